@@ -1,0 +1,202 @@
+// orv-admin: the installation tool. Makes installation folders, company-years,
+// users, rights and settings, which the desktop program only reads, and can
+// fill a demo installation.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/installation.h"
+#include "engine/error.h"
+
+namespace {
+
+const char* kUsage = R"(usage: orv-admin COMMAND ARGUMENTS
+
+Commands:
+  init DIR
+      Creates (or completes) the installation folder DIR: controls, emptydata,
+      formats, tempdata, excel, graphics, progdata, the structure catalogue
+      smdata.str, the company-year list, the default chart of schedules and the
+      states list. Existing files are kept.
+
+  add-year DIR --name NAME --code CODE --from DD/MM/YYYY --to DD/MM/YYYY
+           --data FOLDER [--user CODE] [--branch 000000]
+      Lists a company-year in DIR's controls/actyears.dbf and creates its data
+      FOLDER (relative to DIR unless absolute) with every table.
+
+  user DATA CODE USER [--name NAME] [--password-stdin | --no-password]
+      Adds or changes user USER of company CODE whose data folder is DATA.
+      With --password-stdin the password is read from the first line of
+      standard input and stored only as a salted hash; --no-password removes
+      a stored one.
+
+  grant DATA CODE USER MENUID LEVEL
+      Gives USER a rights row for MENUID ("all" for every menu item) at LEVEL:
+      1 all, 2 none, 3 add, 4 edit, 5 view, 6 add and edit.
+
+  set DATA CODE KEY VALUE
+      Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
+
+  demo DIR
+      Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
+      code DT, the current financial year), user ADMIN with every right and no
+      password, schedules, books, accounts, tax categories and products.
+
+  --help
+      Shows this text.
+)";
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Splits "--key value" options from positional arguments.
+struct Arguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;
+  std::vector<std::string> flags;
+};
+
+Arguments parse(int argc, char** argv, int from, const std::vector<std::string>& valued,
+                const std::vector<std::string>& flags) {
+  Arguments args;
+  for (int i = from; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--", 0) == 0) {
+      if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+        args.flags.push_back(a);
+      } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+        if (i + 1 >= argc) throw UsageError(a + " needs a value");
+        args.options[a] = argv[++i];
+      } else {
+        throw UsageError("unknown option " + a);
+      }
+    } else {
+      args.positional.push_back(a);
+    }
+  }
+  return args;
+}
+
+void expectPositional(const Arguments& args, size_t count, const std::string& command) {
+  if (args.positional.size() != count)
+    throw UsageError(command + " takes " + std::to_string(count) + " arguments, " +
+                     std::to_string(args.positional.size()) + " given");
+}
+
+std::string required(const Arguments& args, const std::string& option) {
+  auto it = args.options.find(option);
+  if (it == args.options.end()) throw UsageError("missing " + option);
+  return it->second;
+}
+
+// dd/mm/yyyy -> yyyymmdd (checked by the installation functions).
+std::string storedDate(const std::string& shown, const std::string& option) {
+  if (shown.size() != 10 || shown[2] != '/' || shown[5] != '/')
+    throw UsageError(option + " takes a date as DD/MM/YYYY, not '" + shown + "'");
+  return shown.substr(6, 4) + shown.substr(3, 2) + shown.substr(0, 2);
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) throw UsageError("no command given");
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (command == "init") {
+    auto args = parse(argc, argv, 2, {}, {});
+    expectPositional(args, 1, command);
+    orv::data::initInstallation(args.positional[0]);
+    std::cout << "Installation ready in " << args.positional[0] << "\n";
+    return 0;
+  }
+  if (command == "add-year") {
+    auto args = parse(argc, argv, 2, {"--name", "--code", "--from", "--to", "--data", "--user", "--branch"}, {});
+    expectPositional(args, 1, command);
+    orv::data::CompanyYear year;
+    year.compname = required(args, "--name");
+    year.firmcd = required(args, "--code");
+    year.datestrt = storedDate(required(args, "--from"), "--from");
+    year.dateend = storedDate(required(args, "--to"), "--to");
+    year.datapath = required(args, "--data");
+    if (args.options.count("--user")) year.ucode = args.options["--user"];
+    if (args.options.count("--branch")) year.f_mbrnch = args.options["--branch"];
+    orv::data::addCompanyYear(args.positional[0], year);
+    std::cout << "Company-year " << year.firmcd << " added\n";
+    return 0;
+  }
+  if (command == "user") {
+    auto args = parse(argc, argv, 2, {"--name"}, {"--password-stdin", "--no-password"});
+    expectPositional(args, 3, command);
+    bool fromStdin = std::find(args.flags.begin(), args.flags.end(), "--password-stdin") != args.flags.end();
+    bool none = std::find(args.flags.begin(), args.flags.end(), "--no-password") != args.flags.end();
+    if (fromStdin && none) throw UsageError("give either --password-stdin or --no-password");
+    std::optional<std::string> password;
+    if (fromStdin) {
+      std::string line;
+      if (!std::getline(std::cin, line)) throw UsageError("no password on standard input");
+      if (line.empty()) throw UsageError("the password on standard input is empty");
+      password = line;
+    } else if (none) {
+      password = std::string();
+    }
+    std::string name = args.options.count("--name") ? args.options["--name"] : "";
+    orv::data::setUser(args.positional[0], args.positional[1], args.positional[2], name, password);
+    std::cout << "User " << args.positional[2] << " saved\n";
+    return 0;
+  }
+  if (command == "grant") {
+    auto args = parse(argc, argv, 2, {}, {});
+    expectPositional(args, 5, command);
+    int level = 0;
+    try {
+      level = std::stoi(args.positional[4]);
+    } catch (...) {
+      throw UsageError("the level must be a number 1 to 6");
+    }
+    orv::data::grantRights(args.positional[0], args.positional[1], args.positional[2], args.positional[3], level);
+    std::cout << "Rights granted\n";
+    return 0;
+  }
+  if (command == "set") {
+    auto args = parse(argc, argv, 2, {}, {});
+    expectPositional(args, 4, command);
+    orv::data::setCompanySetting(args.positional[0], args.positional[1], args.positional[2], args.positional[3]);
+    std::cout << "Setting " << args.positional[2] << " saved\n";
+    return 0;
+  }
+  if (command == "demo") {
+    auto args = parse(argc, argv, 2, {}, {});
+    expectPositional(args, 1, command);
+    orv::data::buildDemo(args.positional[0]);
+    std::cout << "Demo installation ready in " << args.positional[0] << "\n";
+    return 0;
+  }
+  throw UsageError("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "orv-admin: " << e.what() << "\n(see orv-admin --help)\n";
+    return 2;
+  } catch (const orv::data::InstallError& e) {
+    std::cerr << "orv-admin: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "orv-admin: " << e.what() << "\n";
+    return 1;
+  }
+}

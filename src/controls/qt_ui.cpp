@@ -1,0 +1,270 @@
+#include "controls/qt_ui.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cctype>
+
+namespace orv::controls {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The wait window: closes after its time or at the first key or click.
+class WaitWindow : public QDialog {
+ public:
+  WaitWindow(QWidget* parent, const QString& text, int ms)
+      : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(text, this);
+    label->setMargin(12);
+    layout->addWidget(label);
+    setModal(true);
+    if (ms > 0) QTimer::singleShot(ms, this, [this] { done(0); });
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override { done(1); }
+  void mousePressEvent(QMouseEvent*) override { done(1); }
+};
+
+// A small arithmetic reader for the calculator: + - * / and brackets.
+class Expression {
+ public:
+  explicit Expression(std::string text) : s_(std::move(text)) {}
+  std::optional<double> value() {
+    double v = sum();
+    skip();
+    if (!ok_ || i_ != s_.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  void skip() {
+    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  double sum() {
+    double v = product();
+    for (skip(); ok_ && i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-'); skip()) {
+      char op = s_[i_++];
+      double r = product();
+      v = op == '+' ? v + r : v - r;
+    }
+    return v;
+  }
+  double product() {
+    double v = factor();
+    for (skip(); ok_ && i_ < s_.size() && (s_[i_] == '*' || s_[i_] == '/'); skip()) {
+      char op = s_[i_++];
+      double r = factor();
+      if (op == '/' && r == 0) ok_ = false;
+      v = op == '*' ? v * r : (r != 0 ? v / r : 0);
+    }
+    return v;
+  }
+  double factor() {
+    skip();
+    if (i_ < s_.size() && s_[i_] == '-') {
+      ++i_;
+      return -factor();
+    }
+    if (i_ < s_.size() && s_[i_] == '(') {
+      ++i_;
+      double v = sum();
+      skip();
+      if (i_ < s_.size() && s_[i_] == ')') ++i_;
+      else ok_ = false;
+      return v;
+    }
+    size_t used = 0;
+    double v = 0;
+    try {
+      v = std::stod(s_.substr(i_), &used);
+    } catch (...) {
+      ok_ = false;
+    }
+    i_ += used;
+    return v;
+  }
+  std::string s_;
+  size_t i_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+QtUi::QtUi(QWidget* parent) : parent_(parent) {}
+QtUi::~QtUi() = default;
+
+QWidget* QtUi::dialogParent() const {
+  return parent_ ? parent_ : QApplication::activeWindow();
+}
+
+MsgAnswer QtUi::message(const std::string& text, const std::string& title, MsgIcon icon,
+                        MsgButtons buttons, int defaultButton) {
+  QMessageBox box(dialogParent());
+  box.setText(q(text));
+  box.setWindowTitle(q(title));
+  switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+  }
+  std::vector<std::pair<QMessageBox::StandardButton, MsgAnswer>> order;
+  using B = QMessageBox;
+  switch (buttons) {
+    case MsgButtons::Ok: order = {{B::Ok, MsgAnswer::Ok}}; break;
+    case MsgButtons::OkCancel: order = {{B::Ok, MsgAnswer::Ok}, {B::Cancel, MsgAnswer::Cancel}}; break;
+    case MsgButtons::AbortRetryIgnore:
+      order = {{B::Abort, MsgAnswer::Abort}, {B::Retry, MsgAnswer::Retry}, {B::Ignore, MsgAnswer::Ignore}};
+      break;
+    case MsgButtons::YesNoCancel:
+      order = {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}, {B::Cancel, MsgAnswer::Cancel}};
+      break;
+    case MsgButtons::YesNo: order = {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}}; break;
+    case MsgButtons::RetryCancel:
+      order = {{B::Retry, MsgAnswer::Retry}, {B::Cancel, MsgAnswer::Cancel}};
+      break;
+  }
+  QMessageBox::StandardButtons all;
+  for (auto& [b, a] : order) all |= b;
+  box.setStandardButtons(all);
+  int index = std::clamp(defaultButton, 1, static_cast<int>(order.size())) - 1;
+  box.setDefaultButton(order[index].first);
+  box.exec();
+  QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+  for (auto& [b, a] : order)
+    if (b == pressed) return a;
+  // Closed with Esc or the window's close box: Cancel or No where the box has one.
+  for (auto& [b, a] : order)
+    if (a == MsgAnswer::Cancel) return a;
+  for (auto& [b, a] : order)
+    if (a == MsgAnswer::No) return a;
+  return order.front().second;
+}
+
+bool QtUi::question(const std::string& text, const std::string& title, bool preselectedYes) {
+  return message(text, title, MsgIcon::Question, MsgButtons::YesNo, preselectedYes ? 1 : 2) ==
+         MsgAnswer::Yes;
+}
+
+bool QtUi::wait(const std::string& text, double seconds) {
+  WaitWindow w(dialogParent(), q(text), static_cast<int>(seconds * 1000));
+  return w.exec() == 1;
+}
+
+std::optional<std::string> QtUi::chooseFile(const FileChoice& choice) {
+  QStringList patterns;
+  for (const std::string& ext : choice.extensions) patterns << "*." + q(ext);
+  QString filter = patterns.isEmpty() ? QString() : patterns.join(' ');
+  QString file = choice.save
+                     ? QFileDialog::getSaveFileName(dialogParent(), q(choice.title), q(choice.folder), filter)
+                     : QFileDialog::getOpenFileName(dialogParent(), q(choice.title), q(choice.folder), filter);
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
+}
+
+void QtUi::openDocument(const std::string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(q(path)));
+}
+
+// Popups are modal menus that close themselves once a bar is chosen.
+void QtUi::releasePopup(const std::string&) {}
+
+ScreenPoint QtUi::pointer() {
+  QFontMetrics fm(QFont("Arial", 9));
+  QPoint at = QCursor::pos();
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+  int cw = std::max(1, fm.averageCharWidth()), ch = std::max(1, fm.height());
+  return {at.y() / ch, at.x() / cw, area.height() / ch, area.width() / cw};
+}
+
+std::optional<FontChoice> QtUi::chooseFont(const FontChoice& current) {
+  QFont start(q(current.name), current.size > 0 ? current.size : 9);
+  start.setBold(current.bold);
+  start.setItalic(current.italic);
+  bool ok = false;
+  QFont f = QFontDialog::getFont(&ok, start, dialogParent());
+  if (!ok) return std::nullopt;
+  return FontChoice{f.family().toStdString(), f.pointSize(), f.bold(), f.italic()};
+}
+
+std::optional<int> QtUi::chooseColor(int current) {
+  QColor c = QColorDialog::getColor(QColor(redOf(current), greenOf(current), blueOf(current)),
+                                    dialogParent());
+  if (!c.isValid()) return std::nullopt;
+  return rgbValue(c.red(), c.green(), c.blue());
+}
+
+std::optional<std::string> QtUi::askText(const std::string& prompt, const std::string& title,
+                                         const std::string& current) {
+  bool ok = false;
+  QString s = QInputDialog::getText(dialogParent(), q(title), q(prompt), QLineEdit::Normal,
+                                    q(current), &ok);
+  if (!ok) return std::nullopt;
+  return s.toStdString();
+}
+
+std::optional<std::string> QtUi::choosePopupBar(const std::string& name,
+                                                const std::vector<PopupBar>& bars) {
+  QMenu menu(dialogParent());
+  menu.setObjectName(q(name));
+  menu.setFont(QFont("Arial", 9));
+  for (const PopupBar& bar : bars) {
+    if (bar.prompt.empty()) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* a = menu.addAction(q(bar.prompt));
+    a->setCheckable(true);
+    a->setChecked(bar.ticked);
+  }
+  // QMenu::exec keeps the menu inside the screen by itself.
+  QAction* chosen = menu.exec(QCursor::pos());
+  if (!chosen) return std::nullopt;
+  return chosen->text().toStdString();
+}
+
+std::optional<double> QtUi::calculator(double start) {
+  QDialog dialog(dialogParent());
+  dialog.setWindowTitle("Calculator");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* edit = new QLineEdit(QString::number(start, 'g', 15), &dialog);
+  auto* result = new QLabel(&dialog);
+  auto* keys = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(edit);
+  layout->addWidget(result);
+  layout->addWidget(keys);
+  QObject::connect(edit, &QLineEdit::textChanged, &dialog, [edit, result] {
+    auto v = Expression(edit->text().toStdString()).value();
+    result->setText(v ? QString::number(*v, 'f', 4) : QString());
+  });
+  QObject::connect(keys, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(keys, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return Expression(edit->text().toStdString()).value();
+}
+
+}  // namespace orv::controls

@@ -1,0 +1,61 @@
+#pragma once
+// The desktop program's Ui: every message, question, wait window and file
+// choice of the system shown as a Qt dialog over the active window.
+//
+// Construct one after the QApplication, before the Session that uses it, and
+// keep it alive as long as the session:
+//
+//     QApplication app(argc, argv);
+//     orv::controls::QtUi ui;
+//     orv::Session session(ui);
+//
+// Every call is modal and returns on the GUI thread once the user answered.
+// Message boxes carry the system's own text, title, icon and buttons with the
+// asked button preselected (Enter presses it, Esc gives Cancel or No where the
+// box has one). The wait window is a small frameless box that closes after
+// its seconds or at the first key press. Documents open through the desktop's
+// default application (QDesktopServices).
+#include <string>
+
+#include "controls/control_ui.h"
+#include "lib/ui.h"
+
+class QWidget;
+
+namespace orv::controls {
+
+class QtUi : public Ui, public ControlUi {
+ public:
+  // `parent` is the window dialogs centre over; none means the active window.
+  explicit QtUi(QWidget* parent = nullptr);
+  ~QtUi() override;
+
+  // ---- orv::Ui
+  MsgAnswer message(const std::string& text, const std::string& title, MsgIcon icon = MsgIcon::None,
+                    MsgButtons buttons = MsgButtons::Ok, int defaultButton = 1) override;
+  bool question(const std::string& text, const std::string& title,
+                bool preselectedYes = true) override;
+  bool wait(const std::string& text, double seconds) override;
+  std::optional<std::string> chooseFile(const FileChoice& choice) override;
+  void openDocument(const std::string& path) override;
+  void releasePopup(const std::string& name) override;
+  ScreenPoint pointer() override;
+
+  // ---- orv::controls::ControlUi (choosers the controls' setup popups use)
+  std::optional<FontChoice> chooseFont(const FontChoice& current) override;
+  std::optional<int> chooseColor(int current) override;
+  std::optional<std::string> askText(const std::string& prompt, const std::string& title,
+                                     const std::string& current) override;
+  std::optional<std::string> choosePopupBar(const std::string& name,
+                                            const std::vector<PopupBar>& bars) override;
+  std::optional<double> calculator(double start) override;
+
+  // The window dialogs are centred over (none: the active window).
+  void setParentWindow(QWidget* parent) { parent_ = parent; }
+
+ private:
+  QWidget* dialogParent() const;
+  QWidget* parent_;
+};
+
+}  // namespace orv::controls

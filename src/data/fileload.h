@@ -1,0 +1,64 @@
+#pragma once
+// Opening a company-year: `fileload` sets the table-file globals, creates
+// the tables of a new company, packs and reindexes when asked, opens the
+// tables shared in their fixed work areas under their fixed aliases, makes
+// the fixed repairs, loads the settings and the installation code, checks
+// the journal and fills the schedule lists and the special accounts.
+//
+// Runs on the session's one thread. Other seats may have the company open:
+// the opening and the fix-ups share the tables with them; packing and
+// reindexing need every table to itself and are refused, before any table
+// is touched, while another seat holds one open.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
+#include "engine/table.h"
+#include "lib/session.h"
+
+namespace orv::data {
+
+struct FileloadHooks {
+  // The verification screen, opened modally for a company without its
+  // sentinel table; it creates the missing tables. When empty, every
+  // missing table is created empty from the structure catalogue.
+  std::function<void(Session&)> verifyTables;
+  // Prepares the control look store once its table is open in area 300 as
+  // `csetup` (the controls' own set-up and upgrade of an older layout).
+  std::function<void(Session&)> prepareLookStore;
+};
+
+// What an opening did beyond the ordinary.
+struct FileloadResult {
+  bool created = false;    // a new company's tables were created
+  bool reindexed = false;  // tables packed and their tags rebuilt
+  // Reindex was due but another seat had a table open; nothing was packed or
+  // reindexed, and the user was told. `busyTable` names the file.
+  bool reindexRefused = false;
+  std::string busyTable;
+  // Where the journal check found an unbalanced voucher: its `unq`.
+  std::string unbalancedVoucher;
+};
+
+// Opens the company named by `globals` (`path` ending in a backslash,
+// `compcode`, `dbf`, `usercd`; the installation folder is the session's).
+// `vrf` sets the table-file globals and creates a new company's tables (every
+// caller passes true); `idx` packs and reindexes. Messages go through the
+// session's ui. Throws engine::FileError naming the file when a table that
+// every opening needs is missing.
+FileloadResult fileload(Session& session, CompanyGlobals& globals, bool vrf, bool idx,
+                        const FileloadHooks& hooks = {});
+
+// The file of a company table as its global holds it: data folder + trimmed
+// company code + the stem in capitals + `dbf`.
+std::string companyTableFile(const CompanyGlobals& globals, std::string_view stem);
+
+// The engine's tags of a registry table, to define on `table` (an opened
+// file of that stem). Throws engine::ValueError naming the table and field
+// when a key names a field the file lacks.
+std::vector<engine::TagDef> tagDefs(const TableSpec& entry, const engine::Table& table);
+
+}  // namespace orv::data

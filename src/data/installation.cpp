@@ -1,0 +1,578 @@
+#include "data/installation.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "data/fileload.h"
+#include "data/menu_tree.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
+#include "data/settings.h"
+#include "engine/error.h"
+#include "engine/number.h"
+#include "engine/path.h"
+#include "engine/text.h"
+#include "lib/session.h"
+#include "lib/ui.h"
+
+namespace orv::data {
+
+namespace fs = std::filesystem;
+using engine::Table;
+using engine::Value;
+
+const std::vector<std::string>& installationFolders() {
+  static const std::vector<std::string> folders = {"controls", "emptydata", "formats", "tempdata",
+                                                   "excel",    "graphics",  "progdata"};
+  return folders;
+}
+
+StructureCatalogue registryCatalogue() {
+  std::vector<TableStructure> tables;
+  for (const auto& spec : companyTables()) tables.push_back({spec.stem, engineFields(spec)});
+  return StructureCatalogue(std::move(tables));
+}
+
+namespace {
+
+bool exists(const std::string& path) { return engine::resolvePath(path).has_value(); }
+
+std::string inDir(const std::string& dir, const std::string& storedFile) {
+  return (fs::path(dir) / engine::normalizePath(storedFile)).string();
+}
+
+const TableSpec& installationTable(std::string_view name) {
+  const TableSpec* spec = findInstallationTable(name);
+  if (!spec) throw engine::UsageError("installation table " + std::string(name) + " is not in the registry");
+  return *spec;
+}
+
+std::string installationFile(const std::string& dir, std::string_view name) {
+  return inDir(dir, installationTable(name).file);
+}
+
+std::unique_ptr<Table> openExisting(const std::string& path) {
+  auto resolved = engine::resolvePath(path);
+  if (!resolved) throw engine::FileError("table not found: " + path);
+  return Table::open(*resolved);
+}
+
+std::unique_ptr<Table> openCompanyTable(const std::string& dataFolder, const std::string& compcode,
+                                        std::string_view stem) {
+  return openExisting(tableFile(dataFolder, compcode, stem));
+}
+
+// Takes the current record's lock, waiting a little for another seat.
+void lockCurrent(Table& table) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (table.tryLockRecord()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw InstallError("a record of " + table.path() + " is locked by another seat; try again later");
+}
+
+// Appends one row with the given values (under the engine's header lock).
+void appendRow(Table& table, const std::vector<std::pair<std::string, Value>>& values) {
+  table.appendBlank();
+  table.replace(values);
+}
+
+bool lettersAndDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+bool validStoredDate(std::string_view d) {
+  if (d.size() != 8 || !std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  int year = std::stoi(std::string(d.substr(0, 4)));
+  int month = std::stoi(std::string(d.substr(4, 2)));
+  int day = std::stoi(std::string(d.substr(6, 2)));
+  if (month < 1 || month > 12 || day < 1) return false;
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = days[month - 1];
+  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) last = 29;
+  return day <= last;
+}
+
+std::string upper(std::string_view text) { return engine::upperAscii(engine::trim(text)); }
+
+// ---- installation contents
+
+struct Schedule {
+  const char* code;
+  const char* name;
+  int schtype;  // 1 debtors, 2 creditors, 3 capital, 4 fixed assets, 5 others
+};
+
+// The default chart: liabilities (A), assets (B), trading account (C),
+// profit and loss account (D).
+const Schedule kDefaultChart[] = {
+    {"A01", "CAPITAL ACCOUNT", 3},       {"A02", "LOANS (LIABILITY)", 5},
+    {"A03", "SUNDRY CREDITORS", 2},      {"A04", "DUTIES & TAXES", 5},
+    {"A05", "PROVISIONS", 5},            {"B01", "FIXED ASSETS", 4},
+    {"B02", "SUNDRY DEBTORS", 1},        {"B03", "CASH & BANK BALANCES", 5},
+    {"B04", "LOANS & ADVANCES (ASSET)", 5}, {"B05", "DEPOSITS (ASSET)", 5},
+    {"C01", "SALES ACCOUNTS", 5},        {"C02", "PURCHASE ACCOUNTS", 5},
+    {"C03", "DIRECT EXPENSES", 5},       {"C04", "DIRECT INCOMES", 5},
+    {"D01", "INDIRECT EXPENSES", 5},     {"D02", "INDIRECT INCOMES", 5},
+};
+
+struct State {
+  int sn;
+  const char* name;
+  const char* tincode;
+};
+
+// The GST state codes.
+const State kStates[] = {
+    {1, "JAMMU AND KASHMIR", "01"},   {2, "HIMACHAL PRADESH", "02"},
+    {3, "PUNJAB", "03"},              {4, "CHANDIGARH", "04"},
+    {5, "UTTARAKHAND", "05"},         {6, "HARYANA", "06"},
+    {7, "DELHI", "07"},               {8, "RAJASTHAN", "08"},
+    {9, "UTTAR PRADESH", "09"},       {10, "BIHAR", "10"},
+    {11, "SIKKIM", "11"},             {12, "ARUNACHAL PRADESH", "12"},
+    {13, "NAGALAND", "13"},           {14, "MANIPUR", "14"},
+    {15, "MIZORAM", "15"},            {16, "TRIPURA", "16"},
+    {17, "MEGHALAYA", "17"},          {18, "ASSAM", "18"},
+    {19, "WEST BENGAL", "19"},        {20, "JHARKHAND", "20"},
+    {21, "ODISHA", "21"},             {22, "CHHATTISGARH", "22"},
+    {23, "MADHYA PRADESH", "23"},     {24, "GUJARAT", "24"},
+    {25, "DAMAN AND DIU", "25"},      {26, "DADRA AND NAGAR HAVELI AND DAMAN AND DIU", "26"},
+    {27, "MAHARASHTRA", "27"},        {28, "ANDHRA PRADESH (OLD)", "28"},
+    {29, "KARNATAKA", "29"},          {30, "GOA", "30"},
+    {31, "LAKSHADWEEP", "31"},        {32, "KERALA", "32"},
+    {33, "TAMIL NADU", "33"},         {34, "PUDUCHERRY", "34"},
+    {35, "ANDAMAN AND NICOBAR ISLANDS", "35"}, {36, "TELANGANA", "36"},
+    {37, "ANDHRA PRADESH", "37"},     {38, "LADAKH", "38"},
+    {39, "OTHER TERRITORY", "97"},
+};
+
+void createInstallationTable(const std::string& dir, const TableSpec& spec) {
+  std::string file = inDir(dir, spec.file);
+  if (exists(file)) return;
+  auto table = Table::create(file, engineFields(spec));
+  if (spec.stem == "sch") {
+    for (const auto& s : kDefaultChart)
+      appendRow(*table, {{"code", s.code}, {"name", s.name}, {"schtype", s.schtype}});
+  } else if (spec.stem == "states") {
+    for (const auto& s : kStates)
+      appendRow(*table, {{"sn", s.sn}, {"name", s.name}, {"tincode", s.tincode}});
+  }
+  table->flush();
+}
+
+}  // namespace
+
+void initInstallation(const std::string& dir) {
+  if (dir.empty()) throw InstallError("no installation folder given");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw InstallError("cannot create " + dir + ": " + ec.message());
+  for (const auto& folder : installationFolders()) {
+    fs::create_directories(fs::path(dir) / folder, ec);
+    if (ec) throw InstallError("cannot create " + (fs::path(dir) / folder).string() + ": " + ec.message());
+  }
+  for (const auto& spec : installationTables()) {
+    if (spec.stem == "smdata") continue;
+    createInstallationTable(dir, spec);
+  }
+  std::string catalogue = installationFile(dir, "smdata");
+  if (!exists(catalogue)) registryCatalogue().write(catalogue);
+}
+
+std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue,
+                                             const std::string& dataFolder,
+                                             const std::string& compcode) {
+  std::vector<std::string> created;
+  for (const auto& structure : catalogue.tables()) {
+    std::string file = tableFile(dataFolder, compcode, structure.stem);
+    if (exists(file)) continue;
+    auto table = Table::create(file, structure.fields);
+    if (const TableSpec* spec = findTable(structure.stem); spec && !spec->tags.empty())
+      table->defineTags(engineTags(*spec));
+    table->flush();
+    created.push_back(structure.stem);
+  }
+  return created;
+}
+
+void addCompanyYear(const std::string& dir, const CompanyYear& year) {
+  const TableSpec& list = installationTable("actyears");
+  std::string firmcd(engine::trim(year.firmcd));
+  if (!lettersAndDigits(firmcd))
+    throw InstallError("the company code must be letters and digits: '" + year.firmcd + "'");
+  if (const FieldSpec* f = list.field("firmcd"); f && static_cast<int>(firmcd.size()) > f->width)
+    throw InstallError("the company code '" + firmcd + "' is longer than " + std::to_string(f->width) +
+                       " characters");
+  if (engine::trim(year.compname).empty()) throw InstallError("no company name given");
+  if (!validStoredDate(year.datestrt) || !validStoredDate(year.dateend))
+    throw InstallError("the year's first and last days must be real dates");
+  if (year.dateend <= year.datestrt) throw InstallError("the year must end after it starts");
+  if (engine::trim(year.datapath).empty()) throw InstallError("no data folder given");
+  if (year.f_mbrnch.size() != 6 || !lettersAndDigits(year.f_mbrnch))
+    throw InstallError("the branch must be a six-digit branch code");
+
+  std::string catalogueFile = installationFile(dir, "smdata");
+  std::string listFile = installationFile(dir, "actyears");
+  if (!exists(catalogueFile) || !exists(listFile))
+    throw InstallError(dir + " is not an installation folder (run init first)");
+
+  fs::path data = engine::normalizePath(year.datapath);
+  if (data.is_relative()) data = fs::path(dir) / data;
+  data = data.lexically_normal();
+  std::string datapath = data.string();
+  while (datapath.size() > 1 && datapath.back() == '/') datapath.pop_back();
+
+  auto years = openExisting(listFile);
+  for (years->goTop(); !years->eof(); years->skip()) {
+    if (engine::equalsIgnoreCase(years->trimmed("firmcd"), firmcd) &&
+        fs::path(engine::normalizePath(years->trimmed("datapath"))).lexically_normal() == data)
+      throw InstallError("company " + firmcd + " already has a year in " + datapath);
+  }
+
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec) throw InstallError("cannot create " + datapath + ": " + ec.message());
+  createCompanyTables(StructureCatalogue::read(catalogueFile), datapath, firmcd);
+
+  appendRow(*years, {{"compname", std::string(engine::trim(year.compname))},
+                     {"firmcd", firmcd},
+                     {"datestrt", Value::date(year.datestrt)},
+                     {"dateend", Value::date(year.dateend)},
+                     {"datapath", datapath},
+                     {"ucode", upper(year.ucode)},
+                     {"f_mbrnch", year.f_mbrnch}});
+  years->flush();
+}
+
+void setUser(const std::string& dataFolder, const std::string& compcode, const std::string& code,
+             const std::string& name, const std::optional<std::string>& password) {
+  std::string ucode = upper(code);
+  if (ucode.empty()) throw InstallError("no user code given");
+  const TableSpec* spec = findTable("unames");
+  if (const FieldSpec* f = spec->field("code"); static_cast<int>(ucode.size()) > f->width)
+    throw InstallError("the user code '" + ucode + "' is longer than " + std::to_string(f->width) + " characters");
+
+  std::string hash;
+  if (password && !password->empty()) {
+    if (sodium_init() < 0) throw InstallError("the password library cannot start");
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password->data(), password->size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+      throw InstallError("not enough memory to hash the password");
+    hash = out;
+  }
+
+  auto users = openCompanyTable(dataFolder, compcode, "unames");
+  bool found = false;
+  for (users->goTop(); !users->eof(); users->skip())
+    if (upper(users->trimmed("code")) == ucode) {
+      found = true;
+      break;
+    }
+  if (!found) {
+    appendRow(*users, {{"code", ucode}});
+  } else {
+    lockCurrent(*users);
+  }
+  std::vector<std::pair<std::string, Value>> values;
+  if (!name.empty() || !found) values.push_back({"name", std::string(engine::trim(name))});
+  if (password) values.push_back({"pwhash", hash});
+  if (!values.empty()) users->replace(values);
+  users->unlockAll();
+  users->flush();
+}
+
+bool checkPassword(const std::string& dataFolder, const std::string& compcode, const std::string& code,
+                   const std::string& password) {
+  auto users = openCompanyTable(dataFolder, compcode, "unames");
+  std::string ucode = upper(code);
+  for (users->goTop(); !users->eof(); users->skip()) {
+    if (upper(users->trimmed("code")) != ucode) continue;
+    std::string hash = users->trimmed("pwhash");
+    if (hash.empty()) return password.empty();
+    if (sodium_init() < 0) return false;
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+  }
+  return false;
+}
+
+void grantRights(const std::string& dataFolder, const std::string& compcode, const std::string& ucode,
+                 const std::string& menuid, int level) {
+  if (level < 1 || level > 6) throw InstallError("the level must be 1 to 6");
+  std::string user = upper(ucode);
+  if (user.empty()) throw InstallError("no user code given");
+  std::vector<const MenuItem*> items;
+  for (const auto& item : menuItems())
+    if (menuid == "all" || menuid == item.menuid) items.push_back(&item);
+  if (items.empty()) throw InstallError("no menu item has the id '" + menuid + "'");
+
+  auto rights = openCompanyTable(dataFolder, compcode, "udata");
+  for (const MenuItem* item : items)
+    appendRow(*rights, {{"ucode", user}, {"fcd", item->menuid}, {"lv", level}, {"und", item->under}});
+  rights->flush();
+}
+
+namespace {
+
+// The installation tool has no screen: what the settings code would show is
+// written to the standard error stream, and questions take their preselection.
+class ConsoleUi : public Ui {
+ public:
+  MsgAnswer message(const std::string& text, const std::string& title, MsgIcon, MsgButtons,
+                    int) override {
+    std::cerr << title << ": " << text << "\n";
+    return MsgAnswer::Ok;
+  }
+  bool question(const std::string&, const std::string&, bool preselectedYes) override {
+    return preselectedYes;
+  }
+  bool wait(const std::string& text, double seconds) override {
+    std::cerr << text << "\n";
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return false;
+  }
+  std::optional<std::string> chooseFile(const FileChoice&) override { return std::nullopt; }
+  void openDocument(const std::string&) override {}
+  void releasePopup(const std::string&) override {}
+  ScreenPoint pointer() override { return {}; }
+};
+
+// The stored value of a setting typed as text, or InstallError.
+Value parseSettingValue(const SettingDef& def, const std::string& text) {
+  std::string t(engine::trim(text));
+  switch (def.type) {
+    case SettingType::YesNo: {
+      std::string u = engine::upperAscii(t);
+      if (u == "Y" || u == "YES" || u == "T" || u == "1") return Value(1);
+      if (u == "N" || u == "NO" || u == "F" || u == "0") return Value(0);
+      throw InstallError("setting " + std::string(def.key) + " takes Y or N, not '" + text + "'");
+    }
+    case SettingType::Date: {
+      if (t.empty()) return Value(std::string(8, ' '));
+      std::string stored = t;
+      if (t.size() == 10 && t[2] == '/' && t[5] == '/')
+        stored = t.substr(6, 4) + t.substr(3, 2) + t.substr(0, 2);
+      if (!validStoredDate(stored))
+        throw InstallError("setting " + std::string(def.key) + " takes a date dd/mm/yyyy, not '" + text + "'");
+      return Value(stored);
+    }
+    case SettingType::Text:
+      return Value(t);
+    case SettingType::Number: {
+      bool digits = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == '-';
+      });
+      if (!digits) throw InstallError("setting " + std::string(def.key) + " takes a number, not '" + text + "'");
+      return Value(engine::parseNumber(t));
+    }
+  }
+  throw InstallError("setting " + std::string(def.key) + " has an unknown type");
+}
+
+const char* valueField(SettingType type) {
+  switch (type) {
+    case SettingType::YesNo: return "lvalue";
+    case SettingType::Date: return "dvalue";
+    case SettingType::Text: return "cvalue";
+    case SettingType::Number: return "nvalue";
+  }
+  return "cvalue";
+}
+
+}  // namespace
+
+void setCompanySetting(const std::string& dataFolder, const std::string& compcode, const std::string& key,
+                       const std::string& value) {
+  const SettingDef* def = findSetting(key);
+  if (!def) throw InstallError("no setting has the key '" + key + "'");
+  Value stored = parseSettingValue(*def, value);
+
+  std::string file = tableFile(dataFolder, compcode, "psetup");
+  auto resolved = engine::resolvePath(file);
+  if (!resolved) throw engine::FileError("table not found: " + file);
+  {
+    // Adds the rows a company lacks, with their defaults.
+    ConsoleUi ui;
+    Session session(ui);
+    session.workspace().open(*resolved, "psetup", 65);
+    CompanyGlobals globals;
+    checksetup(session, globals);
+  }
+  auto settings = Table::open(*resolved);
+  for (settings->goTop(); !settings->eof(); settings->skip()) {
+    if (upper(settings->trimmed("mvar")) != def->key) continue;
+    lockCurrent(*settings);
+    settings->replace(valueField(def->type), stored);
+    settings->unlockAll();
+    settings->flush();
+    return;
+  }
+  throw InstallError("the settings table of " + compcode + " has no row for " + std::string(def->key));
+}
+
+// ---- the demo
+
+namespace {
+
+struct Account {
+  const char* code;
+  const char* name;
+  const char* schedule;
+  int atype;
+  const char* city;
+  const char* gstin;
+};
+
+const Account kDemoAccounts[] = {
+    {"C01BBB", "CASH A/C", "B03", 1, "", ""},
+    {"B01BBB", "STATE BANK OF INDIA", "B03", 1, "", ""},
+    {"C00001", "CAPITAL A/C", "A01", 1, "", ""},
+    {"S00001", "SALES A/C", "C01", 1, "", ""},
+    {"P00001", "PURCHASE A/C", "C02", 1, "", ""},
+    {"G00001", "GST PAYABLE A/C", "A04", 5, "", ""},
+    {"R00001", "ROUND OFF A/C", "D01", 19, "", ""},
+    {"D00001", "DISCOUNT A/C", "D01", 3, "", ""},
+    {"F00001", "FREIGHT A/C", "C03", 6, "", ""},
+    {"A00001", "ANAND MOBILE CENTRE", "B02", 1, "PUNE", "27AAPFU0939F1ZV"},
+    {"M00001", "MEHTA TELECOM", "B02", 1, "MUMBAI", ""},
+    {"K00001", "KAPOOR DISTRIBUTORS", "A03", 1, "DELHI", ""},
+};
+
+struct Book {
+  const char* code;
+  const char* name;
+  const char* schedule;
+};
+
+const Book kDemoBooks[] = {
+    {"C01", "CASH BOOK", "B03"},
+    {"B01", "STATE BANK OF INDIA", "B03"},
+    {"J01", "JOURNAL", ""},
+    {"S01", "SALES", "C01"},
+    {"P01", "PURCHASE", "C02"},
+};
+
+struct TaxCategory {
+  const char* code;
+  const char* name;
+  double rate;
+};
+
+const TaxCategory kDemoTaxes[] = {
+    {"001", "GST 18%", 18}, {"002", "GST 12%", 12}, {"003", "GST 5%", 5}, {"004", "EXEMPT", 0}};
+
+struct Product {
+  const char* code;
+  const char* name;
+  const char* tax;
+  const char* hsn;
+};
+
+const Product kDemoProducts[] = {
+    {"M00001", "MOBILE HANDSET BASIC", "002", "85171300"},
+    {"S00001", "SMART PHONE 128GB", "002", "85171300"},
+    {"C00001", "MOBILE CHARGER", "001", "85044030"},
+    {"E00001", "EARPHONES WIRED", "001", "85183000"},
+    {"B00001", "BATTERY 4000MAH", "001", "85076000"},
+};
+
+// The current financial year: 1 April to 31 March.
+std::pair<std::string, std::string> currentFinancialYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  int year = local.tm_year + 1900;
+  int first = local.tm_mon + 1 >= 4 ? year : year - 1;
+  return {std::to_string(first) + "0401", std::to_string(first + 1) + "0331"};
+}
+
+}  // namespace
+
+void buildDemo(const std::string& dir) {
+  std::string listFile = (fs::path(dir) / "controls" / "actyears.dbf").string();
+  if (exists(listFile)) {
+    auto years = openExisting(listFile);
+    if (years->count() > 0) throw InstallError(dir + " already holds an installation with company-years");
+  }
+  initInstallation(dir);
+
+  auto [start, end] = currentFinancialYear();
+  CompanyYear year;
+  year.compname = "DEMO TRADERS";
+  year.firmcd = "DT";
+  year.datestrt = start;
+  year.dateend = end;
+  year.datapath = "data/DT" + start.substr(0, 4);
+  year.ucode = "ADMIN";
+  addCompanyYear(dir, year);
+  std::string data = (fs::path(dir) / year.datapath).lexically_normal().string();
+
+  setUser(data, "DT", "ADMIN", "ADMINISTRATOR", std::nullopt);
+  grantRights(data, "DT", "ADMIN", "all", 1);
+  setCompanySetting(data, "DT", "CADDR", "12 MARKET ROAD");
+  setCompanySetting(data, "DT", "CCITY", "PUNE");
+  setCompanySetting(data, "DT", "CGSTIN", "27AAPFU0939F1ZV");
+  setCompanySetting(data, "DT", "GSTAPPLY", "Y");
+  setCompanySetting(data, "DT", "GSTDATE", "01/07/2017");
+
+  {
+    auto chart = openExisting(installationFile(dir, "sch"));
+    auto schedules = openCompanyTable(data, "DT", "msch");
+    schedules->appendFrom(*chart);
+    schedules->flush();
+  }
+  {
+    auto accounts = openCompanyTable(data, "DT", "mas");
+    for (const auto& a : kDemoAccounts)
+      appendRow(*accounts, {{"code", a.code}, {"name", a.name}, {"f_msch", a.schedule}, {"atype", a.atype},
+                            {"city", a.city}, {"gstin", a.gstin}});
+    accounts->flush();
+  }
+  {
+    auto books = openCompanyTable(data, "DT", "mbook");
+    for (const auto& b : kDemoBooks)
+      appendRow(*books, {{"code", b.code}, {"name", b.name}, {"f_msch", b.schedule}, {"f_mbrnch", "000000"}});
+    books->flush();
+  }
+  {
+    auto taxes = openCompanyTable(data, "DT", "mstcat");
+    for (const auto& t : kDemoTaxes)
+      appendRow(*taxes, {{"code", t.code}, {"name", t.name}, {"strate", t.rate}, {"f_mass", "S00001"},
+                         {"f_masp", "P00001"}, {"f_massgst", "G00001"}, {"f_mascgst", "G00001"},
+                         {"f_masigst", "G00001"}});
+    taxes->flush();
+  }
+  {
+    auto units = openCompanyTable(data, "DT", "ucmas");
+    appendRow(*units, {{"code", "000001"}, {"name", "PCS"}, {"baseunit", 5}, {"minorunit", 5}, {"piece", 1}});
+    units->flush();
+    auto packs = openCompanyTable(data, "DT", "mpack");
+    appendRow(*packs, {{"code", "000000"}, {"name", "Z..Nil"}});
+    packs->flush();
+    auto branches = openCompanyTable(data, "DT", "mbrnch");
+    appendRow(*branches, {{"code", "000000"}, {"name", "HEAD OFFICE"}, {"under", ""}});
+    branches->flush();
+  }
+  {
+    auto products = openCompanyTable(data, "DT", "mprd");
+    auto productPacks = openCompanyTable(data, "DT", "mprdp");
+    for (const auto& p : kDemoProducts) {
+      appendRow(*products, {{"code", p.code}, {"name", p.name}, {"f_mstcat", p.tax}, {"f_ucmas", "000001"},
+                            {"hsncode", p.hsn}});
+      appendRow(*productPacks, {{"code", p.code}, {"f_mpack", "000000"}, {"f_ucmas", "000001"}});
+    }
+    products->flush();
+    productPacks->flush();
+  }
+}
+
+}  // namespace orv::data

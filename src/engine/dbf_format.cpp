@@ -1,0 +1,222 @@
+#include "engine/dbf_format.h"
+
+#include <cstring>
+#include <ctime>
+#include <set>
+
+namespace orv::engine {
+namespace {
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+[[noreturn]] void bad(const std::string& file, const std::string& what) {
+  throw FileError(file + ": not a readable table: " + what);
+}
+
+bool isVfp(std::uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+
+// Width a type letter must have, 0 when it varies.
+int fixedWidth(char type, bool vfp) {
+  switch (type) {
+    case 'D': return 8;
+    case 'L': return 1;
+    case 'I': return 4;
+    case 'Y': return 8;
+    case 'T': return 8;
+    case 'B': return vfp ? 8 : 10;
+    case 'M':
+    case 'G': return vfp ? 4 : 10;
+    default: return 0;
+  }
+}
+
+bool knownType(char type) { return std::strchr("CNFDLMIYTBG0", type) != nullptr && type != '\0'; }
+
+}  // namespace
+
+DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& fileName) {
+  if (size < 32) bad(fileName, "file shorter than a table header");
+  DbfHeader h;
+  h.version = data[0];
+  switch (h.version) {
+    case 0x03: h.layout = TableLayout::DBase3; break;
+    case 0x83: h.layout = TableLayout::DBase3; h.memo = true; break;
+    case 0xF5: h.layout = TableLayout::FoxPro; h.memo = true; break;
+    case 0x30:
+    case 0x31:
+    case 0x32: h.layout = TableLayout::VisualFoxPro; break;
+    default: bad(fileName, "unknown version byte " + std::to_string(h.version));
+  }
+  bool vfp = isVfp(h.version);
+  h.year = 1900 + data[1];
+  h.month = data[2];
+  h.day = data[3];
+  h.recordCount = le32(data + kCountOffset);
+  h.headerLength = le16(data + 8);
+  h.recordLength = le16(data + 10);
+  std::memcpy(&h.stamp, data + kStampOffset, 8);  // little-endian hosts only
+  h.flags = data[28];
+  h.codePageMark = data[29];
+  if (h.headerLength < 33 || h.headerLength > size)
+    bad(fileName, "header length " + std::to_string(h.headerLength) + " disagrees with the file");
+  if (h.recordLength < 2) bad(fileName, "record length " + std::to_string(h.recordLength));
+
+  std::set<std::string> names;
+  std::uint32_t next = 1;
+  size_t pos = 32;
+  for (;; pos += 32) {
+    if (pos >= h.headerLength) bad(fileName, "field descriptors without terminator");
+    if (data[pos] == 0x0D) break;
+    if (pos + 32 > h.headerLength) bad(fileName, "field descriptor cut by the header length");
+    const std::uint8_t* d = data + pos;
+    FieldLayout f;
+    size_t n = 0;
+    while (n < 11 && d[n] != 0) ++n;
+    f.field.name.assign(reinterpret_cast<const char*>(d), n);
+    while (!f.field.name.empty() && f.field.name.back() == ' ') f.field.name.pop_back();
+    f.field.type = static_cast<char>(d[11]);
+    if (f.field.type >= 'a' && f.field.type <= 'z') f.field.type = static_cast<char>(f.field.type - 32);
+    f.field.width = d[16];
+    f.field.decimals = d[17];
+    f.hidden = vfp && ((d[18] & 0x01) != 0 || f.field.type == '0');
+    if (f.field.name.empty()) bad(fileName, "field " + std::to_string(h.fields.size() + 1) + " without a name");
+    for (char c : f.field.name)
+      if (static_cast<unsigned char>(c) < 0x20) bad(fileName, "field name with control characters");
+    if (!knownType(f.field.type))
+      bad(fileName, "field " + f.field.name + " has unknown type letter '" +
+                        (std::isprint(static_cast<unsigned char>(d[11])) ? std::string(1, static_cast<char>(d[11]))
+                                                                          : "\\x" + std::to_string(d[11])) + "'");
+    if (f.field.type == '0' && !vfp) bad(fileName, "field " + f.field.name + " has unknown type letter '0'");
+    if (f.field.width == 0) bad(fileName, "field " + f.field.name + " has width 0");
+    int fixed = fixedWidth(f.field.type, vfp);
+    if (f.field.type == 'B' && !vfp) fixed = 10;
+    if (fixed && f.field.width != fixed)
+      bad(fileName, "field " + f.field.name + " of type " + f.field.type + " has width " +
+                        std::to_string(f.field.width));
+    if (f.field.type == 'M' || f.field.type == 'G' || (f.field.type == 'B' && !vfp)) h.memo = true;
+    f.offset = vfp ? le32(d + 12) : next;
+    if (vfp && (f.offset == 0 || f.offset >= h.recordLength)) f.offset = next;
+    next = f.offset + f.field.width;
+    if (next > h.recordLength)
+      bad(fileName, "field " + f.field.name + " overruns the record length " + std::to_string(h.recordLength));
+    std::string upper;
+    for (char c : f.field.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!names.insert(upper).second) bad(fileName, "field " + f.field.name + " appears twice");
+    h.fields.push_back(std::move(f));
+  }
+  if (h.fields.empty()) bad(fileName, "no fields");
+  size_t needed = pos + 1 + (vfp ? 263 : 0);
+  if (vfp && pos + 1 <= h.headerLength && needed > h.headerLength) needed = pos + 1;  // short back-link
+  if (needed > h.headerLength) bad(fileName, "header length " + std::to_string(h.headerLength) + " too short for its fields");
+  return h;
+}
+
+std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize) {
+  if (fileSize <= header.headerLength) return 0;
+  std::uint64_t rows = (fileSize - header.headerLength) / header.recordLength;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, header.recordCount));
+}
+
+DbfHeader makeHeader(const std::vector<Field>& fields, TableLayout layout, const std::string& tableName) {
+  DbfHeader h;
+  h.layout = layout;
+  bool vfp = layout == TableLayout::VisualFoxPro;
+  if (fields.empty()) throw ValueError(tableName + ": a table needs at least one field");
+  if (fields.size() > 254) throw ValueError(tableName + ": more than 254 fields");
+  std::set<std::string> names;
+  std::uint32_t next = 1;
+  for (const Field& in : fields) {
+    FieldLayout f;
+    f.field = in;
+    f.field.type = static_cast<char>(std::toupper(static_cast<unsigned char>(in.type)));
+    std::string& name = f.field.name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto fail = [&](const std::string& why) { throw ValueError(tableName + ": field " + in.name + ": " + why); };
+    if (name.empty() || name.size() > 10) fail("a name has 1 to 10 characters");
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      bool ok = (c >= 'A' && c <= 'Z') || c == '_' || (i > 0 && c >= '0' && c <= '9');
+      if (!ok) fail("a name has letters, digits and _ and begins with a letter");
+    }
+    if (!names.insert(name).second) fail("the name appears twice");
+    if (!knownType(f.field.type) || f.field.type == '0') fail(std::string("unknown type letter '") + in.type + "'");
+    if ((f.field.type == 'I' || f.field.type == 'Y' || f.field.type == 'T') && !vfp)
+      fail("type " + std::string(1, f.field.type) + " needs the Visual FoxPro layout");
+    int fixed = fixedWidth(f.field.type, vfp);
+    if (fixed) {
+      f.field.width = fixed;
+      if (f.field.type != 'Y' && f.field.type != 'B') f.field.decimals = 0;
+    } else if (f.field.type == 'C') {
+      if (f.field.width < 1 || f.field.width > 254) fail("text width must be 1 to 254");
+      f.field.decimals = 0;
+    } else {  // N, F
+      if (f.field.width < 1 || f.field.width > 20) fail("number width must be 1 to 20");
+      if (f.field.decimals < 0 || (f.field.decimals > 0 && f.field.decimals > f.field.width - 2))
+        fail("decimals must leave room for the point and a digit");
+    }
+    if (f.field.type == 'M' || f.field.type == 'G' || (f.field.type == 'B' && !vfp)) h.memo = true;
+    f.offset = next;
+    next += f.field.width;
+    h.fields.push_back(std::move(f));
+  }
+  if (next > 65535) throw ValueError(tableName + ": record longer than 65535 bytes");
+  h.recordLength = static_cast<std::uint16_t>(next);
+  h.headerLength = static_cast<std::uint16_t>(32 + 32 * fields.size() + 1 + (vfp ? 263 : 0));
+  switch (layout) {
+    case TableLayout::DBase3: h.version = h.memo ? 0x83 : 0x03; break;
+    case TableLayout::FoxPro: h.version = h.memo ? 0xF5 : 0x03; break;
+    case TableLayout::VisualFoxPro:
+      h.version = 0x30;
+      if (h.memo) h.flags |= 0x02;
+      break;
+  }
+  h.codePageMark = markFromCodePage(CodePage::Utf8);
+  return h;
+}
+
+void encodeFixedHeader(const DbfHeader& h, std::uint8_t out[32]) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  out[0] = h.version;
+  out[1] = static_cast<std::uint8_t>(tm.tm_year % 256);
+  out[2] = static_cast<std::uint8_t>(tm.tm_mon + 1);
+  out[3] = static_cast<std::uint8_t>(tm.tm_mday);
+  put32(out + kCountOffset, h.recordCount);
+  put16(out + 8, h.headerLength);
+  put16(out + 10, h.recordLength);
+  std::memcpy(out + kStampOffset, &h.stamp, 8);
+  out[28] = h.flags;
+  out[29] = h.codePageMark;
+}
+
+std::vector<std::uint8_t> encodeHeader(const DbfHeader& h) {
+  std::vector<std::uint8_t> out(h.headerLength, 0);
+  encodeFixedHeader(h, out.data());
+  bool vfp = h.layout == TableLayout::VisualFoxPro;
+  size_t pos = 32;
+  for (const FieldLayout& f : h.fields) {
+    std::uint8_t* d = out.data() + pos;
+    std::memcpy(d, f.field.name.data(), std::min<size_t>(f.field.name.size(), 10));
+    d[11] = static_cast<std::uint8_t>(f.field.type);
+    if (vfp) put32(d + 12, f.offset);
+    d[16] = static_cast<std::uint8_t>(f.field.width);
+    d[17] = static_cast<std::uint8_t>(f.field.decimals);
+    if (f.hidden) d[18] = 0x01;
+    pos += 32;
+  }
+  out[pos] = 0x0D;
+  return out;
+}
+
+}  // namespace orv::engine

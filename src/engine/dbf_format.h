@@ -1,0 +1,76 @@
+#pragma once
+// The DBF file layout: header, field descriptors, record slots. Pure
+// functions over bytes, so the fuzz targets can drive them without files.
+//
+// Header (little-endian):
+//   0      version byte: 0x03 dBase III, 0x83 dBase III + .dbt memo,
+//          0xF5 FoxPro 2.x + .fpt memo, 0x30/0x31 Visual FoxPro (.fpt)
+//   1-3    last update: year-1900, month, day
+//   4-7    record count
+//   8-9    header length (descriptors, terminator 0x0D, VFP back-link)
+//   10-11  record length (deletion flag + fields)
+//   12-19  reserved, left as found
+//   20-27  our change stamp (64-bit counter); dBase reserved these bytes for
+//          its LAN edition and every other reader ignores them
+//   28     table flags (VFP: 0x02 has memo); never changed by us
+//   29     code-page mark
+//   30-31  reserved
+// Field descriptors of 32 bytes from offset 32 up to the 0x0D terminator:
+//   0-10 name (NUL padded), 11 type letter, 12-15 offset in record (VFP),
+//   16 width, 17 decimals, 18 VFP field flags (0x01 hidden system field).
+// Records follow the header; the file ends with 0x1A.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/codepage.h"
+#include "engine/table.h"
+
+namespace orv::engine {
+
+struct FieldLayout {
+  Field field;
+  std::uint32_t offset = 0;  // from the record start (the deletion flag is byte 0)
+  bool hidden = false;       // VFP system field (_NullFlags): kept, not listed
+};
+
+struct DbfHeader {
+  std::uint8_t version = 0xF5;
+  TableLayout layout = TableLayout::FoxPro;
+  bool memo = false;  // the table has a companion memo file
+  int year = 0, month = 0, day = 0;
+  std::uint32_t recordCount = 0;
+  std::uint16_t headerLength = 0;
+  std::uint16_t recordLength = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t codePageMark = 0;
+  std::uint64_t stamp = 0;
+  std::vector<FieldLayout> fields;  // hidden ones included
+};
+
+inline constexpr size_t kStampOffset = 20;
+inline constexpr size_t kCountOffset = 4;
+
+// Parses the header and descriptors at the start of a file of `fileSize`
+// bytes (of which `size` are given, at least the whole header when the
+// file holds it). Throws FileError naming `fileName` for anything that does
+// not hold together: short file, unknown version or type letter, lengths
+// that disagree, fields overrunning the record. The record count is NOT
+// checked against the file size here (see rowsPresent).
+DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& fileName);
+
+// Rows the file really holds for a header and file size.
+std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize);
+
+// Builds a header for new fields in a layout (offsets assigned, lengths set).
+// Throws ValueError naming `tableName` for a bad field list.
+DbfHeader makeHeader(const std::vector<Field>& fields, TableLayout layout,
+                     const std::string& tableName);
+
+// The bytes of a header (descriptors, terminator, VFP back-link included).
+std::vector<std::uint8_t> encodeHeader(const DbfHeader& header);
+
+// Rewrites the 32 fixed bytes for the current count, stamp and today's date.
+void encodeFixedHeader(const DbfHeader& header, std::uint8_t out[32]);
+
+}  // namespace orv::engine

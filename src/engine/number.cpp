@@ -1,0 +1,85 @@
+#include "engine/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "engine/text.h"
+
+namespace orv::engine {
+
+double roundHalfAway(double value, int decimals) {
+  if (!std::isfinite(value) || value == 0) return value == 0 ? 0.0 : value;
+  // Shortest round-trip text in scientific form: d.ddddde[+-]xx.
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  std::string_view text(buf, res.ptr - buf);
+  size_t e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+  // value = 0.digits * 10^(exponent+1); keep the digits before 10^-decimals.
+  long keep = static_cast<long>(exponent) + 1 + decimals;
+  if (keep >= static_cast<long>(digits.size())) return value;
+  bool up = keep >= 0 && digits[keep] >= '5';
+  if (keep < 0) return 0.0;
+  std::string kept = digits.substr(0, keep);
+  int shift = exponent + 1;  // decimal point after `shift` digits of `kept`
+  if (up) {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+    if (i < 0) {
+      kept.insert(kept.begin(), '1');
+      ++shift;
+    } else {
+      ++kept[i];
+    }
+  }
+  if (kept.empty()) return 0.0;
+  std::string number = "0." + kept + "e" + std::to_string(shift);
+  double out = 0;
+  std::from_chars(number.data(), number.data() + number.size(), out);
+  return value < 0 ? -out : out;
+}
+
+std::optional<std::string> formatNumber(double value, int width, int decimals) {
+  if (!std::isfinite(value) || width <= 0) return std::nullopt;
+  double rounded = roundHalfAway(value, decimals < 0 ? 0 : decimals);
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed,
+                           decimals < 0 ? 0 : decimals);
+  if (res.ec != std::errc()) return std::nullopt;
+  std::string text(buf, res.ptr - buf);
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  if (static_cast<int>(text.size()) > width) {
+    // A number below 1 still fits without its leading zero: "0.5" -> ".5".
+    size_t zero = text[0] == '-' ? 1 : 0;
+    if (static_cast<int>(text.size()) == width + 1 && text.size() > zero + 1 &&
+        text[zero] == '0' && text[zero + 1] == '.')
+      text.erase(zero, 1);
+    else
+      return std::nullopt;
+  }
+  return std::string(width - text.size(), ' ') + text;
+}
+
+double parseNumber(std::string_view text) {
+  text = trim(text);
+  if (text.empty()) return 0;
+  if (text[0] == '+') text.remove_prefix(1);
+  double out = 0;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (res.ec != std::errc()) {
+    // "-.5" and ".5": from_chars wants a digit before the point.
+    bool negative = !text.empty() && text[0] == '-';
+    std::string fixed(negative ? "-0" : "0");
+    fixed += text.substr(negative ? 1 : 0);
+    res = std::from_chars(fixed.data(), fixed.data() + fixed.size(), out);
+    if (res.ec != std::errc()) return 0;
+  }
+  return out == 0 ? 0.0 : out;
+}
+
+}  // namespace orv::engine

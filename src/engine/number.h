@@ -1,0 +1,29 @@
+#pragma once
+// Numbers as the tables keep them. The system computes in double and stores
+// numbers rounded to a field's decimals; roundHalfAway is the ONE rounding
+// function of the whole system (money is compared through it, never as raw
+// doubles).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv::engine {
+
+// Rounds `value` to `decimals` places, half away from zero, working on the
+// shortest decimal text that reads back as the same double, as a person
+// reckons: 1.005 -> 1.01, 84.74575 -> 84.7458, -2.5 -> -3 (decimals 0).
+// Negative `decimals` round to tens, hundreds, ... NaN and infinities are
+// returned unchanged. Never returns -0.
+double roundHalfAway(double value, int decimals);
+
+// The fixed-width text of a number field: `value` rounded with roundHalfAway,
+// written with exactly `decimals` places, right-aligned in `width`
+// characters. std::nullopt when it does not fit (the caller refuses the
+// write; a number is never cut or starred).
+std::optional<std::string> formatNumber(double value, int width, int decimals);
+
+// Reads a number field's text (blanks around it allowed; blank reads 0;
+// a text that is not a number also reads 0). Independent of the C locale.
+double parseNumber(std::string_view text);
+
+}  // namespace orv::engine

@@ -1,0 +1,464 @@
+#include "engine/ordered_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/error.h"
+#include "engine/key.h"
+
+namespace orv::engine {
+
+namespace {
+
+constexpr std::uint64_t kAfterAll = std::uint64_t{1} << 32;  // past every recno
+constexpr std::size_t kLeafBytes = 4096;
+
+// The descending transform: complementing every byte reverses the order of
+// equal-width keys, so the leaves always hold ascending stored keys.
+void complement(char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<char>(~static_cast<unsigned char>(p[i]));
+}
+
+}  // namespace
+
+struct OrderedIndex::Leaf {
+  std::uint32_t count = 0;
+  std::uint32_t order = 0;  // index in leaves_
+  std::unique_ptr<char[]> keys;
+  std::unique_ptr<std::uint32_t[]> recnos;
+
+  Leaf(std::uint32_t capacity, int width)
+      : keys(new char[static_cast<std::size_t>(capacity) * width]),
+        recnos(new std::uint32_t[capacity]) {}
+  const char* key(std::uint32_t slot, int width) const {
+    return keys.get() + static_cast<std::size_t>(slot) * width;
+  }
+  char* key(std::uint32_t slot, int width) {
+    return keys.get() + static_cast<std::size_t>(slot) * width;
+  }
+};
+
+namespace {
+
+// (key, recno) against the target (target key of `width` bytes, recno).
+inline std::uint64_t head8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);  // big-endian: integer order is byte order
+}
+
+// Most keys differ in their first 8 bytes: compare those as one integer and
+// call memcmp only for the rest.
+inline int compareEntry(const char* key, std::uint32_t recno, const char* target,
+                        std::uint64_t targetRecno, int width) {
+  int c;
+  if (width >= 8) {
+    std::uint64_t a = head8(key), b = head8(target);
+    c = a < b ? -1 : (a > b ? 1 : 0);
+    if (c == 0 && width > 8) c = std::memcmp(key + 8, target + 8, static_cast<std::size_t>(width) - 8);
+  } else {
+    c = std::memcmp(key, target, static_cast<std::size_t>(width));
+  }
+  if (c != 0) return c;
+  return recno < targetRecno ? -1 : (recno > targetRecno ? 1 : 0);
+}
+
+}  // namespace
+
+OrderedIndex::OrderedIndex(std::string name, int keyWidth, bool descending)
+    : name_(std::move(name)), width_(keyWidth), descending_(descending) {
+  if (keyWidth < 1) throw UsageError("tag " + name_ + ": key width must be at least 1");
+  leafCapacity_ = static_cast<std::uint32_t>(
+      std::clamp<std::size_t>(kLeafBytes / (static_cast<std::size_t>(keyWidth) + 4), 16, 1024));
+}
+
+OrderedIndex::~OrderedIndex() = default;
+OrderedIndex::OrderedIndex(OrderedIndex&&) noexcept = default;
+OrderedIndex& OrderedIndex::operator=(OrderedIndex&&) noexcept = default;
+
+std::string OrderedIndex::stored(std::string_view key) const {
+  if (key.size() > static_cast<std::size_t>(width_))
+    throw UsageError("tag " + name_ + ": key of " + std::to_string(key.size()) +
+                     " bytes is longer than the key width " + std::to_string(width_));
+  std::string s(key);
+  s.resize(static_cast<std::size_t>(width_), ' ');
+  if (descending_) complement(s.data(), s.size());
+  return s;
+}
+
+// ---- search
+
+std::size_t OrderedIndex::findLeaf(const char* key, std::uint64_t recno) const {
+  std::size_t lo = 0, hi = leaves_.size();
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    const Leaf& l = *leaves_[mid];
+    std::uint32_t lastSlot = l.count - 1;
+    if (compareEntry(l.key(lastSlot, width_), l.recnos[lastSlot], key, recno, width_) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+OrderedIndex::Position OrderedIndex::lowerBound(const char* key, std::uint64_t recno) const {
+  std::size_t li = findLeaf(key, recno);
+  if (li == leaves_.size()) return end();
+  const Leaf& l = *leaves_[li];
+  std::uint32_t lo = 0, hi = l.count;
+  while (lo < hi) {
+    std::uint32_t mid = (lo + hi) / 2;
+    if (compareEntry(l.key(mid, width_), l.recnos[mid], key, recno, width_) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return Position{static_cast<std::uint32_t>(li), lo};
+}
+
+std::uint32_t OrderedIndex::slotOf(const Leaf& leaf, std::uint32_t recno) const {
+  const std::uint32_t* r = leaf.recnos.get();
+  for (std::uint32_t i = 0; i < leaf.count; ++i)
+    if (r[i] == recno) return i;
+  throw UsageError("tag " + name_ + ": record " + std::to_string(recno) +
+                   " missing from its leaf (index damaged)");
+}
+
+OrderedIndex::SeekResult OrderedIndex::seek(std::string_view key, CompareMode mode,
+                                            bool soft) const {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  bool beyond = false;        // non-blank bytes past the width: no match
+  bool beyondAfter = false;   // ... and the sought key follows its first w bytes
+  if (key.size() > w) {
+    for (unsigned char c : key.substr(w)) {
+      if (c == ' ') continue;
+      beyond = true;
+      beyondAfter = descending_ ? c < ' ' : c > ' ';
+      break;
+    }
+    key = key.substr(0, w);
+  }
+  std::string target(key);
+  std::size_t compared = w;
+  if (mode == CompareMode::Prefix && key.size() < w) {
+    // The first stored key beginning with the prefix (or following it) is the
+    // lower bound of the prefix padded with the lowest byte.
+    compared = key.size();
+    if (descending_) complement(target.data(), target.size());
+    target.resize(w, '\0');
+  } else {
+    target.resize(w, ' ');
+    if (descending_) complement(target.data(), target.size());
+  }
+  SeekResult r;
+  r.position = lowerBound(target.data(), beyondAfter ? kAfterAll : 0);
+  if (!beyond && r.position != end()) {
+    const Leaf& l = *leaves_[r.position.leaf];
+    r.found = std::memcmp(l.key(r.position.slot, width_), target.data(), compared) == 0;
+  }
+  if (!r.found && !soft) r.position = end();
+  return r;
+}
+
+bool OrderedIndex::matches(Position p, std::string_view key, CompareMode mode) const {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  if (key.size() > w) {
+    if (key.substr(w).find_first_not_of(' ') != std::string_view::npos) return false;
+    key = key.substr(0, w);
+  }
+  std::string k = keyAt(p);
+  if (mode == CompareMode::Prefix) return std::string_view(k).substr(0, key.size()) == key;
+  return k == padKey(key, w);
+}
+
+// ---- iteration
+
+OrderedIndex::Position OrderedIndex::begin() const {
+  return leaves_.empty() ? end() : Position{0, 0};
+}
+
+OrderedIndex::Position OrderedIndex::last() const {
+  if (leaves_.empty()) return end();
+  return Position{static_cast<std::uint32_t>(leaves_.size() - 1), leaves_.back()->count - 1};
+}
+
+OrderedIndex::Position OrderedIndex::next(Position p) const {
+  if (p.leaf >= leaves_.size()) return end();
+  if (p.slot + 1 < leaves_[p.leaf]->count) return Position{p.leaf, p.slot + 1};
+  if (p.leaf + 1 < leaves_.size()) return Position{p.leaf + 1, 0};
+  return end();
+}
+
+OrderedIndex::Position OrderedIndex::prev(Position p) const {
+  if (p.leaf >= leaves_.size()) return end();
+  if (p.slot > 0) return Position{p.leaf, p.slot - 1};
+  if (p.leaf > 0) return Position{p.leaf - 1, leaves_[p.leaf - 1]->count - 1};
+  return end();
+}
+
+OrderedIndex::Position OrderedIndex::locate(std::uint32_t recno) const {
+  if (recno >= owner_.size() || owner_[recno] == nullptr) return end();
+  const Leaf& l = *owner_[recno];
+  return Position{l.order, slotOf(l, recno)};
+}
+
+std::uint32_t OrderedIndex::recnoAt(Position p) const {
+  if (p.leaf >= leaves_.size() || p.slot >= leaves_[p.leaf]->count)
+    throw UsageError("tag " + name_ + ": no entry at this position");
+  return leaves_[p.leaf]->recnos[p.slot];
+}
+
+std::string OrderedIndex::keyAt(Position p) const {
+  if (p.leaf >= leaves_.size() || p.slot >= leaves_[p.leaf]->count)
+    throw UsageError("tag " + name_ + ": no entry at this position");
+  std::string k(leaves_[p.leaf]->key(p.slot, width_), static_cast<std::size_t>(width_));
+  if (descending_) complement(k.data(), k.size());
+  return k;
+}
+
+// ---- updates
+
+bool OrderedIndex::contains(std::uint32_t recno) const {
+  return recno < owner_.size() && owner_[recno] != nullptr;
+}
+
+std::string OrderedIndex::keyOf(std::uint32_t recno) const {
+  Position p = locate(recno);
+  if (p == end())
+    throw UsageError("tag " + name_ + ": record " + std::to_string(recno) + " has no key");
+  return keyAt(p);
+}
+
+void OrderedIndex::renumberFrom(std::size_t leaf) {
+  for (std::size_t i = leaf; i < leaves_.size(); ++i)
+    leaves_[i]->order = static_cast<std::uint32_t>(i);
+}
+
+void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  if (recno >= owner_.size()) owner_.resize(std::max<std::size_t>(recno + 1, owner_.size() * 3 / 2), nullptr);
+  if (leaves_.empty()) {
+    leaves_.push_back(std::make_unique<Leaf>(leafCapacity_, width_));
+    leaves_[0]->order = 0;
+  }
+  std::size_t li = leaves_[0]->count == 0 ? 0 : findLeaf(key, recno);
+  if (li == leaves_.size()) li = leaves_.size() - 1;  // after every entry
+  Leaf* l = leaves_[li].get();
+  std::uint32_t lo = 0, hi = l->count;
+  while (lo < hi) {
+    std::uint32_t mid = (lo + hi) / 2;
+    if (compareEntry(l->key(mid, width_), l->recnos[mid], key, recno, width_) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  std::uint32_t slot = lo;
+  if (l->count == leafCapacity_) {
+    auto fresh = std::make_unique<Leaf>(leafCapacity_, width_);
+    Leaf* n = fresh.get();
+    if (slot == l->count && li + 1 == leaves_.size()) {
+      // Keys arriving in ascending order: start a new leaf instead of leaving
+      // a chain of half-full ones.
+      leaves_.push_back(std::move(fresh));
+      n->order = static_cast<std::uint32_t>(li + 1);
+      l = n;
+      slot = 0;
+    } else {
+      std::uint32_t keep = l->count / 2, moved = l->count - keep;
+      std::memcpy(n->keys.get(), l->key(keep, width_), moved * w);
+      std::memcpy(n->recnos.get(), l->recnos.get() + keep, moved * sizeof(std::uint32_t));
+      n->count = moved;
+      l->count = keep;
+      for (std::uint32_t i = 0; i < moved; ++i) owner_[n->recnos[i]] = n;
+      leaves_.insert(leaves_.begin() + static_cast<std::ptrdiff_t>(li + 1), std::move(fresh));
+      renumberFrom(li + 1);
+      if (slot > keep) {
+        l = n;
+        slot -= keep;
+      }
+    }
+  }
+  std::uint32_t tail = l->count - slot;
+  std::memmove(l->key(slot + 1, width_), l->key(slot, width_), tail * w);
+  std::memmove(l->recnos.get() + slot + 1, l->recnos.get() + slot, tail * sizeof(std::uint32_t));
+  std::memcpy(l->key(slot, width_), key, w);
+  l->recnos[slot] = recno;
+  ++l->count;
+  owner_[recno] = l;
+  ++size_;
+}
+
+void OrderedIndex::removeAt(std::size_t li, std::uint32_t slot) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  Leaf* l = leaves_[li].get();
+  owner_[l->recnos[slot]] = nullptr;
+  std::uint32_t tail = l->count - slot - 1;
+  std::memmove(l->key(slot, width_), l->key(slot + 1, width_), tail * w);
+  std::memmove(l->recnos.get() + slot, l->recnos.get() + slot + 1, tail * sizeof(std::uint32_t));
+  --l->count;
+  --size_;
+  if (l->count == 0) {
+    leaves_.erase(leaves_.begin() + static_cast<std::ptrdiff_t>(li));
+    renumberFrom(li);
+    return;
+  }
+  // Keep leaves at least a quarter full: fold a thin leaf into its follower
+  // when both fit in three quarters of one.
+  if (l->count < leafCapacity_ / 4 && li + 1 < leaves_.size()) {
+    Leaf* n = leaves_[li + 1].get();
+    if (l->count + n->count <= leafCapacity_ * 3 / 4) {
+      std::memcpy(l->key(l->count, width_), n->keys.get(), n->count * w);
+      std::memcpy(l->recnos.get() + l->count, n->recnos.get(), n->count * sizeof(std::uint32_t));
+      for (std::uint32_t i = 0; i < n->count; ++i) owner_[n->recnos[i]] = l;
+      l->count += n->count;
+      leaves_.erase(leaves_.begin() + static_cast<std::ptrdiff_t>(li + 1));
+      renumberFrom(li + 1);
+    }
+  }
+}
+
+void OrderedIndex::set(std::uint32_t recno, std::string_view key) {
+  if (recno == 0) throw UsageError("tag " + name_ + ": record number 0");
+  std::string s = stored(key);
+  if (contains(recno)) {
+    Leaf& l = *owner_[recno];
+    std::uint32_t slot = slotOf(l, recno);
+    if (std::memcmp(l.key(slot, width_), s.data(), s.size()) == 0) return;
+    removeAt(l.order, slot);
+  }
+  insertStored(s.data(), recno);
+}
+
+bool OrderedIndex::erase(std::uint32_t recno) {
+  if (!contains(recno)) return false;
+  Leaf& l = *owner_[recno];
+  removeAt(l.order, slotOf(l, recno));
+  return true;
+}
+
+void OrderedIndex::clear() {
+  leaves_.clear();
+  owner_.clear();
+  size_ = 0;
+}
+
+// ---- bulk
+
+void OrderedIndex::fillFromSorted(const char* keys, const std::uint32_t* recnos,
+                                  std::size_t count, bool fromFile) {
+  clear();
+  const std::size_t w = static_cast<std::size_t>(width_);
+  auto fail = [&](const std::string& what) {
+    clear();
+    if (fromFile) throw FileError("tag " + name_ + ": " + what);
+    throw UsageError("tag " + name_ + ": " + what);
+  };
+  std::uint32_t maxRecno = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (recnos[i] == 0) fail("record number 0");
+    maxRecno = std::max(maxRecno, recnos[i]);
+  }
+  owner_.assign(static_cast<std::size_t>(maxRecno) + 1, nullptr);
+  // Leaves filled to 7/8, so later inserts rarely split at once.
+  const std::uint32_t fill = std::max<std::uint32_t>(1, leafCapacity_ - leafCapacity_ / 8);
+  leaves_.reserve(count / fill + 1);
+  for (std::size_t at = 0; at < count;) {
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(fill, count - at));
+    auto leaf = std::make_unique<Leaf>(leafCapacity_, width_);
+    std::memcpy(leaf->keys.get(), keys + at * w, n * w);
+    std::memcpy(leaf->recnos.get(), recnos + at, n * sizeof(std::uint32_t));
+    leaf->count = n;
+    leaf->order = static_cast<std::uint32_t>(leaves_.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::uint32_t r = recnos[at + i];
+      if (owner_[r] != nullptr) fail("record " + std::to_string(r) + " given twice");
+      owner_[r] = leaf.get();
+    }
+    leaves_.push_back(std::move(leaf));
+    at += n;
+  }
+  size_ = count;
+}
+
+void OrderedIndex::build(const std::uint32_t* recnos, const char* keys, std::size_t count) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  std::string stored(keys, count * w);
+  if (descending_) complement(stored.data(), stored.size());
+  // Sort (8-byte key head, recno, position): most comparisons end at the head.
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t recno;
+    std::uint32_t at;
+  };
+  std::vector<Item> items(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t head = 0;
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(stored.data() + i * w);
+    for (std::size_t b = 0; b < 8; ++b) head = (head << 8) | (b < w ? k[b] : 0);
+    items[i] = Item{head, recnos[i], static_cast<std::uint32_t>(i)};
+  }
+  const char* base = stored.data();
+  const int width = width_;
+  std::sort(items.begin(), items.end(), [base, w, width](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (w > 8) {
+      int c = std::memcmp(base + a.at * w + 8, base + b.at * w + 8, w - 8);
+      if (c != 0) return c < 0;
+    }
+    (void)width;
+    return a.recno < b.recno;
+  });
+  std::string sortedKeys(count * w, '\0');
+  std::vector<std::uint32_t> sortedRecnos(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(sortedKeys.data() + i * w, base + static_cast<std::size_t>(items[i].at) * w, w);
+    sortedRecnos[i] = items[i].recno;
+  }
+  fillFromSorted(sortedKeys.data(), sortedRecnos.data(), count, false);
+}
+
+void OrderedIndex::build(const std::vector<std::pair<std::uint32_t, std::string>>& entries) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  std::string keys(entries.size() * w, ' ');
+  std::vector<std::uint32_t> recnos(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& k = entries[i].second;
+    if (k.size() > w)
+      throw UsageError("tag " + name_ + ": key of " + std::to_string(k.size()) +
+                       " bytes is longer than the key width " + std::to_string(width_));
+    std::memcpy(keys.data() + i * w, k.data(), k.size());
+    recnos[i] = entries[i].first;
+  }
+  build(recnos.data(), keys.data(), entries.size());
+}
+
+void OrderedIndex::exportSorted(std::string& keys, std::vector<std::uint32_t>& recnos) const {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  keys.resize(size_ * w);
+  recnos.resize(size_);
+  std::size_t at = 0;
+  for (const auto& l : leaves_) {
+    std::memcpy(keys.data() + at * w, l->keys.get(), l->count * w);
+    std::memcpy(recnos.data() + at, l->recnos.get(), l->count * sizeof(std::uint32_t));
+    at += l->count;
+  }
+}
+
+void OrderedIndex::loadSorted(const char* keys, const std::uint32_t* recnos, std::size_t count,
+                              bool checkOrder) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  for (std::size_t i = 1; checkOrder && i < count; ++i) {
+    int c = std::memcmp(keys + (i - 1) * w, keys + i * w, w);
+    if (c > 0 || (c == 0 && recnos[i - 1] >= recnos[i]))
+      throw FileError("tag " + name_ + ": entries out of order at " + std::to_string(i));
+  }
+  fillFromSorted(keys, recnos, count, true);
+}
+
+std::size_t OrderedIndex::memoryBytes() const {
+  std::size_t perLeaf = sizeof(Leaf) + leafCapacity_ * (static_cast<std::size_t>(width_) + 4);
+  return leaves_.size() * (perLeaf + sizeof(void*)) + owner_.capacity() * sizeof(Leaf*);
+}
+
+}  // namespace orv::engine

@@ -1,0 +1,132 @@
+#pragma once
+// OrderedIndex: one index tag held in memory. Entries are (key, record
+// number) pairs in key order, duplicates ordered by record number; the index
+// also knows each record's current key, so callers update by record number
+// (set / erase) without remembering old keys.
+//
+// Every key of a tag has the tag's fixed width: a shorter key is blank-padded,
+// a longer one is a programming error (UsageError naming the tag). Keys are
+// compared as unsigned bytes. A descending tag orders keys from high to low
+// (duplicates still by ascending record number); seeks work on it unchanged.
+//
+// Storage: a list of sorted leaves of about 4 KB (keys packed at the fixed
+// width, record numbers beside them), found by binary search over the leaves.
+// Insert and erase are O(log n) plus a memmove inside one leaf; a bulk build
+// (reindex) is one sort; loading from a .cdx copies the sorted arrays.
+// Memory: the key bytes plus about 12 bytes an entry.
+//
+// Threads: none of its own; one thread at a time (const calls may run
+// concurrently with each other).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/text.h"
+
+namespace orv::engine {
+
+class OrderedIndex {
+ public:
+  // A place in the tag order, or end() (off either edge). Any set, erase,
+  // build or clear invalidates every Position; find the record again with
+  // locate(recno).
+  struct Position {
+    std::uint32_t leaf = UINT32_MAX;
+    std::uint32_t slot = 0;
+    bool operator==(const Position&) const = default;
+  };
+
+  struct SeekResult {
+    Position position;  // the first match; when not found: end(), or with
+                        // `soft` the nearest following entry (end() if none)
+    bool found = false;
+  };
+
+  // `name` (up to 10 characters) is used in error messages. `keyWidth` >= 1.
+  OrderedIndex(std::string name, int keyWidth, bool descending = false);
+  ~OrderedIndex();
+  OrderedIndex(OrderedIndex&&) noexcept;
+  OrderedIndex& operator=(OrderedIndex&&) noexcept;
+  OrderedIndex(const OrderedIndex&) = delete;
+  OrderedIndex& operator=(const OrderedIndex&) = delete;
+
+  const std::string& name() const { return name_; }
+  int keyWidth() const { return width_; }
+  bool descending() const { return descending_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // ---- updates by record number (recno >= 1; 0 is a UsageError)
+  // Inserts the record's entry, or moves it when the record already has one.
+  void set(std::uint32_t recno, std::string_view key);
+  // Removes the record's entry; false when it had none.
+  bool erase(std::uint32_t recno);
+  bool contains(std::uint32_t recno) const;
+  // The record's key (blank-padded to the width); UsageError when absent.
+  std::string keyOf(std::uint32_t recno) const;
+  void clear();
+
+  // ---- bulk build (reindex): replaces the whole content with one sort.
+  // A record number given twice is a UsageError.
+  void build(const std::vector<std::pair<std::uint32_t, std::string>>& entries);
+  // The same from flat arrays: keys[i*keyWidth ...] belongs to recnos[i];
+  // every key already exactly keyWidth bytes.
+  void build(const std::uint32_t* recnos, const char* keys, std::size_t count);
+
+  // ---- seek. Exact: the sought key blank-padded to the width equals the
+  // stored key (trailing blanks ignored on both sides). Prefix: the stored
+  // key begins with the sought bytes (an empty sought key matches the first
+  // entry). Bytes of the sought key past the width must be blanks to match.
+  SeekResult seek(std::string_view key, CompareMode mode, bool soft = false) const;
+
+  // ---- ordered iteration (in the tag's direction)
+  Position begin() const;                 // first entry, end() when empty
+  Position last() const;                  // last entry, end() when empty
+  static Position end() { return Position{}; }
+  Position next(Position p) const;        // end() after the last
+  Position prev(Position p) const;        // end() before the first
+  Position locate(std::uint32_t recno) const;  // the record's entry or end()
+  std::uint32_t recnoAt(Position p) const;
+  std::string keyAt(Position p) const;    // the key as given (padded)
+  // Does the entry's key match `key` as seek() would match it?
+  bool matches(Position p, std::string_view key, CompareMode mode) const;
+
+  // ---- raw sorted content, for the .cdx file. Keys are in stored form:
+  // for a descending tag each byte is complemented, so stored keys always
+  // ascend. loadSorted checks record numbers (none 0, none twice) and, with
+  // `checkOrder`, the order; it throws FileError (naming the tag) on damage.
+  // Without `checkOrder` (bytes whose checksum proved them as written from a
+  // sorted index) misordered input gives wrong seeks but never a crash.
+  void exportSorted(std::string& keys, std::vector<std::uint32_t>& recnos) const;
+  void loadSorted(const char* keys, const std::uint32_t* recnos, std::size_t count,
+                  bool checkOrder = true);
+
+  // Bytes held (leaves and the record map), for memory figures.
+  std::size_t memoryBytes() const;
+
+ private:
+  struct Leaf;
+  std::string name_;
+  int width_ = 0;
+  bool descending_ = false;
+  std::size_t size_ = 0;
+  std::uint32_t leafCapacity_ = 0;
+  std::vector<std::unique_ptr<Leaf>> leaves_;  // in key order
+  std::vector<Leaf*> owner_;                   // recno -> leaf holding it
+
+  std::string stored(std::string_view key) const;  // padded, transformed
+  // First leaf whose last entry is >= (key, recno); leaves_.size() if none.
+  std::size_t findLeaf(const char* key, std::uint64_t recno) const;
+  Position lowerBound(const char* key, std::uint64_t recno) const;
+  std::uint32_t slotOf(const Leaf& leaf, std::uint32_t recno) const;
+  void insertStored(const char* key, std::uint32_t recno);
+  void removeAt(std::size_t leaf, std::uint32_t slot);
+  void renumberFrom(std::size_t leaf);
+  void fillFromSorted(const char* keys, const std::uint32_t* recnos, std::size_t count,
+                      bool fromFile);
+};
+
+}  // namespace orv::engine

@@ -1,0 +1,47 @@
+#pragma once
+// Query helpers that make a report read like its description: each takes the
+// visible rows of a table or cursor (deleted rows hidden, its filter applied,
+// in its current order), leaves the source's position as it was, and gives a
+// new in-memory Cursor (or a count). Field lists name fields of the source,
+// ignoring case; an unknown name is a ValueError naming the table.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+
+namespace orv::engine::query {
+
+using Predicate = std::function<bool(const Record&)>;
+using KeyFunction = std::function<std::string(const Record&)>;
+
+// Rows passing `where` (all when empty), with `fields` (all when empty).
+std::unique_ptr<Cursor> filter(Table& source, const Predicate& where = {},
+                               const std::vector<std::string>& fields = {});
+
+// The same rows ordered by `key` (byte order; equal keys keep their order).
+std::unique_ptr<Cursor> orderBy(Table& source, const KeyFunction& key, bool descending = false,
+                                const Predicate& where = {}, const std::vector<std::string>& fields = {});
+
+// One row per distinct combination of `groupFields`, ordered by them, holding
+// those fields and the sums of `sumFields` (number fields widened to 20
+// characters, decimals kept). The sums are rounded to the field's decimals.
+std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& groupFields,
+                                 const std::vector<std::string>& sumFields, const Predicate& where = {});
+
+// One row per distinct combination of `fields`, ordered by them.
+std::unique_ptr<Cursor> distinct(Table& source, const std::vector<std::string>& fields,
+                                 const Predicate& where = {});
+
+// Rows passing `where`.
+std::size_t count(Table& source, const Predicate& where = {});
+
+// For each row of `left`: seeks `key(row)` (exact mode) in `right`'s current
+// order and gives the left row's fields followed by `rightFields` of the
+// first match (a right field whose name the left has is skipped). Rows
+// without a match are dropped, or kept with blank right fields.
+std::unique_ptr<Cursor> joinBySeek(Table& left, Table& right, const KeyFunction& key,
+                                   const std::vector<std::string>& rightFields, bool keepUnmatched = false);
+
+}  // namespace orv::engine::query

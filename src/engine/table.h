@@ -1,0 +1,269 @@
+#pragma once
+// Tables: DBF files (with their .dbt/.fpt memo files and our .cdx index file)
+// and in-memory cursors, behind one navigation and read/write API.
+//
+// Threads: a Table object is used by one thread at a time. Processes: any
+// number of processes (and any number of Table objects in one process) may
+// open one file shared. Every writer advances the table's change stamp (kept
+// in the DBF header); every positioning call and record read first checks
+// the stamp, so a Table sees other processes' appends and changes at its
+// next read, through its tags too. Locks are byte-range locks of the
+// operating system bound to each Table object's own open file: closing one
+// Table never drops another's locks, and a dead process's locks vanish.
+//
+// Record numbers run from 1 to recordCount(); deleted rows keep their number
+// until pack. Deleted rows are hidden from every read, count and seek unless
+// setShowDeleted(true).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/text.h"
+#include "engine/value.h"
+
+namespace orv::engine {
+
+// One field of a table's structure. `type` is the DBF type letter:
+// C text, N/F number, D date, L logical, M memo are read and written;
+// I integer, Y currency, T date-time, B double (or binary memo), G general
+// are read only. Names are up to 10 characters, compared ignoring case;
+// they are kept as given and written in capitals.
+struct Field {
+  std::string name;
+  char type = 'C';
+  int width = 10;
+  int decimals = 0;
+  bool operator==(const Field&) const = default;
+};
+
+// The on-disk layout of a table file. New tables are FoxPro 2.x (.fpt memo)
+// unless asked otherwise; an opened table keeps the layout it has.
+enum class TableLayout { DBase3, FoxPro, VisualFoxPro };
+
+enum class OpenMode { Shared, Exclusive };
+
+class Table;
+
+// A read-only view of one record, valid until the table is written, moved
+// or closed. Getters throw ValueError naming the table and field when the
+// field does not exist.
+class Record {
+ public:
+  std::uint32_t recno() const { return recno_; }
+  bool deleted() const;
+  // The field's text as stored (fixed width, blank padded; decoded to UTF-8
+  // for tables in a Windows code page), and without trailing blanks.
+  std::string text(std::string_view field) const;
+  std::string trimmed(std::string_view field) const;
+  double number(std::string_view field) const;
+  bool logical(std::string_view field) const;
+  // A date field's eight characters yyyymmdd, or blank when empty.
+  std::string date(std::string_view field) const;
+  std::string memo(std::string_view field) const;
+  // The value in the kind of its field (C/M text, N/F/I/Y/B number,
+  // L logical, D/T date).
+  Value value(std::string_view field) const;
+  // The same by position (0-based), for hot loops.
+  std::string text(int field) const;
+  double number(int field) const;
+  Value value(int field) const;
+  // The stored bytes of a field, not decoded (fixed width).
+  std::string_view raw(int field) const;
+
+  const Table& table() const { return *table_; }
+
+ private:
+  friend class Table;
+  const Table* table_ = nullptr;
+  const char* bytes_ = nullptr;
+  std::uint32_t recno_ = 0;
+};
+
+// A named index tag: a key function of the record and a direction. Keys are
+// byte strings that order correctly (use the encodings of key.h for numbers).
+// Every key of a tag has one width: `keyWidth`, or when 0 the width of the
+// key of a blank record; shorter keys are blank padded, longer ones cut.
+// `definition` is a text that changes whenever the key function changes
+// (e.g. "f_mas+f_mprd+date"); a stored tag with another definition is rebuilt.
+struct TagDef {
+  std::string name;  // up to 10 characters, compared ignoring case
+  std::function<std::string(const Record&)> key;
+  bool descending = false;
+  int keyWidth = 0;
+  std::string definition;
+};
+
+// One value of appendFrom that had to be cut or could not be converted.
+struct AppendIssue {
+  std::uint32_t sourceRecno = 0;
+  std::string field;
+  std::string value;   // the source value as text
+  std::string problem; // "cut", "too wide", "not a number", ...
+};
+
+class Table {
+ public:
+  // Opens an existing table. The path is matched without regard to case,
+  // segment by segment; backslashes separate folders; a drive letter is
+  // ignored. Throws FileError for a missing or damaged file, InUseError when
+  // the mode conflicts with another opener (any process, this one included).
+  // A record count larger than the file holds opens with the rows really
+  // present and a warning in warnings().
+  static std::unique_ptr<Table> open(const std::string& path,
+                                     OpenMode mode = OpenMode::Shared);
+
+  // Creates a new empty table (replacing a file of that name) and opens it
+  // exclusively. Memo fields get a companion .fpt (.dbt for DBase3). Text is
+  // UTF-8. Throws FileError/ValueError for a bad field list.
+  static std::unique_ptr<Table> create(const std::string& path,
+                                       const std::vector<Field>& fields,
+                                       TableLayout layout = TableLayout::FoxPro);
+
+  virtual ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // ---- what the table is
+  const std::string& path() const;       // the file as opened ("" for cursors)
+  const std::string& name() const;       // file stem, or the cursor's name
+  bool inMemory() const;                 // a cursor
+  bool exclusive() const;
+  TableLayout layout() const;
+  const std::vector<Field>& fields() const;
+  int fieldIndex(std::string_view name) const;  // -1 when absent
+  bool hasField(std::string_view name) const { return fieldIndex(name) >= 0; }
+  const std::vector<std::string>& warnings() const;  // problems met on open
+
+  // ---- position
+  std::uint32_t recordCount() const;  // every slot, deleted ones included
+  std::uint32_t recno() const;        // recordCount()+1 at eof, 0 when empty
+  bool eof() const;
+  bool bof() const;
+  // Moves in the current order, skipping deleted rows (unless shown) and
+  // rows the filter refuses. go() positions on a record number as it is.
+  void goTop();
+  void goBottom();
+  void go(std::uint32_t recno);
+  void skip(long count = 1);
+  bool deleted() const;  // the current record is marked deleted
+
+  // Rows visible to reads: not deleted (unless shown) and passing the filter.
+  std::size_t count();
+  void setShowDeleted(bool show);
+  bool showDeleted() const;
+  // A predicate every positioning call applies; empty clears it.
+  void setFilter(std::function<bool(const Record&)> filter);
+
+  // ---- reading the current record (at eof: a blank record)
+  Record record() const;
+  std::string text(std::string_view field) const { return record().text(field); }
+  std::string trimmed(std::string_view field) const { return record().trimmed(field); }
+  double number(std::string_view field) const { return record().number(field); }
+  bool logical(std::string_view field) const { return record().logical(field); }
+  std::string date(std::string_view field) const { return record().date(field); }
+  std::string memo(std::string_view field) const { return record().memo(field); }
+  Value value(std::string_view field) const { return record().value(field); }
+
+  // ---- writing (shared tables: other processes see it at their next read)
+  // Appends a blank record and makes it current. The record is written
+  // before the header counts it, under the header lock.
+  void appendBlank();
+  // Sets fields of the current record. Text is cut at the width (never
+  // splitting a UTF-8 character); a number is rounded to the field's
+  // decimals and refused with ValueError (naming table, field and value)
+  // when it does not fit; dates take "yyyymmdd" or blank. Several fields at
+  // once are written as one record write.
+  void replace(std::string_view field, const Value& value);
+  void replace(const std::vector<std::pair<std::string, Value>>& values);
+  // Appends a record holding `values` (other fields blank) in one write and
+  // makes it current: the fast way to add rows, same rules as replace.
+  void appendRecord(const std::vector<std::pair<std::string, Value>>& values);
+  void deleteRecord();  // marks the current record deleted
+  void recall();        // clears the mark
+  // Removes deleted rows / all rows. Need exclusive use (InUseError).
+  void pack();
+  void zap();
+  // Pushes written data to the disk (fdatasync) and saves the .cdx.
+  void flush();
+
+  // ---- index tags
+  // Attaches the table's tags. For a file table they are loaded from the
+  // .cdx when it is ours and current for this table's change stamp and
+  // record count, otherwise built from the rows and the .cdx written.
+  void defineTags(std::vector<TagDef> tags);
+  // Rebuilds every tag from the rows and rewrites the .cdx.
+  void reindex();
+  // A tag kept in memory only, gone when the table closes.
+  void addTemporaryTag(TagDef tag);
+  std::vector<std::string> tagNames() const;
+  // Makes a tag current ("" = record order). Throws UsageError for an
+  // unknown tag. Keeps the current record.
+  void setOrder(std::string_view tag);
+  const std::string& order() const;  // "" in record order
+  // Seeks in the current order. Exact: the stored key equals `key` once
+  // trailing blanks are ignored; Prefix: the stored key begins with `key`.
+  // Found: positions on the first match, returns true. Not found: false and
+  // eof, or with `soft` the nearest following key (eof when none).
+  bool seek(std::string_view key, CompareMode mode = CompareMode::Exact,
+            bool soft = false);
+  // Seeks a tag whose key is one number field (key.h number encoding).
+  bool seekNumber(double key, bool soft = false);
+  // Visits rows from the current one, in the current order, while `condition`
+  // holds; leaves the table on the first row that fails it (or eof).
+  void scanWhile(const std::function<bool(const Record&)>& condition,
+                 const std::function<void(const Record&)>& body);
+  // The current record's key in the current tag ("" in record order).
+  std::string currentKey() const;
+
+  // ---- locks (file tables; cursors always succeed)
+  // A record lock re-reads the record. A table lock excludes every other
+  // Table's record and table locks on this file. Never wait.
+  bool tryLockRecord();  // the current record
+  bool tryLockRecord(std::uint32_t recno);
+  bool tryLockTable();
+  void unlockRecord(std::uint32_t recno);
+  void unlockTable();
+  void unlockAll();
+  bool holdsTableLock() const;
+  bool holdsRecordLock(std::uint32_t recno) const;
+
+  // ---- structure
+  // A new empty table with this table's fields (layout kept).
+  void copyStructure(const std::string& path) const;
+  // A new table with this table's fields and rows, in the current order and
+  // under the filter; deleted rows only when `withDeleted`.
+  void copyTo(const std::string& path, bool withDeleted = false);
+  // Appends every visible row of `source`, field by field by name: fields
+  // this table lacks are dropped, fields the source lacks stay blank. Values
+  // that had to be cut or could not be converted are returned, one entry each.
+  std::vector<AppendIssue> appendFrom(Table& source);
+
+  // Low-level access for the engine's own code (cursors, queries).
+  struct Impl;
+  Impl& impl() { return *d_; }
+  const Impl& impl() const { return *d_; }
+
+ protected:
+  explicit Table(std::unique_ptr<Impl> impl);
+
+ private:
+  friend class Record;
+  static Record recordAt(const Table& table, const char* bytes, std::uint32_t recno);
+  void tagsSaveQuietly();
+  std::unique_ptr<Impl> d_;
+};
+
+// A query result held in memory, with the same read, write and navigation API
+// as a table (no locks, no change stamp, memo values kept in memory).
+class Cursor : public Table {
+ public:
+  explicit Cursor(std::vector<Field> fields, std::string name = "cursor");
+  // Writes the rows (deleted ones excluded) to a new table file.
+  void writeTo(const std::string& path, TableLayout layout = TableLayout::FoxPro);
+};
+
+}  // namespace orv::engine

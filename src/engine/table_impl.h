@@ -1,0 +1,123 @@
+#pragma once
+// The inside of a Table, shared by table.cpp (files, records, writes, locks),
+// table_tags.cpp (index tags, seek, the .cdx) and the cursor and query code.
+// Not part of the engine's public interface.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/codepage.h"
+#include "engine/dbf_format.h"
+#include "engine/memo_file.h"
+#include "engine/table.h"
+
+namespace orv::engine {
+
+struct TagState;  // table_tags.cpp
+struct CdxLink;   // table_tags.cpp
+
+struct Table::Impl {
+  Impl();
+  ~Impl();
+
+  // ---- identity and structure
+  const Table* owner = nullptr;
+  std::string path;  // resolved file path; "" for cursors
+  std::string name;
+  bool memory = false;
+  bool exclusiveUse = false;
+  DbfHeader header;             // cached; header.recordCount = rows we trust
+  std::vector<Field> fieldList; // visible fields
+  std::vector<int> slot;        // visible field i -> header.fields index
+  std::unordered_map<std::string, int> byName;  // upper-case name -> visible index
+  CodePage codePage = CodePage::Utf8;
+  std::string blank;            // a blank record
+  std::vector<std::string> warnings;
+
+  // ---- file storage
+  int fd = -1;
+  bool readOnly = false;        // the file could only be opened for reading
+  const std::uint8_t* map = nullptr;
+  std::uint8_t* writableMap = nullptr;  // map itself when the file is writable
+  size_t mapLength = 0;         // bytes reserved in the address space
+  std::uint64_t fileSize = 0;   // bytes known to exist
+  std::uint64_t cachedStamp = 0;
+  std::uint8_t fixed[32] = {};  // the header's first 32 bytes as last written by us
+  std::unique_ptr<MemoFile> memoFile;
+  MemoKind memoKind = MemoKind::Fpt;
+  long dateMinute = -1;
+
+  // ---- memory storage (cursors)
+  std::vector<char> rows;
+  std::vector<std::string> memos;  // memo block n is memos[n-1]
+
+  // ---- position
+  std::uint32_t recno = 0;  // count+1 at eof
+  bool atEof = true;
+  bool atBof = true;
+  bool showDeleted = false;
+  std::function<bool(const Record&)> filter;
+  std::string order;        // current tag name, "" = record order
+
+  // ---- locks
+  std::set<std::uint32_t> recordLocks;
+  bool tableLock = false;
+  int headerDepth = 0;
+
+  // ---- tags
+  std::unique_ptr<TagState> tags;
+
+  // ---- helpers (table.cpp)
+  std::uint32_t count() const { return header.recordCount; }
+  const char* recordBytes(std::uint32_t n) const {
+    return memory ? rows.data() + static_cast<size_t>(n - 1) * header.recordLength
+                  : reinterpret_cast<const char*>(map) + header.headerLength +
+                        static_cast<size_t>(n - 1) * header.recordLength;
+  }
+  const FieldLayout& layoutOf(int visible) const { return header.fields[slot[visible]]; }
+  int findField(std::string_view fieldName) const;
+  int requireField(std::string_view fieldName) const;  // throws ValueError
+
+  // Checks the change stamp and takes in other writers' work (count, tags).
+  void sync();
+  void syncNow();
+  void remap(std::uint64_t neededSize);
+  bool visible(std::uint32_t n, const Table& owner) const;
+
+  void lockHeader();
+  void unlockHeader();
+  // Advances the stamp and writes the fixed header (date, stamp, and the
+  // count when `countChanged`; otherwise the count on disk is kept, since
+  // other writers may have appended since we last looked). Under the header lock.
+  void writeFixedHeader(bool countChanged = false);
+  void writeRecord(std::uint32_t n, const char* bytes);
+  void writeAt(std::uint64_t offset, const void* data, size_t length);
+  std::string readMemo(std::uint32_t block) const;
+  std::uint32_t writeMemo(std::string_view bytes);
+  void reloadFile();
+
+  // ---- tag hooks (table_tags.cpp)
+  void tagsAfterOpen();             // open the .cdx for logging
+  void tagsAppended(std::uint32_t first, std::uint32_t last);  // new rows
+  void tagsChanged(std::uint32_t n); // a row of ours changed
+  void tagsLogChange(std::uint32_t n);  // under the header lock
+  void tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount);
+  void tagsRebuild();
+  void tagsSave(bool force);        // snapshot when alone (or exclusive)
+  void tagsClose();                 // saves when worth it and alone
+  void tagsDropFile();              // removes the .cdx (before pack, zap)
+  bool soleOpener();
+  Record recordOf(std::uint32_t n) const;
+  bool ordered() const { return !order.empty(); }
+  std::uint32_t orderFirst(const Table& owner);
+  std::uint32_t orderLast(const Table& owner);
+  std::uint32_t orderNext(std::uint32_t from);  // raw next in order, 0 = none
+  std::uint32_t orderPrev(std::uint32_t from);
+};
+
+}  // namespace orv::engine

@@ -1,0 +1,429 @@
+// Index tags of a Table: keeping them current under our own writes and other
+// processes' writes, loading and saving the .cdx, ordered navigation, seek.
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "engine/cdx_file.h"
+#include "engine/key.h"
+#include "engine/path.h"
+#include "engine/table_impl.h"
+
+namespace orv::engine {
+
+struct TagState {
+  struct Tag {
+    TagDef def;
+    OrderedIndex index;
+    bool temporary = false;
+  };
+  std::vector<Tag> tags;
+  std::unique_ptr<CdxFile> cdx;
+  bool bound = false;   // cdx bound to a snapshot we took in (log readable)
+  // Whether our writes go to the change log: only when a .cdx exists (only
+  // a sole opener creates one, so this holds while the table is open), so
+  // tables nobody indexes get no log file beside them.
+  bool logChanges = false;
+  bool dirty = false;   // tags differ from the saved snapshot
+  int current = -1;
+  // Iteration cache: the position of posRecno in the current tag.
+  OrderedIndex::Position pos;
+  std::uint32_t posRecno = 0;
+  std::uint64_t generation = 0;
+  std::uint64_t posGeneration = ~std::uint64_t{0};
+
+  bool persistent() const {
+    for (const Tag& t : tags)
+      if (!t.temporary) return true;
+    return false;
+  }
+};
+
+namespace {
+
+std::string keyFor(const Table::Impl& d, const TagState::Tag& tag, std::uint32_t n) {
+  std::string key = tag.def.key(d.recordOf(n));
+  size_t width = static_cast<size_t>(tag.index.keyWidth());
+  if (key.size() > width) key.resize(width);
+  return key;
+}
+
+int widthOf(const Table::Impl& d, const TagDef& def) {
+  if (def.keyWidth > 0) return def.keyWidth;
+  if (!def.key) throw UsageError(d.name + ": tag " + def.name + " has no key function");
+  size_t w = def.key(d.recordOf(0)).size();
+  if (w == 0) throw UsageError(d.name + ": tag " + def.name + " gives an empty key for a blank record; give keyWidth");
+  return static_cast<int>(w);
+}
+
+void buildTag(const Table::Impl& d, TagState::Tag& tag) {
+  std::vector<std::pair<std::uint32_t, std::string>> entries;
+  entries.reserve(d.count());
+  for (std::uint32_t n = 1; n <= d.count(); ++n) entries.emplace_back(n, keyFor(d, tag, n));
+  tag.index.build(entries);
+}
+
+void rekey(const Table::Impl& d, TagState& s, std::uint32_t first, std::uint32_t last) {
+  for (TagState::Tag& t : s.tags)
+    for (std::uint32_t n = first; n <= last; ++n) t.index.set(n, keyFor(d, t, n));
+  if (first <= last) {
+    ++s.generation;
+    s.dirty = true;
+  }
+}
+
+// Takes in the .cdx now at the path, or rebuilds from the rows when it is not
+// usable. Temporary tags are always rebuilt. Caller holds the header lock
+// or accepts that later writes show up at the next stamp check.
+void loadOrBuild(Table::Impl& d, TagState& s) {
+  std::optional<CdxFile::Snapshot> snap;
+  if (s.cdx) snap = s.cdx->load();
+  bool usable = snap && snap->recordCount <= d.count() && snap->changeStamp <= d.cachedStamp;
+  s.bound = usable;
+  bool allFound = usable;
+  std::vector<bool> fromFile(s.tags.size(), false);
+  if (usable) {
+    for (size_t i = 0; i < s.tags.size(); ++i) {
+      TagState::Tag& t = s.tags[i];
+      if (t.temporary) continue;
+      auto* stored = snap->find(t.def.name, t.index.keyWidth(), t.def.descending, t.def.definition);
+      if (stored) {
+        t.index = std::move(stored->index);
+        fromFile[i] = true;
+      } else {
+        allFound = false;
+      }
+    }
+  }
+  for (size_t i = 0; i < s.tags.size(); ++i)
+    if (!fromFile[i]) buildTag(d, s.tags[i]);
+  if (usable) {
+    bool damaged = false;
+    std::vector<std::uint32_t> changed = s.cdx->readChanges(&damaged);
+    if (damaged) {
+      for (size_t i = 0; i < s.tags.size(); ++i)
+        if (fromFile[i]) buildTag(d, s.tags[i]);
+      allFound = false;
+    } else {
+      for (size_t i = 0; i < s.tags.size(); ++i) {
+        if (!fromFile[i]) continue;
+        TagState::Tag& t = s.tags[i];
+        for (std::uint32_t n : changed)
+          if (n >= 1 && n <= snap->recordCount) t.index.set(n, keyFor(d, t, n));
+        for (std::uint32_t n = snap->recordCount + 1; n <= d.count(); ++n) t.index.set(n, keyFor(d, t, n));
+      }
+    }
+  }
+  s.dirty = !allFound || !usable || (snap && (snap->changeStamp != d.cachedStamp || snap->recordCount != d.count()));
+  ++s.generation;
+}
+
+TagState::Tag& currentTag(Table::Impl& d) {
+  TagState& s = *d.tags;
+  if (s.current < 0 || s.current >= static_cast<int>(s.tags.size()))
+    throw UsageError(d.name + ": no current tag (record order)");
+  return s.tags[s.current];
+}
+
+std::uint32_t remember(TagState& s, const OrderedIndex& idx, OrderedIndex::Position p) {
+  if (p == OrderedIndex::end()) {
+    s.posGeneration = ~std::uint64_t{0};
+    return 0;
+  }
+  s.pos = p;
+  s.posRecno = idx.recnoAt(p);
+  s.posGeneration = s.generation;
+  return s.posRecno;
+}
+
+OrderedIndex::Position positionOf(TagState& s, const OrderedIndex& idx, std::uint32_t recno) {
+  if (s.posGeneration == s.generation && s.posRecno == recno) return s.pos;
+  return idx.locate(recno);
+}
+
+}  // namespace
+
+Table::Impl::Impl() = default;
+
+Table::Impl::~Impl() {
+  if (map) ::munmap(const_cast<std::uint8_t*>(map), mapLength);
+  if (fd >= 0) ::close(fd);  // drops every lock this open file holds
+}
+
+void Table::Impl::tagsAfterOpen() {
+  tags = std::make_unique<TagState>();
+  if (!memory) {
+    std::string cdxPath = companionPath(path, ".cdx");
+    tags->logChanges = resolvePath(cdxPath).has_value();
+    tags->cdx = std::make_unique<CdxFile>(cdxPath);
+  }
+}
+
+void Table::Impl::tagsAppended(std::uint32_t first, std::uint32_t last) { rekey(*this, *tags, first, last); }
+
+void Table::Impl::tagsChanged(std::uint32_t n) { rekey(*this, *tags, n, n); }
+
+void Table::Impl::tagsLogChange(std::uint32_t n) {
+  if (tags && tags->cdx && tags->logChanges) tags->cdx->appendChange(n);
+}
+
+void Table::Impl::tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount) {
+  if (!tags || tags->tags.empty()) return;
+  TagState& s = *tags;
+  if (newCount < oldCount || !s.cdx) {
+    tagsRebuild();
+    return;
+  }
+  if (!s.bound || s.cdx->replaced()) {
+    loadOrBuild(*this, s);
+    return;
+  }
+  bool damaged = false;
+  std::vector<std::uint32_t> changed = s.cdx->readChanges(&damaged);
+  if (damaged) {
+    tagsRebuild();
+    return;
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (TagState::Tag& t : s.tags) {
+    for (std::uint32_t n : changed)
+      if (n >= 1 && n <= oldCount) t.index.set(n, keyFor(*this, t, n));
+    for (std::uint32_t n = oldCount + 1; n <= newCount; ++n) t.index.set(n, keyFor(*this, t, n));
+  }
+  ++s.generation;
+  s.dirty = true;
+}
+
+void Table::Impl::tagsRebuild() {
+  if (!tags) return;
+  for (TagState::Tag& t : tags->tags) buildTag(*this, t);
+  ++tags->generation;
+  tags->dirty = true;
+}
+
+void Table::Impl::tagsSave(bool force) {
+  if (memory || !tags || !tags->persistent() || !tags->cdx) return;
+  TagState& s = *tags;
+  if (!force && !s.dirty) return;
+  lockHeader();
+  try {
+    syncNow();
+    if (soleOpener()) {
+      std::vector<CdxFile::TagSource> sources;
+      for (const TagState::Tag& t : s.tags)
+        if (!t.temporary) sources.push_back({&t.index, t.def.definition});
+      s.cdx->writeSnapshot(cachedStamp, count(), sources);
+      s.bound = true;
+      s.logChanges = true;
+      s.dirty = false;
+    }
+  } catch (...) {
+    unlockHeader();
+    throw;
+  }
+  unlockHeader();
+}
+
+void Table::Impl::tagsClose() { tagsSave(false); }
+
+void Table::Impl::tagsDropFile() {
+  if (!tags || !tags->cdx) return;
+  if (auto existing = resolvePath(tags->cdx->path())) ::unlink(existing->c_str());
+  tags->bound = false;
+  tags->logChanges = false;
+}
+
+std::uint32_t Table::Impl::orderFirst(const Table&) {
+  TagState::Tag& t = currentTag(*this);
+  return remember(*tags, t.index, t.index.begin());
+}
+
+std::uint32_t Table::Impl::orderLast(const Table&) {
+  TagState::Tag& t = currentTag(*this);
+  return remember(*tags, t.index, t.index.last());
+}
+
+std::uint32_t Table::Impl::orderNext(std::uint32_t from) {
+  TagState::Tag& t = currentTag(*this);
+  auto p = positionOf(*tags, t.index, from);
+  if (p == OrderedIndex::end()) return 0;
+  return remember(*tags, t.index, t.index.next(p));
+}
+
+std::uint32_t Table::Impl::orderPrev(std::uint32_t from) {
+  TagState::Tag& t = currentTag(*this);
+  auto p = positionOf(*tags, t.index, from);
+  if (p == OrderedIndex::end()) return 0;
+  return remember(*tags, t.index, t.index.prev(p));
+}
+
+// ---------------------------------------------------------------- public
+
+void Table::defineTags(std::vector<TagDef> defs) {
+  Impl& d = *d_;
+  TagState& s = *d.tags;
+  std::string keepOrder = d.order;
+  std::vector<TagState::Tag> temporary;
+  for (TagState::Tag& t : s.tags)
+    if (t.temporary) temporary.push_back(std::move(t));
+  s.tags.clear();
+  for (TagDef& def : defs) {
+    int width = widthOf(d, def);
+    for (const TagState::Tag& t : s.tags)
+      if (equalsIgnoreCase(t.def.name, def.name)) throw UsageError(d.name + ": tag " + def.name + " defined twice");
+    std::string tagName = def.name;
+    bool desc = def.descending;
+    s.tags.push_back({std::move(def), OrderedIndex(tagName, width, desc), false});
+  }
+  for (TagState::Tag& t : temporary) s.tags.push_back(std::move(t));
+  d.lockHeader();
+  try {
+    d.syncNow();
+    if (d.memory) {
+      for (TagState::Tag& t : s.tags) buildTag(d, t);
+    } else {
+      loadOrBuild(d, s);
+    }
+  } catch (...) {
+    d.unlockHeader();
+    throw;
+  }
+  d.unlockHeader();
+  if (!d.memory && s.dirty) tagsSaveQuietly();
+  d.order.clear();
+  s.current = -1;
+  for (size_t i = 0; i < s.tags.size(); ++i)
+    if (!keepOrder.empty() && equalsIgnoreCase(s.tags[i].def.name, keepOrder)) {
+      s.current = static_cast<int>(i);
+      d.order = s.tags[i].def.name;
+    }
+}
+
+void Table::tagsSaveQuietly() {
+  try {
+    d_->tagsSave(false);
+  } catch (const FileError&) {
+    // A folder we cannot write to: the tags live in memory only.
+  }
+}
+
+void Table::reindex() {
+  Impl& d = *d_;
+  d.lockHeader();
+  try {
+    d.syncNow();
+    d.tagsRebuild();
+  } catch (...) {
+    d.unlockHeader();
+    throw;
+  }
+  d.unlockHeader();
+  d.tagsSave(true);
+}
+
+void Table::addTemporaryTag(TagDef def) {
+  Impl& d = *d_;
+  TagState& s = *d.tags;
+  int width = widthOf(d, def);
+  for (size_t i = 0; i < s.tags.size(); ++i)
+    if (equalsIgnoreCase(s.tags[i].def.name, def.name)) {
+      if (!s.tags[i].temporary) throw UsageError(d.name + ": tag " + def.name + " exists");
+      s.tags.erase(s.tags.begin() + static_cast<long>(i));
+      if (s.current == static_cast<int>(i)) {
+        s.current = -1;
+        d.order.clear();
+      } else if (s.current > static_cast<int>(i)) {
+        --s.current;
+      }
+      break;
+    }
+  d.sync();
+  std::string tagName = def.name;
+  bool desc = def.descending;
+  s.tags.push_back({std::move(def), OrderedIndex(tagName, width, desc), true});
+  buildTag(d, s.tags.back());
+  ++s.generation;
+}
+
+std::vector<std::string> Table::tagNames() const {
+  std::vector<std::string> out;
+  for (const TagState::Tag& t : d_->tags->tags) out.push_back(t.def.name);
+  return out;
+}
+
+void Table::setOrder(std::string_view tag) {
+  Impl& d = *d_;
+  TagState& s = *d.tags;
+  if (trim(tag).empty()) {
+    s.current = -1;
+    d.order.clear();
+    return;
+  }
+  for (size_t i = 0; i < s.tags.size(); ++i)
+    if (equalsIgnoreCase(s.tags[i].def.name, trim(tag))) {
+      s.current = static_cast<int>(i);
+      d.order = s.tags[i].def.name;
+      ++s.generation;
+      return;
+    }
+  throw UsageError(d.name + ": no tag " + std::string(tag));
+}
+
+const std::string& Table::order() const { return d_->order; }
+
+bool Table::seek(std::string_view key, CompareMode mode, bool soft) {
+  Impl& d = *d_;
+  d.sync();
+  TagState& s = *d.tags;
+  TagState::Tag& t = currentTag(d);
+  d.atBof = false;
+  auto res = t.index.seek(key, mode, soft);
+  auto p = res.position;
+  if (res.found) {
+    while (p != OrderedIndex::end() && t.index.matches(p, key, mode)) {
+      std::uint32_t n = t.index.recnoAt(p);
+      if (d.visible(n, *this)) {
+        remember(s, t.index, p);
+        d.recno = n;
+        d.atEof = false;
+        return true;
+      }
+      p = t.index.next(p);
+    }
+    if (!soft) p = OrderedIndex::end();
+  }
+  while (p != OrderedIndex::end() && !d.visible(t.index.recnoAt(p), *this)) p = t.index.next(p);
+  if (p == OrderedIndex::end()) {
+    d.recno = d.count() + 1;
+    d.atEof = true;
+  } else {
+    d.recno = remember(s, t.index, p);
+    d.atEof = false;
+  }
+  return false;
+}
+
+bool Table::seekNumber(double key, bool soft) { return seek(numberKey(key), CompareMode::Exact, soft); }
+
+void Table::scanWhile(const std::function<bool(const Record&)>& condition,
+                      const std::function<void(const Record&)>& body) {
+  while (!eof()) {
+    Record r = record();
+    if (!condition(r)) return;
+    body(r);
+    skip();
+  }
+}
+
+std::string Table::currentKey() const {
+  Impl& d = *d_;
+  d.sync();
+  if (d.order.empty() || d.atEof) return {};
+  TagState::Tag& t = currentTag(d);
+  return t.index.contains(d.recno) ? t.index.keyOf(d.recno) : std::string();
+}
+
+}  // namespace orv::engine

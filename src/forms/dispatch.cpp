@@ -1,0 +1,217 @@
+#include "forms/dispatch.h"
+
+#include "data/rights.h"
+#include "engine/path.h"
+#include "lib/work_areas.h"
+
+namespace orv::forms {
+namespace {
+
+using G = MenuGlobals;
+using Id = std::string_view;
+
+// Book selection: the letter of the book codes and the document kind.
+template <char Letter>
+void bookLetter(G& g, const char* kind, Id id) {
+  g.bk1 = std::string(1, Letter);
+  g.bksub = kind;
+  g.menuid1 = std::string(id);
+}
+// A fixed book: its code is the document kind.
+void fixedBook(G& g, const char* kind, Id id, bool locate) {
+  g.bkcode21 = kind;
+  g.bksub = kind;
+  g.menuid1 = std::string(id);
+  if (locate) g.locateunq21 = "..";
+}
+void heads(G& g, const char* left, const char* right) {
+  g.lsch1 = left;
+  g.rsch1 = right;
+}
+void shares(G& g, const char* kind, int factor) {
+  g.bktyp = kind;
+  g.stockfactor21 = factor;
+}
+
+const std::vector<DispatchEntry> kTable = {
+    // ---- master lists
+    {"amas", MenuAction::Master, "masters/masacc"},
+    {"schmas", MenuAction::Master, "masters/massch"},
+    {"citymas", MenuAction::Master, "masters/mascity"},
+    {"partygrp", MenuAction::Master, "masters/masagm"},
+    {"agtmas", MenuAction::Master, "masters/masagt"},
+    {"taxmas", MenuAction::Master, "masters/mastax"},
+    {"pgrpmas", MenuAction::Master, "masters/masfom"},
+    {"lctmas", MenuAction::Master, "masters/maslct"},
+    {"cmpmas", MenuAction::Master, "masters/mascmp"},
+    {"narmas", MenuAction::Master, "masters/masnar"},
+    {"tptmas", MenuAction::Master, "masters/mastpt"},
+    {"bkmas", MenuAction::Master, "masters/masbook"},
+    {"prdmas", MenuAction::Master, "masters/masprd"},
+    {"batchmas", MenuAction::Master, "masters/masbatch"},
+    {"pricemas", MenuAction::Master, "masters/masrate"},
+    {"brnchmas", MenuAction::Master, "masters/masbranch"},
+    {"unitconmas", MenuAction::Master, "masters/masunitconv"},
+    {"packmas", MenuAction::Master, "masters/maspack"},
+    {"prdpackuni", MenuAction::Master, "masters/masprdpackunit"},
+    {"mashyp", MenuAction::Master, "masters/mashyp"},
+    {"gdwnmas", MenuAction::Master, "masters/masgdwn"},
+
+    // ---- the other screens
+    {"salinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SLI", id); }},
+    {"crdrdealer", MenuAction::Screen, "inv/scrinvshow", [](G& g, Id id) { fixedBook(g, "SCR", id, false); }},
+    {"partycrdr", MenuAction::Screen, "inv/pcrinvshow", [](G& g, Id id) { fixedBook(g, "PCR", id, false); }},
+    {"challan", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); }},
+    {"jobcard", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SJC", id); }},
+    {"incombill", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'P'>(g, "PUR", id); }},
+    {"stkin", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "PTR", id, false); }},
+    {"stkout", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "STI", id, true); }},
+    {"rentissue", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "SRI", id, true); }},
+    {"opstk", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "POB", id, true); }},
+    {"pdigen", MenuAction::Screen, "inv/invbatchmode", [](G& g, Id id) { fixedBook(g, "PDI", id, true); }},
+    {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); }},
+    {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},
+    {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); }},
+    {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); }},
+    {"empatt", MenuAction::Screen, "inv/empatt"},
+    {"empexp", MenuAction::Screen, "inv/empexp"},
+    {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, false, PdiCondition::Enabled},
+    {"gdwnin", MenuAction::Screen, "inv/invgdwnslc",
+     [](G& g, Id id) {
+       g.bksub = "GIN";
+       g.menuid1 = std::string(id);
+     },
+     true, PdiCondition::Disabled},
+    {"gdwnout", MenuAction::Screen, "inv/invgdwnslc",
+     [](G& g, Id id) {
+       g.bksub = "GOUT";
+       g.menuid1 = std::string(id);
+     },
+     true},
+    {"vinsunote", MenuAction::Screen, "inv/insurancenote"},
+    {"vrtoreg", MenuAction::Screen, "inv/rto"},
+    {"vrtorec", MenuAction::Screen, "inv/rtorc"},
+    {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
+    {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
+    {"jrnbvc", MenuAction::Screen, "acc/jrnlshow"},
+    {"cbkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
+    {"bnkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
+    {"acopb", MenuAction::Screen, "acc/accopbal"},
+    {"lfno", MenuAction::Screen, "acc/accintr"},
+    {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},
+    {"lgr", MenuAction::Screen, "accr/ledger"},
+    {"lgrsum", MenuAction::Screen, "accr/lgrsum"},
+    {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }},
+    {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }},
+    {"tbal", MenuAction::Screen, "accr/bpt_trial"},
+    {"anx", MenuAction::Screen, "accr/annex", [](G& g, Id) { g.asch21.clear(), g.grp21.clear(); }},
+    {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); }},
+    {"pl", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "D", "D"); }},
+    {"bs", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "A", "B"); }},
+    {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", [](G& g, Id) { heads(g, "A", "B"); }},
+    {"jrnrpt", MenuAction::Screen, "accr/jrprpt", [](G& g, Id) { heads(g, "A", "B"); }},
+    {"payrec", MenuAction::Screen, "accr/billrecdtl"},
+    {"intcalc", MenuAction::Screen, "accr/intcalc"},
+    {"instopt", MenuAction::Screen, "accr/installmentoptn"},
+    {"depcht", MenuAction::Screen, "accr/deprichart"},
+    {"stkrpt", MenuAction::Screen, "invr/stkrpts"},
+    {"salana", MenuAction::Screen, "invr/cmana"},
+    {"purana", MenuAction::Screen, "invr/cmpurana"},
+    {"vatcnt", MenuAction::Screen, "invr/vatcnt"},
+    {"gstcnt", MenuAction::Screen, "gst/gstrpts"},
+    {"actilog", MenuAction::Screen, "invr/activationlog"},
+    {"invchklst", MenuAction::Screen, "invr/rptinvcheck"},
+    {"aregs", MenuAction::Screen, "invr/acregister"},
+    {"errlst", MenuAction::Screen, "util/errlst"},
+    {"spcact", MenuAction::Screen, "util/spcact"},
+    {"lastbal", MenuAction::Screen, "util/balancetransfer"},
+    {"dematmas", MenuAction::Screen, "shares/s_demat"},
+    {"shrtax", MenuAction::Screen, "shares/s_taxmas"},
+    {"shrmas", MenuAction::Screen, "shares/s_sharemas"},
+    {"shrpur", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "T", 1); }},
+    {"shrstkin", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "I", 1); }},
+    {"shrstkout", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "O", -1); }},
+    {"shrstklgr", MenuAction::Screen, "shares/s_stklgr"},
+    {"shrstkrpt", MenuAction::Screen, "shares/s_stkadjrpt"},
+    {"shrstkstmt", MenuAction::Screen, "shares/s_stkstmt"},
+    {"insmas", MenuAction::Screen, "insure/i_mas"},
+    {"instrn", MenuAction::Screen, "insure/i_trn"},
+    {"insdue", MenuAction::Screen, "insure/i_warn"},
+
+    // ---- utility ids: the main menu runs them and then leaves
+    {"reindex", MenuAction::Utility, ""},
+    {"vfiles", MenuAction::Utility, "util/utilvrfdbf"},
+    {"reclgr", MenuAction::Utility, ""},
+    {"yend", MenuAction::Utility, "util/yearend"},
+
+    // ---- ids that open nothing
+    {"reminder", MenuAction::None, ""},
+    {"lfolio", MenuAction::None, ""},
+    {"tdsstat", MenuAction::None, ""},
+    {"daybuk", MenuAction::None, ""},
+    {"schsum", MenuAction::None, ""},
+    {"abalconf", MenuAction::None, ""},
+    {"discrec", MenuAction::None, ""},
+    {"masrpt", MenuAction::None, ""},
+    {"tsch", MenuAction::None, ""},
+    {"tbchk", MenuAction::None, ""},
+    {"fyrs", MenuAction::None, ""},
+};
+
+bool openWithEntry(const DispatchEntry& entry, Shell& shell) {
+  if (!entry.open) return false;
+  entry.open(shell);
+  return true;
+}
+
+bool godownMasterPresent(const data::CompanyGlobals& company) {
+  auto it = company.tables.find("mgdwn");
+  return it != company.tables.end() && engine::resolvePath(it->second).has_value();
+}
+
+}  // namespace
+
+const std::vector<DispatchEntry>& dispatchTable() { return kTable; }
+
+const DispatchEntry* findDispatch(std::string_view menuid, const data::CompanyGlobals& company) {
+  const PdiCondition pdi = company.PDIENABLE ? PdiCondition::Enabled : PdiCondition::Disabled;
+  for (const DispatchEntry& e : kTable)
+    if (menuid == e.menuid && (e.pdi == PdiCondition::Any || e.pdi == pdi)) return &e;
+  return nullptr;
+}
+
+DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpener& opener) {
+  Session& session = shell.session;
+  if (!data::getrights(session, shell.company.usercd, menuid, "13456"))
+    return {DispatchResult::Refused};
+
+  const DispatchEntry* entry = findDispatch(menuid, shell.company);
+  DispatchOutcome outcome{DispatchResult::NoAction, entry};
+  const ScreenOpener& open = opener ? opener : ScreenOpener(openWithEntry);
+  auto openScreen = [&] {
+    if (open(*entry, shell)) {
+      outcome.result = DispatchResult::Opened;
+    } else {
+      session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
+      outcome.result = DispatchResult::NotAvailable;
+    }
+  };
+
+  if (entry && entry->action == MenuAction::Master) openScreen();
+  shell.menu.locateunq21 = "..";
+  if (entry && entry->action == MenuAction::Screen) {
+    if (entry->godownCheck && !godownMasterPresent(shell.company)) {
+      session.ui().message("Run Verify File from Utility, then Run this Option", "ORV",
+                           MsgIcon::Stop, MsgButtons::Ok);
+      return {DispatchResult::GodownMissing, entry};
+    }
+    if (entry->setGlobals) entry->setGlobals(shell.menu, menuid);
+    openScreen();
+  }
+  if (entry && entry->action == MenuAction::Utility) return {DispatchResult::Utility, entry};
+
+  FLUSH(session);
+  return outcome;
+}
+
+}  // namespace orv::forms

@@ -1,0 +1,37 @@
+#pragma once
+// Temporary names and small file procedures.
+//
+// A temporary name is drawn from the clock and its file created at once
+// with an exclusive create, so the name belongs to the caller alone even
+// when several seats share tempdata/ or excel/ (checking that the name is
+// free and creating it later would let two seats draw the same name). The
+// caller owns the (empty) file: it writes its table, index, copy or
+// workbook over it and deletes it afterwards.
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+class Session;
+
+// installation folder + tempdata/ + unique name + ".tmp": the file of every
+// temporary table, index and copy.
+std::string TMPFILE(Session& session);
+// installation folder + excel/ + unique name + ".xls" / ".xml" / ".html".
+std::string tmpxls(Session& session);
+std::string tmpxml(Session& session);
+std::string tmphtml(Session& session);
+// A unique name alone (no folder, no extension) whose name + ".HTM" is now
+// created in the installation folder.
+std::string tmphtm(Session& session);
+
+// Appends `text` and a carriage return and line end to the file, creating
+// it when missing. Throws engine::FileError when the file cannot be written.
+void ErrorLog(const std::string& file, std::string_view text);
+
+// Opens an HTML file for reading or printing. There is no word processor to
+// drive here: the file is handed to the desktop's application through the
+// session's ui, preview or not. A missing file does nothing.
+void openHtmlinWrod(Session& session, const std::string& file, bool preview = false);
+
+}  // namespace orv

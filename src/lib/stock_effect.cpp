@@ -1,0 +1,508 @@
+#include "lib/stock_effect.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+#include "engine/text.h"
+#include "engine/workspace.h"
+#include "lib/locks.h"
+#include "lib/rows.h"
+#include "lib/session.h"
+#include "lib/unit_conversion.h"
+#include "lib/values.h"
+
+namespace orv {
+
+namespace {
+
+using engine::Table;
+using engine::Value;
+
+Table& required(Session& s, std::string_view alias) {
+  Table* t = s.workspace().byAlias(alias);
+  if (t == nullptr)
+    throw std::logic_error("stock effect: table alias \"" + std::string(alias) + "\" is not open");
+  t->setFilter({});
+  return *t;
+}
+
+Table* optionalTable(Session& s, std::string_view alias) {
+  Table* t = s.workspace().byAlias(alias);
+  if (t != nullptr) t->setFilter({});
+  return t;
+}
+
+std::string upper(std::string_view text) { return engine::upperAscii(engine::trim(text)); }
+std::string prefix2(const std::string& book) { return upper(book).substr(0, 2); }
+bool out(const std::string& book) { return upper(book).rfind('S', 0) == 0; }
+bool oneOf(const std::string& p, std::initializer_list<const char*> set) {
+  for (const char* s : set)
+    if (p == s) return true;
+  return false;
+}
+
+// A document line as the effects read it.
+struct Line {
+  std::uint32_t recno = 0;
+  std::string eunq, unq, book, product, pack, unit, batch;
+  bool bill = false;
+  double qty = 0, qtyf = 0, weight = 0;
+};
+
+Line readLine(const engine::Record& r) {
+  const Table& t = r.table();
+  Line l;
+  l.recno = r.recno();
+  l.eunq = r.trimmed("eunq");
+  l.unq = t.hasField("unq") ? r.trimmed("unq") : "";
+  l.book = t.hasField("f_mbook") ? r.trimmed("f_mbook") : "";
+  l.product = t.hasField("f_mprd") ? r.trimmed("f_mprd") : "";
+  l.pack = t.hasField("f_mpack") ? r.trimmed("f_mpack") : "";
+  l.unit = t.hasField("f_ucmas") ? r.trimmed("f_ucmas") : "";
+  l.batch = t.hasField("f_mbatch") ? r.trimmed("f_mbatch") : "";
+  l.bill = t.hasField("bill") && r.logical("bill");
+  l.qty = r.number("qty");
+  l.qtyf = t.hasField("qtyf") ? r.number("qtyf") : 0;
+  l.weight = t.hasField("weight") ? r.number("weight") : 0;
+  return l;
+}
+
+std::optional<Line> findLine(Table& lines, std::string_view key) {
+  rows::orderBy(lines, "eunq");
+  if (!rows::find(lines, {{"eunq", key}}, "eunq")) return std::nullopt;
+  return readLine(lines.record());
+}
+
+// One planned write: the fields of a row (recno 0: a row to append).
+struct Write {
+  Table* table = nullptr;
+  std::uint32_t recno = 0;
+  std::vector<std::pair<std::string, Value>> values;
+};
+
+// New figures planned for rows of one table, keyed by the row's identity;
+// each starts from the row as read under the lock and collects every change
+// of the call before anything is written.
+struct Figures {
+  struct Row {
+    std::uint32_t recno = 0;  // 0: to append
+    std::vector<std::pair<std::string, Value>> keys;  // fields of an appended row
+    double qty = 0, weight = 0;
+    bool hasWeight = false;
+    std::optional<std::string> purunq, saleunq;
+  };
+  Table* table = nullptr;
+  std::map<std::string, Row> rows;
+
+  void write(std::vector<Write>& plan) const {
+    for (const auto& [id, r] : rows) {
+      Write w{table, r.recno, r.keys};
+      w.values.emplace_back("qty", Value(r.qty));
+      if (r.hasWeight) w.values.emplace_back("weight", Value(r.weight));
+      if (r.purunq) w.values.emplace_back("purunq", Value(*r.purunq));
+      if (r.saleunq) w.values.emplace_back("saleunq", Value(*r.saleunq));
+      plan.push_back(std::move(w));
+    }
+  }
+};
+
+void execute(const std::vector<Write>& plan) {
+  for (const auto& w : plan) {
+    if (w.recno == 0)
+      w.table->appendBlank();
+    else
+      w.table->go(w.recno);
+    w.table->replace(w.values);
+  }
+}
+
+// The row of `figures` for a product code in `prd`; nullptr when the
+// product does not exist.
+Figures::Row* productRow(Figures& figures, const std::string& code) {
+  auto it = figures.rows.find(code);
+  if (it != figures.rows.end()) return &it->second;
+  if (!rows::find(*figures.table, {{"code", code}}, "code")) return nullptr;
+  Figures::Row row;
+  row.recno = figures.table->recno();
+  row.qty = figures.table->number("qty");
+  return &figures.rows.emplace(code, row).first->second;
+}
+
+Figures::Row* batchRow(Figures& figures, const rows::Match& match, const std::string& id) {
+  auto it = figures.rows.find(id);
+  if (it != figures.rows.end()) return &it->second;
+  if (!rows::find(*figures.table, match, "code")) return nullptr;
+  Figures::Row row;
+  row.recno = figures.table->recno();
+  row.qty = figures.table->number("qty");
+  return &figures.rows.emplace(id, row).first->second;
+}
+
+// The branch-stock row of a product in a branch: read under the lock, or
+// planned as a new row with the next free code.
+Figures::Row& branchRow(Figures& figures, const std::string& product, const std::string& branch,
+                        int& appended) {
+  std::string id = product + "|" + branch;
+  auto it = figures.rows.find(id);
+  if (it != figures.rows.end()) return it->second;
+  Figures::Row row;
+  row.hasWeight = figures.table->hasField("weight");
+  if (rows::find(*figures.table, {{"f_mprd", product}, {"f_mbrnch", branch}}, "prd")) {
+    row.recno = figures.table->recno();
+    row.qty = figures.table->number("qty");
+    if (row.hasWeight) row.weight = figures.table->number("weight");
+  } else {
+    // Codes of rows planned but not yet appended are taken too.
+    ZeroCode code = ZeroCode::parse(nextBranchStockCode(*figures.table), 6);
+    for (int i = 0; i < appended; ++i) code = code.next();
+    ++appended;
+    row.keys = {{"code", Value(code.text())}, {"f_mprd", Value(product)}, {"f_mbrnch", Value(branch)}};
+  }
+  return figures.rows.emplace(id, row).first->second;
+}
+
+Figures::Row& packBranchRow(Figures& figures, const std::string& product, const std::string& pack,
+                            const std::string& branch) {
+  std::string id = product + "|" + pack + "|" + branch;
+  auto it = figures.rows.find(id);
+  if (it != figures.rows.end()) return it->second;
+  Figures::Row row;
+  row.hasWeight = figures.table->hasField("weight");
+  if (rows::find(*figures.table, {{"f_mprd", product}, {"f_mpack", pack}, {"f_mbrnch", branch}},
+                 "prd")) {
+    row.recno = figures.table->recno();
+    row.qty = figures.table->number("qty");
+    if (row.hasWeight) row.weight = figures.table->number("weight");
+  } else {
+    row.keys = {{"f_mprd", Value(product)}, {"f_mpack", Value(pack)}, {"f_mbrnch", Value(branch)}};
+  }
+  return figures.rows.emplace(id, row).first->second;
+}
+
+Figures::Row* packRow(Figures& figures, const std::string& product, const std::string& pack) {
+  std::string id = product + "|" + pack;
+  auto it = figures.rows.find(id);
+  if (it != figures.rows.end()) return &it->second;
+  if (!rows::find(*figures.table, {{"code", product}, {"f_mpack", pack}}, "code")) return nullptr;
+  Figures::Row row;
+  row.recno = figures.table->recno();
+  row.qty = figures.table->number("qty");
+  return &figures.rows.emplace(id, row).first->second;
+}
+
+// Sets or clears the serial's links by the book prefix of the line.
+void setLinks(Figures::Row& serial, const std::string& book, const std::string& documentKey,
+              double factor, bool p6PurchaseLink) {
+  const std::string p = prefix2(book);
+  const std::string value = factor < 0 ? std::string() : documentKey;
+  if (out(book)) {
+    if (p == "SC")
+      serial.purunq = value;
+    else if (oneOf(p, {"S0", "S1", "S2", "S3", "S4", "S5", "S6"}))
+      serial.saleunq = value;
+  } else {
+    if (oneOf(p, {"PU", "P0", "P1", "P2", "P3", "P4", "P5", "PO"}) || (p6PurchaseLink && p == "P6"))
+      serial.purunq = value;
+    else if (p == "PC")
+      serial.saleunq = value;
+  }
+}
+
+double signedBy(const std::string& book, double quantity) { return out(book) ? -quantity : quantity; }
+
+// The tables of one call, each locked (in the fixed order) for its scope.
+struct Locked {
+  std::vector<TableLock> locks;
+  void take(Session& s, Table* t) {
+    if (t != nullptr) locks.emplace_back(s, *t);
+  }
+};
+
+}  // namespace
+
+std::string nextBranchStockCode(Table& tbrstk) {
+  bool shown = tbrstk.showDeleted();
+  std::string order = tbrstk.order();
+  tbrstk.setShowDeleted(true);
+  tbrstk.setOrder("");
+  std::set<std::string> taken;
+  for (tbrstk.goTop(); !tbrstk.eof(); tbrstk.skip()) taken.insert(tbrstk.trimmed("code"));
+  long n = static_cast<long>(tbrstk.recordCount()) + 1;
+  ZeroCode code(n, 6);
+  while (taken.count(code.text())) code = code.next();
+  tbrstk.setShowDeleted(shown);
+  tbrstk.setOrder(order);
+  return code.text();
+}
+
+void estkeff(Session& session, std::string_view lineKey, double factor) {
+  Globals& g = session.globals();
+  Table& lines = required(session, g.invfll);
+  std::optional<Line> line = findLine(lines, lineKey);
+  if (!line || line->bill) return;
+
+  Table& prd = required(session, "prd");
+  rows::orderBy(prd, "code");
+  Table* batch = optionalTable(session, "BATCH");
+  if (batch != nullptr) rows::orderBy(*batch, "code");
+
+  bool lotwise = false, ignoreLots = false;
+  if (rows::find(prd, {{"code", line->product}}, "code")) {
+    lotwise = prd.logical("lotwise");
+    ignoreLots = prd.hasField("ig_lot_pur") && prd.logical("ig_lot_pur");
+  }
+  const std::string p = prefix2(line->book);
+  const bool serialWise =
+      lotwise && !(ignoreLots && oneOf(p, {"P0", "P1", "P2", "P3", "P4", "P5", "PO", "PC"}));
+
+  struct Serial {
+    std::string product, batch;
+    double qty;
+  };
+  std::vector<Serial> serials;
+  if (serialWise) {
+    Table& details = required(session, g.invflld);
+    rows::orderBy(details, "eunq");
+    for (std::uint32_t recno : rows::findAll(details, {{"eunq", line->eunq}}, "eunq")) {
+      details.go(recno);
+      if (details.hasField("bill") && details.logical("bill")) continue;
+      serials.push_back({details.trimmed("f_mprd"), details.trimmed("f_mbatch"), details.number("qty")});
+    }
+  }
+
+  Table* tbrstk = optionalTable(session, "tbrstk");
+  Table* mprdp = optionalTable(session, "mprdp");
+  Table* tpkstk = optionalTable(session, "tpkstk");
+  Locked locked;
+  locked.take(session, &prd);
+  if (serialWise) locked.take(session, batch);
+  locked.take(session, tbrstk);
+  locked.take(session, mprdp);
+  locked.take(session, tpkstk);
+
+  // Every figure from its row as read now, under the locks.
+  const double quantity = (line->qty + line->qtyf) * factor;
+  auto convert = [&](double stock) {
+    return stkConvCalc(session, quantity, Value(line->product), Value(line->pack), Value(line->unit),
+                       true, Value(stock), Value(line->book));
+  };
+  Figures products{&prd, {}};
+  Figures batches{batch, {}};
+  if (serialWise) {
+    for (const Serial& s : serials) {
+      const double moved = signedBy(line->book, s.qty * factor);
+      if (Figures::Row* r = productRow(products, s.product)) r->qty += moved;
+      if (batch == nullptr) continue;
+      if (Figures::Row* r = batchRow(batches, {{"code", s.batch}}, s.batch)) {
+        r->qty += moved;
+        setLinks(*r, line->book, line->unq, factor, false);
+      }
+    }
+  } else if (Figures::Row* r = productRow(products, line->product)) {
+    r->qty = convert(r->qty);
+  }
+
+  const double weight = signedBy(line->book, line->weight * factor);
+  Figures branch{tbrstk, {}}, pack{mprdp, {}}, packBranch{tpkstk, {}};
+  int appended = 0;
+  if (tbrstk != nullptr) {
+    Figures::Row& r = branchRow(branch, line->product, g.branchcode, appended);
+    r.weight += weight;
+    r.qty = convert(r.qty);
+  }
+  if (mprdp != nullptr)
+    if (Figures::Row* r = packRow(pack, line->product, line->pack)) r->qty = convert(r->qty);
+  if (tpkstk != nullptr) {
+    Figures::Row& r = packBranchRow(packBranch, line->product, line->pack, g.branchcode);
+    r.weight += weight;
+    r.qty = convert(r.qty);
+  }
+
+  std::vector<Write> plan;
+  for (const Figures* f : {&products, &batches, &branch, &pack, &packBranch}) f->write(plan);
+  execute(plan);
+
+  session.workspace().select(session.workspace().areaOf(g.invfll));
+  lines.go(line->recno);
+}
+
+void erstkeff(Session& session, std::string_view rowKey, double factor) {
+  Globals& g = session.globals();
+  Table& details = required(session, g.invflld);
+  rows::orderBy(details, "erunq");
+  if (!rows::find(details, {{"erunq", rowKey}}, "erunq")) return;
+  if (details.hasField("bill") && details.logical("bill")) return;
+  const std::string book = details.trimmed("f_mbook");
+  const std::string rowProduct = details.trimmed("f_mprd");
+  const std::string serialCode = details.trimmed("f_mbatch");
+  const std::string lineKey = details.trimmed("eunq");
+  const double quantity = details.number("qty");
+  Table& lines = required(session, g.invfll);
+  std::optional<Line> line = findLine(lines, lineKey);
+  rows::orderBy(details, "eunq");
+
+  Table& prd = required(session, "prd");
+  rows::orderBy(prd, "code");
+  Table* batch = optionalTable(session, "BATCH");
+  if (batch != nullptr) rows::orderBy(*batch, "code");
+  Table* tbrstk = optionalTable(session, "tbrstk");
+  Table* mprdp = line ? optionalTable(session, "mprdp") : nullptr;
+  Table* tpkstk = line ? optionalTable(session, "tpkstk") : nullptr;
+  Locked locked;
+  locked.take(session, &prd);
+  locked.take(session, batch);
+  locked.take(session, tbrstk);
+  locked.take(session, mprdp);
+  locked.take(session, tpkstk);
+
+  const double moved = signedBy(book, quantity * factor);
+  // The branch and pack figures belong to the line's product and pack.
+  const std::string product = line ? line->product : rowProduct;
+  Figures products{&prd, {}}, batches{batch, {}};
+  Figures branch{tbrstk, {}}, pack{mprdp, {}}, packBranch{tpkstk, {}};
+  if (Figures::Row* r = productRow(products, rowProduct)) r->qty += moved;
+  if (batch != nullptr)
+    if (Figures::Row* r = batchRow(batches, {{"code", serialCode}}, serialCode)) {
+      r->qty += moved;
+      setLinks(*r, book, line ? line->unq : std::string(), factor, true);
+    }
+  int appended = 0;
+  if (tbrstk != nullptr) branchRow(branch, product, g.branchcode, appended).qty += moved;
+  if (mprdp != nullptr)
+    if (Figures::Row* r = packRow(pack, product, line->pack)) r->qty += moved;
+  if (tpkstk != nullptr) packBranchRow(packBranch, product, line->pack, g.branchcode).qty += moved;
+
+  std::vector<Write> plan;
+  for (const Figures* f : {&products, &batches, &branch, &pack, &packBranch}) f->write(plan);
+  execute(plan);
+}
+
+void estkeffBch(Session& session, std::string_view lineKey, double factor) {
+  Globals& g = session.globals();
+  Table& batch = required(session, "BATCH");
+  rows::orderBy(batch, "code");
+  Table& lines = required(session, g.invfll);
+  std::optional<Line> line = findLine(lines, lineKey);
+  if (!line || line->bill) return;
+
+  TableLock lock(session, batch);
+  Figures batches{&batch, {}};
+  Figures::Row* r = batchRow(
+      batches, {{"code", line->batch}, {"f_mprd", line->product}, {"f_mpack", line->pack}}, line->batch);
+  if (r == nullptr) return;
+  r->qty = stkConvCalc(session, (line->qty + line->qtyf) * factor, Value(line->product),
+                       Value(line->pack), Value(line->unit), true, Value(r->qty), Value(line->book));
+  std::vector<Write> plan;
+  batches.write(plan);
+  execute(plan);
+}
+
+void estkeffPrp(Session& session, std::string_view rawKey, double factor) {
+  Globals& g = session.globals();
+  Table& prd = required(session, "prd");
+  rows::orderBy(prd, "code");
+  Table& batch = required(session, "BATCH");
+  rows::orderBy(batch, "code");
+  Table& outputs = required(session, g.invfllr);
+  rows::orderBy(outputs, "eunq");
+  Table& raw = required(session, g.invflli);
+  if (!rows::find(raw, {{"seunq", rawKey}}, "seunq")) return;
+
+  struct Move {
+    std::string product, batch;
+    double qty;
+  };
+  std::vector<Move> moves;
+  moves.push_back({raw.trimmed("f_mprd"), raw.trimmed("f_mbatch"),
+                   signedBy(raw.trimmed("f_mbook"), raw.number("qty") * factor)});
+  std::vector<std::uint32_t> outputRows = rows::findAll(outputs, {{"eunq", rawKey}}, "eunq");
+  for (std::uint32_t recno : outputRows) {
+    outputs.go(recno);
+    moves.push_back({outputs.trimmed("f_mprd"), outputs.trimmed("f_mbatch"),
+                     signedBy(outputs.trimmed("f_mbook"), outputs.number("qty") * factor)});
+  }
+
+  Locked locked;
+  locked.take(session, &prd);
+  locked.take(session, &batch);
+  Figures products{&prd, {}}, batches{&batch, {}};
+  for (const Move& m : moves) {
+    if (Figures::Row* r = productRow(products, m.product)) r->qty += m.qty;
+    if (Figures::Row* r = batchRow(batches, {{"code", m.batch}}, m.batch)) r->qty += m.qty;
+  }
+  std::vector<Write> plan;
+  products.write(plan);
+  batches.write(plan);
+  execute(plan);
+  if (!outputRows.empty()) outputs.go(outputRows.front());
+}
+
+bool UpdateGodownIssueStock(Session& session, const Value& issueKey, const Value& receiveKey,
+                            double factor) {
+  auto valid = [](const Value& v) { return v.isText() && engine::trim(v.asText()).size() == 9; };
+  if (!valid(issueKey) || !valid(receiveKey)) return false;
+  Table& receipts = required(session, session.globals().invfll);
+  std::optional<Line> receipt = findLine(receipts, engine::trim(receiveKey.asText()));
+  const double quantity = receipt ? receipt->qty : 0;
+
+  Table& issues = required(session, "tgdwnl");
+  TableLock lock(session, issues);
+  rows::orderBy(issues, "eunq");
+  if (rows::find(issues, {{"eunq", engine::trim(issueKey.asText())}}, "eunq"))
+    issues.replace("qtyr", Value(issues.number("qtyr") + quantity * factor));
+  return true;
+}
+
+void stkeff(Session& session, std::string_view documentKey, double factor) {
+  Globals& g = session.globals();
+  Table& lines = required(session, g.invfll);
+  Table& details = required(session, g.invflld);
+  Table& prd = required(session, "prd");
+  Table& batch = required(session, "BATCH");
+  rows::orderBy(prd, "code");
+  rows::orderBy(batch, "code");
+
+  struct Serial {
+    std::string product, batch;
+    double qty;
+  };
+  std::vector<Serial> serials;
+  rows::orderBy(lines, "eunq");
+  rows::orderBy(details, "eunq");
+  for (std::uint32_t recno : rows::findAll(lines, {{"unq", documentKey}}, "unq")) {
+    lines.go(recno);
+    Line line = readLine(lines.record());
+    if (line.bill || !oneOf(prefix2(line.book), {"S0", "S1", "S2", "S3", "S4", "S5"})) continue;
+    for (std::uint32_t d : rows::findAll(details, {{"eunq", line.eunq}}, "eunq")) {
+      details.go(d);
+      if (details.hasField("bill") && details.logical("bill")) continue;
+      serials.push_back({details.trimmed("f_mprd"), details.trimmed("f_mbatch"), details.number("qty")});
+    }
+  }
+  if (serials.empty()) return;
+
+  Locked locked;
+  locked.take(session, &prd);
+  locked.take(session, &batch);
+  Figures products{&prd, {}}, batches{&batch, {}};
+  const std::string key(engine::trim(documentKey));
+  for (const Serial& s : serials) {
+    const double moved = -s.qty * factor;
+    if (Figures::Row* r = productRow(products, s.product)) r->qty += moved;
+    if (Figures::Row* r = batchRow(batches, {{"code", s.batch}}, s.batch)) {
+      r->qty += moved;
+      r->saleunq = factor < 0 ? std::string() : key;
+    }
+  }
+  std::vector<Write> plan;
+  products.write(plan);
+  batches.write(plan);
+  execute(plan);
+}
+
+}  // namespace orv

@@ -1,0 +1,58 @@
+#pragma once
+// Stock effects: the running stock figures (product total, serial or batch,
+// product in the working branch, pack, pack in the branch) moved by one
+// document line, serial row, batch line or production line. Factor +1
+// applies, -1 reverses; entry screens reverse a line before they edit or
+// delete it and apply it after saving. Lines and serial rows flagged `bill`
+// change nothing.
+//
+// Tables are found by alias in the session's work areas: `prd`, `BATCH`,
+// `mprdp`, `tbrstk`, `tpkstk` (the last three only when open), with
+// `mprdu` and `ucmas` for the unit conversion; the document tables through
+// the aliases in the globals invfll, invflld, invflli, invfllr.
+//
+// Several seats: every table whose figures a call changes is locked whole
+// (waiting with "Please Wait File Locking"), in the order product, serial
+// or batch, branch stock, pack stock, pack stock in the branch, before any
+// figure is read; each figure is computed from its row as read under the
+// lock, all figures of the call are computed before the first is written,
+// and at the end only the locks the call took are released (a lock the
+// caller held before stays held). Throws std::logic_error naming the alias
+// when a table the call needs is not open.
+#include <string>
+#include <string_view>
+
+#include "engine/table.h"
+#include "engine/value.h"
+
+namespace orv {
+
+class Session;
+
+// One line (key `eunq`) on product or serials, branch, pack and
+// pack-in-branch stock. Leaves the line table current, on the line.
+void estkeff(Session& session, std::string_view lineKey, double factor = 1);
+// One serial or lot row (key `erunq`) on product, serial, branch, pack and
+// pack-in-branch stock, counted as it stands (no unit conversion).
+void erstkeff(Session& session, std::string_view rowKey, double factor = 1);
+// One line on its batch row alone (batch-wise trades).
+void estkeffBch(Session& session, std::string_view lineKey, double factor = 1);
+// One production raw-material row (key `seunq`) and its output rows on
+// product and batch quantities. Leaves the output rows on the first row of
+// the raw-material row.
+void estkeffPrp(Session& session, std::string_view rawKey, double factor = 1);
+// Adds the receive line's quantity times the factor to the received-back
+// quantity `qtyr` of the godown issue line. False, changing nothing, when a
+// key is not a text of trimmed length 9.
+bool UpdateGodownIssueStock(Session& session, const engine::Value& issueKey,
+                            const engine::Value& receiveKey, double factor = 1);
+// The older whole-document effect: every unbilled sales line (books S0 to
+// S5) of the document, serial by serial, on product and serial quantities.
+void stkeff(Session& session, std::string_view documentKey, double factor = 1);
+
+// The next free code of `tbrstk`: the number of rows, deleted ones
+// included, plus one, counted up past codes already carried (deleted rows
+// included), six digits. The caller holds the table's lock.
+std::string nextBranchStockCode(engine::Table& tbrstk);
+
+}  // namespace orv

@@ -1,0 +1,773 @@
+#include "report/xlobj.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "lib/date.h"
+#include "report/cell_reference.h"
+#include "report/workbook.h"
+#include "report/xlsx_package.h"
+
+namespace orv::report {
+namespace {
+
+// Child order of a worksheet and of a workbook; a spreadsheet refuses a
+// part whose children are out of this order.
+const std::vector<std::string_view> kSheetOrder = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData",
+    "sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios", "autoFilter",
+    "sortState", "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr",
+    "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
+    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+    "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture",
+    "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+const std::vector<std::string_view> kWorkbookOrder = {
+    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets",
+    "functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize",
+    "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
+    "fileRecoveryPr", "webPublishObjects", "extLst"};
+const std::vector<std::string_view> kFontOrder = {
+    "b", "i", "strike", "condense", "extend", "outline", "shadow", "u", "vertAlign", "sz",
+    "color", "name", "family", "charset", "scheme"};
+
+pugi::xml_node orderedChild(pugi::xml_node parent, std::string_view name,
+                            const std::vector<std::string_view>& order) {
+  if (auto n = parent.child(std::string(name).c_str())) return n;
+  auto rank = [&](std::string_view n) {
+    auto it = std::find(order.begin(), order.end(), n);
+    return it == order.end() ? order.size() : static_cast<std::size_t>(it - order.begin());
+  };
+  const std::size_t mine = rank(name);
+  for (auto c = parent.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && rank(c.name()) > mine) {
+      return parent.insert_child_before(std::string(name).c_str(), c);
+    }
+  }
+  return parent.append_child(std::string(name).c_str());
+}
+
+void setAttr(pugi::xml_node n, const char* name, const std::string& value) {
+  auto a = n.attribute(name);
+  if (!a) a = n.append_attribute(name);
+  a.set_value(value.c_str());
+}
+
+std::string number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+// Column number of column letters ("AB" 28); 0 when there are none.
+long lettersToColumn(std::string_view letters) {
+  long n = 0;
+  for (char c : letters) n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+  return n;
+}
+
+struct Ref {
+  long col = 0, row = 0;
+};
+// "B3", "$B$3", "B", "3".
+Ref parseRef(std::string_view text) {
+  Ref r;
+  std::string letters, digits;
+  for (char c : text) {
+    if (c == '$' || c == ' ') continue;
+    if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
+    else if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+    else throw std::invalid_argument("cell reference \"" + std::string(text) + "\"");
+  }
+  r.col = lettersToColumn(letters);
+  r.row = digits.empty() ? 0 : std::stol(digits);
+  return r;
+}
+
+struct Block {
+  long col1, row1, col2, row2;
+};
+Block parseRange(std::string_view range) {
+  std::size_t colon = range.find(':');
+  Ref a = parseRef(range.substr(0, colon));
+  Ref b = colon == std::string_view::npos ? a : parseRef(range.substr(colon + 1));
+  return {std::min(a.col, b.col), std::min(a.row, b.row), std::max(a.col, b.col),
+          std::max(a.row, b.row)};
+}
+// Rows "3", "1:8", "$1:$8", or a range ("A3:C5" gives 3 to 5).
+std::pair<long, long> parseRows(std::string_view rows) {
+  Block b = parseRange(rows);
+  return {b.row1, b.row2};
+}
+// Columns "C", "A:C", or numbers "2", "2:4".
+std::pair<long, long> parseColumns(std::string_view columns) {
+  bool digitsOnly = std::all_of(columns.begin(), columns.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == ':' || c == '$' || c == ' ';
+  });
+  if (digitsOnly) {
+    Block b = parseRange(columns);  // digits read as rows
+    return {b.row1, b.row2};
+  }
+  Block b = parseRange(columns);
+  return {b.col1, b.col2};
+}
+
+std::string cellName(long col, long row) { return colno(col) + std::to_string(row); }
+
+std::string rgbText(long red, long green, long blue) {
+  auto clamp = [](long v) { return std::clamp(v, 0L, 255L); };
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "FF%02lX%02lX%02lX", clamp(red), clamp(green), clamp(blue));
+  return buf;
+}
+
+std::string toXml(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+  return out.str();
+}
+
+void parse(pugi::xml_document& doc, const std::string& text, const std::string& part) {
+  if (!doc.load_buffer(text.data(), text.size())) {
+    throw std::runtime_error("workbook part " + part + " is not well-formed");
+  }
+}
+
+}  // namespace
+
+// The workbook being changed: its package and the parsed parts of the
+// workbook, its first sheet and its styles.
+class xlobj::Book {
+ public:
+  explicit Book(XlsxPackage p) : pkg(std::move(p)) {
+    parse(workbook, pkg.part("xl/workbook.xml"), "xl/workbook.xml");
+    auto sheet = workbook.child("workbook").child("sheets").child("sheet");
+    if (!sheet) throw std::runtime_error("workbook has no sheet");
+    sheetName = sheet.attribute("name").value();
+    std::string rid = sheet.attribute("r:id").value();
+    pugi::xml_document rels;
+    parse(rels, pkg.part("xl/_rels/workbook.xml.rels"), "xl/_rels/workbook.xml.rels");
+    for (auto r : rels.child("Relationships").children("Relationship")) {
+      if (rid == r.attribute("Id").value()) {
+        std::string target = r.attribute("Target").value();
+        sheetPart = target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target;
+      }
+    }
+    if (sheetPart.empty()) throw std::runtime_error("workbook sheet part not found");
+    parse(sheetDoc, pkg.part(sheetPart), sheetPart);
+    parse(styles, pkg.part("xl/styles.xml"), "xl/styles.xml");
+    ws = sheetDoc.child("worksheet");
+    ws.remove_child("dimension");  // recomputed by the reader; would go stale
+    sheetData = orderedChild(ws, "sheetData", kSheetOrder);
+    for (auto r : sheetData.children("row")) rows[r.attribute("r").as_int()] = r;
+  }
+
+  void store() {
+    pkg.set("xl/workbook.xml", toXml(workbook));
+    pkg.set(sheetPart, toXml(sheetDoc));
+    pkg.set("xl/styles.xml", toXml(styles));
+  }
+
+  pugi::xml_node row(long r) {
+    auto it = rows.lower_bound(r);
+    if (it != rows.end() && it->first == r) return it->second;
+    pugi::xml_node n = it == rows.end() ? sheetData.append_child("row")
+                                        : sheetData.insert_child_before("row", it->second);
+    n.append_attribute("r").set_value(r);
+    rows.emplace(r, n);
+    return n;
+  }
+
+  pugi::xml_node cell(long col, long r) {
+    pugi::xml_node rowNode = row(r);
+    // Reports add cells left to right: look from the end first.
+    pugi::xml_node last = rowNode.last_child();
+    if (!last || parseRef(last.attribute("r").value()).col < col) {
+      pugi::xml_node c = rowNode.append_child("c");
+      c.append_attribute("r").set_value(cellName(col, r).c_str());
+      return c;
+    }
+    for (auto c : rowNode.children("c")) {
+      long at = parseRef(c.attribute("r").value()).col;
+      if (at == col) return c;
+      if (at > col) {
+        pugi::xml_node n = rowNode.insert_child_before("c", c);
+        n.append_attribute("r").set_value(cellName(col, r).c_str());
+        return n;
+      }
+    }
+    throw std::logic_error("cell position not found");
+  }
+
+  // Applies `change` to the style of every cell of the block; cells that
+  // shared a style before share the changed one after.
+  void restyle(const Block& b, const std::string& key,
+               const std::function<void(pugi::xml_node xf)>& change) {
+    for (long r = b.row1; r <= b.row2; ++r) {
+      for (long c = b.col1; c <= b.col2; ++c) {
+        pugi::xml_node n = cell(c, r);
+        int old = n.attribute("s").as_int(0);
+        std::string k = std::to_string(old) + "|" + key;
+        auto it = derived.find(k);
+        int id;
+        if (it != derived.end()) {
+          id = it->second;
+        } else {
+          pugi::xml_node xfs = styles.child("styleSheet").child("cellXfs");
+          pugi::xml_node xf = nth(xfs, "xf", old);
+          pugi::xml_node copy = xfs.append_copy(xf);
+          change(copy);
+          id = count(xfs, "xf") - 1;
+          setAttr(xfs, "count", std::to_string(id + 1));
+          derived.emplace(k, id);
+        }
+        setAttr(n, "s", std::to_string(id));
+      }
+    }
+  }
+
+  // A copy of the xf's font, changed, as the xf's font.
+  void changeFont(pugi::xml_node xf, const std::function<void(pugi::xml_node font)>& change) {
+    pugi::xml_node fonts = styles.child("styleSheet").child("fonts");
+    pugi::xml_node font = fonts.append_copy(nth(fonts, "font", xf.attribute("fontId").as_int(0)));
+    change(font);
+    // Children back into the order the format requires.
+    std::vector<pugi::xml_node> kids;
+    for (std::string_view name : kFontOrder) {
+      for (auto c = font.child(std::string(name).c_str()); c;
+           c = c.next_sibling(std::string(name).c_str())) {
+        kids.push_back(c);
+      }
+    }
+    for (auto k : kids) font.append_move(k);
+    int id = count(fonts, "font") - 1;
+    setAttr(fonts, "count", std::to_string(id + 1));
+    setAttr(xf, "fontId", std::to_string(id));
+    setAttr(xf, "applyFont", "1");
+  }
+
+  pugi::xml_node alignment(pugi::xml_node xf) {
+    setAttr(xf, "applyAlignment", "1");
+    if (auto a = xf.child("alignment")) return a;
+    return xf.prepend_child("alignment");
+  }
+
+  int addPart(const char* list, const char* item, const std::string& xml, pugi::xml_node xf,
+              const char* idAttr, const char* applyAttr) {
+    pugi::xml_node parent = orderedChild(styles.child("styleSheet"), list, {});
+    pugi::xml_document frag;
+    frag.load_string(xml.c_str());
+    parent.append_copy(frag.first_child());
+    int id = count(parent, item) - 1;
+    setAttr(parent, "count", std::to_string(id + 1));
+    setAttr(xf, idAttr, std::to_string(id));
+    setAttr(xf, applyAttr, "1");
+    return id;
+  }
+
+  static pugi::xml_node nth(pugi::xml_node parent, const char* name, int i) {
+    int k = 0;
+    for (auto c : parent.children(name)) {
+      if (k++ == i) return c;
+    }
+    throw std::out_of_range(std::string("workbook style ") + name + " " + std::to_string(i));
+  }
+  static int count(pugi::xml_node parent, const char* name) {
+    int k = 0;
+    for (auto c : parent.children(name)) {
+      (void)c;
+      ++k;
+    }
+    return k;
+  }
+
+  XlsxPackage pkg;
+  pugi::xml_document workbook, sheetDoc, styles;
+  pugi::xml_node ws, sheetData;
+  std::string sheetPart, sheetName;
+  std::map<long, pugi::xml_node> rows;
+  std::map<std::string, int> derived;
+  std::string selection = "A1:A1";
+};
+
+xlobj::xlobj(Session& session, const CompanyHeading& heading, ReportState* state)
+    : session_(session), ownHeading_(heading), state_(state ? state : &ownState_) {
+  pgtype = page;
+  pgportland = pgorient;
+  pg_varclear();
+}
+
+xlobj::xlobj(Session& session, const data::CompanyGlobals& company, ReportState* state)
+    : session_(session), company_(&company), state_(state ? state : &ownState_) {
+  pgtype = page;
+  pgportland = pgorient;
+  pg_varclear();
+}
+
+xlobj::~xlobj() = default;
+
+CompanyHeading xlobj::heading() const {
+  if (!company_) return ownHeading_;
+  return {company_->compname, company_->compadd1, company_->compadd2, company_->compcity};
+}
+
+bool xlobj::fail(const char* message) {
+  session_.ui().wait(message, 2);
+  return false;
+}
+
+bool xlobj::openfile(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::unique_ptr<Book> book;
+  if (fs::exists(file, ec)) {
+    std::ifstream probe(file, std::ios::binary);
+    if (!probe) return fail("Error Opening Excell File");
+    probe.close();
+    try {
+      book = std::make_unique<Book>(fs::file_size(file, ec) == 0 ? XlsxPackage::empty()
+                                                                 : XlsxPackage::read(file));
+    } catch (const std::exception&) {
+      return fail("Error Opening Excell File");
+    }
+  } else {
+    std::ofstream create(file, std::ios::binary);
+    if (!create) return fail("Error Creating Excell File");
+    create.close();
+    if (!create) return fail("Error In File");
+    book = std::make_unique<Book>(XlsxPackage::empty());
+  }
+  XlsName = file;
+  book_ = std::move(book);
+  return true;
+}
+
+void xlobj::newline() {
+  ++state_->lastaddrow;
+  state_->curselrow = state_->lastaddrow;
+}
+
+void xlobj::setvalue(std::string_view range, const engine::Value& value) {
+  selerange(range);
+  Block b = parseRange(range);
+  pugi::xml_node c = book().cell(b.col1, b.row1);
+  while (c.first_child()) c.remove_child(c.first_child());
+  c.remove_attribute("t");
+  switch (value.kind()) {
+    case engine::Value::Kind::Number:
+      c.append_child("v").text().set(number(value.asNumber()).c_str());
+      return;
+    case engine::Value::Kind::Logical:
+      c.append_attribute("t").set_value("b");
+      c.append_child("v").text().set(value.asLogical() ? "1" : "0");
+      return;
+    case engine::Value::Kind::Date:
+    case engine::Value::Kind::Text: {
+      std::string text = value.isDate() ? (Date::fromStored(value.asText()).empty()
+                                               ? std::string()
+                                               : Date::fromStored(value.asText()).display())
+                                        : xmlCleanText(value.asText());
+      if (!text.empty() && text[0] == '=') {
+        c.append_child("f").text().set(text.substr(1).c_str());
+        return;
+      }
+      c.append_attribute("t").set_value("inlineStr");
+      pugi::xml_node t = c.append_child("is").append_child("t");
+      t.append_attribute("xml:space").set_value("preserve");
+      t.text().set(text.c_str());
+      return;
+    }
+  }
+}
+
+void xlobj::formatcell(std::string_view name, double size, bool bold, bool italic, bool strike,
+                       bool super, bool sub) {
+  std::string key = "font:" + std::string(name) + ":" + number(size) + ":" +
+                    std::to_string(bold) + std::to_string(italic) + std::to_string(strike) +
+                    std::to_string(super) + std::to_string(sub);
+  Book& b = book();
+  b.restyle(parseRange(b.selection), key, [&](pugi::xml_node xf) {
+    b.changeFont(xf, [&](pugi::xml_node font) {
+      for (const char* k : {"b", "i", "strike", "vertAlign", "sz", "name", "scheme"}) {
+        font.remove_child(k);
+      }
+      if (bold) font.append_child("b");
+      if (italic) font.append_child("i");
+      if (strike) font.append_child("strike");
+      if (super || sub) {
+        font.append_child("vertAlign").append_attribute("val").set_value(
+            super ? "superscript" : "subscript");
+      }
+      font.append_child("sz").append_attribute("val").set_value(number(size).c_str());
+      font.append_child("name").append_attribute("val").set_value(std::string(name).c_str());
+    });
+    pugi::xml_node a = b.alignment(xf);
+    setAttr(a, "wrapText", "1");
+    setAttr(a, "textRotation", "0");
+    setAttr(a, "indent", "0");
+    setAttr(a, "shrinkToFit", "0");
+  });
+}
+
+void xlobj::mergecell(std::string_view range) {
+  selerange(range);
+  Block blk = parseRange(range);
+  Book& b = book();
+  pugi::xml_node merges = orderedChild(b.ws, "mergeCells", kSheetOrder);
+  merges.append_child("mergeCell").append_attribute("ref").set_value(
+      (cellName(blk.col1, blk.row1) + ":" + cellName(blk.col2, blk.row2)).c_str());
+  setAttr(merges, "count", std::to_string(Book::count(merges, "mergeCell")));
+  b.restyle(blk, "merge", [&](pugi::xml_node xf) {
+    pugi::xml_node a = b.alignment(xf);
+    setAttr(a, "horizontal", "center");
+    setAttr(a, "vertical", "center");
+    setAttr(a, "wrapText", "0");
+    setAttr(a, "textRotation", "0");
+    setAttr(a, "indent", "0");
+    setAttr(a, "shrinkToFit", "0");
+  });
+}
+
+void xlobj::pagebreak(std::string_view rows) {
+  long row = parseRows(rows).first;
+  selerange(cellName(1, row));
+  pugi::xml_node breaks = orderedChild(book().ws, "rowBreaks", kSheetOrder);
+  pugi::xml_node brk = breaks.append_child("brk");
+  brk.append_attribute("id").set_value(row - 1);  // the break follows the row above
+  brk.append_attribute("max").set_value(16383);
+  brk.append_attribute("man").set_value(1);
+  std::string n = std::to_string(Book::count(breaks, "brk"));
+  setAttr(breaks, "count", n);
+  setAttr(breaks, "manualBreakCount", n);
+}
+
+void xlobj::pageformat() {
+  Book& b = book();
+  pugi::xml_node margins = orderedChild(b.ws, "pageMargins", kSheetOrder);
+  setAttr(margins, "left", "0");
+  setAttr(margins, "right", "0");
+  setAttr(margins, "top", "0.25");
+  setAttr(margins, "bottom", "0.25");
+  setAttr(margins, "header", "0.15");
+  setAttr(margins, "footer", "0.15");
+  pugi::xml_node options = orderedChild(b.ws, "printOptions", kSheetOrder);
+  setAttr(options, "horizontalCentered", "0");
+  setAttr(options, "verticalCentered", "0");
+  pugi::xml_node setup = orderedChild(b.ws, "pageSetup", kSheetOrder);
+  setAttr(setup, "paperSize", std::to_string(pgtype));
+  setAttr(setup, "orientation", pgportland == 2 ? "landscape" : "portrait");
+  setAttr(setup, "firstPageNumber", std::to_string(FirstPage));
+  setAttr(setup, "useFirstPageNumber", "1");
+  pugi::xml_node hf = orderedChild(b.ws, "headerFooter", kSheetOrder);
+  hf.remove_child("oddFooter");
+  hf.append_child("oddFooter").text().set(
+      "&LORV&C-:-:-:-:-:-:- Page &P &N -:-:-:-:-:-:-&RPrepaird on &D &T");
+}
+
+void xlobj::colwidths(std::string_view columns, double width) {
+  auto [from, to] = parseColumns(columns);
+  Book& b = book();
+  pugi::xml_node cols = orderedChild(b.ws, "cols", kSheetOrder);
+  // One entry per column, so that ranges never overlap.
+  std::map<long, pugi::xml_document> entries;
+  for (auto c : cols.children("col")) {
+    for (long k = c.attribute("min").as_int(); k <= c.attribute("max").as_int(); ++k) {
+      entries[k].append_copy(c);
+    }
+  }
+  while (cols.first_child()) cols.remove_child(cols.first_child());
+  for (long k = from; k <= to; ++k) {
+    pugi::xml_document& d = entries[k];
+    if (!d.first_child()) d.append_child("col");
+    pugi::xml_node c = d.first_child();
+    setAttr(c, "width", number(width));
+    setAttr(c, "customWidth", "1");
+    if (width == 0) setAttr(c, "hidden", "1");
+    else c.remove_attribute("hidden");
+  }
+  for (auto& [k, d] : entries) {
+    pugi::xml_node c = cols.append_copy(d.first_child());
+    setAttr(c, "min", std::to_string(k));
+    setAttr(c, "max", std::to_string(k));
+  }
+}
+
+void xlobj::rowheights(std::string_view rows, double height) {
+  auto [from, to] = parseRows(rows);
+  for (long r = from; r <= to; ++r) {
+    pugi::xml_node n = book().row(r);
+    setAttr(n, "ht", number(height));
+    setAttr(n, "customHeight", "1");
+  }
+}
+
+void xlobj::settitle(std::string_view rows) {
+  auto [from, to] = parseRows(rows);
+  Book& b = book();
+  pugi::xml_node names = orderedChild(b.workbook.child("workbook"), "definedNames",
+                                      kWorkbookOrder);
+  for (auto n : names.children("definedName")) {
+    if (std::string_view(n.attribute("name").value()) == "_xlnm.Print_Titles") {
+      names.remove_child(n);
+      break;
+    }
+  }
+  pugi::xml_node n = names.append_child("definedName");
+  n.append_attribute("name").set_value("_xlnm.Print_Titles");
+  n.append_attribute("localSheetId").set_value(0);
+  std::string quoted = "'" + b.sheetName + "'";
+  n.text().set((quoted + "!$" + std::to_string(from) + ":$" + std::to_string(to)).c_str());
+}
+
+namespace {
+// The sheet view's pane, replaced; the selection goes after it.
+pugi::xml_node freshPane(pugi::xml_node ws) {
+  pugi::xml_node view = orderedChild(ws, "sheetViews", kSheetOrder).child("sheetView");
+  if (!view) {
+    view = ws.child("sheetViews").append_child("sheetView");
+    view.append_attribute("workbookViewId").set_value(0);
+  }
+  view.remove_child("pane");
+  while (view.child("selection")) view.remove_child("selection");
+  return view.prepend_child("pane");
+}
+const char* activePane(long rows, long columns) {
+  return rows > 0 && columns > 0 ? "bottomRight" : rows > 0 ? "bottomLeft" : "topRight";
+}
+}  // namespace
+
+void xlobj::setpane(long rows, long columns) {
+  pugi::xml_node pane = freshPane(book().ws);
+  // A split (not frozen) pane is measured in twentieths of a point: the
+  // default row of 12.75 points and column of 48 points.
+  if (columns > 0) pane.append_attribute("xSplit").set_value(columns * 960);
+  if (rows > 0) pane.append_attribute("ySplit").set_value(rows * 255);
+  pane.append_attribute("topLeftCell").set_value(cellName(columns + 1, rows + 1).c_str());
+  pane.append_attribute("activePane").set_value(activePane(rows, columns));
+  pane.append_attribute("state").set_value("split");
+}
+
+void xlobj::setsplit(std::string_view range) {
+  selerange(range);
+  Block b = parseRange(range);
+  long rows = b.row1 - 1, columns = b.col1 - 1;
+  pugi::xml_node pane = freshPane(book().ws);
+  if (columns > 0) pane.append_attribute("xSplit").set_value(columns);
+  if (rows > 0) pane.append_attribute("ySplit").set_value(rows);
+  pane.append_attribute("topLeftCell").set_value(cellName(b.col1, b.row1).c_str());
+  pane.append_attribute("activePane").set_value(activePane(rows, columns));
+  pane.append_attribute("state").set_value("frozen");
+}
+
+void xlobj::selerange(std::string_view range) {
+  Block b = parseRange(range);
+  if (b.col1 < 1) b.col1 = b.col2 = 1;
+  if (b.row1 < 1) b.row1 = b.row2 = 1;
+  book().selection = cellName(b.col1, b.row1) + ":" + cellName(b.col2, b.row2);
+  state_->curselrow = b.row1;
+  CurSelCol = b.col1;
+}
+
+namespace {
+std::string borderXml(const char* style) {
+  std::string side = std::string(" style=\"") + style + "\"><color auto=\"1\"/>";
+  return "<border><left" + side + "</left><right" + side + "</right><top" + side +
+         "</top><bottom" + side + "</bottom><diagonal/></border>";
+}
+}  // namespace
+
+#define ORV_BORDER(fn, style)                                                        \
+  void xlobj::fn(std::string_view range) {                                           \
+    selerange(range);                                                                \
+    Book& b = book();                                                                \
+    b.restyle(parseRange(range), "border:" style, [&](pugi::xml_node xf) {           \
+      b.addPart("borders", "border", borderXml(style), xf, "borderId", "applyBorder"); \
+    });                                                                              \
+  }
+ORV_BORDER(bdr_medium, "medium")
+ORV_BORDER(bdr_hairline, "hair")
+ORV_BORDER(bdr_thick, "thick")
+ORV_BORDER(bdr_thin, "thin")
+#undef ORV_BORDER
+
+#define ORV_ALIGN(fn, attr, value)                                             \
+  void xlobj::fn(std::string_view range) {                                     \
+    selerange(range);                                                          \
+    Book& b = book();                                                          \
+    b.restyle(parseRange(range), attr ":" value, [&](pugi::xml_node xf) {      \
+      setAttr(b.alignment(xf), attr, value);                                   \
+    });                                                                        \
+  }
+ORV_ALIGN(sethleft, "horizontal", "left")
+ORV_ALIGN(sethright, "horizontal", "right")
+ORV_ALIGN(sethcentre, "horizontal", "center")
+ORV_ALIGN(setvtop, "vertical", "top")
+ORV_ALIGN(setvbott, "vertical", "bottom")
+ORV_ALIGN(setvcentre, "vertical", "center")
+#undef ORV_ALIGN
+
+void xlobj::cforecolor(std::string_view range, long red, long green, long blue) {
+  selerange(range);
+  std::string rgb = rgbText(red, green, blue);
+  Book& b = book();
+  b.restyle(parseRange(range), "fore:" + rgb, [&](pugi::xml_node xf) {
+    b.changeFont(xf, [&](pugi::xml_node font) {
+      font.remove_child("color");
+      font.append_child("color").append_attribute("rgb").set_value(rgb.c_str());
+    });
+  });
+}
+
+void xlobj::cbackcolor(std::string_view range, long red, long green, long blue) {
+  selerange(range);
+  std::string rgb = rgbText(red, green, blue);
+  Book& b = book();
+  b.restyle(parseRange(range), "back:" + rgb, [&](pugi::xml_node xf) {
+    b.addPart("fills", "fill",
+              "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + rgb +
+                  "\"/><bgColor indexed=\"64\"/></patternFill></fill>",
+              xf, "fillId", "applyFill");
+  });
+}
+
+void xlobj::corient(std::string_view range, long degrees) {
+  selerange(range);
+  // The format numbers downward angles 91 to 180.
+  long rotation = degrees < 0 ? 90 - degrees : degrees;
+  Book& b = book();
+  b.restyle(parseRange(range), "orient:" + std::to_string(rotation), [&](pugi::xml_node xf) {
+    setAttr(b.alignment(xf), "textRotation", std::to_string(rotation));
+  });
+}
+
+std::string xlobj::rgen(long leftcol, long toprow, long rightcol, long bottomrow) const {
+  return report::rgen(leftcol, toprow, rightcol, bottomrow);
+}
+
+std::string xlobj::colno(long n) const { return report::colno(n); }
+
+void xlobj::pg_varclear() {
+  ReportState& s = *state_;
+  s.hdng = s.hdng1 = s.hdng2 = s.hdng3 = s.hdng4 = s.hdng5 = s.hdng6 = "";
+  s.nocols = nocolums;
+  auto n = static_cast<std::size_t>(std::max(nocolums, 0L));
+  for (int k = 1; k <= 4; ++k) s.colhdng(k).reset(n);
+  colwidth.reset(n);
+  for (auto* a : {&orient1, &orient2, &orient3, &orient4}) a->reset(n);
+  for (auto* a : {&xlsline1, &xlsline2, &xlsline3, &xlsline4, &xlsline5}) a->reset(n);
+}
+
+void xlobj::pg_head() {
+  ReportState& s = *state_;
+  const long n = nocolums;
+  const long headings = std::clamp(colhdngrows, 0L, 4L);
+  std::filesystem::path file =
+      createUniqueFile(std::filesystem::path(session_.globals().installFolder) / "excel",
+                       ".xlsx");
+  if (!openfile(file.string())) return;
+  pageformat();
+  const CompanyHeading h = heading();
+  auto trim = [](std::string_view t) {
+    std::size_t b = t.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string()
+                                       : std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
+  };
+  long row = 1;
+  auto merged = [&](const std::string& text, std::string_view font, double size, bool bold,
+                    bool italic) {
+    setvalue(rgen(1, row), engine::Value(text));
+    selerange(rgen(1, row, n, row));
+    formatcell(font, size, bold, italic);
+    mergecell(rgen(1, row, n, row));
+  };
+  merged(h.compname, "Times New Roman", 16, true, true);
+  ++row;
+  std::string address = trim(trim(h.compadd1) + " " + trim(h.compadd2));
+  for (const std::string& line : {address, trim(h.compcity)}) {
+    if (line.empty()) continue;
+    merged(line, "Arial", 10, true, false);
+    ++row;
+  }
+  ++row;  // the empty row before the titles
+  if (!trim(s.hdng).empty()) {
+    merged(s.hdng, "Arial", 10, true, false);
+    ++row;
+  }
+  for (const std::string* t : {&s.hdng1, &s.hdng2, &s.hdng3, &s.hdng4, &s.hdng5, &s.hdng6}) {
+    if (trim(*t).empty()) continue;
+    merged(*t, "Times New Roman", 10, false, false);
+    sethleft(rgen(1, row, n, row));
+    ++row;
+  }
+  const long firstHeading = row;
+  for (int k = 1; k <= headings; ++k, ++row) {
+    Array1<double>& orient = k == 1 ? orient1 : k == 2 ? orient2 : k == 3 ? orient3 : orient4;
+    for (long c = 1; c <= n; ++c) {
+      setvalue(rgen(c, row), engine::Value(s.colhdng(k)[c]));
+      formatcell("Arial", 9, true);
+      sethcentre(rgen(c, row));
+      setvcentre(rgen(c, row));
+      corient(rgen(c, row), std::lround(orient[c]));
+    }
+  }
+  for (long c = 1; c <= n; ++c) colwidths(std::to_string(c), colwidth[c]);
+  const long lastHeading = row - 1;
+  settitle("$1:$" + std::to_string(std::max(lastHeading, 1L)));
+  if (headings > 0) bdr_medium(rgen(1, firstHeading, n, lastHeading));
+  setsplit(rgen(1, row));
+  s.lastaddrow = row;
+}
+
+void xlobj::pg_line() {
+  ReportState& s = *state_;
+  const long lines = std::clamp(s.nolnprint, 0L, 5L);
+  Array1<engine::Value>* arrays[] = {&xlsline1, &xlsline2, &xlsline3, &xlsline4, &xlsline5};
+  for (int k = 0; k < lines; ++k) {
+    for (long c = 1; c <= nocolums; ++c) {
+      std::string cell = rgen(c, s.lastaddrow);
+      setvalue(cell, (*arrays[k])[c]);
+      sethleft(cell);
+      setvcentre(cell);
+      formatcell("Arial Narrow", 8);
+    }
+    ++s.lastaddrow;
+  }
+}
+
+void xlobj::setnamed(std::string_view name, const engine::Value& value) {
+  Book& b = book();
+  for (auto n : b.workbook.child("workbook").child("definedNames").children("definedName")) {
+    if (name != n.attribute("name").value()) continue;
+    std::string ref = n.text().get();
+    std::size_t bang = ref.rfind('!');
+    setvalue(bang == std::string::npos ? ref : ref.substr(bang + 1), value);
+    return;
+  }
+  throw std::out_of_range("workbook has no cell named \"" + std::string(name) + "\"");
+}
+
+xlobj::Book& xlobj::book() {
+  if (!book_) throw std::logic_error("xlobj: no workbook open (openfile first)");
+  return *book_;
+}
+
+void xlobj::save() {
+  book().store();
+  book().pkg.write(XlsName);
+}
+
+void xlobj::xlvisible() {
+  save();
+  session_.ui().openDocument(XlsName);
+}
+
+}  // namespace orv::report

@@ -1,0 +1,180 @@
+#include "data/installation.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "data/menu_tree.h"
+#include "data/schema.h"
+#include "engine/path.h"
+#include "engine/table.h"
+
+namespace orv::data {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Table;
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orv-inst-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  CompanyYear year() const {
+    CompanyYear y;
+    y.compname = "TEST CO";
+    y.firmcd = "TC";
+    y.datestrt = "20250401";
+    y.dateend = "20260331";
+    y.datapath = "data/tc";
+    y.ucode = "ram";
+    return y;
+  }
+  std::string data() const { return (dir_ / "data" / "tc").string(); }
+  std::unique_ptr<Table> company(std::string_view stem) const {
+    return Table::open(*engine::resolvePath(tableFile(data(), "TC", stem)));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(InstallationTest, DemoInstallationOpensEveryTable) {
+  buildDemo(dir_.string());
+  for (const auto& folder : installationFolders()) EXPECT_TRUE(fs::is_directory(dir_ / folder)) << folder;
+  for (const auto& spec : installationTables()) {
+    auto path = engine::resolvePath((dir_ / engine::normalizePath(spec.file)).string());
+    ASSERT_TRUE(path) << spec.file;
+    EXPECT_NO_THROW(Table::open(*path)) << spec.file;
+  }
+  auto years = Table::open(*engine::resolvePath((dir_ / "controls/actyears.dbf").string()));
+  ASSERT_EQ(years->count(), 1u);
+  years->goTop();
+  std::string datapath = years->trimmed("datapath");
+  std::string code = years->trimmed("firmcd");
+  EXPECT_EQ(years->trimmed("ucode"), "ADMIN");
+  for (const auto& spec : companyTables()) {
+    auto path = engine::resolvePath(tableFile(datapath, code, spec.stem));
+    ASSERT_TRUE(path) << spec.stem;
+    EXPECT_NO_THROW(Table::open(*path)) << spec.stem;
+  }
+  auto rights = Table::open(*engine::resolvePath(tableFile(datapath, code, "udata")));
+  EXPECT_EQ(rights->count(), menuItems().size());
+  EXPECT_THROW(buildDemo(dir_.string()), InstallError) << "a second demo over the first is refused";
+}
+
+TEST_F(InstallationTest, RefusedCompanyYearWritesNothing) {
+  initInstallation(dir_.string());
+  struct Case { const char* what; CompanyYear y; };
+  std::vector<Case> cases;
+  auto base = year();
+  auto c = base; c.firmcd = "T/C"; cases.push_back({"code with a slash", c});
+  c = base; c.firmcd = "TOOLONGCODE"; cases.push_back({"code too long", c});
+  c = base; c.dateend = "20250331"; cases.push_back({"year ends before it starts", c});
+  c = base; c.datestrt = "20250230"; cases.push_back({"no such day", c});
+  c = base; c.f_mbrnch = "1"; cases.push_back({"short branch", c});
+  for (const auto& k : cases) {
+    EXPECT_THROW(addCompanyYear(dir_.string(), k.y), InstallError) << k.what;
+    EXPECT_FALSE(fs::exists(dir_ / "data")) << k.what;
+  }
+  auto years = Table::open(*engine::resolvePath((dir_ / "controls/actyears.dbf").string()));
+  EXPECT_EQ(years->count(), 0u);
+
+  addCompanyYear(dir_.string(), base);
+  EXPECT_THROW(addCompanyYear(dir_.string(), base), InstallError) << "the same company-year twice";
+  years = Table::open(*engine::resolvePath((dir_ / "controls/actyears.dbf").string()));
+  EXPECT_EQ(years->count(), 1u);
+  years->goTop();
+  EXPECT_EQ(years->trimmed("ucode"), "RAM") << "user codes are stored in capitals";
+}
+
+TEST_F(InstallationTest, PasswordIsStoredOnlyAsSaltedHash) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  setUser(data(), "TC", "ram", "RAM KUMAR", std::string("s3cret"));
+  setUser(data(), "TC", "sita", "SITA", std::string("s3cret"));
+
+  auto users = company("unames");
+  std::vector<std::string> hashes;
+  for (users->goTop(); !users->eof(); users->skip()) {
+    std::string hash = users->trimmed("pwhash");
+    EXPECT_EQ(hash.find("s3cret"), std::string::npos);
+    hashes.push_back(hash);
+  }
+  ASSERT_EQ(hashes.size(), 2u);
+  EXPECT_NE(hashes[0], hashes[1]) << "each hash has its own salt";
+  EXPECT_TRUE(checkPassword(data(), "TC", "RAM", "s3cret"));
+  EXPECT_FALSE(checkPassword(data(), "TC", "RAM", "s3cret "));
+  EXPECT_FALSE(checkPassword(data(), "TC", "NOBODY", ""));
+
+  // Changing the name keeps the password; an empty password removes it.
+  setUser(data(), "TC", "RAM", "RAM K.", std::nullopt);
+  EXPECT_TRUE(checkPassword(data(), "TC", "RAM", "s3cret"));
+  setUser(data(), "TC", "RAM", "", std::string());
+  EXPECT_TRUE(checkPassword(data(), "TC", "RAM", ""));
+  users = company("unames");
+  users->goTop();
+  EXPECT_EQ(users->trimmed("name"), "RAM K.");
+}
+
+TEST_F(InstallationTest, GrantAndSettingChecks) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  grantRights(data(), "TC", "ram", "salinv", 5);
+  EXPECT_THROW(grantRights(data(), "TC", "ram", "nosuch", 1), InstallError);
+  EXPECT_THROW(grantRights(data(), "TC", "ram", "salinv", 7), InstallError);
+  auto rights = company("udata");
+  ASSERT_EQ(rights->count(), 1u);
+  rights->goTop();
+  EXPECT_EQ(rights->trimmed("ucode"), "RAM");
+  EXPECT_EQ(rights->trimmed("fcd"), "salinv");
+  EXPECT_EQ(rights->number("lv"), 5);
+  EXPECT_EQ(rights->number("und"), 1) << "the group is the item's top menu";
+
+  setCompanySetting(data(), "TC", "gstdate", "01/07/2017");
+  setCompanySetting(data(), "TC", "GSTAPPLY", "y");
+  EXPECT_THROW(setCompanySetting(data(), "TC", "GSTAPPLY", "maybe"), InstallError);
+  EXPECT_THROW(setCompanySetting(data(), "TC", "GSTDATE", "31/02/2017"), InstallError);
+  EXPECT_THROW(setCompanySetting(data(), "TC", "NOSUCHKEY", "1"), InstallError);
+  auto settings = company("psetup");
+  std::map<std::string, std::string> seen;
+  for (settings->goTop(); !settings->eof(); settings->skip()) {
+    std::string key = settings->trimmed("mvar");
+    if (key == "GSTDATE") seen[key] = settings->trimmed("dvalue");
+    if (key == "GSTAPPLY") seen[key] = std::to_string(static_cast<int>(settings->number("lvalue")));
+  }
+  EXPECT_EQ(seen["GSTDATE"], "20170701");
+  EXPECT_EQ(seen["GSTAPPLY"], "1");
+}
+
+int runAdmin(const std::string& args) {
+  std::string cmd = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin " + args + " >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(InstallationTest, CommandLineRefusesBadArgumentsWithNonZeroExit) {
+  std::string dir = dir_.string();
+  EXPECT_EQ(runAdmin("--help"), 0);
+  EXPECT_NE(runAdmin(""), 0);
+  EXPECT_NE(runAdmin("frobnicate"), 0);
+  EXPECT_NE(runAdmin("init"), 0);
+  EXPECT_EQ(runAdmin("init " + dir), 0);
+  EXPECT_NE(runAdmin("add-year " + dir + " --name X --code XY --from 2025-04-01 --to 31/03/2026 --data d"), 0);
+  EXPECT_NE(runAdmin("add-year " + dir + " --name X --code XY --from 01/04/2025 --data d"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "d"));
+  EXPECT_EQ(runAdmin("add-year " + dir + " --name X --code XY --from 01/04/2025 --to 31/03/2026 --data d"), 0);
+  EXPECT_NE(runAdmin("grant " + dir + "/d XY RAM salinv nine"), 0);
+  EXPECT_EQ(runAdmin("grant " + dir + "/d XY RAM salinv 1"), 0);
+}
+
+}  // namespace
+}  // namespace orv::data

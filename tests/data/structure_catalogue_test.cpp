@@ -1,0 +1,181 @@
+#include "data/structure_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "data/installation.h"
+#include "data/schema.h"
+#include "engine/path.h"
+#include "engine/table.h"
+
+namespace orv::data {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Field;
+using engine::Table;
+
+class StructureCatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orv-cat-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+  // A catalogue of one table "mtest" with code C6, name C20, qty N10.2.
+  StructureCatalogue catalogue() const {
+    return StructureCatalogue({{"mtest", {{"code", 'C', 6, 0}, {"name", 'C', 20, 0}, {"qty", 'N', 10, 2}}}});
+  }
+
+  // The company table XYMTEST.DBF with the given fields and two rows.
+  std::string makeTable(const std::vector<Field>& fields) {
+    std::string path = tableFile(dir_.string(), "XY", "mtest");
+    auto t = Table::create(path, fields);
+    for (int i = 1; i <= 2; ++i) {
+      t->appendBlank();
+      for (const auto& f : fields) {
+        if (f.type == 'N') t->replace(f.name, 12.5 * i);
+        else t->replace(f.name, f.name + std::to_string(i));
+      }
+    }
+    t->flush();
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(StructureCatalogueTest, RegistryCatalogueIsReadBackGroupedInCatalogueOrder) {
+  std::string path = file("smdata.str");
+  registryCatalogue().write(path);
+
+  auto raw = Table::open(path);
+  ASSERT_EQ(raw->fields().size(), 7u);
+  // seq runs from 1 within each table, and the tables follow the catalogue.
+  std::string stem;
+  int expectedSeq = 0;
+  std::vector<std::string> order;
+  for (raw->goTop(); !raw->eof(); raw->skip()) {
+    std::string fl = raw->trimmed("fl");
+    if (fl != stem) {
+      stem = fl;
+      expectedSeq = 0;
+      order.push_back(fl);
+    }
+    EXPECT_EQ(raw->number("seq"), ++expectedSeq) << fl;
+  }
+  ASSERT_EQ(order.size(), companyTables().size());
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], companyTables()[i].stem);
+
+  auto read = StructureCatalogue::read(path);
+  const TableStructure* mas = read.find("MAS");
+  ASSERT_NE(mas, nullptr);
+  EXPECT_EQ(mas->fields.front().name, "CODE");
+  EXPECT_EQ(mas->fields.size(), findTable("mas")->fields.size());
+}
+
+TEST_F(StructureCatalogueTest, ComparisonMarksEachSide) {
+  const std::vector<Field> cat = {{"code", 'C', 6, 0}, {"name", 'C', 20, 0}, {"qty", 'N', 10, 2}};
+  struct Case {
+    const char* what;
+    std::vector<Field> table;
+    std::vector<std::string> missing, mismatched, extra;
+  };
+  const Case cases[] = {
+      {"same", cat, {}, {}, {}},
+      {"lacks a field", {{"code", 'C', 6, 0}, {"qty", 'N', 10, 2}}, {"NAME"}, {}, {}},
+      {"wider field", {{"code", 'C', 6, 0}, {"name", 'C', 30, 0}, {"qty", 'N', 10, 2}}, {}, {"NAME"}, {"NAME"}},
+      {"other decimals", {{"code", 'C', 6, 0}, {"name", 'C', 20, 0}, {"qty", 'N', 10, 3}}, {}, {"QTY"}, {"QTY"}},
+      {"extra field", {{"code", 'C', 6, 0}, {"name", 'C', 20, 0}, {"qty", 'N', 10, 2}, {"zz", 'L', 1, 0}},
+       {}, {}, {"ZZ"}},
+      {"small letters", {{"CODE", 'C', 6, 0}, {"Name", 'C', 20, 0}, {"qty", 'N', 10, 2}}, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto diff = compareStructure(cat, c.table);
+    EXPECT_EQ(diff.missing(), c.missing) << c.what;
+    EXPECT_EQ(diff.mismatched(), c.mismatched) << c.what;
+    EXPECT_EQ(diff.extra(), c.extra) << c.what;
+    EXPECT_EQ(diff.same(), c.missing.empty() && c.mismatched.empty() && c.extra.empty()) << c.what;
+  }
+}
+
+TEST_F(StructureCatalogueTest, RebuildAddsMissingFieldBlankAndKeepsValuesAndBackup) {
+  std::string path = makeTable({{"code", 'C', 6, 0}, {"qty", 'N', 10, 2}, {"old", 'C', 4, 0}});
+  auto issues = crtdbf(catalogue(), "mtest", path, true);
+  EXPECT_TRUE(issues.empty());
+
+  auto t = Table::open(path);
+  EXPECT_EQ(t->fields().size(), 3u);
+  EXPECT_FALSE(t->hasField("old"));
+  t->goTop();
+  EXPECT_EQ(t->trimmed("code"), "code1");
+  EXPECT_EQ(t->trimmed("name"), "");
+  EXPECT_DOUBLE_EQ(t->number("qty"), 12.5);
+  t->skip();
+  EXPECT_DOUBLE_EQ(t->number("qty"), 25.0);
+  EXPECT_EQ(t->count(), 2u);
+
+  auto backup = Table::open(engine::companionPath(path, ".OLD"));
+  EXPECT_TRUE(backup->hasField("old"));
+  EXPECT_EQ(backup->count(), 2u);
+}
+
+TEST_F(StructureCatalogueTest, RebuildReportsCutValuesBeforeItIsCommitted) {
+  // name C30 holding 29 characters must go into the catalogue's C20.
+  std::string path = tableFile(dir_.string(), "XY", "mtest");
+  {
+    auto t = Table::create(path, {{"code", 'C', 6, 0}, {"name", 'C', 30, 0}, {"qty", 'N', 14, 2}});
+    t->appendBlank();
+    t->replace({{"code", "A1"}, {"name", "ABCDEFGHIJKLMNOPQRSTUVWXYZABC"}, {"qty", 123456789.25}});
+    t->flush();
+  }
+  {
+    PendingRebuild pending = prepareRebuild(catalogue(), "mtest", path, true);
+    std::vector<std::string> fields;
+    for (const auto& issue : pending.issues()) fields.push_back(issue.field);
+    std::sort(fields.begin(), fields.end());
+    EXPECT_EQ(fields, (std::vector<std::string>{"NAME", "QTY"})) << "each cut or refused value is reported";
+    // Not committed: dropped here.
+  }
+  // The live table is as it was and no work file is left beside it.
+  auto t = Table::open(path);
+  EXPECT_EQ(t->fields()[1].width, 30);
+  t->goTop();
+  EXPECT_EQ(t->trimmed("name"), "ABCDEFGHIJKLMNOPQRSTUVWXYZABC");
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
+TEST_F(StructureCatalogueTest, MissingTableIsCreatedEmptyAndUnknownStemDoesNothing) {
+  std::string path = tableFile(dir_.string(), "XY", "mtest");
+  crtdbf(catalogue(), "mtest", path, false);
+  auto t = Table::open(path);
+  EXPECT_EQ(t->fields().size(), 3u);
+  EXPECT_EQ(t->count(), 0u);
+
+  std::string other = tableFile(dir_.string(), "XY", "nothere");
+  crtdbf(catalogue(), "nothere", other, false);
+  EXPECT_FALSE(engine::resolvePath(other).has_value());
+}
+
+TEST_F(StructureCatalogueTest, MarksAreStoredForOneTableOnly) {
+  std::string path = file("smdata.str");
+  StructureCatalogue({{"mone", {{"a", 'C', 1, 0}, {"b", 'C', 1, 0}}}, {"mtwo", {{"a", 'C', 1, 0}}}}).write(path);
+  auto diff = compareStructure({{"a", 'C', 1, 0}, {"b", 'C', 1, 0}}, {{"a", 'C', 1, 0}});
+  storeMarks(path, "mone", diff);
+  auto t = Table::open(path);
+  std::vector<std::string> marks;
+  for (t->goTop(); !t->eof(); t->skip()) marks.push_back(t->trimmed("fl") + ":" + t->trimmed("okstat"));
+  EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:NF", "mtwo:"}));
+}
+
+}  // namespace
+}  // namespace orv::data

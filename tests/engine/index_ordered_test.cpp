@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "engine/error.h"
+#include "engine/key.h"
+#include "engine/ordered_index.h"
+
+namespace orv::engine {
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::uint32_t>>;  // key, recno
+
+// The index's content walking forward, and walking backward (reversed back).
+Entries forward(const OrderedIndex& ix) {
+  Entries out;
+  for (auto p = ix.begin(); p != OrderedIndex::end(); p = ix.next(p))
+    out.emplace_back(ix.keyAt(p), ix.recnoAt(p));
+  return out;
+}
+Entries backward(const OrderedIndex& ix) {
+  Entries out;
+  for (auto p = ix.last(); p != OrderedIndex::end(); p = ix.prev(p))
+    out.emplace_back(ix.keyAt(p), ix.recnoAt(p));
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// What the content must be: keys padded, ordered by key (reversed when
+// descending), duplicates by ascending recno.
+Entries expected(const std::map<std::uint32_t, std::string>& model, int width, bool descending) {
+  Entries out;
+  for (const auto& [r, k] : model) out.emplace_back(padKey(k, width), r);
+  std::sort(out.begin(), out.end(), [descending](const auto& a, const auto& b) {
+    if (a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
+    return a.second < b.second;
+  });
+  return out;
+}
+
+// Random set / replace / erase against a plain map, both directions, with
+// enough entries to split and merge many leaves.
+TEST(OrderedIndex, RandomUpdatesMatchAModelBothWaysAndBothDirections) {
+  for (bool descending : {false, true}) {
+    for (int width : {3, 12}) {
+      OrderedIndex ix("t", width, descending);
+      std::map<std::uint32_t, std::string> model;
+      std::mt19937 rng(width * 2 + descending);
+      auto randomKey = [&] {
+        std::string k;
+        int len = static_cast<int>(rng() % (width + 1));
+        for (int i = 0; i < len; ++i) k += static_cast<char>('A' + rng() % 4);  // many duplicates
+        return k;
+      };
+      for (int step = 0; step < 20000; ++step) {
+        std::uint32_t r = 1 + rng() % 3000;
+        if (rng() % 4 == 0) {
+          EXPECT_EQ(ix.erase(r), model.erase(r) == 1);
+        } else {
+          std::string k = randomKey();
+          ix.set(r, k);
+          model[r] = k;
+        }
+      }
+      // Erase most, so leaves thin out and merge.
+      for (std::uint32_t r = 1; r <= 3000; r += 1 + (r % 3 != 0)) {
+        ix.erase(r);
+        model.erase(r);
+      }
+      Entries want = expected(model, width, descending);
+      ASSERT_EQ(ix.size(), model.size());
+      EXPECT_EQ(forward(ix), want) << "width " << width << " descending " << descending;
+      EXPECT_EQ(backward(ix), want);
+      for (const auto& [r, k] : model) {
+        ASSERT_TRUE(ix.contains(r));
+        EXPECT_EQ(ix.keyOf(r), padKey(k, width));
+        EXPECT_EQ(ix.recnoAt(ix.locate(r)), r);
+      }
+      EXPECT_EQ(ix.locate(99999), OrderedIndex::end());
+
+      // A bulk build of the same pairs gives the same content.
+      std::vector<std::pair<std::uint32_t, std::string>> pairs(model.begin(), model.end());
+      std::shuffle(pairs.begin(), pairs.end(), rng);
+      OrderedIndex built("t", width, descending);
+      built.build(pairs);
+      EXPECT_EQ(forward(built), want);
+      EXPECT_EQ(backward(built), want);
+      built.set(4000, "A");  // still updatable after a build
+      EXPECT_EQ(built.size(), model.size() + 1);
+    }
+  }
+}
+
+TEST(OrderedIndex, AscendingInsertsAndEmptyEdges) {
+  OrderedIndex ix("num", kNumberKeyWidth);
+  EXPECT_EQ(ix.begin(), OrderedIndex::end());
+  EXPECT_EQ(ix.last(), OrderedIndex::end());
+  EXPECT_FALSE(ix.seek("", CompareMode::Prefix, true).found);
+  for (std::uint32_t r = 1; r <= 5000; ++r) ix.set(r, numberKey(r * 0.5 - 1000));
+  EXPECT_EQ(ix.recnoAt(ix.begin()), 1u);
+  EXPECT_EQ(ix.recnoAt(ix.last()), 5000u);
+  EXPECT_EQ(ix.prev(ix.begin()), OrderedIndex::end());
+  EXPECT_EQ(ix.next(ix.last()), OrderedIndex::end());
+  auto hit = ix.seek(numberKey(-999), CompareMode::Exact);
+  ASSERT_TRUE(hit.found);
+  EXPECT_EQ(ix.recnoAt(hit.position), 2u);
+  ix.set(2, numberKey(-999));  // same key: nothing moves
+  EXPECT_EQ(ix.size(), 5000u);
+  for (std::uint32_t r = 1; r <= 5000; ++r) ASSERT_TRUE(ix.erase(r));
+  EXPECT_TRUE(ix.empty());
+  EXPECT_EQ(ix.begin(), OrderedIndex::end());
+}
+
+struct SeekCase {
+  const char* sought;
+  CompareMode mode;
+  bool soft;
+  bool found;
+  std::uint32_t recno;  // 0: end()
+};
+
+// Tag of width 5 over: 1 "AB", 2 "ABC", 3 "ABC", 4 "ABD", 5 "B", 6 "AB D".
+OrderedIndex seekFixture(bool descending) {
+  OrderedIndex ix("seek", 5, descending);
+  const char* keys[] = {"AB", "ABC", "ABC", "ABD", "B", "AB D"};
+  for (std::uint32_t r = 1; r <= 6; ++r) ix.set(r, keys[r - 1]);
+  ix.set(7, "ZZZ");
+  ix.erase(7);
+  return ix;
+}
+
+void runSeeks(const OrderedIndex& ix, const std::vector<SeekCase>& cases) {
+  for (const auto& c : cases) {
+    auto r = ix.seek(c.sought, c.mode, c.soft);
+    std::string what = std::string("'") + c.sought + "' " +
+                       (c.mode == CompareMode::Exact ? "exact" : "prefix") + (c.soft ? " soft" : "");
+    EXPECT_EQ(r.found, c.found) << what;
+    if (c.recno == 0) {
+      EXPECT_EQ(r.position, OrderedIndex::end()) << what;
+    } else {
+      ASSERT_NE(r.position, OrderedIndex::end()) << what;
+      EXPECT_EQ(ix.recnoAt(r.position), c.recno) << what;
+    }
+    if (r.found) {
+      EXPECT_TRUE(ix.matches(r.position, c.sought, c.mode)) << what;
+    }
+  }
+}
+
+constexpr auto E = CompareMode::Exact;
+constexpr auto P = CompareMode::Prefix;
+
+TEST(OrderedIndexSeek, ExactPrefixAndSoftOnAnAscendingTag) {
+  runSeeks(seekFixture(false), {
+      {"ABC", E, false, true, 2},        // first of the duplicates
+      {"ABC  ", E, false, true, 2},      // trailing blanks ignored
+      {"ABC       ", E, false, true, 2}, // longer than the width, only blanks
+      {"AB", E, false, true, 1},         // exact: not "ABC"
+      {"AB ", P, false, true, 1},        // prefix keeps its blank: "AB   " and "AB D"
+      {"AB D", E, false, true, 6},
+      {"ABCX", E, false, false, 0},
+      {"ABCX", E, true, false, 4},       // soft: the nearest following key
+      {"AB", P, false, true, 1},
+      {"ABD", P, false, true, 4},
+      {"", P, false, true, 1},           // empty prefix: the first entry
+      {"", E, false, false, 0},          // exact empty: a blank key, none here
+      {"", E, true, false, 1},
+      {"ABCDEFG", P, false, false, 0},   // longer than the width, not blanks
+      {"ABC  X", E, true, false, 4},     // ... follows every "ABC"
+      {"ABC  \x01", E, true, false, 2},  // ... precedes them
+      {"AA", P, true, false, 1},
+      {"C", E, true, false, 0},          // nothing follows
+      {"C", P, false, false, 0},
+  });
+}
+
+TEST(OrderedIndexSeek, ExactPrefixAndSoftOnADescendingTag) {
+  // Order: 5 "B", 4 "ABD", 2 "ABC", 3 "ABC", 6 "AB D", 1 "AB".
+  auto ix = seekFixture(true);
+  std::vector<std::uint32_t> order;
+  for (auto p = ix.begin(); p != OrderedIndex::end(); p = ix.next(p)) order.push_back(ix.recnoAt(p));
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{5, 4, 2, 3, 6, 1}));
+  runSeeks(ix, {
+      {"ABC", E, false, true, 2},
+      {"ABC   ", E, false, true, 2},
+      {"AB", E, false, true, 1},
+      {"AB", P, false, true, 4},       // first key beginning with "AB" in this order
+      {"ABC", P, false, true, 2},
+      {"", P, false, true, 5},
+      {"ABCX", E, true, false, 2},     // following in descending order: "ABC"
+      {"AC", E, true, false, 4},
+      {"A", E, true, false, 0},        // below every key: nothing follows
+      {"C", P, true, false, 5},        // above every key: the first
+      {"ABC  X", E, true, false, 2},   // precedes the "ABC"s in this order
+      {"ABC  \x01", E, true, false, 6},
+  });
+}
+
+TEST(OrderedIndex, RefusesBadKeysAndRecordNumbersNamingTheTag) {
+  OrderedIndex ix("code", 4);
+  try {
+    ix.set(1, "ABCDE");
+    FAIL() << "a key longer than the width was taken";
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find("code"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(ix.set(0, "A"), UsageError);
+  EXPECT_THROW(ix.build({{1, "A"}, {1, "B"}}), UsageError);
+  EXPECT_TRUE(ix.empty());
+  EXPECT_THROW(ix.keyOf(3), UsageError);
+  EXPECT_FALSE(ix.erase(3));
+}
+
+TEST(OrderedIndex, LoadSortedRefusesDamagedContent) {
+  OrderedIndex ix("t", 2);
+  const std::uint32_t ok[] = {1, 2, 3};
+  ix.loadSorted("AABBBB", ok, 3);
+  EXPECT_EQ(forward(ix), (Entries{{"AA", 1}, {"BB", 2}, {"BB", 3}}));
+  const std::uint32_t dupRecno[] = {1, 2, 2};
+  EXPECT_THROW(ix.loadSorted("AABBCC", dupRecno, 3), FileError);
+  const std::uint32_t sameKeyOutOfOrder[] = {1, 3, 2};
+  EXPECT_THROW(ix.loadSorted("AABBBB", sameKeyOutOfOrder, 3), FileError);
+  EXPECT_THROW(ix.loadSorted("BBAA", ok, 2), FileError);
+  EXPECT_TRUE(ix.empty());
+}
+
+}  // namespace
+}  // namespace orv::engine

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/key.h"
+#include "engine/table.h"
+
+using namespace orv::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path dir;
+  TempDir() {
+    char tmpl[] = "/tmp/orv_tags_XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(dir); }
+  std::string operator/(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::vector<TagDef> stockTags() {
+  return {
+      {"code", [](const Record& r) { return r.text("code"); }, false, 0, "code"},
+      {"masdate", [](const Record& r) { return r.text("f_mas") + r.text("date"); }, true, 0, "f_mas+date desc"},
+      {"amt", [](const Record& r) { return numberKey(r.number("amt")); }, false, 0, "amt number"},
+  };
+}
+
+// code, f_mas, date, amt
+const char* kRows[][4] = {
+    {"B20", "M1", "20240105", "10.5"}, {"A10", "M2", "20240101", "-3"}, {"A11", "M1", "20240301", "250"},
+    {"C30", "M1", "20240201", "0"},    {"A10", "M3", "20231231", "-40.25"},
+};
+
+std::unique_ptr<Table> makeStock(const std::string& path) {
+  auto t = Table::create(path, {{"code", 'C', 5, 0}, {"f_mas", 'C', 4, 0}, {"date", 'C', 8, 0}, {"amt", 'N', 10, 2}});
+  for (auto& row : kRows)
+    t->appendRecord({{"code", row[0]}, {"f_mas", row[1]}, {"date", row[2]}, {"amt", std::stod(row[3])}});
+  t->defineTags(stockTags());
+  return t;
+}
+
+std::vector<std::uint32_t> order(Table& t) {
+  std::vector<std::uint32_t> out;
+  for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.recno());
+  return out;
+}
+
+std::vector<std::uint32_t> backwards(Table& t) {
+  std::vector<std::uint32_t> out;
+  for (t.goBottom(); !t.bof() && !t.eof(); t.skip(-1)) out.push_back(t.recno());
+  return out;
+}
+
+}  // namespace
+
+TEST(Tags, OrderAscendingDescendingAndByNumber) {
+  TempDir tmp;
+  auto t = makeStock(tmp / "stk.dbf");
+  t->setOrder("CODE");
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{2, 5, 3, 1, 4}));
+  EXPECT_EQ(backwards(*t), (std::vector<std::uint32_t>{4, 1, 3, 5, 2}));
+  t->setOrder("masdate");  // f_mas + date, latest first
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{5, 2, 3, 4, 1}));
+  t->setOrder("amt");
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{5, 2, 4, 1, 3}));
+  t->setOrder("");
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+  EXPECT_THROW(t->setOrder("nosuch"), UsageError);
+}
+
+TEST(Tags, SeekInBothModesSoftAndNumber) {
+  TempDir tmp;
+  auto t = makeStock(tmp / "stk.dbf");
+  t->setOrder("code");
+  struct Case {
+    const char* key;
+    CompareMode mode;
+    bool soft;
+    bool found;
+    std::uint32_t recno;  // 0 = eof
+  } cases[] = {
+      {"A10", CompareMode::Exact, false, true, 2},   {"A10  ", CompareMode::Exact, false, true, 2},
+      {"A1", CompareMode::Exact, false, false, 0},   {"A1", CompareMode::Prefix, false, true, 2},
+      {"A11", CompareMode::Prefix, false, true, 3},  {"B", CompareMode::Prefix, false, true, 1},
+      {"A2", CompareMode::Prefix, false, false, 0},  {"A2", CompareMode::Prefix, true, false, 1},
+      {"Z", CompareMode::Exact, true, false, 0},     {"", CompareMode::Prefix, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t->seek(c.key, c.mode, c.soft), c.found) << c.key;
+    if (c.recno == 0) EXPECT_TRUE(t->eof()) << c.key;
+    else EXPECT_EQ(t->recno(), c.recno) << c.key;
+  }
+  t->setOrder("masdate");
+  EXPECT_TRUE(t->seek("M1", CompareMode::Prefix));
+  EXPECT_EQ(t->recno(), 3u) << "descending: latest date of M1 first";
+  EXPECT_TRUE(t->seek("M1  20240105", CompareMode::Exact));
+  EXPECT_EQ(t->recno(), 1u);
+  EXPECT_FALSE(t->seek("M1  20240110", CompareMode::Exact, true));
+  EXPECT_EQ(t->recno(), 1u) << "soft seek on a descending tag stops at the next key in tag order";
+  t->setOrder("amt");
+  EXPECT_TRUE(t->seekNumber(-3));
+  EXPECT_EQ(t->recno(), 2u);
+  EXPECT_FALSE(t->seekNumber(5, true));
+  EXPECT_EQ(t->recno(), 1u);
+  EXPECT_THROW({ t->setOrder(""); t->seek("A"); }, UsageError);
+}
+
+TEST(Tags, ScanWhileFiltersAndDeletedRows) {
+  TempDir tmp;
+  auto t = makeStock(tmp / "stk.dbf");
+  t->setOrder("code");
+  t->go(5);
+  t->deleteRecord();  // the second A10
+  ASSERT_TRUE(t->seek("A1", CompareMode::Prefix));
+  std::vector<std::string> codes;
+  t->scanWhile([](const Record& r) { return r.text("code").rfind("A1", 0) == 0; },
+               [&](const Record& r) { codes.push_back(r.trimmed("code") + "/" + r.trimmed("f_mas")); });
+  EXPECT_EQ(codes, (std::vector<std::string>{"A10/M2", "A11/M1"}));
+  EXPECT_EQ(t->trimmed("code"), "B20") << "left on the first row that fails";
+  t->setFilter([](const Record& r) { return r.trimmed("f_mas") == "M1"; });
+  EXPECT_TRUE(t->seek("A", CompareMode::Prefix));
+  EXPECT_EQ(t->recno(), 3u) << "a seek skips rows the filter refuses";
+  t->setFilter({});
+  t->go(2);
+  t->deleteRecord();
+  EXPECT_FALSE(t->seek("A10"));
+  t->setShowDeleted(true);
+  EXPECT_TRUE(t->seek("A10"));
+  EXPECT_EQ(t->recno(), 2u);
+}
+
+TEST(Tags, KeptCurrentUnderWritesPackAndReindex) {
+  TempDir tmp;
+  std::string path = tmp / "stk.dbf";
+  {
+    auto t = makeStock(path);
+    t->setOrder("code");
+    t->go(4);
+    t->replace("code", "A00");
+    t->appendRecord({{"code", "A05"}, {"amt", 7}});
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{4, 6, 2, 5, 3, 1}));
+    t->go(2);
+    t->deleteRecord();
+    t->pack();  // exclusive: create opens exclusively
+    EXPECT_EQ(t->recordCount(), 5u);
+    EXPECT_TRUE(t->seek("A05"));
+    EXPECT_EQ(t->recno(), 5u);
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{3, 5, 4, 2, 1}));
+  }
+  ASSERT_TRUE(fs::exists(tmp / "stk.cdx"));
+  {
+    auto t = Table::open(path);
+    t->defineTags(stockTags());  // from the .cdx
+    t->setOrder("code");
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{3, 5, 4, 2, 1}));
+    t->go(1);
+    t->replace("code", "A01");
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{3, 1, 5, 4, 2}));
+  }
+  {
+    auto t = Table::open(path);
+    int keyCalls = 0;
+    auto tags = stockTags();
+    auto inner = tags[0].key;
+    tags[0].key = [&](const Record& r) { ++keyCalls; return inner(r); };
+    t->defineTags(tags);  // the shared writer's change reached the .cdx
+    EXPECT_LE(keyCalls, 1) << "a current .cdx is loaded, not rebuilt from the rows";
+    t->setOrder("code");
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{3, 1, 5, 4, 2}));
+  }
+  // A .cdx of another program counts as missing: tags come from the rows.
+  fs::resize_file(tmp / "stk.cdx", 0);
+  std::FILE* f = std::fopen((tmp / "stk.cdx").c_str(), "wb");
+  std::fputs("\x00\x04 not ours, not ours, not ours", f);
+  std::fclose(f);
+  {
+    auto t = Table::open(path, OpenMode::Exclusive);
+    t->defineTags(stockTags());
+    t->setOrder("code");
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{3, 1, 5, 4, 2}));
+    t->reindex();
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{3, 1, 5, 4, 2}));
+  }
+  // A changed key definition is rebuilt rather than trusted.
+  auto t = Table::open(path);
+  auto tags = stockTags();
+  tags[0].key = [](const Record& r) { return r.text("f_mas") + r.text("code"); };
+  tags[0].definition = "f_mas+code";
+  t->defineTags(tags);
+  t->setOrder("code");
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{5, 3, 1, 2, 4}));
+}
+
+TEST(Tags, TemporaryTagOnTableAndCursor) {
+  TempDir tmp;
+  auto t = makeStock(tmp / "stk.dbf");
+  t->addTemporaryTag({"byamt", [](const Record& r) { return numberKey(r.number("amt")); }, true, 0, ""});
+  t->setOrder("byamt");
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{3, 1, 4, 2, 5}));
+  Cursor c({{"k", 'C', 3, 0}, {"v", 'N', 4, 0}});
+  for (auto [k, v] : {std::pair{"b", 2}, {"a", 1}, {"c", 3}}) c.appendRecord({{"k", k}, {"v", v}});
+  c.addTemporaryTag({"k", [](const Record& r) { return r.text("k"); }, false, 0, ""});
+  c.setOrder("k");
+  EXPECT_EQ(order(c), (std::vector<std::uint32_t>{2, 1, 3}));
+  EXPECT_TRUE(c.seek("c"));
+  c.replace("k", "0");
+  EXPECT_EQ(order(c), (std::vector<std::uint32_t>{3, 2, 1}));
+  c.writeTo(tmp / "cur.dbf");  // rows go out in the cursor's current order
+  auto back = Table::open(tmp / "cur.dbf");
+  std::string written;
+  for (back->goTop(); !back->eof(); back->skip()) written += back->trimmed("k");
+  EXPECT_EQ(written, "0ab");
+}

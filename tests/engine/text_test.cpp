@@ -1,0 +1,62 @@
+#include "engine/text.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/codepage.h"
+
+using namespace orv::engine;
+
+TEST(TextCompare, PrefixAndExactModes) {
+  struct Case {
+    const char* left;
+    const char* right;
+    bool prefix, exact;
+  } cases[] = {
+      {"ABC", "AB", true, false}, {"AB", "ABC", false, false}, {"AB  ", "AB", true, true},
+      {"AB", "AB  ", false, true}, {"ABC", "", true, false},   {"", "", true, true},
+      {"abc", "ABC", false, false}, {"A B", "A", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textEquals(c.left, c.right, CompareMode::Prefix), c.prefix) << c.left << "|" << c.right;
+    EXPECT_EQ(textEquals(c.left, c.right, CompareMode::Exact), c.exact) << c.left << "|" << c.right;
+  }
+  EXPECT_LT(textCompare("AB", "AC", CompareMode::Exact), 0);
+  EXPECT_GT(textCompare("ACZ", "AB", CompareMode::Prefix), 0);
+}
+
+TEST(FitText, PadsAndCutsWithoutSplittingCharacters) {
+  struct Case {
+    const char* text;
+    size_t width;
+    const char* expected;
+    bool cut;
+  } cases[] = {
+      {"AB", 4, "AB  ", false},
+      {"ABCDE", 3, "ABC", true},
+      {"AB   ", 2, "AB", false},          // only blanks lost
+      {"d\xC3\xA9j\xC3\xA0", 3, "d\xC3\xA9", true},   // "déjà": 3 bytes hold "dé"
+      {"d\xC3\xA9j\xC3\xA0", 2, "d ", true},          // "é" would be split: padded instead
+      {"\xE2\x82\xAC\xE2\x82\xAC", 4, "\xE2\x82\xAC ", true},  // "€€"
+  };
+  for (const Case& c : cases) {
+    bool cut = false;
+    EXPECT_EQ(fitText(c.text, c.width, &cut), c.expected) << c.text;
+    EXPECT_EQ(cut, c.cut) << c.text;
+  }
+}
+
+TEST(CodePages, Windows1252And1251RoundTrip) {
+  std::string utf8 = "Caf\xC3\xA9 \xE2\x82\xAC";  // "Café €"
+  std::string stored = encodeText(utf8, CodePage::Cp1252);
+  EXPECT_EQ(stored, "Caf\xE9 \x80");
+  EXPECT_EQ(decodeText(stored, CodePage::Cp1252), utf8);
+  std::string russian = "\xD0\x94\xD0\xB0";  // "Да"
+  EXPECT_EQ(encodeText(russian, CodePage::Cp1251), "\xC4\xE0");
+  EXPECT_EQ(decodeText("\xC4\xE0", CodePage::Cp1251), russian);
+  bool lossy = false;
+  EXPECT_EQ(encodeText(russian, CodePage::Cp1252, &lossy), "??");
+  EXPECT_TRUE(lossy);
+  EXPECT_EQ(codePageFromMark(0x03), CodePage::Cp1252);
+  EXPECT_EQ(codePageFromMark(0xC9), CodePage::Cp1251);
+  EXPECT_EQ(codePageFromMark(0x00), CodePage::Utf8);
+}
