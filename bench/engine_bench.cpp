@@ -161,10 +161,13 @@ void BM_IndexBuild3Tags(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexBuild3Tags)->Unit(benchmark::kMillisecond);
 
+bool folderMade = false;
+
 std::string benchFolder() {
   static const std::string dir = [] {
     char tmpl[] = "/tmp/orv_bench_XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
+    folderMade = true;
     return std::string(tmpl);
   }();
   return dir;
@@ -291,9 +294,31 @@ void BM_TableAppend3Tags(benchmark::State& state) {
 }
 BENCHMARK(BM_TableAppend3Tags)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The table the reading benchmarks share, opened shared with its tags.
+// The same without tags: what the table itself costs a row.
+void BM_TableAppendNoTags(benchmark::State& state) {
+  std::vector<std::vector<std::pair<std::string, Value>>> rows;
+  for (std::uint32_t i = 1; i <= kRows; ++i) rows.push_back(rowValues(i));
+  const std::string path = benchFolder() + "/plain.dbf";
+  for (auto _ : state) {
+    fs::remove(path);
+    auto t = Table::create(path, tableFields());
+    for (std::uint32_t i = 1; i <= kRows; ++i) {
+      t->appendBlank();
+      t->replace(rows[i - 1]);
+    }
+    t->flush();
+  }
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TableAppendNoTags)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The table the reading benchmarks share, opened shared with its tags;
+// closed by main before the folder goes.
+std::unique_ptr<Table> sharedTable;
+
 Table& openTable() {
-  static std::unique_ptr<Table> t = [] {
+  if (!sharedTable) sharedTable = [] {
     if (!fs::exists(tablePath())) {
       auto w = Table::create(tablePath(), tableFields());
       w->defineTags(tableTags());
@@ -307,7 +332,7 @@ Table& openTable() {
     r->defineTags(tableTags());
     return r;
   }();
-  return *t;
+  return *sharedTable;
 }
 
 void BM_TableSeek(benchmark::State& state) {
@@ -438,4 +463,13 @@ BENCHMARK(BM_TableMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The tables and index files written under /tmp go with the run.
+  sharedTable.reset();
+  if (folderMade) fs::remove_all(benchFolder());
+  return 0;
+}

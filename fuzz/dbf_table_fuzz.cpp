@@ -30,6 +30,11 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   static const std::string base = "/dev/shm/orv_fuzz_" + std::to_string(::getpid());
+  static const struct Cleanup {
+    ~Cleanup() {
+      for (const char* ext : {".dbf", ".dbt", ".fpt", ".cdx"}) ::unlink((base + ext).c_str());
+    }
+  } cleanup;
   bool dbt = data[0] & 1;
   size_t tableLength = data[1] | (data[2] << 8);
   data += 3;

@@ -107,9 +107,9 @@ std::vector<std::pair<std::string, Value>> lookFields(const LookRow& row) {
 }
 
 std::vector<engine::Field> storeFields() {
-  const data::TableSpec* spec = data::findTable("csetup");
-  if (!spec) throw std::logic_error("the schema registry has no table csetup");
-  return data::engineFields(*spec);
+  const data::TableSpec* layout = data::findTable("csetup");
+  if (!layout) throw std::logic_error("the schema registry has no table csetup");
+  return data::engineFields(*layout);
 }
 
 // The backup of a short store: the path with its last three characters

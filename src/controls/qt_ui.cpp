@@ -1,5 +1,7 @@
 #include "controls/qt_ui.h"
 
+#include "controls/lblcaption.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
@@ -9,7 +11,6 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontMetrics>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,11 +221,10 @@ std::optional<int> QtUi::chooseColor(int current) {
 
 std::optional<std::string> QtUi::askText(const std::string& prompt, const std::string& title,
                                          const std::string& current) {
-  bool ok = false;
-  QString s = QInputDialog::getText(dialogParent(), q(title), q(prompt), QLineEdit::Normal,
-                                    q(current), &ok);
-  if (!ok) return std::nullopt;
-  return s.toStdString();
+  lblcaption dialog(dialogParent(), q(current), q(prompt), q(title));
+  dialog.exec();
+  if (!dialog.capt()) return std::nullopt;
+  return dialog.capt()->toStdString();
 }
 
 std::optional<std::string> QtUi::choosePopupBar(const std::string& name,

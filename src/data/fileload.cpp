@@ -219,7 +219,7 @@ void specialAccounts(Table& mas, CompanyGlobals& g) {
 std::string refusalText(const std::string& file) {
   return "Reindexing needs every table of the company to itself, but another seat has "
          "the company open (" + file + " is in use). Close the company on every other "
-         "seat and choose Reindexing again.";
+         "seat and try again.";
 }
 
 // Fields of types the older layouts cannot hold (date-time, integer,

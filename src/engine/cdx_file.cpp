@@ -296,6 +296,10 @@ std::optional<CdxFile::Snapshot> CdxFile::load() {
       const char* keys = body + (dataAt - kHeaderSize);
       const auto* recnos =
           reinterpret_cast<const std::uint32_t*>(keys + align8(keyBytes));
+      // Record numbers past the snapshot's count would mean damage (and an
+      // absurd record map); the checksum does not prove what a writer meant.
+      for (std::uint32_t i = 0; i < count; ++i)
+        if (recnos[i] > h.recordCount) return refuse("damaged tag " + name + " (record number)");
       OrderedIndex index(name, static_cast<int>(width), (flags & 1) != 0);
       index.loadSorted(keys, recnos, count, /*checkOrder=*/false);  // checksummed
       snap.tags.push_back(StoredTag{std::move(index), std::move(definition)});
@@ -469,18 +473,28 @@ bool CdxFile::openForAppend() {
   return true;
 }
 
-bool CdxFile::appendChange(std::uint32_t recno) { return appendChanges({recno}); }
+bool CdxFile::appendChange(std::uint32_t recno) {
+  if (recno == 0) throw UsageError(path_ + ": record number 0 in the change log");
+  char entry[8];
+  put<std::uint32_t>(entry, recno);
+  put<std::uint32_t>(entry + 4, recno ^ kLogMark);
+  return appendEntries(entry, sizeof entry);
+}
 
 bool CdxFile::appendChanges(const std::vector<std::uint32_t>& recnos) {
   for (std::uint32_t r : recnos)
     if (r == 0) throw UsageError(path_ + ": record number 0 in the change log");
   if (recnos.empty()) return true;
   std::string buf = encodeLog(recnos);
+  return appendEntries(buf.data(), buf.size());
+}
+
+bool CdxFile::appendEntries(const char* bytes, std::size_t size) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     if (!openForAppend()) return false;
     // One write call of whole entries: O_APPEND makes it land at the end as
     // one piece, whatever other processes append.
-    if (::write(appendFd_, buf.data(), buf.size()) != static_cast<ssize_t>(buf.size()))
+    if (::write(appendFd_, bytes, size) != static_cast<ssize_t>(size))
       throw FileError(path_ + ": cannot append to the change log: " + errnoText());
     // Written to a file that is still linked: a replacement renames over it
     // only after this, so it reads our entry when it carries the log over.

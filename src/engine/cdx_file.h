@@ -13,10 +13,13 @@
 //
 // Protocol for the table code (one CdxFile per open table):
 //   open:    load(); use the snapshot when it is ours, its tag definitions
-//            match, and its stamp and record count equal the table's (or
-//            build from the rows); then apply readChanges() and key rows past
-//            snapshot.recordCount. A snapshot built from rows is labelled
-//            with the stamp read BEFORE the rows were read.
+//            match, and its stamp and record count are not past the table's
+//            (or build from the rows); then apply readChanges() and key rows
+//            past snapshot.recordCount. An older stamp is safe because every
+//            change made after a snapshot is in its log, provided snapshots
+//            are written while no other process writes the table (the table
+//            code writes them as the sole opener). A snapshot built from
+//            rows is labelled with the stamp read BEFORE the rows were read.
 //   write:   write the record to the DBF, then appendChange(recno), then
 //            advance the table's change stamp.
 //   read:    when the table's stamp moved: if replaced(), load() again and
@@ -137,6 +140,7 @@ class CdxFile {
 
   void unbind();
   bool openForAppend();
+  bool appendEntries(const char* bytes, std::size_t size);
 };
 
 }  // namespace orv::engine

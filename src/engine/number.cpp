@@ -10,6 +10,8 @@ namespace orv::engine {
 
 double roundHalfAway(double value, int decimals) {
   if (!std::isfinite(value) || value == 0) return value == 0 ? 0.0 : value;
+  // Whole numbers (the common case of counts and codes) need no rounding.
+  if (decimals >= 0 && std::fabs(value) < 1e15 && std::floor(value) == value) return value;
   // Shortest round-trip text in scientific form: d.ddddde[+-]xx.
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);

@@ -23,7 +23,6 @@ void complement(char* p, std::size_t n) {
 
 struct OrderedIndex::Leaf {
   std::uint32_t count = 0;
-  std::uint32_t order = 0;  // index in leaves_
   std::unique_ptr<char[]> keys;
   std::unique_ptr<std::uint32_t[]> recnos;
 
@@ -88,8 +87,23 @@ std::string OrderedIndex::stored(std::string_view key) const {
 
 // ---- search
 
+std::uint64_t OrderedIndex::headOf(const char* key) const {
+  if (width_ >= 8) return head8(key);
+  std::uint64_t v = 0;
+  for (int b = 0; b < width_; ++b)
+    v |= std::uint64_t{static_cast<unsigned char>(key[b])} << (56 - 8 * b);
+  return v;
+}
+
 std::size_t OrderedIndex::findLeaf(const char* key, std::uint64_t recno) const {
-  std::size_t lo = 0, hi = leaves_.size();
+  // Leaves whose last head is below the target's end before it, those above
+  // end after it; only equal heads need a full comparison.
+  const std::uint64_t th = headOf(key);
+  std::size_t lo = static_cast<std::size_t>(
+      std::lower_bound(heads_.begin(), heads_.end(), th) - heads_.begin());
+  std::size_t hi = static_cast<std::size_t>(
+      std::upper_bound(heads_.begin() + static_cast<std::ptrdiff_t>(lo), heads_.end(), th) -
+      heads_.begin());
   while (lo < hi) {
     std::size_t mid = (lo + hi) / 2;
     const Leaf& l = *leaves_[mid];
@@ -100,6 +114,11 @@ std::size_t OrderedIndex::findLeaf(const char* key, std::uint64_t recno) const {
       hi = mid;
   }
   return lo;
+}
+
+void OrderedIndex::refreshHead(std::size_t li) {
+  const Leaf& l = *leaves_[li];
+  heads_[li] = l.count == 0 ? 0 : headOf(l.key(l.count - 1, width_));
 }
 
 OrderedIndex::Position OrderedIndex::lowerBound(const char* key, std::uint64_t recno) const {
@@ -200,7 +219,7 @@ OrderedIndex::Position OrderedIndex::prev(Position p) const {
 OrderedIndex::Position OrderedIndex::locate(std::uint32_t recno) const {
   if (recno >= owner_.size() || owner_[recno] == nullptr) return end();
   const Leaf& l = *owner_[recno];
-  return Position{l.order, slotOf(l, recno)};
+  return Position{static_cast<std::uint32_t>(indexOf(l)), slotOf(l, recno)};
 }
 
 std::uint32_t OrderedIndex::recnoAt(Position p) const {
@@ -230,9 +249,9 @@ std::string OrderedIndex::keyOf(std::uint32_t recno) const {
   return keyAt(p);
 }
 
-void OrderedIndex::renumberFrom(std::size_t leaf) {
-  for (std::size_t i = leaf; i < leaves_.size(); ++i)
-    leaves_[i]->order = static_cast<std::uint32_t>(i);
+std::size_t OrderedIndex::indexOf(const Leaf& l) const {
+  // Entries are unique, so the leaf holding l's last entry is l itself.
+  return findLeaf(l.key(l.count - 1, width_), l.recnos[l.count - 1]);
 }
 
 void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
@@ -240,7 +259,7 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
   if (recno >= owner_.size()) owner_.resize(std::max<std::size_t>(recno + 1, owner_.size() * 3 / 2), nullptr);
   if (leaves_.empty()) {
     leaves_.push_back(std::make_unique<Leaf>(leafCapacity_, width_));
-    leaves_[0]->order = 0;
+    heads_.push_back(0);
   }
   std::size_t li = leaves_[0]->count == 0 ? 0 : findLeaf(key, recno);
   if (li == leaves_.size()) li = leaves_.size() - 1;  // after every entry
@@ -254,6 +273,7 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
       hi = mid;
   }
   std::uint32_t slot = lo;
+  std::size_t at = li;  // the leaf that takes the entry
   if (l->count == leafCapacity_) {
     auto fresh = std::make_unique<Leaf>(leafCapacity_, width_);
     Leaf* n = fresh.get();
@@ -261,8 +281,9 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
       // Keys arriving in ascending order: start a new leaf instead of leaving
       // a chain of half-full ones.
       leaves_.push_back(std::move(fresh));
-      n->order = static_cast<std::uint32_t>(li + 1);
+      heads_.push_back(0);
       l = n;
+      at = li + 1;
       slot = 0;
     } else {
       std::uint32_t keep = l->count / 2, moved = l->count - keep;
@@ -272,9 +293,11 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
       l->count = keep;
       for (std::uint32_t i = 0; i < moved; ++i) owner_[n->recnos[i]] = n;
       leaves_.insert(leaves_.begin() + static_cast<std::ptrdiff_t>(li + 1), std::move(fresh));
-      renumberFrom(li + 1);
+      heads_.insert(heads_.begin() + static_cast<std::ptrdiff_t>(li + 1), 0);
+      refreshHead(li + 1);
       if (slot > keep) {
         l = n;
+        at = li + 1;
         slot -= keep;
       }
     }
@@ -287,6 +310,8 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
   ++l->count;
   owner_[recno] = l;
   ++size_;
+  refreshHead(li);
+  refreshHead(at);
 }
 
 void OrderedIndex::removeAt(std::size_t li, std::uint32_t slot) {
@@ -300,9 +325,10 @@ void OrderedIndex::removeAt(std::size_t li, std::uint32_t slot) {
   --size_;
   if (l->count == 0) {
     leaves_.erase(leaves_.begin() + static_cast<std::ptrdiff_t>(li));
-    renumberFrom(li);
+    heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(li));
     return;
   }
+  refreshHead(li);
   // Keep leaves at least a quarter full: fold a thin leaf into its follower
   // when both fit in three quarters of one.
   if (l->count < leafCapacity_ / 4 && li + 1 < leaves_.size()) {
@@ -313,7 +339,8 @@ void OrderedIndex::removeAt(std::size_t li, std::uint32_t slot) {
       for (std::uint32_t i = 0; i < n->count; ++i) owner_[n->recnos[i]] = l;
       l->count += n->count;
       leaves_.erase(leaves_.begin() + static_cast<std::ptrdiff_t>(li + 1));
-      renumberFrom(li + 1);
+      heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(li + 1));
+      refreshHead(li);
     }
   }
 }
@@ -325,7 +352,7 @@ void OrderedIndex::set(std::uint32_t recno, std::string_view key) {
     Leaf& l = *owner_[recno];
     std::uint32_t slot = slotOf(l, recno);
     if (std::memcmp(l.key(slot, width_), s.data(), s.size()) == 0) return;
-    removeAt(l.order, slot);
+    removeAt(indexOf(l), slot);
   }
   insertStored(s.data(), recno);
 }
@@ -333,12 +360,13 @@ void OrderedIndex::set(std::uint32_t recno, std::string_view key) {
 bool OrderedIndex::erase(std::uint32_t recno) {
   if (!contains(recno)) return false;
   Leaf& l = *owner_[recno];
-  removeAt(l.order, slotOf(l, recno));
+  removeAt(indexOf(l), slotOf(l, recno));
   return true;
 }
 
 void OrderedIndex::clear() {
   leaves_.clear();
+  heads_.clear();
   owner_.clear();
   size_ = 0;
 }
@@ -369,13 +397,14 @@ void OrderedIndex::fillFromSorted(const char* keys, const std::uint32_t* recnos,
     std::memcpy(leaf->keys.get(), keys + at * w, n * w);
     std::memcpy(leaf->recnos.get(), recnos + at, n * sizeof(std::uint32_t));
     leaf->count = n;
-    leaf->order = static_cast<std::uint32_t>(leaves_.size());
     for (std::uint32_t i = 0; i < n; ++i) {
       std::uint32_t r = recnos[at + i];
       if (owner_[r] != nullptr) fail("record " + std::to_string(r) + " given twice");
       owner_[r] = leaf.get();
     }
     leaves_.push_back(std::move(leaf));
+    heads_.push_back(0);
+    refreshHead(leaves_.size() - 1);
     at += n;
   }
   size_ = count;
@@ -458,7 +487,8 @@ void OrderedIndex::loadSorted(const char* keys, const std::uint32_t* recnos, std
 
 std::size_t OrderedIndex::memoryBytes() const {
   std::size_t perLeaf = sizeof(Leaf) + leafCapacity_ * (static_cast<std::size_t>(width_) + 4);
-  return leaves_.size() * (perLeaf + sizeof(void*)) + owner_.capacity() * sizeof(Leaf*);
+  return leaves_.size() * (perLeaf + sizeof(void*)) + heads_.capacity() * sizeof(std::uint64_t) +
+         owner_.capacity() * sizeof(Leaf*);
 }
 
 }  // namespace orv::engine

@@ -10,10 +10,13 @@
 // (duplicates still by ascending record number); seeks work on it unchanged.
 //
 // Storage: a list of sorted leaves of about 4 KB (keys packed at the fixed
-// width, record numbers beside them), found by binary search over the leaves.
-// Insert and erase are O(log n) plus a memmove inside one leaf; a bulk build
-// (reindex) is one sort; loading from a .cdx copies the sorted arrays.
-// Memory: the key bytes plus about 12 bytes an entry.
+// width, record numbers beside them), found by binary search over a flat
+// array of each leaf's last key head. Insert and erase are O(log n) plus a
+// memmove inside one leaf (a split or a merge also shifts the leaf list, a
+// few bytes a leaf); a bulk build (reindex) is one sort; loading from a .cdx
+// copies the sorted arrays. Memory: the key bytes plus 12 bytes an entry,
+// over the leaves' fill (7/8 after a build or load, about 70% after random
+// inserts).
 //
 // Threads: none of its own; one thread at a time (const calls may run
 // concurrently with each other).
@@ -116,6 +119,9 @@ class OrderedIndex {
   std::uint32_t leafCapacity_ = 0;
   std::vector<std::unique_ptr<Leaf>> leaves_;  // in key order
   std::vector<Leaf*> owner_;                   // recno -> leaf holding it
+  // First 8 bytes (as a big-endian integer) of each leaf's last key: the
+  // search over leaves reads this flat array, not the leaves.
+  std::vector<std::uint64_t> heads_;
 
   std::string stored(std::string_view key) const;  // padded, transformed
   // First leaf whose last entry is >= (key, recno); leaves_.size() if none.
@@ -124,7 +130,9 @@ class OrderedIndex {
   std::uint32_t slotOf(const Leaf& leaf, std::uint32_t recno) const;
   void insertStored(const char* key, std::uint32_t recno);
   void removeAt(std::size_t leaf, std::uint32_t slot);
-  void renumberFrom(std::size_t leaf);
+  std::size_t indexOf(const Leaf& leaf) const;  // its place in leaves_
+  void refreshHead(std::size_t leaf);
+  std::uint64_t headOf(const char* key) const;
   void fillFromSorted(const char* keys, const std::uint32_t* recnos, std::size_t count,
                       bool fromFile);
 };

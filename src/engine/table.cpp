@@ -88,7 +88,14 @@ bool readsAsNumber(std::string_view text, double& out) {
 
 
 int Table::Impl::findField(std::string_view fieldName) const {
-  auto it = byName.find(upperAscii(trim(fieldName)));
+  fieldName = trim(fieldName);
+  if (fieldList.size() <= 24) {  // a short scan beats hashing an upper-cased copy
+    for (size_t i = 0; i < fieldList.size(); ++i)
+      if (fieldList[i].name.size() == fieldName.size() && equalsIgnoreCase(fieldList[i].name, fieldName))
+        return static_cast<int>(i);
+    return -1;
+  }
+  auto it = byName.find(upperAscii(fieldName));
   return it == byName.end() ? -1 : it->second;
 }
 
@@ -117,6 +124,7 @@ void Table::Impl::remap(std::uint64_t neededSize) {
 }
 
 void Table::Impl::sync() {
+  if (pendingRow) flushPending();
   if (memory) return;
   std::uint64_t stamp;
   std::memcpy(&stamp, map + kStampOffset, 8);
@@ -124,6 +132,7 @@ void Table::Impl::sync() {
 }
 
 void Table::Impl::syncNow() {
+  if (pendingRow) flushPending();
   if (memory) return;
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw FileError(path + ": cannot read the table: " + std::strerror(errno));
@@ -145,6 +154,41 @@ void Table::Impl::syncNow() {
     recno = rows + 1;
     atEof = true;
   }
+}
+
+void Table::Impl::reserveFile(std::uint64_t end) {
+  if (end <= fileSize) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw FileError(path + ": cannot read the table: " + std::strerror(errno));
+  fileSize = static_cast<std::uint64_t>(st.st_size);
+  if (end > fileSize) {
+    // Grow in steps so appends are plain stores into the map; the blocks are
+    // allocated now, so a full disk is an error here, never a fault later.
+    std::uint64_t grow = std::max<std::uint64_t>(end, fileSize + std::max<std::uint64_t>(1u << 20, fileSize / 8));
+    int rc = ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
+    if (rc == EOPNOTSUPP || rc == EINVAL) rc = ::ftruncate(fd, static_cast<off_t>(grow)) == 0 ? 0 : errno;
+    if (rc != 0) throw FileError(path + ": cannot extend the table: " + std::strerror(rc));
+    fileSize = grow;
+  }
+  remap(fileSize);
+}
+
+void Table::Impl::trimIfSole() {
+  if (memory || readOnly || fd < 0) return;
+  lockHeader();
+  // Holding the open byte for writing keeps new openers out until the file
+  // has its exact length again (they retry for a moment).
+  bool sole = exclusiveUse || tryLockRange(fd, kOpenByte, 1, LockKind::Write);
+  if (sole) {
+    struct stat st {};
+    std::uint32_t onDisk = le32(map + kCountOffset);
+    std::uint64_t exact = header.headerLength + static_cast<std::uint64_t>(onDisk) * header.recordLength + 1;
+    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > exact &&
+        ::ftruncate(fd, static_cast<off_t>(exact)) == 0)
+      fileSize = exact;
+    if (!exclusiveUse) tryLockRange(fd, kOpenByte, 1, LockKind::Read);
+  }
+  unlockHeader();
 }
 
 Record Table::Impl::recordOf(std::uint32_t n) const {
@@ -387,6 +431,7 @@ Table::Table(std::unique_ptr<Impl> impl) : d_(std::move(impl)) { d_->owner = thi
 Table::~Table() {
   if (d_) {
     try {
+      d_->trimIfSole();
       d_->tagsClose();
     } catch (...) {
       // A .cdx that cannot be saved is rebuilt at the next open.
@@ -650,11 +695,8 @@ void Table::skip(long count) {
     }
     while (n && !d.visible(n, *this)) n = d.ordered() ? d.orderPrev(n) : n - 1;
     if (n == 0) {
-      // Before the first row: stay on the first visible one, with bof.
-      bool wasEof = d.atEof;
-      std::uint32_t keep = d.recno;
+      // Before the first row: on the first visible one, with bof.
       goTop();
-      if (!wasEof && !d.atEof && d.recno != keep) place(d, keep);
       d.atBof = true;
       return;
     }
@@ -810,23 +852,25 @@ std::vector<Encoded> encodeAll(const Table::Impl& d, const std::vector<std::pair
 
 // Appends ready records (each recordLength bytes) in one write, then the
 // header that counts them.
-void appendRows(Table::Impl& d, const std::string& rowsBytes, std::uint32_t n) {
+void appendRows(Table::Impl& d, const std::string& rowsBytes, std::uint32_t n, bool keyNow = true) {
   if (n == 0) return;
   std::uint32_t first = d.count() + 1;
   if (d.memory) {
     d.rows.insert(d.rows.end(), rowsBytes.begin(), rowsBytes.end());
     d.header.recordCount += n;
   } else {
+    if (d.readOnly) throw FileError(d.path + ": the table is read-only");
     std::uint64_t offset = d.header.headerLength + static_cast<std::uint64_t>(first - 1) * d.header.recordLength;
-    std::string out = rowsBytes;
-    out += '\x1A';
-    d.writeAt(offset, out.data(), out.size());
-    d.fileSize = std::max<std::uint64_t>(d.fileSize, offset + out.size());
-    d.remap(d.fileSize);
+    std::uint64_t end = offset + rowsBytes.size() + 1;
+    d.reserveFile(end);
+    // Record first, end mark, then the header that counts it.
+    std::memcpy(d.writableMap + offset, rowsBytes.data(), rowsBytes.size());
+    d.writableMap[end - 1] = 0x1A;
     d.header.recordCount += n;
     d.writeFixedHeader(true);
   }
-  d.tagsAppended(first, first + n - 1);
+  if (keyNow) d.tagsAppended(first, first + n - 1);
+  else d.pendingRow = first;
 }
 
 }  // namespace
@@ -841,7 +885,7 @@ void Table::appendRecord(const std::vector<std::pair<std::string, Value>>& value
     d.sync();  // under the header lock: the count and stamp as last written
     std::string rec = d.blank;
     patch(d, rec, enc);
-    appendRows(d, rec, 1);
+    appendRows(d, rec, 1, !values.empty());
   } catch (...) {
     d.unlockHeader();
     throw;
@@ -855,9 +899,18 @@ void Table::replace(std::string_view field, const Value& value) { replace({{std:
 
 void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
   Impl& d = *d_;
-  d.sync();
-  if (d.atEof) throw UsageError(d.name + ": replace without a current record");
-  std::vector<Encoded> enc = encodeAll(d, values);
+  // The blank row just appended is keyed once, after this write.
+  std::uint32_t pending = d.pendingRow == d.recno && !d.atEof ? d.pendingRow : 0;
+  if (pending) d.pendingRow = 0;
+  std::vector<Encoded> enc;
+  try {
+    d.sync();
+    if (d.atEof) throw UsageError(d.name + ": replace without a current record");
+    enc = encodeAll(d, values);
+  } catch (...) {
+    if (pending) d.tagsAppended(pending, pending);
+    throw;
+  }
   std::uint32_t n = d.recno;
   d.lockHeader();
   try {
@@ -870,6 +923,7 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
     }
   } catch (...) {
     d.unlockHeader();
+    d.tagsChanged(n);
     throw;
   }
   d.unlockHeader();
@@ -969,6 +1023,7 @@ void Table::zap() {
 void Table::flush() {
   Impl& d = *d_;
   if (d.memory) return;
+  d.trimIfSole();
   ::fdatasync(d.fd);
   if (d.memoFile) d.memoFile->sync();
   d.tagsSave(false);

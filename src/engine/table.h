@@ -48,8 +48,8 @@ enum class OpenMode { Shared, Exclusive };
 
 class Table;
 
-// A read-only view of one record, valid until the table is written, moved
-// or closed. Getters throw ValueError naming the table and field when the
+// A read-only view of one record (it points into the table's mapping),
+// valid until the table is written, moved or closed. Getters throw ValueError naming the table and field when the
 // field does not exist.
 class Record {
  public:
@@ -187,13 +187,17 @@ class Table {
   // Removes deleted rows / all rows. Need exclusive use (InUseError).
   void pack();
   void zap();
-  // Pushes written data to the disk (fdatasync) and saves the .cdx.
+  // Pushes written data to the disk (fdatasync) and saves the .cdx when this
+  // is the sole opener.
   void flush();
 
   // ---- index tags
-  // Attaches the table's tags. For a file table they are loaded from the
-  // .cdx when it is ours and current for this table's change stamp and
-  // record count, otherwise built from the rows and the .cdx written.
+  // Attaches the table's tags (replacing earlier ones; temporary tags stay).
+  // For a file table they are loaded from the .cdx when it is ours, holds a
+  // tag of that name, width, direction and definition, and its snapshot plus
+  // change log cover the table as it is; otherwise built from the rows. The
+  // .cdx is (re)written only by a sole opener (exclusive use, or no other
+  // Table open on the file), so other seats never see it replaced under them.
   void defineTags(std::vector<TagDef> tags);
   // Rebuilds every tag from the rows and rewrites the .cdx.
   void reindex();

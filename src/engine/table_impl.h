@@ -64,6 +64,16 @@ struct Table::Impl {
   std::function<bool(const Record&)> filter;
   std::string order;        // current tag name, "" = record order
 
+  // A blank row appended by appendBlank whose tag keys wait for the replace
+  // that usually follows (so the row is keyed once); keyed by the next
+  // sync() at the latest, which every read and positioning call makes.
+  std::uint32_t pendingRow = 0;
+  void flushPending() {
+    std::uint32_t n = pendingRow;
+    pendingRow = 0;
+    if (n && n <= count()) tagsAppended(n, n);
+  }
+
   // ---- locks
   std::set<std::uint32_t> recordLocks;
   bool tableLock = false;
@@ -97,6 +107,11 @@ struct Table::Impl {
   void writeFixedHeader(bool countChanged = false);
   void writeRecord(std::uint32_t n, const char* bytes);
   void writeAt(std::uint64_t offset, const void* data, size_t length);
+  // Makes the file at least `end` bytes long (in steps) and mapped. Under
+  // the header lock. The bytes past the end mark are zeros until used.
+  void reserveFile(std::uint64_t end);
+  // Cuts the file back to its exact length when no other Table has it open.
+  void trimIfSole();
   std::string readMemo(std::uint32_t block) const;
   std::uint32_t writeMemo(std::string_view bytes);
   void reloadFile();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/cdx_file.h"
 #include "engine/key.h"
@@ -59,10 +60,16 @@ int widthOf(const Table::Impl& d, const TagDef& def) {
 }
 
 void buildTag(const Table::Impl& d, TagState::Tag& tag) {
-  std::vector<std::pair<std::uint32_t, std::string>> entries;
-  entries.reserve(d.count());
-  for (std::uint32_t n = 1; n <= d.count(); ++n) entries.emplace_back(n, keyFor(d, tag, n));
-  tag.index.build(entries);
+  // Flat arrays: one sort, no allocation per row beyond the key function's.
+  size_t width = static_cast<size_t>(tag.index.keyWidth());
+  std::vector<std::uint32_t> recnos(d.count());
+  std::string keys(static_cast<size_t>(d.count()) * width, ' ');
+  for (std::uint32_t n = 1; n <= d.count(); ++n) {
+    std::string key = tag.def.key(d.recordOf(n));
+    std::memcpy(keys.data() + (n - 1) * width, key.data(), std::min(key.size(), width));
+    recnos[n - 1] = n;
+  }
+  tag.index.build(recnos.data(), keys.data(), recnos.size());
 }
 
 void rekey(const Table::Impl& d, TagState& s, std::uint32_t first, std::uint32_t last) {
@@ -166,7 +173,16 @@ void Table::Impl::tagsAppended(std::uint32_t first, std::uint32_t last) { rekey(
 void Table::Impl::tagsChanged(std::uint32_t n) { rekey(*this, *tags, n, n); }
 
 void Table::Impl::tagsLogChange(std::uint32_t n) {
-  if (tags && tags->cdx && tags->logChanges) tags->cdx->appendChange(n);
+  if (!tags || !tags->cdx || !tags->logChanges) return;
+  if (exclusiveUse) {
+    // Nobody else reads a log now: instead of logging every change, the
+    // .cdx goes once (a crash then means a rebuild, never stale tags) and is
+    // written again on flush or close.
+    tagsDropFile();
+    tags->dirty = true;
+    return;
+  }
+  tags->cdx->appendChange(n);
 }
 
 void Table::Impl::tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount) {

@@ -1,6 +1,7 @@
 #include "data/fileload.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -299,6 +300,44 @@ TEST_F(CompanyOpening, ReindexIsRefusedBeforeTouchingAnyTableWhileAnotherSeatHas
   EXPECT_TRUE(r.reindexed);
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(alias("tcbl").recordCount(), 1u);
+}
+
+TEST_F(CompanyOpening, ReindexIsRefusedWhileAnotherProcessHasTheCompanyOpen) {
+  makeCompany();
+  open();
+  session_.workspace().closeRange(2, 1000);
+  ui_.calls.clear();
+
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const std::string busy = diskFile("mas");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other seat: holds the account table open until told to leave.
+    auto t = Table::open(busy);
+    char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+  const FileloadResult refused = open(true);
+  c = 1;
+  (void)!::write(release[1], &c, 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+
+  EXPECT_TRUE(refused.reindexRefused);
+  EXPECT_FALSE(refused.reindexed);
+  EXPECT_EQ(messages().size(), 1u);
+  EXPECT_EQ(session_.workspace().areaOf("mas"), 18) << "the company still opens shared";
+
+  EXPECT_TRUE(open(true).reindexed) << "once the other seat has left";
 }
 
 TEST_F(CompanyOpening, MissingSentinelIndexForcesAFullReindex) {

@@ -116,7 +116,19 @@ TEST_F(CdxFileTest, ForeignTruncatedOrDamagedFileCountsAsMissing) {
   CdxFile appender(path_);
   EXPECT_FALSE(appender.appendChange(5));
   EXPECT_EQ(slurp(), foreign);
+  // Record numbers past the record count the snapshot claims.
+  {
+    fs::remove(path_);
+    OrderedIndex code("code", 6);
+    code.set(300, "X");
+    CdxFile liar(path_);
+    ASSERT_TRUE(liar.writeSnapshot(1, 10, {{&code, "code"}}));
+    CdxFile reader(path_);
+    EXPECT_FALSE(reader.load());
+    EXPECT_NE(reader.problem().find("record number"), std::string::npos) << reader.problem();
+  }
   // Our snapshot replaces a foreign file.
+  spit(foreign);
   CdxFile fresh(path_);
   EXPECT_FALSE(fresh.load());
   writeSample(fresh);

@@ -116,7 +116,7 @@ std::string readText(const std::string& path) {
 TEST(Interop, TablesWrittenByPythonDbfReadValueForValue) {
   if (!havePythonDbf()) GTEST_SKIP() << "/usr/bin/python3 cannot import dbf (Debian package python3-dbf)";
   TempDir tmp;
-  run("cd " + kScripts + " && /usr/bin/python3 write_tables.py " + tmp.dir.string());
+  run("cd '" + kScripts + "' && /usr/bin/python3 -B write_tables.py '" + tmp.dir.string() + "'");
   struct Case {
     const char* name;
     TableLayout layout;
@@ -128,6 +128,11 @@ TEST(Interop, TablesWrittenByPythonDbfReadValueForValue) {
     EXPECT_EQ(canonical(*t), readText(tmp / (std::string(c.name) + ".tsv"))) << c.name;
     t->setShowDeleted(false);
     EXPECT_EQ(t->count(), 3u) << c.name;
+    // A copy keeps layout, code page, memos and (asked for) deleted rows.
+    t->copyTo(tmp / (std::string(c.name) + "_copy.dbf"), true);
+    auto copy = Table::open(tmp / (std::string(c.name) + "_copy.dbf"));
+    EXPECT_EQ(copy->layout(), c.layout) << c.name;
+    EXPECT_EQ(canonical(*copy), canonical(*t)) << c.name;
   }
   auto types = Table::open(tmp / "types.dbf");  // I Y T B G: read only
   EXPECT_EQ(canonical(*types), readText(tmp / "types.tsv"));
@@ -138,7 +143,7 @@ TEST(Interop, TablesWrittenByPythonDbfReadValueForValue) {
 TEST(Interop, OurWritesToTheirTablesKeepTheLayoutAndReadBack) {
   if (!havePythonDbf()) GTEST_SKIP() << "/usr/bin/python3 cannot import dbf (Debian package python3-dbf)";
   TempDir tmp;
-  run("cd " + kScripts + " && /usr/bin/python3 write_tables.py " + tmp.dir.string());
+  run("cd '" + kScripts + "' && /usr/bin/python3 -B write_tables.py '" + tmp.dir.string() + "'");
   for (const char* name : {"db3", "fp", "vfp", "cp"}) {
     std::string path = tmp / (std::string(name) + ".dbf");
     char version = readText(path)[0];
@@ -152,7 +157,7 @@ TEST(Interop, OurWritesToTheirTablesKeepTheLayoutAndReadBack) {
     }
     EXPECT_EQ(readText(path)[0], version) << name << ": the version byte is kept";
     auto t = Table::open(path);
-    EXPECT_EQ(run("cd " + kScripts + " && /usr/bin/python3 read_table.py " + path), canonical(*t)) << name;
+    EXPECT_EQ(run("cd '" + kScripts + "' && /usr/bin/python3 -B read_table.py '" + path + "'"), canonical(*t)) << name;
   }
 }
 
@@ -171,7 +176,7 @@ TEST(Interop, TablesWeCreateReadByPythonDbf) {
                      {"note", std::string(1500, 'z')}});
     t->deleteRecord();
     t->flush();
-    EXPECT_EQ(run("cd " + kScripts + " && /usr/bin/python3 read_table.py " + path), canonical(*t))
+    EXPECT_EQ(run("cd '" + kScripts + "' && /usr/bin/python3 -B read_table.py '" + path + "'"), canonical(*t))
         << static_cast<int>(layout);
   }
 }

@@ -154,6 +154,7 @@ TEST(TableNavigation, DeletedRowsAndFilterHiddenFromEveryRead) {
   EXPECT_EQ(t->recordCount(), 0u);
   EXPECT_TRUE(t->eof());
   EXPECT_TRUE(t->bof());
+  EXPECT_FALSE(fs::exists(tmp / "nav.cdx")) << "a table without tags gets no index file";
 }
 
 TEST(TableNavigation, PackAndZapNeedExclusiveUse) {
@@ -238,11 +239,11 @@ TEST(TableRobustness, DamagedFilesGiveAnErrorNamingTheFile) {
   } cases[] = {
       {"short.dbf", [](std::string b) { return b.substr(0, 20); }},
       {"cuthead.dbf", [](std::string b) { return b.substr(0, 50); }},
-      {"hdrlen.dbf", [](std::string b) { b[8] = '\xFF'; b[9] = '\x7F'; return b; }},
-      {"reclen.dbf", [](std::string b) { b[10] = 5; b[11] = 0; return b; }},
-      {"type.dbf", [](std::string b) { b[32 + 11] = 'Z'; return b; }},
-      {"version.dbf", [](std::string b) { b[0] = 0x7B; return b; }},
-      {"noterm.dbf", [](std::string b) { b[32 + 64] = 'X'; return b; }},
+      {"hdrlen.dbf", [](std::string b) { return b.replace(8, 2, "\xFF\x7F"); }},
+      {"reclen.dbf", [](std::string b) { return b.replace(10, 2, std::string("\x05\x00", 2)); }},
+      {"type.dbf", [](std::string b) { return b.replace(32 + 11, 1, "Z"); }},
+      {"version.dbf", [](std::string b) { return b.replace(0, 1, "\x7B"); }},
+      {"noterm.dbf", [](std::string b) { return b.replace(32 + 64, 1, "X"); }},
   };
   for (const Case& c : cases) {
     std::string path = damaged(c.name, c.change(bytes));

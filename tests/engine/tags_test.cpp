@@ -143,6 +143,16 @@ TEST(Tags, KeptCurrentUnderWritesPackAndReindex) {
     t->replace("code", "A00");
     t->appendRecord({{"code", "A05"}, {"amt", 7}});
     EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{4, 6, 2, 5, 3, 1}));
+    t->appendBlank();  // keyed at the next read even without a replace
+    EXPECT_TRUE(t->seek("", CompareMode::Prefix));
+    EXPECT_EQ(t->recno(), 7u);
+    t->deleteRecord();
+    t->appendBlank();
+    t->replace("code", "ZZ");  // keyed once, with its written key
+    EXPECT_FALSE(t->seek("   "));
+    EXPECT_TRUE(t->seek("ZZ"));
+    EXPECT_EQ(t->recno(), 8u);
+    t->deleteRecord();
     t->go(2);
     t->deleteRecord();
     t->pack();  // exclusive: create opens exclusively

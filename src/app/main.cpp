@@ -1,0 +1,47 @@
+// The desktop program `orv`: opens the company-selection screen of the
+// installation in the first argument (or the current folder) and ends when
+// that screen closes.
+#include <QApplication>
+#include <QDir>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+#include "controls/qt_ui.h"
+#include "controls/streeview.h"
+#include "data/company_globals.h"
+#include "forms/accactcomp.h"
+#include "forms/dispatch.h"
+#include "lib/session.h"
+
+int main(int argc, char** argv) {
+  // Chromium refuses to run as root with its sandbox on.
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  orv::controls::registerDskScheme();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ORV");
+
+  std::error_code ec;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::current_path(), ec);
+  if (ec || !std::filesystem::is_directory(folder)) {
+    std::cerr << "orv: " << (argc > 1 ? argv[1] : ".") << " is not an installation folder\n";
+    return 2;
+  }
+  // The installation folder is the system's current folder.
+  QDir::setCurrent(QString::fromStdString(folder.string()));
+
+  orv::controls::QtUi ui;
+  orv::Session session(ui);
+  session.globals().installFolder = folder.lexically_normal().string();
+  orv::data::CompanyGlobals company;
+  orv::forms::MenuGlobals menu;
+  orv::forms::Shell shell{session, company, menu};
+  orv::forms::faset(session, company, menu);
+
+  orv::forms::accactcomp screen(shell);
+  ui.setParentWindow(&screen);
+  screen.exec();
+  return 0;
+}

@@ -1,0 +1,433 @@
+#include "controls/dropdownlst.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "controls/masters.h"
+#include "engine/path.h"
+#include "engine/text.h"
+
+namespace orv::controls {
+
+namespace {
+
+std::string keyText(std::string_view s) { return engine::upperAscii(engine::trimRight(s)); }
+
+std::string lowerText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+dropdownlst::dropdownlst(QWidget* parent, const QString& name) : QWidget(parent) {
+  setObjectName(name);
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName("Text1");
+  downbtn = new QToolButton(this);
+  downbtn->setObjectName("downbtn");
+  downbtn->setArrowType(Qt::DownArrow);
+  downbtn->setFocusPolicy(Qt::NoFocus);
+  List1 = new lst(this, "List1");
+  List1->hide();
+  Text1->installEventFilter(this);
+  List1->installEventFilter(this);
+  connect(downbtn, &QToolButton::clicked, this, [this] { Text1->setFocus(); gotevent(); });
+  connect(List1, &QTreeWidget::currentItemChanged, this, [this] { interactiveChange(); });
+  connect(List1, &QTreeWidget::itemClicked, this, [this] { interactiveChange(); });
+  resize(200, 24);
+}
+
+// The list's cursor is dropped with the control (the session outlives it).
+dropdownlst::~dropdownlst() {
+  if (session_ && !ialias.empty()) session_->workspace().close(std::string_view(ialias));
+}
+
+engine::Table* dropdownlst::cursor() const {
+  if (ialias.empty()) return nullptr;
+  return ScreenContext::of(this).session().workspace().byAlias(ialias);
+}
+
+void dropdownlst::init() {
+  if (initialised_) return;
+  initialised_ = true;
+  ScreenContext::of(this).looks().load(key());
+  if (dispvalue.empty()) dispvalue = iorder;
+  origtop = y();
+  collapse();
+  if (initproc) initproc();
+}
+
+void dropdownlst::setSourcetype(int type) {
+  sourcetype_ = type;
+  init();
+  load();
+}
+
+void dropdownlst::load() {
+  recnos_.clear();
+  codes_.clear();
+  names_.clear();
+  if (multisele) nextfocus.clear();
+  if (!source) {
+    List1->clear();
+    return;
+  }
+  ScreenContext& ctx = ScreenContext::of(this);
+  engine::Workspace& ws = ctx.session().workspace();
+  const int previous = ws.current();
+  const int area = ialias.empty() ? 0 : ws.areaOf(ialias);
+  session_ = &ctx.session();
+  std::unique_ptr<engine::Cursor> rows = source(ctx.session());
+  engine::Table* c = rows.get();
+  if (!ialias.empty()) {
+    ws.place(std::move(rows), ialias, area);
+    c = ws.byAlias(ialias);
+  }
+  const int codeField = c->fieldIndex(codevalue), nameField = c->fieldIndex(iorder);
+  for (c->goTop(); !c->eof(); c->skip()) {
+    recnos_.push_back(c->recno());
+    engine::Record r = c->record();
+    codes_.push_back(codeField >= 0 ? r.text(codeField) : std::string());
+    names_.push_back(nameField >= 0 ? r.text(nameField) : std::string());
+  }
+  std::vector<std::string> shown;
+  const int n = std::max(1, cols);
+  for (int i = 0; i < n && i < static_cast<int>(c->fields().size()); ++i)
+    shown.push_back(c->fields()[static_cast<size_t>(i)].name);
+  List1->setRows(*c, shown);
+  List1->setColumnWidths(colwidth);
+  if (ialias.empty()) rows.reset();
+  ws.select(previous);
+  // The list shows the present choice again, if it still holds it.
+  if (codesele) {
+    const int row = findCode(selevalinternal_);
+    if (row >= 0 || !notFound_) setCurrent(row, false);
+  }
+}
+
+std::string dropdownlst::codeAt(int row) const {
+  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[static_cast<size_t>(row)]
+                                                            : std::string();
+}
+
+int dropdownlst::findCode(const std::string& code) const {
+  const std::string want = keyText(code);
+  for (size_t i = 0; i < codes_.size(); ++i)
+    if (keyText(codes_[i]) == want) return static_cast<int>(i);
+  return -1;
+}
+
+int dropdownlst::findPrefix(const std::string& prefix) const {
+  const std::string want = engine::upperAscii(prefix);
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (engine::upperAscii(names_[i]).rfind(want, 0) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+void dropdownlst::setCurrent(int row, bool byUser) {
+  {
+    const QSignalBlocker block(List1);
+    List1->setCurrentRowIndex(row);
+  }
+  if (engine::Table* c = cursor()) {
+    if (row >= 0 && row < static_cast<int>(recnos_.size())) {
+      c->go(recnos_[static_cast<size_t>(row)]);
+    } else {
+      c->goBottom();
+      if (!c->eof()) c->skip();
+    }
+  }
+  if (byUser) {
+    interactiveChange();
+  } else if (interchange) {
+    interchange();
+  }
+}
+
+void dropdownlst::interactiveChange() {
+  const int row = List1->currentRowIndex();
+  if (engine::Table* c = cursor(); c && row >= 0 && row < static_cast<int>(recnos_.size()))
+    c->go(recnos_[static_cast<size_t>(row)]);
+  if (codesele && !ialias.empty() && row >= 0) {
+    selevalinternal_ = codeAt(row);
+    notFound_ = false;
+  }
+  if (interchange) interchange();
+}
+
+void dropdownlst::showRow() {
+  const int row = List1->currentRowIndex();
+  if (row >= 0)
+    Text1->setText(QString::fromStdString(
+        std::string(engine::trimRight(names_[static_cast<size_t>(row)]))));
+}
+
+std::string dropdownlst::seleval() {
+  interactiveChange();
+  return selevalinternal_;
+}
+
+void dropdownlst::choose(const std::string& code, bool fallback) {
+  init();
+  selevalinternal_ = code;
+  notFound_ = false;
+  if (!codesele) return;
+  // Assigning a code leaves the list's cursor selected, as screens expect.
+  if (cursor()) ScreenContext::of(this).session().workspace().select(std::string_view(ialias));
+  int row = findCode(code);
+  if (row < 0 && fallback) {
+    const std::string last(
+        engine::trim(ScreenContext::of(this).looks().load(key()).lastvalc));
+    row = findCode(last);
+    if (row >= 0) {
+      selevalinternal_ = last;
+    } else {
+      row = codes_.empty() ? -1 : 0;
+      selevalinternal_ = codeAt(row);
+    }
+  }
+  if (row < 0 && !fallback) {
+    // Showing or editing a row whose code the list does not hold: the code
+    // stays the value, shown as not found.
+    notFound_ = true;
+    setCurrent(-1, false);
+    const std::string shown(engine::trim(code));
+    Text1->setText(shown.empty() ? QString() : QString::fromStdString(shown) + " (Not Found)");
+    return;
+  }
+  setCurrent(row, false);
+  showRow();
+}
+
+void dropdownlst::setSeleval(const std::string& code) {
+  newEntry_ = false;
+  choose(code, false);
+}
+
+void dropdownlst::setSelevalNew(const std::string& code) {
+  newEntry_ = true;
+  choose(code, true);
+}
+
+void dropdownlst::prepareNewEntry() { setSelevalNew(selevalinternal_); }
+
+void dropdownlst::refresh() {
+  init();
+  if (Refresh) Refresh();
+  load();
+}
+
+void dropdownlst::gotevent() {
+  init();
+  expanded_ = true;
+  raise();
+  int w = getwidth ? getwidth : width(), h = getheight ? getheight : height();
+  resize(w, h);
+  List1->show();
+  Text1->setEnabled(true);
+  downbtn->setEnabled(false);
+  // Opens upwards when it would cross the bottom of its container.
+  if (QWidget* p = parentWidget(); p && y() + height() > p->height()) {
+    const int top = origtop + 24 - (List1->height() + 24);
+    if (top >= 0) move(x(), top);
+  }
+}
+
+void dropdownlst::collapse() {
+  int w = lostwidth ? lostwidth : width(), h = lostheight ? lostheight : height();
+  resize(w, h);
+  if (lostheight < 25) List1->hide();
+  move(x(), origtop);
+  Text1->setEnabled(true);
+  downbtn->setEnabled(true);
+}
+
+void dropdownlst::lostevent() {
+  if (keyprs) return;  // a master screen opened by F2/F3 keeps the list open
+  expanded_ = false;
+  if (!ialias.empty() && codesele) {
+    const int row = List1->currentRowIndex();
+    if (row >= 0) {
+      const std::string code = codeAt(row);
+      // Only a new entry's choice becomes the last choice of the control.
+      if (newEntry_) {
+        LookStore& looks = ScreenContext::of(this).looks();
+        LookRow r = looks.load(key());
+        r.lastvalc = code;
+        looks.save(key(), r);
+      }
+      selevalinternal_ = code;
+      notFound_ = false;
+      showRow();
+    }
+  }
+  collapse();
+}
+
+void dropdownlst::multiseleevt(bool all) {
+  engine::Table* c = cursor();
+  if (!c || tikfile.empty()) return;
+  ScreenContext& ctx = ScreenContext::of(this);
+  engine::Workspace& ws = ctx.session().workspace();
+  const std::string file = ctx.company().file(lowerText(tikfile));
+  engine::Table* ticks = nullptr;
+  std::unique_ptr<engine::Table> opened;
+  if (int area = ws.areaOfFile(file)) {
+    ticks = ws.at(area);
+  } else {
+    opened = engine::Table::open(*engine::resolvePath(file));
+    ticks = opened.get();
+  }
+  auto mark = [&](const std::string& code, const std::string& tik) {
+    const std::uint32_t keep = ticks->recno();
+    const std::string order = ticks->order();
+    ticks->setOrder("");
+    for (ticks->goTop(); !ticks->eof(); ticks->skip())
+      if (keyText(ticks->text("code")) == keyText(code)) ticks->replace("tik", engine::Value(tik));
+    ticks->setOrder(order);
+    if (keep >= 1 && keep <= ticks->recordCount()) ticks->go(keep);
+  };
+  if (all) {
+    for (const std::string& code : codes_) mark(code, tikall ? "" : "#");
+    tikall = !tikall;
+  } else {
+    const int row = List1->currentRowIndex();
+    if (row < 0) return;
+    c->go(recnos_[static_cast<size_t>(row)]);
+    mark(codeAt(row), engine::trim(c->text("tik")) == "#" ? "" : "#");
+  }
+  refresh();
+}
+
+void dropdownlst::invokeMaster(bool add, bool fromList) {
+  ScreenContext& ctx = ScreenContext::of(this);
+  MasterHandover& h = ctx.handover();
+  keyprs = true;
+  if (!ialias.empty()) ctx.session().workspace().select(std::string_view(ialias));
+  h.invkalias = invokealias;
+  h.prdcode21 = prdcode;
+  h.frmmaster = false;
+  h.code21 = add ? ",,," : seleval();
+  h.addmode = add;
+  masters(ctx.session(), ctx.company(), h);
+  (fromList ? static_cast<QWidget*>(List1) : Text1)->setFocus();
+  setSourcetype(sourcetype_);
+  if (h.code21 != ",,,") {
+    if (newEntry_) setSelevalNew(h.code21);
+    else setSeleval(h.code21);
+  }
+  keyprs = false;
+}
+
+bool dropdownlst::textKey(QKeyEvent* k) {
+  const bool master = invokemaster && codesele && !engine::trim(invokealias).empty();
+  switch (k->key()) {
+    case Qt::Key_Up: {
+      const int row = std::max(0, List1->currentRowIndex() - 1);
+      if (row < List1->rowCount()) {
+        const QSignalBlocker block(List1);
+        List1->setCurrentRowIndex(row);
+      }
+      interactiveChange();
+      internalFocus_ = true;
+      List1->setFocus();
+      internalFocus_ = false;
+      return true;
+    }
+    case Qt::Key_F5: refresh(); return true;
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+      if (master) invokeMaster(k->key() == Qt::Key_F2, false);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+      lostevent();
+      focusNextChild();
+      return true;
+    default: break;
+  }
+  const QString typed = k->text();
+  if (typed.size() == 1 && typed[0].unicode() >= 32 && typed[0].unicode() <= 122) {
+    const QString left = Text1->hasSelectedText() ? Text1->text().left(Text1->selectionStart())
+                                                  : Text1->text().left(Text1->cursorPosition());
+    const int row = findPrefix((left + typed).toStdString());
+    if (row >= 0) {
+      setCurrent(row, false);
+    } else {
+      ScreenContext::of(this).session().ui().wait("Not Found", 1.0);
+    }
+  }
+  return false;  // the character goes into the box as typed
+}
+
+bool dropdownlst::listKey(QKeyEvent* k) {
+  const bool master = invokemaster && codesele && !engine::trim(invokealias).empty();
+  const bool ticking = multisele && !tikfile.empty();
+  switch (k->key()) {
+    case Qt::Key_F5: refresh(); return true;
+    case Qt::Key_F10:
+      if (ticking) multiseleevt(true);
+      return true;
+    case Qt::Key_Space:
+      if (ticking) multiseleevt(false);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (codesele && !ialias.empty() && List1->currentRowIndex() >= 0) {
+        showRow();
+        selevalinternal_ = codeAt(List1->currentRowIndex());
+        notFound_ = false;
+      }
+      lostevent();
+      focusNextChild();
+      return true;
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+      if (master) invokeMaster(k->key() == Qt::Key_F2, true);
+      return true;
+    default: return false;
+  }
+}
+
+bool dropdownlst::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Text1 && watched != List1) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // F2, F3, F5 and F10 belong to the list, not to the screen's shortcuts.
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F5 || key == Qt::Key_F10) {
+        event->accept();
+        return true;
+      }
+      break;
+    }
+    case QEvent::KeyPress: {
+      auto* k = static_cast<QKeyEvent*>(event);
+      return watched == Text1 ? textKey(k) : listKey(k);
+    }
+    case QEvent::FocusIn:
+      if (!expanded_) gotevent();
+      break;
+    case QEvent::FocusOut: {
+      if (internalFocus_ || !expanded_) break;
+      QWidget* now = QApplication::focusWidget();
+      if (!now || !isAncestorOf(now)) lostevent();
+      break;
+    }
+    default: break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void dropdownlst::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const int w = width(), h = height();
+  Text1->setGeometry(1, 1, std::max(1, w - 20), 22);
+  downbtn->setGeometry(w - 20, 1, 19, 22);
+  if (h - 24 > 0) List1->setGeometry(1, 24, std::max(1, w - 2), h - 24);
+}
+
+}  // namespace orv::controls

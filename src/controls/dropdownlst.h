@@ -1,0 +1,130 @@
+#pragma once
+// `dropdownlst`: the code picker wherever a field refers to a master record.
+// Collapsed it is a one-line box showing the chosen row's name with a down
+// button; focused it grows to show the rows of its query cursor. Typing
+// searches the rows by prefix; the chosen row's code is `seleval()`.
+//
+//     auto* party = new dropdownlst(page, "cmbparty");
+//     party->source = [](Session& s) { return partiesByName(s); };  // a Cursor
+//     party->ialias = "cparty";      // the cursor's alias in the workspace
+//     party->iorder = "name";        // shown and searched
+//     party->codevalue = "code";     // the value
+//     party->invokemaster = true;    // F2 adds, F3 edits through `masters`
+//     party->invokealias = "acc";
+//     party->setSourcetype(3);       // loads the list
+//     party->setSeleval(doc.party);  // showing or editing a row
+//     ...
+//     prepareNewEntry(screen);       // a new entry: the last choice, else the first row
+//
+// Choosing a code (setSeleval / setSelevalNew):
+//   - a code the list holds (compared ignoring case and trailing blanks; the
+//     first of repeated codes) becomes the current row;
+//   - for a NEW entry (setSelevalNew, prepareNewEntry) a code not held falls
+//     back to the code chosen last on this control (kept in the look store),
+//     then to the first row, and seleval() returns that code;
+//   - when SHOWING OR EDITING a row (setSeleval) a code not held leaves no
+//     row current, the box shows the code with "(Not Found)", and seleval()
+//     returns the code unchanged, so a save stores what the row held.
+// The last choice is written to the look store when the control is left
+// while preparing a new entry. The cursor `ialias` is closed with the control.
+//
+// Keys in the box: Up (row up, focus to the list), F5 (refresh), F2/F3 (add or
+// edit the master), Enter/Tab (leave), printable keys (prefix search; a
+// prefix that matches nothing shows "Not Found" for a second through the
+// session's Ui and keeps the previous row). In the list: F5, Enter (take the
+// row and move on), F2/F3, and for multiple choice Space (tick the row) and
+// F10 (tick all, again: untick all).
+#include <QLineEdit>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "controls/lst.h"
+#include "controls/screen.h"
+#include "engine/table.h"
+
+namespace orv::controls {
+
+class dropdownlst : public QWidget, public OwnControl {
+  Q_OBJECT
+ public:
+  dropdownlst(QWidget* parent, const QString& name);
+  ~dropdownlst() override;
+
+  // ---- properties
+  // The query: a cursor of the open company's tables, in the order to show.
+  std::function<std::unique_ptr<engine::Cursor>(Session&)> source;
+  int cols = 1;            // columns shown: the cursor's first `cols` fields
+  std::string colwidth;    // "200,60"
+  std::string ialias;      // the cursor's alias in the workspace
+  std::string iorder = "name";     // shown and searched
+  std::string codevalue = "code";  // the value
+  bool codesele = true;
+  std::string dispvalue;   // blank: `iorder`
+  int getwidth = 0, getheight = 0, lostwidth = 0, lostheight = 0, origtop = 0;
+  std::string nextfocus;   // kept for the screen, not acted on
+  bool invokemaster = false;
+  std::string invokealias;
+  std::string prdcode;     // handed to the serial master
+  bool multisele = false;
+  // Multiple choice: the stem of the tick table (a company table with `code`
+  // and `tik`, "#" ticked); its file is the company's table-file global.
+  std::string tikfile;
+  bool tikall = false;     // F10 ticked all
+  bool keyprs = false;     // a key handler runs
+
+  // ---- hooks of the screen
+  std::function<void()> interchange;  // after every change of the current row
+  std::function<void()> initproc;     // the last step of the start
+  std::function<void()> Refresh;      // F5 and after ticking, before the reload
+
+  // ---- operations
+  int sourcetype() const { return sourcetype_; }
+  void setSourcetype(int type);  // stores it and loads the list
+  std::string seleval();         // the chosen code (follows the current row)
+  void setSeleval(const std::string& code);           // showing or editing a row
+  void setSelevalNew(const std::string& code = "");   // preparing a new entry
+  bool notFound() const { return notFound_; }
+  void multiseleevt(bool all);
+  void gotevent();
+  void lostevent();
+  void refresh() override;          // Refresh hook, then the query again
+  void prepareNewEntry() override;  // setSelevalNew(the present code)
+
+  LookKey key() const { return lookKey(this, "dropdownlst"); }
+  engine::Table* cursor() const;
+  QLineEdit* Text1;
+  lst* List1;
+  QToolButton* downbtn;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void init();
+  void load();
+  void choose(const std::string& code, bool fallback);
+  int findCode(const std::string& code) const;
+  int findPrefix(const std::string& prefix) const;
+  void setCurrent(int row, bool byUser);
+  void interactiveChange();
+  void showRow();
+  void collapse();
+  void invokeMaster(bool add, bool fromList);
+  bool textKey(QKeyEvent* k);
+  bool listKey(QKeyEvent* k);
+  std::string codeAt(int row) const;
+  bool initialised_ = false;
+  bool expanded_ = false;
+  bool newEntry_ = false;
+  bool notFound_ = false;
+  bool internalFocus_ = false;
+  int sourcetype_ = 0;
+  Session* session_ = nullptr;
+  std::string selevalinternal_;
+  std::vector<std::uint32_t> recnos_;
+  std::vector<std::string> codes_, names_;
+};
+
+}  // namespace orv::controls

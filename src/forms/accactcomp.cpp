@@ -1,0 +1,268 @@
+#include "forms/accactcomp.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
+
+#include "data/fileload.h"
+#include "engine/error.h"
+#include "engine/path.h"
+#include "engine/text.h"
+#include "forms/mainmenu.h"
+#include "forms/passget.h"
+#include "forms/util/utilvrfdbf.h"
+#include "lib/date.h"
+#include "lib/work_areas.h"
+
+namespace orv::forms {
+namespace {
+
+constexpr const char* kAppCaption = "ORV : ACCOUNTS";
+
+std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+
+bool isAbsolute(const std::string& path) {
+  // "C:\..." or "\..." as stored by the system, "/..." here.
+  return !path.empty() &&
+         (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+}
+
+}  // namespace
+
+int startupSoftrun(const std::string& installFolder) {
+  std::ifstream in(std::filesystem::path(installFolder) / "orv.ini");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (!engine::equalsIgnoreCase(engine::trim(std::string_view(line).substr(0, eq)), "softrun"))
+      continue;
+    try {
+      return std::stoi(std::string(engine::trim(std::string_view(line).substr(eq + 1))));
+    } catch (const std::exception&) {
+      return 4;
+    }
+  }
+  return 4;
+}
+
+void faset(Session& session, data::CompanyGlobals& company, MenuGlobals& menu) {
+  session.workspace().closeAll();
+  session.workspace().setCompareMode(engine::CompareMode::Prefix);
+  company = data::CompanyGlobals{};
+  menu = MenuGlobals{};
+  const std::string today = Date::today().stored();
+  company.dtbegfyr = company.dtendfyr = today;
+  company.date1 = company.date2 = today;
+  company.softrun = startupSoftrun(session.globals().installFolder);
+  session.globals().branchcode.clear();
+}
+
+accactcomp::accactcomp(Shell& shell, QWidget* parent)
+    : QDialog(parent), shell_(shell), list_(new QTreeWidget(this)), exit_(new QPushButton("E&xit", this)) {
+  setObjectName("accactcomp");
+  setCaption(kAppCaption);
+
+  auto* heading = new QLabel("List of Activated Companies for Working in Software", this);
+  QFont big = heading->font();
+  big.setPointSize(big.pointSize() + 4);
+  big.setBold(true);
+  heading->setFont(big);
+  auto* maker = new QLabel("VELMORA", this);
+  maker->setFont(big);
+
+  list_->setColumnCount(5);
+  list_->setHeaderLabels({"Company", "Code", "From", "To", "Data Folder"});
+  list_->setRootIsDecorated(false);
+  list_->setAllColumnsShowFocus(true);
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  connect(list_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item, int) { openYear(list_->indexOfTopLevelItem(item)); });
+  connect(exit_, &QPushButton::clicked, this, &accactcomp::exitScreen);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(heading, 1);
+  top->addWidget(maker);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(exit_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(list_, 1);
+  layout->addLayout(bottom);
+  resize(1019, 662);
+
+  runLogin = [](passget& screen) { return screen.exec() == QDialog::Accepted; };
+  runMenu = [](mainmenu& screen) { screen.exec(); };
+  verifyTables = [this](Session&) {
+    utilvrfdbf screen(shell_, this);
+    screen.exec();
+  };
+
+  // The company-year list, read by the system and never written.
+  allclose(shell_.session);
+  const std::string listFile = shell_.session.globals().installFolder + "/controls/actyears.dbf";
+  if (!engine::resolvePath(listFile)) return;
+  engine::Workspace& ws = shell_.session.workspace();
+  ws.open(listFile, "act_years", 1);
+  engine::Table& t = *ws.at(1);
+  for (t.goTop(); !t.eof(); t.skip()) {
+    const engine::Record r = t.record();
+    years_.push_back({r.text("compname"), r.text("firmcd"), r.value("datestrt").asText(),
+                      r.value("dateend").asText(), r.text("datapath"), r.text("ucode"),
+                      r.text("f_mbrnch")});
+  }
+  t.goTop();
+}
+
+accactcomp::~accactcomp() = default;
+
+int accactcomp::exec() {
+  QTimer::singleShot(0, this, [this] { start(); });
+  return QDialog::exec();
+}
+
+void accactcomp::fillList() {
+  list_->clear();
+  for (const CompanyYearRow& y : years_) {
+    list_->addTopLevelItem(new QTreeWidgetItem(
+        {QString::fromStdString(y.compname), QString::fromStdString(y.firmcd),
+         QString::fromStdString(c8toc(y.datestrt)), QString::fromStdString(c8toc(y.dateend)),
+         QString::fromStdString(y.datapath)}));
+  }
+  if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
+  list_->setFocus();
+}
+
+void accactcomp::start() {
+  fillList();
+  if (years_.size() == 1) {
+    openYear(0);
+    exitScreen();
+  }
+}
+
+void accactcomp::setCaption(const std::string& caption) {
+  caption_ = caption;
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+bool accactcomp::openYear(int row) {
+  if (row < 0 || row >= static_cast<int>(years_.size())) return false;
+  const CompanyYearRow& y = years_[static_cast<size_t>(row)];
+  Session& session = shell_.session;
+  data::CompanyGlobals& g = shell_.company;
+
+  // 1. The company-year's values.
+  const std::string name = trimmed(y.compname);
+  g.compcode = g.firm1 = trimmed(y.firmcd);
+  std::string folder = trimmed(y.datapath);
+  // A folder stored relative to the installation is taken from there.
+  if (!isAbsolute(folder) && !session.globals().installFolder.empty())
+    folder = session.globals().installFolder + "/" + folder;
+  g.path = folder + "\\";
+  g.dtbegfyr = y.datestrt;
+  g.dtendfyr = y.dateend;
+  g.usercd = trimmed(y.ucode);
+  session.globals().branchcode = y.f_mbrnch;
+
+  // 2-3.
+  setCaption(std::string(kAppCaption) + " :" + name);
+  g.compname = name;
+  g.compadd1.clear();
+  g.compadd2.clear();
+
+  // 4. The company's tables, settings and special accounts.
+  data::FileloadHooks hooks;
+  if (verifyTables) hooks.verifyTables = verifyTables;
+  try {
+    data::fileload(session, g, true, false, hooks);
+  } catch (const engine::EngineError& e) {
+    session.ui().message(e.what(), "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
+    setCaption(kAppCaption);
+    return false;
+  }
+
+  // 5. The branch and the years in the caption.
+  std::string branch;
+  if (engine::Table* mbrnch = session.workspace().byAlias("mbrnch")) {
+    for (mbrnch->goTop(); !mbrnch->eof(); mbrnch->skip()) {
+      if (engine::textEquals(mbrnch->text("code"), session.globals().branchcode,
+                             session.workspace().compareMode())) {
+        branch = mbrnch->trimmed("name");
+        break;
+      }
+    }
+  }
+  setCaption(std::string(kAppCaption) + " :" + name + " (" + branch + ") [" + c8toc(g.dtbegfyr) +
+             " - " + c8toc(g.dtendfyr) + "]");
+
+  // 6. The user, who logs in when a password is stored.
+  if (!identifyUser()) {
+    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
+    return false;
+  }
+
+  // 7-8. The user's menu and the main menu.
+  programs::MenuPages pages;
+  try {
+    if (!seat_) seat_ = std::make_unique<programs::SeatFolder>(session.globals().installFolder);
+    pages = programs::menuload(session, g, seat_->path());
+  } catch (const engine::EngineError& e) {
+    session.ui().message(e.what(), "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
+    return false;
+  }
+  {
+    mainmenu menu(shell_, pages, menuPages, this);
+    menu.setWindowTitle(QString::fromStdString(caption_));
+    runMenu(menu);
+    if (!menu.exited()) menu.exitMenu();
+  }
+  return true;
+}
+
+bool accactcomp::identifyUser() {
+  Session& session = shell_.session;
+  data::CompanyGlobals& g = shell_.company;
+  // The users' codes are compared in capitals with the list's code as it is
+  // stored, so a code stored in small letters in the list matches nobody.
+  const std::string wanted = g.usercd;
+  g.uname.clear();
+  bool hasPassword = false;
+  bool found = false;
+  if (engine::Table* users = session.workspace().byAlias("unames")) {
+    for (users->goTop(); !users->eof(); users->skip()) {
+      if (engine::upperAscii(users->trimmed("code")) != wanted) continue;
+      g.uname = users->trimmed("name");
+      g.usercd = users->trimmed("code");
+      hasPassword = users->hasField("pwhash") && !users->trimmed("pwhash").empty();
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    g.uname.clear();
+    g.usercd.clear();
+    return true;
+  }
+  if (!hasPassword) return true;
+  passget login(shell_, this);
+  return runLogin(login);
+}
+
+void accactcomp::exitScreen() {
+  exited_ = true;
+  shell_.session.workspace().closeAll();
+  setCaption(kAppCaption);
+  done(QDialog::Rejected);
+}
+
+}  // namespace orv::forms

@@ -1,0 +1,190 @@
+#include "forms/accactcomp.h"
+
+#include <QTreeWidget>
+
+#include <fstream>
+
+#include "engine/table.h"
+#include "forms/mainmenu.h"
+#include "forms/passget.h"
+#include "forms/shell_fixture.h"
+#include "lib/date.h"
+#include "programs/menu_page.h"
+
+#include <QLineEdit>
+
+namespace orv::forms::testing {
+namespace {
+
+TEST_F(ShellTest, FasetGivesTheStartValues) {
+  company.compcode = "OLD";
+  menu.bk1 = "S";
+  { std::ofstream(dir / "orv.ini") << "; installation settings\nsoftrun = 6\n"; }
+  startUp();
+  EXPECT_EQ(company.compcode, "");
+  EXPECT_EQ(company.path, "\\orvMobile\\orv");
+  EXPECT_EQ(company.dbf, ".DBF");
+  EXPECT_EQ(company.dtbegfyr, Date::today().stored());
+  EXPECT_EQ(company.date2, Date::today().stored());
+  EXPECT_EQ(company.softver, "MOBILE");
+  EXPECT_EQ(company.actypes.size(), 24u);
+  EXPECT_EQ(company.softrun, 6);
+  EXPECT_EQ(menu.bk1, "");
+  EXPECT_EQ(menu.locateunq21, "..");
+  EXPECT_EQ(session.workspace().compareMode(), engine::CompareMode::Prefix);
+  fs::remove(dir / "orv.ini");
+  EXPECT_EQ(startupSoftrun(dir.string()), 4);
+}
+
+TEST_F(ShellTest, ChoosingTheSecondOfTwoCompanyYearsNamesItsCompanyBranchAndYears) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  addYear("BETA TRADERS", "BT", "20190401", "20200331");
+  startUp();
+  accactcomp screen(shell);
+  screen.menuPages = false;
+  std::vector<std::string> captions;
+  screen.runMenu = [&](mainmenu& m) {
+    captions.push_back(screen.caption());
+    m.exitMenu();
+  };
+  screen.start();
+  ASSERT_EQ(screen.list()->topLevelItemCount(), 2);
+  EXPECT_EQ(screen.list()->topLevelItem(1)->text(2).toStdString(), "01/04/2019");
+  EXPECT_EQ(screen.list()->currentItem(), screen.list()->topLevelItem(0));
+
+  ASSERT_TRUE(screen.openYear(0));
+  // Back at the list: only the company-year list is open.
+  EXPECT_FALSE(screen.exited());
+  EXPECT_NE(session.workspace().at(1), nullptr);
+  EXPECT_EQ(session.workspace().areaOf("act_years"), 1);
+  for (int area = 2; area <= engine::Workspace::kMaxArea; ++area)
+    ASSERT_EQ(session.workspace().at(area), nullptr) << area;
+
+  ASSERT_TRUE(screen.openYear(1));
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_EQ(captions[0], "ORV : ACCOUNTS :ALPHA TRADERS (HEAD OFFICE) [01/04/2018 - 31/03/2019]");
+  EXPECT_EQ(captions[1], "ORV : ACCOUNTS :BETA TRADERS (HEAD OFFICE) [01/04/2019 - 31/03/2020]");
+  EXPECT_EQ(company.compcode, "BT");
+  EXPECT_EQ(company.firm1, "BT");
+  EXPECT_EQ(company.path.back(), '\\');
+  EXPECT_EQ(company.uname, "ADMINISTRATOR");
+  EXPECT_EQ(company.usercd, "ADMIN");
+  EXPECT_EQ(company.dtbegfyr, "20190401");
+}
+
+TEST_F(ShellTest, ASingleCompanyYearOpensAtOnceAndItsExitEndsTheScreen) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  startUp();
+  accactcomp screen(shell);
+  screen.menuPages = false;
+  int menus = 0;
+  screen.runMenu = [&](mainmenu& m) {
+    ++menus;
+    // The user's menu is open for the main menu.
+    EXPECT_NE(session.workspace().byAlias("mnu"), nullptr);
+    EXPECT_GT(m.mnulist()->topLevelItemCount(), 0);
+    m.exitMenu();
+  };
+  screen.start();
+  EXPECT_EQ(menus, 1);
+  EXPECT_TRUE(screen.exited());
+  EXPECT_EQ(session.workspace().at(1), nullptr);
+}
+
+TEST_F(ShellTest, BranchMissingLeavesEmptyBracketsAndUnknownUserIsBlank) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  // The list's user code stored in small letters and a branch that does not exist.
+  {
+    auto years = engine::Table::open((dir / "controls" / "actyears.dbf").string());
+    years->goTop();
+    years->replace({{"ucode", engine::Value("admin")}, {"f_mbrnch", engine::Value("000099")}});
+    years->flush();
+  }
+  startUp();
+  accactcomp screen(shell);
+  screen.menuPages = false;
+  std::string caption;
+  screen.runMenu = [&](mainmenu& m) {
+    caption = screen.caption();
+    // A blank user has no items.
+    EXPECT_EQ(m.mnulist()->topLevelItemCount(), 0);
+    m.exitMenu();
+  };
+  ASSERT_TRUE(screen.openYear(0));
+  EXPECT_EQ(caption, "ORV : ACCOUNTS :ALPHA TRADERS () [01/04/2018 - 31/03/2019]");
+  EXPECT_EQ(company.usercd, "");
+  EXPECT_EQ(company.uname, "");
+}
+
+// The company opens only when the user who has a stored password gives it.
+TEST_F(ShellTest, AUserWithAStoredPasswordMustLogIn) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  data::setUser(data, "AL", "ADMIN", "ADMINISTRATOR", std::string("s3cret"));
+  startUp();
+  accactcomp screen(shell);
+  screen.menuPages = false;
+  int menus = 0;
+  screen.runMenu = [&](mainmenu& m) {
+    ++menus;
+    m.exitMenu();
+  };
+
+  struct Attempt {
+    std::string name, password, message;
+  };
+  const std::vector<Attempt> refused{{"NOBODY", "s3cret", "User Not Found"},
+                                     {"ADMINISTRATOR", "wrong", "Please Check Password"},
+                                     {"ADMINISTRATOR", "", "Please Check Password"}};
+  screen.runLogin = [&](passget& login) {
+    EXPECT_EQ(login.password()->echoMode(), QLineEdit::Password);
+    for (const Attempt& a : refused) {
+      login.userName()->setText(QString::fromStdString(a.name));
+      login.password()->setText(QString::fromStdString(a.password));
+      EXPECT_FALSE(login.login()) << a.name << "/" << a.password;
+      EXPECT_FALSE(ui.calls.empty());
+      if (ui.calls.empty()) continue;
+      EXPECT_EQ(ui.calls.back().text, a.message);
+      EXPECT_EQ(ui.calls.back().title, "ORV:Error");
+    }
+    // A blank name does nothing at all.
+    const size_t before = ui.calls.size();
+    login.userName()->setText("  ");
+    EXPECT_FALSE(login.login());
+    EXPECT_EQ(ui.calls.size(), before);
+    EXPECT_EQ(menus, 0);
+    login.exitScreen();
+    return false;
+  };
+  EXPECT_FALSE(screen.openYear(0));
+  EXPECT_EQ(menus, 0);
+  EXPECT_EQ(session.workspace().byAlias("unames"), nullptr);
+
+  screen.runLogin = [&](passget& login) {
+    login.userName()->setText("administrator");
+    login.password()->setText("s3cret");
+    const bool ok = login.login();
+    EXPECT_TRUE(login.password()->text().isEmpty());
+    return ok;
+  };
+  EXPECT_TRUE(screen.openYear(0));
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(company.usercd, "ADMIN");
+  // The password is nowhere in what the screens showed.
+  for (const auto& c : ui.calls) EXPECT_EQ(c.text.find("s3cret"), std::string::npos);
+}
+
+TEST_F(ShellTest, AUserWithoutAStoredPasswordGoesOnWithoutLogin) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  startUp();
+  accactcomp screen(shell);
+  screen.menuPages = false;
+  int logins = 0, menus = 0;
+  screen.runLogin = [&](passget&) { return ++logins, true; };
+  screen.runMenu = [&](mainmenu& m) { ++menus, m.exitMenu(); };
+  EXPECT_TRUE(screen.openYear(0));
+  EXPECT_EQ(logins, 0);
+  EXPECT_EQ(menus, 1);
+}
+
+}  // namespace
+}  // namespace orv::forms::testing

@@ -1,0 +1,214 @@
+#include "forms/mainmenu.h"
+
+#include <QTreeWidget>
+#include <set>
+
+#include "data/rights.h"
+#include "engine/table.h"
+#include "forms/shell_fixture.h"
+
+namespace orv::forms::testing {
+namespace {
+
+// What a screen found in the globals when the dispatch opened it.
+struct Opened {
+  std::string screen;
+  MenuGlobals globals;
+};
+
+class MainMenuTest : public ShellTest {
+ protected:
+  // Opens the one company-year and runs `body` on its main menu, whose
+  // screens are recorded instead of shown.
+  void withMenu(const std::function<void(mainmenu&)>& body) {
+    startUp();
+    accactcomp screen(shell);
+    screen.menuPages = false;
+    screen.runMenu = [&](mainmenu& m) {
+      m.opener = [&](const DispatchEntry& e, Shell& s) {
+        opened.push_back({e.screen, s.menu});
+        return true;
+      };
+      body(m);
+    };
+    ASSERT_TRUE(screen.openYear(0));
+  }
+  std::vector<Opened> opened;
+};
+
+TEST_F(MainMenuTest, DispatchSetsTheGlobalsTheScreenReads) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  withMenu([&](mainmenu& m) {
+    for (const char* id : {"rdue", "pdue", "trd", "pl", "bs", "salinv", "stkout", "shrstkout"})
+      m.choose(id);
+  });
+  ASSERT_EQ(opened.size(), 8u);
+  EXPECT_EQ(opened[0].screen, "accr/duelist");
+  EXPECT_TRUE(opened[0].globals.rcvbl21);
+  EXPECT_FALSE(opened[1].globals.rcvbl21);
+  struct Heads {
+    size_t at;
+    const char *left, *right;
+  };
+  for (const Heads& h : {Heads{2, "C", "C"}, Heads{3, "D", "D"}, Heads{4, "A", "B"}}) {
+    EXPECT_EQ(opened[h.at].screen, "accr/bpt");
+    EXPECT_EQ(opened[h.at].globals.lsch1, h.left);
+    EXPECT_EQ(opened[h.at].globals.rsch1, h.right);
+  }
+  EXPECT_EQ(opened[5].globals.bk1, "S");
+  EXPECT_EQ(opened[5].globals.bksub, "SLI");
+  EXPECT_EQ(opened[5].globals.menuid1, "salinv");
+  EXPECT_EQ(opened[6].globals.bkcode21, "STI");
+  EXPECT_EQ(opened[6].globals.locateunq21, "..");
+  EXPECT_EQ(opened[7].globals.bktyp, "O");
+  EXPECT_EQ(opened[7].globals.stockfactor21, -1);
+}
+
+TEST_F(MainMenuTest, AChoiceIsFoundInAnyCaseAndOpensAgainWhenChosenTwice) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  withMenu([&](mainmenu& m) {
+    m.choose(" RDUE ");
+    m.choose("rdue");
+    // The list follows the choice.
+    ASSERT_NE(m.mnulist()->currentItem(), nullptr);
+    EXPECT_EQ(m.mnulist()->currentItem()->text(1).toStdString(), "rdue");
+    EXPECT_EQ(session.workspace().compareMode(), engine::CompareMode::Exact);
+    // The list is alphabetical by caption in capitals.
+    const int n = m.mnulist()->topLevelItemCount();
+    ASSERT_GT(n, 1);
+    for (int i = 1; i < n; ++i)
+      EXPECT_LE(m.mnulist()->topLevelItem(i - 1)->text(0).toStdString(),
+                m.mnulist()->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(m.mnulist()->topLevelItem(0)->text(0).toStdString(), "A/C LEDGER");
+  });
+  EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(MainMenuTest, RightsLevelsDecideWhatOpens) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331", "VIEWER");
+  data::setUser(data, "AL", "VIEWER", "VIEW ONLY", std::nullopt);
+  data::grantRights(data, "AL", "VIEWER", "rdue", 5);
+  data::grantRights(data, "AL", "VIEWER", "reminder", 5);
+  data::grantRights(data, "AL", "VIEWER", "pdue", 2);
+  {
+    // Levels the installation tool does not write, as an older system left them.
+    auto udata = engine::Table::open(data + "/ALUDATA.DBF");
+    udata->appendRecord({{"ucode", engine::Value("VIEWER")}, {"fcd", engine::Value("trd")},
+                         {"lv", engine::Value(0)}, {"und", engine::Value(5)}});
+    udata->appendRecord({{"ucode", engine::Value("VIEWER")}, {"fcd", engine::Value("pl")},
+                         {"lv", engine::Value(7)}, {"und", engine::Value(5)}});
+    udata->flush();
+  }
+  struct Case {
+    const char* id;
+    DispatchResult result;
+  };
+  const std::vector<Case> cases{{"rdue", DispatchResult::Opened},   {"reminder", DispatchResult::NoAction},
+                                {"pdue", DispatchResult::Refused},  {"trd", DispatchResult::Refused},
+                                {"pl", DispatchResult::Refused},    {"bs", DispatchResult::Refused}};
+  withMenu([&](mainmenu& m) {
+    // Level 0 and 7 put their items in the menu; level 2 hides its item.
+    std::vector<std::string> ids;
+    for (int i = 0; i < m.mnulist()->topLevelItemCount(); ++i)
+      ids.push_back(m.mnulist()->topLevelItem(i)->text(1).toStdString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"reminder", "pl", "rdue", "trd"}));
+    for (const Case& c : cases) {
+      ui.calls.clear();
+      m.choose(c.id);
+      EXPECT_EQ(m.lastOutcome().result, c.result) << c.id;
+      const int refusals = ui.count(ScriptedUi::Kind::Message, "You are not authorized");
+      EXPECT_EQ(refusals, c.result == DispatchResult::Refused ? 1 : 0) << c.id;
+      if (c.result != DispatchResult::Refused) {
+        EXPECT_TRUE(ui.calls.empty()) << c.id;
+      }
+    }
+    // A view-only right opens the screen but no more than that.
+    ui.calls.clear();
+    EXPECT_FALSE(data::getrights(session, company.usercd, "rdue", "136"));
+    EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), 1);
+  });
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].screen, "accr/duelist");
+}
+
+TEST_F(MainMenuTest, ScreensNotInThisVersionAndTheGodownCheckSaySo) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  fs::remove(data + "/ALMGDWN.DBF");
+  fs::remove(data + "/ALMGDWN.cdx");
+  startUp();
+  accactcomp screen(shell);
+  screen.menuPages = false;
+  std::vector<DispatchResult> results;
+  screen.runMenu = [&](mainmenu& m) {
+    for (const char* id : {"lgr", "gdwnout"}) {
+      m.choose(id);
+      results.push_back(m.lastOutcome().result);
+    }
+    company.PDIENABLE = true;
+    m.choose("gdwnin");
+    results.push_back(m.lastOutcome().result);
+    EXPECT_STREQ(m.lastOutcome().entry->screen, "inv/invshowgdwntr");
+  };
+  ASSERT_TRUE(screen.openYear(0));
+  EXPECT_EQ(results, (std::vector<DispatchResult>{DispatchResult::NotAvailable,
+                                                  DispatchResult::GodownMissing,
+                                                  DispatchResult::NotAvailable}));
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Run Verify File from Utility, then Run this Option"), 1);
+}
+
+TEST_F(MainMenuTest, ExitClosesEverythingButTheCompanyList) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  addYear("BETA TRADERS", "BT", "20190401", "20200331");
+  withMenu([&](mainmenu& m) {
+    EXPECT_NE(session.workspace().byAlias("mas"), nullptr);
+    m.exitMenu();
+    EXPECT_TRUE(m.exited());
+    EXPECT_EQ(m.mnulist()->topLevelItemCount(), 0);
+  });
+  EXPECT_EQ(session.workspace().areaOf("act_years"), 1);
+  for (int area = 2; area <= engine::Workspace::kMaxArea; ++area)
+    ASSERT_EQ(session.workspace().at(area), nullptr) << area;
+}
+
+TEST_F(MainMenuTest, ReindexAndVerifyFilesReopenTheCompanyAndLeaveTheMenu) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  fs::remove(data + "/ALMAS.CDX");
+  withMenu([&](mainmenu& m) {
+    m.choose("reindex");
+    EXPECT_TRUE(m.exited());
+  });
+  EXPECT_TRUE(fs::exists(data + "/ALMAS.CDX"));
+  EXPECT_EQ(session.workspace().byAlias("mas"), nullptr);
+
+  int verifications = 0;
+  bool tablesClosedForIt = false;
+  withMenu([&](mainmenu& m) {
+    m.runVerification = [&](Session& s) {
+      ++verifications;
+      tablesClosedForIt = s.workspace().byAlias("mas") == nullptr;
+    };
+    m.choose("vfiles");
+    EXPECT_TRUE(m.exited());
+  });
+  EXPECT_EQ(verifications, 1);
+  EXPECT_TRUE(tablesClosedForIt);
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST(DispatchTable, EveryMenuItemHasARowAndNoRowIsListedTwice) {
+  data::CompanyGlobals off, on;
+  on.PDIENABLE = true;
+  for (const auto& item : data::menuItems())
+    EXPECT_NE(findDispatch(item.menuid, off), nullptr) << item.menuid;
+  std::set<std::pair<std::string, int>> seen;
+  for (const auto& e : dispatchTable())
+    EXPECT_TRUE(seen.insert({e.menuid, static_cast<int>(e.pdi)}).second) << e.menuid;
+  EXPECT_STREQ(findDispatch("gdwnin", on)->screen, "inv/invshowgdwntr");
+  EXPECT_STREQ(findDispatch("gdwnin", off)->screen, "inv/invgdwnslc");
+  EXPECT_NE(findDispatch("actilog", off), nullptr);
+  EXPECT_EQ(findDispatch("RDUE", off), nullptr);
+}
+
+}  // namespace
+}  // namespace orv::forms::testing
