@@ -294,6 +294,35 @@ void BM_TableAppend3Tags(benchmark::State& state) {
 }
 BENCHMARK(BM_TableAppend3Tags)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Appending with appendRecord (one write, keyed once), as entry screens and
+// posting add rows; `shared` opens the table shared as a seat does.
+void appendRecords(benchmark::State& state, bool shared) {
+  sampleKeys();
+  std::vector<std::vector<std::pair<std::string, Value>>> rows;
+  for (std::uint32_t i = 1; i <= kRows; ++i) rows.push_back(rowValues(i));
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(tablePath());
+    fs::remove(CdxFile::pathFor(tablePath()));
+    auto t = Table::create(tablePath(), tableFields());
+    t->defineTags(tableTags());
+    if (shared) {
+      t.reset();
+      t = Table::open(tablePath());
+      t->defineTags(tableTags());
+    }
+    state.ResumeTiming();
+    for (std::uint32_t i = 1; i <= kRows; ++i) t->appendRecord(rows[i - 1]);
+    t->flush();
+  }
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRows), benchmark::Counter::kIsRate);
+}
+void BM_TableAppendRecord3Tags(benchmark::State& state) { appendRecords(state, false); }
+void BM_TableAppendRecord3TagsShared(benchmark::State& state) { appendRecords(state, true); }
+BENCHMARK(BM_TableAppendRecord3Tags)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TableAppendRecord3TagsShared)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The same without tags: what the table itself costs a row.
 void BM_TableAppendNoTags(benchmark::State& state) {
   std::vector<std::vector<std::pair<std::string, Value>>> rows;

@@ -10,7 +10,6 @@
 
 #include "controls/qt_ui.h"
 #include "controls/streeview.h"
-#include "data/company_globals.h"
 #include "forms/accactcomp.h"
 #include "forms/dispatch.h"
 #include "lib/session.h"
@@ -35,10 +34,8 @@ int main(int argc, char** argv) {
   orv::controls::QtUi ui;
   orv::Session session(ui);
   session.globals().installFolder = folder.lexically_normal().string();
-  orv::data::CompanyGlobals company;
-  orv::forms::MenuGlobals menu;
-  orv::forms::Shell shell{session, company, menu};
-  orv::forms::faset(session, company, menu);
+  orv::forms::Shell shell = orv::forms::shellOf(session);
+  orv::forms::faset(session, shell.company, shell.menu);
 
   orv::forms::accactcomp screen(shell);
   ui.setParentWindow(&screen);

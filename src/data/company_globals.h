@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/value.h"
+#include "lib/session.h"
 
 namespace orv::data {
 
@@ -130,9 +131,9 @@ struct CompanyGlobals : Settings {
   std::string cdintr, cddisc, cdless, cdsltx, cdfrti, cdlbr, tdsac1, cdcomm, cdinve, cshsls,
       cshpur, cdadd, tdiscac, schdiscac, cdroff, cdinsur, cdrto, cdkmttax, cdenttax, cdrevtx;
 
-  // ---- report headings, texts, dates and counters (report screens)
-  std::string hdng, hdng1, hdng2, hdng3, hdng4, hdng5, hdng6;
-  std::string colhdng, colhdng1, colhdng2, colhdng3, colhdng4;
+  // ---- report texts, dates and counters (report screens); the headings
+  // `hdng` ... `hdng6` and `colhdng1` ... `colhdng4` are the report writers'
+  // state (report::ReportState, a part of the session).
   std::string frmto, bnfrmto, bn1, bn2, dash;
   std::string date1, date2;
   engine::Value cdate1, cdate2;
@@ -156,5 +157,9 @@ struct CompanyGlobals : Settings {
       lgredit;
   std::string cmp1;
 };
+
+// The open company's globals of a session: one object per seat, kept in the
+// session with the others.
+inline CompanyGlobals& companyGlobals(Session& session) { return session.part<CompanyGlobals>(); }
 
 }  // namespace orv::data

@@ -34,14 +34,22 @@ struct MenuGlobals {
   int stockfactor21 = 0;      // share stock effect: 1 inward, -1 outward
 };
 
+// The main menu's hand-over values of a session (one object per seat).
+inline MenuGlobals& menuGlobals(Session& session) { return session.part<MenuGlobals>(); }
+
 // Everything a screen of the shell works with: the session (work areas,
 // ui), the company's globals and the main menu's hand-over values. The
-// objects live for the whole run; screens hold the references.
+// objects live as long as the session; screens hold the references.
 struct Shell {
   Session& session;
   data::CompanyGlobals& company;
   MenuGlobals& menu;
 };
+
+// The shell over the session's own company and menu globals.
+inline Shell shellOf(Session& session) {
+  return {session, data::companyGlobals(session), menuGlobals(session)};
+}
 
 enum class MenuAction {
   Master,   // a master list; no global set before it

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/value.h"
+#include "lib/session.h"
 
 namespace orv::report {
 
@@ -108,5 +109,9 @@ struct ReportState {
   // Back to the start values with arrays of `columns` elements.
   void reset(long columns, long lineLimit);
 };
+
+// The report state of a session, shared by the report screens and both
+// writers of that seat.
+inline ReportState& reportState(Session& session) { return session.part<ReportState>(); }
 
 }  // namespace orv::report

@@ -11,20 +11,15 @@
 #include <sstream>
 
 #include "engine/table.h"
+#include "support/temp_dir.h"
 
 using namespace orv::engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    char tmpl[] = "/tmp/orv_interop_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
+struct TempDir : orv::testing::TempDir {
+  TempDir() : orv::testing::TempDir("orv_interop") {}
 };
 
 const std::string kScripts = std::string(ORV_SOURCE_DIR) + "/tests/engine/interop/";

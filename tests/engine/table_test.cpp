@@ -7,20 +7,15 @@
 #include <fstream>
 
 #include "engine/path.h"
+#include "support/temp_dir.h"
 
 using namespace orv::engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    char tmpl[] = "/tmp/orv_table_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
+struct TempDir : orv::testing::TempDir {
+  TempDir() : orv::testing::TempDir("orv_table") {}
 };
 
 std::vector<Field> sampleFields() {

@@ -5,20 +5,15 @@
 
 #include "engine/key.h"
 #include "engine/table.h"
+#include "support/temp_dir.h"
 
 using namespace orv::engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    char tmpl[] = "/tmp/orv_tags_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
+struct TempDir : orv::testing::TempDir {
+  TempDir() : orv::testing::TempDir("orv_tags") {}
 };
 
 std::vector<TagDef> stockTags() {

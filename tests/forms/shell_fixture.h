@@ -55,9 +55,9 @@ class ShellTest : public ::testing::Test {
   fs::path dir;
   controls::ScriptedControlUi ui;
   Session session{ui};
-  data::CompanyGlobals company;
-  MenuGlobals menu;
-  Shell shell{session, company, menu};
+  Shell shell = shellOf(session);
+  data::CompanyGlobals& company = shell.company;
+  MenuGlobals& menu = shell.menu;
 };
 
 }  // namespace orv::forms::testing

@@ -12,6 +12,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "lib/text.h"
+#include "support/processes.h"
 
 namespace orv {
 namespace {
@@ -57,34 +58,16 @@ TEST_F(TempNames, EachProcedureCreatesItsFileUnderItsFolder) {
 
 TEST_F(TempNames, TwoProcessesDrawingAtOnceNeverShareAName) {
   constexpr int kPerProcess = 300;
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int child = 0; child < 2; ++child) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      char c;
-      if (read(go[0], &c, 1) != 1) _exit(2);
-      ScriptedUi childUi;
-      Session s(childUi);
-      s.globals().installFolder = root.string();
-      std::ofstream out(root / ("names" + std::to_string(child)));
-      for (int i = 0; i < kPerProcess; ++i) out << TMPFILE(s) << "\n";
-      out.close();  // _exit runs no destructors
-      _exit(out ? 0 : 1);
-    }
-    children.push_back(pid);
-  }
-  close(go[0]);
-  ASSERT_EQ(write(go[1], "GG", 2), 2);  // both start together
-  close(go[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  auto codes = orv::testing::runTogether(2, [&](int child) {
+    ScriptedUi childUi;
+    Session s(childUi);
+    s.globals().installFolder = root.string();
+    std::ofstream out(root / ("names" + std::to_string(child)));
+    for (int i = 0; i < kPerProcess; ++i) out << TMPFILE(s) << "\n";
+    out.close();
+    return out ? 0 : 1;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
   std::set<std::string> names;
   for (int child = 0; child < 2; ++child) {
     std::ifstream in(root / ("names" + std::to_string(child)));

@@ -11,6 +11,7 @@
 #include "engine/workspace.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "support/processes.h"
 
 namespace orv {
 namespace {
@@ -437,40 +438,17 @@ TEST_F(StockEffects, TwoProcessesApplyingToOneProductEndWithTheExactTotal) {
     std::string eunq = std::to_string(100000000 + i);
     addLine("twsll", eunq.c_str(), "000200", "S01", "P00001", "000002", 7, 0, 0.5);
   }
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int child = 0; child < 2; ++child) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      char c;
-      if (read(go[0], &c, 1) != 1) _exit(2);
-      int status = 0;
-      try {
-        ScriptedUi childUi;
-        childUi.waitPause = std::chrono::milliseconds(1);
-        Session s(childUi);
-        openCompany(s, root);
-        s.globals().branchcode = "000002";
-        for (int i = 0; i < kLinesPerProcess; ++i)
-          estkeff(s, std::to_string(100000000 + child * kLinesPerProcess + i), 1);
-      } catch (...) {
-        status = 1;
-      }
-      _exit(status);
-    }
-    children.push_back(pid);
-  }
-  close(go[0]);
-  ASSERT_EQ(write(go[1], "GG", 2), 2);
-  close(go[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  auto codes = orv::testing::runTogether(2, [&](int child) {
+    ScriptedUi childUi;
+    childUi.waitPause = std::chrono::milliseconds(1);
+    Session s(childUi);
+    openCompany(s, root);
+    s.globals().branchcode = "000002";
+    for (int i = 0; i < kLinesPerProcess; ++i)
+      estkeff(s, std::to_string(100000000 + child * kLinesPerProcess + i), 1);
+    return 0;
+  });
+  ASSERT_EQ(codes, (std::vector<int>{0, 0}));
   // 200 lines of 7 pieces = 1400 pieces = 116 boxes 8 pieces, from 5 boxes 7.
   EXPECT_DOUBLE_EQ(qtyOf("prd", {{"code", "P00001"}}), -111.01);
   EXPECT_DOUBLE_EQ(qtyOf("mprdp", {{"code", "P00001"}}), -111.01);

@@ -1,12 +1,37 @@
 #pragma once
 // Packs (`mpack`) and what the other masters ask about a product's pack:
 // whether it holds stock or is named by lines and stock rows.
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "engine/table.h"
 #include "lib/session.h"
 
 namespace orv::programs::masters {
+
+// Field values of one row, by field name, written as one record write.
+using FieldValues = std::vector<std::pair<std::string, engine::Value>>;
+
+// The open table under `alias`; nullptr when the company has no such table
+// (optional tables whose file is missing are not opened).
+engine::Table* masterTable(Session& session, std::string_view alias);
+// The same, throwing engine::UsageError naming the alias when it is not open.
+engine::Table& requireTable(Session& session, std::string_view alias);
+// Every trimmed value of `field` in the table, rows marked deleted
+// included, so that a code once given is not given again while its row may
+// still be recalled. The table's order, filter view and position are kept.
+std::set<std::string> everyCode(engine::Table& table, std::string_view field);
+// A text without leading and trailing blanks.
+std::string trimmedText(std::string_view text);
+// Visible rows of the table under `alias` passing `where`; 0 when the table
+// is not open. The table's position is kept.
+int countRows(Session& session, std::string_view alias,
+              const std::function<bool(const engine::Record&)>& where);
 
 // Saves a pack (adding when `code` is blank): a name another pack has,
 // trimmed and exact, is refused with name + " Already Exists" ("Duplicate

@@ -9,9 +9,11 @@
 // and each is derived from the stored (rounded) figures it depends on, so a
 // stored row always adds up: pv = pvatpaid - pvr, netsv = netprice + sv.
 #include <string>
+#include <vector>
 
 #include "engine/table.h"
 #include "lib/session.h"
+#include "programs/masters/delete_guard.h"
 
 namespace orv::programs::masters {
 
@@ -75,5 +77,11 @@ struct MinorFactor {
   int mode = 2;
 };
 MinorFactor minorFactorOf(Session& session, const std::string& unitCode);
+
+// The price list's delete searches, in order: serials priced by the row
+// (" Batches "), legacy lines, sales lines, production lines, challan lines,
+// purchase lines, then job card lines (" Job Cards").
+std::vector<LinkSearch> priceRowSearches(const std::string& code);
+bool deletePriceRow(Session& session, const std::string& code);
 
 }  // namespace orv::programs::masters

@@ -1,0 +1,76 @@
+#pragma once
+// Deleting a master row that other tables name. Before a row is deleted the
+// tables that refer to it are searched in a fixed order; the first one with
+// rows naming it refuses the delete with "This Entry Link with " + count +
+// the search's words (title "Deletion Aborted", no icon). The master's table
+// lock is held from the first search to the deletion, so a seat cannot add a
+// reference in between that the search has already passed; the deletion only
+// marks the rows deleted.
+//
+// Searched tables are named by their work-area alias; a table the company
+// has not open (an optional file) is skipped.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/table.h"
+#include "lib/session.h"
+
+namespace orv::programs::masters {
+
+struct LinkSearch {
+  std::string alias;                                  // table searched
+  std::function<bool(const engine::Record&)> refers;  // the row names the master's row
+  std::string words;  // ending of "This Entry Link with " + count, blanks kept
+  // When set, shown instead of the counted message (the account master's
+  // "Account Transacted "), under `title`.
+  std::string text;
+  std::string title = "Deletion Aborted";
+};
+
+// A search of the rows whose `field`, trimmed, equals `code`, trimmed.
+LinkSearch fieldSearch(std::string alias, std::string field, std::string code, std::string words);
+
+// Rows of the table under `alias` passing `refers` (visible rows only); 0
+// when the table is not open. The table's position is kept.
+int countLinks(Session& session, const LinkSearch& search);
+
+// Runs the searches in order; at the first with rows, shows its refusal and
+// returns false. True when no table names the row.
+bool linksAllowDelete(Session& session, const std::vector<LinkSearch>& searches);
+
+// Under `master`'s table lock: runs the searches, then marks deleted every
+// visible row of `master` whose `keyField`, trimmed, equals `key`, trimmed
+// (and calls `alsoDelete`, still under the lock, for rows of other tables
+// that go with it). Returns true when deleted, false when refused.
+bool deleteGuarded(Session& session, engine::Table& master, std::string_view keyField,
+                   std::string_view key, const std::vector<LinkSearch>& searches,
+                   const std::function<void()>& alsoDelete = {});
+
+// Marks deleted every visible row of the table under `alias` passing
+// `which`; returns how many. The caller holds what locks it needs.
+int deleteRows(Session& session, std::string_view alias,
+               const std::function<bool(const engine::Record&)>& which);
+
+// The searches of each master of the first half, in the order they run: the
+// system's own searches first, then the document tables of today that name
+// the same code (sales, challan, job card and purchase headers and lines),
+// with the same message form.
+std::vector<LinkSearch> citySearches(const std::string& cityName);
+std::vector<LinkSearch> accountGroupSearches(const std::string& code);
+std::vector<LinkSearch> agentSearches(const std::string& code);
+std::vector<LinkSearch> productGroupSearches(const std::string& code);
+std::vector<LinkSearch> locationSearches(const std::string& code);
+std::vector<LinkSearch> makeSearches(const std::string& code);
+std::vector<LinkSearch> transporterSearches(const std::string& code);
+std::vector<LinkSearch> scheduleSearches(const std::string& code);
+// A book's own opening line in `tcbl` (the one the book screen keeps) is not
+// counted: it is deleted with the book.
+std::vector<LinkSearch> bookSearches(const std::string& code);
+// An account: any document, ledger or cash/bank row naming it refuses with
+// "Account Transacted " (title "Accounts"); so does an existing book's own
+// account (code + "BBB") with "ACCOUNT BOOKS CAN'T DELETE".
+std::vector<LinkSearch> accountSearches(const std::string& code);
+
+}  // namespace orv::programs::masters

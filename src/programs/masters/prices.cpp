@@ -1,0 +1,108 @@
+#include "programs/masters/prices.h"
+
+#include "engine/error.h"
+#include "engine/number.h"
+#include "lib/locks.h"
+#include "programs/masters/codes.h"
+#include "programs/masters/packs.h"
+#include "programs/masters/units.h"
+
+namespace orv::programs::masters {
+
+using engine::roundHalfAway;
+
+PriceFigures derivePrices(const PriceInput& in, int decimals) {
+  const double t = in.taxRate;
+  PriceFigures f;
+  f.pvr = roundHalfAway(in.pvatpaid * 100 / (100 + t) + in.puradl, decimals);
+  f.pv = roundHalfAway(in.pvatpaid - f.pvr, decimals);
+  f.sprice = roundHalfAway(in.svatpaid * 100 / (100 + t), decimals);
+  f.netprice = roundHalfAway(f.sprice - in.schless - in.rcvless, decimals);
+  f.sv = roundHalfAway(f.netprice * t / 100, decimals);
+  f.netsv = roundHalfAway(f.netprice + f.sv, decimals);
+  return f;
+}
+
+PurchaseShown purchaseShown(double pvatpaid, double taxRate, double cstRate) {
+  const double c = cstRate != 0 ? cstRate : taxRate;
+  PurchaseShown shown;
+  shown.gross = roundHalfAway(pvatpaid * 100 / (100 + c), 2);
+  shown.tax = roundHalfAway(pvatpaid - shown.gross, 2);
+  return shown;
+}
+
+std::string savePriceRow(Session& session, const PriceRow& row) {
+  double taxRate = 0;
+  if (engine::Table* categories = masterTable(session, "stc")) {
+    categories->setOrder("code");
+    if (categories->seek(row.category)) taxRate = categories->number("strate");
+  }
+  PriceInput in = row.prices;
+  in.taxRate = taxRate;
+  const PriceFigures f = derivePrices(in);
+
+  engine::Table& rates = requireTable(session, "rate");
+  TableLock lock(session, rates);
+  std::string code = trimmedText(row.code);
+  if (code.empty()) {
+    std::string make;
+    if (engine::Table* products = masterTable(session, "prd")) {
+      products->setOrder("code");
+      if (products->seek(row.product)) make = products->trimmed("f_mcmpny");
+    }
+    const std::optional<std::string> next = nextCode(session, rates, "code", 9);
+    if (!next) throw engine::ValueError("mrate: no free price row code");
+    code = *next;
+    rates.appendRecord({{"code", code}, {"f_mprd", row.product}, {"f_mpack", row.pack}, {"f_mcmpny", make}});
+  } else {
+    rates.setOrder("code");
+    if (!rates.seek(code)) throw engine::ValueError("mrate: no price row " + code);
+  }
+  rates.replace({{"effdate", row.effdate},
+                 {"f_mstcat", row.category},
+                 {"lstrate", taxRate},
+                 {"pvatpaid", in.pvatpaid},
+                 {"puradl", in.puradl},
+                 {"svatpaid", in.svatpaid},
+                 {"schless", in.schless},
+                 {"rcvless", in.rcvless},
+                 {"mrp", row.mrp},
+                 {"pvr", f.pvr},
+                 {"pv", f.pv},
+                 {"sprice", f.sprice},
+                 {"netprice", f.netprice},
+                 {"sv", f.sv},
+                 {"netsv", f.netsv}});
+  rates.flush();
+  return code;
+}
+
+double unitRate(double rate, double factor, int mode) {
+  const double f = factor == 0 ? 1 : factor;
+  return roundHalfAway(mode == 2 ? rate * f : rate / f, 2);
+}
+
+MinorFactor minorFactorOf(Session& session, const std::string& unitCode) {
+  MinorFactor result;
+  const std::optional<Unit> unit = readUnit(session, unitCode);
+  if (!unit || unit->minorKind < 1 || unit->minorKind > 9) return result;
+  result.factor = unit->factor[unit->minorKind];
+  result.mode = unit->mode[unit->minorKind];
+  return result;
+}
+
+std::vector<LinkSearch> priceRowSearches(const std::string& code) {
+  return {fieldSearch("BATCH", "f_mrate", code, " Batches "),
+          fieldSearch("tslsl", "f_mrate", code, " Cash Memos "),
+          fieldSearch("twsll", "f_mrate", code, " Wholesale Invoice "),
+          fieldSearch("tsopl", "f_mrate", code, " Cash Challans "),
+          fieldSearch("topenl", "f_mrate", code, " Cash/Credit Challans "),
+          fieldSearch("tpurl", "f_mrate", code, " Incomeing Bills"),
+          fieldSearch("tjobl", "f_mrate", code, " Job Cards")};
+}
+
+bool deletePriceRow(Session& session, const std::string& code) {
+  return deleteGuarded(session, requireTable(session, "rate"), "code", code, priceRowSearches(code));
+}
+
+}  // namespace orv::programs::masters

@@ -1,0 +1,109 @@
+#include "programs/masters/prices.h"
+
+#include <gtest/gtest.h>
+
+#include "products_fixture.h"
+
+namespace orv::programs::masters {
+namespace {
+
+using testing::MastersCompany;
+
+struct PriceCase {
+  const char* what;
+  PriceInput in;
+  PriceFigures want;
+};
+
+TEST(PriceDerivation, StoredFiguresFollowTheFormulasRoundedToFourDecimals) {
+  const PriceCase cases[] = {
+      {"purchase at 5 % with add/less 2: add/less added after the tax is taken out",
+       {5, 105, 2, 0, 0, 0}, {102, 3, 0, 0, 0, 0}},
+      {"sales at 5 % with scheme less 4 and other less 1",
+       {5, 0, 0, 105, 4, 1}, {0, 0, 100, 95, 4.75, 99.75}},
+      {"12 %: rates before tax rounded to the field, net figures from the rounded ones",
+       {12, 100, 0, 100, 0, 0}, {89.2857, 10.7143, 89.2857, 89.2857, 10.7143, 100}},
+      {"tax free: every rate before tax is the rate paid",
+       {0, 50.5, -0.5, 60, 0, 0.25}, {50, 0.5, 60, 59.75, 0, 59.75}},
+      {"18 % with a scheme less: tax on the net rate", {18, 0, 0, 118, 10, 0}, {0, 0, 100, 90, 16.2, 106.2}},
+  };
+  for (const PriceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PriceFigures f = derivePrices(c.in);
+    EXPECT_DOUBLE_EQ(f.pvr, c.want.pvr);
+    EXPECT_DOUBLE_EQ(f.pv, c.want.pv);
+    EXPECT_DOUBLE_EQ(f.sprice, c.want.sprice);
+    EXPECT_DOUBLE_EQ(f.netprice, c.want.netprice);
+    EXPECT_DOUBLE_EQ(f.sv, c.want.sv);
+    EXPECT_DOUBLE_EQ(f.netsv, c.want.netsv);
+  }
+}
+
+TEST(PriceDerivation, ScreenShowsPurchaseGrossAtCstRateWhenSet) {
+  // Tax 5 %, CST 2 %: the screen takes 2 %, the stored row 5 %.
+  const PurchaseShown shown = purchaseShown(105, 5, 2);
+  EXPECT_DOUBLE_EQ(shown.gross, 102.94);
+  EXPECT_DOUBLE_EQ(shown.tax, 2.06);
+  EXPECT_DOUBLE_EQ(derivePrices({5, 105, 0, 0, 0, 0}).pvr, 100);
+  const PurchaseShown plain = purchaseShown(105, 5, 0);
+  EXPECT_DOUBLE_EQ(plain.gross, 100);
+  EXPECT_DOUBLE_EQ(plain.tax, 5);
+}
+
+TEST(UnitRate, MultipliesOrDividesByTheMinorFactor) {
+  const struct {
+    double rate, factor;
+    int mode;
+    double want;
+  } cases[] = {{10, 12, 2, 120}, {10, 12, 1, 0.83}, {100, 0, 1, 100}, {7, 3, 0, 2.33}, {5, 1, 2, 5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(unitRate(c.rate, c.factor, c.mode), c.want) << c.rate << "/" << c.factor;
+}
+
+class PriceRows : public MastersCompany {};
+
+TEST_F(PriceRows, AddStoresDerivedFiguresTheCategoryRateAndTheMake) {
+  add("stc", {{"code", "T01"}, {"name", "VAT 5"}, {"strate", 5}, {"cst", 2}});
+  add("prd", {{"code", "A10001"}, {"name", "ALPHA"}, {"f_mcmpny", "007"}});
+  PriceRow row;
+  row.product = "A10001";
+  row.pack = "000000";
+  row.category = "T01";
+  row.effdate = "20240501";
+  row.prices = {99 /* ignored: the category's rate counts */, 105, 2, 105, 4, 1};
+  row.mrp = 120;
+  const std::string code = savePriceRow(session, row);
+  EXPECT_EQ(code, "000000001");
+  const engine::Record r = this->row("rate", "code", code);
+  EXPECT_DOUBLE_EQ(r.number("lstrate"), 5);
+  EXPECT_DOUBLE_EQ(r.number("pvr"), 102);
+  EXPECT_DOUBLE_EQ(r.number("pv"), 3);
+  EXPECT_DOUBLE_EQ(r.number("puradl"), 2);
+  EXPECT_DOUBLE_EQ(r.number("netsv"), 99.75);
+  EXPECT_EQ(r.trimmed("f_mcmpny"), "007");
+  EXPECT_EQ(r.trimmed("effdate"), "20240501");
+
+  // Editing keeps the code, product, pack and make.
+  row.code = code;
+  row.product = "OTHER1";
+  row.prices.svatpaid = 210;
+  EXPECT_EQ(savePriceRow(session, row), code);
+  const engine::Record e = this->row("rate", "code", code);
+  EXPECT_EQ(e.trimmed("f_mprd"), "A10001");
+  EXPECT_DOUBLE_EQ(e.number("sprice"), 200);
+}
+
+TEST_F(PriceRows, DeletedRowsKeepTheirCodeAndBatchesRefuseTheDelete) {
+  add("rate", {{"code", "000000004"}, {"f_mprd", "A10001"}});
+  table("rate").deleteRecord();
+  PriceRow row;
+  row.product = "A10001";
+  row.pack = "000000";
+  EXPECT_EQ(savePriceRow(session, row), "000000005");
+
+  add("BATCH", {{"code", "000000001"}, {"f_mrate", "000000005"}});
+  EXPECT_FALSE(deletePriceRow(session, "000000005"));
+  EXPECT_EQ(messages(), (testing::Messages{{"This Entry Link with 1 Batches ", "Deletion Aborted"}}));
+}
+
+}  // namespace
+}  // namespace orv::programs::masters
