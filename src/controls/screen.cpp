@@ -16,7 +16,7 @@ ScreenContext::ScreenContext(Session& session, data::CompanyGlobals& company, st
       company_(&company),
       looks_(session),
       file_(std::move(scxfile)),
-      handover_(handover ? handover : &ownHandover_) {}
+      handover_(handover ? handover : &masterHandover(session)) {}
 
 void ScreenContext::attach(QWidget* screen) {
   screen_ = screen;

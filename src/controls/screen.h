@@ -36,9 +36,12 @@ struct MasterHandover {
   std::string pkcode21;   // serial master: pack
 };
 
+// The seat's hand-over values, shared by every screen of the session.
+inline MasterHandover& masterHandover(Session& session) { return session.part<MasterHandover>(); }
+
 class ScreenContext {
  public:
-  // `handover` is shared by the screens of a run; none means one of its own.
+  // `handover` is shared by the screens of a run; none means the session's.
   ScreenContext(Session& session, data::CompanyGlobals& company, std::string scxfile,
                 MasterHandover* handover = nullptr);
   ScreenContext(const ScreenContext&) = delete;
@@ -62,7 +65,6 @@ class ScreenContext {
   data::CompanyGlobals* company_;
   LookStore looks_;
   std::string file_;
-  MasterHandover ownHandover_;
   MasterHandover* handover_;
   QWidget* screen_ = nullptr;
 };

@@ -1,0 +1,239 @@
+#include "programs/masters/delete_guard.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "lib/locks.h"
+
+namespace orv::programs::masters {
+
+namespace {
+
+engine::Table* openTable(Session& session, std::string_view alias) {
+  return session.workspace().byAlias(alias);
+}
+
+std::string trimmedCopy(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string lowerTrimmed(std::string_view text) {
+  std::string out = trimmedCopy(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// Visible rows of `table` passing `which`, its position kept.
+template <class Visit>
+void forVisibleRows(engine::Table& table, Visit visit) {
+  const std::uint32_t saved = table.recno();
+  for (table.goTop(); !table.eof(); table.skip()) visit(table);
+  const std::uint32_t now = table.recordCount();
+  if (saved >= 1 && saved <= now + 1) table.go(saved);
+}
+
+// The current document tables that name a master by the same field, with
+// the words of their refusal.
+struct Current {
+  const char* alias;
+  const char* words;
+};
+
+void addCurrent(std::vector<LinkSearch>& searches, std::initializer_list<Current> tables,
+                const std::string& field, const std::string& code) {
+  for (const Current& t : tables) searches.push_back(fieldSearch(t.alias, field, code, t.words));
+}
+
+constexpr Current kSalesHeaders{"twslh", " Sales Invoices"};
+constexpr Current kChallanHeaders{"topenh", " Challans"};
+constexpr Current kJobHeaders{"tjobh", " Job Cards"};
+constexpr Current kPurchaseHeaders{"tpurh", " Incomeing Bills"};
+constexpr Current kSalesLines{"twsll", " Sales Invoices"};
+constexpr Current kChallanLines{"topenl", " Challans"};
+constexpr Current kJobLines{"tjobl", " Job Cards"};
+constexpr Current kPurchaseLines{"tpurl", " Incomeing Bills"};
+
+}  // namespace
+
+LinkSearch fieldSearch(std::string alias, std::string field, std::string code, std::string words) {
+  LinkSearch search;
+  search.alias = std::move(alias);
+  const std::string wanted = trimmedCopy(code);
+  search.refers = [field = std::move(field), wanted](const engine::Record& r) {
+    return r.trimmed(field) == wanted;
+  };
+  search.words = std::move(words);
+  return search;
+}
+
+int countLinks(Session& session, const LinkSearch& search) {
+  engine::Table* table = openTable(session, search.alias);
+  if (table == nullptr) return 0;
+  int count = 0;
+  forVisibleRows(*table, [&](engine::Table& t) {
+    if (search.refers(t.record())) ++count;
+  });
+  return count;
+}
+
+bool linksAllowDelete(Session& session, const std::vector<LinkSearch>& searches) {
+  for (const LinkSearch& search : searches) {
+    const int count = countLinks(session, search);
+    if (count == 0) continue;
+    const std::string text =
+        search.text.empty() ? "This Entry Link with " + std::to_string(count) + search.words : search.text;
+    session.ui().message(text, search.title);
+    return false;
+  }
+  return true;
+}
+
+int deleteRows(Session& session, std::string_view alias,
+               const std::function<bool(const engine::Record&)>& which) {
+  engine::Table* table = openTable(session, alias);
+  if (table == nullptr) return 0;
+  // Record numbers first: deleting while walking would skip rows.
+  std::vector<std::uint32_t> doomed;
+  forVisibleRows(*table, [&](engine::Table& t) {
+    if (which(t.record())) doomed.push_back(t.recno());
+  });
+  for (std::uint32_t recno : doomed) {
+    RecordLock lock(session, *table, recno);
+    table->go(recno);
+    if (!table->deleted()) table->deleteRecord();
+  }
+  if (!doomed.empty()) table->flush();
+  return static_cast<int>(doomed.size());
+}
+
+bool deleteGuarded(Session& session, engine::Table& master, std::string_view keyField,
+                   std::string_view key, const std::vector<LinkSearch>& searches,
+                   const std::function<void()>& alsoDelete) {
+  TableLock lock(session, master);
+  if (!linksAllowDelete(session, searches)) return false;
+  const std::string wanted = trimmedCopy(key);
+  const std::string field(keyField);
+  std::vector<std::uint32_t> doomed;
+  forVisibleRows(master, [&](engine::Table& t) {
+    if (t.record().trimmed(field) == wanted) doomed.push_back(t.recno());
+  });
+  for (std::uint32_t recno : doomed) {
+    master.go(recno);
+    if (!master.deleted()) master.deleteRecord();
+  }
+  if (alsoDelete) alsoDelete();
+  master.flush();
+  if (!master.eof() && master.deleted()) master.skip();
+  return true;
+}
+
+std::vector<LinkSearch> citySearches(const std::string& cityName) {
+  LinkSearch parties;
+  parties.alias = "mas";
+  const std::string wanted = lowerTrimmed(cityName);
+  parties.refers = [wanted](const engine::Record& r) { return lowerTrimmed(r.text("city")) == wanted; };
+  parties.words = " Parties ";
+  return {parties};
+}
+
+std::vector<LinkSearch> accountGroupSearches(const std::string& code) {
+  return {fieldSearch("mas", "f_magm", code, " Account Masters ")};
+}
+
+std::vector<LinkSearch> agentSearches(const std::string& code) {
+  std::vector<LinkSearch> s = {fieldSearch("tslsh", "f_magt", code, " Sales Invoices"),
+                               fieldSearch("tpurl", "f_magt", code, " Incomeing Bills"),
+                               fieldSearch("mas", "f_magt", code, " A/c Masters")};
+  addCurrent(s, {kSalesHeaders, kChallanHeaders, kJobHeaders, kPurchaseHeaders, kSalesLines,
+                 kChallanLines, kJobLines},
+             "f_magt", code);
+  s.push_back(fieldSearch("tcbl", "f_magt", code, " Cash/Bank "));
+  return s;
+}
+
+std::vector<LinkSearch> productGroupSearches(const std::string& code) {
+  std::vector<LinkSearch> s = {fieldSearch("prd", "f_mgrp", code, " Products")};
+  addCurrent(s, {kSalesLines, kChallanLines, kJobLines, kPurchaseLines}, "f_mgrp", code);
+  return s;
+}
+
+std::vector<LinkSearch> locationSearches(const std::string& code) {
+  return {fieldSearch("prd", "f_mlct", code, " Products Masters ")};
+}
+
+std::vector<LinkSearch> makeSearches(const std::string& code) {
+  std::vector<LinkSearch> s = {fieldSearch("prd", "f_mcmpny", code, " Model Masters ")};
+  addCurrent(s, {kSalesLines, kChallanLines, kJobLines, kPurchaseLines}, "f_mcmpny", code);
+  return s;
+}
+
+std::vector<LinkSearch> transporterSearches(const std::string& code) {
+  std::vector<LinkSearch> s = {fieldSearch("tpurh", "f_mtpt", code, " INCOMING INVOICES"),
+                               fieldSearch("tslsh", "f_mtpt", code, " Sales Invoices"),
+                               fieldSearch("tsoph", "f_mtpt", code, " Packing Slips"),
+                               fieldSearch("mas", "f_mtpt", code, " A/c Masters")};
+  addCurrent(s, {kSalesHeaders, kChallanHeaders, kJobHeaders}, "f_mtpt", code);
+  return s;
+}
+
+std::vector<LinkSearch> scheduleSearches(const std::string& code) {
+  std::vector<LinkSearch> s = {fieldSearch("mas", "f_msch", code, " Accounts ")};
+  // Another schedule naming it as its alternate would total its accounts
+  // under a schedule that no longer exists; a schedule that is its own
+  // alternate does not hold itself.
+  LinkSearch alternates;
+  alternates.alias = "sch";
+  const std::string wanted = trimmedCopy(code);
+  alternates.refers = [wanted](const engine::Record& r) {
+    return r.trimmed("altsch") == wanted && r.trimmed("code") != wanted;
+  };
+  alternates.words = " Alternate Schedules ";
+  s.push_back(alternates);
+  s.push_back(fieldSearch("bk", "f_msch", code, " Books "));
+  return s;
+}
+
+std::vector<LinkSearch> bookSearches(const std::string& code) {
+  const std::string book = trimmedCopy(code);
+  std::vector<LinkSearch> s = {fieldSearch("tslsh", "f_mbook", book, " Sales Invoices"),
+                               fieldSearch("tpurh", "f_mbook", book, " Incomeing Bills"),
+                               fieldSearch("topenh", "f_mbook", book, " Challans")};
+  LinkSearch cashBank;
+  cashBank.alias = "tcbl";
+  const std::string ownAccount = book + "BBB";
+  cashBank.refers = [book, ownAccount](const engine::Record& r) {
+    return r.trimmed("f_mbook") == book && r.trimmed("f_mas") != ownAccount;
+  };
+  cashBank.words = " Cash/Bank ";
+  s.push_back(cashBank);
+  addCurrent(s, {kSalesHeaders, kJobHeaders, {"tsoph", " Packing Slips"}}, "f_mbook", book);
+  s.push_back(fieldSearch("tjll", "f_mbook", book, " Journal Entries "));
+  return s;
+}
+
+std::vector<LinkSearch> accountSearches(const std::string& code) {
+  const std::string account = trimmedCopy(code);
+  std::vector<LinkSearch> s;
+  if (account.size() == 6 && account.compare(3, 3, "BBB") == 0) {
+    LinkSearch book;
+    book.alias = "bk";
+    const std::string bookCode = account.substr(0, 3);
+    book.refers = [bookCode](const engine::Record& r) { return r.trimmed("code") == bookCode; };
+    book.text = "ACCOUNT BOOKS CAN'T DELETE";
+    book.title = "ORV:Error";
+    s.push_back(book);
+  }
+  for (const char* alias : {"twslh", "topenh", "tpurh", "lgr", "tjobh", "tslsh", "tsoph", "tcbl", "tjll"}) {
+    LinkSearch t = fieldSearch(alias, "f_mas", account, "");
+    t.text = "Account Transacted ";
+    t.title = "Accounts";
+    s.push_back(std::move(t));
+  }
+  return s;
+}
+
+}  // namespace orv::programs::masters

@@ -1,0 +1,103 @@
+#pragma once
+// An empty company made as the installation tool makes one and opened as
+// the desktop program opens it, for the rules of the account-side masters.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "data/gst.h"
+#include "data/installation.h"
+#include "engine/table.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/masters/accounts.h"
+
+namespace orv::programs::masters::testing {
+
+namespace fs = std::filesystem;
+
+// Opens the company-year in `dataFolder` into `session` as the program does.
+inline void openCompany(Session& session, const fs::path& install, const fs::path& dataFolder) {
+  session.globals().installFolder = install.string();
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  g.path = dataFolder.string() + "/";
+  g.compcode = "TT";
+  g.usercd = "ADMIN";
+  g.uname = "ADMINISTRATOR";
+  data::fileload(session, g, true, false);
+}
+
+// A GSTIN of `state` (two digits) that passes the offline check.
+inline std::string validGstin(const std::string& state, const std::string& pan = "AAPFU0939F") {
+  return data::CheckErrorPoint(state + pan + "1Z");
+}
+
+class AccountCompany : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("orv_ma_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    data::initInstallation(dir.string());
+    data::CompanyYear year;
+    year.compname = "TEST TRADERS";
+    year.firmcd = "TT";
+    year.datestrt = "20240401";
+    year.dateend = "20250331";
+    year.datapath = "data/TT2024";
+    year.ucode = "ADMIN";
+    data::addCompanyYear(dir.string(), year);
+    dataFolder = dir / year.datapath;
+    openCompany(session, dir, dataFolder);
+    ui.calls.clear();
+  }
+  void TearDown() override {
+    session.workspace().closeAll();
+    fs::remove_all(dir);
+  }
+
+  engine::Table& table(const char* alias) { return openMaster(session, alias); }
+  void add(const char* alias, const RowValues& row) {
+    table(alias).appendRecord(row);
+    table(alias).flush();
+  }
+  // Every visible row of `alias` whose `field` is `value` (trimmed).
+  std::vector<engine::Record> rowsWith(const char* alias, const char* field, const std::string& value) {
+    engine::Table& t = table(alias);
+    std::vector<engine::Record> out;
+    const std::uint32_t saved = t.recno();
+    for (t.goTop(); !t.eof(); t.skip())
+      if (t.trimmed(field) == value) out.push_back(t.record());
+    if (saved >= 1 && saved <= t.recordCount() + 1) t.go(saved);
+    return out;
+  }
+  engine::Record row(const char* alias, const char* field, const std::string& value) {
+    auto rows = rowsWith(alias, field, value);
+    if (rows.empty()) {
+      ADD_FAILURE() << "no row of " << alias << " with " << field << " = " << value;
+      return table(alias).record();
+    }
+    return rows.front();
+  }
+  std::vector<std::pair<std::string, std::string>> messages() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& c : ui.callsOf(ScriptedUi::Kind::Message)) out.emplace_back(c.text, c.title);
+    return out;
+  }
+
+  fs::path dir;
+  fs::path dataFolder;
+  ScriptedUi ui;
+  Session session{ui};
+};
+
+using Messages = std::vector<std::pair<std::string, std::string>>;
+
+}  // namespace orv::programs::masters::testing
