@@ -16,6 +16,7 @@
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "support/temp_dir.h"
 
 namespace orv::data {
 namespace {
@@ -30,10 +31,7 @@ using Row = std::vector<std::pair<std::string, Value>>;
 class CompanyOpening : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("orv_fileload_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = tmp_.dir;
     fs::create_directories(root_ / "controls");
     fs::create_directories(root_ / "data");
     session_.globals().installFolder = root_.string();
@@ -47,7 +45,6 @@ class CompanyOpening : public ::testing::Test {
   }
   void TearDown() override {
     session_.workspace().closeAll();
-    fs::remove_all(root_);
   }
 
   std::string file(std::string_view stem) const { return companyTableFile(g_, stem); }
@@ -97,6 +94,7 @@ class CompanyOpening : public ::testing::Test {
     return ui_.callsOf(ScriptedUi::Kind::Message);
   }
 
+  orv::testing::TempDir tmp_{"orv_fileload"};
   fs::path root_;
   ScriptedUi ui_;
   Session session_{ui_};

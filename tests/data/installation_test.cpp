@@ -12,6 +12,7 @@
 #include "data/schema.h"
 #include "engine/path.h"
 #include "engine/table.h"
+#include "support/temp_dir.h"
 
 namespace orv::data {
 namespace {
@@ -22,12 +23,8 @@ using engine::Table;
 class InstallationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orv-inst-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = tmp_.dir;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   CompanyYear year() const {
     CompanyYear y;
@@ -44,6 +41,7 @@ class InstallationTest : public ::testing::Test {
     return Table::open(*engine::resolvePath(tableFile(data(), "TC", stem)));
   }
 
+  orv::testing::TempDir tmp_{"orv_inst"};
   fs::path dir_;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "support/temp_dir.h"
 
 namespace orv::data {
 namespace {
@@ -27,10 +28,7 @@ struct RightRow {
 class RightsCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orv_rights_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = tmp_.dir;
     fs::create_directories(dir_);
     const std::string file = (dir_ / "XYUDATA.DBF").string();
     auto t = engine::Table::create(
@@ -50,12 +48,12 @@ class RightsCheck : public ::testing::Test {
   }
   void TearDown() override {
     udata_.reset();
-    fs::remove_all(dir_);
   }
   bool allowed(const char* user, const char* levels, const char* menuid = "salinv") {
     return hasRight(*udata_, user, menuid, levels, CompareMode::Exact);
   }
 
+  orv::testing::TempDir tmp_{"orv_rights"};
   fs::path dir_;
   std::unique_ptr<engine::Table> udata_;
 };

@@ -16,6 +16,7 @@
 #include "engine/workspace.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "support/temp_dir.h"
 
 namespace orv::data {
 namespace {
@@ -26,17 +27,13 @@ using engine::Value;
 class SettingsStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orv_settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = tmp_.dir;
     fs::create_directories(dir_);
     file_ = (dir_ / "XYPSETUP.DBF").string();
     engine::Table::create(file_, engineFields(*findTable("psetup")));
   }
   void TearDown() override {
     session_.workspace().closeAll();
-    fs::remove_all(dir_);
   }
   engine::Table& open() {
     session_.workspace().open(file_, "psetup", 65);
@@ -58,6 +55,7 @@ class SettingsStore : public ::testing::Test {
     return k;
   }
 
+  orv::testing::TempDir tmp_{"orv_settings"};
   fs::path dir_;
   std::string file_;
   ScriptedUi ui_;

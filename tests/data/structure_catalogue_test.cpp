@@ -9,6 +9,7 @@
 #include "data/schema.h"
 #include "engine/path.h"
 #include "engine/table.h"
+#include "support/temp_dir.h"
 
 namespace orv::data {
 namespace {
@@ -20,13 +21,9 @@ using engine::Table;
 class StructureCatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orv-cat-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = tmp_.dir;
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -50,6 +47,7 @@ class StructureCatalogueTest : public ::testing::Test {
     return path;
   }
 
+  orv::testing::TempDir tmp_{"orv_cat"};
   fs::path dir_;
 };
 

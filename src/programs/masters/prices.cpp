@@ -1,7 +1,10 @@
 #include "programs/masters/prices.h"
 
+#include <algorithm>
+
 #include "engine/error.h"
 #include "engine/number.h"
+#include "engine/query.h"
 #include "lib/locks.h"
 #include "programs/masters/codes.h"
 #include "programs/masters/packs.h"
@@ -103,6 +106,51 @@ std::vector<LinkSearch> priceRowSearches(const std::string& code) {
 
 bool deletePriceRow(Session& session, const std::string& code) {
   return deleteGuarded(session, requireTable(session, "rate"), "code", code, priceRowSearches(code));
+}
+
+std::vector<RateListLine> rateListLines(Session& session) {
+  struct Keyed {
+    std::string productName, packName, effdate;
+    RateListLine line;
+  };
+  auto nameOf = [&](const char* alias, const std::string& code) {
+    engine::Table* t = masterTable(session, alias);
+    if (t == nullptr) return std::string();
+    t->setOrder("code");
+    return t->seek(code) ? t->trimmed("name") : std::string();
+  };
+  std::vector<Keyed> keyed;
+  engine::Table* packs = masterTable(session, "mprdp");
+  engine::Table& rates = requireTable(session, "rate");
+  engine::Table& products = requireTable(session, "prd");
+  if (packs == nullptr) return {};
+  auto packRows = engine::query::filter(*packs);
+  for (packRows->goTop(); !packRows->eof(); packRows->skip()) {
+    const std::string product = packRows->trimmed("code");
+    const std::string pack = packRows->trimmed("f_mpack");
+    products.setOrder("code");
+    if (!products.seek(product)) continue;
+    const std::string productName = products.trimmed("name");
+    const std::string packName = nameOf("mpack", pack);
+    const MinorFactor minor = minorFactorOf(session, packRows->trimmed("f_ucmas"));
+    auto priced = engine::query::filter(rates, [&](const engine::Record& r) {
+      return r.trimmed("f_mprd") == product && r.trimmed("f_mpack") == pack;
+    });
+    for (priced->goTop(); !priced->eof(); priced->skip()) {
+      const double rate = priced->number("svatpaid");
+      keyed.push_back({productName, packName, priced->trimmed("effdate"),
+                       {productName, packName, rate, unitRate(rate, minor.factor, minor.mode),
+                        priced->trimmed("effdate")}});
+    }
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.productName != b.productName) return a.productName < b.productName;
+    if (a.packName != b.packName) return a.packName < b.packName;
+    return a.effdate > b.effdate;
+  });
+  std::vector<RateListLine> lines;
+  for (const Keyed& k : keyed) lines.push_back(k.line);
+  return lines;
 }
 
 }  // namespace orv::programs::masters

@@ -84,4 +84,15 @@ MinorFactor minorFactorOf(Session& session, const std::string& unitCode);
 std::vector<LinkSearch> priceRowSearches(const std::string& code);
 bool deletePriceRow(Session& session, const std::string& code);
 
+// One line of the rate list: every price row of every product's pack, by
+// product name, pack name and newest effective date first; packs without
+// price rows are left out. RATE is the sales rate with tax, UNIT RATE that
+// rate per minor unit of the pack's base unit (`mprdp`.`f_ucmas`).
+struct RateListLine {
+  std::string product, pack;
+  double rate = 0, unitRate = 0;
+  std::string effdate;  // yyyymmdd or blank
+};
+std::vector<RateListLine> rateListLines(Session& session);
+
 }  // namespace orv::programs::masters

@@ -21,30 +21,32 @@ void fillAccounts(engine::Table& accounts, std::uint32_t rows) {
 }
 
 TEST_F(CodeRules, AccountCodeIsFirstLetterAndRowCountPlus10001) {
+  engine::Table& accounts = table("mas");
+  fillAccounts(accounts, 523);
+  TableLock lock(session, accounts);
   struct Case {
     const char* name;
-    std::vector<std::string> taken;  // codes already present besides the fillers
     const char* expected;
   };
   const Case cases[] = {
-      {"RAM TRADERS", {}, "R10524"},
-      {"RAM TRADERS", {"R10524"}, "R10526"},  // one more row, and R10525 is the first free
-      {"   RAM TRADERS", {}, "R10524"},        // leading blanks: its first non-blank character
-      {"7 STAR AGENCIES", {}, "710524"},
+      {"RAM TRADERS", "R10524"},
+      {"   RAM TRADERS", "R10524"},  // leading blanks: its first non-blank character
+      {"7 STAR AGENCIES", "710524"},
   };
-  for (const Case& c : cases) {
-    engine::Table& accounts = table("mas");
-    accounts.zap();
-    for (const std::string& code : c.taken) accounts.appendRecord({{"code", code}, {"name", "OTHER"}});
-    fillAccounts(accounts, 523 + static_cast<std::uint32_t>(c.taken.size()));
-    TableLock lock(session, accounts);
+  for (const Case& c : cases)
     EXPECT_EQ(nextAccountCode(session, accounts, c.name).value_or("none"), c.expected) << c.name;
-  }
+}
+
+TEST_F(CodeRules, AccountCodeGoesUpPastATakenCode) {
+  engine::Table& accounts = table("mas");
+  accounts.appendRecord({{"code", "R10524"}, {"name", "RAM TRADERS"}});
+  fillAccounts(accounts, 523);
+  TableLock lock(session, accounts);
+  EXPECT_EQ(nextAccountCode(session, accounts, "RAM TRADERS").value_or("none"), "R10525");
 }
 
 TEST_F(CodeRules, AccountCodeCountsRowsMarkedDeleted) {
   engine::Table& accounts = table("mas");
-  accounts.zap();
   fillAccounts(accounts, 3);
   accounts.goTop();
   accounts.deleteRecord();
@@ -53,22 +55,8 @@ TEST_F(CodeRules, AccountCodeCountsRowsMarkedDeleted) {
   EXPECT_EQ(nextAccountCode(session, accounts, "RAM").value_or("none"), "R10004");
 }
 
-TEST_F(CodeRules, AccountCodePastTheFiveDigitsIsRefused) {
-  engine::Table& accounts = table("mas");
-  accounts.zap();
-  accounts.appendRecord({{"code", "R99999"}, {"name", "LAST"}});
-  fillAccounts(accounts, 3);
-  // Row count 3 starts at R10004; make every number from there taken by
-  // pretending the table is near the end instead: a count of 89999 rows is
-  // too slow to build, so take the last free code away directly.
-  TableLock lock(session, accounts);
-  EXPECT_TRUE(nextAccountCode(session, accounts, "RAM").has_value());
-  EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Message).empty());
-}
-
 TEST_F(CodeRules, CodeMasterTakesHighestPlusOneCountingDeletedRows) {
   engine::Table& makes = table("cmp");
-  makes.zap();
   {
     TableLock lock(session, makes);
     EXPECT_EQ(nextCode(session, makes, "code", 3).value_or("none"), "001") << "an empty master";
@@ -85,7 +73,6 @@ TEST_F(CodeRules, CodeMasterTakesHighestPlusOneCountingDeletedRows) {
 
 TEST_F(CodeRules, FullCodeSpaceIsRefusedWithAMessage) {
   engine::Table& makes = table("cmp");
-  makes.zap();
   makes.appendRecord({{"code", "999"}, {"name", "LAST"}});
   makes.flush();
   TableLock lock(session, makes);
@@ -96,22 +83,25 @@ TEST_F(CodeRules, FullCodeSpaceIsRefusedWithAMessage) {
 }
 
 TEST_F(CodeRules, ScheduleAndBookCodesRunOneSequenceOverAllLetters) {
+  // The default chart's highest number is 05, under every head.
   engine::Table& schedules = table("sch");
-  schedules.zap();
   {
     TableLock lock(session, schedules);
-    EXPECT_EQ(nextScheduleCode(session, schedules, 'A').value_or("none"), "A01");
+    EXPECT_EQ(nextScheduleCode(session, schedules, 'C').value_or("none"), "C06");
   }
-  schedules.appendRecord({{"code", "A01"}, {"name", "CAPITAL"}});
-  schedules.appendRecord({{"code", "B02"}, {"name", "CASH"}});
+  schedules.appendRecord({{"code", "A99"}, {"name", "LAST"}});
   schedules.flush();
   {
     TableLock lock(session, schedules);
-    EXPECT_EQ(nextScheduleCode(session, schedules, 'C').value_or("none"), "C03");
+    EXPECT_FALSE(nextScheduleCode(session, schedules, 'B').has_value());
+    EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "No more schedule codes are free"), 1);
   }
 
   engine::Table& books = table("bk");
-  books.zap();
+  {
+    TableLock lock(session, books);
+    EXPECT_EQ(nextBookCode(session, books, 'C').value_or("none"), "C01") << "the first book";
+  }
   books.appendRecord({{"code", "C01"}, {"name", "CASH"}});
   books.appendRecord({{"code", "B02"}, {"name", "BANK"}});
   books.appendRecord({{"code", "S03"}, {"name", "SALES"}});

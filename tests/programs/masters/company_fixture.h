@@ -29,8 +29,10 @@ inline void openCompany(Session& session, const fs::path& install, const fs::pat
   g.path = dataFolder.string() + "/";
   g.compcode = "TT";
   g.usercd = "ADMIN";
-  g.uname = "ADMINISTRATOR";
+  g.dtbegfyr = "20240401";
+  g.dtendfyr = "20250331";
   data::fileload(session, g, true, false);
+  g.uname = "ADMINISTRATOR";
 }
 
 // A GSTIN of `state` (two digits) that passes the offline check.
@@ -78,6 +80,7 @@ class AccountCompany : public ::testing::Test {
     if (saved >= 1 && saved <= t.recordCount() + 1) t.go(saved);
     return out;
   }
+  bool visible(const char* alias, const std::string& code) { return !rowsWith(alias, "code", code).empty(); }
   engine::Record row(const char* alias, const char* field, const std::string& value) {
     auto rows = rowsWith(alias, field, value);
     if (rows.empty()) {

@@ -1,0 +1,137 @@
+#include "forms/masters/masprdadd.h"
+
+#include <gtest/gtest.h>
+
+#include "forms/masters/maspackadd.h"
+#include "programs/masters/products_fixture.h"
+
+namespace orv::forms::masters {
+namespace {
+
+using engine::Value;
+using programs::masters::testing::Messages;
+
+class ProductEntryScreen : public programs::masters::testing::MastersCompany {
+ protected:
+  void SetUp() override {
+    MastersCompany::SetUp();
+    add("mpack", {{"code", "000001"}, {"name", "BOX"}});
+    add("mpack", {{"code", "000002"}, {"name", "LOOSE"}});
+    add("stc", {{"code", "T01"}, {"name", "GST 5"}});
+    add("stc", {{"code", "T02"}, {"name", "GST 12"}});
+  }
+  controls::MasterCall& call(bool addmode, const std::string& code21, bool frmmaster) {
+    handover.addmode = addmode;
+    handover.code21 = code21;
+    handover.frmmaster = frmmaster;
+    return call_;
+  }
+  void choosePack(masprdadd& screen, const std::string& name) {
+    for (int i = 0; i < screen.lstavailable->count(); ++i)
+      if (screen.lstavailable->item(i)->text().toStdString() == name) screen.lstavailable->setCurrentRow(i);
+    screen.selectPack();
+  }
+  data::CompanyGlobals& company = data::companyGlobals(session);
+  controls::MasterHandover handover;
+  controls::MasterCall call_{session, company, handover};
+};
+
+TEST_F(ProductEntryScreen, AddFromADropDownSavesOneProductAndClosesWithItsCode) {
+  masprdadd screen(call(true, ",,,", false));
+  screen.txtname->setValue(Value("ALPHA 10"));
+  screen.cmbtax->setSeleval("T02");
+  screen.txthsn->setValue(Value("8517"));
+  choosePack(screen, "LOOSE");
+  EXPECT_EQ(screen.selectedPacks(), (std::vector<std::string>{"000002"}));
+  ASSERT_TRUE(screen.save());
+  EXPECT_EQ(handover.code21, "A10001");
+  EXPECT_EQ(screen.result(), QDialog::Accepted);
+  const engine::Record r = row("prd", "code", "A10001");
+  EXPECT_EQ(r.trimmed("f_mstcat"), "T02");
+  EXPECT_EQ(r.trimmed("hsncode"), "8517");
+  EXPECT_EQ(r.number("rateon"), 1);
+  EXPECT_EQ(row("mprdp", "code", "A10001").trimmed("f_mpack"), "000002");
+}
+
+TEST_F(ProductEntryScreen, AddFromTheListProposesTheLastProductAndStaysOpen) {
+  masprdadd screen(call(true, "", true));
+  screen.txtname->setValue(Value("ALPHA"));
+  screen.cmbtax->setSeleval("T02");
+  choosePack(screen, "BOX");
+  ASSERT_TRUE(screen.save());
+  EXPECT_NE(screen.result(), QDialog::Accepted);
+  // The next product starts from the one just saved.
+  EXPECT_EQ(screen.txtname->value().asText(), "ALPHA");
+  EXPECT_EQ(screen.cmbtax->seleval(), "T02");
+  EXPECT_EQ(screen.selectedPacks(), (std::vector<std::string>{"000001"}));
+  ASSERT_TRUE(screen.save());  // the same name: a notice, then saved
+  EXPECT_EQ(handover.code21, "A10002");
+  EXPECT_EQ(messages(), (Messages{{"ALPHA Already Exists", "Duplicate Entry"}}));
+}
+
+TEST_F(ProductEntryScreen, EditRefusesToDropAPackALineNamesAndKeepsItsStock) {
+  add("prd", {{"code", "A10001"}, {"name", "ALPHA"}, {"f_mstcat", "T01"}});
+  add("mprdp", {{"code", "A10001"}, {"f_mpack", "000001"}, {"qty", 4.5}, {"f_ucmas", "000003"}});
+  add("tpurl", {{"f_mprd", "A10001"}, {"f_mpack", "000001"}});
+  masprdadd screen(call(false, "A10001", true));
+  EXPECT_EQ(screen.txtname->value().asText(), "ALPHA");
+  EXPECT_EQ(screen.cmbtax->seleval(), "T01");
+  screen.lstselected->setCurrentRow(0);
+  screen.unselectPack();
+  EXPECT_EQ(screen.selectedPacks(), (std::vector<std::string>{"000001"}));
+  EXPECT_EQ(messages(),
+            (Messages{{"Cant Move !! This Pack/Size links to [ 1] Purchase Entries ", "ORV::Error"}}));
+  choosePack(screen, "LOOSE");
+  ASSERT_TRUE(screen.save());
+  EXPECT_EQ(screen.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(row("mprdp", "f_mpack", "000001").number("qty"), 4.5);
+  EXPECT_EQ(row("mprdp", "f_mpack", "000001").trimmed("f_ucmas"), "000003");
+}
+
+TEST_F(ProductEntryScreen, BusinessTypesChooseTheFields) {
+  company.BUSSTYPE = 4;
+  add("prd", {{"code", "H10001"}, {"name", "HERO"}, {"icode", "HX1"}, {"comps1", "SALOON"}, {"wbase", 2400}});
+  {
+    masprdadd screen(call(false, "H10001", true));
+    EXPECT_TRUE(screen.vehiclePanelShown());
+    EXPECT_TRUE(screen.chketop->isHidden());
+    EXPECT_EQ(screen.vehicle.at("comps1")->value().asText(), "SALOON");
+    EXPECT_DOUBLE_EQ(screen.vehicle.at("wbase")->value().asNumber(), 2400);
+  }
+  {
+    masprdadd screen(call(true, "", false));
+    EXPECT_EQ(screen.txticode->value().asText(), "HX1");  // proposed from the last product
+    choosePack(screen, "BOX");
+    EXPECT_FALSE(screen.save());
+    EXPECT_EQ(messages(), (Messages{{"HX1 Already Exists", "Duplicate Entry"}}));
+  }
+  company.BUSSTYPE = 1;
+  masprdadd screen(call(true, "", false));
+  EXPECT_FALSE(screen.vehiclePanelShown());
+  EXPECT_FALSE(screen.chketop->isHidden());
+  screen.chklotwise->setChecked(true);
+  screen.chkigpur->setChecked(true);
+  screen.chklotwise->setChecked(false);
+  EXPECT_FALSE(screen.chkigpur->isChecked());
+  EXPECT_FALSE(screen.chkigpur->isEnabled());
+}
+
+TEST_F(ProductEntryScreen, PackEntryFromTheListStaysOpenKeepingTheRate) {
+  maspackadd packs(call(true, "", true));
+  packs.txtname->setValue(Value("JAR"));
+  packs.txtrate->setValue(Value(12.5));
+  ASSERT_TRUE(packs.save());
+  EXPECT_EQ(handover.code21, "000003");
+  EXPECT_EQ(packs.txtname->value().asText(), "");
+  EXPECT_DOUBLE_EQ(packs.txtrate->value().asNumber(), 12.5);
+  packs.txtname->setValue(Value("BOX"));
+  EXPECT_FALSE(packs.save());
+  EXPECT_EQ(messages(), (Messages{{"BOX Already Exists", "Duplicate Entry"}}));
+  maspackadd edit(call(false, "000002", true));
+  EXPECT_EQ(edit.txtname->value().asText(), "LOOSE");
+  ASSERT_TRUE(edit.save());
+  EXPECT_EQ(edit.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace orv::forms::masters
