@@ -1,5 +1,6 @@
 #include "programs/masters/accounts.h"
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -219,6 +220,31 @@ std::vector<std::string> masterLogEntries(Session& session, std::string_view men
   std::vector<std::string> out;
   for (auto& row : rows) out.push_back(std::move(row.second));
   return out;
+}
+
+std::string masterLogText(Session& session, std::string_view menuid, std::string_view code) {
+  struct Entry {
+    std::string stamp, task, dtl;
+  };
+  std::vector<Entry> rows;
+  engine::Table* log = session.workspace().byAlias("maslog");
+  if (log == nullptr) return {};
+  const std::string id = trimmed(menuid);
+  const std::string wanted = trimmed(code);
+  eachRow(*log, [&](const engine::Record& r) {
+    if (r.trimmed("mas") == id && r.trimmed("code") == wanted)
+      rows.push_back({r.text("date"), r.trimmed("task"), r.memo("dtl")});
+  });
+  std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
+  std::string text;
+  for (const Entry& e : rows) {
+    const std::string& d = e.stamp;
+    if (d.size() >= 14)
+      text += d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4) + ", " + d.substr(8, 2) + ":" +
+              d.substr(10, 2) + ":" + d.substr(12, 2);
+    text += "\r\nTask:" + e.task + "\r\n" + e.dtl + "\r\n\r\n";
+  }
+  return text;
 }
 
 int settleAccountType(Session& session, std::string_view code) {

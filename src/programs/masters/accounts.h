@@ -92,6 +92,11 @@ std::string accountLogText(std::string_view user, const engine::Record& account,
 std::vector<std::string> masterLogEntries(Session& session, std::string_view menuid,
                                           std::string_view code);
 
+// The log as the master log viewer shows it, oldest first: per row the date
+// dd/mm/yyyy, ", ", the time hh:mm:ss, a line end, "Task:" + the task, a
+// line end, the `dtl` text and two line ends.
+std::string masterLogText(Session& session, std::string_view menuid, std::string_view code);
+
 // An account shown with `atype` 0 is stored with 1 (the first account
 // type). Returns the type it has afterwards; 0 when there is no account.
 int settleAccountType(Session& session, std::string_view code);

@@ -98,6 +98,20 @@ std::optional<std::string> saveBook(Session& session, const BookEntry& entry) {
       if (f.first != "code" && f.first != "name" && f.first != "opbal" && f.first != "unq") row.push_back(f);
     const char kind = code[0];
     if (kind == 'C' || kind == 'B') row.emplace_back("opbal", entry.opbal);
+    if (kind == 'P') {
+      // A reverse-charge book always asks the debit account and is amount-wise.
+      bool reverse = false;
+      for (const auto& f : entry.fields)
+        if (f.first == "gstrev") reverse = f.second.asNumber() == 1;
+      std::erase_if(row, [&](const auto& f) {
+        return f.first == "cscr" || (reverse && (f.first == "retbus" || f.first == "cmnl"));
+      });
+      row.emplace_back("cscr", 1);
+      if (reverse) {
+        row.emplace_back("retbus", true);
+        row.emplace_back("cmnl", 3);
+      }
+    }
     if (adding) {
       row.insert(row.begin(), {"code", code});
       books.appendRecord(row);

@@ -30,7 +30,9 @@ struct BookEntry {
 // then gets (or keeps in step) its account `code`+"BBB" (name, schedule,
 // opening balance) and its opening line in `tcbl` (amount minus the opening
 // balance, dated the first day of the year), whose number the book keeps in
-// `unq`. Returns the code; nullopt when refused.
+// `unq`. A purchase book is always on credit (`cscr` 1); a reverse-charge
+// one (`gstrev` 1) asks its debit account (`retbus`) and is amount-wise
+// (`cmnl` 3) whatever was chosen. Returns the code; nullopt when refused.
 std::optional<std::string> saveBook(Session& session, const BookEntry& entry);
 
 // The opening balance as the book list shows it: 15 blanks for zero, else

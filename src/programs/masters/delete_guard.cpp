@@ -197,6 +197,19 @@ std::vector<LinkSearch> scheduleSearches(const std::string& code) {
   return s;
 }
 
+std::vector<LinkSearch> branchSearches(const std::string& code) {
+  return {fieldSearch("lgr", "f_mbrnch", code, " Entries  ")};
+}
+
+std::vector<LinkSearch> financierSearches(const std::string& code) {
+  return {fieldSearch("mas", "f_mhyp", code, " Account Masters "),
+          fieldSearch("twslh", "f_mhyp", code, " Sales Invoices")};
+}
+
+std::vector<LinkSearch> godownSearches(const std::string& code) {
+  return {fieldSearch("tgdin", "f_mgdwn", code, " Entries "), fieldSearch("tgdout", "f_mgdwn", code, " Entries ")};
+}
+
 std::vector<LinkSearch> bookSearches(const std::string& code) {
   const std::string book = trimmedCopy(code);
   std::vector<LinkSearch> s = {fieldSearch("tslsh", "f_mbook", book, " Sales Invoices"),

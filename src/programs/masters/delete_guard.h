@@ -65,6 +65,11 @@ std::vector<LinkSearch> locationSearches(const std::string& code);
 std::vector<LinkSearch> makeSearches(const std::string& code);
 std::vector<LinkSearch> transporterSearches(const std::string& code);
 std::vector<LinkSearch> scheduleSearches(const std::string& code);
+// Branches: ledger rows only; financiers: accounts, then sales documents;
+// godowns: inward, then outward register rows.
+std::vector<LinkSearch> branchSearches(const std::string& code);
+std::vector<LinkSearch> financierSearches(const std::string& code);
+std::vector<LinkSearch> godownSearches(const std::string& code);
 // A book's own opening line in `tcbl` (the one the book screen keeps) is not
 // counted: it is deleted with the book.
 std::vector<LinkSearch> bookSearches(const std::string& code);

@@ -89,3 +89,87 @@ TEST_F(RateList, APackWithoutAUnitPrintsItsRateAndNoRowsGiveTheMessage) {
 
 }  // namespace
 }  // namespace orv::forms::masters
+
+#include "forms/masters/masrateadd.h"
+
+namespace orv::forms::masters {
+namespace {
+
+using engine::Value;
+
+class PriceScreens : public RateList {
+ protected:
+  void SetUp() override {
+    RateList::SetUp();
+    add("stc", {{"code", "T01"}, {"name", "VAT 5"}, {"strate", 5}, {"cst", 2}});
+    add("udata", {{"ucode", "ADMIN"}, {"fcd", "pricemas"}, {"lv", 1}});
+  }
+  controls::MasterCall& entry(bool addmode, const std::string& code21) {
+    handover = {};
+    handover.addmode = addmode;
+    handover.code21 = code21;
+    handover.prdcode21 = "S10001";
+    handover.pkcode21 = "000001";
+    return call_;
+  }
+  data::CompanyGlobals& company = data::companyGlobals(session);
+  controls::MasterHandover handover;
+  controls::MasterCall call_{session, company, handover};
+  Shell shell{session, company, menuGlobals(session)};
+};
+
+TEST_F(PriceScreens, EntryShowsLiveFiguresAndStoresTheDerivedOnes) {
+  masrateadd screen(entry(true, ""));
+  EXPECT_EQ(screen.windowTitle().toStdString(), "PRICE OF MODEL :- SOAP CARTON PACK");
+  screen.cmbtax->setSeleval("T01");
+  screen.categoryChanged();
+  EXPECT_DOUBLE_EQ(screen.txtvat->value().asNumber(), 5);
+  screen.txtpvatpaid->setValue(Value(105.0));
+  screen.txtpuradl->setValue(Value(2.0));
+  screen.purchaseFromPaid();
+  EXPECT_DOUBLE_EQ(screen.txtpgross->value().asNumber(), 102.94);  // at the CST rate 2
+  EXPECT_DOUBLE_EQ(screen.txtptax->value().asNumber(), 2.06);
+  screen.txtsvatpaid->setValue(Value(105.0));
+  screen.txtschless->setValue(Value(4.0));
+  screen.txtrcvless->setValue(Value(1.0));
+  screen.salesFromPaid();
+  EXPECT_DOUBLE_EQ(screen.txtsgross->value().asNumber(), 100);
+  EXPECT_DOUBLE_EQ(screen.txtnet->value().asNumber(), 95);
+  EXPECT_DOUBLE_EQ(screen.txtstax->value().asNumber(), 4.75);
+  EXPECT_DOUBLE_EQ(screen.txtnetpaid->value().asNumber(), 99.75);
+  screen.txtsgross->setValue(Value(200.0));
+  screen.salesFromGross();
+  EXPECT_DOUBLE_EQ(screen.txtsvatpaid->value().asNumber(), 210);
+  screen.txtsvatpaid->setValue(Value(105.0));
+  screen.save();
+  EXPECT_EQ(screen.result(), QDialog::Accepted);
+  EXPECT_EQ(handover.code21, "000000004");
+  const engine::Record r = row("rate", "code", "000000004");
+  EXPECT_DOUBLE_EQ(r.number("pvr"), 102);  // at the tax rate, add/less added
+  EXPECT_DOUBLE_EQ(r.number("pv"), 3);
+  EXPECT_DOUBLE_EQ(r.number("netsv"), 99.75);
+  EXPECT_EQ(r.trimmed("f_mprd"), "S10001");
+}
+
+TEST_F(PriceScreens, ListShowsNewestFirstAndGuardsTheDelete) {
+  masrate screen(shell);
+  EXPECT_FALSE(screen.cmdedit->isEnabled());
+  screen.choose("S10001", "000001");
+  EXPECT_EQ(screen.rows(), (std::vector<std::string>{"000000003", "000000001"}));
+  EXPECT_EQ(screen.current(), "000000003");
+  EXPECT_TRUE(screen.cmddel->isEnabled());
+  add("BATCH", {{"code", "000000001"}, {"f_mrate", "000000003"}});
+  ui.messageAnswers = {MsgAnswer::Yes};
+  screen.del();
+  EXPECT_EQ(messages(), (programs::masters::testing::Messages{
+                            {"Are You Sure to Delete Selected Price", "Confirmation"},
+                            {"This Entry Link with 1 Batches ", "Deletion Aborted"}}));
+  EXPECT_EQ(screen.rows().size(), 2u);
+  screen.choose("R10003", "000001");
+  EXPECT_TRUE(screen.rows().empty());
+  EXPECT_FALSE(screen.cmdedit->isEnabled());
+  EXPECT_FALSE(screen.rateList().empty());  // the rate list does not depend on the choice
+}
+
+}  // namespace
+}  // namespace orv::forms::masters

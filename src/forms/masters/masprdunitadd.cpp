@@ -1,0 +1,336 @@
+#include "forms/masters/masprdunitadd.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "data/rights.h"
+#include "engine/query.h"
+#include "forms/masters/masunitconvadd.h"
+#include "lib/locks.h"
+#include "programs/masters/delete_guard.h"
+#include "programs/masters/products.h"
+
+namespace orv::forms::masters {
+
+using engine::Value;
+namespace pm = programs::masters;
+
+namespace {
+
+std::string nameOf(Session& s, const char* alias, const std::string& code) {
+  engine::Table* t = pm::masterTable(s, alias);
+  if (t == nullptr) return {};
+  t->setOrder("code");
+  return t->seek(code) ? t->trimmed("name") : std::string();
+}
+
+// The unit rows of a product and pack, in unit-code order.
+std::vector<engine::Record> packUnitRows(Session& s, const std::string& product, const std::string& pack,
+                                         std::unique_ptr<engine::Cursor>& holder) {
+  holder = engine::query::orderBy(
+      pm::requireTable(s, "mprdu"), [](const engine::Record& r) { return r.text("f_ucmas"); }, false,
+      [&](const engine::Record& r) { return r.trimmed("code") == product && r.trimmed("f_mpack") == pack; });
+  std::vector<engine::Record> rows;
+  for (holder->goTop(); !holder->eof(); holder->skip()) rows.push_back(holder->record());
+  return rows;
+}
+
+}  // namespace
+
+masprdunitadd::masprdunitadd(controls::MasterCall& call)
+    : call_(call), ctx_(call.session, call.company, "MASPRDUNITADD.SCX", &call.handover),
+      product_(call.handover.code21), pack_(call.handover.pkcode21) {
+  setObjectName("masprdunitadd");
+  ctx_.attach(this);
+  setWindowTitle("Product / Packing Wise Unit Conversion Master Addition/Modification");
+  Session& s = call.session;
+  auto* form = new QFormLayout;
+  form->addRow("Product Name", new QLabel(QString::fromStdString(nameOf(s, "prd", product_)), this));
+  form->addRow("Packing Name", new QLabel(QString::fromStdString(nameOf(s, "mpack", pack_)), this));
+  cmbbase = new controls::dropdownlst(this, "cmbbase");
+  cmbbase->source = [](Session& ss) {
+    return engine::query::orderBy(pm::requireTable(ss, "ucmas"), [](const engine::Record& r) { return r.text("name"); },
+                                  false, {}, {"name", "code"});
+  };
+  cmbbase->ialias = "cpackbase";
+  cmbbase->invokemaster = true;
+  cmbbase->invokealias = "unit";
+  cmbbase->setSourcetype(3);
+  txtstkround = new controls::txt(this, "txtstkround", controls::txt::Kind::Number);
+  txtstkround->setDecimals(0);
+  txtstkround->setMaxLength(1);
+  form->addRow("Base Unit", cmbbase);
+  form->addRow("Round Off Stock Upto", txtstkround);
+  lstavailable = new QListWidget(this);
+  lstselected = new QListWidget(this);
+  cmdselect = new controls::btn(this, "cmdselect", ">");
+  cmdunselect = new controls::btn(this, "cmdunselect", "<");
+  cmdunit = new controls::btn(this, "cmdunit", "...");
+  cmdsave = new controls::btn(this, "cmdsave", "Save");
+  cmdexit = new controls::btn(this, "cmdexit", "Exit");
+  connect(cmdselect, &QPushButton::clicked, this, [this] { selectUnit(); });
+  connect(cmdunselect, &QPushButton::clicked, this, [this] { unselectUnit(); });
+  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  connect(cmdunit, &QPushButton::clicked, this, [this] {
+    controls::MasterHandover& h = call_.handover;
+    const controls::MasterHandover kept = h;
+    h.addmode = true;
+    h.frmmaster = false;
+    h.code21 = "...";
+    {
+      masunitconvadd unit(call_);
+      unit.exec();
+    }
+    h = kept;
+    reloadUnits();
+  });
+  auto* lists = new QHBoxLayout;
+  lists->addWidget(lstavailable);
+  auto* arrows = new QVBoxLayout;
+  for (QWidget* w : {cmdselect, cmdunselect, cmdunit}) arrows->addWidget(w);
+  lists->addLayout(arrows);
+  lists->addWidget(lstselected);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cmdsave);
+  buttons->addWidget(cmdexit);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(form);
+  top->addWidget(new QLabel("Unit Type", this));
+  top->addLayout(lists);
+  top->addLayout(buttons);
+
+  std::unique_ptr<engine::Cursor> holder;
+  const std::vector<engine::Record> rows = packUnitRows(s, product_, pack_, holder);
+  std::vector<std::string> selected;
+  for (const engine::Record& r : rows) selected.push_back(r.trimmed("f_ucmas"));
+  if (rows.empty()) {
+    cmbbase->setSelevalNew("");
+    txtstkround->setValue(Value(0.0));
+  } else {
+    cmbbase->setSeleval(rows.front().trimmed("baseunit"));
+    txtstkround->setValue(Value(rows.front().number("stkround")));
+  }
+  fill(selected);
+}
+
+void masprdunitadd::fill(const std::vector<std::string>& selected) {
+  lstavailable->clear();
+  lstselected->clear();
+  auto units = engine::query::orderBy(pm::requireTable(call_.session, "ucmas"),
+                                      [](const engine::Record& r) { return r.text("name"); });
+  for (units->goTop(); !units->eof(); units->skip()) {
+    const std::string code = units->trimmed("code");
+    const bool chosen = std::find(selected.begin(), selected.end(), code) != selected.end();
+    auto* item = new QListWidgetItem(QString::fromStdString(units->trimmed("name")), chosen ? lstselected : lstavailable);
+    item->setData(Qt::UserRole, QString::fromStdString(code));
+  }
+  if (lstavailable->count() > 0) lstavailable->setCurrentRow(0);
+  if (lstselected->count() > 0) lstselected->setCurrentRow(0);
+}
+
+std::vector<std::string> masprdunitadd::selectedUnits() const {
+  std::vector<std::string> codes;
+  for (int i = 0; i < lstselected->count(); ++i)
+    codes.push_back(lstselected->item(i)->data(Qt::UserRole).toString().toStdString());
+  return codes;
+}
+
+void masprdunitadd::selectUnit() {
+  if (QListWidgetItem* item = lstavailable->currentItem()) {
+    std::vector<std::string> selected = selectedUnits();
+    selected.push_back(item->data(Qt::UserRole).toString().toStdString());
+    fill(selected);
+  }
+}
+
+void masprdunitadd::unselectUnit() {
+  if (QListWidgetItem* item = lstselected->currentItem()) {
+    std::vector<std::string> selected = selectedUnits();
+    selected.erase(std::remove(selected.begin(), selected.end(), item->data(Qt::UserRole).toString().toStdString()),
+                   selected.end());
+    fill(selected);
+  }
+}
+
+void masprdunitadd::reloadUnits() { fill(selectedUnits()); }
+
+bool masprdunitadd::save() {
+  pm::PackUnits entry;
+  entry.product = product_;
+  entry.pack = pack_;
+  entry.baseUnit = pm::trimmedText(cmbbase->seleval());
+  entry.stkround = static_cast<int>(txtstkround->value().asNumber());
+  entry.units = selectedUnits();
+  if (!pm::savePackUnits(call_.session, entry)) {
+    if (entry.units.empty()) lstavailable->setFocus();
+    return false;
+  }
+  accept();
+  return true;
+}
+
+// ---- the list
+
+masprdpackunit::masprdpackunit(Shell& shell)
+    : shell_(shell), ctx_(shell.session, shell.company, "MASPRDPACKUNIT.SCX") {
+  setObjectName("masprdpackunit");
+  ctx_.attach(this);
+  setWindowTitle("Product / Packing/ Unit Conversion Master");
+  chkmake = new QCheckBox("Make Wise", this);
+  cmbmake = new controls::dropdownlst(this, "cmbmake");
+  cmbmake->source = [](Session& s) {
+    return engine::query::orderBy(pm::requireTable(s, "cmp"), [](const engine::Record& r) { return r.text("name"); },
+                                  false, {}, {"name", "code"});
+  };
+  cmbmake->ialias = "cpumake";
+  cmbmake->setSourcetype(3);
+  cmbmake->setSelevalNew("");  // the first make by name
+  connect(chkmake, &QCheckBox::toggled, this, [this] { rebuild(); });
+  lstproducts = new controls::clist(this, "lstproducts");
+  lstproducts->title = "Product List";
+  lstproducts->setColnos(2);
+  lstproducts->setColwdth("300,150");
+  lstproducts->setColhdng("NAME,PACKING");
+  lstproducts->InteractiveChange = [this] { showUnits(); };
+  lstunits = new controls::clist(this, "lstunits");
+  lstunits->setColnos(1);
+  lstunits->setColwdth("150");
+  lstunits->setColhdng("Unit Types");
+  cmdedit = new controls::btn(this, "cmdedit", "&Edit (F3)");
+  cmddel = new controls::btn(this, "cmddel", "&Del (F4)");
+  cmdexit = new controls::btn(this, "cmdexit", "Exit");
+  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
+  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  auto* filter = new QHBoxLayout;
+  filter->addWidget(chkmake);
+  filter->addWidget(cmbmake);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(lstproducts, 3);
+  middle->addWidget(lstunits, 1);
+  auto* buttons = new QHBoxLayout;
+  for (QWidget* w : {cmdedit, cmddel, cmdexit}) buttons->addWidget(w);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(filter);
+  top->addLayout(middle);
+  top->addLayout(buttons);
+  lstproducts->start();
+  lstunits->start();
+  rebuild();
+}
+
+void masprdpackunit::rebuild() {
+  Session& s = shell_.session;
+  const bool byMake = chkmake->isChecked();
+  const std::string make = pm::trimmedText(cmbmake->seleval());
+  struct Row {
+    std::string name, pname, product, pack;
+  };
+  std::vector<Row> rows;
+  engine::Table& products = pm::requireTable(s, "prd");
+  auto packs = engine::query::filter(pm::requireTable(s, "mprdp"));
+  for (packs->goTop(); !packs->eof(); packs->skip()) {
+    products.setOrder("code");
+    if (!products.seek(packs->trimmed("code"))) continue;
+    if (byMake && products.trimmed("f_mcmpny") != make) continue;
+    rows.push_back({products.trimmed("name"), nameOf(s, "mpack", packs->trimmed("f_mpack")), packs->trimmed("code"),
+                    packs->trimmed("f_mpack")});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return a.name != b.name ? a.name < b.name : a.pname < b.pname;
+  });
+  rows_.clear();
+  engine::Cursor shown({{"name", 'C', 40, 0}, {"pname", 'C', 30, 0}});
+  for (const Row& r : rows) {
+    rows_.emplace_back(r.product, r.pack);
+    shown.appendRecord({{"name", r.name}, {"pname", r.pname}});
+  }
+  const int place = lstproducts->list1->currentRowIndex();
+  lstproducts->list1->setRows(shown);
+  setCurrent(rows_.empty() ? -1 : std::min(std::max(place, 0), static_cast<int>(rows_.size()) - 1));
+}
+
+void masprdpackunit::setCurrent(int row) {
+  lstproducts->list1->setCurrentRowIndex(row);
+  showUnits();
+}
+
+void masprdpackunit::showUnits() {
+  engine::Cursor names({{"name", 'C', 30, 0}});
+  const int row = lstproducts->list1->currentRowIndex();
+  if (row >= 0 && row < static_cast<int>(rows_.size())) {
+    std::unique_ptr<engine::Cursor> holder;
+    std::vector<std::string> found;
+    for (const engine::Record& r : packUnitRows(shell_.session, rows_[row].first, rows_[row].second, holder))
+      found.push_back(nameOf(shell_.session, "ucmas", r.trimmed("f_ucmas")));
+    std::sort(found.begin(), found.end());
+    for (const std::string& n : found) names.appendRecord({{"name", n}});
+  }
+  lstunits->list1->setRows(names);
+}
+
+std::vector<std::string> masprdpackunit::unitTypes() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < lstunits->list1->rowCount(); ++i) out.push_back(lstunits->list1->cellText(i, 0));
+  return out;
+}
+
+void masprdpackunit::edit() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "prdpackuni", "146")) return;
+  const int row = lstproducts->list1->currentRowIndex();
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  controls::MasterHandover& h = ctx_.handover();
+  h.addmode = false;
+  h.frmmaster = true;
+  h.code21 = rows_[row].first;
+  h.pkcode21 = rows_[row].second;
+  controls::MasterCall call{shell_.session, shell_.company, h};
+  {
+    masprdunitadd screen(call);
+    screen.exec();
+  }
+  rebuild();
+}
+
+void masprdpackunit::del() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "prdpackuni", "1")) return;
+  const int row = lstproducts->list1->currentRowIndex();
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  const auto [product, pack] = rows_[row];
+  Session& s = shell_.session;
+  if (s.ui().message("Are You Sure to Delete " + nameOf(s, "prd", product), "Confirmation", MsgIcon::Question,
+                     MsgButtons::YesNo, 2) != MsgAnswer::Yes)
+    return;
+  auto named = [&](const engine::Record& r) { return r.trimmed("f_mprd") == product && r.trimmed("f_mpack") == pack; };
+  pm::LinkSearch sales{"twsll", named, "", "Cant Delete!!, Sales Entry exist for this Pack"};
+  pm::LinkSearch purchases{"tpurl", named, "", "Cant Delete!!, Purchase Entry exist for this Pack"};
+  sales.title = purchases.title = "Deletion Aborted";
+  engine::Table& units = pm::requireTable(s, "mprdu");
+  TableLock lock(s, units);
+  if (!pm::linksAllowDelete(s, {sales, purchases})) return;
+  pm::deleteRows(s, "mprdu", [&](const engine::Record& r) {
+    return r.trimmed("code") == product && r.trimmed("f_mpack") == pack;
+  });
+  units.flush();
+  rebuild();
+}
+
+void masprdpackunit::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F3: edit(); return;
+    case Qt::Key_F4: del(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+void openmasprdpackunit(Shell& shell) {
+  masprdpackunit screen(shell);
+  screen.exec();
+}
+
+}  // namespace orv::forms::masters

@@ -1,0 +1,70 @@
+#pragma once
+// The product pack unit entry `masprdunitadd` ("Product / Packing Wise Unit
+// Conversion Master") and its list `masprdpackunit` ("Product /
+// Packing/ Unit Conversion Master", menu id `prdpackuni`).
+#include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/btn.h"
+#include "controls/clist.h"
+#include "controls/dropdownlst.h"
+#include "controls/masters.h"
+#include "controls/txt.h"
+#include "forms/dispatch.h"
+
+namespace orv::forms::masters {
+
+class masprdunitadd : public QDialog {
+ public:
+  // Reads `code21` (product) and `pkcode21` (pack).
+  explicit masprdunitadd(controls::MasterCall& call);
+  bool save();  // closes after a save
+  void selectUnit();
+  void unselectUnit();
+  void reloadUnits();  // after the unit entry of "..."
+  std::vector<std::string> selectedUnits() const;
+
+  controls::dropdownlst* cmbbase;
+  controls::txt* txtstkround;
+  QListWidget *lstavailable, *lstselected;
+  controls::btn *cmdselect, *cmdunselect, *cmdunit, *cmdsave, *cmdexit;
+
+ private:
+  void fill(const std::vector<std::string>& selected);
+  controls::MasterCall& call_;
+  controls::ScreenContext ctx_;
+  std::string product_, pack_;
+};
+
+class masprdpackunit : public QDialog {
+ public:
+  explicit masprdpackunit(Shell& shell);
+  void rebuild();
+  void setCurrent(int row);
+  void edit();
+  void del();
+  // The product-pack rows listed (product, pack) and their unit names.
+  const std::vector<std::pair<std::string, std::string>>& rows() const { return rows_; }
+  std::vector<std::string> unitTypes() const;
+
+  QCheckBox* chkmake;
+  controls::dropdownlst* cmbmake;
+  controls::clist *lstproducts, *lstunits;
+  controls::btn *cmdedit, *cmddel, *cmdexit;
+
+ private:
+  void showUnits();
+  void keyPressEvent(QKeyEvent* e) override;
+  Shell& shell_;
+  controls::ScreenContext ctx_;
+  std::vector<std::pair<std::string, std::string>> rows_;
+};
+
+// The main menu's `prdpackuni`.
+void openmasprdpackunit(Shell& shell);
+
+}  // namespace orv::forms::masters

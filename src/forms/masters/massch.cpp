@@ -1,0 +1,105 @@
+#include "forms/masters/massch.h"
+
+#include <QLayout>
+#include <algorithm>
+
+#include "engine/query.h"
+#include "forms/masters/masschadd.h"
+#include "programs/masters/code_masters.h"
+#include "programs/masters/delete_guard.h"
+#include "programs/masters/master_rows.h"
+
+namespace orv::forms::masters {
+
+namespace pm = programs::masters;
+
+massch::massch(Shell& shell)
+    : MasterListScreen(shell, {"massch", "MASSCH.SCX", "schmas", "Schedule Master", "Schedule Master",
+                               "Schedule List", "Name,Anexure", "300,20", 2}) {
+  lblunder = new controls::lbl(this, "lblunder", "");
+  lblaltname = new controls::lbl(this, "lblaltname", "");
+  cmbalt = new controls::dropdownlst(this, "cmbalt");
+  cmbalt->source = [](Session& s) {
+    return engine::query::orderBy(pm::openMaster(s, "sch"), [](const engine::Record& r) { return r.text("name"); },
+                                  false, {}, {"name", "code"});
+  };
+  cmbalt->ialias = "cmasschalt";
+  cmbalt->setSourcetype(3);
+  cmdsavealt = new controls::btn(this, "cmdsavealt", "Save Alter Schedule");
+  cmdclearalt = new controls::btn(this, "cmdclearalt", "Clear Alter Schedule");
+  for (QWidget* w : std::initializer_list<QWidget*>{lblunder, cmbalt, lblaltname, cmdsavealt, cmdclearalt})
+    layout()->addWidget(w);
+  connect(cmdsavealt, &QPushButton::clicked, this, [this] { saveAlternate(); });
+  connect(cmdclearalt, &QPushButton::clicked, this, [this] { clearAlternate(); });
+  refreshList();
+}
+
+std::vector<ListRow> massch::query() {
+  std::vector<ListRow> rows;
+  pm::eachRow(pm::openMaster(shell_.session, "sch"), [&](const engine::Record& r) {
+    ListRow row;
+    row.name = r.trimmed("name");
+    row.code = r.trimmed("code");
+    row.cells = {row.name, r.trimmed("anex")};
+    rows.push_back(std::move(row));
+  });
+  std::stable_sort(rows.begin(), rows.end(), [](const ListRow& a, const ListRow& b) { return a.name < b.name; });
+  return rows;
+}
+
+std::string massch::underText() const { return lblunder->text().toStdString(); }
+
+void massch::rowChanged() {
+  const ListRow* row = currentRow();
+  if (row == nullptr || cmbalt == nullptr) return;
+  const char head = row->code.empty() ? ' ' : row->code[0];
+  lblunder->setText(head == 'A'   ? "Liabilities"
+                    : head == 'B' ? "Assets"
+                    : head == 'C' ? "Trading A/c"
+                    : head == 'D' ? "Profit & Loss"
+                                  : "");
+  std::string alt;
+  engine::Table& schedules = pm::openMaster(shell_.session, "sch");
+  pm::withRow(schedules, [&](const engine::Record& r) { return r.trimmed("code") == row->code; },
+              [&](const engine::Record& r) { alt = r.trimmed("altsch"); });
+  std::string altName;
+  if (!alt.empty())
+    pm::withRow(schedules, [&](const engine::Record& r) { return r.trimmed("code") == alt; },
+                [&](const engine::Record& r) { altName = r.trimmed("name"); });
+  lblaltname->setText(QString::fromStdString(altName));
+  if (!alt.empty()) cmbalt->setSeleval(alt);
+  else cmbalt->Text1->clear();
+}
+
+void massch::refreshed() { pm::rebuildScheduleLists(shell_.session); }
+
+void massch::saveAlternate() {
+  if (!allowed("146")) return;
+  const ListRow* row = currentRow();
+  // The list's current row, also when its typing box is empty.
+  if (row != nullptr) pm::setAlternateSchedule(shell_.session, row->code, cmbalt->seleval());
+  refreshList();
+}
+
+void massch::clearAlternate() {
+  if (!allowed("146")) return;
+  if (const ListRow* row = currentRow()) pm::setAlternateSchedule(shell_.session, row->code, "");
+  refreshList();
+}
+
+void massch::openEntry(bool, const std::string&) {
+  masschadd screen(shell_);
+  runModal(shell_.session, screen);
+}
+
+bool massch::deleteRow(const ListRow& row) {
+  return pm::deleteGuarded(shell_.session, pm::openMaster(shell_.session, "sch"), "code", row.code,
+                           pm::scheduleSearches(row.code));
+}
+
+void openmassch(Shell& shell) {
+  massch screen(shell);
+  screen.exec();
+}
+
+}  // namespace orv::forms::masters

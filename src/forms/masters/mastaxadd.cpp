@@ -1,0 +1,300 @@
+#include "forms/masters/mastaxadd.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "data/rights.h"
+#include "engine/number.h"
+#include "engine/query.h"
+#include "programs/masters/packs.h"
+#include "programs/masters/tax_category.h"
+
+namespace orv::forms::masters {
+
+using engine::Value;
+namespace pm = programs::masters;
+
+namespace {
+
+const std::array<const char*, 12> kAccountCaptions = {
+    "Opening Stock A/c", "Purchase A/c",  "Sales A/c", "Closing Stock A/c", "Tax A/c",  "Purchase  Return A/c",
+    "Sales Return A/c",  "Purchase Out of Sate A/c", "SGST A/C", "CGST A/C", "IGST A/C", "CESS A/C"};
+
+// Accounts by name, the "no account" row first; `gstKind` 0 lists all.
+std::unique_ptr<engine::Cursor> accountRows(Session& s, int gstKind) {
+  auto rows = engine::query::orderBy(
+      pm::requireTable(s, "mas"), [](const engine::Record& r) { return r.text("name"); }, false,
+      [gstKind](const engine::Record& r) { return gstKind == 0 || r.number("gstaxac") == gstKind; },
+      {"name", "code"});
+  auto out = std::make_unique<engine::Cursor>(rows->fields(), "accounts");
+  out->appendRecord({{"name", kNoAccount}, {"code", ""}});
+  for (rows->goTop(); !rows->eof(); rows->skip())
+    out->appendRecord({{"name", rows->text("name")}, {"code", rows->text("code")}});
+  return out;
+}
+
+std::string shown(double v, int decimals) {
+  return pm::trimmedText(engine::formatNumber(v, 20, decimals).value_or(""));
+}
+
+}  // namespace
+
+mastaxadd::mastaxadd(controls::MasterCall& call)
+    : call_(call), ctx_(call.session, call.company, "MASTAXADD.SCX", &call.handover),
+      addmode_(call.handover.addmode), frmmaster_(call.handover.frmmaster) {
+  setObjectName("mastaxadd");
+  ctx_.attach(this);
+  setWindowTitle("Tax Master");
+  auto* form = new QFormLayout(this);
+  cmbkind = new QComboBox(this);
+  for (const char* k : pm::kTaxKindNames) cmbkind->addItem(k);
+  cmbtype = new QComboBox(this);
+  cmbtype->addItems({"GST Tax Type", "VAT Tax Type"});
+  txtname = new controls::txt(this, "txtname");
+  txtname->setMaxLength(30);
+  txtshrtname = new controls::txt(this, "txtshrtname");
+  txtshrtname->setMaxLength(10);
+  txtstrate = new controls::txt(this, "txtstrate", controls::txt::Kind::Number);
+  txtcst = new controls::txt(this, "txtcst", controls::txt::Kind::Number);
+  txtscst = new controls::txt(this, "txtscst", controls::txt::Kind::Number);
+  form->addRow("Tax Type", cmbkind);
+  form->addRow("Tax Description", txtname);
+  form->addRow("Short Name", txtshrtname);
+  form->addRow("Tax Rate", txtstrate);
+  form->addRow("CST Rate", txtcst);
+  form->addRow("Surcharge Rate", txtscst);
+  form->addRow("", cmbtype);
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    const std::string field = pm::kTaxAccountFields[i];
+    auto* list = new controls::dropdownlst(this, QString::fromStdString("cmb" + field));
+    const int gstKind = pm::taxAccountGstKind(field);
+    list->source = [gstKind](Session& s) { return accountRows(s, gstKind); };
+    list->ialias = "c" + field;
+    list->invokemaster = true;
+    list->invokealias = "acc";
+    list->setSourcetype(3);
+    form->addRow(kAccountCaptions[i], list);
+    accounts[i] = list;
+  }
+  cmdsave = new controls::btn(this, "cmdsave", "Save");
+  cmdexit = new controls::btn(this, "cmdexit", "Exit");
+  form->addRow(cmdsave, cmdexit);
+  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  connect(cmbkind, QOverload<int>::of(&QComboBox::activated), this, [this](int) { applyKind(); });
+
+  // Opening: rates 0, GST type; the accounts of the last row of the
+  // snapshot (the edited category, or the category whose code sorts last).
+  txtstrate->setValue(Value(0.0));
+  txtcst->setValue(Value(0.0));
+  txtscst->setValue(Value(0.0));
+  cmbtype->setCurrentIndex(0);
+  engine::Table& categories = pm::requireTable(call.session, "stc");
+  std::string from;
+  if (addmode_) {
+    cmbkind->setCurrentIndex(0);
+    categories.setOrder("code");
+    categories.goBottom();
+    if (!categories.eof()) from = categories.trimmed("code");
+  } else {
+    code_ = call.handover.code21;
+    from = code_;
+  }
+  const std::optional<pm::TaxCategory> source = from.empty() ? std::nullopt : pm::readTaxCategory(call.session, from);
+  if (!addmode_ && source) {
+    cmbkind->setCurrentIndex(static_cast<int>(source->kind));
+    cmbkind->setEnabled(false);  // the kind is part of the code
+    cmbtype->setCurrentIndex(source->gst ? 0 : 1);
+    txtname->setValue(Value(source->name));
+    txtshrtname->setValue(Value(source->shortName));
+    txtstrate->setValue(Value(source->strate));
+    txtcst->setValue(Value(source->cst));
+    txtscst->setValue(Value(source->scst));
+    applyKind();
+  }
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    const std::string code = source ? source->accounts[i] : std::string();
+    if (addmode_) accounts[i]->setSelevalNew(code);
+    else accounts[i]->setSeleval(code);
+  }
+  txtname->setFocus();
+}
+
+void mastaxadd::applyKind() {
+  const bool taxed = pm::taxKindTaxed(static_cast<pm::TaxKind>(cmbkind->currentIndex()));
+  for (QWidget* w : {static_cast<QWidget*>(txtstrate), static_cast<QWidget*>(txtcst),
+                     static_cast<QWidget*>(txtscst), static_cast<QWidget*>(accounts[4])})
+    w->setEnabled(taxed);
+  txtname->setFocus();
+}
+
+bool mastaxadd::save() {
+  pm::TaxCategory c;
+  c.code = code_;
+  c.kind = static_cast<pm::TaxKind>(cmbkind->currentIndex());
+  c.name = txtname->value().asText();
+  c.shortName = txtshrtname->value().asText();
+  c.strate = txtstrate->value().asNumber();
+  c.cst = txtcst->value().asNumber();
+  c.scst = txtscst->value().asNumber();
+  c.gst = cmbtype->currentIndex() == 0;
+  for (std::size_t i = 0; i < accounts.size(); ++i) c.accounts[i] = pm::trimmedText(accounts[i]->seleval());
+  const std::optional<std::string> code = pm::saveTaxCategory(call_.session, c);
+  if (!code) return false;
+  call_.handover.code21 = *code;
+  if (addmode_) {
+    txtname->setValue(Value(""));
+    if (!frmmaster_) accept();
+  } else {
+    accept();
+  }
+  return true;
+}
+
+void registerMastaxadd() {
+  controls::registerMasterScreen("tax", "taxmas", [](controls::MasterCall& call) {
+    mastaxadd screen(call);
+    screen.exec();
+  });
+}
+
+// ---- the list
+
+mastax::mastax(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company, "MASTAX.SCX") {
+  setObjectName("mastax");
+  ctx_.attach(this);
+  setWindowTitle("Tax Master");
+  list = new controls::clist(this, "lsttax");
+  list->setColnos(1);
+  list->setColwdth("300");
+  list->setColhdng("GROUP NAME");
+  list->InteractiveChange = [this] { showCurrent(); };
+  auto* panel = new QFormLayout;
+  for (const char* caption : {"Tax Description", "Short Name", "Tax Rate", "CST Rate", "Surcharge Rate", "Tax Type",
+                              "Opening Stock A/c", "Purchase A/c", "Sales A/c", "Closing Stock A/c", "Tax A/c",
+                              "Purchase Return A/c", "Sales Return A/c", "Purchase Out of State A/c"}) {
+    auto* value = new QLabel(this);
+    panel->addRow(caption, value);
+    panel_[caption] = value;
+  }
+  cmdadd = new controls::btn(this, "cmdadd", "Add (F2)");
+  cmdedit = new controls::btn(this, "cmdedit", "Edit (F3)");
+  cmddel = new controls::btn(this, "cmddel", "Del (F4)");
+  cmdexit = new controls::btn(this, "cmdexit", "Exit");
+  connect(cmdadd, &QPushButton::clicked, this, [this] { add(); });
+  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
+  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(list);
+  middle->addLayout(panel);
+  auto* buttons = new QHBoxLayout;
+  for (QWidget* w : {cmdadd, cmdedit, cmddel, cmdexit}) buttons->addWidget(w);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(middle);
+  top->addLayout(buttons);
+  list->start();
+  rebuild();
+  setCurrent(codes_.empty() ? -1 : 0);
+}
+
+void mastax::rebuild() {
+  auto rows = engine::query::orderBy(pm::requireTable(shell_.session, "stc"),
+                                     [](const engine::Record& r) { return r.text("name"); }, false, {},
+                                     {"name", "code"});
+  codes_.clear();
+  for (rows->goTop(); !rows->eof(); rows->skip()) codes_.push_back(rows->trimmed("code"));
+  list->list1->setRows(*rows, {"name"});
+  const auto at = std::find(codes_.begin(), codes_.end(), srchcode_);
+  setCurrent(at != codes_.end() ? static_cast<int>(at - codes_.begin()) : (codes_.empty() ? -1 : 0));
+}
+
+void mastax::setCurrent(int row) {
+  list->list1->setCurrentRowIndex(row);
+  showCurrent();
+}
+
+std::string mastax::current() const {
+  const int row = list->list1->currentRowIndex();
+  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[row] : std::string();
+}
+
+void mastax::showCurrent() {
+  for (auto& [caption, label] : panel_) label->clear();
+  const std::string code = current();
+  if (code.empty()) return;
+  srchcode_ = code;
+  const std::optional<pm::TaxCategory> c = pm::readTaxCategory(shell_.session, code);
+  if (!c) return;
+  auto accountName = [&](const std::string& account) {
+    engine::Table& mas = pm::requireTable(shell_.session, "mas");
+    mas.setOrder("code");
+    return !account.empty() && mas.seek(account) ? mas.trimmed("name") : std::string();
+  };
+  const std::array<const char*, 8> captions = {"Opening Stock A/c", "Purchase A/c",       "Sales A/c",
+                                               "Closing Stock A/c", "Tax A/c",            "Purchase Return A/c",
+                                               "Sales Return A/c",  "Purchase Out of State A/c"};
+  std::map<std::string, std::string> values = {{"Tax Description", c->name},
+                                               {"Short Name", c->shortName},
+                                               {"Tax Rate", shown(c->strate, 2)},
+                                               {"CST Rate", shown(c->cst, 2)},
+                                               {"Surcharge Rate", shown(c->scst, 2)},
+                                               {"Tax Type", pm::taxKindName(c->kind)}};
+  // An account the category does not carry shows blank, not another one.
+  for (std::size_t i = 0; i < captions.size(); ++i) values[captions[i]] = accountName(c->accounts[i]);
+  for (auto& [caption, label] : panel_) label->setText(QString::fromStdString(values[caption]));
+}
+
+std::string mastax::panel(const std::string& caption) const {
+  auto it = panel_.find(caption);
+  return it == panel_.end() ? std::string() : it->second->text().toStdString();
+}
+
+void mastax::openEntry(bool addmode) {
+  controls::MasterHandover& h = ctx_.handover();
+  h.addmode = addmode;
+  h.code21 = addmode ? "" : current();
+  h.frmmaster = true;
+  controls::MasterCall call{shell_.session, shell_.company, h};
+  mastaxadd screen(call);
+  screen.exec();
+  rebuild();
+}
+
+void mastax::add() {
+  if (data::getrights(shell_.session, shell_.company.usercd, "taxmas", "136")) openEntry(true);
+}
+
+void mastax::edit() {
+  if (data::getrights(shell_.session, shell_.company.usercd, "taxmas", "146") && !current().empty())
+    openEntry(false);
+}
+
+void mastax::del() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "taxmas", "1") || current().empty()) return;
+  const std::string name = pm::trimmedText(list->list1->cellText(list->list1->currentRowIndex(), 0));
+  if (shell_.session.ui().message("Are You Sure to Delete " + name, "Confirmation", MsgIcon::Question,
+                                  MsgButtons::YesNo, 2) != MsgAnswer::Yes)
+    return;
+  pm::deleteTaxCategory(shell_.session, current());
+  rebuild();
+}
+
+void mastax::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2: add(); return;
+    case Qt::Key_F3: edit(); return;
+    case Qt::Key_F4: del(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+void openmastax(Shell& shell) {
+  mastax screen(shell);
+  screen.showMaximized();
+  screen.exec();
+}
+
+}  // namespace orv::forms::masters

@@ -1,0 +1,79 @@
+#pragma once
+// The tax category entry `mastaxadd` ("Tax Master") and the tax category
+// list `mastax` (menu id `taxmas`).
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controls/btn.h"
+#include "controls/clist.h"
+#include "controls/dropdownlst.h"
+#include "controls/masters.h"
+#include "controls/txt.h"
+#include "forms/dispatch.h"
+
+namespace orv::forms::masters {
+
+// The caption of the account lists' first row, which stands for no account:
+// a category whose account is blank shows it and saves blank again.
+inline constexpr const char* kNoAccount = "(No Account)";
+
+class mastaxadd : public QDialog {
+ public:
+  explicit mastaxadd(controls::MasterCall& call);
+
+  // Save: true when written; `code21` holds the code.
+  bool save();
+  // The kind list's enabling rule (double-click or leaving the list).
+  void applyKind();
+
+  controls::txt *txtname, *txtshrtname, *txtstrate, *txtcst, *txtscst;
+  QComboBox *cmbkind, *cmbtype;
+  // The twelve account lists, in the order of the account fields.
+  std::array<controls::dropdownlst*, 12> accounts;
+  controls::btn *cmdsave, *cmdexit;
+
+ private:
+  controls::MasterCall& call_;
+  controls::ScreenContext ctx_;
+  bool addmode_, frmmaster_;
+  std::string code_;
+};
+
+class mastax : public QDialog {
+ public:
+  explicit mastax(Shell& shell);
+  void rebuild();
+  void setCurrent(int row);
+  void add();
+  void edit();
+  void del();
+  const std::vector<std::string>& categories() const { return codes_; }
+  std::string current() const;
+  // The panel's value under a caption ("Tax Type" gives the kind shown).
+  std::string panel(const std::string& caption) const;
+
+  controls::clist* list;
+  controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
+
+ private:
+  void showCurrent();
+  void openEntry(bool addmode);
+  void keyPressEvent(QKeyEvent* e) override;
+
+  Shell& shell_;
+  controls::ScreenContext ctx_;
+  std::vector<std::string> codes_;
+  std::map<std::string, QLabel*> panel_;
+  std::string srchcode_;
+};
+
+void registerMastaxadd();
+// The main menu's `taxmas`.
+void openmastax(Shell& shell);
+
+}  // namespace orv::forms::masters

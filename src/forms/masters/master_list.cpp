@@ -1,0 +1,167 @@
+#include "forms/masters/master_list.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
+
+#include "data/rights.h"
+#include "engine/error.h"
+
+namespace orv::forms::masters {
+
+void runModal(Session& session, QDialog& screen) {
+  ModalScreens& modal = session.part<ModalScreens>();
+  if (modal.run)
+    modal.run(screen);
+  else
+    screen.exec();
+}
+
+void handOver(Session& session, bool adding, const std::string& key) {
+  controls::MasterHandover& h = controls::masterHandover(session);
+  h.code21 = adding ? std::string() : key;
+  h.addmode = adding;
+  h.frmmaster = true;
+}
+
+MasterListScreen::MasterListScreen(Shell& shell, const Layout& layout)
+    : shell_(shell), ctx_(shell.session, shell.company, layout.scx), layout_(layout) {
+  setObjectName(QString::fromStdString(layout.object));
+  setWindowTitle(QString::fromStdString(layout.caption));
+  setModal(true);
+  setWindowFlag(Qt::FramelessWindowHint);
+  ctx_.attach(this);
+  auto* box = new QVBoxLayout(this);
+  heading = new controls::lbl(this, "lblheading", QString::fromStdString(layout.heading));
+  box->addWidget(heading);
+  list = new controls::clist(this, "lstmaster");
+  list->title = layout.listTitle;
+  list->setColnos(layout.columns);
+  list->setColwdth(layout.widths);
+  list->setColhdng(layout.headings);
+  list->InteractiveChange = [this] {
+    if (const ListRow* row = currentRow()) srchcode = row->code;
+    rowChanged();
+  };
+  box->addWidget(list, 1);
+  auto* buttons = new QHBoxLayout;
+  cmdadd = new controls::btn(this, "cmdadd", "&Add (F2)");
+  cmdedit = new controls::btn(this, "cmdedit", "&Edit (F3)");
+  cmddel = new controls::btn(this, "cmddel", "&Del (F4)");
+  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+  for (controls::btn* b : {cmdadd, cmdedit, cmddel, cmdexit}) buttons->addWidget(b);
+  box->addLayout(buttons);
+  connect(cmdadd, &QPushButton::clicked, this, [this] { add(); });
+  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
+  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  list->start();
+  list->list1->installEventFilter(this);
+}
+
+MasterListScreen::~MasterListScreen() = default;
+
+const ListRow* MasterListScreen::currentRow() const {
+  const int index = list->list1->currentRowIndex();
+  if (index < 0 || index >= static_cast<int>(rows_.size())) return nullptr;
+  return &rows_[static_cast<std::size_t>(index)];
+}
+
+void MasterListScreen::selectRow(int index) {
+  if (index < 0 || index >= rowCount()) return;
+  list->list1->setCurrentRowIndex(index);
+  srchcode = rows_[static_cast<std::size_t>(index)].code;
+  rowChanged();
+}
+
+bool MasterListScreen::selectCode(const std::string& code) {
+  for (int i = 0; i < rowCount(); ++i)
+    if (rows_[static_cast<std::size_t>(i)].code == code) {
+      selectRow(i);
+      return true;
+    }
+  return false;
+}
+
+void MasterListScreen::refreshList() {
+  const std::string keep = srchcode;
+  rows_ = query();
+  // The list shows a cursor of the rows: one text field per column.
+  std::vector<engine::Field> fields;
+  for (int c = 0; c < layout_.columns; ++c) fields.push_back({"c" + std::to_string(c + 1), 'C', 254, 0});
+  cursor_ = std::make_unique<engine::Cursor>(fields, layout_.object);
+  for (const ListRow& row : rows_) {
+    std::vector<std::pair<std::string, engine::Value>> values;
+    for (int c = 0; c < layout_.columns && c < static_cast<int>(row.cells.size()); ++c)
+      values.emplace_back("c" + std::to_string(c + 1), row.cells[static_cast<std::size_t>(c)]);
+    cursor_->appendRecord(values);
+  }
+  list->list1->setRows(*cursor_);
+  list->list1->setFocus();
+  if (!selectCode(keep)) {
+    srchcode.clear();
+    if (!rows_.empty()) selectRow(0);
+  }
+  refreshed();
+}
+
+bool MasterListScreen::allowed(const char* levels) {
+  return data::getrights(shell_.session, shell_.company.usercd, layout_.menuid, levels);
+}
+
+void MasterListScreen::add() {
+  if (!allowed("136")) return;
+  handOver(shell_.session, true, "");
+  openEntry(true, "");
+  refreshList();
+}
+
+void MasterListScreen::edit() {
+  const ListRow* row = currentRow();
+  if (row == nullptr && !emptyAsksRights()) return;
+  if (!allowed("146")) return;
+  if (row == nullptr || !allowEditOrDelete(*row, false)) return;
+  const std::string key = row->editKey.empty() ? row->code : row->editKey;
+  handOver(shell_.session, false, key);
+  openEntry(false, key);
+  refreshList();
+}
+
+void MasterListScreen::del() {
+  const ListRow* row = currentRow();
+  if (row == nullptr && !emptyAsksRights()) return;
+  if (!allowed("1")) return;
+  if (row == nullptr || !allowEditOrDelete(*row, true)) return;
+  const ListRow chosen = *row;
+  const MsgAnswer answer = shell_.session.ui().message("Are You Sure to Delete " + chosen.name, "Confirmation",
+                                                       MsgIcon::Question, MsgButtons::YesNo, 2);
+  if (answer != MsgAnswer::Yes) {
+    refreshList();
+    return;
+  }
+  if (!deleteRow(chosen)) return;
+  refreshList();
+}
+
+void MasterListScreen::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F2: add(); return;
+    case Qt::Key_F3: edit(); return;
+    case Qt::Key_F4: del(); return;
+    case Qt::Key_F5: refreshList(); return;
+    default: QDialog::keyPressEvent(event);
+  }
+}
+
+bool MasterListScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4 || key == Qt::Key_F5) {
+      keyPressEvent(static_cast<QKeyEvent*>(event));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace orv::forms::masters

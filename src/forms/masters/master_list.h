@@ -1,0 +1,110 @@
+#pragma once
+// The shape every master list screen shares: a heading, a titled list of
+// the master's rows (the row's code last), and the buttons "Add (F2)",
+// "Edit (F3)", "Del (F4)" and "Exit". The screen sees every key first, so
+// F2, F3, F4 press the buttons and F5 refreshes wherever the focus is. Each
+// button checks the user's right on the screen's menu id first ("136",
+// "146", "1"). After an add or edit (and a delete) the list is built again
+// and returns to the row that was current (`srchcode`), else the first.
+//
+// Add and edit screens open through runModal, so that tests can drive them
+// without a real modal loop.
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/btn.h"
+#include "controls/clist.h"
+#include "controls/lbl.h"
+#include "controls/screen.h"
+#include "engine/table.h"
+#include "forms/dispatch.h"
+
+namespace orv::forms::masters {
+
+// How screens opened from another screen run: exec() on the desktop; a test
+// puts a script here that fills and saves the screen instead.
+struct ModalScreens {
+  std::function<void(QDialog&)> run;
+};
+void runModal(Session& session, QDialog& screen);
+
+// One row of a list: the columns shown and the row's code and name.
+struct ListRow {
+  std::vector<std::string> cells;
+  std::string code;
+  std::string name;
+  std::string editKey;  // what `code21` gets for an edit (the code, or the city's name)
+};
+
+class MasterListScreen : public QDialog {
+ public:
+  struct Layout {
+    std::string object;   // the system's screen name
+    std::string scx;      // the screen file of the look store
+    std::string menuid;   // rights of every button
+    std::string caption;  // window caption
+    std::string heading;
+    std::string listTitle;
+    std::string headings;  // comma-separated, may be blank
+    std::string widths;
+    int columns = 1;
+  };
+  MasterListScreen(Shell& shell, const Layout& layout);
+  ~MasterListScreen() override;
+
+  // The buttons' handlers.
+  void add();
+  void edit();
+  void del();
+  void refreshList();
+
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+  const ListRow* currentRow() const;
+  // Makes row `index` current as a click would (tests, keys).
+  void selectRow(int index);
+  bool selectCode(const std::string& code);
+
+  std::string srchcode;  // the code of the list's current row
+  controls::lbl* heading = nullptr;
+  controls::clist* list = nullptr;
+  controls::btn* cmdadd = nullptr;
+  controls::btn* cmdedit = nullptr;
+  controls::btn* cmddel = nullptr;
+  controls::btn* cmdexit = nullptr;
+
+ protected:
+  // The master's rows in list order.
+  virtual std::vector<ListRow> query() = 0;
+  // Opens the add (key blank) or edit screen with the hand-over values set.
+  virtual void openEntry(bool adding, const std::string& key) = 0;
+  // The delete searches and the deletion; false when refused (the list is
+  // then left as it is).
+  virtual bool deleteRow(const ListRow& row) = 0;
+  // A check of Edit and Del after the rights check; false stops the action.
+  virtual bool allowEditOrDelete(const ListRow&, bool /*deleting*/) { return true; }
+  // Whether Edit and Del ask for rights on an empty list.
+  virtual bool emptyAsksRights() const { return true; }
+  // Called on every change of the current row.
+  virtual void rowChanged() {}
+  // Called at the end of every refresh.
+  virtual void refreshed() {}
+
+  bool allowed(const char* levels);
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  Shell shell_;
+  controls::ScreenContext ctx_;
+  Layout layout_;
+  std::vector<ListRow> rows_;
+  std::unique_ptr<engine::Cursor> cursor_;
+  bool started_ = false;
+};
+
+// The hand-over values of an add or edit opened from a list.
+void handOver(Session& session, bool adding, const std::string& key);
+
+}  // namespace orv::forms::masters

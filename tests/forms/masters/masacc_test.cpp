@@ -1,0 +1,118 @@
+#include "forms/masters/masacc.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "forms/masters/masacc_list.h"
+#include "forms/masters/masaccadd.h"
+#include "forms/masters/master_log.h"
+#include "masters_fixture.h"
+
+namespace orv::forms::masters::testing {
+namespace {
+
+using AccountScreens = MasterScreens;
+
+TEST_F(AccountScreens, DuplicateNameWarnsAndTheListLoopSavesEachAccount) {
+  add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}, {"f_msch", "B02"}});
+  masacc screen(shell);
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    EXPECT_EQ(entry.choice("f_msch")->seleval(), "B02") << "the last account's schedule";
+    entry.setText("name", "RAM TRADERS");
+    EXPECT_TRUE(entry.save());
+    EXPECT_EQ(entry.box("name")->text(), "") << "ready for the next account";
+    entry.setText("name", "SHYAM & SONS");
+    EXPECT_TRUE(entry.save());
+  });
+  screen.add();
+  EXPECT_EQ(messages(), (Messages{{"RAM TRADERS Already Exists", "Duplicate Entry"}}));
+  EXPECT_EQ(rowsWith("mas", "name", "RAM TRADERS").size(), 2u);
+  EXPECT_EQ(rowsWith("mas", "code", "R10002").size(), 1u);
+  EXPECT_EQ(rowsWith("mas", "code", "S10003")[0].trimmed("f_msch"), "B02");
+  EXPECT_EQ(handover().code21, "S10003");
+  EXPECT_EQ(screen.srchcode, "R10001") << "back on the account highlighted before";
+}
+
+TEST_F(AccountScreens, EditLogsBeforeOnOpeningAndAfterOnSave) {
+  add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}, {"f_msch", "A02"}, {"city", "DELHI"}});
+  masacc screen(shell);
+  whenOpened<masaccadd>([&](masaccadd& entry) { entry.reject(); });  // Esc
+  screen.edit();
+  EXPECT_EQ(rowsWith("maslog", "code", "R10001").size(), 1u);
+
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    EXPECT_EQ(entry.box("city")->text(), "DELHI");
+    entry.setText("add1", "MAIN ROAD");
+    EXPECT_TRUE(entry.save());
+  });
+  screen.edit();
+  EXPECT_EQ(rowsWith("maslog", "code", "R10001").size(), 3u) << "a second before row and the after row";
+  EXPECT_EQ(rowsWith("mas", "code", "R10001")[0].trimmed("add1"), "MAIN ROAD");
+
+  whenOpened<master_log>([&](master_log& log) {
+    const std::string text = log.txtlog->toPlainText().toStdString();
+    EXPECT_NE(text.find("Task:Edit\n(ADMINISTRATOR)Before Edit:RAM TRADERS,\n,,DELHI"), std::string::npos) << text;
+    EXPECT_NE(text.find("(ADMINISTRATOR)After Edit:RAM TRADERS,\nMAIN ROAD,,DELHI"), std::string::npos) << text;
+    EXPECT_LT(text.find("Before Edit"), text.find("After Edit")) << "oldest first";
+  });
+  screen.showLog();
+  EXPECT_EQ(opened, 3);
+}
+
+TEST_F(AccountScreens, BookAccountsCannotBeEditedAndTransactedAccountsNotDeleted) {
+  add("mas", {{"code", "C01BBB"}, {"name", "CASH"}});
+  add("mas", {{"code", "R10001"}, {"name", "RAM"}});
+  add("lgr", {{"unq", "000000001"}, {"f_mas", "R10001"}});
+  masacc screen(shell);
+  screen.selectCode("C01BBB");
+  screen.edit();
+  EXPECT_EQ(messages(), (Messages{{"ACCOUNT BOOKS CAN'T EDIT", "ORV:Error"}}));
+  EXPECT_EQ(opened, 0);
+
+  ui.calls.clear();
+  screen.selectCode("R10001");
+  ui.messageAnswers.push_back(MsgAnswer::Yes);
+  screen.del();
+  EXPECT_EQ(messages(), (Messages{{"Are You Sure to Delete RAM", "Confirmation"}, {"Account Transacted ", "Accounts"}}));
+  EXPECT_EQ(rowsWith("mas", "code", "R10001").size(), 1u);
+}
+
+TEST_F(AccountScreens, SearchAndPanel) {
+  add("agt", {{"code", "000001"}, {"name", "RAJU"}});
+  add("mas", {{"code", "S10001"}, {"name", "SHYAM"}, {"f_msch", "B02"}, {"f_magt", "000001"}});
+  add("mas", {{"code", "R10002"}, {"name", "RAM"}, {"f_msch", "A03"}, {"f_magt", "000009"}});
+  masacc screen(shell);
+  screen.search("SH");
+  EXPECT_EQ(screen.srchcode, "S10001");
+  EXPECT_EQ(screen.panelValue("Schedule"), "SUNDRY DEBTORS");
+  EXPECT_EQ(screen.panelValue("Agent"), "RAJU");
+  EXPECT_EQ(screen.panelValue("Treat Account As"), "01 Other A/cs");
+  EXPECT_EQ(rowsWith("mas", "code", "S10001")[0].number("atype"), 1) << "shown with no type: stored as the first";
+  screen.search("RA");
+  EXPECT_EQ(screen.panelValue("Agent"), "") << "an agent the master lacks shows no name";
+  screen.search("'; DROP");
+  EXPECT_EQ(screen.srchcode, "R10002") << "a text matching nothing moves nowhere";
+}
+
+TEST_F(AccountScreens, AccountListWorkbookOfOneSchedule) {
+  add("mas", {{"code", "S10001"}, {"name", "SHYAM"}, {"f_msch", "B02"}, {"add1", "MAIN ROAD"}, {"add2", "SECTOR 5"},
+              {"phone1", "12345"}});
+  add("mas", {{"code", "A10002"}, {"name", "AMAR"}, {"f_msch", "B02"}});
+  add("mas", {{"code", "R10003"}, {"name", "RAM"}, {"f_msch", "A03"}});
+  const std::string file = printAccountList(session, company, "B02");
+  std::ifstream in(file);
+  ASSERT_TRUE(in.good()) << file;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string xml = ss.str();
+  EXPECT_NE(xml.find("ACCOUNT LIST"), std::string::npos);
+  EXPECT_NE(xml.find("MAIN ROAD&#10;SECTOR 5"), std::string::npos);
+  EXPECT_NE(xml.find("12345&#10;"), std::string::npos);
+  EXPECT_LT(xml.find("AMAR"), xml.find("SHYAM")) << "name order";
+  EXPECT_EQ(xml.find(">RAM<"), std::string::npos) << "another schedule's account";
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::OpenDocument).size(), 1u);
+  EXPECT_EQ(table("mas").order(), "code");
+}
+
+}  // namespace
+}  // namespace orv::forms::masters::testing
