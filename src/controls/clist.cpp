@@ -5,6 +5,7 @@
 
 #include "controls/control_ui.h"
 #include "controls/txt.h"
+#include "controls/setup_popup.h"
 #include "engine/text.h"
 
 namespace orv::controls {
@@ -17,12 +18,6 @@ std::vector<std::string> splitCommas(const std::string& text) {
   for (std::string part; std::getline(ss, part, ',');) parts.push_back(part);
   if (!text.empty() && text.back() == ',') parts.push_back("");
   return parts;
-}
-
-std::string lowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace
@@ -141,13 +136,7 @@ void clist::setItemColors(int fore, int back) {
 
 void clist::initsetup() {
   LookRow row = ScreenContext::of(this).looks().load(listKey());
-  if (!engine::trim(row.fontnm).empty()) {
-    StoredFont f = parseFont(row.fontnm);
-    QFont font(QString::fromStdString(f.name), f.size > 0 ? f.size : 9);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    list1->setFont(font);
-  }
+  applyStoredFont(list1, row.fontnm);
   setItemColors(row.lforeclr, row.lbackclr);
 }
 
@@ -189,14 +178,13 @@ void clist::popup() {
   LookStore& looks = ctx.looks();
   const LookKey k = listKey();
   LookRow row = looks.load(k);
-  std::optional<std::string> chosen = cui->choosePopupBar(
-      "revent", {{"Font"}, {""}, {"Fore Colour(Focus Gained)"}, {"Back Colour(Focus Gained)"},
+  std::optional<std::string> chosen = runSetupPopup(
+      ctx, *cui, {{"Font"}, {""}, {"Fore Colour(Focus Gained)"}, {"Back Colour(Focus Gained)"},
                  {"Fore Colour(Focus Lost)"}, {"Back Colour(Focus Lost)"}, {""}, {"Calculator"},
                  {""}, {"Set Looking For All (This Screen)"}, {"Set Looking For All (This Firm)"},
                  {"Set Default Setting"}});
-  ctx.session().globals().eventcmd = chosen.value_or("");
   if (!chosen) return;
-  const std::string cmd = lowerText(engine::trim(*chosen));
+  const std::string& cmd = *chosen;
   const int presentFore = fromQColor(list1->palette().color(QPalette::Active, QPalette::Text));
   auto color = [&](int LookRow::*field, int preset) {
     std::optional<int> c = cui->chooseColor(row.*field > 0 ? row.*field : preset);
@@ -206,16 +194,7 @@ void clist::popup() {
     initsetup();
   };
   if (cmd == "font") {
-    StoredFont start;
-    if (!engine::trim(row.fontnm).empty()) {
-      start = parseFont(row.fontnm);
-      if (start.size == 0) start.size = 9;
-    } else {
-      const QFont f = list1->font();
-      start = {f.family().toStdString(), f.pointSize(), f.bold(), f.italic()};
-    }
-    if (auto f = cui->chooseFont(start)) {
-      row.fontnm = formatFont(*f);
+    if (chooseStoredFont(*cui, row, list1->font())) {
       looks.save(k, row);
       initsetup();
     }
@@ -229,15 +208,8 @@ void clist::popup() {
     color(&LookRow::lbackclr, txt::kWhite);
   } else if (cmd == "calculator") {
     cui->calculator(0);
-  } else if (cmd == "set looking for all (this screen)") {
-    looks.applyToScreen(k);
-    refreshScreen(ctx.screen());
-  } else if (cmd == "set looking for all (this firm)") {
-    looks.applyToFirm(k);
-    refreshScreen(ctx.screen());
-  } else if (cmd == "set default setting") {
-    looks.reset(k);
-    initsetup();
+  } else {
+    handleSharedSetupCommand(ctx, k, cmd, [this] { initsetup(); });
   }
 }
 

@@ -4,16 +4,10 @@
 #include <QMouseEvent>
 
 #include "controls/control_ui.h"
+#include "controls/setup_popup.h"
 #include "engine/text.h"
 
 namespace orv::controls {
-
-namespace {
-std::string lowerText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-}  // namespace
 
 lbl::lbl(QWidget* parent, const QString& name, const QString& caption) : QLabel(caption, parent) {
   setObjectName(name);
@@ -39,13 +33,7 @@ void lbl::initsetup() {
   LookRow row = ScreenContext::of(this).looks().load(key());
   if (!engine::trim(row.captiono).empty())
     setText(QString::fromStdString(std::string(engine::trim(row.captiono))));
-  if (!engine::trim(row.fontnm).empty()) {
-    StoredFont f = parseFont(row.fontnm);
-    QFont ft(QString::fromStdString(f.name), f.size > 0 ? f.size : 9);
-    ft.setBold(f.bold);
-    ft.setItalic(f.italic);
-    setFont(ft);
-  }
+  applyStoredFont(this, row.fontnm);
   setEnabled(row.objenable);
   QPalette p = palette();
   if (row.gbackclr > 0) {
@@ -151,26 +139,15 @@ void lbl::setupPopup() {
       {"Font"}, {"Caption"}, {""}, {"Fore Colour"}, {"Back Colour"}, {"Border", row.border},
       {""}, {"Move"}, {""}, {"Calculator"}, {""}, {"Set Looking For All (This Screen)"},
       {"Set Looking For All (This Firm)"}, {"Set Default Setting"}};
-  std::optional<std::string> chosen = cui->choosePopupBar("revent", bars);
-  ctx.session().globals().eventcmd = chosen.value_or("");
+  std::optional<std::string> chosen = runSetupPopup(ctx, *cui, bars);
   if (!chosen) return;
-  const std::string cmd = lowerText(std::string(engine::trim(*chosen)));
+  const std::string& cmd = *chosen;
   auto apply = [&](LookRow& r) {
     looks.save(key(), r);
     initsetup();
   };
   if (cmd == "font") {
-    StoredFont start;
-    if (!engine::trim(row.fontnm).empty()) {
-      start = parseFont(row.fontnm);
-      if (start.size == 0) start.size = 9;
-    } else {
-      start = {font().family().toStdString(), font().pointSize(), font().bold(), font().italic()};
-    }
-    if (auto f = cui->chooseFont(start)) {
-      row.fontnm = formatFont(*f);
-      apply(row);
-    }
+    if (chooseStoredFont(*cui, row, font())) apply(row);
   } else if (cmd == "caption") {
     std::string capt = text().toStdString();
     if (auto typed = cui->askText("Caption", "Caption", capt)) capt = *typed;
@@ -190,15 +167,8 @@ void lbl::setupPopup() {
     setCursor(Qt::SizeAllCursor);
   } else if (cmd == "calculator") {
     cui->calculator(0);
-  } else if (cmd == "set looking for all (this screen)") {
-    looks.applyToScreen(key());
-    refreshScreen(ctx.screen());
-  } else if (cmd == "set looking for all (this firm)") {
-    looks.applyToFirm(key());
-    refreshScreen(ctx.screen());
-  } else if (cmd == "set default setting") {
-    looks.reset(key());
-    initsetup();
+  } else {
+    handleSharedSetupCommand(ctx, key(), cmd, [this] { initsetup(); });
   }
 }
 

@@ -6,17 +6,13 @@
 #include <QPalette>
 
 #include "controls/control_ui.h"
+#include "controls/setup_popup.h"
 #include "engine/text.h"
 #include "lib/date.h"
 
 namespace orv::controls {
 
 namespace {
-
-std::string lowerText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 char typeLetter(txt::Kind kind) {
   switch (kind) {
@@ -153,13 +149,7 @@ void txt::setColors(int fore, int back) {
 
 void txt::initsetup(bool startValue) {
   LookRow row = ScreenContext::of(this).looks().load(key());
-  if (!engine::trim(row.fontnm).empty()) {
-    StoredFont f = parseFont(row.fontnm);
-    QFont font(QString::fromStdString(f.name), f.size > 0 ? f.size : 9);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    setFont(font);
-  }
+  applyStoredFont(this, row.fontnm);
   setEnabled(row.objenable);
   setColors(row.lforeclr, row.lbackclr);
   QPalette p = palette();
@@ -361,26 +351,15 @@ void txt::setupPopup() {
       {"Always Blank", row.blankval}, {""}, {"Calculator"}, {""},
       {"Set Looking For All (This Screen)"}, {"Set Looking For All (This Firm)"},
       {"Set Default Setting"}};
-  std::optional<std::string> chosen = cui->choosePopupBar("revent", bars);
-  ctx.session().globals().eventcmd = chosen.value_or("");
+  std::optional<std::string> chosen = runSetupPopup(ctx, *cui, bars);
   if (!chosen) return;
-  const std::string cmd = lowerText(std::string(engine::trim(*chosen)));
+  const std::string& cmd = *chosen;
   auto apply = [&](LookRow& r) {
     looks.save(key(), r);
     initsetup(false);
   };
   if (cmd == "font") {
-    StoredFont start;
-    if (!engine::trim(row.fontnm).empty()) {
-      start = parseFont(row.fontnm);
-      if (start.size == 0) start.size = 9;
-    } else {
-      start = {font().family().toStdString(), font().pointSize(), font().bold(), font().italic()};
-    }
-    if (auto f = cui->chooseFont(start)) {
-      row.fontnm = formatFont(*f);
-      apply(row);
-    }
+    if (chooseStoredFont(*cui, row, font())) apply(row);
   } else if (cmd == "enable" || cmd == "disable") {
     row.objenable = cmd == "enable";
     apply(row);
@@ -411,15 +390,8 @@ void txt::setupPopup() {
     apply(row);
   } else if (cmd == "calculator") {
     cui->calculator(kind_ == Kind::Number ? value().asNumber() : 0);
-  } else if (cmd == "set looking for all (this screen)") {
-    looks.applyToScreen(key());
-    refreshScreen(ctx.screen());
-  } else if (cmd == "set looking for all (this firm)") {
-    looks.applyToFirm(key());
-    refreshScreen(ctx.screen());
-  } else if (cmd == "set default setting") {
-    looks.reset(key());
-    initsetup(false);
+  } else {
+    handleSharedSetupCommand(ctx, key(), cmd, [this] { initsetup(false); });
   }
   // "Move" does nothing for a text box.
 }

@@ -117,7 +117,9 @@ pm::RowValues CodeMasterEntry::values() const {
     } else if (f.yesNo) {
       out.emplace_back(f.field, boxes_[i]->text().trimmed().toUpper() == "Y");
     } else if (f.kind == controls::txt::Kind::Text) {
-      out.emplace_back(f.field, pm::trimmed(boxes_[i]->text().toUpper().toStdString()));
+      // Names and codes are typed in capitals; an e-mail address keeps its case.
+      const QString text = f.field == "email" ? boxes_[i]->text() : boxes_[i]->text().toUpper();
+      out.emplace_back(f.field, pm::trimmed(text.toStdString()));
     } else {
       out.emplace_back(f.field, boxes_[i]->value());
     }

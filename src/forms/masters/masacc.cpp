@@ -71,8 +71,9 @@ std::vector<ListRow> masacc::query() {
 }
 
 void masacc::search(const std::string& text) {
-  // The typed text is compared as a value with each name.
-  const std::string wanted = pm::trimmed(text);
+  // The typed text is compared as a value with each name (names are stored
+  // in capitals).
+  const std::string wanted = pm::trimmed(QString::fromStdString(text).toUpper().toStdString());
   if (wanted.empty()) return;
   for (int i = 0; i < rowCount(); ++i)
     if (rows_[static_cast<std::size_t>(i)].name.compare(0, wanted.size(), wanted) == 0) {

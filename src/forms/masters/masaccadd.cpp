@@ -1,6 +1,9 @@
 #include "forms/masters/masaccadd.h"
 
+#include <QLayout>
+
 #include "data/gst.h"
+#include "engine/query.h"
 #include "programs/masters/master_rows.h"
 
 namespace orv::forms::masters {
@@ -72,7 +75,75 @@ masaccadd::masaccadd(Shell& shell)
   box("gstin")->lostevent = [this] { gstinLeft(); };
   const bool financiers = shell.company.BUSSTYPE == 1 || shell.company.BUSSTYPE == 4;
   choice("f_mhyp")->setVisible(financiers);
+  choice("f_msch")->interchange = [this] { applyScheduleType(); };
+  cmbcity = new controls::dropdownlst(this, "cmbcity");
+  cmbcity->source = [](Session& s) {
+    return engine::query::orderBy(pm::openMaster(s, "ara"), [](const engine::Record& r) { return r.text("name"); },
+                                  false, {}, {"name", "disct", "pin", "kms", "f_mstate"});
+  };
+  cmbcity->ialias = "cmasacccity";
+  cmbcity->codevalue = "name";  // accounts name their city
+  cmbcity->invokemaster = true;
+  cmbcity->invokealias = "city";
+  cmbcity->setSourcetype(3);
+  cmbcity->setVisible(false);
+  cmbcity->interchange = [this] {
+    if (applying_) return;
+    applying_ = true;
+    cityChosen();
+    applying_ = false;
+  };
+  layout()->addWidget(cmbcity);
+  connect(box("salaryac"), &QLineEdit::textChanged, this, [this] { followSalary(); });
   start();
+  followSalary();
+}
+
+void masaccadd::applyScheduleType() {
+  if (applying_) return;
+  applying_ = true;
+  const std::string schedule = choice("f_msch")->seleval();
+  applying_ = false;
+  const int type = pm::scheduleType(shell_.session, schedule);
+  auto enable = [this](std::initializer_list<const char*> fields, bool on) {
+    for (const char* f : fields) {
+      if (controls::txt* b = box(f)) b->setEnabled(on);
+      if (controls::dropdownlst* c = choice(f)) c->setEnabled(on);
+    }
+  };
+  const bool party = type == 1 || type == 2;
+  enable({"add1", "add2", "phone1", "phone2", "email", "station", "intrate"}, party || type == 3);
+  enable({"crday", "outvw", "rstno", "cstno", "bank", "badd"}, party);
+  enable({"crlimit", "lmtvalid"}, type == 1);
+  // Debtors choose their city from the list; other parties type it.
+  enable({"city", "disct", "pin"}, type == 2 || type == 3);
+  cmbcity->setVisible(type == 1);
+  cmbcity->setEnabled(type == 1);
+  enable({"f_magm"}, party || type == 3);
+  enable({"f_magt", "f_mtpt", "f_mhyp"}, type == 1);
+  if (type != 3) enable({"outofstat"}, party);
+}
+
+void masaccadd::cityChosen() {
+  const std::string name = pm::trimmed(cmbcity->seleval());
+  if (name.empty()) return;
+  pm::withRow(pm::openMaster(shell_.session, "ara"), [&](const engine::Record& r) { return r.trimmed("name") == name; },
+              [&](const engine::Record& r) {
+                setText("city", r.trimmed("name"));
+                setText("disct", r.trimmed("disct"));
+                setText("pin", r.trimmed("pin"));
+                box("kms")->setValue(r.value("kms"));
+                choice("f_mstate")->setSeleval(r.trimmed("f_mstate"));
+                if (!box("station")->text().trimmed().isEmpty()) setText("station", r.trimmed("disct"));
+              });
+}
+
+void masaccadd::followSalary() {
+  const bool salary = box("salaryac")->text().trimmed().toUpper() == "Y";
+  for (const char* f : {"salary", "l_pay", "sunday", "resigned", "callcharge"}) {
+    box(f)->setVisible(salary);
+    box(f)->setEnabled(salary);
+  }
 }
 
 void masaccadd::newEntryDefaults() {

@@ -14,6 +14,17 @@ class masaccadd : public CodeMasterEntry {
   // Leaving the GSTIN box: the offline check (a warning only) and, for a
   // valid GSTIN with the company GSTIN set, "Out Of State" and the state.
   void gstinLeft();
+  // Enables the boxes the chosen schedule's type uses (the Schedule list
+  // losing the focus); a disabled box keeps its value and Save stores it.
+  void applyScheduleType();
+  // The salary boxes follow "Salary A/c".
+  void followSalary();
+  // Leaving the city list: the chosen city's name, district and PIN go into
+  // their boxes, its kilometres into KMS and its state into the State list;
+  // a filled Station box takes the district too.
+  void cityChosen();
+
+  controls::dropdownlst* cmbcity = nullptr;  // the cities, by name; shown for debtors
 
  protected:
   std::optional<std::string> write(const programs::masters::RowValues& values) override;
@@ -22,6 +33,7 @@ class masaccadd : public CodeMasterEntry {
 
  private:
   void newEntryDefaults();
+  bool applying_ = false;  // the list's hook runs again when its value is read
 };
 
 }  // namespace orv::forms::masters

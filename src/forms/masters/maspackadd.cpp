@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 
+#include "forms/masters/master_list.h"
 #include "programs/masters/packs.h"
 
 namespace orv::forms::masters {
@@ -64,6 +65,111 @@ bool maspackadd::save() {
 
 void runMaspackadd(controls::MasterCall& call) {
   maspackadd screen(call);
+  runModal(call.session, screen);
+}
+
+}  // namespace orv::forms::masters
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "data/rights.h"
+#include "engine/number.h"
+#include "engine/query.h"
+
+namespace orv::forms::masters {
+
+maspack::maspack(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company, "MASPACK.SCX") {
+  setObjectName("maspack");
+  ctx_.attach(this);
+  setWindowTitle("Pack / Size Master");
+  list = new controls::clist(this, "lstpacks");
+  list->title = "Pack & Rate";
+  list->setColnos(2);
+  list->setColwdth("250,100");
+  list->setColhdng("Name,Rate");
+  cmdadd = new controls::btn(this, "cmdadd", "Add (F2)");
+  cmdedit = new controls::btn(this, "cmdedit", "Edit (F3)");
+  cmddel = new controls::btn(this, "cmddel", "Del (F4)");
+  cmdexit = new controls::btn(this, "cmdexit", "Exit");
+  connect(cmdadd, &QPushButton::clicked, this, [this] { add(); });
+  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
+  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(new QLabel("Pack / Size Master", this));
+  top->addWidget(list);
+  auto* buttons = new QHBoxLayout;
+  for (QWidget* w : {cmdadd, cmdedit, cmddel, cmdexit}) buttons->addWidget(w);
+  top->addLayout(buttons);
+  list->start();
+  rebuild();
+}
+
+void maspack::rebuild() {
+  const std::string keep = current();
+  auto rows = engine::query::orderBy(pm::requireTable(shell_.session, "mpack"),
+                                     [](const engine::Record& r) { return r.text("name"); });
+  codes_.clear();
+  engine::Cursor shown({{"name", 'C', 30, 0}, {"rate", 'C', 10, 0}});
+  for (rows->goTop(); !rows->eof(); rows->skip()) {
+    codes_.push_back(rows->trimmed("code"));
+    shown.appendRecord({{"name", rows->trimmed("name")},
+                        {"rate", engine::formatNumber(rows->number("rate"), 10, 2).value_or("")}});
+  }
+  list->list1->setRows(shown);
+  const auto at = std::find(codes_.begin(), codes_.end(), keep);
+  setCurrent(at != codes_.end() ? static_cast<int>(at - codes_.begin()) : (codes_.empty() ? -1 : 0));
+}
+
+void maspack::setCurrent(int row) { list->list1->setCurrentRowIndex(row); }
+
+std::string maspack::current() const {
+  const int row = list->list1->currentRowIndex();
+  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[row] : std::string();
+}
+
+void maspack::openEntry(bool addmode) {
+  controls::MasterHandover& h = ctx_.handover();
+  h.addmode = addmode;
+  h.code21 = addmode ? "" : current();
+  h.frmmaster = true;
+  controls::MasterCall call{shell_.session, shell_.company, h};
+  runMaspackadd(call);
+  rebuild();
+}
+
+void maspack::add() {
+  if (data::getrights(shell_.session, shell_.company.usercd, "packmas", "136")) openEntry(true);
+}
+
+void maspack::edit() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "packmas", "146") || current().empty()) return;
+  openEntry(false);
+}
+
+void maspack::del() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "packmas", "1") || current().empty()) return;
+  const std::string name = pm::trimmedText(list->list1->cellText(list->list1->currentRowIndex(), 0));
+  if (shell_.session.ui().message("Are You Sure to Delete " + name, "Confirmation", MsgIcon::Question,
+                                  MsgButtons::YesNo, 2) != MsgAnswer::Yes)
+    return;
+  pm::deletePack(shell_.session, current());
+  rebuild();
+}
+
+void maspack::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2: add(); return;
+    case Qt::Key_F3: edit(); return;
+    case Qt::Key_F4: del(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+void openmaspack(Shell& shell) {
+  maspack screen(shell);
   screen.exec();
 }
 

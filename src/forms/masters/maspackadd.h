@@ -32,3 +32,38 @@ class maspackadd : public QDialog {
 void runMaspackadd(controls::MasterCall& call);
 
 }  // namespace orv::forms::masters
+
+#include <vector>
+
+#include "controls/clist.h"
+#include "forms/dispatch.h"
+
+namespace orv::forms::masters {
+
+// The pack list `maspack` ("Pack / Size Master", menu id `packmas`).
+class maspack : public QDialog {
+ public:
+  explicit maspack(Shell& shell);
+  void rebuild();
+  void setCurrent(int row);
+  void add();
+  void edit();
+  void del();
+  const std::vector<std::string>& packs() const { return codes_; }
+  std::string current() const;
+
+  controls::clist* list;
+  controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
+
+ private:
+  void openEntry(bool addmode);
+  void keyPressEvent(QKeyEvent* e) override;
+  Shell& shell_;
+  controls::ScreenContext ctx_;
+  std::vector<std::string> codes_;
+};
+
+// The main menu's `packmas`.
+void openmaspack(Shell& shell);
+
+}  // namespace orv::forms::masters

@@ -1,3 +1,4 @@
+#include "forms/masters/master_list.h"
 #include "forms/masters/masprd.h"
 
 #include <QFormLayout>
@@ -256,7 +257,7 @@ void masprd::openEntry(bool addmode) {
   h.frmmaster = true;
   controls::MasterCall call{shell_.session, shell_.company, h};
   masprdadd screen(call);
-  screen.exec();
+  runModal(shell_.session, screen);
   rebuild();
 }
 

@@ -1,3 +1,4 @@
+#include "forms/masters/master_list.h"
 #include "forms/masters/masprdadd.h"
 
 #include <QFormLayout>
@@ -358,8 +359,23 @@ bool masprdadd::save() {
 void registerMasprdadd() {
   controls::registerMasterScreen("prd", "prdmas", [](controls::MasterCall& call) {
     masprdadd screen(call);
-    screen.exec();
+    runModal(call.session, screen);
   });
+}
+
+}  // namespace orv::forms::masters
+
+#include "forms/masters/masbatchadd.h"
+#include "forms/masters/mastaxadd.h"
+#include "forms/masters/masunitconvadd.h"
+
+namespace orv::forms::masters {
+
+void registerProductSideMasters() {
+  registerMasprdadd();
+  registerMastaxadd();
+  registerMasunitconvadd();
+  registerMasbatchadd();
 }
 
 }  // namespace orv::forms::masters

@@ -72,3 +72,12 @@ class masprdadd : public QDialog {
 void registerMasprdadd();
 
 }  // namespace orv::forms::masters
+
+namespace orv::forms::masters {
+
+// Registers every entry screen of the product-side masters with the master
+// dispatcher: products ("prd"), tax categories ("tax"), units ("unit") and
+// serials ("bch").
+void registerProductSideMasters();
+
+}  // namespace orv::forms::masters

@@ -1,3 +1,4 @@
+#include "forms/masters/master_list.h"
 #include "forms/masters/masprdunitadd.h"
 
 #include <QFormLayout>
@@ -84,7 +85,7 @@ masprdunitadd::masprdunitadd(controls::MasterCall& call)
     h.code21 = "...";
     {
       masunitconvadd unit(call_);
-      unit.exec();
+      runModal(call_.session, unit);
     }
     h = kept;
     reloadUnits();
@@ -292,7 +293,7 @@ void masprdpackunit::edit() {
   controls::MasterCall call{shell_.session, shell_.company, h};
   {
     masprdunitadd screen(call);
-    screen.exec();
+    runModal(shell_.session, screen);
   }
   rebuild();
 }

@@ -1,3 +1,4 @@
+#include "forms/masters/master_list.h"
 #include "forms/masters/masrateadd.h"
 
 #include <QFormLayout>
@@ -353,7 +354,7 @@ void masrate::openEntry(bool addmode) {
   h.pkcode21 = packcd_;
   controls::MasterCall call{shell_.session, shell_.company, h};
   masrateadd screen(call);
-  screen.exec();
+  runModal(shell_.session, screen);
   rebuild();
 }
 

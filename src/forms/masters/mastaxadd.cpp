@@ -8,6 +8,7 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/query.h"
+#include "forms/masters/master_list.h"
 #include "programs/masters/packs.h"
 #include "programs/masters/tax_category.h"
 
@@ -156,7 +157,7 @@ bool mastaxadd::save() {
 void registerMastaxadd() {
   controls::registerMasterScreen("tax", "taxmas", [](controls::MasterCall& call) {
     mastaxadd screen(call);
-    screen.exec();
+    runModal(call.session, screen);
   });
 }
 
@@ -259,7 +260,7 @@ void mastax::openEntry(bool addmode) {
   h.frmmaster = true;
   controls::MasterCall call{shell_.session, shell_.company, h};
   mastaxadd screen(call);
-  screen.exec();
+  runModal(shell_.session, screen);
   rebuild();
 }
 

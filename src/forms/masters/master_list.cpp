@@ -30,6 +30,7 @@ MasterListScreen::MasterListScreen(Shell& shell, const Layout& layout)
   setWindowTitle(QString::fromStdString(layout.caption));
   setModal(true);
   setWindowFlag(Qt::FramelessWindowHint);
+  setWindowState(Qt::WindowMaximized);
   ctx_.attach(this);
   auto* box = new QVBoxLayout(this);
   heading = new controls::lbl(this, "lblheading", QString::fromStdString(layout.heading));

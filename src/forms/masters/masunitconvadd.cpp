@@ -9,6 +9,7 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/query.h"
+#include "forms/masters/master_list.h"
 #include "programs/masters/packs.h"
 #include "programs/masters/units.h"
 
@@ -134,7 +135,7 @@ bool masunitconvadd::save() {
 void registerMasunitconvadd() {
   controls::registerMasterScreen("unit", "unitconmas", [](controls::MasterCall& call) {
     masunitconvadd screen(call);
-    screen.exec();
+    runModal(call.session, screen);
   });
 }
 
@@ -242,7 +243,7 @@ void masunitconv::openEntry(bool addmode) {
   h.frmmaster = true;
   controls::MasterCall call{shell_.session, shell_.company, h};
   masunitconvadd screen(call);
-  screen.exec();
+  runModal(shell_.session, screen);
   rebuild();
 }
 

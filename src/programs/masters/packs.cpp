@@ -107,4 +107,23 @@ int rowsNamingPack(Session& session, const std::string& product, const std::stri
   return count;
 }
 
+std::vector<LinkSearch> packSearches(const std::string& code) {
+  std::vector<LinkSearch> searches = {fieldSearch("mprdp", "f_mpack", code, " Products"),
+                                      fieldSearch("mprdu", "f_mpack", code, " Product Units"),
+                                      fieldSearch("tpkstk", "f_mpack", code, " Stock Entries"),
+                                      fieldSearch("BATCH", "f_mpack", code, " Batches "),
+                                      fieldSearch("rate", "f_mpack", code, " Prices")};
+  for (const char* alias : {"twsll", "topenl", "tjobl", "tpurl", "tslsl", "tsopl"})
+    searches.push_back(fieldSearch(alias, "f_mpack", code, " Entries"));
+  return searches;
+}
+
+bool deletePack(Session& session, const std::string& code) {
+  if (trimmedText(code) == "000000") {
+    session.ui().message("Z..Nil can't be Deleted", "Deletion Aborted");
+    return false;
+  }
+  return deleteGuarded(session, requireTable(session, "mpack"), "code", code, packSearches(code));
+}
+
 }  // namespace orv::programs::masters

@@ -11,6 +11,7 @@
 
 #include "engine/table.h"
 #include "lib/session.h"
+#include "programs/masters/delete_guard.h"
 
 namespace orv::programs::masters {
 
@@ -52,5 +53,13 @@ bool packHoldsStock(Session& session, const std::string& product, const std::str
 // the legacy and production line tables) and of the pack stock per branch
 // that name the product in this pack.
 int rowsNamingPack(Session& session, const std::string& product, const std::string& pack);
+
+// The pack list's delete: the fixed pack "000000" is never deleted
+// ("Z..Nil can't be Deleted", title "Deletion Aborted"); otherwise refused
+// while products' packs (" Products"), pack units (" Product Units"), pack
+// stock (" Stock Entries"), serials (" Batches "), price rows (" Prices") or
+// document lines (" Entries") name the pack. True when deleted.
+std::vector<LinkSearch> packSearches(const std::string& code);
+bool deletePack(Session& session, const std::string& code);
 
 }  // namespace orv::programs::masters

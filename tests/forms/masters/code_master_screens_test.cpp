@@ -171,3 +171,43 @@ TEST_F(MasterScreens, DropDownAddSavesOnceAndHandsTheNewCodeBack) {
 
 }  // namespace
 }  // namespace orv::forms::masters::testing
+
+#include "forms/masters/mashyp.h"
+
+namespace orv::forms::masters::testing {
+namespace {
+
+TEST_F(MasterScreens, FinanciersAndGodownsRunTheirSearchesInOrder) {
+  add("hyp", {{"code", "000001"}, {"name", "BAJAJ FINANCE"}});
+  add("mas", {{"code", "R10001"}, {"f_mhyp", "000001"}});
+  add("mas", {{"code", "R10002"}, {"f_mhyp", "000001"}});
+  add("twslh", {{"unq", "000001"}, {"f_mhyp", "000001"}});
+  mashyp financiers(shell);
+  ui.messageAnswers.push_back(MsgAnswer::Yes);
+  financiers.del();
+  EXPECT_EQ(messages().back().first, "This Entry Link with 2 Account Masters ");
+
+  add("mgdwn", {{"code", "000001"}, {"name", "MAIN"}});
+  add("tgdout", {{"unq", "000000001"}, {"f_mgdwn", "000001"}});
+  masgdwn godowns(shell);
+  ui.messageAnswers.push_back(MsgAnswer::Yes);
+  godowns.del();
+  EXPECT_EQ(messages().back().first, "This Entry Link with 1 Entries ");
+}
+
+TEST_F(MasterScreens, TransporterWithABadGstinIsNotSaved) {
+  mastpt screen(shell);
+  whenOpened<mastptadd>([&](mastptadd& entry) {
+    entry.setText("name", "FAST ROADWAYS");
+    entry.setText("gstin", "27AAPFU0939F1ZX");
+    EXPECT_FALSE(entry.save());
+    entry.setText("gstin", "");
+    EXPECT_TRUE(entry.save());
+  });
+  screen.add();
+  EXPECT_EQ(messages(), (Messages{{"OFFLINE VALIDATION: Error in GSTIN", "ORV:Error"}}));
+  EXPECT_EQ(screen.rowCount(), 1);
+}
+
+}  // namespace
+}  // namespace orv::forms::masters::testing

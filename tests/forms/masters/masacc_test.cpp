@@ -88,7 +88,7 @@ TEST_F(AccountScreens, SearchAndPanel) {
   EXPECT_EQ(screen.panelValue("Agent"), "RAJU");
   EXPECT_EQ(screen.panelValue("Treat Account As"), "01 Other A/cs");
   EXPECT_EQ(rowsWith("mas", "code", "S10001")[0].number("atype"), 1) << "shown with no type: stored as the first";
-  screen.search("RA");
+  screen.search("ra");
   EXPECT_EQ(screen.panelValue("Agent"), "") << "an agent the master lacks shows no name";
   screen.search("'; DROP");
   EXPECT_EQ(screen.srchcode, "R10002") << "a text matching nothing moves nowhere";
@@ -112,6 +112,58 @@ TEST_F(AccountScreens, AccountListWorkbookOfOneSchedule) {
   EXPECT_EQ(xml.find(">RAM<"), std::string::npos) << "another schedule's account";
   EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::OpenDocument).size(), 1u);
   EXPECT_EQ(table("mas").order(), "code");
+}
+
+}  // namespace
+}  // namespace orv::forms::masters::testing
+
+namespace orv::forms::masters::testing {
+namespace {
+
+TEST_F(AccountScreens, ScheduleTypeEnablesThePartyBoxesAndSalaryFollowsItsBox) {
+  add("ara", {{"code", "001"}, {"name", "DELHI"}, {"pin", "110001"}, {"kms", 12}});
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    struct Case {
+      const char* schedule;
+      bool address, creditLimit, agent, city;
+    };
+    const Case cases[] = {{"B02", true, true, true, false},    // debtors: the city list instead
+                          {"A03", true, false, false, true},   // creditors
+                          {"A01", true, false, false, true},   // capital
+                          {"A02", false, false, false, false}};  // others
+    for (const Case& c : cases) {
+      entry.choice("f_msch")->setSeleval(c.schedule);
+      entry.applyScheduleType();
+      EXPECT_EQ(entry.box("add1")->isEnabled(), c.address) << c.schedule;
+      EXPECT_EQ(entry.box("crlimit")->isEnabled(), c.creditLimit) << c.schedule;
+      EXPECT_EQ(entry.choice("f_magt")->isEnabled(), c.agent) << c.schedule;
+      EXPECT_EQ(entry.box("city")->isEnabled(), c.city) << c.schedule;
+      EXPECT_EQ(entry.cmbcity->isEnabled(), !c.city && c.agent) << c.schedule;
+    }
+    // A debtor's city comes from the city list with its particulars.
+    entry.choice("f_msch")->setSeleval("B02");
+    entry.applyScheduleType();
+    entry.cmbcity->setSeleval("DELHI");
+    entry.cityChosen();
+    EXPECT_EQ(entry.box("city")->text(), "DELHI");
+    EXPECT_EQ(entry.box("pin")->text(), "110001");
+    EXPECT_EQ(entry.box("kms")->value().asNumber(), 12);
+    EXPECT_FALSE(entry.box("salary")->isEnabled());
+    entry.setText("salaryac", "Y");
+    EXPECT_TRUE(entry.box("salary")->isEnabled());
+    // A disabled box keeps its value and Save stores it.
+    entry.setText("name", "STAFF SALARY");
+    entry.setText("add1", "KEPT");
+    entry.choice("f_msch")->setSeleval("A02");
+    entry.applyScheduleType();
+    EXPECT_TRUE(entry.save());
+  });
+  masacc screen(shell);
+  screen.add();
+  const auto rows = rowsWith("mas", "name", "STAFF SALARY");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].trimmed("add1"), "KEPT");
+  EXPECT_TRUE(rows[0].logical("salaryac"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/masters/master_list.h"
+#include "forms/masters/masprdadd.h"
 #include "programs/masters/products_fixture.h"
 
 namespace orv::forms::masters {
@@ -104,6 +106,23 @@ TEST_F(ProductList, ButtonsCheckTheRightsOfPrdmas) {
   EXPECT_EQ(messages(), (Messages{{"You are not authorized", "Authorization"},
                                   {"You are not authorized", "Authorization"}}));
   EXPECT_EQ(screen.products().size(), 4u);
+}
+
+TEST_F(ProductList, AddOpensTheEntryForTheListAndRebuildsAfterIt) {
+  std::vector<std::string> opened;
+  session.part<ModalScreens>().run = [&](QDialog& dialog) {
+    auto& entry = dynamic_cast<masprdadd&>(dialog);
+    opened.push_back(entry.txtname->value().asText());  // proposed from the last product
+    entry.txtname->setValue(engine::Value("ECHO"));
+    entry.lstavailable->setCurrentRow(0);
+    entry.selectPack();
+    ASSERT_TRUE(entry.save());
+  };
+  masprd screen(shell);
+  screen.add();
+  EXPECT_EQ(opened, (std::vector<std::string>{"BRAVO"}));
+  EXPECT_EQ(screen.products().size(), 5u);
+  EXPECT_EQ(screen.products().back(), "E10005");
 }
 
 }  // namespace

@@ -133,5 +133,28 @@ TEST_F(ProductEntryScreen, PackEntryFromTheListStaysOpenKeepingTheRate) {
   EXPECT_EQ(edit.result(), QDialog::Accepted);
 }
 
+TEST_F(ProductEntryScreen, PackListDeletesOnlyUnusedPacks) {
+  add("udata", {{"ucode", "ADMIN"}, {"fcd", "packmas"}, {"lv", 1}});
+  add("mprdp", {{"code", "A10001"}, {"f_mpack", "000001"}});
+  Shell shell{session, company, menuGlobals(session)};
+  maspack list(shell);
+  EXPECT_EQ(list.packs(), (std::vector<std::string>{"000001", "000002", "000000"}));  // BOX, LOOSE, Z..Nil
+  // Refusals are message boxes too: each takes an answer off the script.
+  ui.messageAnswers = {MsgAnswer::Yes, MsgAnswer::Ok};
+  list.del();  // BOX: a product's pack
+  list.setCurrent(2);
+  ui.messageAnswers = {MsgAnswer::Yes, MsgAnswer::Ok};
+  list.del();  // the fixed row
+  list.setCurrent(1);
+  ui.messageAnswers = {MsgAnswer::Yes};
+  list.del();  // LOOSE: unused
+  EXPECT_EQ(messages(), (Messages{{"Are You Sure to Delete BOX", "Confirmation"},
+                                  {"This Entry Link with 1 Products", "Deletion Aborted"},
+                                  {"Are You Sure to Delete Z..Nil", "Confirmation"},
+                                  {"Z..Nil can't be Deleted", "Deletion Aborted"},
+                                  {"Are You Sure to Delete LOOSE", "Confirmation"}}));
+  EXPECT_EQ(list.packs(), (std::vector<std::string>{"000001", "000000"}));
+}
+
 }  // namespace
 }  // namespace orv::forms::masters

@@ -51,7 +51,9 @@ TEST_F(CodeMasterSaves, TransporterChecksInOrder) {
     ui.calls.clear();
     const bool allowed = transporterAllowed(session, c.name, c.gstin);
     EXPECT_EQ(allowed, std::string(c.message).empty()) << c.gstin;
-    if (!allowed) EXPECT_EQ(messages(), (Messages{{c.message, "ORV:Error"}})) << c.gstin;
+    if (!allowed) {
+      EXPECT_EQ(messages(), (Messages{{c.message, "ORV:Error"}})) << c.gstin;
+    }
   }
 }
 

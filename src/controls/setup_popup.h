@@ -1,0 +1,36 @@
+#pragma once
+// What every own control's right-click setup popup shares: running the popup,
+// the "Font" choice, applying a stored font, and the bars all popups end with
+// ("Set Looking For All (This Screen)", "(This Firm)", "Set Default Setting").
+#include <QFont>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/control_ui.h"
+#include "controls/look_store.h"
+#include "controls/screen.h"
+
+namespace orv::controls {
+
+// Shows the popup `revent`; records the chosen prompt in `eventcmd` (blank
+// when closed without a choice) and returns it trimmed and in small letters.
+std::optional<std::string> runSetupPopup(ScreenContext& ctx, ControlUi& cui,
+                                         const std::vector<PopupBar>& bars);
+
+// "Font": offers the stored font (size 9 when it has none) or else `current`;
+// true when the user chose one, which is then in `row.fontnm`.
+bool chooseStoredFont(ControlUi& cui, LookRow& row, const QFont& current);
+
+// Puts a stored font (`fontnm`) on `widget`; nothing when none is stored.
+void applyStoredFont(QWidget* widget, const std::string& fontnm);
+
+// Handles the bars shared by every popup: the look copied to every control of
+// the screen or of the company, or the control's own look reset (then
+// `reapply` shows it). False when `cmd` is none of them.
+bool handleSharedSetupCommand(ScreenContext& ctx, const LookKey& key, const std::string& cmd,
+                              const std::function<void()>& reapply);
+
+}  // namespace orv::controls

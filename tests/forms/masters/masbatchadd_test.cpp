@@ -1,0 +1,95 @@
+#include "forms/masters/masbatchadd.h"
+
+#include <gtest/gtest.h>
+
+#include "programs/masters/products_fixture.h"
+
+namespace orv::forms::masters {
+namespace {
+
+using engine::Value;
+using programs::masters::testing::Messages;
+
+class SerialScreen : public programs::masters::testing::MastersCompany {
+ protected:
+  void SetUp() override {
+    MastersCompany::SetUp();
+    add("mpack", {{"code", "000001"}, {"name", "STRIP"}});
+    add("prd", {{"code", "P10001"}, {"name", "PARACET"}, {"f_mcmpny", "004"}});
+    add("rate", {{"code", "000000001"}, {"f_mprd", "P10001"}, {"f_mpack", "000001"}, {"mrp", 20}, {"pvr", 12.5}});
+    add("rate", {{"code", "000000002"}, {"f_mprd", "P10001"}, {"f_mpack", "000001"}, {"mrp", 22}, {"pvr", 13}});
+    company.LBL_SERIAL = "Batch No.";
+  }
+  controls::MasterCall& call(bool addmode, const std::string& code21) {
+    handover = {};
+    handover.addmode = addmode;
+    handover.code21 = code21;
+    handover.prdcode21 = "P10001";
+    handover.pkcode21 = "000001";
+    return call_;
+  }
+  data::CompanyGlobals& company = data::companyGlobals(session);
+  controls::MasterHandover handover;
+  controls::MasterCall call_{session, company, handover};
+};
+
+TEST_F(SerialScreen, RefusalsKeepTheCallersCodeAndASaveGivesTheNewOne) {
+  masbatchadd screen(call(true, "newentry"), true);
+  EXPECT_EQ(screen.windowTitle().toStdString(), "Product: PARACET (STRIP)");
+  EXPECT_FALSE(screen.save());
+  EXPECT_EQ(handover.code21, "newentry");
+  screen.txtbatch->setValue(Value("B-77"));
+  screen.txtexpiry->setValue(Value("13/25"));
+  EXPECT_FALSE(screen.expiryLeft());
+  screen.txtexpiry->setValue(Value("02/24"));
+  EXPECT_TRUE(screen.expiryLeft());
+  screen.linkRate(1);
+  EXPECT_DOUBLE_EQ(screen.txtmrp->value().asNumber(), 22);
+  ASSERT_TRUE(screen.save());
+  EXPECT_EQ(handover.code21, "000000001");
+  const engine::Record r = row("BATCH", "code", "000000001");
+  EXPECT_EQ(r.date("expiry"), "20240229");
+  EXPECT_EQ(r.trimmed("f_mrate"), "000000002");
+  EXPECT_EQ(r.trimmed("f_mcmpny"), "004");
+
+  masbatchadd again(call(true, "newentry"), true);
+  again.txtbatch->setValue(Value(" b-77 "));
+  EXPECT_FALSE(again.save());
+  EXPECT_EQ(handover.code21, "newentry");
+  EXPECT_EQ(messages(), (Messages{{"Blank Batch No. not allowed, Please Check", "ORV::Error"},
+                                  {"Duplicate Batch No. Entered", "ORV:Error"}}));
+}
+
+TEST_F(SerialScreen, EditShowsTheExpiryAndTheLinkedPrice) {
+  add("BATCH", {{"code", "000000005"}, {"batch", "B1"}, {"f_mprd", "P10001"}, {"f_mpack", "000001"},
+                {"expiry", Value::date("20301130")}, {"f_mrate", "000000001"}});
+  masbatchadd screen(call(false, "000000005"), true);
+  EXPECT_EQ(screen.txtexpiry->value().asText(), "11/30");
+  EXPECT_EQ(screen.linkedRate(), "000000001");
+  EXPECT_DOUBLE_EQ(screen.txtpvr->value().asNumber(), 12.5);
+  ASSERT_TRUE(screen.save());
+  EXPECT_EQ(handover.code21, "000000005");
+}
+
+TEST_F(SerialScreen, VehiclesCheckDuplicatesAlwaysAndKeepTheirParticulars) {
+  company.BUSSTYPE = 4;
+  company.CHKDUPLOT = 1;
+  add("BATCH", {{"code", "000000001"}, {"batch", "CH-1"}, {"f_mprd", "P10001"}});
+  masbatchadd screen(call(true, ""), true);
+  EXPECT_TRUE(screen.vehicleMode());
+  EXPECT_FALSE(screen.priceMode());
+  EXPECT_TRUE(screen.txtexpiry->isHidden());
+  screen.txtbatch->setValue(Value("ch-1"));
+  EXPECT_FALSE(screen.save());
+  screen.txtbatch->setValue(Value("CH-2"));
+  screen.vehicleBoxes.at("model")->setValue(Value("SPLENDOR"));
+  screen.vehicleBoxes.at("pdino")->setValue(Value(12.0));
+  ASSERT_TRUE(screen.save());
+  const engine::Record r = row("BATCH", "code", "000000002");
+  EXPECT_EQ(r.trimmed("model"), "SPLENDOR");
+  EXPECT_EQ(r.number("pdino"), 12);
+  EXPECT_EQ(messages(), (Messages{{"Duplicate Batch No. Entered", "ORV:Error"}}));
+}
+
+}  // namespace
+}  // namespace orv::forms::masters
