@@ -12,6 +12,8 @@
 #include "controls/streeview.h"
 #include "forms/accactcomp.h"
 #include "forms/dispatch.h"
+#include "forms/masters/account_side_masters.h"
+#include "forms/masters/masprdadd.h"
 #include "lib/session.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
   session.globals().installFolder = folder.lexically_normal().string();
   orv::forms::Shell shell = orv::forms::shellOf(session);
   orv::forms::faset(session, shell.company, shell.menu);
+  // The master screens that F2/F3 of a drop-down list open.
+  orv::forms::masters::registerAccountSideMasters();
+  orv::forms::masters::registerProductSideMasters();
 
   orv::forms::accactcomp screen(shell);
   ui.setParentWindow(&screen);

@@ -2,6 +2,27 @@
 
 #include "data/rights.h"
 #include "engine/path.h"
+#include "forms/masters/masacc.h"
+#include "forms/masters/masagm.h"
+#include "forms/masters/masagt.h"
+#include "forms/masters/masbatch.h"
+#include "forms/masters/masbook.h"
+#include "forms/masters/masbranch.h"
+#include "forms/masters/mascity.h"
+#include "forms/masters/mascmp.h"
+#include "forms/masters/masfom.h"
+#include "forms/masters/masgdwn.h"
+#include "forms/masters/mashyp.h"
+#include "forms/masters/maslct.h"
+#include "forms/masters/masnar.h"
+#include "forms/masters/maspackadd.h"
+#include "forms/masters/masprd.h"
+#include "forms/masters/masprdunitadd.h"
+#include "forms/masters/masrate.h"
+#include "forms/masters/massch.h"
+#include "forms/masters/mastaxadd.h"
+#include "forms/masters/mastpt.h"
+#include "forms/masters/masunitconvadd.h"
 #include "lib/work_areas.h"
 
 namespace orv::forms {
@@ -35,27 +56,27 @@ void shares(G& g, const char* kind, int factor) {
 
 const std::vector<DispatchEntry> kTable = {
     // ---- master lists
-    {"amas", MenuAction::Master, "masters/masacc"},
-    {"schmas", MenuAction::Master, "masters/massch"},
-    {"citymas", MenuAction::Master, "masters/mascity"},
-    {"partygrp", MenuAction::Master, "masters/masagm"},
-    {"agtmas", MenuAction::Master, "masters/masagt"},
-    {"taxmas", MenuAction::Master, "masters/mastax"},
-    {"pgrpmas", MenuAction::Master, "masters/masfom"},
-    {"lctmas", MenuAction::Master, "masters/maslct"},
-    {"cmpmas", MenuAction::Master, "masters/mascmp"},
-    {"narmas", MenuAction::Master, "masters/masnar"},
-    {"tptmas", MenuAction::Master, "masters/mastpt"},
-    {"bkmas", MenuAction::Master, "masters/masbook"},
-    {"prdmas", MenuAction::Master, "masters/masprd"},
-    {"batchmas", MenuAction::Master, "masters/masbatch"},
-    {"pricemas", MenuAction::Master, "masters/masrate"},
-    {"brnchmas", MenuAction::Master, "masters/masbranch"},
-    {"unitconmas", MenuAction::Master, "masters/masunitconv"},
-    {"packmas", MenuAction::Master, "masters/maspack"},
-    {"prdpackuni", MenuAction::Master, "masters/masprdpackunit"},
-    {"mashyp", MenuAction::Master, "masters/mashyp"},
-    {"gdwnmas", MenuAction::Master, "masters/masgdwn"},
+    {"amas", MenuAction::Master, "masters/masacc", nullptr, false, PdiCondition::Any, &masters::openmasacc},
+    {"schmas", MenuAction::Master, "masters/massch", nullptr, false, PdiCondition::Any, &masters::openmassch},
+    {"citymas", MenuAction::Master, "masters/mascity", nullptr, false, PdiCondition::Any, &masters::openmascity},
+    {"partygrp", MenuAction::Master, "masters/masagm", nullptr, false, PdiCondition::Any, &masters::openmasagm},
+    {"agtmas", MenuAction::Master, "masters/masagt", nullptr, false, PdiCondition::Any, &masters::openmasagt},
+    {"taxmas", MenuAction::Master, "masters/mastax", nullptr, false, PdiCondition::Any, &masters::openmastax},
+    {"pgrpmas", MenuAction::Master, "masters/masfom", nullptr, false, PdiCondition::Any, &masters::openmasfom},
+    {"lctmas", MenuAction::Master, "masters/maslct", nullptr, false, PdiCondition::Any, &masters::openmaslct},
+    {"cmpmas", MenuAction::Master, "masters/mascmp", nullptr, false, PdiCondition::Any, &masters::openmascmp},
+    {"narmas", MenuAction::Master, "masters/masnar", nullptr, false, PdiCondition::Any, &masters::openmasnar},
+    {"tptmas", MenuAction::Master, "masters/mastpt", nullptr, false, PdiCondition::Any, &masters::openmastpt},
+    {"bkmas", MenuAction::Master, "masters/masbook", nullptr, false, PdiCondition::Any, &masters::openmasbook},
+    {"prdmas", MenuAction::Master, "masters/masprd", nullptr, false, PdiCondition::Any, &masters::openmasprd},
+    {"batchmas", MenuAction::Master, "masters/masbatch", nullptr, false, PdiCondition::Any, &masters::openmasbatch},
+    {"pricemas", MenuAction::Master, "masters/masrate", nullptr, false, PdiCondition::Any, &masters::openmasrate},
+    {"brnchmas", MenuAction::Master, "masters/masbranch", nullptr, false, PdiCondition::Any, &masters::openmasbranch},
+    {"unitconmas", MenuAction::Master, "masters/masunitconv", nullptr, false, PdiCondition::Any, &masters::openmasunitconv},
+    {"packmas", MenuAction::Master, "masters/maspack", nullptr, false, PdiCondition::Any, &masters::openmaspack},
+    {"prdpackuni", MenuAction::Master, "masters/masprdpackunit", nullptr, false, PdiCondition::Any, &masters::openmasprdpackunit},
+    {"mashyp", MenuAction::Master, "masters/mashyp", nullptr, false, PdiCondition::Any, &masters::openmashyp},
+    {"gdwnmas", MenuAction::Master, "masters/masgdwn", nullptr, false, PdiCondition::Any, &masters::openmasgdwn},
 
     // ---- the other screens
     {"salinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SLI", id); }},

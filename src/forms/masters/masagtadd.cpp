@@ -18,6 +18,8 @@ masagtadd::masagtadd(Shell& shell)
   box("name")->lostevent = [this] {
     if (addmode) setText("shrtnm", box("name")->text().toStdString());
   };
+  // The party list serves only companies that filter agents by party.
+  choice("f_mas")->setVisible(shell.company.AGTMASFLTR == 1);
   start();
 }
 

@@ -1,10 +1,12 @@
 #include "forms/masters/masbatchadd.h"
 
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "engine/number.h"
 #include "engine/query.h"
+#include "forms/masters/masrateaddmd.h"
 #include "forms/masters/master_list.h"
 #include "programs/masters/packs.h"
 #include "programs/masters/serials.h"
@@ -100,6 +102,8 @@ masbatchadd::masbatchadd(controls::MasterCall& call, bool selRateInBch)
     connect(prices_->list1, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int) { linkRate(prices_->list1->currentRowIndex()); });
     top->addWidget(prices_);
+    top->addWidget(new QLabel("F2: ADD NEW RATE, F3: EDIT SELETED RATE", this));
+    prices_->list1->installEventFilter(this);
     auto* shown = new QFormLayout;
     txtmrp = priceBox(this, "txtmrp");
     txtpvr = priceBox(this, "txtpvr");
@@ -167,6 +171,33 @@ void masbatchadd::linkRate(int row) {
   txtpvr->setValue(Value(rates.number("pvr")));
   txtsprice->setValue(Value(rates.number("sprice")));
   txtsprice2->setValue(Value(rates.number("sprice2")));
+}
+
+void masbatchadd::openRate(bool add) {
+  if (!priceMode()) return;
+  const int row = prices_->list1->currentRowIndex();
+  if (!add && (row < 0 || row >= static_cast<int>(rateCodes_.size()))) return;
+  masrateaddmd screen(call_.session, call_.company, add, add ? std::string() : rateCodes_[row], product_, pack_);
+  runModal(call_.session, screen);
+  loadRates();  // the linked row again; a new row is chosen by double-click
+}
+
+void masbatchadd::addRate() { openRate(true); }
+void masbatchadd::editRate() { openRate(false); }
+
+bool masbatchadd::eventFilter(QObject* watched, QEvent* event) {
+  if (prices_ != nullptr && watched == prices_->list1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2) {
+      addRate();
+      return true;
+    }
+    if (key == Qt::Key_F3) {
+      editRate();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 bool masbatchadd::expiryLeft() {

@@ -29,6 +29,10 @@ class masbatchadd : public QDialog {
   bool expiryLeft();
   // Double-click on a price row: links it and shows its prices.
   void linkRate(int row);
+  // F2 / F3 in the price list: the short price screen for a new row or the
+  // highlighted one; the list is read again and the linked row taken again.
+  void addRate();
+  void editRate();
 
   bool vehicleMode() const { return vehicle_; }
   bool priceMode() const { return prices_ != nullptr; }
@@ -43,6 +47,8 @@ class masbatchadd : public QDialog {
 
  private:
   void loadRates();
+  void openRate(bool add);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   controls::MasterCall& call_;
   controls::ScreenContext ctx_;
   bool addmode_;

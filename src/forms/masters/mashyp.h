@@ -7,6 +7,9 @@ namespace orv::forms::masters {
 class mashyp : public CodeMasterList {
  public:
   explicit mashyp(Shell& shell);
+
+ protected:
+  bool keepsRowOnRefresh() const override { return false; }
 };
 
 // Opens the screen from the main menu.

@@ -1,5 +1,18 @@
 #include "forms/masters/masrate.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "data/rights.h"
+#include "engine/number.h"
+#include "engine/query.h"
+#include "forms/masters/master_list.h"
+#include "forms/masters/masrateadd.h"
+#include "forms/masters/masrateaddmd.h"
+#include "programs/masters/packs.h"
 #include "programs/masters/prices.h"
 
 namespace orv::forms::masters {
@@ -41,6 +54,220 @@ std::string printRateList(Session& session, report::xmlobj& writer) {
   for (long c = 1; c <= 5; ++c) r.xmlrow1[c] = Value("");
   writer.pg_ftline();
   return writer.xmlshow();
+}
+
+namespace {
+
+std::string nameOf(Session& s, const char* alias, const std::string& code) {
+  engine::Table* t = pm::masterTable(s, alias);
+  if (t == nullptr) return {};
+  t->setOrder("code");
+  return t->seek(code) ? t->trimmed("name") : std::string();
+}
+
+}  // namespace
+
+// ---- the price list
+
+masrate::masrate(Shell& shell)
+    : shell_(shell), ctx_(shell.session, shell.company, "MASRATE.SCX"), writer_(shell.session, shell.company) {
+  setObjectName("masrate");
+  ctx_.attach(this);
+  setWindowTitle("Rate Master");
+  const bool byIcode = shell.company.BUSSTYPE == 4 || shell.company.BUSSTYPE == 5;
+  cmbproduct = new controls::dropdownlst(this, "cmbproduct");
+  cmbproduct->source = [byIcode](Session& s) {
+    std::vector<engine::Field> fields = {{"icode", 'C', 15, 0}, {"name", 'C', 40, 0}, {"pname", 'C', 30, 0},
+                                         {"code", 'C', 12, 0}};
+    if (!byIcode) fields.erase(fields.begin());
+    auto out = std::make_unique<engine::Cursor>(fields, "prdpacks");
+    engine::Table* packs = pm::masterTable(s, "mprdp");
+    if (packs == nullptr) return out;
+    struct Row {
+      std::string icode, name, pname, code;
+    };
+    std::vector<Row> rows;
+    auto all = engine::query::filter(*packs);
+    for (all->goTop(); !all->eof(); all->skip()) {
+      engine::Table& products = pm::requireTable(s, "prd");
+      products.setOrder("code");
+      if (!products.seek(all->trimmed("code"))) continue;
+      engine::Table& names = pm::requireTable(s, "mpack");
+      names.setOrder("code");
+      const std::string pname = names.seek(all->trimmed("f_mpack")) ? names.trimmed("name") : "";
+      rows.push_back({products.trimmed("icode"), products.trimmed("name"), pname, all->text("code") + all->text("f_mpack")});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [byIcode](const Row& a, const Row& b) {
+      if (byIcode && a.icode != b.icode) return a.icode < b.icode;
+      return a.name != b.name ? a.name < b.name : a.pname < b.pname;
+    });
+    for (const Row& r : rows) {
+      pm::FieldValues v = {{"name", r.name}, {"pname", r.pname}, {"code", r.code}};
+      if (byIcode) v.emplace_back("icode", r.icode);
+      out->appendRecord(v);
+    }
+    return out;
+  };
+  cmbproduct->ialias = "crateprd";
+  cmbproduct->iorder = byIcode ? "icode" : "name";
+  cmbproduct->cols = byIcode ? 3 : 2;
+  cmbproduct->colwidth = byIcode ? "150,250,150" : "350,150";
+  cmbproduct->interchange = [this] {
+    // seleval() runs this hook again; once is enough.
+    if (inProductChange_) return;
+    inProductChange_ = true;
+    const std::string value = cmbproduct->seleval();
+    inProductChange_ = false;
+    if (value.size() >= 12) choose(pm::trimmedText(value.substr(0, 6)), value.substr(6, 6));
+  };
+  cmbproduct->setSourcetype(3);
+  lstunits = new controls::clist(this, "lstunits");
+  lstunits->title = "Unit List";
+  lstunits->setColnos(1);
+  lstunits->setColwdth("150");
+  lstunits->setColhdng("Unit Types");
+  lstprices = new controls::clist(this, "lstprices");
+  lstprices->title = "PRICE LIST";
+  lstprices->setColnos(11);
+  lstprices->setColwdth("85,85,85,85,85,85,85,85,85,85,85");
+  lstprices->setColhdng("VAT Rate(%), Vat Paid Pur, Pur.Vat,Pur.Rate,VAT Paid Sales ,Vat Rate,SCH.Less,Rcv Less,"
+                        "Net Price, Vat Amout, Net Sales Rate");
+  lstprices->InteractiveChange = [this] {
+    const bool any = !current().empty();
+    cmdedit->setEnabled(any);
+    cmddel->setEnabled(any);
+  };
+  chkmdversion = new QCheckBox("M.D. Version", this);
+  cmdadd = new controls::btn(this, "cmdadd", "Add (F2)");
+  cmdedit = new controls::btn(this, "cmdedit", "Edit (F3)");
+  cmddel = new controls::btn(this, "cmddel", "Del (F4)");
+  cmdratelist = new controls::btn(this, "cmdratelist", "&Rate List");
+  cmdexit = new controls::btn(this, "cmdexit", "Exit");
+  connect(cmdadd, &QPushButton::clicked, this, [this] { add(); });
+  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
+  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
+  connect(cmdratelist, &QPushButton::clicked, this, [this] { rateList(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(new QLabel("PRICE LIST", this));
+  top->addWidget(cmbproduct);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(lstunits, 1);
+  middle->addWidget(lstprices, 5);
+  top->addLayout(middle);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(chkmdversion);
+  for (QWidget* w : {cmdadd, cmdedit, cmddel, cmdratelist, cmdexit}) buttons->addWidget(w);
+  top->addLayout(buttons);
+  lstunits->start();
+  lstprices->start();
+  cmdedit->setEnabled(false);
+  cmddel->setEnabled(false);
+}
+
+void masrate::choose(const std::string& product, const std::string& pack) {
+  prdcd_ = product;
+  packcd_ = pack;
+  Session& s = shell_.session;
+  auto units = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 30, 0}});
+  std::vector<std::string> names;
+  if (engine::Table* rows = pm::masterTable(s, "mprdu")) {
+    auto own = engine::query::filter(*rows, [&](const engine::Record& r) {
+      return r.trimmed("code") == product && r.trimmed("f_mpack") == pack;
+    });
+    for (own->goTop(); !own->eof(); own->skip()) names.push_back(nameOf(s, "ucmas", own->trimmed("f_ucmas")));
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) units->appendRecord({{"name", name}});
+  lstunits->list1->setRows(*units);
+  rebuild();
+}
+
+void masrate::rebuild() {
+  auto rows = engine::query::orderBy(
+      pm::requireTable(shell_.session, "rate"), [](const engine::Record& r) { return r.text("effdate"); }, true,
+      [&](const engine::Record& r) { return r.trimmed("f_mprd") == prdcd_ && r.trimmed("f_mpack") == packcd_; });
+  codes_.clear();
+  auto shown = std::make_unique<engine::Cursor>(std::vector<engine::Field>{
+      {"lstrate", 'C', 9, 0}, {"pvatpaid", 'C', 10, 0}, {"pv", 'C', 10, 0}, {"pvr", 'C', 10, 0},
+      {"svatpaid", 'C', 10, 0}, {"sprice", 'C', 10, 0}, {"schless", 'C', 10, 0}, {"rcvless", 'C', 10, 0},
+      {"netprice", 'C', 10, 0}, {"sv", 'C', 10, 0}, {"netsv", 'C', 10, 0}});
+  for (rows->goTop(); !rows->eof(); rows->skip()) {
+    codes_.push_back(rows->trimmed("code"));
+    pm::FieldValues v;
+    for (const engine::Field& f : shown->fields())
+      v.emplace_back(f.name, engine::formatNumber(rows->number(f.name), f.width, 2).value_or(std::string(f.width, '*')));
+    shown->appendRecord(v);
+  }
+  lstprices->list1->setRows(*shown);
+  lstprices->list1->setCurrentRowIndex(codes_.empty() ? -1 : 0);
+  cmdedit->setEnabled(!codes_.empty());
+  cmddel->setEnabled(!codes_.empty());
+}
+
+std::string masrate::current() const {
+  const int row = lstprices->list1->currentRowIndex();
+  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[row] : std::string();
+}
+
+std::vector<std::string> masrate::unitTypes() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < lstunits->list1->rowCount(); ++i) out.push_back(lstunits->list1->cellText(i, 0));
+  return out;
+}
+
+void masrate::openEntry(bool addmode) {
+  controls::MasterHandover& h = ctx_.handover();
+  h.addmode = addmode;
+  h.code21 = addmode ? "" : current();
+  h.frmmaster = true;
+  h.prdcode21 = prdcd_;
+  h.pkcode21 = packcd_;
+  if (chkmdversion->isChecked()) {
+    masrateaddmd screen(shell_.session, shell_.company, addmode, addmode ? std::string() : current(), prdcd_,
+                        packcd_);
+    runModal(shell_.session, screen);
+  } else {
+    controls::MasterCall call{shell_.session, shell_.company, h};
+    masrateadd screen(call);
+    runModal(shell_.session, screen);
+  }
+  rebuild();
+}
+
+void masrate::add() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "pricemas", "136")) return;
+  if (prdcd_ == "xx" || packcd_.size() != 6) return;
+  openEntry(true);
+}
+
+void masrate::edit() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "pricemas", "146")) return;
+  if (!current().empty()) openEntry(false);
+}
+
+void masrate::del() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, "pricemas", "1") || current().empty()) return;
+  if (shell_.session.ui().message("Are You Sure to Delete Selected Price", "Confirmation", MsgIcon::Question,
+                                  MsgButtons::YesNo, 2) == MsgAnswer::Yes)
+    pm::deletePriceRow(shell_.session, current());
+  rebuild();
+}
+
+std::string masrate::rateList() { return printRateList(shell_.session, writer_); }
+
+void masrate::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2: add(); return;
+    case Qt::Key_F3: if (cmdedit->isEnabled()) edit(); return;
+    case Qt::Key_F4: if (cmddel->isEnabled()) del(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+void openmasrate(Shell& shell) {
+  masrate screen(shell);
+  screen.exec();
 }
 
 }  // namespace orv::forms::masters

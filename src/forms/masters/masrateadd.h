@@ -1,17 +1,14 @@
 #pragma once
-// The price row entry `masrateadd` ("Price Master") and the price list
-// `masrate` (menu id `pricemas`).
+// The price row entry `masrateadd` ("Price Master"): a row with tax-inclusive
+// purchase and sales rates, from which the rates before tax, the tax amounts
+// and the net sales rate are derived.
 #include <QDialog>
 #include <string>
-#include <vector>
 
 #include "controls/btn.h"
-#include "controls/clist.h"
 #include "controls/dropdownlst.h"
 #include "controls/masters.h"
 #include "controls/txt.h"
-#include "forms/dispatch.h"
-#include "report/xmlobj.h"
 
 namespace orv::forms::masters {
 
@@ -46,40 +43,5 @@ class masrateadd : public QDialog {
   bool inCategoryChange_ = false;
   std::string code_, product_, pack_;
 };
-
-class masrate : public QDialog {
- public:
-  explicit masrate(Shell& shell);
-  // Choosing a row of the product-and-pack list.
-  void choose(const std::string& product, const std::string& pack);
-  void add();
-  void edit();
-  void del();
-  std::string rateList();
-
-  // The price rows shown, newest first, and the current one.
-  const std::vector<std::string>& rows() const { return codes_; }
-  std::string current() const;
-  std::vector<std::string> unitTypes() const;
-
-  controls::dropdownlst* cmbproduct;
-  controls::clist *lstunits, *lstprices;
-  controls::btn *cmdadd, *cmdedit, *cmddel, *cmdratelist, *cmdexit;
-
- private:
-  void rebuild();
-  void openEntry(bool addmode);
-  void keyPressEvent(QKeyEvent* e) override;
-
-  Shell& shell_;
-  controls::ScreenContext ctx_;
-  report::xmlobj writer_;
-  std::string prdcd_ = "xx", packcd_;
-  bool inProductChange_ = false;
-  std::vector<std::string> codes_;
-};
-
-// The main menu's `pricemas`.
-void openmasrate(Shell& shell);
 
 }  // namespace orv::forms::masters

@@ -85,7 +85,7 @@ bool MasterListScreen::selectCode(const std::string& code) {
 }
 
 void MasterListScreen::refreshList() {
-  const std::string keep = srchcode;
+  const std::string keep = keepsRowOnRefresh() ? srchcode : std::string();
   rows_ = query();
   // The list shows a cursor of the rows: one text field per column.
   std::vector<engine::Field> fields;

@@ -85,6 +85,8 @@ class MasterListScreen : public QDialog {
   virtual bool deleteRow(const ListRow& row) = 0;
   // A check of Edit and Del after the rights check; false stops the action.
   virtual bool allowEditOrDelete(const ListRow&, bool /*deleting*/) { return true; }
+  // Whether a refresh returns to the row that was current (else the first).
+  virtual bool keepsRowOnRefresh() const { return true; }
   // Whether Edit and Del ask for rights on an empty list.
   virtual bool emptyAsksRights() const { return true; }
   // Called on every change of the current row.

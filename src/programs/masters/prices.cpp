@@ -153,4 +153,52 @@ std::vector<RateListLine> rateListLines(Session& session) {
   return lines;
 }
 
+std::optional<std::string> saveSimplePriceRow(Session& session, const SimplePriceRow& row) {
+  std::string make, category;
+  double vaton = 0;
+  engine::Table& products = requireTable(session, "prd");
+  products.setOrder("code");
+  if (products.seek(row.product)) {
+    make = products.trimmed("f_mcmpny");
+    category = products.trimmed("f_mstcat");
+    vaton = products.number("vaton");
+  }
+  if (vaton == 2 && row.mrp == 0) {
+    session.ui().message("Cant Save 0 MRP", "ORV::Error", MsgIcon::Stop);
+    return std::nullopt;
+  }
+  if (row.sprice == 0) session.ui().message("Save 0 Rate, Please Confirm", "ORV::Warning", MsgIcon::Exclamation);
+  double taxRate = 0;
+  if (engine::Table* categories = masterTable(session, "stc")) {
+    categories->setOrder("code");
+    if (categories->seek(category)) taxRate = categories->number("strate");
+  }
+  engine::Table& rates = requireTable(session, "rate");
+  TableLock lock(session, rates);
+  std::string code = trimmedText(row.code);
+  if (code.empty() || code == "...") {
+    const std::optional<std::string> next = nextCode(session, rates, "code", 9);
+    if (!next) return std::nullopt;
+    code = *next;
+    rates.appendRecord({{"code", code}});
+  } else {
+    rates.setOrder("code");
+    if (!rates.seek(code)) throw engine::ValueError("mrate: no price row " + code);
+  }
+  rates.replace({{"mrp", row.mrp},
+                 {"pvr", row.pvr},
+                 {"sprice", row.sprice},
+                 {"sprice2", row.sprice2},
+                 {"trddisc", row.trddisc},
+                 {"schdisc", row.schdisc},
+                 {"f_mprd", row.product},
+                 {"f_mpack", row.pack},
+                 {"effdate", row.effdate},
+                 {"f_mcmpny", make},
+                 {"f_mstcat", category},
+                 {"lstrate", taxRate}});
+  rates.flush();
+  return code;
+}
+
 }  // namespace orv::programs::masters

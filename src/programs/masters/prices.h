@@ -8,6 +8,7 @@
 // rate. Every derived figure is rounded to the decimals its field stores,
 // and each is derived from the stored (rounded) figures it depends on, so a
 // stored row always adds up: pv = pvatpaid - pvr, netsv = netprice + sv.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,5 +95,21 @@ struct RateListLine {
   std::string effdate;  // yyyymmdd or blank
 };
 std::vector<RateListLine> rateListLines(Session& session);
+
+// A price row of the short price screen: MRP, purchase price, standard and
+// special sales price and the two stock-costing percentages.
+struct SimplePriceRow {
+  std::string code;  // blank to add
+  std::string product, pack;
+  double mrp = 0, pvr = 0, sprice = 0, sprice2 = 0, trddisc = 0, schdisc = 0;
+  std::string effdate;  // yyyymmdd or blank
+};
+
+// Saves it: a product taxed on MRP (`vaton` 2) with no MRP is refused ("Cant
+// Save 0 MRP", "ORV::Error"); a standard sales price of 0 is a notice ("Save
+// 0 Rate, Please Confirm", "ORV::Warning") and the save goes on. The make,
+// tax category and its rate come from the product; the tax-inclusive fields
+// stay as they are. Returns the code, nullopt when refused.
+std::optional<std::string> saveSimplePriceRow(Session& session, const SimplePriceRow& row);
 
 }  // namespace orv::programs::masters

@@ -211,3 +211,25 @@ TEST_F(MasterScreens, TransporterWithABadGstinIsNotSaved) {
 
 }  // namespace
 }  // namespace orv::forms::masters::testing
+
+namespace orv::forms::masters::testing {
+namespace {
+
+TEST_F(MasterScreens, FinancierListStartsAtItsFirstRowAfterARefreshTheBranchListDoesNot) {
+  add("hyp", {{"code", "000001"}, {"name", "AXIS"}});
+  add("hyp", {{"code", "000002"}, {"name", "BAJAJ"}});
+  mashyp financiers(shell);
+  financiers.selectCode("000002");
+  financiers.refreshList();
+  EXPECT_EQ(financiers.srchcode, "000001");
+
+  add("mbrnch", {{"code", "000001"}, {"name", "NORTH"}, {"under", "000000"}});
+  masbranch branches(shell);
+  branches.selectCode("000001");
+  EXPECT_EQ(branches.lblsuper->text(), "HEAD OFFICE");
+  branches.refreshList();
+  EXPECT_EQ(branches.srchcode, "000001");
+}
+
+}  // namespace
+}  // namespace orv::forms::masters::testing

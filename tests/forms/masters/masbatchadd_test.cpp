@@ -1,5 +1,8 @@
 #include "forms/masters/masbatchadd.h"
 
+#include "forms/masters/master_list.h"
+#include "forms/masters/masrateaddmd.h"
+
 #include <gtest/gtest.h>
 
 #include "programs/masters/products_fixture.h"
@@ -89,6 +92,26 @@ TEST_F(SerialScreen, VehiclesCheckDuplicatesAlwaysAndKeepTheirParticulars) {
   EXPECT_EQ(r.trimmed("model"), "SPLENDOR");
   EXPECT_EQ(r.number("pdino"), 12);
   EXPECT_EQ(messages(), (Messages{{"Duplicate Batch No. Entered", "ORV:Error"}}));
+}
+
+TEST_F(SerialScreen, EditingTheLinkedPriceRowShowsItsNewPrices) {
+  std::vector<double> shownMrp;
+  session.part<ModalScreens>().run = [&](QDialog& dialog) {
+    auto& entry = dynamic_cast<masrateaddmd&>(dialog);
+    shownMrp.push_back(entry.txtmrp->value().asNumber());
+    entry.txtmrp->setValue(Value(24.0));
+    entry.txtsprice->setValue(Value(20.0));
+    ASSERT_TRUE(entry.save());
+  };
+  masbatchadd screen(call(true, ""), true);
+  screen.linkRate(1);
+  screen.editRate();
+  EXPECT_EQ(screen.linkedRate(), "000000002");
+  EXPECT_DOUBLE_EQ(screen.txtmrp->value().asNumber(), 24);
+  screen.addRate();  // a new row: listed, but not linked until chosen
+  EXPECT_EQ(screen.rateRows().size(), 3u);
+  EXPECT_EQ(screen.linkedRate(), "000000002");
+  EXPECT_EQ(shownMrp, (std::vector<double>{22, 0}));  // the highlighted row, then a new one
 }
 
 }  // namespace

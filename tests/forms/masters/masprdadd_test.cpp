@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/masters/maspackadd.h"
+#include "forms/masters/master_list.h"
 #include "programs/masters/products_fixture.h"
 
 namespace orv::forms::masters {
@@ -131,6 +132,24 @@ TEST_F(ProductEntryScreen, PackEntryFromTheListStaysOpenKeepingTheRate) {
   EXPECT_EQ(edit.txtname->value().asText(), "LOOSE");
   ASSERT_TRUE(edit.save());
   EXPECT_EQ(edit.result(), QDialog::Accepted);
+}
+
+TEST_F(ProductEntryScreen, NewPackFromTheDotsButtonKeepsTheSelectionAndTheScreensValues) {
+  std::vector<std::string> seen;
+  session.part<ModalScreens>().run = [&](QDialog& dialog) {
+    auto& pack = dynamic_cast<maspackadd&>(dialog);
+    seen.push_back(handover.code21);
+    pack.txtname->setValue(Value("JAR"));
+    ASSERT_TRUE(pack.save());
+    EXPECT_EQ(pack.result(), QDialog::Accepted);  // opened in place: closes after one save
+  };
+  masprdadd screen(call(true, ",,,", false));
+  choosePack(screen, "LOOSE");
+  screen.cmdpack->click();
+  EXPECT_EQ(seen, (std::vector<std::string>{"..."}));
+  EXPECT_EQ(handover.code21, ",,,");  // the product screen's own value again
+  EXPECT_EQ(screen.selectedPacks(), (std::vector<std::string>{"000002"}));
+  EXPECT_EQ(screen.lstavailable->count(), 3);  // BOX, JAR, Z..Nil
 }
 
 TEST_F(ProductEntryScreen, PackListDeletesOnlyUnusedPacks) {

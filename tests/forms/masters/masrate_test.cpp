@@ -90,7 +90,9 @@ TEST_F(RateList, APackWithoutAUnitPrintsItsRateAndNoRowsGiveTheMessage) {
 }  // namespace
 }  // namespace orv::forms::masters
 
+#include "forms/masters/master_list.h"
 #include "forms/masters/masrateadd.h"
+#include "forms/masters/masrateaddmd.h"
 
 namespace orv::forms::masters {
 namespace {
@@ -169,6 +171,24 @@ TEST_F(PriceScreens, ListShowsNewestFirstAndGuardsTheDelete) {
   EXPECT_TRUE(screen.rows().empty());
   EXPECT_FALSE(screen.cmdedit->isEnabled());
   EXPECT_FALSE(screen.rateList().empty());  // the rate list does not depend on the choice
+}
+
+TEST_F(PriceScreens, MdVersionAddsThroughTheShortScreenAndTheNewestRowComesFirst) {
+  session.part<ModalScreens>().run = [](QDialog& dialog) {
+    auto& entry = dynamic_cast<masrateaddmd&>(dialog);
+    entry.txtmrp->setValue(Value(30.0));
+    entry.txtsprice->setValue(Value(25.0));
+    entry.txteffdate->setValue(Value::date("20240901"));
+    ASSERT_TRUE(entry.save());
+  };
+  masrate screen(shell);
+  screen.chkmdversion->setChecked(true);
+  screen.choose("S10001", "000001");
+  screen.add();
+  EXPECT_EQ(screen.rows(), (std::vector<std::string>{"000000004", "000000003", "000000001"}));
+  EXPECT_EQ(screen.current(), "000000004");
+  EXPECT_DOUBLE_EQ(row("rate", "code", "000000004").number("mrp"), 30);
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

@@ -105,5 +105,34 @@ TEST_F(PriceRows, DeletedRowsKeepTheirCodeAndBatchesRefuseTheDelete) {
   EXPECT_EQ(messages(), (testing::Messages{{"This Entry Link with 1 Batches ", "Deletion Aborted"}}));
 }
 
+TEST_F(PriceRows, ShortScreenRefusesNoMrpOnlyForProductsTaxedOnMrp) {
+  add("stc", {{"code", "T01"}, {"name", "GST 12"}, {"strate", 12}});
+  add("prd", {{"code", "M10001"}, {"name", "MRP ITEM"}, {"vaton", 2}, {"f_mstcat", "T01"}, {"f_mcmpny", "002"}});
+  add("prd", {{"code", "R10002"}, {"name", "RATE ITEM"}, {"vaton", 1}});
+  SimplePriceRow row;
+  row.product = "M10001";
+  row.pack = "000000";
+  row.sprice = 10;
+  EXPECT_EQ(saveSimplePriceRow(session, row), std::nullopt);
+  row.mrp = 15;
+  row.sprice = 0;
+  const auto code = saveSimplePriceRow(session, row);  // zero rate: a notice, then saved
+  ASSERT_EQ(code, "000000001");
+  EXPECT_DOUBLE_EQ(this->row("rate", "code", *code).number("lstrate"), 12);
+  EXPECT_EQ(this->row("rate", "code", *code).trimmed("f_mcmpny"), "002");
+  row.product = "R10002";
+  row.mrp = 0;
+  row.sprice = 9;
+  EXPECT_EQ(saveSimplePriceRow(session, row), "000000002");
+  EXPECT_EQ(messages(), (testing::Messages{{"Cant Save 0 MRP", "ORV::Error"},
+                                           {"Save 0 Rate, Please Confirm", "ORV::Warning"}}));
+  // An edit leaves the tax-inclusive rates as they are.
+  table("rate").replace("svatpaid", 50);
+  row.code = "000000002";
+  row.sprice = 8;
+  EXPECT_EQ(saveSimplePriceRow(session, row), "000000002");
+  EXPECT_DOUBLE_EQ(this->row("rate", "code", "000000002").number("svatpaid"), 50);
+}
+
 }  // namespace
 }  // namespace orv::programs::masters
