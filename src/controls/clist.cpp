@@ -101,7 +101,23 @@ void clist::drawHeadings() {
   }
 }
 
+QSize clist::sizeHint() const { return {300, 200}; }
+QSize clist::minimumSizeHint() const { return {120, 90}; }
+
+void clist::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  placeParts();
+}
+
 void clist::objdraw() {
+  placeParts();
+  setColnos(colnos_);
+  setColwdth(colwdth_);
+  setColhdng(colhdng_);
+}
+
+// The title line, the heading strip and the list fill the frame.
+void clist::placeParts() {
   const int W = width() - 4, H = height() - 50;
   if (engine::trim(title).empty()) {
     strip->setGeometry(2, 1, W, 22);
@@ -114,9 +130,6 @@ void clist::objdraw() {
     Label1->setGeometry(1, 1, width() - 3, 20);
     Label1->show();
   }
-  setColnos(colnos_);
-  setColwdth(colwdth_);
-  setColhdng(colhdng_);
 }
 
 void clist::start() {

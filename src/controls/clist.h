@@ -61,11 +61,16 @@ class clist : public QFrame, public OwnControl {
 
   static constexpr int kFocusBack = 236 + 256 * 235 + 65536 * 210;
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void drawHeadings();
+  void placeParts();
   void initsetup();
   void setItemColors(int fore, int back);
   std::string colhdng_, colwdth_;

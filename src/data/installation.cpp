@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -504,6 +505,18 @@ void buildDemo(const std::string& dir) {
     if (years->count() > 0) throw InstallError(dir + " already holds an installation with company-years");
   }
   initInstallation(dir);
+
+  // The demo opens on the Masters menu, whose screens are the ones built so
+  // far; the selector is the installation's start-up setting.
+  fs::path ini = fs::path(dir) / "orv.ini";
+  if (!fs::exists(ini)) {
+    std::ofstream out(ini);
+    out << "; Start-up settings of this installation.\n"
+           "; softrun chooses the menu group: 1 or 2 inventory, 3 masters, 4 or 5 accounts,\n"
+           "; 6 utilities, 7 shares and insurance.\n"
+           "softrun=3\n";
+    if (!out) throw InstallError("cannot write " + ini.string());
+  }
 
   auto [start, end] = currentFinancialYear();
   CompanyYear year;

@@ -86,7 +86,8 @@ void setCompanySetting(const std::string& dataFolder, const std::string& compcod
 // Builds a demo installation in `dir`: one company-year of the current
 // financial year, a user "ADMIN" with every right and no password, the
 // default chart of schedules, cash and bank books with their accounts, a
-// few parties, tax categories, a unit, packs and products.
+// few parties, tax categories, a unit, packs and products; its start-up
+// setting file `orv.ini` selects the Masters menu (softrun=3).
 void buildDemo(const std::string& dir);
 
 }  // namespace orv::data

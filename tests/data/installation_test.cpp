@@ -66,7 +66,11 @@ TEST_F(InstallationTest, DemoInstallationOpensEveryTable) {
   }
   auto rights = Table::open(*engine::resolvePath(tableFile(datapath, code, "udata")));
   EXPECT_EQ(rights->count(), menuItems().size());
+  std::ifstream ini(dir_ / "orv.ini");
+  std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("softrun=3"), std::string::npos);
   EXPECT_THROW(buildDemo(dir_.string()), InstallError) << "a second demo over the first is refused";
+
 }
 
 TEST_F(InstallationTest, RefusedCompanyYearWritesNothing) {
