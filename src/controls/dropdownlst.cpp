@@ -154,7 +154,15 @@ void dropdownlst::interactiveChange() {
     selevalinternal_ = codeAt(row);
     notFound_ = false;
   }
-  if (interchange) interchange();
+  // A hook that reads seleval() comes back here; it runs once per change.
+  if (interchange && !inInterchange_) {
+    inInterchange_ = true;
+    struct Done {
+      bool& running;
+      ~Done() { running = false; }
+    } done{inInterchange_};
+    interchange();
+  }
 }
 
 void dropdownlst::showRow() {

@@ -123,6 +123,7 @@ class dropdownlst : public QWidget, public OwnControl {
   int sourcetype_ = 0;
   Session* session_ = nullptr;
   std::string selevalinternal_;
+  bool inInterchange_ = false;  // the interchange hook is running
   std::vector<std::uint32_t> recnos_;
   std::vector<std::string> codes_, names_;
 };

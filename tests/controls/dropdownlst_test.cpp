@@ -154,6 +154,17 @@ TEST_F(DropdownTest, a_prefix_not_found_shows_not_found_and_keeps_the_previous_r
   EXPECT_EQ(lastChoice(list), "003");
 }
 
+TEST_F(DropdownTest, an_interchange_hook_reading_seleval_runs_once_per_change) {
+  QWidget* screen = makeScreen();
+  dropdownlst* list = makeList(screen);
+  std::vector<std::string> seen;
+  list->interchange = [&] { seen.push_back(std::string(engine::trim(list->seleval()))); };
+  list->setSelevalNew("001");
+  seen.clear();
+  list->List1->setCurrentRowIndex(2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"003"}));
+}
+
 TEST_F(DropdownTest, f10_ticks_all_then_unticks_all_and_space_toggles_one) {
   QWidget* screen = makeScreen();
   dropdownlst* list = makeList(screen);
