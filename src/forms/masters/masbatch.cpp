@@ -236,8 +236,7 @@ void masbatch::edit() {
 void masbatch::del() {
   if (!data::getrights(shell_.session, shell_.company.usercd, "batchmas", "1") || current().empty()) return;
   const std::string text = pm::trimmedText(lstserials->list1->cellText(lstserials->list1->currentRowIndex(), 0));
-  if (shell_.session.ui().message("Are You Sure to Delete " + text, "Confirmation", MsgIcon::Question,
-                                  MsgButtons::YesNo, 2) == MsgAnswer::Yes)
+  if (confirmDelete(shell_.session, text))
     pm::deleteSerial(shell_.session, current());
   rebuildSerials();
 }
@@ -246,12 +245,8 @@ std::vector<std::vector<std::string>> masbatch::purchaseHistory() const { return
 std::vector<std::vector<std::string>> masbatch::salesHistory() const { return rowsOf(lstsales, 4); }
 
 void masbatch::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F2: add(); return;
-    case Qt::Key_F3: if (cmdedit->isEnabled()) edit(); return;
-    case Qt::Key_F4: if (cmddel->isEnabled()) del(); return;
-    default: QDialog::keyPressEvent(e);
-  }
+  if (!handleListKey(*e, {[this] { add(); }, [this] { if (cmdedit->isEnabled()) edit(); }, [this] { if (cmddel->isEnabled()) del(); }, [this] { rebuildSerials(); }}))
+    QDialog::keyPressEvent(e);
 }
 
 void openmasbatch(Shell& shell) {

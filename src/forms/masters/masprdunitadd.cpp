@@ -304,9 +304,7 @@ void masprdpackunit::del() {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   const auto [product, pack] = rows_[row];
   Session& s = shell_.session;
-  if (s.ui().message("Are You Sure to Delete " + nameOf(s, "prd", product), "Confirmation", MsgIcon::Question,
-                     MsgButtons::YesNo, 2) != MsgAnswer::Yes)
-    return;
+  if (!confirmDelete(s, nameOf(s, "prd", product))) return;
   auto named = [&](const engine::Record& r) { return r.trimmed("f_mprd") == product && r.trimmed("f_mpack") == pack; };
   pm::LinkSearch sales{"twsll", named, "", "Cant Delete!!, Sales Entry exist for this Pack"};
   pm::LinkSearch purchases{"tpurl", named, "", "Cant Delete!!, Purchase Entry exist for this Pack"};

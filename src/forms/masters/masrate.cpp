@@ -248,8 +248,7 @@ void masrate::edit() {
 
 void masrate::del() {
   if (!data::getrights(shell_.session, shell_.company.usercd, "pricemas", "1") || current().empty()) return;
-  if (shell_.session.ui().message("Are You Sure to Delete Selected Price", "Confirmation", MsgIcon::Question,
-                                  MsgButtons::YesNo, 2) == MsgAnswer::Yes)
+  if (confirmDelete(shell_.session, "Selected Price"))
     pm::deletePriceRow(shell_.session, current());
   rebuild();
 }
@@ -257,12 +256,9 @@ void masrate::del() {
 std::string masrate::rateList() { return printRateList(shell_.session, writer_); }
 
 void masrate::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F2: add(); return;
-    case Qt::Key_F3: if (cmdedit->isEnabled()) edit(); return;
-    case Qt::Key_F4: if (cmddel->isEnabled()) del(); return;
-    default: QDialog::keyPressEvent(e);
-  }
+  if (!handleListKey(*e, {[this] { add(); }, [this] { if (cmdedit->isEnabled()) edit(); },
+                          [this] { if (cmddel->isEnabled()) del(); }, [this] { rebuild(); }}))
+    QDialog::keyPressEvent(e);
 }
 
 void openmasrate(Shell& shell) {

@@ -276,20 +276,14 @@ void mastax::edit() {
 void mastax::del() {
   if (!data::getrights(shell_.session, shell_.company.usercd, "taxmas", "1") || current().empty()) return;
   const std::string name = pm::trimmedText(list->list1->cellText(list->list1->currentRowIndex(), 0));
-  if (shell_.session.ui().message("Are You Sure to Delete " + name, "Confirmation", MsgIcon::Question,
-                                  MsgButtons::YesNo, 2) != MsgAnswer::Yes)
-    return;
+  if (!confirmDelete(shell_.session, name)) return;
   pm::deleteTaxCategory(shell_.session, current());
   rebuild();
 }
 
 void mastax::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F2: add(); return;
-    case Qt::Key_F3: edit(); return;
-    case Qt::Key_F4: del(); return;
-    default: QDialog::keyPressEvent(e);
-  }
+  if (!handleListKey(*e, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, [this] { rebuild(); }}))
+    QDialog::keyPressEvent(e);
 }
 
 void openmastax(Shell& shell) {

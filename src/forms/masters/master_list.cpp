@@ -134,9 +134,7 @@ void MasterListScreen::del() {
   if (!allowed("1")) return;
   if (row == nullptr || !allowEditOrDelete(*row, true)) return;
   const ListRow chosen = *row;
-  const MsgAnswer answer = shell_.session.ui().message("Are You Sure to Delete " + chosen.name, "Confirmation",
-                                                       MsgIcon::Question, MsgButtons::YesNo, 2);
-  if (answer != MsgAnswer::Yes) {
+  if (!confirmDelete(shell_.session, chosen.name)) {
     refreshList();
     return;
   }
@@ -145,13 +143,27 @@ void MasterListScreen::del() {
 }
 
 void MasterListScreen::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_F2: add(); return;
-    case Qt::Key_F3: edit(); return;
-    case Qt::Key_F4: del(); return;
-    case Qt::Key_F5: refreshList(); return;
-    default: QDialog::keyPressEvent(event);
+  if (!handleListKey(*event, {[this] { add(); }, [this] { edit(); }, [this] { del(); },
+                              [this] { refreshList(); }}))
+    QDialog::keyPressEvent(event);
+}
+
+bool confirmDelete(Session& session, const std::string& what) {
+  return session.ui().message("Are You Sure to Delete " + what, "Confirmation", MsgIcon::Question,
+                              MsgButtons::YesNo, 2) == MsgAnswer::Yes;
+}
+
+bool handleListKey(const QKeyEvent& event, const ListKeys& keys) {
+  const std::function<void()>* run = nullptr;
+  switch (event.key()) {
+    case Qt::Key_F2: run = &keys.add; break;
+    case Qt::Key_F3: run = &keys.edit; break;
+    case Qt::Key_F4: run = &keys.del; break;
+    case Qt::Key_F5: run = &keys.refresh; break;
+    default: return false;
   }
+  if (*run) (*run)();
+  return true;
 }
 
 bool MasterListScreen::eventFilter(QObject* watched, QEvent* event) {

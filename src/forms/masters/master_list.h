@@ -10,6 +10,7 @@
 // Add and edit screens open through runModal, so that tests can drive them
 // without a real modal loop.
 #include <QDialog>
+#include <QKeyEvent>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,17 @@ struct ModalScreens {
   std::function<void(QDialog&)> run;
 };
 void runModal(Session& session, QDialog& screen);
+
+// "Are You Sure to Delete " + `what` (title "Confirmation", No preselected);
+// true when the user answers Yes.
+bool confirmDelete(Session& session, const std::string& what);
+
+// The keys of every master list: F2 add, F3 edit, F4 delete, F5 refresh.
+// Runs the one pressed and returns true; false for any other key.
+struct ListKeys {
+  std::function<void()> add, edit, del, refresh;
+};
+bool handleListKey(const QKeyEvent& event, const ListKeys& keys);
 
 // One row of a list: the columns shown and the row's code and name.
 struct ListRow {
