@@ -20,6 +20,7 @@
 #include "forms/dispatch.h"
 #include "forms/masters/master_list.h"
 #include "programs/masters/accounts.h"
+#include "support/test_company.h"
 
 namespace orv::forms::masters::testing {
 
@@ -29,36 +30,15 @@ using Messages = std::vector<std::pair<std::string, std::string>>;
 class MasterScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("orv_mas_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    data::initInstallation(dir.string());
-    data::CompanyYear year;
-    year.compname = "TEST TRADERS";
-    year.firmcd = "TT";
-    year.datestrt = "20240401";
-    year.dateend = "20250331";
-    year.datapath = "data/TT2024";
-    year.ucode = "ADMIN";
-    data::addCompanyYear(dir.string(), year);
-    dataFolder = (dir / year.datapath).string();
+    dir = company_.dir;
+    dataFolder = company_.dataFolder.string();
     data::grantRights(dataFolder, "TT", "ADMIN", "all", 1);
-    session.globals().installFolder = dir.string();
-    company.path = dataFolder + "/";
-    company.compcode = "TT";
-    company.usercd = "ADMIN";
-    data::fileload(session, company, true, false);
+    company_.open(session);
     company.uname = "ADMINISTRATOR";
-    company.dtbegfyr = "20240401";
-    company.dtendfyr = "20250331";
     controls::LookStore::open(session, data::companyTableFile(company, "csetup"));
     ui.calls.clear();
   }
-  void TearDown() override {
-    session.workspace().closeAll();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { session.workspace().closeAll(); }
 
   // Gives CLERK `level` on `menuid` and works as CLERK from now on.
   void workAsClerk(const std::string& menuid, int level) {
@@ -103,6 +83,7 @@ class MasterScreens : public ::testing::Test {
   }
   controls::MasterHandover& handover() { return controls::masterHandover(session); }
 
+  orv::testing::TestCompany company_{"orv_mas"};
   fs::path dir;
   std::string dataFolder;
   controls::ScriptedControlUi ui;

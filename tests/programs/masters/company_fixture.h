@@ -17,6 +17,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/masters/accounts.h"
+#include "support/test_company.h"
 
 namespace orv::programs::masters::testing {
 
@@ -24,15 +25,8 @@ namespace fs = std::filesystem;
 
 // Opens the company-year in `dataFolder` into `session` as the program does.
 inline void openCompany(Session& session, const fs::path& install, const fs::path& dataFolder) {
-  session.globals().installFolder = install.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  g.path = dataFolder.string() + "/";
-  g.compcode = "TT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = "20240401";
-  g.dtendfyr = "20250331";
-  data::fileload(session, g, true, false);
-  g.uname = "ADMINISTRATOR";
+  orv::testing::TestCompany::openYear(session, install, dataFolder);
+  data::companyGlobals(session).uname = "ADMINISTRATOR";
 }
 
 // A GSTIN of `state` (two digits) that passes the offline check.
@@ -43,27 +37,12 @@ inline std::string validGstin(const std::string& state, const std::string& pan =
 class AccountCompany : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("orv_ma_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    data::initInstallation(dir.string());
-    data::CompanyYear year;
-    year.compname = "TEST TRADERS";
-    year.firmcd = "TT";
-    year.datestrt = "20240401";
-    year.dateend = "20250331";
-    year.datapath = "data/TT2024";
-    year.ucode = "ADMIN";
-    data::addCompanyYear(dir.string(), year);
-    dataFolder = dir / year.datapath;
+    dir = company_.dir;
+    dataFolder = company_.dataFolder;
     openCompany(session, dir, dataFolder);
     ui.calls.clear();
   }
-  void TearDown() override {
-    session.workspace().closeAll();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { session.workspace().closeAll(); }
 
   engine::Table& table(const char* alias) { return openMaster(session, alias); }
   void add(const char* alias, const RowValues& row) {
@@ -95,6 +74,7 @@ class AccountCompany : public ::testing::Test {
     return out;
   }
 
+  orv::testing::TestCompany company_{"orv_ma"};
   fs::path dir;
   fs::path dataFolder;
   ScriptedUi ui;

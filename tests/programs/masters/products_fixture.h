@@ -14,6 +14,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/masters/packs.h"
+#include "support/test_company.h"
 
 namespace orv::programs::masters::testing {
 
@@ -22,31 +23,11 @@ namespace fs = std::filesystem;
 class MastersCompany : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("orv_mb_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    data::initInstallation(dir.string());
-    data::CompanyYear year;
-    year.compname = "TEST TRADERS";
-    year.firmcd = "TT";
-    year.datestrt = "20240401";
-    year.dateend = "20250331";
-    year.datapath = "data/TT2024";
-    year.ucode = "ADMIN";
-    data::addCompanyYear(dir.string(), year);
-    session.globals().installFolder = dir.string();
-    data::CompanyGlobals& g = data::companyGlobals(session);
-    g.path = (dir / year.datapath).string() + "/";
-    g.compcode = "TT";
-    g.usercd = "ADMIN";
-    data::fileload(session, g, true, false);
+    dir = company_.dir;
+    company_.open(session);
     ui.calls.clear();
   }
-  void TearDown() override {
-    session.workspace().closeAll();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { session.workspace().closeAll(); }
 
   engine::Table& table(const char* alias) { return requireTable(session, alias); }
   void add(const char* alias, const FieldValues& row) {
@@ -70,6 +51,7 @@ class MastersCompany : public ::testing::Test {
     return out;
   }
 
+  orv::testing::TestCompany company_{"orv_mb"};
   fs::path dir;
   ScriptedUi ui;
   Session session{ui};

@@ -1,0 +1,58 @@
+#pragma once
+// A company-year made the way the installation tool makes one, in a folder of
+// the test's own: installation "TEST TRADERS", company code TT, the year
+// 2024-25, user ADMIN, every table created.
+#include <filesystem>
+#include <string>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "data/installation.h"
+#include "lib/session.h"
+#include "support/temp_dir.h"
+
+namespace orv::testing {
+
+struct TestCompany {
+  static constexpr const char* kCode = "TT";
+  static constexpr const char* kYearStart = "20240401";
+  static constexpr const char* kYearEnd = "20250331";
+
+  explicit TestCompany(const std::string& tag = "orv_company") : tmp(tag), dir(tmp.dir) {
+    data::initInstallation(dir.string());
+    data::CompanyYear year;
+    year.compname = "TEST TRADERS";
+    year.firmcd = kCode;
+    year.datestrt = kYearStart;
+    year.dateend = kYearEnd;
+    year.datapath = "data/TT2024";
+    year.ucode = "ADMIN";
+    data::addCompanyYear(dir.string(), year);
+    dataFolder = dir / year.datapath;
+  }
+
+  // Opens the company into `session` as the company-selection screen does,
+  // with the year's dates set as the company list gives them.
+  data::CompanyGlobals& open(Session& session, const std::string& user = "ADMIN") const {
+    return openYear(session, dir, dataFolder, user);
+  }
+  // The same for any installation and data folder of company TT.
+  static data::CompanyGlobals& openYear(Session& session, const std::filesystem::path& install,
+                                        const std::filesystem::path& data, const std::string& user = "ADMIN") {
+    session.globals().installFolder = install.string();
+    data::CompanyGlobals& g = data::companyGlobals(session);
+    g.path = data.string() + "/";
+    g.compcode = kCode;
+    g.usercd = user;
+    g.dtbegfyr = kYearStart;
+    g.dtendfyr = kYearEnd;
+    data::fileload(session, g, true, false);
+    return g;
+  }
+
+  TempDir tmp;
+  std::filesystem::path dir;
+  std::filesystem::path dataFolder;
+};
+
+}  // namespace orv::testing
