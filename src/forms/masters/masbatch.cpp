@@ -94,14 +94,11 @@ masbatch::masbatch(Shell& shell) : shell_(shell), ctx_(shell.session, shell.comp
   lstsales->setColnos(4);
   lstsales->setColwdth("65,65,45,300");
   lstsales->setColhdng("BILL NO, DATE,QTY,SOLD TO");
-  cmdadd = new controls::btn(this, "cmdadd", "Add (F2)");
-  cmdedit = new controls::btn(this, "cmdedit", "Edit (F3)");
-  cmddel = new controls::btn(this, "cmddel", "Del (F4)");
-  cmdexit = new controls::btn(this, "cmdexit", "Exit");
-  connect(cmdadd, &QPushButton::clicked, this, [this] { add(); });
-  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
-  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  const ListButtons made = makeListButtons(this, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, {}});
+  cmdadd = made.add;
+  cmdedit = made.edit;
+  cmddel = made.del;
+  cmdexit = made.exit;
   auto* choice = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{new QLabel("Product", this), cmbproduct, cmddetails,
                                                     new QLabel("Pack", this), cmbpack})

@@ -46,16 +46,13 @@ MasterListScreen::MasterListScreen(Shell& shell, const Layout& layout)
   };
   box->addWidget(list, 1);
   auto* buttons = new QHBoxLayout;
-  cmdadd = new controls::btn(this, "cmdadd", "&Add (F2)");
-  cmdedit = new controls::btn(this, "cmdedit", "&Edit (F3)");
-  cmddel = new controls::btn(this, "cmddel", "&Del (F4)");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+  const ListButtons made = makeListButtons(this, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, {}});
+  cmdadd = made.add;
+  cmdedit = made.edit;
+  cmddel = made.del;
+  cmdexit = made.exit;
   for (controls::btn* b : {cmdadd, cmdedit, cmddel, cmdexit}) buttons->addWidget(b);
   box->addLayout(buttons);
-  connect(cmdadd, &QPushButton::clicked, this, [this] { add(); });
-  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
-  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
   list->start();
   list->list1->installEventFilter(this);
 }
@@ -151,6 +148,16 @@ void MasterListScreen::keyPressEvent(QKeyEvent* event) {
 bool confirmDelete(Session& session, const std::string& what) {
   return session.ui().message("Are You Sure to Delete " + what, "Confirmation", MsgIcon::Question,
                               MsgButtons::YesNo, 2) == MsgAnswer::Yes;
+}
+
+ListButtons makeListButtons(QDialog* screen, const ListKeys& keys) {
+  ListButtons b{new controls::btn(screen, "cmdadd", "&Add (F2)"), new controls::btn(screen, "cmdedit", "&Edit (F3)"),
+                new controls::btn(screen, "cmddel", "&Del (F4)"), new controls::btn(screen, "cmdexit", "E&xit")};
+  QObject::connect(b.add, &QPushButton::clicked, screen, [run = keys.add] { if (run) run(); });
+  QObject::connect(b.edit, &QPushButton::clicked, screen, [run = keys.edit] { if (run) run(); });
+  QObject::connect(b.del, &QPushButton::clicked, screen, [run = keys.del] { if (run) run(); });
+  QObject::connect(b.exit, &QPushButton::clicked, screen, &QDialog::reject);
+  return b;
 }
 
 bool handleListKey(const QKeyEvent& event, const ListKeys& keys) {

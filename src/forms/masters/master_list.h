@@ -43,6 +43,16 @@ struct ListKeys {
 };
 bool handleListKey(const QKeyEvent& event, const ListKeys& keys);
 
+// The buttons of a master list, "Add (F2)", "Edit (F3)", "Del (F4)" and
+// "Exit", made on `screen` and connected to `keys` (Exit closes the screen).
+struct ListButtons {
+  controls::btn* add;
+  controls::btn* edit;
+  controls::btn* del;
+  controls::btn* exit;
+};
+ListButtons makeListButtons(QDialog* screen, const ListKeys& keys);
+
 // One row of a list: the columns shown and the row's code and name.
 struct ListRow {
   std::vector<std::string> cells;

@@ -168,14 +168,11 @@ masunitconv::masunitconv(Shell& shell) : shell_(shell), ctx_(shell.session, shel
     panel->addWidget(modes_[k], 2 + k, 2);
     panel->addWidget(minor_[k], 2 + k, 3);
   }
-  cmdadd = new controls::btn(this, "cmdadd", "Add (F2)");
-  cmdedit = new controls::btn(this, "cmdedit", "Edit (F3)");
-  cmddel = new controls::btn(this, "cmddel", "Del (F4)");
-  cmdexit = new controls::btn(this, "cmdexit", "Exit");
-  connect(cmdadd, &QPushButton::clicked, this, [this] { add(); });
-  connect(cmdedit, &QPushButton::clicked, this, [this] { edit(); });
-  connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  const ListButtons made = makeListButtons(this, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, {}});
+  cmdadd = made.add;
+  cmdedit = made.edit;
+  cmddel = made.del;
+  cmdexit = made.exit;
   auto* middle = new QHBoxLayout;
   middle->addWidget(list);
   middle->addLayout(panel);
