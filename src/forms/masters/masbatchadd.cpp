@@ -18,13 +18,6 @@ namespace pm = programs::masters;
 
 namespace {
 
-std::string nameOf(Session& s, const char* alias, const std::string& code) {
-  engine::Table* t = pm::masterTable(s, alias);
-  if (t == nullptr) return {};
-  t->setOrder("code");
-  return t->seek(code) ? t->trimmed("name") : std::string();
-}
-
 const std::vector<std::pair<const char*, const char*>> kVehicleBoxes = {
     {"make", "Color"},       {"model", "Model"},     {"pan", "Reg. No"},  {"ofadd1", "Battery No."},
     {"ofadd2", "Key No."},   {"date", "Mfg. Date"},  {"pdino", "PDI No"}, {"pdidate", "PDI Date"}};
@@ -51,8 +44,8 @@ masbatchadd::masbatchadd(controls::MasterCall& call, bool selRateInBch)
   serialWord_ = g.LBL_SERIAL.empty() ? "Serial No." : g.LBL_SERIAL;
   vehicle_ = g.BUSSTYPE == 4 || g.PDIENABLE;
   medicalMfg_ = g.BUSSTYPE == 3 && g.ENABLMFGDT;
-  setWindowTitle(QString::fromStdString("Product: " + nameOf(s, "prd", product_) + " (" +
-                                        nameOf(s, "mpack", pack_) + ")"));
+  setWindowTitle(QString::fromStdString("Product: " + pm::masterName(s, "prd", product_) + " (" +
+                                        pm::masterName(s, "mpack", pack_) + ")"));
 
   auto* top = new QVBoxLayout(this);
   auto* heading = new QLabel(QString::fromStdString(serialWord_ + " MASTER"), this);

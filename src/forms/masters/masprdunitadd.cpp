@@ -22,13 +22,6 @@ namespace pm = programs::masters;
 
 namespace {
 
-std::string nameOf(Session& s, const char* alias, const std::string& code) {
-  engine::Table* t = pm::masterTable(s, alias);
-  if (t == nullptr) return {};
-  t->setOrder("code");
-  return t->seek(code) ? t->trimmed("name") : std::string();
-}
-
 // The unit rows of a product and pack, in unit-code order.
 std::vector<engine::Record> packUnitRows(Session& s, const std::string& product, const std::string& pack,
                                          std::unique_ptr<engine::Cursor>& holder) {
@@ -50,8 +43,8 @@ masprdunitadd::masprdunitadd(controls::MasterCall& call)
   setWindowTitle("Product / Packing Wise Unit Conversion Master Addition/Modification");
   Session& s = call.session;
   auto* form = new QFormLayout;
-  form->addRow("Product Name", new QLabel(QString::fromStdString(nameOf(s, "prd", product_)), this));
-  form->addRow("Packing Name", new QLabel(QString::fromStdString(nameOf(s, "mpack", pack_)), this));
+  form->addRow("Product Name", new QLabel(QString::fromStdString(pm::masterName(s, "prd", product_)), this));
+  form->addRow("Packing Name", new QLabel(QString::fromStdString(pm::masterName(s, "mpack", pack_)), this));
   cmbbase = new controls::dropdownlst(this, "cmbbase");
   cmbbase->source = [](Session& ss) {
     return engine::query::orderBy(pm::requireTable(ss, "ucmas"), [](const engine::Record& r) { return r.text("name"); },
@@ -239,7 +232,7 @@ void masprdpackunit::rebuild() {
     products.setOrder("code");
     if (!products.seek(packs->trimmed("code"))) continue;
     if (byMake && products.trimmed("f_mcmpny") != make) continue;
-    rows.push_back({products.trimmed("name"), nameOf(s, "mpack", packs->trimmed("f_mpack")), packs->trimmed("code"),
+    rows.push_back({products.trimmed("name"), pm::masterName(s, "mpack", packs->trimmed("f_mpack")), packs->trimmed("code"),
                     packs->trimmed("f_mpack")});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -268,7 +261,7 @@ void masprdpackunit::showUnits() {
     std::unique_ptr<engine::Cursor> holder;
     std::vector<std::string> found;
     for (const engine::Record& r : packUnitRows(shell_.session, rows_[row].first, rows_[row].second, holder))
-      found.push_back(nameOf(shell_.session, "ucmas", r.trimmed("f_ucmas")));
+      found.push_back(pm::masterName(shell_.session, "ucmas", r.trimmed("f_ucmas")));
     std::sort(found.begin(), found.end());
     for (const std::string& n : found) names.appendRecord({{"name", n}});
   }
@@ -304,7 +297,7 @@ void masprdpackunit::del() {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   const auto [product, pack] = rows_[row];
   Session& s = shell_.session;
-  if (!confirmDelete(s, nameOf(s, "prd", product))) return;
+  if (!confirmDelete(s, pm::masterName(s, "prd", product))) return;
   auto named = [&](const engine::Record& r) { return r.trimmed("f_mprd") == product && r.trimmed("f_mpack") == pack; };
   pm::LinkSearch sales{"twsll", named, "", "Cant Delete!!, Sales Entry exist for this Pack"};
   pm::LinkSearch purchases{"tpurl", named, "", "Cant Delete!!, Purchase Entry exist for this Pack"};

@@ -58,13 +58,6 @@ std::string printRateList(Session& session, report::xmlobj& writer) {
 
 namespace {
 
-std::string nameOf(Session& s, const char* alias, const std::string& code) {
-  engine::Table* t = pm::masterTable(s, alias);
-  if (t == nullptr) return {};
-  t->setOrder("code");
-  return t->seek(code) ? t->trimmed("name") : std::string();
-}
-
 }  // namespace
 
 // ---- the price list
@@ -172,7 +165,7 @@ void masrate::choose(const std::string& product, const std::string& pack) {
     auto own = engine::query::filter(*rows, [&](const engine::Record& r) {
       return r.trimmed("code") == product && r.trimmed("f_mpack") == pack;
     });
-    for (own->goTop(); !own->eof(); own->skip()) names.push_back(nameOf(s, "ucmas", own->trimmed("f_ucmas")));
+    for (own->goTop(); !own->eof(); own->skip()) names.push_back(pm::masterName(s, "ucmas", own->trimmed("f_ucmas")));
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) units->appendRecord({{"name", name}});

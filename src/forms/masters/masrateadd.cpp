@@ -23,13 +23,6 @@ namespace pm = programs::masters;
 
 namespace {
 
-std::string nameOf(Session& s, const char* alias, const std::string& code) {
-  engine::Table* t = pm::masterTable(s, alias);
-  if (t == nullptr) return {};
-  t->setOrder("code");
-  return t->seek(code) ? t->trimmed("name") : std::string();
-}
-
 controls::txt* amountBox(QWidget* parent, const char* name, bool readOnly = false) {
   auto* box = new controls::txt(parent, name, controls::txt::Kind::Number);
   box->setDecimals(2);
@@ -50,8 +43,8 @@ masrateadd::masrateadd(controls::MasterCall& call)
   Session& s = call.session;
   product_ = call.handover.prdcode21;
   pack_ = call.handover.pkcode21;
-  setWindowTitle(QString::fromStdString("PRICE OF MODEL :- " + nameOf(s, "prd", product_) + " " +
-                                        nameOf(s, "mpack", pack_)));
+  setWindowTitle(QString::fromStdString("PRICE OF MODEL :- " + pm::masterName(s, "prd", product_) + " " +
+                                        pm::masterName(s, "mpack", pack_)));
   auto* form = new QFormLayout(this);
   txteffdate = new controls::txt(this, "txteffdate", controls::txt::Kind::Date);
   cmbtax = new controls::dropdownlst(this, "cmbtax");

@@ -11,6 +11,13 @@ engine::Table* masterTable(Session& session, std::string_view alias) {
   return session.workspace().byAlias(alias);
 }
 
+std::string masterName(Session& session, std::string_view alias, const std::string& code) {
+  engine::Table* t = masterTable(session, alias);
+  if (t == nullptr) return {};
+  t->setOrder("code");
+  return t->seek(code) ? t->trimmed("name") : std::string();
+}
+
 engine::Table& requireTable(Session& session, std::string_view alias) {
   engine::Table* table = masterTable(session, alias);
   if (table == nullptr) throw engine::UsageError("table " + std::string(alias) + " is not open");

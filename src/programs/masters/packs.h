@@ -23,6 +23,9 @@ using FieldValues = std::vector<std::pair<std::string, engine::Value>>;
 engine::Table* masterTable(Session& session, std::string_view alias);
 // The same, throwing engine::UsageError naming the alias when it is not open.
 engine::Table& requireTable(Session& session, std::string_view alias);
+// The trimmed `name` of the row whose `code` is `code` in the master under
+// `alias` (its tag `code` made current); blank when there is none.
+std::string masterName(Session& session, std::string_view alias, const std::string& code);
 // Every trimmed value of `field` in the table, rows marked deleted
 // included, so that a code once given is not given again while its row may
 // still be recalled. The table's order, filter view and position are kept.
