@@ -205,10 +205,7 @@ void masbatch::showHistories() {
 }
 
 void masbatch::openEntry(bool addmode) {
-  controls::MasterHandover& h = ctx_.handover();
-  h.addmode = addmode;
-  h.code21 = addmode ? "" : current();
-  h.frmmaster = true;
+  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
   h.prdcode21 = prdcd_;
   h.pkcode21 = packCode_;
   controls::MasterCall call{shell_.session, shell_.company, h};

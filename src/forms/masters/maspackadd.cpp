@@ -128,10 +128,7 @@ std::string maspack::current() const {
 }
 
 void maspack::openEntry(bool addmode) {
-  controls::MasterHandover& h = ctx_.handover();
-  h.addmode = addmode;
-  h.code21 = addmode ? "" : current();
-  h.frmmaster = true;
+  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
   controls::MasterCall call{shell_.session, shell_.company, h};
   runMaspackadd(call);
   rebuild();

@@ -248,10 +248,7 @@ std::vector<std::string> masprd::packTypes() const { return listTexts(lstpacks);
 std::vector<std::string> masprd::unitTypes() const { return listTexts(lstunits); }
 
 void masprd::openEntry(bool addmode) {
-  controls::MasterHandover& h = ctx_.handover();
-  h.addmode = addmode;
-  h.code21 = addmode ? "" : current();
-  h.frmmaster = true;
+  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
   controls::MasterCall call{shell_.session, shell_.company, h};
   masprdadd screen(call);
   runModal(shell_.session, screen);

@@ -207,10 +207,7 @@ std::vector<std::string> masrate::unitTypes() const {
 }
 
 void masrate::openEntry(bool addmode) {
-  controls::MasterHandover& h = ctx_.handover();
-  h.addmode = addmode;
-  h.code21 = addmode ? "" : current();
-  h.frmmaster = true;
+  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
   h.prdcode21 = prdcd_;
   h.pkcode21 = packcd_;
   if (chkmdversion->isChecked()) {

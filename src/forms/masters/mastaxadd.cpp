@@ -251,10 +251,7 @@ std::string mastax::panel(const std::string& caption) const {
 }
 
 void mastax::openEntry(bool addmode) {
-  controls::MasterHandover& h = ctx_.handover();
-  h.addmode = addmode;
-  h.code21 = addmode ? "" : current();
-  h.frmmaster = true;
+  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
   controls::MasterCall call{shell_.session, shell_.company, h};
   mastaxadd screen(call);
   runModal(shell_.session, screen);

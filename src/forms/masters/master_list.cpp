@@ -17,11 +17,12 @@ void runModal(Session& session, QDialog& screen) {
     screen.exec();
 }
 
-void handOver(Session& session, bool adding, const std::string& key) {
+controls::MasterHandover& handOver(Session& session, bool adding, const std::string& key) {
   controls::MasterHandover& h = controls::masterHandover(session);
   h.code21 = adding ? std::string() : key;
   h.addmode = adding;
   h.frmmaster = true;
+  return h;
 }
 
 MasterListScreen::MasterListScreen(Shell& shell, const Layout& layout)

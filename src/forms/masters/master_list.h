@@ -129,6 +129,6 @@ class MasterListScreen : public QDialog {
 };
 
 // The hand-over values of an add or edit opened from a list.
-void handOver(Session& session, bool adding, const std::string& key);
+controls::MasterHandover& handOver(Session& session, bool adding, const std::string& key);
 
 }  // namespace orv::forms::masters

@@ -234,10 +234,7 @@ std::string masunitconv::factorShown(int kind) const { return factors_.at(kind)-
 std::string masunitconv::modeShown(int kind) const { return modes_.at(kind)->text().toStdString(); }
 
 void masunitconv::openEntry(bool addmode) {
-  controls::MasterHandover& h = ctx_.handover();
-  h.addmode = addmode;
-  h.code21 = addmode ? "" : current();
-  h.frmmaster = true;
+  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
   controls::MasterCall call{shell_.session, shell_.company, h};
   masunitconvadd screen(call);
   runModal(shell_.session, screen);
