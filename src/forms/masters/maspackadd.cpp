@@ -80,7 +80,7 @@ void runMaspackadd(controls::MasterCall& call) {
 
 namespace orv::forms::masters {
 
-maspack::maspack(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company, "MASPACK.SCX") {
+maspack::maspack(Shell& shell) : CodeList(shell, "packmas"), shell_(shell), ctx_(shell.session, shell.company, "MASPACK.SCX") {
   setObjectName("maspack");
   ctx_.attach(this);
   setWindowTitle("Pack / Size Master");
@@ -122,38 +122,14 @@ void maspack::rebuild() {
 
 void maspack::setCurrent(int row) { list->list1->setCurrentRowIndex(row); }
 
-std::string maspack::current() const {
-  const int row = list->list1->currentRowIndex();
-  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[row] : std::string();
-}
-
-void maspack::openEntry(bool addmode) {
-  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
-  controls::MasterCall call{shell_.session, shell_.company, h};
+void maspack::runEntry(controls::MasterCall& call) {
   runMaspackadd(call);
-  rebuild();
 }
 
-void maspack::add() {
-  if (data::getrights(shell_.session, shell_.company.usercd, "packmas", "136")) openEntry(true);
-}
-
-void maspack::edit() {
-  if (!data::getrights(shell_.session, shell_.company.usercd, "packmas", "146") || current().empty()) return;
-  openEntry(false);
-}
-
-void maspack::del() {
-  if (!data::getrights(shell_.session, shell_.company.usercd, "packmas", "1") || current().empty()) return;
-  const std::string name = pm::trimmedText(list->list1->cellText(list->list1->currentRowIndex(), 0));
-  if (!confirmDelete(shell_.session, name)) return;
-  pm::deletePack(shell_.session, current());
-  rebuild();
-}
+void maspack::deleteRow(const std::string& code) { pm::deletePack(shell_.session, code); }
 
 void maspack::keyPressEvent(QKeyEvent* e) {
-  if (!handleListKey(*e, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, [this] { rebuild(); }}))
-    QDialog::keyPressEvent(e);
+  if (!handleKey(*e)) QDialog::keyPressEvent(e);
 }
 
 void openmaspack(Shell& shell) {

@@ -37,30 +37,26 @@ void runMaspackadd(controls::MasterCall& call);
 
 #include "controls/clist.h"
 #include "forms/dispatch.h"
+#include "forms/masters/master_list.h"
 
 namespace orv::forms::masters {
 
 // The pack list `maspack` ("Pack / Size Master", menu id `packmas`).
-class maspack : public QDialog {
+class maspack : public QDialog, public CodeList {
  public:
   explicit maspack(Shell& shell);
-  void rebuild();
+  void rebuild() override;
   void setCurrent(int row);
-  void add();
-  void edit();
-  void del();
   const std::vector<std::string>& packs() const { return codes_; }
-  std::string current() const;
 
-  controls::clist* list;
   controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
 
  private:
-  void openEntry(bool addmode);
+  void runEntry(controls::MasterCall& call) override;
+  void deleteRow(const std::string& code) override;
   void keyPressEvent(QKeyEvent* e) override;
   Shell& shell_;
   controls::ScreenContext ctx_;
-  std::vector<std::string> codes_;
 };
 
 // The main menu's `packmas`.

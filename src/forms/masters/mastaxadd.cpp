@@ -163,7 +163,7 @@ void registerMastaxadd() {
 
 // ---- the list
 
-mastax::mastax(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company, "MASTAX.SCX") {
+mastax::mastax(Shell& shell) : CodeList(shell, "taxmas"), shell_(shell), ctx_(shell.session, shell.company, "MASTAX.SCX") {
   setObjectName("mastax");
   ctx_.attach(this);
   setWindowTitle("Tax Master");
@@ -214,11 +214,6 @@ void mastax::setCurrent(int row) {
   showCurrent();
 }
 
-std::string mastax::current() const {
-  const int row = list->list1->currentRowIndex();
-  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[row] : std::string();
-}
-
 void mastax::showCurrent() {
   for (auto& [caption, label] : panel_) label->clear();
   const std::string code = current();
@@ -250,34 +245,15 @@ std::string mastax::panel(const std::string& caption) const {
   return it == panel_.end() ? std::string() : it->second->text().toStdString();
 }
 
-void mastax::openEntry(bool addmode) {
-  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
-  controls::MasterCall call{shell_.session, shell_.company, h};
+void mastax::runEntry(controls::MasterCall& call) {
   mastaxadd screen(call);
   runModal(shell_.session, screen);
-  rebuild();
 }
 
-void mastax::add() {
-  if (data::getrights(shell_.session, shell_.company.usercd, "taxmas", "136")) openEntry(true);
-}
-
-void mastax::edit() {
-  if (data::getrights(shell_.session, shell_.company.usercd, "taxmas", "146") && !current().empty())
-    openEntry(false);
-}
-
-void mastax::del() {
-  if (!data::getrights(shell_.session, shell_.company.usercd, "taxmas", "1") || current().empty()) return;
-  const std::string name = pm::trimmedText(list->list1->cellText(list->list1->currentRowIndex(), 0));
-  if (!confirmDelete(shell_.session, name)) return;
-  pm::deleteTaxCategory(shell_.session, current());
-  rebuild();
-}
+void mastax::deleteRow(const std::string& code) { pm::deleteTaxCategory(shell_.session, code); }
 
 void mastax::keyPressEvent(QKeyEvent* e) {
-  if (!handleListKey(*e, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, [this] { rebuild(); }}))
-    QDialog::keyPressEvent(e);
+  if (!handleKey(*e)) QDialog::keyPressEvent(e);
 }
 
 void openmastax(Shell& shell) {

@@ -15,6 +15,7 @@
 #include "controls/masters.h"
 #include "controls/txt.h"
 #include "forms/dispatch.h"
+#include "forms/masters/master_list.h"
 
 namespace orv::forms::masters {
 
@@ -44,30 +45,25 @@ class mastaxadd : public QDialog {
   std::string code_;
 };
 
-class mastax : public QDialog {
+class mastax : public QDialog, public CodeList {
  public:
   explicit mastax(Shell& shell);
-  void rebuild();
+  void rebuild() override;
   void setCurrent(int row);
-  void add();
-  void edit();
-  void del();
   const std::vector<std::string>& categories() const { return codes_; }
-  std::string current() const;
   // The panel's value under a caption ("Tax Type" gives the kind shown).
   std::string panel(const std::string& caption) const;
 
-  controls::clist* list;
   controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
 
  private:
   void showCurrent();
-  void openEntry(bool addmode);
+  void runEntry(controls::MasterCall& call) override;
+  void deleteRow(const std::string& code) override;
   void keyPressEvent(QKeyEvent* e) override;
 
   Shell& shell_;
   controls::ScreenContext ctx_;
-  std::vector<std::string> codes_;
   std::map<std::string, QLabel*> panel_;
   std::string srchcode_;
 };

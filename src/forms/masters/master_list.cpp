@@ -6,6 +6,7 @@
 
 #include "data/rights.h"
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace orv::forms::masters {
 
@@ -183,6 +184,40 @@ bool MasterListScreen::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+std::string CodeList::current() const {
+  const int row = list->list1->currentRowIndex();
+  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(row)]
+                                                            : std::string();
+}
+
+void CodeList::openEntry(bool addmode) {
+  controls::MasterHandover& h = handOver(listShell_.session, addmode, current());
+  controls::MasterCall call{listShell_.session, listShell_.company, h};
+  runEntry(call);
+  rebuild();
+}
+
+void CodeList::add() {
+  if (data::getrights(listShell_.session, listShell_.company.usercd, menuid_, "136")) openEntry(true);
+}
+
+void CodeList::edit() {
+  if (data::getrights(listShell_.session, listShell_.company.usercd, menuid_, "146") && !current().empty())
+    openEntry(false);
+}
+
+void CodeList::del() {
+  if (!data::getrights(listShell_.session, listShell_.company.usercd, menuid_, "1") || current().empty()) return;
+  const std::string name(engine::trim(list->list1->cellText(list->list1->currentRowIndex(), 0)));
+  if (!confirmDelete(listShell_.session, name)) return;
+  deleteRow(current());
+  rebuild();
+}
+
+bool CodeList::handleKey(const QKeyEvent& event) {
+  return handleListKey(event, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, [this] { rebuild(); }});
 }
 
 }  // namespace orv::forms::masters

@@ -19,6 +19,7 @@
 #include "controls/btn.h"
 #include "controls/clist.h"
 #include "controls/lbl.h"
+#include "controls/masters.h"
 #include "controls/screen.h"
 #include "engine/table.h"
 #include "forms/dispatch.h"
@@ -126,6 +127,39 @@ class MasterListScreen : public QDialog {
   std::vector<ListRow> rows_;
   std::unique_ptr<engine::Cursor> cursor_;
   bool started_ = false;
+};
+
+// Add, Edit and Del of a list of a master's codes whose entry screen takes
+// the hand-over values (tax categories, units, packs): each button checks
+// the user's right on the list's menu id ("136", "146", "1"); Edit and Del
+// need a current row, Del asks "Are You Sure to Delete " + the row's name;
+// the list is built again afterwards.
+class CodeList {
+ public:
+  virtual ~CodeList() = default;
+  void add();
+  void edit();
+  void del();
+  // The code of the list's current row, blank when none.
+  std::string current() const;
+  virtual void rebuild() = 0;
+
+  controls::clist* list = nullptr;
+
+ protected:
+  CodeList(Shell& shell, const char* menuid) : listShell_(shell), menuid_(menuid) {}
+  // Runs the entry screen with the hand-over values set.
+  virtual void runEntry(controls::MasterCall& call) = 0;
+  virtual void deleteRow(const std::string& code) = 0;
+  // F2, F3, F4 and F5 (rebuild); false for any other key.
+  bool handleKey(const QKeyEvent& event);
+
+  std::vector<std::string> codes_;  // the codes of the list's rows, in order
+
+ private:
+  void openEntry(bool addmode);
+  Shell& listShell_;
+  const char* menuid_;
 };
 
 // The hand-over values of an add or edit opened from a list.

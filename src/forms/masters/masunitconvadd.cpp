@@ -141,7 +141,7 @@ void registerMasunitconvadd() {
 
 // ---- the list
 
-masunitconv::masunitconv(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company, "MASUNITCONV.SCX") {
+masunitconv::masunitconv(Shell& shell) : CodeList(shell, "unitconmas"), shell_(shell), ctx_(shell.session, shell.company, "MASUNITCONV.SCX") {
   setObjectName("masunitconv");
   ctx_.attach(this);
   setWindowTitle("UNIT CONVERSION MASTER");
@@ -203,11 +203,6 @@ void masunitconv::setCurrent(int row) {
   showCurrent();
 }
 
-std::string masunitconv::current() const {
-  const int row = list->list1->currentRowIndex();
-  return row >= 0 && row < static_cast<int>(codes_.size()) ? codes_[row] : std::string();
-}
-
 void masunitconv::showCurrent() {
   name_->clear();
   base_->clear();
@@ -233,34 +228,15 @@ void masunitconv::showCurrent() {
 std::string masunitconv::factorShown(int kind) const { return factors_.at(kind)->text().toStdString(); }
 std::string masunitconv::modeShown(int kind) const { return modes_.at(kind)->text().toStdString(); }
 
-void masunitconv::openEntry(bool addmode) {
-  controls::MasterHandover& h = handOver(shell_.session, addmode, current());
-  controls::MasterCall call{shell_.session, shell_.company, h};
+void masunitconv::runEntry(controls::MasterCall& call) {
   masunitconvadd screen(call);
   runModal(shell_.session, screen);
-  rebuild();
 }
 
-void masunitconv::add() {
-  if (data::getrights(shell_.session, shell_.company.usercd, "unitconmas", "136")) openEntry(true);
-}
-
-void masunitconv::edit() {
-  if (data::getrights(shell_.session, shell_.company.usercd, "unitconmas", "146") && !current().empty())
-    openEntry(false);
-}
-
-void masunitconv::del() {
-  if (!data::getrights(shell_.session, shell_.company.usercd, "unitconmas", "1") || current().empty()) return;
-  const std::string name = pm::trimmedText(list->list1->cellText(list->list1->currentRowIndex(), 0));
-  if (!confirmDelete(shell_.session, name)) return;
-  pm::deleteUnit(shell_.session, current());
-  rebuild();
-}
+void masunitconv::deleteRow(const std::string& code) { pm::deleteUnit(shell_.session, code); }
 
 void masunitconv::keyPressEvent(QKeyEvent* e) {
-  if (!handleListKey(*e, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, [this] { rebuild(); }}))
-    QDialog::keyPressEvent(e);
+  if (!handleKey(*e)) QDialog::keyPressEvent(e);
 }
 
 void openmasunitconv(Shell& shell) {

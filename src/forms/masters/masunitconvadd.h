@@ -14,6 +14,7 @@
 #include "controls/masters.h"
 #include "controls/txt.h"
 #include "forms/dispatch.h"
+#include "forms/masters/master_list.h"
 
 namespace orv::forms::masters {
 
@@ -43,30 +44,25 @@ class masunitconvadd : public QDialog {
   std::string code_;
 };
 
-class masunitconv : public QDialog {
+class masunitconv : public QDialog, public CodeList {
  public:
   explicit masunitconv(Shell& shell);
-  void rebuild();
+  void rebuild() override;
   void setCurrent(int row);
-  void add();
-  void edit();
-  void del();
   const std::vector<std::string>& units() const { return codes_; }
-  std::string current() const;
   // The panel: a factor's text ("In Liters" ...) and its mode text.
   std::string factorShown(int kind) const;
   std::string modeShown(int kind) const;
 
-  controls::clist* list;
   controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
 
  private:
   void showCurrent();
-  void openEntry(bool addmode);
+  void runEntry(controls::MasterCall& call) override;
+  void deleteRow(const std::string& code) override;
   void keyPressEvent(QKeyEvent* e) override;
   Shell& shell_;
   controls::ScreenContext ctx_;
-  std::vector<std::string> codes_;
   std::array<QLabel*, 10> factors_{}, modes_{};
   QLabel *name_, *base_;
   std::array<QRadioButton*, 10> minor_{};
