@@ -1,6 +1,12 @@
 #include "data/structure_catalogue.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -69,6 +75,39 @@ void renameOrThrow(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) throw FileError("cannot rename " + from + " to " + to + ": " + ec.message());
+}
+
+// Renames `from` to `to` only when no file is called `to`: false (nothing
+// moved) when one is. Two seats that pick the same backup name therefore
+// never overwrite each other's backup.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system without the flag: a hard link is refused just as well
+    // when the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return true;
+    }
+    if (errno == EEXIST) return false;
+  }
+  throw FileError("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+}
+
+// The extensions of backup number n (0 = ".OLD"/".OLM").
+std::pair<std::string, std::string> backupExtensions(int n) {
+  if (n == 0) return {".OLD", ".OLM"};
+  if (n < 10) return {".OL" + std::to_string(n), ".OM" + std::to_string(n)};
+  std::string two = std::to_string(n);
+  return {".O" + two, ".M" + two};
+}
+
+constexpr int kBackups = 100;
+
+bool fileThere(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec)) && !ec;
 }
 
 }  // namespace
@@ -239,6 +278,8 @@ PendingRebuild& PendingRebuild::operator=(PendingRebuild&& other) noexcept {
     discard();
     target_ = std::move(other.target_);
     staged_ = std::move(other.staged_);
+    backup_ = std::move(other.backup_);
+    held_ = std::move(other.held_);
     issues_ = std::move(other.issues_);
     rows_ = other.rows_;
     committed_ = other.committed_;
@@ -255,29 +296,44 @@ void PendingRebuild::discard() noexcept {
   removeIfThere(staged_);
   if (!memo.empty()) removeIfThere(memo);
   committed_ = true;
+  held_.reset();
 }
 
 void PendingRebuild::commit() {
   if (committed_) throw engine::UsageError("rebuild of " + target_ + " already finished");
   std::string stagedMemo = memoOf(staged_);
-  std::error_code ec;
-  bool hadTable = fs::exists(target_, ec);
-  std::string backup = engine::companionPath(target_, ".OLD");
-  std::string liveMemo = memoOf(target_);
-  std::string memoBackup = engine::companionPath(target_, ".OLM");
+  bool hadTable = fileThere(target_);
+  std::string liveMemo = hadTable ? memoOf(target_) : std::string();
+  std::string backup, memoBackup;
 
   if (hadTable) {
-    removeIfThere(backup);
-    removeIfThere(memoBackup);
-    renameOrThrow(target_, backup);
-    if (!liveMemo.empty()) {
-      try {
-        renameOrThrow(liveMemo, memoBackup);
-      } catch (...) {
-        renameOrThrow(backup, target_);
-        throw;
+    // The first backup number whose table and memo names are both free; a
+    // name taken meanwhile (another seat's backup) moves on to the next.
+    for (int n = 0; n < kBackups && backup.empty(); ++n) {
+      auto [ext, memoExt] = backupExtensions(n);
+      std::string candidate = engine::companionPath(target_, ext);
+      std::string memoCandidate = engine::companionPath(target_, memoExt);
+      if (fileThere(candidate) || (!liveMemo.empty() && fileThere(memoCandidate))) continue;
+      if (!renameNoReplace(target_, candidate)) continue;
+      if (!liveMemo.empty()) {
+        bool moved = false;
+        try {
+          moved = renameNoReplace(liveMemo, memoCandidate);
+        } catch (...) {
+          renameOrThrow(candidate, target_);
+          throw;
+        }
+        if (!moved) {
+          renameOrThrow(candidate, target_);
+          continue;
+        }
       }
+      backup = candidate;
+      memoBackup = memoCandidate;
     }
+    if (backup.empty())
+      throw FileError("every backup name of " + target_ + " is taken (.OLD to .O" +
+                      std::to_string(kBackups - 1) + "); move old backups away and try again");
   }
   try {
     renameOrThrow(staged_, target_);
@@ -292,9 +348,14 @@ void PendingRebuild::commit() {
     std::string ext = fs::path(stagedMemo).extension().string();
     renameOrThrow(stagedMemo, engine::companionPath(target_, ext));
   }
-  // The old index describes the old rows; the reindex builds the new one.
+  // The old index describes the old rows; the reindex that follows builds
+  // the new one.
   removeIfThere(engine::companionPath(target_, ".cdx"));
+  backup_ = backup;
   committed_ = true;
+  // The new file is in place under the table's name: other seats may open
+  // it now.
+  held_.reset();
 }
 
 PendingRebuild prepareRebuild(const StructureCatalogue& catalogue, std::string_view stem,
@@ -308,11 +369,23 @@ PendingRebuild prepareRebuild(const StructureCatalogue& catalogue, std::string_v
   pending.staged_ = stagingName(pending.target_, "crt");
   pending.committed_ = false;
 
+  if (existing) {
+    // Held until commit or drop, so that no seat writes into the old file
+    // while the user looks at the differences.
+    try {
+      pending.held_ = Table::open(*existing, engine::OpenMode::Exclusive);
+    } catch (const engine::InUseError&) {
+      pending.committed_ = true;  // nothing staged yet
+      throw engine::InUseError("The table " + fs::path(*existing).filename().string() +
+                               " is open on another seat; it cannot be rebuilt until every "
+                               "other seat has closed the company.");
+    }
+  }
   auto fresh = Table::create(pending.staged_, structure->fields);
   if (existing && keepRows) {
-    auto old = Table::open(*existing, engine::OpenMode::Exclusive);
-    std::size_t expected = old->count();
-    pending.issues_ = fresh->appendFrom(*old);
+    Table& old = *pending.held_;
+    std::size_t expected = old.count();
+    pending.issues_ = fresh->appendFrom(old);
     if (fresh->recordCount() != expected)
       throw FileError("rebuilding " + *existing + ": " + std::to_string(expected) +
                       " rows expected, " + std::to_string(fresh->recordCount()) + " written");
