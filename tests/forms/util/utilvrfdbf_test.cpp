@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QRadioButton>
+#include <fstream>
+#include <iterator>
 
 #include "data/structure_catalogue.h"
 #include "engine/table.h"
@@ -16,6 +18,11 @@ std::vector<std::string> texts(QListWidget* list) {
   std::vector<std::string> out;
   for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
   return out;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class VerificationTest : public ShellTest {
@@ -41,6 +48,7 @@ class VerificationTest : public ShellTest {
 };
 
 TEST_F(VerificationTest, CreatesMissingTablesAndStopsAtADifferentOne) {
+  const std::string before = fileBytes(file("BBB"));
   utilvrfdbf screen(shell);
   ASSERT_FALSE(screen.closed());
   ASSERT_EQ(screen.tables()->count(), 3);
@@ -59,8 +67,10 @@ TEST_F(VerificationTest, CreatesMissingTablesAndStopsAtADifferentOne) {
   // Before "Yes": the name that would be cut to the catalogue's width.
   ASSERT_EQ(screen.issueList()->count(), 1);
   EXPECT_NE(screen.issueList()->item(0)->text().toStdString().find("A NAME OF 20 LETTERS"), std::string::npos);
-  // Nothing is changed while the user decides.
-  EXPECT_EQ(engine::Table::open(file("BBB"))->fields().size(), 3u);
+  // Nothing is changed while the user decides, and the table is the
+  // verification's alone: no seat can write a row the rebuild would miss.
+  EXPECT_EQ(fileBytes(file("BBB")), before);
+  EXPECT_THROW(engine::Table::open(file("BBB")), engine::InUseError);
 
   screen.proceed();  // Yes
   auto bbb = engine::Table::open(file("BBB"));
