@@ -1,6 +1,7 @@
 // orv-admin: the installation tool. Makes installation folders, company-years,
 // users, rights and settings, which the desktop program only reads, and can
 // fill a demo installation.
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,12 +35,18 @@ Commands:
   user DATA CODE USER [--name NAME] [--password-stdin | --no-password]
       Adds or changes user USER of company CODE whose data folder is DATA.
       With --password-stdin the password is read from the first line of
-      standard input and stored only as a salted hash; --no-password removes
-      a stored one.
+      standard input (its line end, "\n" or "\r\n", is not part of it; from a
+      terminal it is asked for without echo) and stored only as a salted
+      hash; --no-password removes a stored one.
 
   grant DATA CODE USER MENUID LEVEL
       Gives USER a rights row for MENUID ("all" for every menu item) at LEVEL:
-      1 all, 2 none, 3 add, 4 edit, 5 view, 6 add and edit.
+      1 all, 2 none, 3 add, 4 edit, 5 view, 6 add and edit. The grant replaces
+      USER's earlier rights on MENUID, so level 2 takes a right back.
+
+  rights DATA CODE USER
+      Lists USER's effective rights: each menu id with its caption and the
+      levels its rows give.
 
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
@@ -105,6 +112,28 @@ std::string storedDate(const std::string& shown, const std::string& option) {
   return shown.substr(6, 4) + shown.substr(3, 2) + shown.substr(0, 2);
 }
 
+// The first line of standard input without its line end. From a terminal
+// the password is asked for with echo off, and echo is put back after.
+std::optional<std::string> readPasswordLine() {
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  termios saved{};
+  bool echoOff = false;
+  if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+    termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    quiet.c_lflag |= ECHONL;
+    std::cerr << "Password: " << std::flush;
+    echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+  }
+  std::string line;
+  const bool got = static_cast<bool>(std::getline(std::cin, line));
+  if (echoOff) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (!got) return std::nullopt;
+  // A line piped from a file written on Windows ends in "\r\n".
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) throw UsageError("no command given");
   std::string command = argv[1];
@@ -142,10 +171,10 @@ int run(int argc, char** argv) {
     if (fromStdin && none) throw UsageError("give either --password-stdin or --no-password");
     std::optional<std::string> password;
     if (fromStdin) {
-      std::string line;
-      if (!std::getline(std::cin, line)) throw UsageError("no password on standard input");
-      if (line.empty()) throw UsageError("the password on standard input is empty");
-      password = line;
+      std::optional<std::string> line = readPasswordLine();
+      if (!line) throw UsageError("no password on standard input");
+      if (line->empty()) throw UsageError("the password on standard input is empty");
+      password = std::move(*line);
     } else if (none) {
       password = std::string();
     }
@@ -165,6 +194,20 @@ int run(int argc, char** argv) {
     }
     orv::data::grantRights(args.positional[0], args.positional[1], args.positional[2], args.positional[3], level);
     std::cout << "Rights granted\n";
+    return 0;
+  }
+  if (command == "rights") {
+    auto args = parse(argc, argv, 2, {}, {});
+    expectPositional(args, 3, command);
+    auto rights = orv::data::userRights(args.positional[0], args.positional[1], args.positional[2]);
+    if (rights.empty()) std::cout << "User " << args.positional[2] << " has no rights\n";
+    for (const auto& r : rights) {
+      std::string id = r.menuid;
+      id.resize(std::max<size_t>(id.size(), 12), ' ');
+      std::string caption = r.caption;
+      caption.resize(std::max<size_t>(caption.size(), 32), ' ');
+      std::cout << id << caption << orv::data::levelsText(r.levels) << "\n";
+    }
     return 0;
   }
   if (command == "set") {

@@ -78,6 +78,15 @@ void lockCurrent(Table& table) {
   throw InstallError("a record of " + table.path() + " is locked by another seat; try again later");
 }
 
+// Takes the whole table's lock, waiting a little for another seat.
+void lockTable(Table& table) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (table.tryLockTable()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw InstallError(table.path() + " is locked by another seat; try again later");
+}
+
 // Appends one row with the given values (under the engine's header lock).
 void appendRow(Table& table, const std::vector<std::pair<std::string, Value>>& values) {
   table.appendBlank();
@@ -317,9 +326,58 @@ void grantRights(const std::string& dataFolder, const std::string& compcode, con
   if (items.empty()) throw InstallError("no menu item has the id '" + menuid + "'");
 
   auto rights = openCompanyTable(dataFolder, compcode, "udata");
-  for (const MenuItem* item : items)
+  lockTable(*rights);
+  for (const MenuItem* item : items) {
+    for (rights->goTop(); !rights->eof(); rights->skip())
+      if (engine::trim(rights->text("ucode")) == user && engine::trim(rights->text("fcd")) == item->menuid)
+        rights->deleteRecord();
     appendRow(*rights, {{"ucode", user}, {"fcd", item->menuid}, {"lv", level}, {"und", item->under}});
+  }
+  rights->unlockAll();
   rights->flush();
+}
+
+std::vector<UserRight> userRights(const std::string& dataFolder, const std::string& compcode,
+                                  const std::string& ucode) {
+  const std::string user = upper(ucode);
+  std::vector<UserRight> found;
+  auto rights = openCompanyTable(dataFolder, compcode, "udata");
+  for (rights->goTop(); !rights->eof(); rights->skip()) {
+    if (engine::trim(rights->text("ucode")) != user) continue;
+    const std::string id(engine::trim(rights->text("fcd")));
+    const double lv = rights->number("lv");
+    auto at = std::find_if(found.begin(), found.end(), [&](const UserRight& r) { return r.menuid == id; });
+    if (at == found.end()) at = found.insert(found.end(), UserRight{id, "", {}});
+    const int level = static_cast<int>(lv);
+    if (level == lv && std::find(at->levels.begin(), at->levels.end(), level) == at->levels.end())
+      at->levels.push_back(level);
+  }
+  // Menu order first, then the ids the menu does not know.
+  std::vector<UserRight> ordered;
+  std::vector<bool> taken(found.size(), false);
+  for (const MenuItem& item : menuItems()) {
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (taken[i] || found[i].menuid != item.menuid) continue;
+      taken[i] = true;
+      found[i].caption = *item.caption ? item.caption : item.description;
+      ordered.push_back(found[i]);
+    }
+  }
+  for (size_t i = 0; i < found.size(); ++i)
+    if (!taken[i]) ordered.push_back(found[i]);
+  for (UserRight& r : ordered) std::sort(r.levels.begin(), r.levels.end());
+  return ordered;
+}
+
+std::string levelsText(const std::vector<int>& levels) {
+  static const char* const kNames[] = {"", "all", "none", "add", "edit", "view", "add and edit"};
+  std::string out;
+  for (int level : levels) {
+    if (!out.empty()) out += ", ";
+    out += std::to_string(level);
+    if (level >= 1 && level <= 6) out += std::string(" ") + kNames[level];
+  }
+  return out;
 }
 
 namespace {

@@ -70,11 +70,28 @@ void setUser(const std::string& dataFolder, const std::string& compcode,
 bool checkPassword(const std::string& dataFolder, const std::string& compcode,
                    const std::string& code, const std::string& password);
 
-// Adds a rights row (`udata`) for a user and a menu id of the built-in menu,
-// with its menu group taken from the menu; "all" grants every menu id.
+// Sets a user's rights (`udata`) for a menu id of the built-in menu, with its
+// menu group taken from the menu; "all" sets every menu id. The user's
+// earlier rows for that menu id are removed (marked deleted), so a later
+// grant replaces an earlier one: "none" (2) takes a right back.
 // Levels: 1 all, 2 none, 3 add, 4 edit, 5 view, 6 add and edit.
 void grantRights(const std::string& dataFolder, const std::string& compcode,
                  const std::string& ucode, const std::string& menuid, int level);
+
+// A user's effective rights on one menu id: every level its rows give
+// (several rows of one id add up, as the rights check reads them).
+struct UserRight {
+  std::string menuid;
+  std::string caption;      // the menu item's caption ("" for an unknown id)
+  std::vector<int> levels;  // ascending, without repeats
+};
+// The rights the user holds, in the built-in menu's order; ids the menu
+// does not know follow in the order of their rows. The user code is
+// compared exactly (trimmed), in capitals.
+std::vector<UserRight> userRights(const std::string& dataFolder, const std::string& compcode,
+                                  const std::string& ucode);
+// "5 view", "3 add, 4 edit": the levels as the installation tool lists them.
+std::string levelsText(const std::vector<int>& levels);
 
 // Sets a setting of the company (table `psetup`) from its text: yes/no as
 // Y/N, YES/NO, T/F or 1/0; a date as dd/mm/yyyy or yyyymmdd (blank: no

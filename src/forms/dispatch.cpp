@@ -201,6 +201,9 @@ const DispatchEntry* findDispatch(std::string_view menuid, const data::CompanyGl
   return nullptr;
 }
 
+// The levels that change existing data (1 all, 4 edit, 6 add and edit).
+constexpr const char* kUtilityLevels = "146";
+
 DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpener& opener) {
   Session& session = shell.session;
   if (!data::getrights(session, shell.company.usercd, menuid, "13456"))
@@ -229,7 +232,13 @@ DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpen
     if (entry->setGlobals) entry->setGlobals(shell.menu, menuid);
     openScreen();
   }
-  if (entry && entry->action == MenuAction::Utility) return {DispatchResult::Utility, entry};
+  if (entry && entry->action == MenuAction::Utility) {
+    // Reindexing, verification and the other utilities change data: the
+    // right to open the menu item is not enough.
+    if (!data::getrights(session, shell.company.usercd, menuid, kUtilityLevels))
+      return {DispatchResult::Refused, entry};
+    return {DispatchResult::Utility, entry};
+  }
 
   FLUSH(session);
   return outcome;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +163,70 @@ int runAdmin(const std::string& args) {
   std::string cmd = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin " + args + " >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tool's standard output for `args`, run through the shell.
+std::string adminOutput(const std::string& args) {
+  std::string cmd = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin " + args + " 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// A later grant replaces the earlier one for that menu id; "none" takes the
+// right back, and the listing shows what is left.
+TEST_F(InstallationTest, GrantReplacesTheUsersRightAndRightsListsWhatIsLeft) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  grantRights(data(), "TC", "RAM", "salinv", 1);
+  grantRights(data(), "TC", "RAM", "narmas", 5);
+  grantRights(data(), "TC", "SITA", "salinv", 1);
+  grantRights(data(), "TC", "RAM", "salinv", 2);
+
+  auto rights = company("udata");
+  std::vector<std::string> rows;
+  for (rights->goTop(); !rights->eof(); rights->skip())
+    rows.push_back(rights->trimmed("ucode") + ":" + rights->trimmed("fcd") + ":" +
+                   std::to_string(static_cast<int>(rights->number("lv"))));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"RAM:narmas:5", "RAM:salinv:2", "SITA:salinv:1"}));
+
+  std::vector<UserRight> listed = userRights(data(), "TC", "ram");
+  ASSERT_EQ(listed.size(), 2u);
+  std::map<std::string, std::vector<int>> byId;
+  for (const auto& r : listed) byId[r.menuid] = r.levels;
+  EXPECT_EQ(byId["salinv"], std::vector<int>{2});
+  EXPECT_EQ(byId["narmas"], std::vector<int>{5});
+  EXPECT_TRUE(userRights(data(), "TC", "RA").empty()) << "the user code is compared exactly";
+
+  const std::string out = adminOutput("rights " + data() + " TC RAM");
+  EXPECT_NE(out.find("salinv"), std::string::npos) << out;
+  EXPECT_NE(out.find("2 none"), std::string::npos) << out;
+  EXPECT_NE(out.find("5 view"), std::string::npos) << out;
+  EXPECT_EQ(out.find("1 all"), std::string::npos) << out;
+  EXPECT_EQ(runAdmin("rights " + data() + " TC"), 2) << "the user is required";
+}
+
+// A password piped from a file with Windows line ends is the password
+// without its carriage return.
+TEST_F(InstallationTest, PasswordFromStandardInputLosesItsLineEnd) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  const struct {
+    const char* piped;
+    const char* password;
+  } cases[] = {{"s3cret\\r\\n", "s3cret"}, {"s3cret\\n", "s3cret"}, {"two words \\r\\n", "two words "}};
+  for (const auto& c : cases) {
+    std::string cmd = std::string("printf '") + c.piped + "' | " + ORV_BINARY_DIR + "/src/app/orv-admin user " +
+                      data() + " TC RAM --password-stdin >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << c.piped;
+    EXPECT_TRUE(checkPassword(data(), "TC", "RAM", c.password)) << c.piped;
+    EXPECT_FALSE(checkPassword(data(), "TC", "RAM", std::string(c.password) + "\r")) << c.piped;
+  }
 }
 
 TEST_F(InstallationTest, CommandLineRefusesBadArgumentsWithNonZeroExit) {
