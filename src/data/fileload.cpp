@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/installation.h"
+#include "data/look_store_file.h"
 #include "data/schema_keys.h"
 #include "data/settings.h"
 #include "data/structure_catalogue.h"
@@ -420,6 +421,9 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
   // Opening with the fix-ups, the settings load and the look store.
   ws.close(300);
   openAll(session, g);
+  // The look store in the layout the controls need: a company from an older
+  // installation has a shorter one, which is upgraded here.
+  openLookStore(session, g.file("csetup"), 300);
   if (hooks.prepareLookStore && ws.at(300)) hooks.prepareLookStore(session);
 
   // Journal check: warn of the first unbalanced voucher, change nothing.

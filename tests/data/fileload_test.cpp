@@ -101,6 +101,27 @@ class CompanyOpening : public ::testing::Test {
   CompanyGlobals g_;
 };
 
+// A company whose look store has the older 32 fields: the opening brings it
+// to the layout the controls read, keeping its rows.
+TEST_F(CompanyOpening, OpeningUpgradesAnOlderLookStore) {
+  open();
+  session_.workspace().closeRange(2, 1000);
+  std::vector<engine::Field> fields = engineFields(*findTable("csetup"));
+  fields.pop_back();
+  fs::remove(diskFile("csetup"));
+  {
+    auto t = Table::create(diskFile("csetup"), fields);
+    t->appendRecord({{"objnm", Value("TXTNAME")}, {"scxfile", Value("A.SCX")}, {"objhrcy", Value("A.TXTNAME")}});
+  }
+  open();
+  Table& store = alias("csetup");
+  EXPECT_EQ(session_.workspace().areaOf("csetup"), 300);
+  EXPECT_EQ(store.fields().size(), 33u);
+  EXPECT_TRUE(store.hasField("border"));
+  store.goTop();
+  EXPECT_EQ(store.trimmed("objnm"), "TXTNAME");
+}
+
 TEST_F(CompanyOpening, NewCompanyIsCreatedIndexedAndFilled) {
   makeInstallationTable("sch", {{{"code", Value("A01")}, {"name", Value("CAPITAL")}, {"schtype", Value(3)}},
                                 {{"code", Value("B01")}, {"name", Value("SUNDRY DEBTORS")}, {"schtype", Value(1)}}});
