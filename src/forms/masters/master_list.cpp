@@ -113,7 +113,20 @@ void MasterListScreen::add() {
   if (!allowed("136")) return;
   handOver(shell_.session, true, "");
   openEntry(true, "");
+  returnToSaved();
   refreshList();
+}
+
+void MasterListScreen::returnToSaved() {
+  // The entry screen leaves the key it saved last in `code21` (blank, or the
+  // hand-over key, when nothing was saved): the list comes back on that row.
+  const std::string saved(engine::trim(controls::masterHandover(shell_.session).code21));
+  if (saved.empty()) return;
+  for (const ListRow& row : query())
+    if (row.code == saved || (!row.editKey.empty() && row.editKey == saved)) {
+      srchcode = row.code;
+      return;
+    }
 }
 
 void MasterListScreen::edit() {
@@ -124,6 +137,7 @@ void MasterListScreen::edit() {
   const std::string key = row->editKey.empty() ? row->code : row->editKey;
   handOver(shell_.session, false, key);
   openEntry(false, key);
+  returnToSaved();
   refreshList();
 }
 

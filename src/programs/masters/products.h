@@ -51,6 +51,8 @@ std::optional<std::string> saveProduct(Session& session, const ProductEntry& ent
 // "Cant Move !! This Pack/Size holds Stock " while stock is held in it
 // (title "ORV::Error").
 bool unselectPackAllowed(Session& session, const std::string& product, const std::string& pack);
+// The same test, silent: the refusal's text, nullopt when the pack may go.
+std::optional<std::string> packMoveRefusal(Session& session, const std::string& product, const std::string& pack);
 
 // The product pack unit entry of one product and pack.
 struct PackUnits {
