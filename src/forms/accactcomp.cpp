@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "data/fileload.h"
+#include "data/users.h"
 #include "engine/error.h"
 #include "engine/path.h"
 #include "engine/text.h"
@@ -178,7 +179,15 @@ bool accactcomp::openYear(int row) {
   g.compadd1.clear();
   g.compadd2.clear();
 
-  // 4. The company's tables, settings and special accounts.
+  // 4. The user, who logs in when a password is stored: known before the
+  // opening, which may create, verify, pack and fix the company's tables.
+  if (!identifyUser()) {
+    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
+    setCaption(kAppCaption);
+    return false;
+  }
+
+  // 5. The company's tables, settings and special accounts.
   data::FileloadHooks hooks;
   if (verifyTables) hooks.verifyTables = verifyTables;
   try {
@@ -190,7 +199,7 @@ bool accactcomp::openYear(int row) {
     return false;
   }
 
-  // 5. The branch and the years in the caption.
+  // 6. The branch and the years in the caption.
   std::string branch;
   if (engine::Table* mbrnch = session.workspace().byAlias("mbrnch")) {
     for (mbrnch->goTop(); !mbrnch->eof(); mbrnch->skip()) {
@@ -203,12 +212,6 @@ bool accactcomp::openYear(int row) {
   }
   setCaption(std::string(kAppCaption) + " :" + name + " (" + branch + ") [" + c8toc(g.dtbegfyr) +
              " - " + c8toc(g.dtendfyr) + "]");
-
-  // 6. The user, who logs in when a password is stored.
-  if (!identifyUser()) {
-    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
-    return false;
-  }
 
   // 7-8. The user's menu and the main menu.
   programs::MenuPages pages;
@@ -233,29 +236,32 @@ bool accactcomp::identifyUser() {
   Session& session = shell_.session;
   data::CompanyGlobals& g = shell_.company;
   // The users' codes are compared in capitals with the list's code as it is
-  // stored, so a code stored in small letters in the list matches nobody.
+  // stored, exactly: a code stored in small letters in the list, a blank
+  // one or one of a user who does not exist matches nobody, and nothing is
+  // opened.
   const std::string wanted = g.usercd;
   g.uname.clear();
-  bool hasPassword = false;
-  bool found = false;
-  if (engine::Table* users = session.workspace().byAlias("unames")) {
-    for (users->goTop(); !users->eof(); users->skip()) {
-      if (engine::upperAscii(users->trimmed("code")) != wanted) continue;
-      g.uname = users->trimmed("name");
-      g.usercd = users->trimmed("code");
-      hasPassword = users->hasField("pwhash") && !users->trimmed("pwhash").empty();
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    g.uname.clear();
+  std::optional<data::CompanyUser> user;
+  try {
+    user = data::findUserByCode(g.path, g.compcode, wanted);
+  } catch (const engine::EngineError& e) {
+    session.ui().message(e.what(), "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     g.usercd.clear();
-    return true;
+    return false;
   }
-  if (!hasPassword) return true;
+  if (!user) {
+    session.ui().message("User Not Found", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    g.usercd.clear();
+    return false;
+  }
+  g.uname = user->name;
+  g.usercd = user->code;
+  if (!user->hasPassword) return true;
   passget login(shell_, this);
-  return runLogin(login);
+  if (runLogin(login)) return true;
+  g.uname.clear();
+  g.usercd.clear();
+  return false;
 }
 
 void accactcomp::exitScreen() {
