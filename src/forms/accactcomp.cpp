@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "data/fileload.h"
+#include "data/installation.h"
 #include "data/users.h"
 #include "engine/error.h"
 #include "engine/path.h"
@@ -27,12 +28,6 @@ namespace {
 constexpr const char* kAppCaption = "ORV : ACCOUNTS";
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
-
-bool isAbsolute(const std::string& path) {
-  // "C:\..." or "\..." as stored by the system, "/..." here.
-  return !path.empty() &&
-         (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
-}
 
 }  // namespace
 
@@ -162,11 +157,21 @@ bool accactcomp::openYear(int row) {
 
   // 1. The company-year's values.
   const std::string name = trimmed(y.compname);
+  // The list is checked as the installation tool checks what it lists, so
+  // that a changed row cannot point the program at another folder: a
+  // folder stored relative is taken from the installation folder.
+  std::string folder;
+  try {
+    const std::string& install = session.globals().installFolder;
+    data::checkCompanyCode(y.firmcd);
+    folder = data::checkDataFolder(install.empty() ? std::string(".") : install, y.datapath,
+                                   data::outsideDataAllowed(install.empty() ? "." : install));
+  } catch (const data::InstallError& e) {
+    session.ui().message("The company-year " + trimmed(y.firmcd) + " cannot be opened: " + e.what(),
+                         "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    return false;
+  }
   g.compcode = g.firm1 = trimmed(y.firmcd);
-  std::string folder = trimmed(y.datapath);
-  // A folder stored relative to the installation is taken from there.
-  if (!isAbsolute(folder) && !session.globals().installFolder.empty())
-    folder = session.globals().installFolder + "/" + folder;
   g.path = folder + "\\";
   g.dtbegfyr = y.datestrt;
   g.dtendfyr = y.dateend;

@@ -142,6 +142,44 @@ TEST_F(ShellTest, AListedUserWhoDoesNotExistOpensNothing) {
   }
 }
 
+// A changed company-year list cannot send the program to another folder or
+// use a code that is not one: checked as the installation tool checks it.
+TEST_F(ShellTest, AListedDataFolderOrCodeTheToolWouldRefuseOpensNothing) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  // A whole company beside the installation, which the list must not reach.
+  const std::string name = dir.filename().string() + "_outside";
+  const fs::path outside = dir.parent_path() / name;
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  fs::copy(data, outside / "AL2018", fs::copy_options::recursive);
+  const struct {
+    const char* firmcd;
+    std::string datapath;
+  } cases[] = {{"AL", "data/../../" + name + "/AL2018"},
+               {"AL", "data\\..\\..\\" + name + "\\AL2018"},
+               {"AL", (outside / "AL2018").string()},
+               {"A/L", "data/AL2018"}};
+  for (const auto& c : cases) {
+    {
+      auto years = engine::Table::open((dir / "controls" / "actyears.dbf").string());
+      years->goTop();
+      years->replace({{"firmcd", engine::Value(c.firmcd)}, {"datapath", engine::Value(c.datapath)}});
+      years->flush();
+    }
+    ui.calls.clear();
+    startUp();
+    accactcomp screen(shell);
+    screen.menuPages = false;
+    int menus = 0;
+    screen.runMenu = [&](mainmenu& m) { ++menus, m.exitMenu(); };
+    EXPECT_FALSE(screen.openYear(0)) << c.firmcd << " " << c.datapath;
+    EXPECT_EQ(menus, 0) << c.datapath;
+    EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).size(), 1u) << c.datapath;
+    EXPECT_EQ(session.workspace().byAlias("unames"), nullptr);
+  }
+  fs::remove_all(outside);
+}
+
 // The company opens only when the user who has a stored password gives it.
 TEST_F(ShellTest, AUserWithAStoredPasswordMustLogIn) {
   const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
