@@ -28,9 +28,12 @@ Commands:
       states list. Existing files are kept.
 
   add-year DIR --name NAME --code CODE --from DD/MM/YYYY --to DD/MM/YYYY
-           --data FOLDER [--user CODE] [--branch 000000]
+           --data FOLDER [--user CODE] [--branch 000000] [--allow-outside]
       Lists a company-year in DIR's controls/actyears.dbf and creates its data
-      FOLDER (relative to DIR unless absolute) with every table.
+      FOLDER (relative to DIR unless absolute) with every table. FOLDER may not
+      hold a ".." step, and an absolute FOLDER must lie inside DIR unless
+      --allow-outside is given (which also lets the program open such
+      folders: it writes "allowoutside=1" into DIR/orv.ini).
 
   user DATA CODE USER [--name NAME] [--password-stdin | --no-password]
       Adds or changes user USER of company CODE whose data folder is DATA.
@@ -149,7 +152,8 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "add-year") {
-    auto args = parse(argc, argv, 2, {"--name", "--code", "--from", "--to", "--data", "--user", "--branch"}, {});
+    auto args = parse(argc, argv, 2, {"--name", "--code", "--from", "--to", "--data", "--user", "--branch"},
+                      {"--allow-outside"});
     expectPositional(args, 1, command);
     orv::data::CompanyYear year;
     year.compname = required(args, "--name");
@@ -159,6 +163,7 @@ int run(int argc, char** argv) {
     year.datapath = required(args, "--data");
     if (args.options.count("--user")) year.ucode = args.options["--user"];
     if (args.options.count("--branch")) year.f_mbrnch = args.options["--branch"];
+    year.allowOutside = std::find(args.flags.begin(), args.flags.end(), "--allow-outside") != args.flags.end();
     orv::data::addCompanyYear(args.positional[0], year);
     std::cout << "Company-year " << year.firmcd << " added\n";
     return 0;

@@ -214,14 +214,56 @@ std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue
   return created;
 }
 
-void addCompanyYear(const std::string& dir, const CompanyYear& year) {
+bool outsideDataAllowed(const std::string& dir) {
+  std::ifstream in(fs::path(dir) / "orv.ini");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (!engine::equalsIgnoreCase(engine::trim(std::string_view(line).substr(0, eq)), "allowoutside")) continue;
+    const std::string value = engine::upperAscii(engine::trim(std::string_view(line).substr(eq + 1)));
+    return value == "1" || value == "Y" || value == "YES";
+  }
+  return false;
+}
+
+void checkCompanyCode(std::string_view code) {
   const TableSpec& list = installationTable("actyears");
-  std::string firmcd(engine::trim(year.firmcd));
+  std::string firmcd(engine::trim(code));
   if (!lettersAndDigits(firmcd))
-    throw InstallError("the company code must be letters and digits: '" + year.firmcd + "'");
+    throw InstallError("the company code must be letters and digits: '" + std::string(code) + "'");
   if (const FieldSpec* f = list.field("firmcd"); f && static_cast<int>(firmcd.size()) > f->width)
     throw InstallError("the company code '" + firmcd + "' is longer than " + std::to_string(f->width) +
                        " characters");
+}
+
+std::string checkDataFolder(const std::string& dir, std::string_view stored, bool allowOutside) {
+  const std::string text(engine::trim(stored));
+  if (text.empty()) throw InstallError("no data folder given");
+  const fs::path given(engine::normalizePath(text));
+  for (const fs::path& step : given)
+    if (step == "..") throw InstallError("the data folder '" + text + "' may not hold a \"..\" step");
+  fs::path data = given.is_relative() ? fs::path(dir) / given : given;
+  data = data.lexically_normal();
+  if (given.is_absolute() && !allowOutside) {
+    // Inside the installation: compared with links resolved as far as the
+    // folders exist, so a link cannot lead out of it either.
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    const fs::path where = fs::weakly_canonical(data, ec);
+    const auto [end, _] = std::mismatch(root.begin(), root.end(), where.begin(), where.end());
+    if (ec || end != root.end())
+      throw InstallError("the data folder '" + text + "' lies outside the installation " + dir +
+                         " (allow it with add-year --allow-outside)");
+  }
+  std::string path = data.string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+void addCompanyYear(const std::string& dir, const CompanyYear& year) {
+  std::string firmcd(engine::trim(year.firmcd));
+  checkCompanyCode(firmcd);
   if (engine::trim(year.compname).empty()) throw InstallError("no company name given");
   if (!validStoredDate(year.datestrt) || !validStoredDate(year.dateend))
     throw InstallError("the year's first and last days must be real dates");
@@ -235,11 +277,14 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
   if (!exists(catalogueFile) || !exists(listFile))
     throw InstallError(dir + " is not an installation folder (run init first)");
 
-  fs::path data = engine::normalizePath(year.datapath);
-  if (data.is_relative()) data = fs::path(dir) / data;
-  data = data.lexically_normal();
-  std::string datapath = data.string();
-  while (datapath.size() > 1 && datapath.back() == '/') datapath.pop_back();
+  const std::string datapath = checkDataFolder(dir, year.datapath, year.allowOutside);
+  const fs::path data(datapath);
+  if (year.allowOutside && !outsideDataAllowed(dir)) {
+    // The program checks the list as this tool does: tell it too.
+    std::ofstream ini(fs::path(dir) / "orv.ini", std::ios::app);
+    ini << "allowoutside=1\n";
+    if (!ini) throw InstallError("cannot write " + (fs::path(dir) / "orv.ini").string());
+  }
 
   auto years = openExisting(listFile);
   for (years->goTop(); !years->eof(); years->skip()) {

@@ -43,13 +43,33 @@ struct CompanyYear {
   std::string datapath;  // the year's data folder (absolute, or relative to the installation)
   std::string ucode;     // the user who works in it, stored in capitals
   std::string f_mbrnch = "000000";
+  // The data folder may lie outside the installation folder (an absolute
+  // path elsewhere); the installation's orv.ini then allows it for the
+  // program too ("allowoutside=1").
+  bool allowOutside = false;
 };
+
+// Whether the installation's orv.ini allows data folders outside it (a line
+// "allowoutside=1").
+bool outsideDataAllowed(const std::string& dir);
+
+// Checks a company code as the company-year list holds it: letters and
+// digits, not blank, not longer than its field. Throws InstallError.
+void checkCompanyCode(std::string_view firmcd);
+
+// Checks a data folder as the company-year list holds it and returns it as
+// a path: relative ones are taken from the installation folder `dir`. A
+// folder with a ".." step is refused, and so is an absolute one outside the
+// installation unless `allowOutside`. Throws InstallError saying why. The
+// company opening runs the same check on what it reads from the list, so a
+// changed list cannot point the program at another folder.
+std::string checkDataFolder(const std::string& dir, std::string_view datapath, bool allowOutside);
 
 // Adds a row to controls\actyears.dbf and creates the year's data folder with
 // every table of the catalogue and its index tags. Refuses a company code
 // that is blank, longer than its field or not letters and digits, a period
 // that does not run forward, and a company code and data folder already
-// listed.
+// listed, and a data folder that checkDataFolder refuses.
 void addCompanyYear(const std::string& dir, const CompanyYear& year);
 
 // Creates every table of the catalogue that the company lacks, empty, with

@@ -12,6 +12,8 @@
 
 #include "controls/screen.h"
 #include "data/fileload.h"
+#include "data/installation.h"
+#include "data/users.h"
 #include "engine/error.h"
 #include "engine/path.h"
 #include "engine/text.h"
@@ -27,12 +29,6 @@ namespace {
 constexpr const char* kAppCaption = "ORV : ACCOUNTS";
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
-
-bool isAbsolute(const std::string& path) {
-  // "C:\..." or "\..." as stored by the system, "/..." here.
-  return !path.empty() &&
-         (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
-}
 
 }  // namespace
 
@@ -162,11 +158,21 @@ bool accactcomp::openYear(int row) {
 
   // 1. The company-year's values.
   const std::string name = trimmed(y.compname);
+  // The list is checked as the installation tool checks what it lists, so
+  // that a changed row cannot point the program at another folder: a
+  // folder stored relative is taken from the installation folder.
+  std::string folder;
+  try {
+    const std::string& install = session.globals().installFolder;
+    data::checkCompanyCode(y.firmcd);
+    folder = data::checkDataFolder(install.empty() ? std::string(".") : install, y.datapath,
+                                   data::outsideDataAllowed(install.empty() ? "." : install));
+  } catch (const data::InstallError& e) {
+    session.ui().message("The company-year " + trimmed(y.firmcd) + " cannot be opened: " + e.what(),
+                         "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    return false;
+  }
   g.compcode = g.firm1 = trimmed(y.firmcd);
-  std::string folder = trimmed(y.datapath);
-  // A folder stored relative to the installation is taken from there.
-  if (!isAbsolute(folder) && !session.globals().installFolder.empty())
-    folder = session.globals().installFolder + "/" + folder;
   g.path = folder + "\\";
   g.dtbegfyr = y.datestrt;
   g.dtendfyr = y.dateend;
@@ -179,7 +185,15 @@ bool accactcomp::openYear(int row) {
   g.compadd1.clear();
   g.compadd2.clear();
 
-  // 4. The company's tables, settings and special accounts.
+  // 4. The user, who logs in when a password is stored: known before the
+  // opening, which may create, verify, pack and fix the company's tables.
+  if (!identifyUser()) {
+    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
+    setCaption(kAppCaption);
+    return false;
+  }
+
+  // 5. The company's tables, settings and special accounts.
   data::FileloadHooks hooks;
   if (verifyTables) hooks.verifyTables = verifyTables;
   try {
@@ -191,7 +205,7 @@ bool accactcomp::openYear(int row) {
     return false;
   }
 
-  // 5. The branch and the years in the caption.
+  // 6. The branch and the years in the caption.
   std::string branch;
   if (engine::Table* mbrnch = session.workspace().byAlias("mbrnch")) {
     for (mbrnch->goTop(); !mbrnch->eof(); mbrnch->skip()) {
@@ -204,12 +218,6 @@ bool accactcomp::openYear(int row) {
   }
   setCaption(std::string(kAppCaption) + " :" + name + " (" + branch + ") [" + c8toc(g.dtbegfyr) +
              " - " + c8toc(g.dtendfyr) + "]");
-
-  // 6. The user, who logs in when a password is stored.
-  if (!identifyUser()) {
-    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
-    return false;
-  }
 
   // 7-8. The user's menu and the main menu.
   programs::MenuPages pages;
@@ -234,29 +242,32 @@ bool accactcomp::identifyUser() {
   Session& session = shell_.session;
   data::CompanyGlobals& g = shell_.company;
   // The users' codes are compared in capitals with the list's code as it is
-  // stored, so a code stored in small letters in the list matches nobody.
+  // stored, exactly: a code stored in small letters in the list, a blank
+  // one or one of a user who does not exist matches nobody, and nothing is
+  // opened.
   const std::string wanted = g.usercd;
   g.uname.clear();
-  bool hasPassword = false;
-  bool found = false;
-  if (engine::Table* users = session.workspace().byAlias("unames")) {
-    for (users->goTop(); !users->eof(); users->skip()) {
-      if (engine::upperAscii(users->trimmed("code")) != wanted) continue;
-      g.uname = users->trimmed("name");
-      g.usercd = users->trimmed("code");
-      hasPassword = users->hasField("pwhash") && !users->trimmed("pwhash").empty();
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    g.uname.clear();
+  std::optional<data::CompanyUser> user;
+  try {
+    user = data::findUserByCode(g.path, g.compcode, wanted);
+  } catch (const engine::EngineError& e) {
+    session.ui().message(e.what(), "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     g.usercd.clear();
-    return true;
+    return false;
   }
-  if (!hasPassword) return true;
+  if (!user) {
+    session.ui().message("User Not Found", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    g.usercd.clear();
+    return false;
+  }
+  g.uname = user->name;
+  g.usercd = user->code;
+  if (!user->hasPassword) return true;
   passget login(shell_, this);
-  return runLogin(login);
+  if (runLogin(login)) return true;
+  g.uname.clear();
+  g.usercd.clear();
+  return false;
 }
 
 void accactcomp::exitScreen() {

@@ -85,6 +85,9 @@ TEST_F(InstallationTest, RefusedCompanyYearWritesNothing) {
   c = base; c.dateend = "20250331"; cases.push_back({"year ends before it starts", c});
   c = base; c.datestrt = "20250230"; cases.push_back({"no such day", c});
   c = base; c.f_mbrnch = "1"; cases.push_back({"short branch", c});
+  c = base; c.datapath = "data/../../elsewhere"; cases.push_back({"data folder with ..", c});
+  c = base; c.datapath = "data\\..\\x"; cases.push_back({"data folder with .. and backslashes", c});
+  c = base; c.datapath = (dir_.parent_path() / "orv_elsewhere").string(); cases.push_back({"absolute outside", c});
   for (const auto& k : cases) {
     EXPECT_THROW(addCompanyYear(dir_.string(), k.y), InstallError) << k.what;
     EXPECT_FALSE(fs::exists(dir_ / "data")) << k.what;
@@ -127,6 +130,22 @@ TEST_F(InstallationTest, PasswordIsStoredOnlyAsSaltedHash) {
   users = company("unames");
   users->goTop();
   EXPECT_EQ(users->trimmed("name"), "RAM K.");
+}
+
+TEST_F(InstallationTest, DataFolderOutsideTheInstallationOnlyWhenAllowed) {
+  initInstallation(dir_.string());
+  orv::testing::TempDir outside("orv_outside");
+  auto y = year();
+  y.datapath = (outside.dir / "tc").string();
+  EXPECT_THROW(addCompanyYear(dir_.string(), y), InstallError);
+  EXPECT_FALSE(outsideDataAllowed(dir_.string()));
+  y.allowOutside = true;
+  addCompanyYear(dir_.string(), y);
+  EXPECT_TRUE(fs::exists(outside.dir / "tc"));
+  EXPECT_TRUE(outsideDataAllowed(dir_.string())) << "the program is told as well";
+  // Absolute inside the installation needs no permission; ".." never passes.
+  EXPECT_EQ(checkDataFolder(dir_.string(), (dir_ / "data" / "x").string(), false), (dir_ / "data" / "x").string());
+  EXPECT_THROW(checkDataFolder(dir_.string(), (dir_ / "data" / ".." / "..").string(), true), InstallError);
 }
 
 TEST_F(InstallationTest, GrantAndSettingChecks) {
