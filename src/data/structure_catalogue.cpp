@@ -254,6 +254,7 @@ void PendingRebuild::discard() noexcept {
   std::string memo = memoOf(staged_);
   removeIfThere(staged_);
   if (!memo.empty()) removeIfThere(memo);
+  removeIfThere(engine::companionPath(staged_, ".cpg"));
   committed_ = true;
 }
 
@@ -292,6 +293,9 @@ void PendingRebuild::commit() {
     std::string ext = fs::path(stagedMemo).extension().string();
     renameOrThrow(stagedMemo, engine::companionPath(target_, ext));
   }
+  // The new table's character set note (.cpg) goes with it.
+  std::string stagedCpg = engine::companionPath(staged_, ".cpg");
+  if (fs::exists(stagedCpg, ec)) renameOrThrow(stagedCpg, engine::companionPath(target_, ".cpg"));
   // The old index describes the old rows; the reindex builds the new one.
   removeIfThere(engine::companionPath(target_, ".cdx"));
   committed_ = true;
