@@ -295,6 +295,7 @@ void PendingRebuild::discard() noexcept {
   std::string memo = memoOf(staged_);
   removeIfThere(staged_);
   if (!memo.empty()) removeIfThere(memo);
+  removeIfThere(engine::companionPath(staged_, ".cpg"));
   committed_ = true;
   held_.reset();
 }
@@ -348,8 +349,10 @@ void PendingRebuild::commit() {
     std::string ext = fs::path(stagedMemo).extension().string();
     renameOrThrow(stagedMemo, engine::companionPath(target_, ext));
   }
-  // The old index describes the old rows; the reindex that follows builds
-  // the new one.
+  // The new table's character set note (.cpg) goes with it.
+  std::string stagedCpg = engine::companionPath(staged_, ".cpg");
+  if (fs::exists(stagedCpg, ec)) renameOrThrow(stagedCpg, engine::companionPath(target_, ".cpg"));
+  // The old index describes the old rows; the reindex builds the new one.
   removeIfThere(engine::companionPath(target_, ".cdx"));
   backup_ = backup;
   committed_ = true;

@@ -414,28 +414,30 @@ void OrderedIndex::build(const std::uint32_t* recnos, const char* keys, std::siz
   const std::size_t w = static_cast<std::size_t>(width_);
   std::string stored(keys, count * w);
   if (descending_) complement(stored.data(), stored.size());
-  // Sort (8-byte key head, recno, position): most comparisons end at the head.
+  // Sort (16 bytes of key head, recno, position): most comparisons end in
+  // the heads, even for keys that begin with a date or a long common prefix.
   struct Item {
     std::uint64_t head;
+    std::uint64_t head2;
     std::uint32_t recno;
     std::uint32_t at;
   };
   std::vector<Item> items(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t head = 0;
+    std::uint64_t head = 0, head2 = 0;
     const unsigned char* k = reinterpret_cast<const unsigned char*>(stored.data() + i * w);
     for (std::size_t b = 0; b < 8; ++b) head = (head << 8) | (b < w ? k[b] : 0);
-    items[i] = Item{head, recnos[i], static_cast<std::uint32_t>(i)};
+    for (std::size_t b = 8; b < 16; ++b) head2 = (head2 << 8) | (b < w ? k[b] : 0);
+    items[i] = Item{head, head2, recnos[i], static_cast<std::uint32_t>(i)};
   }
   const char* base = stored.data();
-  const int width = width_;
-  std::sort(items.begin(), items.end(), [base, w, width](const Item& a, const Item& b) {
+  std::sort(items.begin(), items.end(), [base, w](const Item& a, const Item& b) {
     if (a.head != b.head) return a.head < b.head;
-    if (w > 8) {
-      int c = std::memcmp(base + a.at * w + 8, base + b.at * w + 8, w - 8);
+    if (a.head2 != b.head2) return a.head2 < b.head2;
+    if (w > 16) {
+      int c = std::memcmp(base + a.at * w + 16, base + b.at * w + 16, w - 16);
       if (c != 0) return c < 0;
     }
-    (void)width;
     return a.recno < b.recno;
   });
   std::string sortedKeys(count * w, '\0');
