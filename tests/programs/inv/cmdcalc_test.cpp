@@ -262,7 +262,9 @@ TEST_F(CmdcalcTest, ChallansJobCardsAndStockOutAreNeverPostedOpeningStockIs) {
     posted.clear();
     run(routeDocument(session, k.kind, k.book), unq);
     EXPECT_EQ(posted.size(), k.posted ? 1u : 0u);
-    if (k.posted) EXPECT_EQ(posted[0].kind, "POB");
+    if (k.posted) {
+      EXPECT_EQ(posted[0].kind, "POB");
+    }
     EXPECT_DOUBLE_EQ(onlyRow(session, k.header, "unq", unq, {"amt"})[0].asNumber(), 100);
   }
 }
