@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "lib/work_areas.h"
 #include "support/processes.h"
 #include "programs/inv/document_fixture.h"
 
@@ -312,6 +313,15 @@ TEST_F(CmdcalcTest, ARunBeforeTheHeaderExistsWritesAndPostsNothing) {
   size_t k = 0;
   for (const char* t : tables) EXPECT_EQ(wholeTable(session, t), before[k++]) << t;
   EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(CmdcalcTest, ACompanyWithoutTheHsnTableIsTotalledWithoutHsnRows) {
+  addSalesInvoice("000001");
+  unuse(session, engine::Value("twslhh"));  // as when the company has no such file
+  const DocumentFigures x = run(routeDocument(session, DocumentKind::SLI, "S01", "salinv"), "000001");
+  EXPECT_DOUBLE_EQ(onlyRow(session, "twslh", "unq", "000001", {"netamt"})[0].asNumber(), x.netamt);
+  EXPECT_EQ(rowsWhere(session, "twslh2", "unq", "000001", {"unq"}).size(), 2u);
+  EXPECT_EQ(posted.size(), 1u);
 }
 
 TEST_F(CmdcalcTest, TheFooterOnScreenIsWhatIsStored) {
