@@ -25,8 +25,10 @@ engine::Table& openTable(Session& session, std::string_view alias) {
   return *t;
 }
 
+// The HSN summary is opened only where its file exists (companies made
+// before it have none): a family role that is blank or not open is skipped.
 engine::Table* openIfAny(Session& session, std::string_view alias) {
-  return alias.empty() ? nullptr : &openTable(session, alias);
+  return alias.empty() ? nullptr : session.workspace().byAlias(alias);
 }
 
 // Keeps a shared work area's order and record where the screens left them.

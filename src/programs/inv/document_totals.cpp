@@ -23,37 +23,6 @@ char categoryClass(std::string_view code) {
   return c.empty() ? ' ' : c[0];
 }
 
-// The categories in code order, with a lookup by code.
-struct CategoryBook {
-  std::vector<TaxCategory> rows;
-  std::vector<CategoryTotals> totals;
-
-  explicit CategoryBook(std::vector<TaxCategory> categories) : rows(std::move(categories)) {
-    for (auto& r : rows) r.code = std::string(engine::trim(r.code));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TaxCategory& a, const TaxCategory& b) { return a.code < b.code; });
-    for (const auto& r : rows) {
-      CategoryTotals t;
-      t.code = r.code;
-      totals.push_back(t);
-    }
-  }
-  int find(std::string_view code) const {
-    const std::string_view c = engine::trim(code);
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].code == c) return static_cast<int>(i);
-    return -1;
-  }
-  double rate(std::string_view code) const {
-    const int i = find(code);
-    return i < 0 ? 0 : rows[static_cast<size_t>(i)].strate;
-  }
-  double cessRate(std::string_view code) const {
-    const int i = find(code);
-    return i < 0 ? 0 : rows[static_cast<size_t>(i)].scst;
-  }
-};
-
 // Splits the tax of a GST line into its parts on `base`.
 void gstSplit(DocumentLine& line, double base, double strate, bool outOfState) {
   line.sgstamt = line.cgstamt = line.igstamt = 0;
@@ -139,8 +108,8 @@ void addHsn(std::vector<HsnRow>& rows, const DocumentLine& line, double strate,
   row->desc = std::string(engine::trim(facts.groupName)) + " " + std::string(engine::trim(facts.pack));
 }
 
-void finishSummary(DocumentFigures& out, const CategoryBook& book) {
-  for (const auto& t : book.totals) {
+void finishSummary(DocumentFigures& out, const RunTotals& run) {
+  for (const auto& t : run.totals()) {
     if (isZero(t.tamt)) continue;
     CategoryTotals row = t;
     row.tamt = r2(row.tamt);
@@ -167,7 +136,7 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   const DocumentContext& ctx = in.context;
   const DocumentHeader& h = in.document.header;
   const DocumentFooter& f = in.document.footer;
-  CategoryBook cats(in.categories);
+  const RunTotals rates(in.categories);
   const bool lineSpread = engine::trim(h.date) >= kLineSpreadFrom;
   const double headerAmounts = f.addamt - f.less - f.discount + f.labour;
 
@@ -180,8 +149,8 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   for (auto& l : out.lines) {
     const double base = r2(l.amt - l.tdiscamt - l.schamt + l.adlamt);
     const double q = l.qty + l.qtyf;
-    const double strate = cats.rate(l.f_mstcat);
-    const double scst = cats.cessRate(l.f_mstcat);
+    const double strate = rates.rate(l.f_mstcat);
+    const double scst = rates.cessRate(l.f_mstcat);
     l.taxon = l.lstamt = l.scstamt = l.sgstamt = l.cgstamt = l.igstamt = 0;
     if (categoryClass(l.f_mstcat) == 'T') {
       if (out.gstEra) {
@@ -206,30 +175,8 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   }
 
   // Running totals and the working totals per category.
-  double tax = 0;
-  for (const auto& l : out.lines) {
-    out.totqty += l.qty;
-    out.amt += r2(l.amt);
-    out.scstamt += l.scstamt;
-    out.tdiscamt += l.tdiscamt;
-    out.schamt += l.schamt;
-    const double a = r2(l.amt - (l.schamt + l.tdiscamt));
-    const int i = cats.find(l.f_mstcat);
-    if (categoryClass(l.f_mstcat) == 'T') {
-      tax += l.lstamt;
-      if (i < 0) continue;
-      CategoryTotals& t = cats.totals[static_cast<size_t>(i)];
-      t.tamt += a;
-      t.tstamt += l.lstamt;
-      t.tstamton += l.taxon;
-      t.sgstamt += l.sgstamt;
-      t.cgstamt += l.cgstamt;
-      t.igstamt += l.igstamt;
-      t.scstamt += l.scstamt;
-    } else if (i >= 0) {
-      cats.totals[static_cast<size_t>(i)].tamt += a;
-    }
-  }
+  RunTotals run(in.categories);
+  for (const auto& l : out.lines) stswinv1(run, l);
 
   // Tax on the header's add/less, charged before the lines carried it.
   if (!out.gstEra) {
@@ -242,35 +189,27 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
         if (in.settings.VATONADL) taxed += f.addamt - f.less - f.discount;
       }
     }
-    if (!isZero(taxed)) {
-      for (size_t i = 0; i < cats.rows.size(); ++i) {
-        if (categoryClass(cats.rows[i].code) != 'T' || isZero(cats.totals[i].tamt)) continue;
-        const double t = r2(taxed * cats.rows[i].strate / 100);
-        cats.totals[i].tstamt += t;
-        tax += t;
-        break;
-      }
-    }
+    adltax(run, taxed);
   }
-
-  out.amt = r2(out.amt);
-  out.scstamt = r2(out.scstamt);
-  out.tdiscamt = r2(out.tdiscamt);
-  out.schamt = r2(out.schamt);
-  out.lstamt = r2(tax);
+  out.totqty = run.totqty1;
+  out.amt = run.tamt1;
+  out.scstamt = run.scstamt1;
+  out.tdiscamt = run.tdiscamt1;
+  out.schamt = run.schamt1;
+  out.lstamt = run.lstamt1;
   double net = r2(out.amt - out.schamt - out.tdiscamt + out.lstamt + out.scstamt + headerAmounts + f.cramt1 -
                   f.dramt1);
   out.roamt = ctx.book.rof ? roundOff(net) : 0;
   out.netamt = r2(net + out.roamt);
   out.cstamt = 0;
-  finishSummary(out, cats);
+  finishSummary(out, run);
 }
 
 void computePurchase(const TotalsInput& in, DocumentFigures& out) {
   const DocumentContext& ctx = in.context;
   const DocumentHeader& h = in.document.header;
   DocumentFooter& f = out.footer;
-  CategoryBook cats(in.categories);
+  RunTotals cats(in.categories);
 
   spreadPurchaseAmounts(out.lines, f);
 
@@ -336,7 +275,7 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
   for (const auto& l : out.lines) {
     const int i = cats.find(l.f_mstcat);
     if (i < 0) continue;
-    CategoryTotals& t = cats.totals[static_cast<size_t>(i)];
+    CategoryTotals& t = cats.totals()[static_cast<size_t>(i)];
     t.tamt += l.amt - l.discount + l.exdamt + l.cstamt - l.schamt - l.tdiscamt;
     t.taddless += l.padlamt;
     const char c = categoryClass(l.f_mstcat);
@@ -352,6 +291,68 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
 }
 
 }  // namespace
+
+RunTotals::RunTotals(std::vector<TaxCategory> categories) : categories_(std::move(categories)) {
+  for (auto& c : categories_) c.code = std::string(engine::trim(c.code));
+  std::stable_sort(categories_.begin(), categories_.end(),
+                   [](const TaxCategory& a, const TaxCategory& b) { return a.code < b.code; });
+  for (const auto& c : categories_) {
+    CategoryTotals t;
+    t.code = c.code;
+    totals_.push_back(t);
+  }
+}
+
+int RunTotals::find(std::string_view code) const {
+  const std::string_view c = engine::trim(code);
+  for (size_t i = 0; i < categories_.size(); ++i)
+    if (categories_[i].code == c) return static_cast<int>(i);
+  return -1;
+}
+
+double RunTotals::rate(std::string_view code) const {
+  const int i = find(code);
+  return i < 0 ? 0 : categories_[static_cast<size_t>(i)].strate;
+}
+
+double RunTotals::cessRate(std::string_view code) const {
+  const int i = find(code);
+  return i < 0 ? 0 : categories_[static_cast<size_t>(i)].scst;
+}
+
+void stswinv1(RunTotals& run, const DocumentLine& l) {
+  run.totqty1 += l.qty;
+  run.tamt1 = r2(run.tamt1 + r2(l.amt));
+  run.tdiscamt1 = r2(run.tdiscamt1 + l.tdiscamt);
+  run.schamt1 = r2(run.schamt1 + l.schamt);
+  run.scstamt1 = r2(run.scstamt1 + l.scstamt);
+  const double value = r2(l.amt - (l.schamt + l.tdiscamt));
+  const int i = run.find(l.f_mstcat);
+  const bool taxable = categoryClass(l.f_mstcat) == 'T';
+  if (taxable) run.lstamt1 = r2(run.lstamt1 + l.lstamt);
+  if (i < 0) return;
+  CategoryTotals& t = run.totals()[static_cast<size_t>(i)];
+  t.tamt += value;
+  if (!taxable) return;
+  t.tstamt += l.lstamt;
+  t.tstamton += l.taxon;
+  t.sgstamt += l.sgstamt;
+  t.cgstamt += l.cgstamt;
+  t.igstamt += l.igstamt;
+  t.scstamt += l.scstamt;
+}
+
+void adltax(RunTotals& run, double al1) {
+  if (isZero(al1)) return;
+  for (size_t i = 0; i < run.categories().size(); ++i) {
+    CategoryTotals& t = run.totals()[i];
+    if (categoryClass(run.categories()[i].code) != 'T' || isZero(t.tamt)) continue;
+    const double tax = r2(al1 * run.categories()[i].strate / 100);
+    t.tstamt += tax;
+    run.lstamt1 = r2(run.lstamt1 + tax);
+    return;
+  }
+}
 
 TotalsBranch totalsBranch(const DocumentContext& c) {
   const DocumentKind k = c.kind;

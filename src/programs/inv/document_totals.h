@@ -11,6 +11,7 @@
 // The working totals per tax category belong to one computation: they are
 // values of the result, never columns of the shared tax category rows.
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,52 @@ struct CategoryTotals {
   double scstamt = 0;   // cess
   double taddless = 0;  // purchase: add/less share (H2 `padlamt`)
 };
+
+// The working totals of one run over a document's lines: the running
+// totals of the document and one CategoryTotals per tax category, in code
+// order. Each run makes its own; nothing here is shared between runs.
+class RunTotals {
+ public:
+  explicit RunTotals(std::vector<TaxCategory> categories);
+
+  // Running totals (amounts of two decimals as they are added).
+  double totqty1 = 0;    // quantity
+  double tamt1 = 0;      // gross
+  double tdiscamt1 = 0;  // trade discount
+  double schamt1 = 0;    // scheme
+  double scstamt1 = 0;   // cess or surcharge
+  double lstamt1 = 0;    // tax
+
+  const std::vector<TaxCategory>& categories() const { return categories_; }
+  std::vector<CategoryTotals>& totals() { return totals_; }
+  const std::vector<CategoryTotals>& totals() const { return totals_; }
+  // The index of a category code (blanks around it ignored); -1 when the
+  // master has no such row.
+  int find(std::string_view code) const;
+  // The tax and cess rates of a code; 0 for a code the master lacks.
+  double rate(std::string_view code) const;
+  double cessRate(std::string_view code) const;
+
+ private:
+  std::vector<TaxCategory> categories_;
+  std::vector<CategoryTotals> totals_;
+};
+
+// Adds one sales-side line (its stored tax fields) into the run: quantity,
+// gross (amount rounded to two places), trade discount, scheme and cess to
+// the running totals; value = amount - (scheme + trade discount) to its
+// category. A taxable line (category "T..") also adds its tax to the tax
+// total and its tax, taxable value, GST parts and cess to its category; a
+// tax-free or tax-paid line adds the value only. A code the master lacks
+// changes the running totals only.
+void stswinv1(RunTotals& run, const DocumentLine& line);
+
+// Tax on the additional amount `al1` still untaxed (may be negative): at
+// the rate of the first taxable category in code order whose value is not
+// zero, ROUND(al1 x rate / 100, 2) is added to that category's tax (not its
+// value) and to the tax total. Nothing when `al1` is 0 or there is no such
+// category.
+void adltax(RunTotals& run, double al1);
 
 struct HsnRow {
   std::string hsncode;

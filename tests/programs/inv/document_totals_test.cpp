@@ -230,6 +230,34 @@ TEST(DocumentTotals, UnknownCategoryCountsInTheRunningTotalsOnly) {
   EXPECT_EQ(x.summary[0].code, "T05");
 }
 
+TEST(DocumentTotals, AccumulatorAndAdditionTaxWorkOnTheRunsOwnTotals) {
+  // As a note's entry screen uses them: lines with their tax already set.
+  RunTotals run(categories());
+  DocumentLine a = line("T04", 1000, 2);
+  a.schamt = 50;
+  a.tdiscamt = 30;
+  a.lstamt = 36.8;
+  a.taxon = 920;
+  DocumentLine f = line("F01", 200);
+  DocumentLine unknown = line("T77", 10);
+  unknown.lstamt = 1;
+  for (const DocumentLine& l : {a, f, unknown}) stswinv1(run, l);
+  EXPECT_DOUBLE_EQ(run.totqty1, 4);
+  EXPECT_DOUBLE_EQ(run.tamt1, 1210);
+  EXPECT_DOUBLE_EQ(run.lstamt1, 37.8);  // the unknown code's tax counts in the total only
+  const int t04 = run.find("T04");
+  ASSERT_GE(t04, 0);
+  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(t04)].tamt, 920);
+  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(run.find("F01"))].tamt, 200);
+  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(run.find("F01"))].tstamt, 0);
+  adltax(run, -100);
+  EXPECT_DOUBLE_EQ(run.lstamt1, 33.8);
+  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(t04)].tstamt, 32.8);
+  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(t04)].tamt, 920);  // value unchanged
+  RunTotals other(categories());
+  EXPECT_DOUBLE_EQ(other.totals()[static_cast<size_t>(other.find("T04"))].tstamt, 0);  // runs share nothing
+}
+
 // ---- spreads
 
 TEST(DocumentTotals, SalesAddAmountSpreadsByShareAndTheLastLineTakesTheRemainder) {
