@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,6 @@ class PostingCompany : public ::testing::Test {
  public:
   using Summary = testing::Summary;
 
- protected:
   void SetUp() override;
   void TearDown() override { session.workspace().closeAll(); }
 
@@ -136,14 +136,23 @@ class PostingCompany : public ::testing::Test {
     return out;
   }
 
-  orv::testing::TestCompany company_{"orv_post"};
+  // Starts again on a new empty company (for tables of cases that each
+  // need one), with the session's globals as a new run has them.
+  void freshCompany() {
+    TearDown();
+    data::companyGlobals(session) = data::CompanyGlobals{};
+    company_ = std::make_unique<orv::testing::TestCompany>("orv_post");
+    SetUp();
+  }
+
+  std::unique_ptr<orv::testing::TestCompany> company_ = std::make_unique<orv::testing::TestCompany>("orv_post");
   ScriptedUi ui;
   Session session{ui};
 };
 
 
 inline void PostingCompany::SetUp() {
-  company_.open(session);
+  company_->open(session);
   data::CompanyGlobals& g = globals();
   auto account = [&](const char* code, const char* name, Values more = {}) {
     Values row = {{"code", code}, {"name", name}};
