@@ -351,7 +351,8 @@ void PendingRebuild::commit() {
   }
   // The new table's character set note (.cpg) goes with it.
   std::string stagedCpg = engine::companionPath(staged_, ".cpg");
-  if (fs::exists(stagedCpg, ec)) renameOrThrow(stagedCpg, engine::companionPath(target_, ".cpg"));
+  std::error_code cpgError;
+  if (fs::exists(stagedCpg, cpgError)) renameOrThrow(stagedCpg, engine::companionPath(target_, ".cpg"));
   // The old index describes the old rows; the reindex builds the new one.
   removeIfThere(engine::companionPath(target_, ".cdx"));
   backup_ = backup;
