@@ -12,6 +12,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "lib/locks.h"
+#include "programs/posting/farepl.h"
 
 namespace orv::programs::inv {
 
@@ -293,6 +294,14 @@ void deleteWhere(engine::Table& t, std::string_view field, std::string_view valu
 }
 
 }  // namespace
+
+PostingHandOff accountsPosting() {
+  return [](Session& session, const DocumentContext& context, std::string_view postingKind, std::string_view unq) {
+    // A refusal has been shown to the user by the posting itself; the
+    // document keeps the rows of its last posting.
+    (void)posting::farepl(session, context, unq, postingKind);
+  };
+}
 
 Document loadDocument(Session& session, const DocumentContext& ctx, std::string_view unq) {
   Document d;

@@ -33,6 +33,12 @@ using PostingHandOff =
     std::function<void(Session& session, const DocumentContext& context, std::string_view postingKind,
                        std::string_view unq)>;
 
+// The hand-off of the program: the posting of the accounts (`farepl` of
+// programs/posting), which reads the stored document again, replaces its
+// ledger, bill and cash-book rows, and shows its own refusal message when
+// an account it needs is missing.
+PostingHandOff accountsPosting();
+
 // The document `unq` of the context's family as stored, with its footer
 // taken from the header's fields (what the footer shows when a stored
 // document opens). A key with no header gives a Document with `exists`

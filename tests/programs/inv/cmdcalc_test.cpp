@@ -169,6 +169,34 @@ TEST_F(CmdcalcTest, RunningAgainWritesTheSameRowsAndMakesTheSamePostingCall) {
   for (const auto& p : posted) EXPECT_EQ(p, posted.front());
 }
 
+TEST_F(CmdcalcTest, PurchaseWithSpreadAndRoundOffIsFinalAfterOneRun) {
+  addRow(session, "tpurh", {{"unq", "000005"}, {"f_mbook", "P02"}, {"date", "20240510"}, {"bn", "B7"},
+                            {"disc", 3.33}, {"exduty", 1.11}, {"addamt", 9.99}, {"frtamt", 2.5}});
+  const double amounts[] = {100.37, 77.77, 12.01};
+  const char* cats[] = {"T05", "T12", "F01"};
+  for (int i = 0; i < 3; ++i)
+    addRow(session, "tpurl", {{"unq", "000005"}, {"eunq", "00000500" + std::to_string(i + 1)}, {"f_mstcat", cats[i]},
+                              {"qty", 1}, {"amt", amounts[i]}});
+  const DocumentContext c = routeDocument(session, DocumentKind::PUR, "P02", "incombill");
+  run(c, "000005");
+  const auto tables = {"tpurh", "tpurl", "tpurh2"};
+  std::vector<std::vector<std::string>> first;
+  for (const char* t : tables) first.push_back(wholeTable(session, t));
+  run(c, "000005");
+  run(c, "000005");
+  size_t k = 0;
+  for (const char* t : tables) {
+    // Deleted summary rows of earlier runs aside, the visible rows are the same.
+    auto visible = [](std::vector<std::string> rows) {
+      std::erase_if(rows, [](const std::string& r) { return r[0] == '*'; });
+      return rows;
+    };
+    EXPECT_EQ(visible(wholeTable(session, t)), visible(first[k++])) << t;
+  }
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted[2], posted[0]);
+}
+
 TEST_F(CmdcalcTest, NothingIsWrittenToTheTaxCategoryMaster) {
   addSalesInvoice("000001");
   const auto before = wholeTable(session, "stc");

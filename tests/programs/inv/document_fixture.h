@@ -48,6 +48,11 @@ inline void addDocumentMasters(Session& session) {
   addRow(session, "bk", {{"code", "P02"}, {"name", "PURCHASE"}, {"bktype", 1}, {"gstbook", 1}});
   addRow(session, "bk", {{"code", "P03"}, {"name", "REVERSE PURCHASE"}, {"bktype", 1}, {"gstbook", 1},
                          {"gstrev", 1}, {"retbus", true}, {"cmnl", 3}});
+  addRow(session, "bk", {{"code", "S04"}, {"name", "VAT SALES"}, {"bktype", 1}});
+  addRow(session, "stc", {{"code", "T01"}, {"name", "VAT 5%"}, {"strate", 5}});
+  addRow(session, "stc", {{"code", "T02"}, {"name", "VAT 12.5%"}, {"strate", 12.5}});
+  addRow(session, "stc", {{"code", "T04"}, {"name", "VAT 4%"}, {"strate", 4}});
+  addRow(session, "stc", {{"code", "P01"}, {"name", "TAX PAID"}});
   addRow(session, "stc", {{"code", "T05"}, {"name", "GST 5%"}, {"strate", 5}, {"ftype", "G"}});
   addRow(session, "stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"scst", 1}, {"ftype", "G"}});
   addRow(session, "stc", {{"code", "F01"}, {"name", "EXEMPT"}, {"ftype", "G"}});

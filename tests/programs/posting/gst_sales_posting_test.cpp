@@ -12,25 +12,9 @@ using GstSalesPosting = PostingCompany;
 constexpr const char* kKey = "S01000001";
 const std::string kNr = "INV. NO. A/12";
 
-struct CashExpected {
-  std::string book, account;
-  double amt;
-  std::string desa;
-};
-
-struct SaleCase {
-  const char* what;
-  std::function<void(data::CompanyGlobals&)> settings;
-  Values header;
-  std::vector<PostingCompany::Summary> summary;
-  std::vector<Expected> ledger;
-  std::vector<CashExpected> cash;
-  std::optional<double> bill;  // the bill row's amount, when one is written
-};
-
 TEST_F(GstSalesPosting, RowsOfEachCaseBalanceAndRepostTheSame) {
-  auto none = [](data::CompanyGlobals&) {};
-  const std::vector<SaleCase> cases = {
+  auto none = noSettings;
+  const std::vector<DocCase> cases = {
       {"less comes off the first taxable category, not the tax-free one before it", none,
        {{"netamt", 1150}, {"less", 100}},
        {{"F00", 200}, {"T05", 1000, 50, 25, 25}},
@@ -156,44 +140,7 @@ TEST_F(GstSalesPosting, RowsOfEachCaseBalanceAndRepostTheSame) {
        -100},
   };
 
-  int n = 0;
-  for (const SaleCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    data::CompanyGlobals& g = globals();
-    const data::CompanyGlobals saved = g;
-    g.GSTAPPLY = true;
-    g.GSTDATE = "20170701";
-    c.settings(g);
-    ++n;
-    const std::string unq6 = std::string(6 - std::to_string(n).size(), '0') + std::to_string(n);
-    saleDocument(unq6, "S01", c.header, c.summary);
-    const std::string key = documentKey("S01", unq6);
-
-    ASSERT_TRUE(post(unq6, "S01", "SLI").posted());
-    const Snapshot first = rowsOf(key);
-    EXPECT_EQ(ledgerOf(first), c.ledger) << describe(ledgerOf(first));
-    ASSERT_EQ(first.cash.size(), c.cash.size());
-    for (std::size_t i = 0; i < c.cash.size(); ++i) {
-      EXPECT_EQ(first.cash[i].book, c.cash[i].book);
-      EXPECT_EQ(first.cash[i].account, c.cash[i].account);
-      EXPECT_DOUBLE_EQ(first.cash[i].amt, c.cash[i].amt);
-      EXPECT_EQ(first.cash[i].desa, c.cash[i].desa);
-      EXPECT_EQ(first.cash[i].unq, " " + unq6.substr(1));
-    }
-    ASSERT_EQ(first.bills.size(), c.bill ? 1u : 0u);
-    if (c.bill) {
-      EXPECT_DOUBLE_EQ(first.bills[0].amt, *c.bill);
-      EXPECT_EQ(first.bills[0].bndt, "20240610");
-      EXPECT_EQ(first.bills[0].cd, "D");
-    }
-    for (const Row& r : first.ledger) EXPECT_EQ(r.cd, r.amt < 0 ? "D" : "C") << r.account;
-    EXPECT_EQ(balanceOf(key), 0);
-
-    ASSERT_TRUE(post(unq6, "S01", "SLI").posted());
-    EXPECT_TRUE(rowsOf(key) == first) << "posting twice leaves the rows of one posting";
-    EXPECT_TRUE(messages().empty());
-    g = saved;
-  }
+  runCases(cases, true);
 }
 
 class GstSales : public PostingCompany {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,40 @@ struct Summary {
   double value = 0, tax = 0, sgst = 0, cgst = 0, igst = 0, cess = 0;
 };
 
+inline std::string describe(const std::vector<Expected>& rows);
+// A narration as the ledger stores it: cut at the field's 30 characters.
+// (Rows are read back trimmed.)
+inline std::string cut(const std::string& desa) {
+  std::string out = desa.substr(0, 30);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+bool operator==(const Expected& a, const Expected& b);
+void PrintTo(const Expected& e, std::ostream* os);
+
+struct CashExpected {
+  std::string book, account;
+  double amt;
+  std::string desa;
+};
+
+// One fixture document and the rows its posting must leave: the ledger
+// rows in the order written, the cash-book rows, and the bill row's amount
+// when one is written.
+struct DocCase {
+  const char* what;
+  std::function<void(data::CompanyGlobals&)> settings;
+  Values header;
+  std::vector<Summary> summary;
+  std::vector<Expected> ledger;
+  std::vector<CashExpected> cash;
+  std::optional<double> bill;
+  std::string book = "S01";
+  std::string bk1 = "SLI";
+};
+
+inline void noSettings(data::CompanyGlobals&) {}
+
 class PostingCompany : public ::testing::Test {
  public:
   using Summary = testing::Summary;
@@ -129,6 +165,12 @@ class PostingCompany : public ::testing::Test {
   // Σ ledger amounts − Σ cash-book amounts of the key: zero when balanced.
   double balanceOf(const std::string& key);
   static std::vector<Expected> ledgerOf(const Snapshot& s);
+
+  // Writes each case's document (numbered 000001, 000002, ... in its book),
+  // posts it in the GST era (`gst`) or before, and checks its rows, that
+  // `cd` follows every amount, that the rows balance and that a second
+  // posting leaves the same rows.
+  void runCases(const std::vector<DocCase>& cases, bool gst);
 
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
@@ -314,6 +356,54 @@ inline std::vector<Expected> PostingCompany::ledgerOf(const Snapshot& s) {
   return out;
 }
 
+inline void PostingCompany::runCases(const std::vector<DocCase>& cases, bool gst) {
+  int n = 0;
+  for (const DocCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    data::CompanyGlobals& g = globals();
+    const data::CompanyGlobals saved = g;
+    g.GSTAPPLY = gst;
+    g.GSTDATE = "20170701";
+    c.settings(g);
+    ++n;
+    const std::string unq = std::string(6 - std::to_string(n).size(), '0') + std::to_string(n);
+    const bool purchase = c.book[0] == 'P';
+    if (purchase) purchaseDocument(unq, c.book, c.header, c.summary);
+    else saleDocument(unq, c.book, c.header, c.summary);
+    const std::string key = documentKey(c.book, unq);
+
+    ASSERT_TRUE(post(unq, c.book, c.bk1).posted());
+    const Snapshot first = rowsOf(key);
+    std::vector<Expected> expected = c.ledger;
+    for (Expected& e : expected) e.desa = cut(e.desa);
+    EXPECT_EQ(ledgerOf(first), expected) << describe(ledgerOf(first));
+    EXPECT_EQ(first.cash.size(), c.cash.size());
+    for (std::size_t i = 0; i < c.cash.size() && i < first.cash.size(); ++i) {
+      EXPECT_EQ(first.cash[i].book, c.cash[i].book);
+      EXPECT_EQ(first.cash[i].account, c.cash[i].account);
+      EXPECT_DOUBLE_EQ(first.cash[i].amt, c.cash[i].amt);
+      EXPECT_EQ(first.cash[i].desa, c.cash[i].desa);
+      EXPECT_EQ(first.cash[i].unq, " " + unq.substr(1));
+    }
+    EXPECT_EQ(first.bills.size(), c.bill ? 1u : 0u);
+    if (c.bill && !first.bills.empty()) {
+      EXPECT_DOUBLE_EQ(first.bills[0].amt, *c.bill);
+      std::string date = purchase ? "20240605" : "20240610";
+      for (const auto& [field, value] : c.header)
+        if (field == "date" && !purchase) date = value.asText();
+      EXPECT_EQ(first.bills[0].bndt, date);
+      EXPECT_EQ(first.bills[0].cd, *c.bill < 0 ? "D" : "C");
+    }
+    for (const Row& r : first.ledger) EXPECT_EQ(r.cd, r.amt < 0 ? "D" : "C") << r.account;
+    EXPECT_EQ(balanceOf(key), 0) << "the document's rows balance";
+
+    ASSERT_TRUE(post(unq, c.book, c.bk1).posted());
+    EXPECT_TRUE(rowsOf(key) == first) << "posting twice leaves the rows of one posting";
+    EXPECT_TRUE(messages().empty());
+    g = saved;
+  }
+}
+
 inline std::string describe(const std::vector<Expected>& rows) {
   std::string out;
   for (const Expected& e : rows)
@@ -325,8 +415,6 @@ inline void PrintTo(const Expected& e, std::ostream* os) {
   *os << e.account << " " << e.amt << " \"" << e.desa << "\"";
 }
 
-// A narration as the ledger stores it: cut at the field's 30 characters.
-inline std::string cut(const std::string& desa) { return desa.substr(0, 30); }
 
 inline bool operator==(const Expected& a, const Expected& b) {
   return a.account == b.account && engine::roundHalfAway(a.amt - b.amt, 2) == 0 && a.desa == b.desa;
