@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -251,7 +252,13 @@ ScreenVerdict ScreenProbe::run(QDialog& screen, const std::string& name) {
     QDir().mkpath(pictureDir);
     QApplication::processEvents();
     const QString file = QDir(pictureDir).filePath(QString::fromStdString(name) + ".png");
-    if (!screen.grab().save(file)) v.faults.push_back("the picture could not be saved");
+    // From the X server where there is one: it holds what page views and
+    // other GL content drew, which a widget's own rendering leaves out.
+    QPixmap picture;
+    if (QGuiApplication::platformName() == "xcb" && screen.screen())
+      picture = screen.screen()->grabWindow(screen.winId());
+    if (picture.isNull()) picture = screen.grab();
+    if (!picture.save(file)) v.faults.push_back("the picture could not be saved");
   }
 
   sendKey(screen, Qt::Key_Escape, "Escape");
