@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "controls/qt_ui.h"
+#include "controls/screen.h"
 #include "controls/streeview.h"
 #include "forms/accactcomp.h"
 #include "forms/dispatch.h"
@@ -44,6 +45,6 @@ int main(int argc, char** argv) {
 
   orv::forms::accactcomp screen(shell);
   ui.setParentWindow(&screen);
-  screen.exec();
+  orv::controls::openScreen(screen);
   return 0;
 }

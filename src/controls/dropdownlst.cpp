@@ -1,7 +1,10 @@
 #include "controls/dropdownlst.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 
 #include "controls/masters.h"
 #include "engine/path.h"
@@ -31,16 +34,20 @@ dropdownlst::dropdownlst(QWidget* parent, const QString& name) : QWidget(parent)
   downbtn->setFocusPolicy(Qt::NoFocus);
   List1 = new lst(this, "List1");
   List1->hide();
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFocusProxy(Text1);
   Text1->installEventFilter(this);
   List1->installEventFilter(this);
   connect(downbtn, &QToolButton::clicked, this, [this] { Text1->setFocus(); gotevent(); });
   connect(List1, &QTreeWidget::currentItemChanged, this, [this] { interactiveChange(); });
   connect(List1, &QTreeWidget::itemClicked, this, [this] { interactiveChange(); });
-  resize(200, 24);
+  resize(200, boxHeight());
 }
 
-// The list's cursor is dropped with the control (the session outlives it).
+// The list's cursor is dropped with the control (the session outlives it);
+// a list that pops up on the window goes with the control too.
 dropdownlst::~dropdownlst() {
+  if (List1 && List1->parentWidget() != this) delete List1.data();
   if (session_ && !ialias.empty()) session_->workspace().close(std::string_view(ialias));
 }
 
@@ -55,6 +62,8 @@ void dropdownlst::init() {
   ScreenContext::of(this).looks().load(key());
   if (dispvalue.empty()) dispvalue = iorder;
   origtop = y();
+  if (inlineList()) setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  updateGeometry();
   collapse();
   if (initproc) initproc();
 }
@@ -227,27 +236,112 @@ void dropdownlst::refresh() {
   load();
 }
 
+int dropdownlst::boxHeight() const {
+  return std::max(24, Text1 ? Text1->sizeHint().height() + 2 : 24);
+}
+
+int dropdownlst::rowHeight() const {
+  int h = List1 && List1->rowCount() > 0 ? List1->sizeHintForRow(0) : -1;
+  if (h <= 0) h = fontMetrics().height() + 4;
+  return h;
+}
+
+QSize dropdownlst::sizeHint() const {
+  const int w = lostwidth > 0 ? lostwidth : 200;
+  if (inlineList()) return {w, expanded_ && getheight > 0 ? getheight : lostheight};
+  return {w, boxHeight()};
+}
+
+QSize dropdownlst::minimumSizeHint() const {
+  const int w = std::min(lostwidth > 0 ? lostwidth : 80, 80);
+  if (inlineList()) return {w, lostheight};
+  return {w, boxHeight()};
+}
+
+int dropdownlst::visibleRows() const {
+  if (!List1 || !List1->isVisible()) return 0;
+  QWidget* viewport = List1->viewport();
+  QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+  // What the window and the screen leave of it.
+  if (QWidget* w = window()) shown &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  if (QScreen* sc = screen()) shown &= sc->geometry();
+  if (!shown.isValid()) return 0;
+  return shown.height() / rowHeight();
+}
+
+// The open list: below the box, or above it when there is not room below
+// for the rows it wants; never beyond the window.
+void dropdownlst::placeList() {
+  if (!List1) return;
+  if (inlineList()) {
+    if (List1->parentWidget() != this) List1->setParent(this);
+    const int h = height() - boxHeight();
+    if (h > 0) List1->setGeometry(1, boxHeight(), std::max(1, width() - 2), h);
+    return;
+  }
+  QWidget* host = window();
+  if (List1->parentWidget() != host) {
+    const bool shown = List1->isVisible();
+    List1->setParent(host);
+    List1->setFrameShape(QFrame::Box);
+    // Right after the box in the tab order, so Down and Tab from the box
+    // reach it while it is open (hidden, Tab passes it by).
+    QWidget::setTabOrder(Text1, List1);
+    List1->setVisible(shown);
+  }
+  const int header = List1->isHeaderHidden() ? 0 : List1->header()->sizeHint().height();
+  const int frame = 2 * List1->frameWidth() + header +
+                    (List1->horizontalScrollBar()->isVisible() ? List1->horizontalScrollBar()->height() : 0);
+  const int rows = getheight > boxHeight()
+                       ? std::max(kMinRows, (getheight - boxHeight() - frame) / rowHeight())
+                       : 10;
+  int want = rows * rowHeight() + frame;
+  const int minimum = kMinRows * rowHeight() + frame;
+  const QPoint at = mapTo(host, QPoint(0, 0));
+  const int below = host->height() - (at.y() + height());
+  const int above = at.y();
+  const int w = std::min(std::max(width(), getwidth), host->width());
+  const int x = std::clamp(at.x(), 0, std::max(0, host->width() - w));
+  int top;
+  if (below >= want || below >= above || below >= minimum) {
+    want = std::min(want, below);
+    top = at.y() + height();
+  } else {
+    want = std::min(want, above);
+    top = at.y() - want;
+  }
+  List1->setGeometry(x, top, w, want);
+  List1->raise();
+}
+
 void dropdownlst::gotevent() {
   init();
   expanded_ = true;
   raise();
-  int w = getwidth ? getwidth : width(), h = getheight ? getheight : height();
-  resize(w, h);
-  List1->show();
+  if (inlineList()) {
+    setFixedHeight(getheight > 0 ? getheight : lostheight);
+    if (getwidth > 0) setFixedWidth(getwidth);
+  }
+  placeList();
+  if (List1) {
+    List1->show();
+    List1->raise();
+    if (QTreeWidgetItem* item = List1->currentItem()) List1->scrollToItem(item);
+  }
   Text1->setEnabled(true);
   downbtn->setEnabled(false);
-  // Opens upwards when it would cross the bottom of its container.
-  if (QWidget* p = parentWidget(); p && y() + height() > p->height()) {
-    const int top = origtop + 24 - (List1->height() + 24);
-    if (top >= 0) move(x(), top);
-  }
 }
 
 void dropdownlst::collapse() {
-  int w = lostwidth ? lostwidth : width(), h = lostheight ? lostheight : height();
-  resize(w, h);
-  if (lostheight < 25) List1->hide();
-  move(x(), origtop);
+  if (inlineList()) {
+    setFixedHeight(lostheight);
+    if (lostwidth > 0) setFixedWidth(lostwidth);
+    placeList();
+    if (List1) List1->show();
+  } else {
+    if (lostwidth > 0) setFixedWidth(lostwidth);
+    if (List1) List1->hide();
+  }
   Text1->setEnabled(true);
   downbtn->setEnabled(true);
 }
@@ -344,6 +438,20 @@ bool dropdownlst::textKey(QKeyEvent* k) {
       internalFocus_ = false;
       return true;
     }
+    case Qt::Key_Down: {
+      // Down: into the open list, on the next row.
+      if (!List1 || List1->rowCount() == 0) return true;
+      const int row = std::min(List1->rowCount() - 1, List1->currentRowIndex() + 1);
+      {
+        const QSignalBlocker block(List1);
+        List1->setCurrentRowIndex(row);
+      }
+      interactiveChange();
+      internalFocus_ = true;
+      List1->setFocus();
+      internalFocus_ = false;
+      return true;
+    }
     case Qt::Key_F5: refresh(); return true;
     case Qt::Key_F2:
     case Qt::Key_F3:
@@ -422,7 +530,10 @@ bool dropdownlst::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut: {
       if (internalFocus_ || !expanded_) break;
       QWidget* now = QApplication::focusWidget();
-      if (!now || !isAncestorOf(now)) lostevent();
+      const bool inside = now && (isAncestorOf(now) || now == List1 ||
+                                  (List1 && List1->isAncestorOf(now)));
+      // A window of its own taking the focus (a message) does not close it.
+      if (!inside && (!now || now->window() == window())) lostevent();
       break;
     }
     default: break;
@@ -432,10 +543,15 @@ bool dropdownlst::eventFilter(QObject* watched, QEvent* event) {
 
 void dropdownlst::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const int w = width(), h = height();
-  Text1->setGeometry(1, 1, std::max(1, w - 20), 22);
-  downbtn->setGeometry(w - 20, 1, 19, 22);
-  if (h - 24 > 0) List1->setGeometry(1, 24, std::max(1, w - 2), h - 24);
+  const int w = width(), b = boxHeight();
+  Text1->setGeometry(1, 1, std::max(1, w - 21), b - 2);
+  downbtn->setGeometry(w - 20, 1, 19, b - 2);
+  if (expanded_ || inlineList()) placeList();
+}
+
+void dropdownlst::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (expanded_ && !inlineList()) placeList();
 }
 
 }  // namespace orv::controls

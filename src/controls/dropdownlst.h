@@ -35,6 +35,7 @@
 // row and move on), F2/F3, and for multiple choice Space (tick the row) and
 // F10 (tick all, again: untick all).
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -61,7 +62,15 @@ class dropdownlst : public QWidget, public OwnControl {
   std::string codevalue = "code";  // the value
   bool codesele = true;
   std::string dispvalue;   // blank: `iorder`
+  // Sizes. A control whose `lostheight` is 25 or more always shows its list
+  // inside itself (getheight while focused, lostheight otherwise). Any other
+  // control is a one-line box that keeps its size in every layout; focused,
+  // its list opens over the screen below the box (above it when there is
+  // not room below) with at least kMinRows rows, `getheight` (when set)
+  // giving the list's height and `getwidth` its width. The control is never
+  // moved: `origtop` is recorded only.
   int getwidth = 0, getheight = 0, lostwidth = 0, lostheight = 0, origtop = 0;
+  static constexpr int kMinRows = 8;
   std::string nextfocus;   // kept for the screen, not acted on
   bool invokemaster = false;
   std::string invokealias;
@@ -92,14 +101,24 @@ class dropdownlst : public QWidget, public OwnControl {
   void prepareNewEntry() override;  // setSelevalNew(the present code)
 
   LookKey key() const { return lookKey(this, "dropdownlst"); }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  // True when the list is open (the control has the focus).
+  bool expanded() const { return expanded_; }
+  // True when the list lives inside the control (lostheight 25 or more).
+  bool inlineList() const { return lostheight >= 25; }
+  // The rows the open list shows on its screen, whole rows only (0 when
+  // it is not open).
+  int visibleRows() const;
   engine::Table* cursor() const;
   QLineEdit* Text1;
-  lst* List1;
+  QPointer<lst> List1;  // lives on the screen's window while it pops up
   QToolButton* downbtn;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
 
  private:
   void init();
@@ -111,6 +130,9 @@ class dropdownlst : public QWidget, public OwnControl {
   void interactiveChange();
   void showRow();
   void collapse();
+  void placeList();
+  int rowHeight() const;
+  int boxHeight() const;
   void invokeMaster(bool add, bool fromList);
   bool textKey(QKeyEvent* k);
   bool listKey(QKeyEvent* k);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/screen.h"
 #include "data/fileload.h"
 #include "engine/error.h"
 #include "engine/path.h"
@@ -98,11 +99,11 @@ accactcomp::accactcomp(Shell& shell, QWidget* parent)
   layout->addLayout(bottom);
   resize(1019, 662);
 
-  runLogin = [](passget& screen) { return screen.exec() == QDialog::Accepted; };
-  runMenu = [](mainmenu& screen) { screen.exec(); };
+  runLogin = [](passget& screen) { return controls::openScreen(screen) == QDialog::Accepted; };
+  runMenu = [](mainmenu& screen) { controls::openScreen(screen); };
   verifyTables = [this](Session&) {
     utilvrfdbf screen(shell_, this);
-    screen.exec();
+    controls::openScreen(screen);
   };
 
   // The company-year list, read by the system and never written.
