@@ -25,7 +25,7 @@ masagm::masagm(Shell& shell)
 
 void openmasagm(Shell& shell) {
   masagm screen(shell);
-  screen.exec();
+  controls::openScreen(screen, sizeOf(screen));
 }
 
 }  // namespace orv::forms::masters

@@ -49,7 +49,7 @@ void masbranch::rowChanged() {
 
 void openmasbranch(Shell& shell) {
   masbranch screen(shell);
-  screen.exec();
+  controls::openScreen(screen, sizeOf(screen));
 }
 
 }  // namespace orv::forms::masters

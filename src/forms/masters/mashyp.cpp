@@ -25,7 +25,7 @@ mashyp::mashyp(Shell& shell)
 
 void openmashyp(Shell& shell) {
   mashyp screen(shell);
-  screen.exec();
+  controls::openScreen(screen, sizeOf(screen));
 }
 
 }  // namespace orv::forms::masters

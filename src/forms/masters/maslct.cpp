@@ -25,7 +25,7 @@ maslct::maslct(Shell& shell)
 
 void openmaslct(Shell& shell) {
   maslct screen(shell);
-  screen.exec();
+  controls::openScreen(screen, sizeOf(screen));
 }
 
 }  // namespace orv::forms::masters

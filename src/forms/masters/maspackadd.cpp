@@ -134,7 +134,7 @@ void maspack::keyPressEvent(QKeyEvent* e) {
 
 void openmaspack(Shell& shell) {
   maspack screen(shell);
-  screen.exec();
+  controls::openScreen(screen, sizeOf(screen));
 }
 
 }  // namespace orv::forms::masters

@@ -322,7 +322,7 @@ void masprdpackunit::keyPressEvent(QKeyEvent* e) {
 
 void openmasprdpackunit(Shell& shell) {
   masprdpackunit screen(shell);
-  screen.exec();
+  controls::openScreen(screen, sizeOf(screen));
 }
 
 }  // namespace orv::forms::masters

@@ -10,12 +10,17 @@
 
 namespace orv::forms::masters {
 
+controls::ScreenSize sizeOf(const QDialog& screen) {
+  return screen.windowState().testFlag(Qt::WindowMaximized) ? controls::ScreenSize::Maximized
+                                                            : controls::ScreenSize::Fixed;
+}
+
 void runModal(Session& session, QDialog& screen) {
   ModalScreens& modal = session.part<ModalScreens>();
   if (modal.run)
     modal.run(screen);
   else
-    screen.exec();
+    controls::openScreen(screen, sizeOf(screen));
 }
 
 controls::MasterHandover& handOver(Session& session, bool adding, const std::string& key) {

@@ -241,7 +241,7 @@ void masunitconv::keyPressEvent(QKeyEvent* e) {
 
 void openmasunitconv(Shell& shell) {
   masunitconv screen(shell);
-  screen.exec();
+  controls::openScreen(screen, sizeOf(screen));
 }
 
 }  // namespace orv::forms::masters
