@@ -214,7 +214,7 @@ void masacc::showLog() {
 
 void openmasacc(Shell& shell) {
   masacc screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -25,7 +25,7 @@ masagm::masagm(Shell& shell)
 
 void openmasagm(Shell& shell) {
   masagm screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

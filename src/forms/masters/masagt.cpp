@@ -25,7 +25,7 @@ masagt::masagt(Shell& shell)
 
 void openmasagt(Shell& shell) {
   masagt screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

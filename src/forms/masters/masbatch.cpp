@@ -247,7 +247,7 @@ void masbatch::keyPressEvent(QKeyEvent* e) {
 
 void openmasbatch(Shell& shell) {
   masbatch screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

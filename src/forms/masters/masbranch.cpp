@@ -49,7 +49,7 @@ void masbranch::rowChanged() {
 
 void openmasbranch(Shell& shell) {
   masbranch screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

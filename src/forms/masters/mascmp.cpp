@@ -25,7 +25,7 @@ mascmp::mascmp(Shell& shell)
 
 void openmascmp(Shell& shell) {
   mascmp screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -25,7 +25,7 @@ masfom::masfom(Shell& shell)
 
 void openmasfom(Shell& shell) {
   masfom screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

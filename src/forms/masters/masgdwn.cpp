@@ -25,7 +25,7 @@ masgdwn::masgdwn(Shell& shell)
 
 void openmasgdwn(Shell& shell) {
   masgdwn screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -25,7 +25,7 @@ mashyp::mashyp(Shell& shell)
 
 void openmashyp(Shell& shell) {
   mashyp screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -25,7 +25,7 @@ maslct::maslct(Shell& shell)
 
 void openmaslct(Shell& shell) {
   maslct screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

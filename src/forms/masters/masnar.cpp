@@ -25,7 +25,7 @@ masnar::masnar(Shell& shell)
 
 void openmasnar(Shell& shell) {
   masnar screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

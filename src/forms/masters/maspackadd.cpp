@@ -134,7 +134,7 @@ void maspack::keyPressEvent(QKeyEvent* e) {
 
 void openmaspack(Shell& shell) {
   maspack screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -322,7 +322,7 @@ void masprdpackunit::keyPressEvent(QKeyEvent* e) {
 
 void openmasprdpackunit(Shell& shell) {
   masprdpackunit screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

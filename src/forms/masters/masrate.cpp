@@ -268,7 +268,7 @@ void masrate::keyPressEvent(QKeyEvent* e) {
 
 void openmasrate(Shell& shell) {
   masrate screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

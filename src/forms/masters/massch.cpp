@@ -99,7 +99,7 @@ bool massch::deleteRow(const ListRow& row) {
 
 void openmassch(Shell& shell) {
   massch screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -259,7 +259,7 @@ void mastax::keyPressEvent(QKeyEvent* e) {
 void openmastax(Shell& shell) {
   mastax screen(shell);
   screen.showMaximized();
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

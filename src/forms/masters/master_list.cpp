@@ -20,7 +20,14 @@ void runModal(Session& session, QDialog& screen) {
   if (modal.run)
     modal.run(screen);
   else
-    controls::openScreen(screen, sizeOf(screen));
+    openSized(screen);
+}
+
+int openSized(QDialog& screen) {
+  const controls::ScreenSize size = sizeOf(screen);
+  // A fixed window takes the size its layout asks for, not Qt's default.
+  if (size == controls::ScreenSize::Fixed) screen.adjustSize();
+  return controls::openScreen(screen, size);
 }
 
 controls::MasterHandover& handOver(Session& session, bool adding, const std::string& key) {

@@ -25,7 +25,7 @@ mastpt::mastpt(Shell& shell)
 
 void openmastpt(Shell& shell) {
   mastpt screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -241,7 +241,7 @@ void masunitconv::keyPressEvent(QKeyEvent* e) {
 
 void openmasunitconv(Shell& shell) {
   masunitconv screen(shell);
-  controls::openScreen(screen, sizeOf(screen));
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters
