@@ -1,7 +1,10 @@
 #include "data/installation.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -146,6 +149,67 @@ TEST_F(InstallationTest, DataFolderOutsideTheInstallationOnlyWhenAllowed) {
   // Absolute inside the installation needs no permission; ".." never passes.
   EXPECT_EQ(checkDataFolder(dir_.string(), (dir_ / "data" / "x").string(), false), (dir_ / "data" / "x").string());
   EXPECT_THROW(checkDataFolder(dir_.string(), (dir_ / "data" / ".." / "..").string(), true), InstallError);
+}
+
+// Restores the file-creation mask when it goes.
+struct MaskFor {
+  explicit MaskFor(mode_t mask) : saved(::umask(mask)) {}
+  ~MaskFor() { ::umask(saved); }
+  mode_t saved;
+};
+
+// Every folder 2770 and every file 0660 of the group, checked over the whole
+// tree; returns the first offender.
+std::string firstNotShared(const fs::path& root, gid_t gid) {
+  auto check = [&](const fs::path& p) -> std::string {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return p.string() + ": gone";
+    const mode_t want = S_ISDIR(st.st_mode) ? 02770 : 0660;
+    if ((st.st_mode & 07777) != want || st.st_gid != gid) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 07777));
+      return p.string() + ": mode " + mode + " group " + std::to_string(st.st_gid);
+    }
+    return {};
+  };
+  if (auto bad = check(root); !bad.empty()) return bad;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (auto bad = check(entry.path()); !bad.empty()) return bad;
+  return {};
+}
+
+// With umask 000 every file would be 666 and every folder 777 (anyone could
+// blank a password hash or add rights); the tool shares the installation
+// with its group alone, whatever the mask.
+TEST_F(InstallationTest, InstallationAndYearAreSharedWithTheGroupAloneWhateverTheMask) {
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    MaskFor m(mask);
+    initInstallation(dir_.string());
+    auto y = year();
+    addCompanyYear(dir_.string(), y);
+    setUser(data(), "TC", "RAM", "RAM", std::string("pw"));
+    EXPECT_EQ(firstNotShared(dir_, ::getegid()), "") << "umask " << mask;
+  }
+}
+
+TEST_F(InstallationTest, TheGroupIsTheOneNamedAndAnUnknownOneIsRefused) {
+  // A group the user belongs to other than their own, when there is one.
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+  if (!groups.empty()) groups.resize(static_cast<size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+  gid_t chosen = ::getegid();
+  for (gid_t g : groups)
+    if (g != ::getegid()) chosen = g;
+  const group* entry = ::getgrgid(chosen);
+  ASSERT_NE(entry, nullptr);
+  const std::string name = entry->gr_name;
+
+  EXPECT_THROW(initInstallation(dir_.string(), "no-such-group-here"), InstallError);
+  EXPECT_FALSE(fs::exists(dir_ / "controls")) << "nothing is made for an unknown group";
+  initInstallation(dir_.string(), name);
+  addCompanyYear(dir_.string(), year());  // takes the installation folder's group
+  EXPECT_EQ(firstNotShared(dir_, chosen), "");
 }
 
 TEST_F(InstallationTest, GrantAndSettingChecks) {
