@@ -132,8 +132,10 @@ std::optional<std::string> readPasswordLine() {
     termios quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     quiet.c_lflag |= ECHONL;
-    std::cerr << "Password: " << std::flush;
+    // Echo goes off before the prompt shows, so nothing typed after it is
+    // ever shown.
     echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    std::cerr << "Password: " << std::flush;
   }
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));

@@ -1,7 +1,9 @@
 #include "data/installation.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +294,59 @@ TEST_F(InstallationTest, GrantReplacesTheUsersRightAndRightsListsWhatIsLeft) {
   EXPECT_NE(out.find("5 view"), std::string::npos) << out;
   EXPECT_EQ(out.find("1 all"), std::string::npos) << out;
   EXPECT_EQ(runAdmin("rights " + data() + " TC"), 2) << "the user is required";
+}
+
+// Everything the terminal shows until `until` appears (or a few seconds
+// pass, or the other side closes).
+std::string readTerminal(int master, const std::string& until, int milliseconds = 5000) {
+  std::string seen;
+  for (int waited = 0; waited < milliseconds && (until.empty() || seen.find(until) == std::string::npos);) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) {
+      waited += 100;
+      continue;
+    }
+    char buf[256];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  return seen;
+}
+
+// Typed at a terminal, the password is asked for and never shown.
+TEST_F(InstallationTest, PasswordFromATerminalIsNotEchoed) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slaveName = ::ptsname(master);
+  const std::string tool = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin";
+  const std::string folder = data();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slaveName.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(90);
+    for (int fd : {0, 1, 2}) ::dup2(slave, fd);
+    ::execl(tool.c_str(), "orv-admin", "user", folder.c_str(), "TC", "RAM", "--password-stdin",
+            static_cast<char*>(nullptr));
+    ::_exit(91);
+  }
+  std::string shown = readTerminal(master, "Password:");
+  EXPECT_NE(shown.find("Password:"), std::string::npos) << shown;
+  const std::string typed = "tty-s3cret\r";  // Enter at a terminal
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  shown += readTerminal(master, "saved");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_EQ(shown.find("tty-s3cret"), std::string::npos) << "the password was shown: " << shown;
+  EXPECT_TRUE(checkPassword(data(), "TC", "RAM", "tty-s3cret"));
 }
 
 // A password piped from a file with Windows line ends is the password
