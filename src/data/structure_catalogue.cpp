@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "engine/error.h"
 #include "engine/path.h"
@@ -110,6 +112,19 @@ bool fileThere(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec)) && !ec;
 }
 
+// Opens the catalogue, waiting a little while another seat's verification
+// stores its marks (it holds the file for exclusive use for that moment).
+std::unique_ptr<Table> openCatalogue(const std::string& path, engine::OpenMode mode) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return Table::open(path, mode);
+    } catch (const engine::InUseError&) {
+      if (attempt >= 200) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+}
+
 }  // namespace
 
 StructureCatalogue::StructureCatalogue(std::vector<TableStructure> tables)
@@ -118,7 +133,7 @@ StructureCatalogue::StructureCatalogue(std::vector<TableStructure> tables)
 StructureCatalogue StructureCatalogue::read(const std::string& path) {
   auto resolved = engine::resolvePath(path);
   if (!resolved) throw FileError("structure catalogue not found: " + path);
-  auto table = Table::open(*resolved);
+  auto table = openCatalogue(*resolved, engine::OpenMode::Shared);
   for (const char* name : {"field_name", "field_type", "field_len", "field_dec", "fl"})
     if (!table->hasField(name))
       throw FileError("not a structure catalogue (no field " + std::string(name) + "): " + path);
@@ -249,7 +264,7 @@ void storeMarks(const std::string& cataloguePath, std::string_view stem, const S
   if (!resolved) throw FileError("structure catalogue not found: " + cataloguePath);
   // One verification runs at a time per installation; exclusive use keeps
   // a second one from interleaving its marks with ours.
-  auto table = Table::open(*resolved, engine::OpenMode::Exclusive);
+  auto table = openCatalogue(*resolved, engine::OpenMode::Exclusive);
   std::string want = lowerAscii(stem);
   for (table->goTop(); !table->eof(); table->skip()) {
     if (lowerAscii(table->trimmed("fl")) != want) continue;

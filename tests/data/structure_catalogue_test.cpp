@@ -179,6 +179,27 @@ TEST_F(StructureCatalogueTest, MarksAreStoredForOneTableOnly) {
   EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:NF", "mtwo:"}));
 }
 
+// Two seats verifying at once store their marks in the one catalogue: each
+// waits its turn instead of failing, and neither's marks are lost.
+TEST_F(StructureCatalogueTest, TwoSeatsStoreTheirMarksAtOnce) {
+  std::string path = file("smdata.str");
+  StructureCatalogue({{"mone", {{"a", 'C', 1, 0}, {"b", 'C', 1, 0}}}, {"mtwo", {{"a", 'C', 1, 0}}}}).write(path);
+  auto codes = orv::testing::runTogether(2, [&](int seat) {
+    const char* stem = seat == 0 ? "mone" : "mtwo";
+    auto diff = compareStructure({{"a", 'C', 1, 0}}, {{"a", 'C', 1, 0}});
+    for (int i = 0; i < 40; ++i) {
+      storeMarks(path, stem, diff);
+      StructureCatalogue::read(path);
+    }
+    return 0;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  auto t = Table::open(path);
+  std::vector<std::string> marks;
+  for (t->goTop(); !t->eof(); t->skip()) marks.push_back(t->trimmed("fl") + ":" + t->trimmed("okstat"));
+  EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:", "mtwo:OK"}));
+}
+
 // Another seat while a rebuild waits for the user's answer: it can neither
 // open the table nor write into it, so nothing it saves can end up in the
 // backup only; once the rebuild is in place its rows go into the new table.
