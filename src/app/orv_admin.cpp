@@ -221,7 +221,7 @@ int run(int argc, char** argv) {
       id.resize(std::max<size_t>(id.size(), 12), ' ');
       std::string caption = r.caption;
       caption.resize(std::max<size_t>(caption.size(), 32), ' ');
-      std::cout << id << caption << orv::data::levelsText(r.levels) << "\n";
+      std::cout << id << caption << "  " << orv::data::levelsText(r.levels) << "\n";
     }
     return 0;
   }
