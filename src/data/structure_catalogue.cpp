@@ -97,6 +97,18 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
   throw FileError("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
 }
 
+enum class Placed { Done, Taken, NoLinks };
+
+// Makes `to` a second name of `from` only when no file is called `to`.
+Placed linkNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return Placed::Done;
+  if (errno == EEXIST) return Placed::Taken;
+  if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS || errno == EXDEV ||
+      errno == EMLINK)
+    return Placed::NoLinks;
+  throw FileError("cannot make the backup " + to + " of " + from + ": " + std::strerror(errno));
+}
+
 // The extensions of backup number n (0 = ".OLD"/".OLM").
 std::pair<std::string, std::string> backupExtensions(int n) {
   if (n == 0) return {".OLD", ".OLM"};
@@ -320,6 +332,11 @@ void PendingRebuild::commit() {
   bool hadTable = fileThere(target_);
   std::string liveMemo = hadTable ? memoOf(target_) : std::string();
   std::string backup, memoBackup;
+  // With hard links the backup is made beside the live file, which stays
+  // under its name until the new one replaces it in one rename: a seat
+  // opening the table meanwhile never finds it missing. File systems without
+  // links get the backup by rename.
+  bool linked = true;
 
   if (hadTable) {
     // The first backup number whose table and memo names are both free; a
@@ -329,17 +346,25 @@ void PendingRebuild::commit() {
       std::string candidate = engine::companionPath(target_, ext);
       std::string memoCandidate = engine::companionPath(target_, memoExt);
       if (fileThere(candidate) || (!liveMemo.empty() && fileThere(memoCandidate))) continue;
-      if (!renameNoReplace(target_, candidate)) continue;
+      const Placed table = linked ? linkNoReplace(target_, candidate) : Placed::NoLinks;
+      if (table == Placed::Taken) continue;
+      if (table == Placed::NoLinks) {
+        linked = false;
+        if (!renameNoReplace(target_, candidate)) continue;
+      }
       if (!liveMemo.empty()) {
-        bool moved = false;
+        bool placed = false;
         try {
-          moved = renameNoReplace(liveMemo, memoCandidate);
+          placed = linked ? linkNoReplace(liveMemo, memoCandidate) == Placed::Done
+                          : renameNoReplace(liveMemo, memoCandidate);
         } catch (...) {
-          renameOrThrow(candidate, target_);
+          if (linked) removeIfThere(candidate);
+          else renameOrThrow(candidate, target_);
           throw;
         }
-        if (!moved) {
-          renameOrThrow(candidate, target_);
+        if (!placed) {
+          if (linked) removeIfThere(candidate);
+          else renameOrThrow(candidate, target_);
           continue;
         }
       }
@@ -350,19 +375,40 @@ void PendingRebuild::commit() {
       throw FileError("every backup name of " + target_ + " is taken (.OLD to .O" +
                       std::to_string(kBackups - 1) + "); move old backups away and try again");
   }
+
+  // The memo first: the live table is still held for exclusive use, so no
+  // seat reads the new memo through the old table; then the table.
+  std::string newMemo;
+  if (!stagedMemo.empty()) {
+    newMemo = engine::companionPath(target_, fs::path(stagedMemo).extension().string());
+    try {
+      renameOrThrow(stagedMemo, newMemo);
+    } catch (...) {
+      if (hadTable) {
+        if (linked) {
+          removeIfThere(backup);
+          if (!memoBackup.empty() && !liveMemo.empty()) removeIfThere(memoBackup);
+        } else {
+          renameOrThrow(backup, target_);
+          if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);
+        }
+      }
+      throw;
+    }
+  }
   try {
     renameOrThrow(staged_, target_);
   } catch (...) {
+    if (!newMemo.empty() && newMemo != liveMemo) removeIfThere(newMemo);
     if (hadTable) {
-      renameOrThrow(backup, target_);
-      if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);
+      if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);  // the old memo back
+      if (linked) removeIfThere(backup);
+      else renameOrThrow(backup, target_);
     }
     throw;
   }
-  if (!stagedMemo.empty()) {
-    std::string ext = fs::path(stagedMemo).extension().string();
-    renameOrThrow(stagedMemo, engine::companionPath(target_, ext));
-  }
+  // An old memo the new table does not use stays in the backup only.
+  if (linked && !liveMemo.empty() && liveMemo != newMemo) removeIfThere(liveMemo);
   // The old index describes the old rows; the reindex that follows builds
   // the new one.
   removeIfThere(engine::companionPath(target_, ".cdx"));

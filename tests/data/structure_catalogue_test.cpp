@@ -200,6 +200,28 @@ TEST_F(StructureCatalogueTest, TwoSeatsStoreTheirMarksAtOnce) {
   EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:", "mtwo:OK"}));
 }
 
+// A table with a memo: each rebuild keeps the old table and its memo under
+// one backup number, and the live table reads its memos afterwards.
+TEST_F(StructureCatalogueTest, MemoTablesKeepNumberedBackupsInPairs) {
+  StructureCatalogue cat({{"mnote", {{"code", 'C', 6, 0}, {"note", 'M', 10, 0}}}});
+  std::string path = tableFile(dir_.string(), "XY", "mnote");
+  {
+    auto t = Table::create(path, {{"code", 'C', 4, 0}, {"note", 'M', 10, 0}});
+    t->appendRecord({{"code", "A1"}, {"note", std::string(300, 'n')}});
+    t->flush();
+  }
+  crtdbf(cat, "mnote", path, true);
+  crtdbf(cat, "mnote", path, true);
+  for (const char* ext : {".OLD", ".OLM", ".OL1", ".OM1"})
+    EXPECT_TRUE(engine::resolvePath(engine::companionPath(path, ext)).has_value()) << ext;
+  auto t = Table::open(path);
+  t->goTop();
+  EXPECT_EQ(t->trimmed("code"), "A1");
+  EXPECT_EQ(t->memo("note"), std::string(300, 'n'));
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
 // Another seat while a rebuild waits for the user's answer: it can neither
 // open the table nor write into it, so nothing it saves can end up in the
 // backup only; once the rebuild is in place its rows go into the new table.
