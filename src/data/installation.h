@@ -33,7 +33,21 @@ StructureCatalogue registryCatalogue();
 // from the registry when there is none, the company-year list and the
 // other installation tables when missing, the default chart of schedules
 // `SCH.DDD` and the states list. An existing file is never overwritten.
-void initInstallation(const std::string& dir);
+// The installation is made group-shared (shareInstallationFolder) for
+// `group`, or when it is empty the installing user's own group.
+void initInstallation(const std::string& dir, const std::string& group = {});
+
+// The modes of a shared installation: every folder 2770 (set-group-id, so
+// what is created in it takes its group), every file 0660, everything of
+// the group `gid`; nobody outside the group may read or write. Applied to
+// `root` and everything under it that the running user owns (links are
+// not followed). Throws InstallError when a mode or group cannot be set on
+// a file of the user's own.
+void shareInstallationFolder(const std::string& root, unsigned gid);
+
+// The group id of `name`; an empty name gives the running user's group.
+// Throws InstallError for a group that does not exist.
+unsigned installationGroup(const std::string& name);
 
 struct CompanyYear {
   std::string compname;
@@ -47,6 +61,9 @@ struct CompanyYear {
   // path elsewhere); the installation's orv.ini then allows it for the
   // program too ("allowoutside=1").
   bool allowOutside = false;
+  // The group the year's folder and files are shared with; empty: the
+  // group of the installation folder.
+  std::string group;
 };
 
 // Whether the installation's orv.ini allows data folders outside it (a line
