@@ -216,6 +216,11 @@ void Table::Impl::reserveFile(std::uint64_t end) {
     int rc = fallocateSimulatedAway()
                  ? EOPNOTSUPP
                  : ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
+    if (rc == ENOSPC && grow > end) {
+      // A nearly full disk may still hold this append: reserve only that.
+      grow = (end + 4095) & ~std::uint64_t{4095};
+      rc = ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
+    }
     if (rc == EOPNOTSUPP || rc == EINVAL) {
       // No reserving on this file system: the zeros are written through the
       // file, so a full disk fails here. A file merely made longer would
