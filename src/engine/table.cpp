@@ -156,7 +156,7 @@ void Table::Impl::remap(std::uint64_t neededSize) {
 }
 
 void Table::Impl::sync() {
-  if (pendingRow) flushPending();
+  if (pendingRow || batchFrom) flushPending();
   if (memory) return;
   std::uint64_t stamp;
   std::memcpy(&stamp, map + kStampOffset, 8);
@@ -164,7 +164,7 @@ void Table::Impl::sync() {
 }
 
 void Table::Impl::syncNow() {
-  if (pendingRow) flushPending();
+  if (pendingRow || batchFrom) flushPending();
   if (memory) return;
   // Other writers' changes are taken in under the header lock (shared with
   // other readers): a writer holds it from its change-log entry to its
@@ -1184,12 +1184,24 @@ Table::BatchAppend::BatchAppend(Table& table) : table_(table) {
   Impl& d = *table_.d_;
   d.requireWritable();
   d.lockHeader();
+  try {
+    d.syncNow();  // other seats' work before the batch, taken in under the lock
+  } catch (...) {
+    d.unlockHeader();
+    throw;
+  }
   ++d.batchDepth;
 }
 
 Table::BatchAppend::~BatchAppend() {
   Impl& d = *table_.d_;
-  --d.batchDepth;
+  if (--d.batchDepth == 0) {
+    try {
+      d.flushPending();
+    } catch (...) {
+      // Keyed again at the next read, which flushes what is still pending.
+    }
+  }
   d.unlockHeader();
 }
 
@@ -1201,10 +1213,18 @@ void Table::appendRecord(const std::vector<std::pair<std::string, Value>>& value
   std::vector<Encoded> enc = encodeAll(d, values);
   d.lockHeader();
   try {
-    d.sync();  // under the header lock: the count and stamp as last written
+    // Under the header lock: the count and stamp as last written. Inside a
+    // batch nobody else can have written since the batch began.
+    if (d.batchDepth == 0) d.sync();
     std::string rec = d.blank;
     patch(d, rec, enc);
-    appendRows(d, rec, 1, !values.empty());
+    if (d.batchDepth > 0) {
+      appendRows(d, rec, 1, false);
+      d.pendingRow = 0;
+      if (!d.batchFrom) d.batchFrom = d.count();
+    } else {
+      appendRows(d, rec, 1, !values.empty());
+    }
   } catch (...) {
     d.unlockHeader();
     throw;
