@@ -187,6 +187,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A damaged table is named, with why it is not written.
+  orv::engine::setWarningHandler([](const std::string& line) { std::cerr << "orv-admin: warning: " << line << "\n"; });
   try {
     return run(argc, argv);
   } catch (const UsageError& e) {

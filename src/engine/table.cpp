@@ -562,8 +562,30 @@ Value Record::value(std::string_view field) const { return value(table_->impl().
 
 Table::Table(std::unique_ptr<Impl> impl) : d_(std::move(impl)) { d_->owner = this; }
 
+namespace {
+WarningHandler& warningHandler() {
+  static WarningHandler handler;
+  return handler;
+}
+}  // namespace
+
+void setWarningHandler(WarningHandler handler) { warningHandler() = std::move(handler); }
+
+void reportWarning(const std::string& line) noexcept {
+  try {
+    if (warningHandler()) warningHandler()(line);
+  } catch (...) {
+    // A handler that fails loses the line, never the caller's work.
+  }
+}
+
 Table::~Table() {
   if (d_) {
+    // Problems met by reads, for a handler that shows or logs them.
+    if (d_->badFlags || std::any_of(d_->malformed.begin(), d_->malformed.end(), [](std::uint64_t n) { return n; })) {
+      const std::vector<std::string>& all = warnings();
+      for (size_t i = d_->warnings.size(); i < all.size(); ++i) reportWarning(all[i]);
+    }
     try {
       d_->trimIfSole();
       d_->tagsClose();
@@ -673,6 +695,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
     if (!resolvePath(memoPath)) throw FileError(d->path + ": its memo file " + memoPath + " is missing");
     d->memoFile = std::make_unique<MemoFile>(memoPath, d->memoKind, true);
   }
+  for (const std::string& w : d->warnings) reportWarning(w);
   auto table = std::unique_ptr<Table>(new Table(std::move(d)));
   table->d_->tagsAfterOpen();
   table->d_->recno = table->d_->count() + 1;
