@@ -248,6 +248,8 @@ int main(int argc, char** argv) {
   // Whatever the tool creates (tables, index files) is the installation
   // group's to read and write and no one else's.
   ::umask(007);
+  // A damaged table is named, with why it is not written.
+  orv::engine::setWarningHandler([](const std::string& line) { std::cerr << "orv-admin: warning: " << line << "\n"; });
   try {
     return run(argc, argv);
   } catch (const UsageError& e) {

@@ -248,7 +248,8 @@ std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue
   for (const auto& structure : catalogue.tables()) {
     std::string file = tableFile(dataFolder, compcode, structure.stem);
     if (exists(file)) continue;
-    auto table = Table::create(file, structure.fields);
+    // Exclusive: a table another seat made meanwhile is opened, never truncated.
+    auto table = Table::openOrCreate(file, structure.fields);
     if (const TableSpec* spec = findTable(structure.stem); spec && !spec->tags.empty())
       table->defineTags(engineTags(*spec));
     table->flush();

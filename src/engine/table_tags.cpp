@@ -209,6 +209,27 @@ void Table::Impl::tagsAppended(std::uint32_t first, std::uint32_t last) { rekey(
 
 void Table::Impl::tagsChanged(std::uint32_t n) { rekey(*this, *tags, n, n); }
 
+void Table::Impl::tagsAppendedMany(std::uint32_t first, std::uint32_t last) {
+  if (!tags || tags->tags.empty() || first > last) return;
+  if (last - first < 64) {
+    tagsAppended(first, last);
+    return;
+  }
+  std::vector<std::uint32_t> recnos(last - first + 1);
+  for (std::uint32_t n = first; n <= last; ++n) recnos[n - first] = n;
+  for (TagState::Tag& t : tags->tags) {
+    size_t width = static_cast<size_t>(t.index.keyWidth());
+    std::string keys(recnos.size() * width, ' ');
+    for (std::uint32_t n = first; n <= last; ++n) {
+      std::string key = t.def.key(recordOf(n));
+      std::memcpy(keys.data() + (n - first) * width, key.data(), std::min(key.size(), width));
+    }
+    t.index.insertMany(recnos.data(), keys.data(), recnos.size());
+  }
+  ++tags->generation;
+  tags->dirty = true;
+}
+
 void Table::Impl::tagsLogChange(std::uint32_t n) {
   if (!tags || !tags->cdx || !tags->logChanges) return;
   if (exclusiveUse) {
