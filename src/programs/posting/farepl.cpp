@@ -21,4 +21,10 @@ PostingResult farepl(Session& session, const inv::DocumentContext& context, std:
   return {plan->removesOnly ? PostingOutcome::Removed : PostingOutcome::Posted, {}};
 }
 
+void postDocument(Session& session, const inv::DocumentContext& context, std::string_view postingKind,
+                  std::string_view unq) {
+  // A refusal has been shown to the user; the caller has nothing to add.
+  (void)farepl(session, context, unq, postingKind);
+}
+
 }  // namespace orv::programs::posting

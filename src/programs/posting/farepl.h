@@ -40,4 +40,9 @@ struct [[nodiscard]] PostingResult {
 PostingResult farepl(Session& session, const inv::DocumentContext& context, std::string_view unq,
                      std::string_view bk1);
 
+// The same in the form of the document totals' hand-off (posting kind
+// before key): posts and shows a refusal, hands nothing back.
+void postDocument(Session& session, const inv::DocumentContext& context, std::string_view postingKind,
+                  std::string_view unq);
+
 }  // namespace orv::programs::posting
