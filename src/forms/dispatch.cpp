@@ -2,6 +2,7 @@
 
 #include "data/rights.h"
 #include "engine/path.h"
+#include "forms/inv/invbkslc.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -79,12 +80,16 @@ const std::vector<DispatchEntry> kTable = {
     {"gdwnmas", MenuAction::Master, "masters/masgdwn", nullptr, false, PdiCondition::Any, &masters::openmasgdwn},
 
     // ---- the other screens
-    {"salinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SLI", id); }},
+    {"salinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SLI", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
     {"crdrdealer", MenuAction::Screen, "inv/scrinvshow", [](G& g, Id id) { fixedBook(g, "SCR", id, false); }},
     {"partycrdr", MenuAction::Screen, "inv/pcrinvshow", [](G& g, Id id) { fixedBook(g, "PCR", id, false); }},
-    {"challan", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); }},
-    {"jobcard", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SJC", id); }},
-    {"incombill", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'P'>(g, "PUR", id); }},
+    {"challan", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
+    {"jobcard", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SJC", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
+    {"incombill", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'P'>(g, "PUR", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
     {"stkin", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "PTR", id, false); }},
     {"stkout", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "STI", id, true); }},
     {"rentissue", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "SRI", id, true); }},
@@ -93,7 +98,8 @@ const std::vector<DispatchEntry> kTable = {
     {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); }},
     {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},
     {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); }},
-    {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); }},
+    {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
     {"empatt", MenuAction::Screen, "inv/empatt"},
     {"empexp", MenuAction::Screen, "inv/empexp"},
     {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, false, PdiCondition::Enabled},

@@ -95,8 +95,13 @@ struct DocumentContext {
   // purchases no HT. Callers must skip every read or delete of a blank role.
   std::string invflh, invflh2, invfll, invflld, InvFlhH, InvFlhT;
   // Full file names of H, H2, L and LD in the open company; blank when the
-  // context was routed without a company (the pure overload).
+  // context was routed without a company (the pure overload). The entry
+  // screen and its line screens use these same paths (the system kept a
+  // second set, `hdA` ... `ilndA`, for the entry screen).
   std::string hd, hd2, iln, ilnd;
+  // The instalment tables, the same for every kind: header `twslhi`, rows
+  // `twshil`, receipt allocations `twslhr`.
+  std::string insFlhi = "twslhi", insFlh3 = "twshil", insFlhr = "twslhr";
 
   // The line layout (see bookTypeFor) and the reverse-charge flag.
   int bkType = 0;
