@@ -46,7 +46,7 @@ void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::st
   const DocumentHeader& d = in.doc;
   const bool credit = d.cscr != 2;
   const double vn = numericValue(documentNumber(in));
-  const std::string bn = documentNumber(in);
+  const std::string bn = storedNumber(in);
   auto party = [&](double amt, const std::string& desa) {
     if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, desa)) {
       r->vn = vn;
@@ -206,16 +206,18 @@ PostingPlan planPartyNote(const PostingInput& in) {
   Rows rows(p);
   const std::string bn = trimmedText(d.bn);
   const double vn = numericValue(bn);
+  const std::string storedBn = d.bn;
   p.removeLedger = true;
   p.setEod = true;
   p.removeBills = true;
   auto partyAndBill = [&](double amt, const std::string& nr) {
     if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, nr)) {
       r->vn = vn;
-      r->bn = bn;
+      r->bn = storedBn;
       r->duedate = d.duedate;
     }
-    if (billWise(in) && !isZero(amt)) p.bill = BillRow{d.f_mas, money(amt), nr, bn, trimmedText(d.date), vn, d.duedate};
+    if (billWise(in) && !isZero(amt))
+      p.bill = BillRow{d.f_mas, money(amt), nr, storedBn, trimmedText(d.date), vn, d.duedate};
   };
 
   if (d.crdtype == 1) {
