@@ -222,3 +222,25 @@ TEST_F(PostingFaults, EachSourceHasAKeyFormOfItsOwn) {
 
 }  // namespace
 }  // namespace orv::programs::posting::testing
+
+namespace orv::programs::posting::testing {
+namespace {
+
+TEST_F(PostingFaults, UnpostingADocumentRemovesEveryRowItsPostingsWrote) {
+  saleDocument("000001", "S01", {{"netamt", 500}, {"cashrec", 100}}, {{"F00", 500}});
+  saleDocument("000002", "S01", {{"netamt", 70}}, {{"F00", 70}});
+  ASSERT_TRUE(post("000001", "S01", "SLI").posted());
+  ASSERT_TRUE(post("000002", "S01", "SLI").posted());
+  const Snapshot other = rowsOf("S01000002");
+  const inv::DocumentContext context = inv::routeDocument(session, inv::DocumentKind::SLI, "S01");
+  EXPECT_TRUE(unpostDocument(session, context, "000001"));
+  const Snapshot s = rowsOf("S01000001");
+  EXPECT_TRUE(s.ledger.empty());
+  EXPECT_TRUE(s.cash.empty());
+  EXPECT_TRUE(s.bills.empty());
+  EXPECT_TRUE(rowsOf("S01000002") == other);
+  EXPECT_FALSE(unpostDocument(session, context, "000099"));
+}
+
+}  // namespace
+}  // namespace orv::programs::posting::testing
