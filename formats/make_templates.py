@@ -32,14 +32,15 @@ ITEM_FIRST, ITEM_ROWS = 52, 12      # item grid rows shown on the printed sheet
 TAX_FIRST, TAX_ROWS = 64, 5         # tax summary rows shown
 
 # Styles (cellXfs index): 0 plain, 1 title, 2 bold, 3 boxed text,
-# 4 boxed amount, 5 boxed bold heading, 6 amount, 7 bold amount, 8 wrapped.
+# 4 boxed amount, 5 boxed bold heading, 6 amount, 7 bold amount, 8 wrapped,
+# 9 boxed text to the right (quantity texts).
 STYLES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
 <fonts count="3"><font><sz val="9"/><name val="Arial"/></font><font><b/><sz val="14"/><name val="Arial"/></font><font><b/><sz val="9"/><name val="Arial"/></font></fonts>
 <fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>
 <borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border><border><left style="thin"><color auto="1"/></left><right style="thin"><color auto="1"/></right><top style="thin"><color auto="1"/></top><bottom style="thin"><color auto="1"/></bottom><diagonal/></border></borders>
 <cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>
-<cellXfs count="9">
+<cellXfs count="10">
 <xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>
 <xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1" applyAlignment="1"><alignment horizontal="center"/></xf>
 <xf numFmtId="0" fontId="2" fillId="0" borderId="0" xfId="0" applyFont="1"/>
@@ -49,6 +50,7 @@ STYLES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <xf numFmtId="4" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>
 <xf numFmtId="4" fontId="2" fillId="0" borderId="1" xfId="0" applyNumberFormat="1" applyFont="1" applyBorder="1"/>
 <xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1"><alignment wrapText="1" vertical="top"/></xf>
+<xf numFmtId="0" fontId="0" fillId="0" borderId="1" xfId="0" applyBorder="1" applyAlignment="1"><alignment horizontal="right"/></xf>
 </cellXfs>
 <cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>
 </styleSheet>"""
@@ -138,7 +140,7 @@ def printed_sheet(title, with_tax):
     s.formula("A4", f'IF(itit="","{title}",itit)', 1)
     s.merges.append("A4:F4")
     s.formula("G4", "ORIGDUP&\"\"", 2)
-    s.text("A6", "Bill To:", 2)
+    s.text("B5", "Bill To:", 2)
     s.formula("B6", "pname&\"\"", 2)
     s.text("E6", "Invoice No.", 2)
     s.formula("F6", "BN&\"\"", 2)
@@ -162,7 +164,7 @@ def printed_sheet(title, with_tax):
         s.formula(f"A{r}", show(f"A{d}"), 3)
         s.formula(f"B{r}", show(f"B{d}"), 3)
         s.formula(f"C{r}", show(f"AM{d}"), 3)
-        s.formula(f"D{r}", show(f"D{d}"), 3)
+        s.formula(f"D{r}", show(f"D{d}"), 9)
         s.formula(f"E{r}", show(f"E{d}"), 4)
         s.formula(f"F{r}", show(f"AE{d}"), 4)
         s.formula(f"G{r}", show(f"F{d}"), 4)

@@ -140,8 +140,11 @@ TEST_F(InvoicePrint, BookTemplatePathIsOnlyCopiedNeverRunThroughAShell) {
   fs::create_directories(odd.parent_path());
   fs::copy_file(tmp.dir / "formats" / "DTINVG.xlsx", odd);
   change("bk", "code", "S01", {{"filename", "  " + odd.string() + "  "}});
+  // Run from the test's folder, where a shell would have made its files.
+  const fs::path before = fs::current_path();
   fs::current_path(tmp.dir);
   PrintResult result = printInvoice(session, request(), PrintMode::Show);
+  fs::current_path(before);
   EXPECT_TRUE(result.filled);
   EXPECT_EQ(templateFor(session, request()), odd.string());
   EXPECT_FALSE(fs::exists(tmp.dir / "pwned"));
