@@ -25,7 +25,10 @@ namespace fs = std::filesystem;
 using engine::Value;
 using Values = std::vector<std::pair<std::string, Value>>;
 
-class DemoInvoice : public ::testing::Test {
+// `UiT` is the session's scripted ui: ScriptedUi, or the controls' own for
+// the screen's tests.
+template <class UiT = ScriptedUi>
+class DemoInvoiceT : public ::testing::Test {
  protected:
   void SetUp() override {
     data::buildDemo(tmp.str());
@@ -99,8 +102,10 @@ class DemoInvoice : public ::testing::Test {
   }
 
   orv::testing::TempDir tmp{"orv_print"};
-  ScriptedUi ui;
+  UiT ui;
   Session session{ui};
 };
+
+using DemoInvoice = DemoInvoiceT<>;
 
 }  // namespace orv::programs::print::testing
