@@ -59,6 +59,7 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   auto dateBox = [&](QWidget* p, const char* name) {
     auto* box = new controls::txt(p, name, controls::txt::Kind::Date);
     box->setValue(Value::date(Date::today().stored()));
+    box->setFixedWidth(100);
     return box;
   };
 
@@ -67,8 +68,11 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   auto* g1 = new QGridLayout(p1);
   txtinvfrom = new controls::txt(p1, "txtinvfrom", controls::txt::Kind::Number);
   txtinvupto = new controls::txt(p1, "txtinvupto", controls::txt::Kind::Number);
-  txtinvfrom->setMaxLength(6);
-  txtinvupto->setMaxLength(6);
+  for (auto* box : {txtinvfrom, txtinvupto}) {
+    box->setMaxLength(6);
+    box->setDecimals(0);
+    box->setFixedWidth(100);
+  }
   auto* cmdinvsel = new controls::btn(p1, "cmdinvsel", "Select");
   g1->addWidget(new QLabel("Inv. No. From", p1), 0, 0);
   g1->addWidget(txtinvfrom, 0, 1);
@@ -76,7 +80,9 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   g1->addWidget(txtinvupto, 0, 3);
   g1->addWidget(cmdinvsel, 0, 4);
   lstinv = makeList(p1, "lstinv", "Invoice List", kHeadings, kWidths);
-  g1->addWidget(lstinv, 1, 0, 1, 5);
+  g1->addWidget(lstinv, 1, 0, 1, 6);
+  g1->setColumnStretch(5, 1);
+  g1->setRowStretch(1, 1);
   connect(cmdinvsel, &QPushButton::clicked, this, [this] { selectByNumber(); });
 
   // "Date Wise"
@@ -91,7 +97,9 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   g2->addWidget(txtdateupto, 0, 3);
   g2->addWidget(cmddatesel, 0, 4);
   lstdate = makeList(p2, "lstdate", "Date Wise Invoice List", kHeadings, kWidths);
-  g2->addWidget(lstdate, 1, 0, 1, 5);
+  g2->addWidget(lstdate, 1, 0, 1, 6);
+  g2->setColumnStretch(5, 1);
+  g2->setRowStretch(1, 1);
   connect(cmddatesel, &QPushButton::clicked, this, [this] { selectByDate(); });
 
   // "Custom Selection"
@@ -127,7 +135,7 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
     upto = dateBox(p, (std::string("txt") + listName + "upto").c_str());
     auto* select = new controls::btn(p, QString("cmd") + listName + "sel", "Select");
     g->addWidget(new QLabel(label, p), 0, 0);
-    g->addWidget(choice, 0, 1, 1, 4);
+    g->addWidget(choice, 0, 1, 1, 3);
     g->addWidget(new QLabel("Date From", p), 1, 0);
     g->addWidget(from, 1, 1);
     g->addWidget(new QLabel("Date Upto", p), 1, 2);
@@ -135,7 +143,11 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
     g->addWidget(select, 1, 4);
     list = makeList(p, (std::string("lst") + listName).c_str(), title,
                     "Inv.No,Date,Amount,Party,City,Sel.", kWidths);
-    g->addWidget(list, 2, 0, 1, 5);
+    g->addWidget(list, 2, 0, 1, 6);
+    g->setColumnStretch(5, 1);
+    g->setRowStretch(2, 1);
+    choice->setMinimumWidth(300);
+    g->setRowMinimumHeight(0, 30);
     return select;
   };
   auto* cmdagtsel = codePage("page5", "Agent Wise/Sales Man", "Agent/S.Man", "agt", "agent",
