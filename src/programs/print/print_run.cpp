@@ -15,9 +15,12 @@ namespace fs = std::filesystem;
 std::string convertToPdf(const std::string& workbook, const std::string& folder) {
   const std::string soffice = findProgram("soffice");
   if (soffice.empty()) return {};
-  // A profile of our own, so that a LibreOffice the user has open (which
-  // holds the default profile) neither blocks nor takes the conversion.
-  const fs::path profile = fs::temp_directory_path() / ("orv-soffice-" + std::to_string(::getuid()));
+  // A profile of this process's own, so that neither a LibreOffice the user
+  // has open (which holds the default profile) nor another seat converting
+  // at the same moment blocks or takes the conversion. A new profile costs
+  // a tenth of a second.
+  const fs::path profile = fs::temp_directory_path() /
+                           ("orv-soffice-" + std::to_string(::getuid()) + "-" + std::to_string(::getpid()));
   const int rc = runProgram({soffice, "-env:UserInstallation=file://" + profile.string(), "--headless",
                              "--norestore", "--convert-to", "pdf", "--outdir", folder, workbook},
                             180);
