@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Every named cell the invoice fill may write, in the order of the data
 # sheet's rows (column Y; the label in column X: columns the grids never use).
+# The last seven are the first vehicle of a vehicle invoice in layout variant 7.
 NAMES = [
     "compnm", "compad1", "comptin", "GSTIN", "itit", "itype", "ewaybn", "VEHNo",
     "pname", "padd1", "padd2", "PCITY", "PDISCT", "PTIN", "pgsTIN", "PPHONE", "FNAME",
@@ -25,7 +26,7 @@ NAMES = [
     "DATE", "DUD", "GRNO", "GRDT", "ORDNO", "ORDDT", "PSNO", "PSDT", "REMARK", "REMARKB",
     "TPT", "AGTNAME", "JOBNO", "VEHICLE", "HYPO1", "HYPO2", "CASES", "AMT", "DISCOUNT",
     "SCHEME", "ADD", "PACKING", "ADDAFTVAT", "LESSAFTVAT", "FREIGHT", "VAT", "CESS",
-    "ROFF", "NET", "AWORD",
+    "ROFF", "NET", "AWORD", "DESC1", "DESC2", "BATCH", "RSN", "COLOR", "BATTERYNO", "ICNO",
 ]
 
 ITEM_FIRST, ITEM_ROWS = 52, 12      # item grid rows shown on the printed sheet

@@ -42,6 +42,16 @@ class Row {
   double number(std::string_view f) const { return r_ ? r_->number(f) : 0.0; }
   bool logical(std::string_view f) const { return r_ ? r_->logical(f) : false; }
   std::string date(std::string_view f) const { return r_ ? r_->date(f) : std::string(); }
+  // The stored text at its full width, trailing blanks included.
+  std::string r_text_full(std::string_view f) const {
+    if (!r_) return {};
+    std::string t = r_->text(f);
+    const int i = r_->table().fieldIndex(f);
+    if (i >= 0) {
+      t.resize(std::max<std::size_t>(t.size(), static_cast<std::size_t>(r_->table().fields()[i].width)), ' ');
+    }
+    return t;
+  }
 
  private:
   std::optional<engine::Record> r_;
@@ -90,21 +100,24 @@ double unitFactor(Session& s, const Row& unit, const Row& packUnit) {
 
 class Filler {
  public:
-  Filler(Session& s, report::xlobj& x, const InvoiceFillContext& c)
-      : s_(s), x_(x), c_(c), g_(data::companyGlobals(s)) {}
+  Filler(Session& s, report::xlobj& x, const InvoiceFillContext& c, bool multiLine)
+      : s_(s), x_(x), c_(c), g_(data::companyGlobals(s)), multi_(multiLine) {}
 
   void run() {
     h_ = lookup(s_, c_.family.header, c_.unq, "unq");
     if (!h_) return;
     namedCells();
-    itemRows();
+    if (multi_) productRows();
+    else itemRows();
     taxSummary();
   }
 
  private:
   void put(std::string_view name, const Value& v) { x_.setnamed(name, v); }
+  // A name the standard fill skips when the template lacks it; the
+  // multi-line fill needs every name it writes.
   void putIfPresent(std::string_view name, const Value& v) {
-    if (x_.hasname(name)) x_.setnamed(name, v);
+    if (multi_ || x_.hasname(name)) x_.setnamed(name, v);
   }
   void cell(const char* col, long row, const Value& v) {
     x_.setvalue(std::string(col) + std::to_string(row), v);
@@ -123,17 +136,32 @@ class Filler {
     put("compnm", Value(g_.compname));
     put("compad1", Value(trim(g_.compadd1) + "," + trim(g_.compadd2)));
     put("comptin", Value("TIN:" + g_.CTIN));
-    putIfPresent("GSTIN", Value(g_.CGSTIN));
+    if (!multi_) putIfPresent("GSTIN", Value(g_.CGSTIN));
     put("itit", Value(g_.COMPITIT));
     put("itype", Value(g_.COMPITYPE));
-    putIfPresent("ewaybn", Value(h_.text("ewaybn")));
-    putIfPresent("VEHNo", Value(h_.text("vehno")));
+    if (!multi_) {
+      putIfPresent("ewaybn", Value(h_.text("ewaybn")));
+      putIfPresent("VEHNo", Value(h_.text("vehno")));
+    }
 
     const bool cash = h_.number("cscr") == 2;
     const bool accountHasGstin = !account.trimmed("gstin").empty();
-    put("pname", Value(cash || !accountHasGstin ? h_.text("name") : account.text("name")));
-    const bool typed = !accountHasGstin || (cash && account.number("atype") == 11);
-    if (typed) {
+    const bool cashAccount = cash && account.number("atype") == 11;
+    if (multi_) {
+      put("pname", Value(cash ? h_.text("name") : account.text("name")));
+    } else {
+      put("pname", Value(cash || !accountHasGstin ? h_.text("name") : account.text("name")));
+    }
+    const bool typed = multi_ ? cashAccount : !accountHasGstin || cashAccount;
+    if (typed && multi_) {
+      put("padd1", Value(h_.text("add")));
+      put("padd2", Value(h_.text("add1")));
+      put("PCITY", Value(h_.text("city")));
+      put("PDISCT", Value(""));
+      put("PTIN", Value(h_.text("tin")));
+      if (ins == "KQ1110" || ins == "KQ1114" || ins == "KQ1116") put("PPHONE", Value(h_.text("phone")));
+      if (ins == "KQ1116") put("FNAME", Value(h_.text("fname")));
+    } else if (typed) {
       put("padd1", Value(h_.text("add")));
       put("padd2", Value(h_.text("add1")));
       put("PCITY", Value(h_.text("city")));
@@ -148,7 +176,7 @@ class Filler {
       put("PCITY", Value(account.text("city")));
       put("PDISCT", Value(account.text("disct")));
       put("PTIN", Value(account.text("rstno")));
-      putIfPresent("pgsTIN", Value(account.text("gstin")));
+      if (!multi_) putIfPresent("pgsTIN", Value(account.text("gstin")));
       if (ins == "KQ1108") {
         put("PREF1", Value(account.text("con_prsn")));
         put("PREF2", Value(account.text("refphno")));
@@ -194,13 +222,14 @@ class Filler {
     put("ADDAFTVAT", Value(h_.number("cramt1")));
     put("LESSAFTVAT", Value(h_.number("dramt1")));
     put("FREIGHT", Value(h_.number("discount") + h_.number("less") + h_.number("dramt1")));
-    putIfPresent("CESS", Value(h_.number("scstamt")));
+    if (!multi_) putIfPresent("CESS", Value(h_.number("scstamt")));
     if (c_.bookType == BookType::SpareParts) {
       putIfPresent("JOBNO", Value(h_.text("refno")));
       putIfPresent("VEHICLE", Value(h_.text("trans")));
     }
     if (c_.bookType == BookType::Mobile || c_.bookType == BookType::Vehicle) {
-      putIfPresent("HYPO1", Value(h_.trimmed("bank").empty() ? financier.text("name") : h_.text("bank")));
+      putIfPresent("HYPO1", Value(multi_ || h_.trimmed("bank").empty() ? financier.text("name")
+                                                                       : h_.text("bank")));
       putIfPresent("HYPO2", Value(h_.text("badd")));
     }
     if (ins == "KQ1113") {
@@ -304,7 +333,7 @@ class Filler {
       const std::string hsn = product.text("hsncode");
       cell("am", row_, Value(trim(hsn).empty() ? group.text("schno") : hsn));
 
-      serialRows(line, product, serial);
+      serialRows(line, product, serial);  // variant 7 lowers the serial number
       if (c_.layoutVariant != 4 && c_.layoutVariant != 5) {
         if (!line.trimmed("desa").empty()) subRow(line.text("desa"));
         if (!line.trimmed("desb").empty()) subRow(line.text("desb"));
@@ -313,12 +342,36 @@ class Filler {
     }
   }
 
-  void serialRows(const Row& line, const Row& product, long serial) {
+  void serialRows(const Row& line, const Row& product, long& serial) {
     if (!product.logical("lotwise") || serial <= 0) return;
     std::vector<Row> details = rowsOf(s_, c_.family.details, "eunq", line.trimmed("eunq"));
     if (details.empty()) return;
     if (c_.bookType == BookType::Vehicle) {
       Row b = lookup(s_, "BATCH", details.front().trimmed("f_mbatch"));
+      if (c_.layoutVariant == 7) {
+        // The first vehicle goes to named cells; its five rows stay blank,
+        // and the serial number drops by 99 so no later line fills them.
+        put("DESC1", Value(product.text("desc1")));
+        put("DESC2", Value(product.text("desc2")));
+        put("BATCH", Value(b.text("batch")));
+        put("RSN", Value(b.text("rsn")));
+        put("COLOR", Value(b.text("make")));
+        put("BATTERYNO", Value(b.trimmed("ofadd1")));
+        put("ICNO", Value(h_.text("psno")));
+        row_ += 5;
+        serial -= 99;
+        return;
+      }
+      if (c_.layoutVariant == 3 && gstBook()) {
+        // On the item row itself, over the discount columns n and o.
+        std::string chassis = b.r_text_full("batch");
+        cell("k", row_, Value(chassis + " " + b.text("rsn")));
+        cell("l", row_, Value(b.text("make")));
+        cell("m", row_, Value(b.text("ofadd1")));
+        cell("n", row_, Value(b.text("ofadd2")));
+        cell("o", row_, Value(pieceWeight(b.number("pdino"))));
+        return;
+      }
       const std::pair<const char*, std::string> rowsOfVehicle[] = {
           {"Chessis No: ", b.text("batch")}, {"Engine No : ", b.text("rsn")},
           {"Color : ", b.text("make")},      {"Model : ", b.text("model")},
@@ -363,6 +416,70 @@ class Filler {
     for (const Row& d : details) {
       Row b = lookup(s_, "BATCH", d.trimmed("f_mbatch"));
       subRow("S.No.:" + b.text("batch"));
+    }
+  }
+
+  bool gstBook() {
+    return lookup(s_, "bk", h_.trimmed("f_mbook")).number("gstbook") == 1;
+  }
+
+  // The multi-line vehicle fill: one row per product in order of product
+  // code, quantities and amounts summed, the other values from the
+  // product's first line, then one row per vehicle of that product.
+  void productRows() {
+    std::map<std::string, std::vector<Row>> byProduct;
+    for (const Row& line : rowsOf(s_, c_.family.lines, "unq", c_.unq)) {
+      byProduct[line.trimmed("f_mprd")].push_back(line);
+    }
+    std::vector<Row> details = rowsOf(s_, c_.family.details, "unq", c_.unq);
+    row_ = kFirstItemRow - 1;
+    long serial = 0;
+    for (const auto& [code, lines] : byProduct) {
+      const Row& line = lines.front();
+      double qty = 0, amt = 0;
+      for (const Row& l : lines) {
+        qty += l.number("qty");
+        amt += l.number("amt");
+      }
+      ++serial;
+      ++row_;
+      Row tax = lookup(s_, "stc", line.trimmed("f_mstcat"));
+      Row product = lookup(s_, "prd", code);
+      Row make = lookup(s_, "cmp", product.trimmed("f_mcmpny"));
+      Row pack = lookup(s_, "mpack", line.trimmed("f_mpack"));
+      Row unit = lookup(s_, "ucmas", line.trimmed("f_ucmas"));
+      std::vector<Row> packUnits = rowsOf(s_, "mprdu", "code", code);
+      cell("a", row_, Value(static_cast<double>(serial)));
+      cell("u", row_, Value(""));
+      cell("i", row_, Value(pack.trimmed("name")));
+      cell("j", row_, Value(unit.trimmed("name")));
+      cell("af", row_, Value(unitFactor(s_, unit, packUnits.empty() ? Row() : packUnits.front())));
+      cell("ag", row_, Value(unit.trimmed("name")));
+      cell("ah", row_, Value(product.trimmed("icode")));
+      const std::string name = product.trimmed("name");
+      cell("b", row_, Value(make.logical("ininv") ? make.trimmed("name") + " " + name : name));
+      cell("c", row_, Value(tax.text("shrtname")));
+      cell("d", row_, Value(quantityText(qty, QuantityStyle{inst("KQ1113"), false})));
+      cell("e", row_, Value(line.number("rate")));
+      cell("f", row_, Value(amt));
+      cell("g", row_, Value(line.number("netrate")));
+      cell("h", row_, Value(line.number("weight")));
+      for (const char* f : {"n", "o", "p", "aa", "ab", "ac", "ae"}) {
+        static const std::map<std::string, std::string> field = {
+            {"n", "tdisctype"}, {"o", "tdisc"}, {"p", "tdiscamt"}, {"aa", "schtype"},
+            {"ab", "sch"},      {"ac", "schamt"}, {"ae", "strate"}};
+        cell(f, row_, Value(line.number(field.at(f))));
+      }
+      if (!product.logical("lotwise")) continue;
+      for (const Row& d : details) {
+        if (d.trimmed("f_mprd") != code) continue;
+        Row b = lookup(s_, "BATCH", d.trimmed("f_mbatch"));
+        ++row_;
+        cell("a", row_, Value(""));
+        cell("b", row_, Value("     " + b.trimmed("batch") + " - " + b.trimmed("rsn") + ", " +
+                              b.trimmed("make") + ", PDI:" + pieceWeight(b.number("pdino"))));
+        for (const char* col : {"c", "d", "e", "f", "u"}) cell(col, row_, Value(""));
+      }
     }
   }
 
@@ -413,11 +530,15 @@ class Filler {
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Sums* a, const Sums* b) { return a->name < b->name; });
-    long row = (inst("KQ1110") && c_.layoutVariant == 5 ? kAlternativeTaxRow : kFirstTaxRow);
+    long row = multi_ || (inst("KQ1110") && c_.layoutVariant == 5) ? kAlternativeTaxRow : kFirstTaxRow;
     for (const Sums* sum : order) {
       cell("R", row, Value(sum->name));
       cell("S", row, Value(sum->taxable));
       cell("T", row, sum->free ? Value(" ") : Value(sum->tax));
+      if (multi_) {
+        ++row;
+        continue;
+      }
       cell("U", row, Value(sum->sgst));
       cell("V", row, Value(sum->cgst));
       cell("W", row, Value(sum->igst));
@@ -429,6 +550,7 @@ class Filler {
   report::xlobj& x_;
   const InvoiceFillContext& c_;
   data::CompanyGlobals& g_;
+  bool multi_;
   Row h_;
   long row_ = 0;
 };
@@ -436,7 +558,11 @@ class Filler {
 }  // namespace
 
 void BILLPRINT(Session& session, report::xlobj& xlobj, const InvoiceFillContext& context) {
-  Filler(session, xlobj, context).run();
+  Filler(session, xlobj, context, false).run();
+}
+
+void CmdMultiLnPrint(Session& session, report::xlobj& xlobj, const InvoiceFillContext& context) {
+  Filler(session, xlobj, context, true).run();
 }
 
 }  // namespace orv::programs::print

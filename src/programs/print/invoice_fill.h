@@ -35,4 +35,11 @@ struct InvoiceFillContext {
 // missing gives empty texts and zeros.
 void BILLPRINT(Session& session, report::xlobj& xlobj, const InvoiceFillContext& context);
 
+// The multi-line vehicle fill of VAT vehicle books (installation KQ1110,
+// layout variant 3): one row per product with its vehicles below it, the
+// tax summary from row 164 (name, taxable amount, tax). Every name it
+// writes must exist in the template. Where a product's lines differ, rate,
+// discounts, tax category, pack and unit come from its first line.
+void CmdMultiLnPrint(Session& session, report::xlobj& xlobj, const InvoiceFillContext& context);
+
 }  // namespace orv::programs::print

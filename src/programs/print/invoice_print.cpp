@@ -74,8 +74,14 @@ PrintResult printInvoice(Session& session, const InvoicePrintRequest& r, PrintMo
   c.copyLabel = r.copyLabel;
   c.layoutVariant = r.layoutVariant;
   c.instsrno1 = data::companyGlobals(session).instsrno1;
-  return printRun(session, path, mode,
-                  [&](report::xlobj& x) { BILLPRINT(session, x, c); });
+  // A GST book's document is never multi-line; only KQ1110 in layout
+  // variant 3 prints multi-line vehicle documents product by product.
+  const bool multi = !book.gst && c.instsrno1 == "KQ1110" && r.layoutVariant == 3 &&
+                     isMultiLine(r.bookCode, book.type, lineCount(session, r));
+  return printRun(session, path, mode, [&](report::xlobj& x) {
+    if (multi) CmdMultiLnPrint(session, x, c);
+    else BILLPRINT(session, x, c);
+  });
 }
 
 }  // namespace orv::programs::print
