@@ -186,6 +186,23 @@ void createInstallationTable(const std::string& dir, const TableSpec& spec) {
 
 }  // namespace
 
+void installTemplates(const std::string& dir, const std::string& compcode, const std::string& from) {
+  const fs::path source = from.empty() ? fs::path(ORV_FORMATS_DIR) : fs::path(from);
+  for (const auto& [sub, prefix] : {std::pair<const char*, std::string>{"company", compcode}, {"common", ""}}) {
+    std::error_code ec;
+    if (!fs::is_directory(source / sub, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(source / sub)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".xlsx") continue;
+      const fs::path target = fs::path(dir) / "formats" / (prefix + entry.path().filename().string());
+      if (fs::exists(target, ec)) continue;
+      fs::create_directories(target.parent_path(), ec);
+      if (!fs::copy_file(entry.path(), target, ec) || ec) {
+        throw InstallError("cannot copy " + entry.path().string() + " to " + target.string());
+      }
+    }
+  }
+}
+
 unsigned installationGroup(const std::string& name) {
   if (name.empty()) return static_cast<unsigned>(::getegid());
   if (const group* g = ::getgrnam(name.c_str())) return static_cast<unsigned>(g->gr_gid);
@@ -695,6 +712,7 @@ void buildDemo(const std::string& dir) {
   addCompanyYear(dir, year);
   std::string data = (fs::path(dir) / year.datapath).lexically_normal().string();
 
+  installTemplates(dir, "DT");
   setUser(data, "DT", "ADMIN", "ADMINISTRATOR", std::nullopt);
   grantRights(data, "DT", "ADMIN", "all", 1);
   setCompanySetting(data, "DT", "CADDR", "12 MARKET ROAD");

@@ -144,4 +144,13 @@ void setCompanySetting(const std::string& dataFolder, const std::string& compcod
 // setting file `orv.ini` selects the Masters menu (softrun=3).
 void buildDemo(const std::string& dir);
 
+// Copies the print templates of this system (`from`: the source tree's
+// formats folder unless given) into the installation's formats folder: those
+// of `from`/company under the company code (company/INVG.xlsx becomes
+// DTINVG.xlsx for company DT), those of `from`/common under their own names.
+// A template the installation already has is kept. Throws InstallError when
+// a copy fails; a missing `from` copies nothing.
+void installTemplates(const std::string& dir, const std::string& compcode,
+                      const std::string& from = {});
+
 }  // namespace orv::data

@@ -147,7 +147,8 @@ std::string toXml(const pugi::xml_document& doc) {
 }
 
 void parse(pugi::xml_document& doc, const std::string& text, const std::string& part) {
-  if (!doc.load_buffer(text.data(), text.size())) {
+  // A cell's text of blanks alone (a blank written to clear a cell) is kept.
+  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
     throw std::runtime_error("workbook part " + part + " is not well-formed");
   }
 }
@@ -673,6 +674,14 @@ std::string xlobj::celltext(std::string_view range) {
   }
 }
 
+bool xlobj::isformula(std::string_view range) {
+  Block b = parseRange(range);
+  const SheetCell* c = book().peek(b.col1, b.row1);
+  if (!c) return false;
+  if (c->kind == SheetCell::Formula) return true;
+  return c->kind == SheetCell::Raw && c->value.find("<f") != std::string::npos;
+}
+
 bool xlobj::selectsheet(std::string_view name) {
   long i = book().find(name);
   if (i < 0) return false;
@@ -1099,6 +1108,18 @@ std::string xlobj::namedReference(std::string_view name) {
 }
 
 bool xlobj::hasname(std::string_view name) { return !namedReference(name).empty(); }
+
+std::string xlobj::namedtext(std::string_view name) {
+  std::string ref = namedReference(name);
+  if (ref.empty()) throw std::out_of_range("workbook has no cell named \"" + std::string(name) + "\"");
+  auto [sheet, cell] = splitReference(ref);
+  Book& b = book();
+  const std::size_t active = b.active;
+  if (!sheet.empty() && b.find(sheet) >= 0) b.activate(static_cast<std::size_t>(b.find(sheet)));
+  std::string text = celltext(cell);
+  b.activate(active);
+  return text;
+}
 
 void xlobj::setnamed(std::string_view name, const engine::Value& value) {
   std::string ref = namedReference(name);

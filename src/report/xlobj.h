@@ -69,6 +69,11 @@ class xlobj {
   // What the first cell of the range on the active sheet holds: a number's
   // or a text's stored text, a formula with its "=", "" for no cell.
   std::string celltext(std::string_view range);
+  // Whether that cell holds a formula.
+  bool isformula(std::string_view range);
+  // celltext of the cell a defined name refers to, on its own sheet.
+  // Throws std::out_of_range when the name is not defined.
+  std::string namedtext(std::string_view name);
   // Makes the sheet of that name (letter case ignored) the active sheet,
   // which the cell operations change; false when there is none.
   [[nodiscard]] bool selectsheet(std::string_view name);
