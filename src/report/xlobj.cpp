@@ -688,7 +688,7 @@ bool xlobj::selectsheet(std::string_view name) {
   return true;
 }
 
-void xlobj::printsheet(std::string_view name) {
+void xlobj::printsheet(std::string_view name, bool hideOthers) {
   Book& b = book();
   long want = b.find(name);
   if (want < 0) throw std::out_of_range("workbook has no sheet \"" + std::string(name) + "\"");
@@ -710,6 +710,11 @@ void xlobj::printsheet(std::string_view name) {
   }
   b.activate(static_cast<std::size_t>(want));
   pugi::xml_node wb = b.workbook.child("workbook");
+  long index = 0;
+  for (auto sheet : wb.child("sheets").children("sheet")) {
+    if (index++ == want) sheet.remove_attribute("state");
+    else if (hideOthers) setAttr(sheet, "state", "hidden");
+  }
   pugi::xml_node bookView = orderedChild(wb, "bookViews", kWorkbookOrder).child("workbookView");
   if (!bookView) bookView = wb.child("bookViews").append_child("workbookView");
   setAttr(bookView, "activeTab", std::to_string(want));

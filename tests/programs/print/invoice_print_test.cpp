@@ -192,8 +192,17 @@ std::string pdfText(const std::string& pdf) {
 
 TEST_F(InvoicePrint, PrintedInvoiceBecomesAPdfHoldingItsParticulars) {
   if (findProgram("soffice").empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  // A template of an installation's own whose data sheet is left visible:
+  // printing still prints the printed sheet alone.
+  const fs::path templ = tmp.dir / "formats" / "DTINVG.xlsx";
+  report::XlsxPackage pkg = report::XlsxPackage::read(templ);
+  std::string wb = pkg.part("xl/workbook.xml");
+  ASSERT_NE(wb.find(" state=\"hidden\""), std::string::npos);
+  wb.erase(wb.find(" state=\"hidden\""), std::string(" state=\"hidden\"").size());
+  pkg.set("xl/workbook.xml", wb);
+  pkg.write(templ);
   PrintResult result = printInvoice(session, request(), PrintMode::Print);
-  ASSERT_TRUE(result.filled);
+  ASSERT_TRUE(result.filled) << ::testing::PrintToString(messages());
   ASSERT_FALSE(result.pdf.empty()) << "conversion failed";
   if (!result.spooled) {
     // No printer here: the PDF is shown, with a note saying why.
