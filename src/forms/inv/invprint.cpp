@@ -349,4 +349,14 @@ void openinvprint(Shell& shell, const InvoicePrintHandover& handover) {
   masters::runModal(shell.session, screen);
 }
 
+void printFromBrowser(Shell& shell, const InvoicePrintHandover& handover,
+                      const pp::DispatchInput& dispatch) {
+  if (!pp::printEnabled(handover.bkcode21)) return;
+  const pp::PrintTarget target = pp::printTarget(dispatch);
+  if (pp::isOutsideProgram(target)) {
+    shell.session.ui().message(pp::fallbackNote(target), "ORV::Info", MsgIcon::Information);
+  }
+  openinvprint(shell, handover);
+}
+
 }  // namespace orv::forms::inv

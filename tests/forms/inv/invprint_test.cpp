@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "controls/control_ui.h"
+#include "forms/masters/master_list.h"
 #include "programs/print/invoice_fixture.h"
 
 namespace orv::forms::inv::testing {
@@ -75,6 +76,25 @@ TEST_F(InvprintTest, RefusalsKeepTheTicks) {
                                              "No Invoice selected to print",
                                              "No Agent/S.Man Selected"}));
   EXPECT_TRUE(screen.workList().ticked().empty());
+}
+
+TEST_F(InvprintTest, PrintOfAnOutsideProgramsLayoutOpensTheScreenAfterANote) {
+  std::vector<std::string> opened;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) { opened.push_back(d.objectName().toStdString()); };
+  programs::print::DispatchInput in;
+  in.bookCode = "S01";
+  in.layoutVariant = 9;
+  printFromBrowser(shell, handover(), in);
+  in.layoutVariant = 0;
+  printFromBrowser(shell, handover(), in);
+  InvoicePrintHandover purchase = handover();
+  purchase.bkcode21 = "P01";
+  printFromBrowser(shell, purchase, in);
+  EXPECT_EQ(opened, (std::vector<std::string>{"invprint", "invprint"}));
+  auto notes = ui.callsOf(ScriptedUi::Kind::Message);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title, "ORV::Info");
+  EXPECT_EQ(notes[0].text, programs::print::fallbackNote(programs::print::PrintTarget::CompanyProgram1));
 }
 
 }  // namespace
