@@ -1,5 +1,7 @@
 #include "programs/print/invoice_fill.h"
 
+#include "engine/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,11 +21,8 @@ namespace {
 
 using engine::Value;
 
-std::string trim(std::string_view t) {
-  std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
-}
+// Blanks off both ends, as a text of its own.
+std::string trim(std::string_view t) { return std::string(engine::trim(t)); }
 
 // One master or document row, or none: every getter of a missing row gives
 // an empty text or a zero, so a fill goes on past a master that is gone.
