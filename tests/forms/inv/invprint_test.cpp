@@ -78,6 +78,22 @@ TEST_F(InvprintTest, RefusalsKeepTheTicks) {
   EXPECT_TRUE(screen.workList().ticked().empty());
 }
 
+TEST_F(InvprintTest, AgentPageStandsOnTheFirstAgentByNameAndSelectsItsInvoices) {
+  add("agt", {{"code", "000002"}, {"name", "ZUBIN SALES"}});
+  add("agt", {{"code", "000001"}, {"name", "AMIT SALES"}});
+  change("twslh", "unq", "000002", {{"f_magt", "000001"}});
+  invprint screen(shell, handover());
+  screen.pgf->setCurrentIndex(4);
+  EXPECT_EQ(screen.cmbagent->seleval(), "000001");
+  screen.txtagtfrom->setValue(engine::Value::date(invoiceDate()));
+  screen.txtagtupto->setValue(engine::Value::date(invoiceDate()));
+  screen.selectByAgent();
+  EXPECT_EQ(screen.workList().ticked(), (std::vector<std::string>{"000002"}));
+  ASSERT_EQ(screen.lstagent->list1->rowCount(), 1);
+  EXPECT_EQ(screen.lstagent->list1->cellText(0, 0), "16");
+  EXPECT_EQ(screen.lstagent->list1->cellText(0, 5), "#");
+}
+
 TEST_F(InvprintTest, PrintOfAnOutsideProgramsLayoutOpensTheScreenAfterANote) {
   std::vector<std::string> opened;
   session.part<masters::ModalScreens>().run = [&](QDialog& d) { opened.push_back(d.objectName().toStdString()); };
