@@ -257,6 +257,18 @@ TEST_F(InvoicePrint, PrintedInvoiceBecomesAPdfHoldingItsParticulars) {
   }
   // The data sheet is not printed.
   EXPECT_EQ(text.find("AWORD"), std::string::npos);
+
+  // The demo's sales book as it is made (not a GST book) prints through the
+  // company's other invoice template, tax summary included.
+  change("bk", "code", "S01", {{"gstbook", 0.0}});
+  EXPECT_EQ(fs::path(templateFor(session, request())).filename(), "DTINV.xlsx");
+  PrintResult plain = printInvoice(session, request(), PrintMode::Print);
+  ASSERT_FALSE(plain.pdf.empty());
+  const std::string plainText = pdfText(plain.pdf);
+  for (const char* want : {"A/15", "ANAND MOBILE CENTRE", "MOBILE HANDSET BASIC", "GST 12%", "360.00",
+                           "FOUR THOUSAND FIFTY ONLY"}) {
+    EXPECT_NE(plainText.find(want), std::string::npos) << want << " not in:\n" << plainText;
+  }
 }
 
 }  // namespace
