@@ -1,5 +1,6 @@
 #include "programs/posting/posting_plan.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "engine/number.h"
@@ -26,8 +27,10 @@ bool fits(double value, int width, int decimals) {
 
 std::string notFound(const std::string& label) { return label + " Not Found, Document Not Posted"; }
 
-std::string tooLarge(const std::string& what) {
-  return what + " Too Large For The Ledger, Document Not Posted";
+std::string tooLarge(double amount) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", money(amount));
+  return std::string("Amount ") + text + " Too Large For The Ledger, Document Not Posted";
 }
 
 Table& open(Session& session, std::string_view alias) {
@@ -103,6 +106,10 @@ std::function<bool(const engine::Record&)> byAccounts(const PstunqRemoval& remov
 
 const char* side(double amount) { return money(amount) < 0 ? "D" : "C"; }
 
+// A voucher or bill number for a number field of `width` digits: a bill
+// number too long for it is left out (0); the row's `bn` keeps it whole.
+double numberFor(double vn, int width) { return fits(vn, width, 0) ? vn : 0; }
+
 Value dateValue(const std::string& yyyymmdd) { return Value::date(engine::trim(yyyymmdd)); }
 
 }  // namespace
@@ -114,18 +121,15 @@ std::string refusalOf(const PostingPlan& plan) {
   if (!plan.refusal.empty()) return plan.refusal;
   for (const LedgerRow& r : plan.ledger) {
     if (engine::trim(r.account).empty()) return notFound(r.label);
-    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge("Amount " + std::to_string(money(r.amt)));
-    if (!fits(r.vn, kVnWidth, 0)) return tooLarge("Number " + r.bn);
+    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge(r.amt);
   }
   for (const CashRow& r : plan.cash) {
     if (engine::trim(r.book).empty()) return notFound("Cash Book");
     if (engine::trim(r.account).empty()) return notFound(r.label);
-    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge("Amount " + std::to_string(money(r.amt)));
-    if (!fits(r.vn, kVnWidth, 0)) return tooLarge("Number");
+    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge(r.amt);
   }
   if (plan.bill) {
-    if (!fits(plan.bill->amt, kAmountWidth, 2)) return tooLarge("Amount");
-    if (!fits(plan.bill->vn, kBillVnWidth, 0)) return tooLarge("Number " + plan.bill->bn);
+    if (!fits(plan.bill->amt, kAmountWidth, 2)) return tooLarge(plan.bill->amt);
   }
   return {};
 }
@@ -158,7 +162,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
                   {"desa", Value(r.desa)},
                   {"f_mbrnch", Value(plan.branch)}};
       if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
-      if (r.vn != 0) v.emplace_back("vn", Value(r.vn));
+      if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
       if (!r.bn.empty()) v.emplace_back("bn", Value(r.bn));
       if (!engine::trim(r.duedate).empty()) v.emplace_back("duedate", dateValue(r.duedate));
       if (!r.f_mbook.empty()) v.emplace_back("f_mbook", Value(r.f_mbook));
@@ -174,7 +178,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
       Values v = {{"unq", Value(plan.key)},     {"f_mas", Value(b.account)}, {"bndt", Value(b.bndt)},
                   {"bn", Value(b.bn)},          {"date", Value(plan.date)},  {"amt", Value(money(b.amt))},
                   {"cd", Value(side(b.amt))},   {"desa", Value(b.desa)},     {"f_mbrnch", Value(plan.branch)}};
-      if (b.vn != 0) v.emplace_back("vn", Value(b.vn));
+      if (numberFor(b.vn, kBillVnWidth) != 0) v.emplace_back("vn", Value(b.vn));
       if (!engine::trim(b.duedate).empty()) v.emplace_back("duedate", dateValue(b.duedate));
       olgr.appendRecord(v);
     }
@@ -187,7 +191,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
                   {"date", Value(plan.date)},  {"vndt", Value(plan.date)},   {"amt", Value(money(r.amt))},
                   {"cd", Value(side(r.amt))},  {"desa", Value(r.desa)},     {"f_mbrnch", Value(plan.branch)},
                   {"pstunq", Value(plan.key)}};
-      if (r.vn != 0) v.emplace_back("vn", Value(r.vn));
+      if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
       if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
       tcbl->appendRecord(v);
     }
