@@ -8,6 +8,7 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using engine::Table;
 using engine::Value;
 using Values = std::vector<std::pair<std::string, Value>>;
+using detail::KeepPlace;
 
 // Field sizes of the rows written: amounts N12.2, `vn` N7 (`olgr.vn` N10).
 constexpr int kAmountWidth = 12;
@@ -33,62 +35,9 @@ std::string tooLarge(double amount) {
   return std::string("Amount ") + text + " Too Large For The Ledger, Document Not Posted";
 }
 
-Table& open(Session& session, std::string_view alias) {
-  Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr) throw engine::UsageError("posting: table " + std::string(alias) + " is not open");
-  return *t;
-}
-
-// Restores a table's order and record at the end of a scope: the screens
-// keep their own position in these shared work areas.
-class KeepPlace {
- public:
-  explicit KeepPlace(Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
-  ~KeepPlace() {
-    t_.setOrder(order_);
-    if (recno_ >= 1 && recno_ <= t_.recordCount()) t_.go(recno_);
-    else t_.goBottom(), t_.skip();
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  Table& t_;
-  std::string order_;
-  std::uint32_t recno_;
-};
-
-bool hasTag(const Table& t, std::string_view tag) {
-  for (const std::string& name : t.tagNames())
-    if (engine::equalsIgnoreCase(name, tag)) return true;
-  return false;
-}
-
-// The visible rows whose `field` equals `key` (trimmed) and that pass
-// `keep`: one seek on the tag of that field, or a scan where it is missing.
-std::vector<std::uint32_t> rowsOf(Table& t, std::string_view field, const std::string& key,
-                                  const std::function<bool(const engine::Record&)>& keep) {
-  std::vector<std::uint32_t> out;
-  const std::string_view wanted = engine::trim(key);
-  if (wanted.empty()) return out;
-  if (hasTag(t, field)) {
-    t.setOrder(field);
-    const int index = t.fieldIndex(field);
-    const auto width = static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(index)].width);
-    if (t.seek(engine::fitText(key, width), engine::CompareMode::Exact))
-      for (; !t.eof() && engine::trim(t.record().text(field)) == wanted; t.skip())
-        if (keep(t.record())) out.push_back(t.recno());
-    return out;
-  }
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    if (engine::trim(t.record().text(field)) == wanted && keep(t.record())) out.push_back(t.recno());
-  return out;
-}
-
 void removeRows(Table& t, std::string_view field, const std::string& key,
                 const std::function<bool(const engine::Record&)>& keep) {
-  for (std::uint32_t recno : rowsOf(t, field, key, keep)) {
+  for (std::uint32_t recno : detail::recordsWith(t, field, key, keep)) {
     t.go(recno);
     t.deleteRecord();
   }
@@ -139,12 +88,12 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
   std::optional<RecordLock> headLock;
   if (plan.setEod && head != nullptr && header.recno != 0) headLock.emplace(session, *head, header.recno);
 
-  Table& lgr = open(session, "lgr");
-  Table& olgr = open(session, "olgr");
+  Table& lgr = detail::openTable(session, "lgr");
+  Table& olgr = detail::openTable(session, "olgr");
   TableLock lgrLock(session, lgr);
   TableLock olgrLock(session, olgr);
   const bool touchesCash = plan.cashByPstunq.any() || !plan.cash.empty();
-  Table* tcbl = touchesCash ? &open(session, "tcbl") : nullptr;
+  Table* tcbl = touchesCash ? &detail::openTable(session, "tcbl") : nullptr;
   std::optional<TableLock> cashLock;
   if (tcbl != nullptr) cashLock.emplace(session, *tcbl);
 
