@@ -1,7 +1,12 @@
 #include "engine/query.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <map>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/number.h"
 #include "engine/table_impl.h"
@@ -58,12 +63,6 @@ void appendRow(Cursor& out, const Record& r, const std::vector<int>& idx) {
   out.appendRecord(values);
 }
 
-std::string groupKey(const Record& r, const std::vector<int>& idx) {
-  std::string key;
-  for (int i : idx) key += r.raw(i);
-  return key;
-}
-
 }  // namespace
 
 std::unique_ptr<Cursor> filter(Table& source, const Predicate& where, const std::vector<std::string>& fields) {
@@ -99,9 +98,94 @@ std::unique_ptr<Cursor> orderBy(Table& source, const KeyFunction& key, bool desc
   return out;
 }
 
+namespace {
+
+// A sum kept exactly in units of the field's last decimal while the stored
+// texts read as plain fixed-point numbers, with a double for any text that
+// does not (a starred or odd value reads as parseNumber reads it).
+struct FixedSum {
+  std::int64_t units = 0;
+  double other = 0;
+};
+
+// Parses a fixed-point number field of `decimals` places into units of its
+// last place; false for any text that is not such a number.
+bool fixedUnits(std::string_view s, int decimals, std::int64_t& out) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  std::int64_t v = 0;
+  int places = -1;
+  bool digits = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (places >= decimals) return false;
+      v = v * 10 + (c - '0');
+      digits = true;
+      if (places >= 0) ++places;
+    } else if (c == '.' && places < 0) {
+      places = 0;
+    } else {
+      break;
+    }
+  }
+  while (i < n && s[i] == ' ') ++i;
+  if (i != n || !digits) return i == n && !digits && places < 0 ? (out = 0, true) : false;
+  for (int p = std::max(places, 0); p < decimals; ++p) v *= 10;
+  out = negative ? -v : v;
+  return true;
+}
+
+struct ByteKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+void scanRecords(Table& source, unsigned parts, const std::function<void(unsigned part, const Record&)>& body) {
+  Table::Impl& d = source.impl();
+  d.sync();
+  const std::uint32_t n = d.count();
+  if (parts == 0) parts = 1;
+  // Threads pay off only over many rows; a filter keeps the scan on this thread.
+  constexpr std::uint32_t kRowsPerPart = 50000;
+  if (d.filter || n < 2 * kRowsPerPart) parts = 1;
+  parts = std::min<unsigned>(parts, std::max<std::uint32_t>(1, n / kRowsPerPart));
+  auto run = [&](unsigned part) {
+    const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t(n) * part / parts) + 1;
+    const std::uint32_t last = static_cast<std::uint32_t>(std::uint64_t(n) * (part + 1) / parts);
+    for (std::uint32_t r = first; r <= last; ++r)
+      if (d.visible(r, source)) body(part, d.recordOf(r));
+  };
+  if (parts == 1) {
+    run(0);
+    return;
+  }
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> errors(parts);
+  for (unsigned p = 1; p < parts; ++p)
+    threads.emplace_back([&, p] {
+      try {
+        run(p);
+      } catch (...) {
+        errors[p] = std::current_exception();
+      }
+    });
+  try {
+    run(0);
+  } catch (...) {
+    errors[0] = std::current_exception();
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
 std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& groupFields,
                                  const std::vector<std::string>& sumFields, const Predicate& where) {
-  KeepPosition keep(source);
   auto gidx = resolve(source, groupFields);
   std::vector<int> sidx;
   for (const std::string& n : sumFields) {
@@ -110,33 +194,68 @@ std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& 
     sidx.push_back(i);
   }
   std::vector<Field> fields = fieldsOf(source, gidx);
+  std::vector<int> fixedDecimals;  // -1: summed as doubles
   for (int i : sidx) {
     Field f = source.fields()[i];
+    fixedDecimals.push_back((f.type == 'N' || f.type == 'F') && f.decimals <= 9 && f.width <= 18 ? f.decimals : -1);
     f.type = 'N';
     f.width = 20;
     fields.push_back(f);
   }
-  struct Group {
-    std::uint32_t firstRecno;
-    std::vector<double> sums;
-  };
-  std::map<std::string, Group> groups;
-  for (source.goTop(); !source.eof(); source.skip()) {
-    Record r = source.record();
-    if (where && !where(r)) continue;
-    auto [it, fresh] = groups.try_emplace(groupKey(r, gidx), Group{r.recno(), std::vector<double>(sidx.size(), 0)});
-    for (size_t k = 0; k < sidx.size(); ++k) it->second.sums[k] += r.number(sidx[k]);
-    (void)fresh;
-  }
+  // Groups are found by the stored bytes of their fields: one hash probe a
+  // row and no allocation once a group exists. Every row of a group has the
+  // same group bytes, so the group's values may come from any of its rows,
+  // and the rows are read in record order whatever the source's order.
+  const std::size_t k = sidx.size();
+  std::unordered_map<std::string, std::size_t, ByteKeyHash, std::equal_to<>> index;
+  std::vector<std::uint32_t> firstRecno;
+  std::vector<FixedSum> sums;
+  std::string key;
+  scanRecords(source, 1, [&](unsigned, const Record& r) {
+    if (where && !where(r)) return;
+    std::string_view probe;
+    if (gidx.size() == 1) {
+      probe = r.raw(gidx[0]);
+    } else {
+      key.clear();
+      for (int i : gidx) key += r.raw(i);
+      probe = key;
+    }
+    auto it = index.find(probe);
+    std::size_t g;
+    if (it == index.end()) {
+      g = firstRecno.size();
+      index.emplace(std::string(probe), g);
+      firstRecno.push_back(r.recno());
+      sums.resize(sums.size() + k);
+    } else {
+      g = it->second;
+    }
+    FixedSum* s = sums.data() + g * k;
+    for (std::size_t j = 0; j < k; ++j) {
+      std::int64_t units;
+      if (fixedDecimals[j] >= 0 && fixedUnits(r.raw(sidx[j]), fixedDecimals[j], units))
+        s[j].units += units;
+      else
+        s[j].other += r.number(sidx[j]);
+    }
+  });
+  std::vector<std::pair<std::string_view, std::size_t>> order;
+  order.reserve(index.size());
+  for (const auto& [bytes, g] : index) order.emplace_back(bytes, g);
+  std::sort(order.begin(), order.end());
   auto out = std::make_unique<Cursor>(fields, source.name());
-  for (const auto& [k, g] : groups) {
-    source.go(g.firstRecno);
-    Record r = source.record();
+  Table::Impl& d = source.impl();
+  for (const auto& [bytes, g] : order) {
+    Record r = d.recordOf(firstRecno[g]);
     std::vector<std::pair<std::string, Value>> values;
     for (size_t j = 0; j < gidx.size(); ++j) values.emplace_back(fields[j].name, r.value(gidx[j]));
-    for (size_t j = 0; j < sidx.size(); ++j) {
+    for (size_t j = 0; j < k; ++j) {
       const Field& f = fields[gidx.size() + j];
-      values.emplace_back(f.name, roundHalfAway(g.sums[j], f.decimals));
+      double scale = 1;
+      for (int p = 0; p < std::max(fixedDecimals[j], 0); ++p) scale *= 10;
+      const FixedSum& s = sums[g * k + j];
+      values.emplace_back(f.name, roundHalfAway(static_cast<double>(s.units) / scale + s.other, f.decimals));
     }
     out->appendRecord(values);
   }

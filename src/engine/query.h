@@ -30,6 +30,17 @@ std::unique_ptr<Cursor> orderBy(Table& source, const KeyFunction& key, bool desc
 std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& groupFields,
                                  const std::vector<std::string>& sumFields, const Predicate& where = {});
 
+// Visits every visible row of `source` in record order, split into at most
+// `parts` runs of consecutive record numbers that run on threads of their
+// own, `body(part, record)` being called on the thread of its part (rows of
+// one part in record order). The current order and position are neither
+// used nor changed. A filter set on the table keeps the scan on the calling
+// thread, since a filter need not be safe to call from several threads.
+// REQUIRES: nothing writes the table (from this Table object) until the
+// call returns; the records handed out are valid only inside `body`.
+// The first exception a body throws is rethrown once every part has ended.
+void scanRecords(Table& source, unsigned parts, const std::function<void(unsigned part, const Record&)>& body);
+
 // One row per distinct combination of `fields`, ordered by them.
 std::unique_ptr<Cursor> distinct(Table& source, const std::vector<std::string>& fields,
                                  const Predicate& where = {});

@@ -183,6 +183,8 @@ const std::vector<DispatchEntry> kTable = {
     {"tsch", MenuAction::None, ""},
     {"tbchk", MenuAction::None, ""},
     {"fyrs", MenuAction::None, ""},
+    // a right only: the setup popups' choices that change every user's screens
+    {"lookset", MenuAction::None, ""},
 };
 
 bool openWithEntry(const DispatchEntry& entry, Shell& shell) {
@@ -206,6 +208,9 @@ const DispatchEntry* findDispatch(std::string_view menuid, const data::CompanyGl
     if (menuid == e.menuid && (e.pdi == PdiCondition::Any || e.pdi == pdi)) return &e;
   return nullptr;
 }
+
+// The levels that change existing data (1 all, 4 edit, 6 add and edit).
+constexpr const char* kUtilityLevels = "146";
 
 DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpener& opener) {
   Session& session = shell.session;
@@ -235,7 +240,13 @@ DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpen
     if (entry->setGlobals) entry->setGlobals(shell.menu, menuid);
     openScreen();
   }
-  if (entry && entry->action == MenuAction::Utility) return {DispatchResult::Utility, entry};
+  if (entry && entry->action == MenuAction::Utility) {
+    // Reindexing, verification and the other utilities change data: the
+    // right to open the menu item is not enough.
+    if (!data::getrights(session, shell.company.usercd, menuid, kUtilityLevels))
+      return {DispatchResult::Refused, entry};
+    return {DispatchResult::Utility, entry};
+  }
 
   FLUSH(session);
   return outcome;

@@ -1,0 +1,181 @@
+#include "programs/accounts/ledger.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/value.h"
+#include "lib/locks.h"
+
+namespace orv::programs::accounts {
+namespace {
+
+using engine::Table;
+using engine::Value;
+
+std::string padded(const std::string& code, std::size_t width) {
+  std::string s = code.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+// Deletes the ledger rows whose key begins with `prefix`. The caller holds
+// the ledger's table lock.
+void deleteKeyed(Table& ledger, const std::string& prefix) {
+  ledger.setOrder("unq");
+  while (ledger.seek(prefix, engine::CompareMode::Prefix)) ledger.deleteRecord();
+}
+
+std::string withoutBlanks(std::string text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+}  // namespace
+
+Paise yearOpening(Session& session, const std::string& account, const std::string& branch) {
+  if (branch.empty()) {
+    Table& accounts = companyTable(session, "mas");
+    KeepPlace keep(accounts);
+    accounts.setOrder("code");
+    if (!accounts.seek(padded(account, 6), engine::CompareMode::Exact)) return 0;
+    return paiseOf(accounts.number("opbal"));
+  }
+  Table* openings = session.workspace().byAlias("masot");
+  if (openings == nullptr) return 0;
+  KeepPlace keep(*openings);
+  openings->setOrder("code");
+  if (!openings->seek(padded(account, 6) + padded(branch, 6), engine::CompareMode::Exact)) return 0;
+  return paiseOf(openings->number("opbal"));
+}
+
+AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
+  AccountLedger result;
+  result.opening = yearOpening(session, scope.account, scope.branch);
+  Table& ledger = companyTable(session, "lgr");
+  KeepPlace keep(ledger);
+  ledger.setOrder("code");
+  const std::string key = padded(scope.account, 6);
+  if (!scope.account.empty() && ledger.seek(key, engine::CompareMode::Prefix)) {
+    const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt"),
+              fBranch = ledger.fieldIndex("f_mbrnch");
+    const std::string branch = padded(scope.branch, 6);
+    Paise running = 0;
+    bool started = false;
+    ledger.scanWhile(
+        [&](const engine::Record& r) { return r.raw(fMas) == key && std::string(r.raw(fDate)) <= scope.to; },
+        [&](const engine::Record& r) {
+          if (!scope.branch.empty() && r.raw(fBranch) != branch) return;
+          const Paise amt = paiseOf(r.raw(fAmt));
+          const std::string date(r.raw(fDate));
+          if (date < scope.from) {
+            result.opening += amt;
+            return;
+          }
+          if (!started) {
+            running = result.opening;
+            started = true;
+          }
+          running += amt;
+          (amt < 0 ? result.debits : result.credits) += amt < 0 ? -amt : amt;
+          LedgerLine line;
+          line.recno = r.recno();
+          line.date = date;
+          line.unq = r.text("unq");
+          line.amt = amt;
+          line.desa = r.trimmed("desa");
+          line.desb = r.trimmed("desb");
+          line.des3 = r.trimmed("des3");
+          line.des4 = r.trimmed("des4");
+          line.bal = running;
+          result.lines.push_back(std::move(line));
+        });
+  }
+  result.closing = result.lines.empty() ? result.opening : result.lines.back().bal;
+  return result;
+}
+
+std::string amountText(Paise amount) {
+  char buf[32];
+  const Paise a = std::llabs(amount);
+  std::snprintf(buf, sizeof buf, "%12lld.%02lld", static_cast<long long>(a / 100), static_cast<long long>(a % 100));
+  // 12 characters in all, the decimals included.
+  std::string s(buf);
+  std::string digits = s.substr(s.find_first_not_of(' '));
+  if (digits.size() < 12) digits.insert(0, 12 - digits.size(), ' ');
+  return digits;
+}
+
+std::string balanceText(Paise balance) { return amountText(balance) + (balance < 0 ? " Dr" : " Cr"); }
+
+int postDueChallans(Session& session) {
+  Table& ledger = companyTable(session, "lgr");
+  KeepPlace keepLedger(ledger);
+  // The last sales document's date, in date and bill-number order.
+  std::string lastKey;
+  if (Table* sales = session.workspace().byAlias("twslh")) {
+    KeepPlace keep(*sales);
+    sales->setOrder("");
+    for (sales->goTop(); !sales->eof(); sales->skip()) {
+      std::string k = sales->text("date") + sales->text("bn");
+      if (k > lastKey) lastKey = k;
+    }
+  }
+  const std::string last = lastKey.substr(0, std::min<std::size_t>(8, lastKey.size()));
+  TableLock lock(session, ledger);
+  deleteKeyed(ledger, "SIP");
+  int written = 0;
+  if (Table* challans = session.workspace().byAlias("topenh")) {
+    KeepPlace keep(*challans);
+    challans->setOrder("");
+    for (challans->goTop(); !challans->eof(); challans->skip()) {
+      if (!challans->trimmed("bunq").empty() && !(challans->text("bndate") > last)) continue;
+      ledger.appendRecord({{"date", Value(challans->text("date"))},
+                           {"unq", Value("SIP" + challans->text("unq"))},
+                           {"amt", Value(-challans->number("netamt"))},
+                           {"desa", Value("CHALLAN NO. :" + withoutBlanks(challans->text("psno")))},
+                           {"f_mas", Value(challans->text("f_mas"))},
+                           {"f_mbrnch", Value(session.globals().branchcode)}});
+      ++written;
+    }
+  }
+  return written;
+}
+
+int postCashBills(Session& session) {
+  Table& ledger = companyTable(session, "lgr");
+  KeepPlace keepLedger(ledger);
+  TableLock lock(session, ledger);
+  deleteKeyed(ledger, "CSH");
+  int written = 0;
+  if (Table* sales = session.workspace().byAlias("twslh")) {
+    KeepPlace keep(*sales);
+    sales->setOrder("");
+    for (sales->goTop(); !sales->eof(); sales->skip()) {
+      if (static_cast<int>(sales->number("cscr")) != 2) continue;
+      const double net = sales->number("netamt");
+      const std::string bill = withoutBlanks(sales->text("bn"));
+      for (int side = 0; side < 2; ++side) {
+        ledger.appendRecord({{"date", Value(sales->text("date"))},
+                             {"unq", Value("CSH" + sales->text("unq"))},
+                             {"amt", Value(side == 0 ? -net : net)},
+                             {"desa", Value((side == 0 ? "CASH MEMO NO. :" : "CASH RECEIVED OF :") + bill)},
+                             {"f_mas", Value(sales->text("f_mas"))},
+                             {"f_mbrnch", Value(session.globals().branchcode)}});
+        ++written;
+      }
+    }
+  }
+  return written;
+}
+
+void removeTemporaryLines(Session& session) {
+  Table& ledger = companyTable(session, "lgr");
+  KeepPlace keep(ledger);
+  TableLock lock(session, ledger);
+  deleteKeyed(ledger, "SIP");
+  deleteKeyed(ledger, "CSH");
+}
+
+}  // namespace orv::programs::accounts

@@ -1,0 +1,72 @@
+#pragma once
+// The account ledger of one account over a period, for one branch or all:
+// the opening balance, every ledger row of the period with its running
+// balance, the closing balance and the period's debits and credits, as the
+// ledger screen shows them and the ledger print writes them.
+//
+// Read only: the running balances are worked out in memory for the caller
+// and never written into the shared ledger rows, so one seat's view never
+// changes what another seat's list shows.
+//
+// Also the temporary ledger lines of the ledger screen: pending challans
+// ("SIP") and cash bills ("CSH"), written so that they count in every
+// ledger-based report while the screen is open, and removed when it closes.
+#include <string>
+#include <vector>
+
+#include "lib/session.h"
+#include "programs/accounts/money.h"
+
+namespace orv::programs::accounts {
+
+struct LedgerScope {
+  std::string account;  // account code
+  std::string from, to; // yyyymmdd, both included
+  // Branch Wise: the rows of `branch` and the account's per-branch opening;
+  // All Branches (`branch` blank): every row and the company opening.
+  std::string branch;
+};
+
+struct LedgerLine {
+  std::uint32_t recno = 0;  // the ledger row
+  std::string date;         // yyyymmdd
+  std::string unq;          // ledger key
+  Paise amt = 0;            // negative debit, positive credit
+  std::string desa, desb, des3, des4;
+  Paise bal = 0;            // running balance after the row
+};
+
+struct AccountLedger {
+  Paise opening = 0;
+  std::vector<LedgerLine> lines;
+  Paise closing = 0;
+  Paise debits = 0;   // as a positive amount
+  Paise credits = 0;
+};
+
+// The account's year opening for the scope: `mas.opbal` for all branches,
+// the `tmas` row of the account and branch (0 without one) for one branch.
+Paise yearOpening(Session& session, const std::string& account, const std::string& branch);
+
+// The ledger of the scope, rows in date and key order (rows of equal key in
+// the order written). Seeks the account in the ledger's `code` order and
+// reads only its rows; the ledger's order and position are kept.
+AccountLedger accountLedger(Session& session, const LedgerScope& scope);
+
+// "1,234.00 Dr" style text of a balance: the magnitude in 12 characters with
+// two decimals, a blank and "Dr" (below zero) or "Cr" (zero or above).
+std::string balanceText(Paise balance);
+// A magnitude in 12 characters with two decimals.
+std::string amountText(Paise amount);
+
+// "Post Due Challan To Ledger": replaces the "SIP" lines by one debit line
+// per challan not billed, or billed by an invoice dated after the last sales
+// document's date, for the working branch. Returns the lines written.
+int postDueChallans(Session& session);
+// "Post Cash Bill To Ledger": replaces the "CSH" lines by a debit and a
+// credit line per cash sales document. Returns the lines written.
+int postCashBills(Session& session);
+// Removes every temporary ledger line ("SIP" and "CSH" keys).
+void removeTemporaryLines(Session& session);
+
+}  // namespace orv::programs::accounts

@@ -1,0 +1,52 @@
+#pragma once
+// Amounts of the account tables as whole paise, so that sums over a year of
+// ledger rows are exact; and the small reads the account reports share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/table.h"
+#include "lib/session.h"
+
+namespace orv::programs::accounts {
+
+using Paise = std::int64_t;
+
+// A number field's stored text (blank padded, optional sign, a point and
+// any number of decimals) in paise, rounded half away from zero past two
+// decimals; blank or unreadable text reads 0.
+Paise paiseOf(std::string_view stored);
+inline double rupees(Paise p) { return static_cast<double>(p) / 100.0; }
+Paise paiseOf(double rupees);
+
+// The company's table under `alias`; throws engine::UsageError naming the
+// alias when it is not open.
+engine::Table& companyTable(Session& session, std::string_view alias);
+
+// A text without surrounding blanks.
+std::string trim(std::string_view text);
+
+// Whether `code` is the own account of a cash or bank book (book code + "BBB").
+inline bool isBookAccount(std::string_view code) {
+  std::string_view t = code;
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t.size() >= 3 && t.substr(t.size() - 3) == "BBB";
+}
+
+// Keeps a table's current order and record for a scope: report code walks
+// the company's shared work areas, where screens keep their own position.
+class KeepPlace {
+ public:
+  explicit KeepPlace(engine::Table& table);
+  ~KeepPlace();
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  engine::Table& table_;
+  std::string order_;
+  std::uint32_t recno_;
+  bool eof_;
+};
+
+}  // namespace orv::programs::accounts

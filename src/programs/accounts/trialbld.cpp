@@ -1,0 +1,292 @@
+#include "programs/accounts/trialbld.h"
+
+#include <thread>
+#include <unordered_map>
+
+#include "data/company_globals.h"
+#include "engine/query.h"
+#include "lib/locks.h"
+#include "programs/accounts/money.h"
+#include "programs/accounts/stkvaltbl.h"
+
+namespace orv::programs::accounts {
+namespace {
+
+using engine::Record;
+using engine::Table;
+using engine::Value;
+
+constexpr std::uint32_t kTrialDateRecord = 2;
+
+struct Account {
+  std::uint32_t recno = 0;  // 0: added by this build
+  std::string code;         // trimmed
+  std::string ownSchedule;  // f_msch, trimmed
+  Paise opbal = 0;
+  Paise clbal = 0;
+  std::string reportSchedule;  // f_asch after the build
+  Paise storedClbal = 0;
+  std::string storedSchedule;
+};
+
+struct Schedule {
+  std::uint32_t recno = 0;
+  std::string altsch;
+  int pschtype = 0;
+  Paise total = 0;
+  Paise stored = 0;
+  std::vector<std::uint32_t> repeats;  // later rows of the same code: total 0
+};
+
+// Whether an account of this own schedule moves to the alternate schedule
+// with this balance: a debit under liabilities, a credit under assets, and
+// under the trading and profit and loss heads the sign opposite to the
+// schedule's side. Other heads and sides never move.
+bool unusualSign(const std::string& ownSchedule, int pschtype, Paise balance) {
+  if (ownSchedule.empty()) return false;
+  switch (ownSchedule[0]) {
+    case 'A': return balance < 0;
+    case 'B': return balance > 0;
+    case 'C':
+    case 'D':
+      if (pschtype == 1) return balance > 0;
+      if (pschtype == 2) return balance < 0;
+      return false;
+    default: return false;
+  }
+}
+
+// Per-account ledger totals up to a date, from one record-order pass over
+// the ledger in parallel parts (each part sums into its own map).
+std::unordered_map<std::string, Paise> ledgerTotals(Table& ledger, const std::string& asOn) {
+  const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt");
+  const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<std::unordered_map<std::string_view, Paise>> partial(parts);
+  const std::string_view last(asOn);
+  engine::query::scanRecords(ledger, parts, [&](unsigned part, const Record& r) {
+    if (r.raw(fDate) > last) return;
+    // The mapping outlives the scan, so the code's bytes can key the map.
+    partial[part][r.raw(fMas)] += paiseOf(r.raw(fAmt));
+  });
+  std::unordered_map<std::string, Paise> totals;
+  for (const auto& m : partial)
+    for (const auto& [code, amount] : m) totals[trim(code)] += amount;
+  return totals;
+}
+
+// Per-book sums of the cash-book rows up to a date.
+std::unordered_map<std::string, Paise> bookTotals(Table& lines, const std::string& asOn) {
+  const int fBook = lines.fieldIndex("f_mbook"), fDate = lines.fieldIndex("date"), fAmt = lines.fieldIndex("amt");
+  std::unordered_map<std::string, Paise> totals;
+  engine::query::scanRecords(lines, 1, [&](unsigned, const Record& r) {
+    if (r.raw(fDate) > std::string_view(asOn)) return;
+    totals[trim(r.raw(fBook))] += paiseOf(r.raw(fAmt));
+  });
+  return totals;
+}
+
+}  // namespace
+
+std::string trialBalanceDate(Session& session) {
+  Table& para = companyTable(session, "mpara");
+  KeepPlace keep(para);
+  if (para.recordCount() < kTrialDateRecord) return {};
+  para.go(kTrialDateRecord);
+  return para.date("date");
+}
+
+void setTrialBalanceDate(Session& session, const std::string& yyyymmdd) {
+  Table& para = companyTable(session, "mpara");
+  KeepPlace keep(para);
+  if (para.recordCount() < kTrialDateRecord) {
+    // The parameter table is read by record number; a short one gets the
+    // blank records before the one the date lives in.
+    TableLock grow(session, para);
+    while (para.recordCount() < kTrialDateRecord) para.appendBlank();
+  }
+  RecordLock lock(session, para, kTrialDateRecord);
+  para.go(kTrialDateRecord);
+  para.replace("date", Value::date(yyyymmdd));
+}
+
+std::vector<ClosingStockLine> fbclstkf(Session& session, bool stkfeed, const std::string& asOn,
+                                       const ClosingStockWindow& window) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  std::map<std::string, double> computed;
+  if (g.AUTOCLSTK) computed = closingStockValues(session, asOn);
+  std::vector<ClosingStockLine> lines;
+  Table& categories = companyTable(session, "stc");
+  {
+    KeepPlace keep(categories);
+    for (categories.goTop(); !categories.eof(); categories.skip()) {
+      ClosingStockLine line;
+      line.code = categories.trimmed("code");
+      line.name = categories.trimmed("name");
+      line.clstock = categories.number("clstock");
+      if (g.AUTOCLSTK) {
+        auto it = computed.find(line.code);
+        line.clstock = it == computed.end() ? 0.0 : it->second;
+      }
+      lines.push_back(std::move(line));
+    }
+  }
+  if (stkfeed && window) window(lines);
+  return lines;
+}
+
+TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> tbdt, const ClosingStockWindow& window) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  TrialBuild result;
+  result.asOn = tbdt ? *tbdt : trialBalanceDate(session);
+  const std::string& asOn = result.asOn;
+  result.openingOnly = asOn < g.dtbegfyr;
+
+  // Step 4.1 and the window come first, outside the locks.
+  std::vector<ClosingStockLine> stock;
+  const bool stockChanged = !result.openingOnly && (g.AUTOCLSTK || stkfeed);
+  if (!result.openingOnly) stock = fbclstkf(session, stkfeed, asOn, window);
+
+  Table& accounts = companyTable(session, "mas");
+  Table& schedules = companyTable(session, "sch");
+  Table& categories = companyTable(session, "stc");
+  KeepPlace keepAccounts(accounts), keepSchedules(schedules), keepCategories(categories);
+  // One build at a time across seats: every build takes these three locks in
+  // this order and keeps them to its last write.
+  TableLock lockAccounts(session, accounts);
+  TableLock lockSchedules(session, schedules);
+  TableLock lockCategories(session, categories);
+
+  if (stockChanged) {
+    std::unordered_map<std::string, double> typed;
+    for (const ClosingStockLine& l : stock) typed[l.code] = l.clstock;
+    for (categories.goTop(); !categories.eof(); categories.skip()) {
+      auto it = typed.find(categories.trimmed("code"));
+      if (it != typed.end() && paiseOf(categories.number("clstock")) != paiseOf(it->second))
+        categories.replace("clstock", Value(it->second));
+    }
+  }
+
+  // The masters as they are now, under the locks.
+  std::vector<Account> list;
+  std::unordered_map<std::string, std::size_t> byCode;
+  accounts.setOrder("");
+  {
+    const int fCode = accounts.fieldIndex("code"), fSch = accounts.fieldIndex("f_msch"),
+              fOp = accounts.fieldIndex("opbal"), fCl = accounts.fieldIndex("clbal"),
+              fAsch = accounts.fieldIndex("f_asch");
+    engine::query::scanRecords(accounts, 1, [&](unsigned, const Record& r) {
+      Account a;
+      a.recno = r.recno();
+      a.code = trim(r.raw(fCode));
+      a.ownSchedule = trim(r.raw(fSch));
+      a.opbal = paiseOf(r.raw(fOp));
+      a.storedClbal = paiseOf(r.raw(fCl));
+      a.storedSchedule = trim(r.raw(fAsch));
+      byCode.emplace(a.code, list.size());
+      list.push_back(std::move(a));
+    });
+  }
+  std::unordered_map<std::string, Schedule> scheduleByCode;
+  std::vector<std::string> scheduleOrder;
+  for (schedules.setOrder(""), schedules.goTop(); !schedules.eof(); schedules.skip()) {
+    Schedule s;
+    s.recno = schedules.recno();
+    s.altsch = schedules.trimmed("altsch");
+    s.pschtype = static_cast<int>(schedules.number("pschtype"));
+    s.stored = paiseOf(schedules.number("clbal"));
+    const std::string code = schedules.trimmed("code");
+    auto [it, fresh] = scheduleByCode.emplace(code, s);
+    if (fresh)
+      scheduleOrder.push_back(code);
+    else if (s.stored != 0)
+      it->second.repeats.push_back(s.recno);
+  }
+  auto find = [&](const std::string& code) -> Account* {
+    auto it = byCode.find(code);
+    return it == byCode.end() ? nullptr : &list[it->second];
+  };
+
+  if (result.openingOnly) {
+    for (Account& a : list) a.clbal = a.opbal;
+  } else {
+    // Closing stock: credited to each category's closing-stock account, the
+    // total debited to the inventory account (set, not added).
+    Paise total = 0;
+    for (const ClosingStockLine& l : stock) total += paiseOf(l.clstock);
+    for (categories.goTop(); !categories.eof(); categories.skip())
+      if (Account* a = find(categories.trimmed("f_masc"))) a->clbal += paiseOf(categories.number("clstock"));
+    if (!g.cdinve.empty())
+      if (Account* inv = find(trim(g.cdinve))) inv->clbal = -total;
+
+    // Cash and bank books: the book's account holds minus its rows' sum.
+    Table& books = companyTable(session, "bk");
+    const auto bookSums = bookTotals(companyTable(session, "tcbl"), asOn);
+    {
+      KeepPlace keepBooks(books);
+      for (books.goTop(); !books.eof(); books.skip()) {
+        const std::string code = books.trimmed("code");
+        if (code.empty() || (code[0] != 'C' && code[0] != 'B')) continue;
+        Account* a = find(code + "BBB");
+        if (a == nullptr) continue;
+        auto it = bookSums.find(code);
+        a->clbal = it == bookSums.end() ? 0 : -it->second;
+      }
+    }
+
+    // Ledger totals take the place of what the steps before put there.
+    for (const auto& [code, amount] : ledgerTotals(companyTable(session, "lgr"), asOn)) {
+      if (amount == 0 || isBookAccount(code)) continue;
+      if (Account* a = find(code)) {
+        a->clbal = amount;
+      } else {
+        Account added;
+        added.code = code;
+        added.clbal = amount;
+        byCode.emplace(code, list.size());
+        list.push_back(std::move(added));
+        result.addedAccounts.push_back(code);
+      }
+    }
+    for (Account& a : list)
+      if (!isBookAccount(a.code)) a.clbal += a.opbal;
+  }
+
+  // Reporting schedules and schedule totals.
+  for (Account& a : list) {
+    a.reportSchedule = a.ownSchedule;
+    if (a.clbal == 0) continue;
+    auto own = scheduleByCode.find(a.ownSchedule);
+    if (own != scheduleByCode.end() && !own->second.altsch.empty() &&
+        unusualSign(a.ownSchedule, own->second.pschtype, a.clbal))
+      a.reportSchedule = own->second.altsch;
+  }
+  for (const Account& a : list) {
+    auto s = scheduleByCode.find(a.reportSchedule);
+    if (!a.reportSchedule.empty() && s != scheduleByCode.end()) s->second.total += a.clbal;
+  }
+
+  // Writes: only the rows whose stored figures differ; the result is the
+  // same as rewriting every row, at a fraction of the record writes.
+  for (const Account& a : list) {
+    if (a.recno == 0) {
+      accounts.appendRecord({{"code", Value(a.code)}, {"name", Value(a.code)}, {"clbal", Value(rupees(a.clbal))}});
+      continue;
+    }
+    if (a.clbal == a.storedClbal && a.reportSchedule == a.storedSchedule) continue;
+    accounts.go(a.recno);
+    accounts.replace({{"clbal", Value(rupees(a.clbal))}, {"f_asch", Value(a.reportSchedule)}});
+  }
+  for (const std::string& code : scheduleOrder) {
+    const Schedule& s = scheduleByCode[code];
+    for (std::uint32_t recno : s.repeats) {
+      schedules.go(recno);
+      schedules.replace("clbal", Value(0.0));
+    }
+    if (s.total == s.stored) continue;
+    schedules.go(s.recno);
+    schedules.replace("clbal", Value(rupees(s.total)));
+  }
+  return result;
+}
+
+}  // namespace orv::programs::accounts

@@ -1,0 +1,53 @@
+#pragma once
+// Golden workbooks of the account reports: the written workbook text is
+// compared with tests/programs/accounts/golden/<name>; with ORV_UPDATE_GOLDEN
+// set in the environment the file is rewritten instead.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "report/workbook.h"
+#include "report/xmlobj.h"
+
+namespace orv::programs::accounts::testing {
+
+inline std::string workbookText(const report::xmlobj& x) {
+  std::ostringstream out;
+  report::writeWorkbook(x.finishedWorkbook(), out);
+  return out.str();
+}
+
+inline void expectGolden(const std::string& text, const std::string& name) {
+  const auto file = std::filesystem::path(ORV_SOURCE_DIR) / "tests" / "programs" / "accounts" / "golden" / name;
+  if (std::getenv("ORV_UPDATE_GOLDEN")) {
+    std::ofstream(file, std::ios::binary) << text;
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  const std::string golden = s.str();
+  if (golden == text) return;
+  std::istringstream a(golden), b(text);
+  std::string la, lb;
+  int line = 1;
+  while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
+  ADD_FAILURE() << name << " differs at line " << line << ":\n golden: " << la << "\n written: " << lb;
+}
+
+// The text of every cell of a workbook row (1-based), "" for a gap.
+inline std::vector<std::string> rowTexts(const report::xmlobj& x, long row) {
+  std::vector<std::string> out;
+  for (const report::Cell& c : x.workbook().cells) {
+    if (c.row != row) continue;
+    if (out.size() < static_cast<std::size_t>(c.column)) out.resize(static_cast<std::size_t>(c.column));
+    out[static_cast<std::size_t>(c.column - 1)] = c.value;
+  }
+  return out;
+}
+
+}  // namespace orv::programs::accounts::testing

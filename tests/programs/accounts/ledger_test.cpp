@@ -1,0 +1,117 @@
+// The account ledger: openings by branch scope, running balances worked out
+// without writing the shared rows, texts of balances, temporary lines.
+#include "programs/accounts/ledger.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "accounts_fixture.h"
+
+namespace orv::programs::accounts::testing {
+namespace {
+
+class LedgerTest : public AccountsCompany {
+ protected:
+  void SetUp() override {
+    AccountsCompany::SetUp();
+    account("P00001", "A01", 1000);
+    add("masot", {{"code", Value("P00001")}, {"f_mbrnch", Value("000001")}, {"opbal", Value(300.0)}});
+    ledger("P00001", "20240410", -200, "S01000002", "000000", "SALE 2");
+    ledger("P00001", "20240410", 50, "C01000001", "000001", "CASH 1");
+    ledger("P00001", "20240410", -100, "S01000001", "000000", "SALE 1");
+    ledger("P00001", "20240601", 400, "B01000001", "000001", "BANK");
+    ledger("P00001", "20250101", -25, "J01000001", "000000", "JOURNAL");
+    ledger("P00002", "20240410", 9999);
+  }
+  AccountLedger view(const std::string& from, const std::string& to, const std::string& branch = "") {
+    return accountLedger(session, {"P00001", from, to, branch});
+  }
+};
+
+TEST_F(LedgerTest, AllBranchesRunsFromTheCompanyOpeningInDateAndKeyOrder) {
+  AccountLedger l = view("20240401", "20250331");
+  ASSERT_EQ(l.lines.size(), 5u);
+  std::vector<std::string> keys;
+  std::vector<Paise> balances;
+  for (const LedgerLine& line : l.lines) keys.push_back(trim(line.unq)), balances.push_back(line.bal);
+  EXPECT_EQ(keys, (std::vector<std::string>{"C01000001", "S01000001", "S01000002", "B01000001", "J01000001"}));
+  EXPECT_EQ(balances, (std::vector<Paise>{105000, 95000, 75000, 115000, 112500}));
+  EXPECT_EQ(l.opening, 100000);
+  EXPECT_EQ(l.closing, 112500);
+  EXPECT_EQ(l.debits, 32500);
+  EXPECT_EQ(l.credits, 45000);
+}
+
+TEST_F(LedgerTest, BranchWiseUsesThePerBranchOpeningAndThatBranchsRowsOnly) {
+  AccountLedger l = view("20240501", "20250331", "000001");
+  EXPECT_EQ(l.opening, 35000);  // 300 + the branch's 50 before the period
+  ASSERT_EQ(l.lines.size(), 1u);
+  EXPECT_EQ(l.closing, 75000);
+  // A branch without an opening row starts from zero.
+  EXPECT_EQ(view("20240401", "20250331", "000009").opening, 0);
+}
+
+TEST_F(LedgerTest, PeriodWithoutRowsClosesOnItsOpening) {
+  AccountLedger l = view("20240701", "20241231");
+  EXPECT_TRUE(l.lines.empty());
+  EXPECT_EQ(l.opening, 115000);
+  EXPECT_EQ(l.closing, l.opening);
+  EXPECT_EQ(l.debits, 0);
+  EXPECT_EQ(l.credits, 0);
+}
+
+TEST_F(LedgerTest, ViewWritesNothingIntoTheSharedLedgerRows) {
+  engine::Table& lgr = table("lgr");
+  lgr.flush();
+  auto bytes = [&] {
+    std::ifstream in(lgr.path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string before = bytes();
+  AccountLedger l = view("20240401", "20250331");
+  ASSERT_FALSE(l.lines.empty());
+  EXPECT_EQ(bytes(), before);
+  for (lgr.goTop(); !lgr.eof(); lgr.skip()) EXPECT_EQ(lgr.number("bal"), 0);
+}
+
+TEST(LedgerTexts, BalancesShowMagnitudeAndSideWithZeroAsCredit) {
+  EXPECT_EQ(balanceText(0), "        0.00 Cr");
+  EXPECT_EQ(balanceText(-123456), "     1234.56 Dr");
+  EXPECT_EQ(balanceText(5), "        0.05 Cr");
+  EXPECT_EQ(amountText(-99999999999), "999999999.99");
+}
+
+TEST_F(LedgerTest, TemporaryLinesAreReplacedOnEachPressAndRemovedOnClose) {
+  session.globals().branchcode = "000001";
+  add("twslh", {{"unq", Value("000010")}, {"date", Value("20240501")}, {"bn", Value("B 10")},
+                {"f_mas", Value("P00001")}, {"cscr", Value(2)}, {"netamt", Value(500.0)}});
+  add("twslh", {{"unq", Value("000011")}, {"date", Value("20240502")}, {"bn", Value("11")},
+                {"f_mas", Value("P00001")}, {"cscr", Value(1)}, {"netamt", Value(70.0)}});
+  add("topenh", {{"unq", Value("000020")}, {"date", Value("20240420")}, {"psno", Value(" C 7")},
+                 {"f_mas", Value("P00001")}, {"netamt", Value(80.0)}});  // pending
+  add("topenh", {{"unq", Value("000021")}, {"date", Value("20240421")}, {"bunq", Value("000011")},
+                 {"bndate", Value("20240502")}, {"f_mas", Value("P00001")}, {"netamt", Value(70.0)}});  // billed
+  add("topenh", {{"unq", Value("000022")}, {"date", Value("20240422")}, {"bunq", Value("000099")},
+                 {"bndate", Value("20240601")}, {"f_mas", Value("P00001")}, {"netamt", Value(9.0)}});  // billed later
+  EXPECT_EQ(postDueChallans(session), 2);
+  EXPECT_EQ(postDueChallans(session), 2);
+  EXPECT_EQ(postCashBills(session), 2);
+  EXPECT_EQ(postCashBills(session), 2);
+  AccountLedger l = view("20240401", "20250331");
+  std::vector<std::string> temporary;
+  for (const LedgerLine& line : l.lines)
+    if (line.unq.rfind("SIP", 0) == 0 || line.unq.rfind("CSH", 0) == 0)
+      temporary.push_back(trim(line.unq) + " " + std::to_string(line.amt) + " " + line.desa);
+  EXPECT_EQ(temporary, (std::vector<std::string>{"SIP000020 -8000 CHALLAN NO. :C7", "SIP000022 -900 CHALLAN NO. :",
+                                                 "CSH000010 -50000 CASH MEMO NO. :B10",
+                                                 "CSH000010 50000 CASH RECEIVED OF :B10"}));
+  EXPECT_EQ(view("20240401", "20250331", "000001").lines.size(), 6u);
+  removeTemporaryLines(session);
+  EXPECT_EQ(view("20240401", "20250331").lines.size(), 5u);
+}
+
+}  // namespace
+}  // namespace orv::programs::accounts::testing
