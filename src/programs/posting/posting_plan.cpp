@@ -99,6 +99,8 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
 
   {
     KeepPlace keepLgr(lgr);
+    // The header lock once for all of the document's rows, not once a row.
+    Table::BatchAppend batch(lgr);
     if (plan.removeLedger)
       removeRows(lgr, "unq", plan.key, [](const engine::Record&) { return true; });
     if (plan.ledgerByPstunq.any()) removeRows(lgr, "pstunq", plan.key, byAccounts(plan.ledgerByPstunq));
