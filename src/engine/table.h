@@ -54,6 +54,8 @@ class Table;
 class Record {
  public:
   std::uint32_t recno() const { return recno_; }
+  // Marked deleted ('*'); a flag byte that is neither '*' nor blank is
+  // damage, counted in the table's warnings() and read as deleted.
   bool deleted() const;
   // The field's text as stored (fixed width, blank padded; decoded to UTF-8
   // for tables in a Windows code page), and without trailing blanks.
@@ -220,6 +222,8 @@ class Table {
   // Table in between runs under it. Other seats' appends and reads of
   // changed rows wait meanwhile: keep the batch to the writes, never across
   // a message or question. Nests; cursors and exclusive use need no lock.
+  // Another Table object on the same file must not be read by this thread
+  // while the batch runs: its reads of others' changes wait for the lock.
   class BatchAppend {
    public:
     explicit BatchAppend(Table& table);
