@@ -1549,6 +1549,12 @@ void Table::copyTo(const std::string& path, bool withDeleted) {
   t.header.codePageMark = d.header.codePageMark;
   t.codePage = d.codePage;
   t.fixed[29] = d.header.codePageMark;
+  if (t.codePage != CodePage::Utf8) {
+    t.writeAt(29, &t.fixed[29], 1);  // on disk even when no row follows
+    struct stat st {};
+    ::fstat(t.fd, &st);
+    writeCodePageFile(t.path, t.codePage, st.st_mode & 0666);
+  }
   bool shown = d.showDeleted;
   d.showDeleted = withDeleted;
   std::uint32_t keep = d.recno;
