@@ -120,8 +120,10 @@ class Table {
   // segment by segment; backslashes separate folders; a drive letter is
   // ignored. Throws FileError for a missing or damaged file, InUseError when
   // the mode conflicts with another opener (any process, this one included).
-  // A record count larger than the file holds opens with the rows really
-  // present and a warning in warnings().
+  // A header whose lengths disagree with the file (a record count larger
+  // than the file holds, a header or record length that does not fit it)
+  // opens read-only, with the rows really present and a warning in
+  // warnings() naming the file and the reason (see writable()).
   static std::unique_ptr<Table> open(const std::string& path,
                                      OpenMode mode = OpenMode::Shared);
 
