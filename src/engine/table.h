@@ -211,7 +211,10 @@ class Table {
   // Sets fields of the current record. Text is cut at the width (never
   // splitting a UTF-8 character); a number is rounded to the field's
   // decimals and refused with ValueError (naming table, field and value)
-  // when it does not fit; dates take "yyyymmdd" or blank. Several fields at
+  // when it does not fit, and so is text (or a memo) holding a character
+  // the table's code page cannot store; dates take "yyyymmdd" or blank,
+  // date-times "yyyymmddhhmmss". A table that is not writable() refuses
+  // with FileError. Several fields at
   // once are written as one record write.
   void replace(std::string_view field, const Value& value);
   void replace(const std::vector<std::pair<std::string, Value>>& values);
