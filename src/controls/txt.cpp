@@ -266,8 +266,8 @@ class ByteLimit : public QValidator {
 
 void txt::setMaxLength(int bytes) {
   maxBytes_ = std::max(0, bytes);
-  // A character takes at least one byte: no more characters than bytes.
-  QLineEdit::setMaxLength(maxBytes_ > 0 ? maxBytes_ : 32767);
+  // The bytes are counted by the validator, which says why it refuses.
+  QLineEdit::setMaxLength(32767);
   if (maxBytes_ > 0 && !dynamic_cast<const ByteLimit*>(validator())) setValidator(new ByteLimit(this));
 }
 
