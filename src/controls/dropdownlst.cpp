@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QGuiApplication>
 
+#include "controls/control_ui.h"
 #include "controls/masters.h"
 #include "engine/path.h"
 #include "engine/text.h"
@@ -490,7 +491,10 @@ bool dropdownlst::textKey(QKeyEvent* k) {
     if (row >= 0) {
       setCurrent(row, false);
     } else {
-      ScreenContext::of(this).session().ui().wait("Not Found", 1.0);
+      // Said for a second beside the box; the typing goes on.
+      Session& session = ScreenContext::of(this).session();
+      if (ControlUi* cui = controlUi(session)) cui->notice(Text1, "Not Found", 1.0);
+      else session.ui().wait("Not Found", 1.0);
     }
   }
   return false;  // the character goes into the box as typed

@@ -270,9 +270,9 @@ std::optional<double> QtUi::calculator(double start) {
   return Expression(edit->text().toStdString()).value();
 }
 
-void QtUi::notice(QWidget* near, const std::string& text) {
+void QtUi::notice(QWidget* near, const std::string& text, double seconds) {
   const QPoint at = near ? near->mapToGlobal(QPoint(0, near->height())) : QCursor::pos();
-  QToolTip::showText(at, q(text), near, QRect(), 2500);
+  QToolTip::showText(at, q(text), near, QRect(), static_cast<int>(seconds * 1000));
 }
 
 }  // namespace orv::controls

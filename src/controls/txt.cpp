@@ -348,6 +348,14 @@ void txt::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab) &&
       !valid())
     return;
+  // Enter leaves the box for the next control, as Tab does; it never
+  // presses the screen's default button.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+    emit returnPressed();
+    e->accept();
+    focusNextChild();
+    return;
+  }
   QLineEdit::keyPressEvent(e);
 }
 

@@ -241,6 +241,34 @@ TEST_F(ScreenLayoutTest, a_text_box_refuses_input_beyond_its_field_bytes) {
   EXPECT_EQ(ui.notices.size(), 1u);
 }
 
+// Enter leaves a text box for the next control, as Tab does, and never
+// presses the screen's default button.
+TEST_F(ScreenLayoutTest, enter_in_a_text_box_moves_on_without_pressing_the_default_button) {
+  QDialog* d = makeDialog();
+  auto* form = new QFormLayout(d);
+  auto* first = new txt(d, "txtname");
+  auto* second = new txt(d, "txtshort");
+  auto* save = new QPushButton("Save", d);
+  save->setDefault(true);
+  form->addRow("Name", first);
+  form->addRow("Short", second);
+  form->addRow(save);
+  int pressed = 0;
+  QObject::connect(save, &QPushButton::clicked, [&] { ++pressed; });
+  showAt(d, {400, 200});
+  d->activateWindow();
+  first->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(first->hasFocus());
+  key(first, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(second->hasFocus());
+  key(second, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(pressed, 0);
+  EXPECT_TRUE(d->isVisible());
+}
+
 // The popup choices that change every user's screens need the right of the
 // look settings; without it they are refused and nothing is written.
 TEST_F(ScreenLayoutTest, look_choices_for_every_user_need_the_right) {
