@@ -126,6 +126,7 @@ class dropdownlst : public QWidget, public OwnControl {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void init();
@@ -149,6 +150,7 @@ class dropdownlst : public QWidget, public OwnControl {
   bool initialised_ = false;
   bool expanded_ = false;
   bool newEntry_ = false;
+  bool assigned_ = false;  // the screen has assigned a code
   bool notFound_ = false;
   bool internalFocus_ = false;
   int sourcetype_ = 0;

@@ -211,6 +211,33 @@ TEST_F(ScreenLayoutTest, the_prefix_search_shows_the_row_it_found) {
   EXPECT_EQ(list->Text1->text().toStdString(), "M SCHEDULE");
 }
 
+// A list the screen loads but assigns no code to shows, and reads as, the
+// last choice on that control, else the first row, once the screen shows;
+// a code assigned before showing is kept.
+TEST_F(ScreenLayoutTest, a_list_never_assigned_shows_what_it_reads) {
+  for (const std::string& last : {std::string(), std::string("004")}) {
+    QDialog* d = makeDialog("masacc_list");
+    auto* form = new QFormLayout(d);
+    dropdownlst* list = makeList(d, "cmbsch");
+    dropdownlst* kept = makeList(d, "cmbkept");
+    kept->setSeleval("003");
+    form->addRow("Schedule", list);
+    form->addRow("Other", kept);
+    if (!last.empty()) {
+      LookRow r = LookStore(session).load(list->key());
+      r.lastvalc = last;
+      LookStore(session).save(list->key(), r);
+    }
+    EXPECT_EQ(list->List1->currentRowIndex(), -1);
+    showAt(d, {500, 300});
+    const std::string want = last.empty() ? "001" : last;
+    EXPECT_EQ(list->seleval(), want);
+    EXPECT_EQ(list->Text1->text().toStdString(), (last.empty() ? "A" : "D") + std::string(" SCHEDULE"));
+    EXPECT_EQ(kept->seleval(), "003");
+    dialogs.clear();
+  }
+}
+
 // A box takes no more than its field's bytes: a Devanagari letter is three
 // bytes, so a C(30) field holds ten of them; the keystroke beyond is refused
 // with a word.
