@@ -118,8 +118,13 @@ class Expression {
 QtUi::QtUi(QWidget* parent) : parent_(parent) {}
 QtUi::~QtUi() = default;
 
+// Over the screen the user works in: the top modal screen, else the active
+// window, else the window given. A message parented to a window lying
+// beneath the open screen would show behind it, out of reach.
 QWidget* QtUi::dialogParent() const {
-  return parent_ ? parent_ : QApplication::activeWindow();
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return parent_;
 }
 
 MsgAnswer QtUi::message(const std::string& text, const std::string& title, MsgIcon icon,
