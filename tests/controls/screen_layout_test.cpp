@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -185,6 +186,55 @@ TEST_F(ScreenLayoutTest, a_dropdown_keeps_its_place_and_opens_eight_rows) {
   EXPECT_GE(only->visibleRows(), dropdownlst::kMinRows);
   only->lostevent();
   EXPECT_FALSE(only->List1->isVisible());
+}
+
+// The check opens each drop-down and counts the rows its list shows: a list
+// kept inside a control of 40 pixels shows fewer than eight.
+TEST_F(ScreenLayoutTest, the_dropdown_check_counts_the_rows_on_the_screen) {
+  QDialog* d = makeDialog();
+  auto* form = new QFormLayout(d);
+  dropdownlst* fine = makeList(d, "cmbsch");
+  dropdownlst* shallow = new dropdownlst(d, "cmbshallow");
+  shallow->lostheight = shallow->getheight = 40;  // its list stays inside it
+  shallow->source = [this](Session&) {
+    return engine::query::orderBy(schedules(), [](const engine::Record& r) { return r.text("name"); });
+  };
+  shallow->ialias = "cshallow";
+  shallow->setSourcetype(3);
+  form->addRow("Schedule", fine);
+  form->addRow("Group", shallow);
+  showAt(d, {500, 400});
+  const std::vector<std::string> faults = dropdownFaults(*d);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("cmbshallow"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("rows of its open list"), std::string::npos) << faults[0];
+  EXPECT_FALSE(fine->expanded());
+}
+
+// The probe of a running screen: Esc must close it; a screen that keeps
+// Esc to itself is reported (and closed by the probe).
+TEST_F(ScreenLayoutTest, the_probe_reports_a_screen_that_esc_does_not_close) {
+  class Stubborn : public QDialog {
+   public:
+    void reject() override {}  // Esc does nothing
+  };
+  for (bool stubborn : {false, true}) {
+    std::unique_ptr<QDialog> d(stubborn ? new Stubborn : new QDialog);
+    d->setObjectName(stubborn ? "stubborn" : "plain");
+    auto* layout = new QVBoxLayout(d.get());
+    layout->addWidget(new QLineEdit(d.get()));
+    ScreenVerdict verdict;
+    ScreenObserver before = setScreenObserver([&](QDialog& shown) {
+      ScreenProbe probe;
+      verdict = probe.run(shown, shown.objectName().toStdString());
+    });
+    openScreen(*d, ScreenSize::Fixed);
+    setScreenObserver(before);
+    EXPECT_FALSE(d->isVisible());
+    const bool escFault = std::find(verdict.faults.begin(), verdict.faults.end(),
+                                    "Esc does not close the screen") != verdict.faults.end();
+    EXPECT_EQ(escFault, stubborn);
+  }
 }
 
 // Typing a prefix makes the row found current and scrolls it into the open
