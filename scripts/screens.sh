@@ -7,7 +7,8 @@
 # within a second, Esc closing it), writes DIR/<screen>.png and prints one
 # line a screen and "N passed, N failed". Exits non-zero on any failure.
 #
-#   bash scripts/screens.sh DIR        (ORV_BUILD_DIR: the build folder, default build/)
+#   bash scripts/screens.sh DIR        (ORV_BUILD_DIR: the build folder, default build/;
+#                                       ORV_SCREEN_SIZE: the screen, default 1366x768)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_BUILD_DIR:-$here/build}
@@ -33,7 +34,8 @@ for n in $(seq 90 160); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || { echo "screens.sh: no free display" >&2; exit 2; }
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+size=${ORV_SCREEN_SIZE:-1366x768}
+Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 1 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$display openbox >"$work/openbox.log" 2>&1 &

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QGuiApplication>
 
+#include "controls/control_ui.h"
 #include "controls/masters.h"
 #include "engine/path.h"
 #include "engine/text.h"
@@ -195,6 +196,7 @@ std::string dropdownlst::seleval() {
 
 void dropdownlst::choose(const std::string& code, bool fallback) {
   init();
+  assigned_ = true;
   selevalinternal_ = code;
   notFound_ = false;
   if (!codesele) return;
@@ -490,7 +492,10 @@ bool dropdownlst::textKey(QKeyEvent* k) {
     if (row >= 0) {
       setCurrent(row, false);
     } else {
-      ScreenContext::of(this).session().ui().wait("Not Found", 1.0);
+      // Said for a second beside the box; the typing goes on.
+      Session& session = ScreenContext::of(this).session();
+      if (ControlUi* cui = controlUi(session)) cui->notice(Text1, "Not Found", 1.0);
+      else session.ui().wait("Not Found", 1.0);
     }
   }
   return false;  // the character goes into the box as typed
@@ -584,6 +589,17 @@ bool dropdownlst::eventFilter(QObject* watched, QEvent* event) {
     default: break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// A list whose screen has assigned no code by the time it shows takes, and
+// reads as, what a new entry would: the last choice, else the first row (a
+// box showing nothing while a report reads a blank code prints nothing).
+// Done on showing, when every control of the screen exists for the hooks.
+void dropdownlst::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!assigned_ && codesele && !ialias.empty() && !codes_.empty() && List1 &&
+      List1->currentRowIndex() < 0)
+    setSelevalNew(selevalinternal_);
 }
 
 void dropdownlst::resizeEvent(QResizeEvent* e) {

@@ -118,8 +118,13 @@ class Expression {
 QtUi::QtUi(QWidget* parent) : parent_(parent) {}
 QtUi::~QtUi() = default;
 
+// Over the screen the user works in: the top modal screen, else the active
+// window, else the window given. A message parented to a window lying
+// beneath the open screen would show behind it, out of reach.
 QWidget* QtUi::dialogParent() const {
-  return parent_ ? parent_ : QApplication::activeWindow();
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return parent_;
 }
 
 MsgAnswer QtUi::message(const std::string& text, const std::string& title, MsgIcon icon,
@@ -270,9 +275,9 @@ std::optional<double> QtUi::calculator(double start) {
   return Expression(edit->text().toStdString()).value();
 }
 
-void QtUi::notice(QWidget* near, const std::string& text) {
+void QtUi::notice(QWidget* near, const std::string& text, double seconds) {
   const QPoint at = near ? near->mapToGlobal(QPoint(0, near->height())) : QCursor::pos();
-  QToolTip::showText(at, q(text), near, QRect(), 2500);
+  QToolTip::showText(at, q(text), near, QRect(), static_cast<int>(seconds * 1000));
 }
 
 }  // namespace orv::controls

@@ -266,8 +266,8 @@ class ByteLimit : public QValidator {
 
 void txt::setMaxLength(int bytes) {
   maxBytes_ = std::max(0, bytes);
-  // A character takes at least one byte: no more characters than bytes.
-  QLineEdit::setMaxLength(maxBytes_ > 0 ? maxBytes_ : 32767);
+  // The bytes are counted by the validator, which says why it refuses.
+  QLineEdit::setMaxLength(32767);
   if (maxBytes_ > 0 && !dynamic_cast<const ByteLimit*>(validator())) setValidator(new ByteLimit(this));
 }
 
@@ -348,6 +348,14 @@ void txt::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab) &&
       !valid())
     return;
+  // Enter leaves the box for the next control, as Tab does; it never
+  // presses the screen's default button.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+    emit returnPressed();
+    e->accept();
+    focusNextChild();
+    return;
+  }
   QLineEdit::keyPressEvent(e);
 }
 

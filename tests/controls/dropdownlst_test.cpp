@@ -149,8 +149,10 @@ TEST_F(DropdownTest, a_prefix_not_found_shows_not_found_and_keeps_the_previous_r
   EXPECT_EQ(list->List1->currentRowIndex(), 2);  // BOSCH, found ignoring case
   EXPECT_GT(changes, 0);
   typeText(list->Text1, "x");
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "Not Found"), 1);
-  EXPECT_DOUBLE_EQ(ui.callsOf(ScriptedUi::Kind::Wait).at(0).seconds, 1.0);
+  // Said beside the box for a second, without a window that takes the keys.
+  EXPECT_EQ(ui.notices, std::vector<std::string>{"Not Found"});
+  EXPECT_DOUBLE_EQ(ui.noticeSeconds.at(0), 1.0);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "Not Found"), 0);
   EXPECT_EQ(list->List1->currentRowIndex(), 2);
   EXPECT_EQ(list->Text1->text().toStdString(), "box");  // typed as typed
   key(list->Text1, Qt::Key_Return);  // leaving shows the row and stores it
