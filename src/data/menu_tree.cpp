@@ -125,6 +125,9 @@ const std::vector<MenuItem>& menuItems() {
     {7, "Insurance Master", "insmas", "S", "Maintain Insurance Details", MenuCondition::Always},
     {7, "Insurance Payment", "instrn", "S", "Maintain Insurance Transaction Details", MenuCondition::Always},
     {7, "Due Policies", "insdue", "S", "Shows Due Policies", MenuCondition::Always},
+    // Last, so that the codes of the items above stay as stored: the right to
+    // change controls' look and start values for every user.
+    {6, "Screen Look For All Users", "lookset", "S", "Right to change the look and start values of screen controls for every user", MenuCondition::Always},
   };
   return items;
 }

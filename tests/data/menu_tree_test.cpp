@@ -23,7 +23,7 @@ const MenuRow* byId(const std::vector<MenuRow>& rows, std::string_view id) {
 
 TEST(MenuTree, LastItemCodeFollowsTheBusinessType) {
   struct Case { int busstype; int lastCode; };
-  for (Case c : {Case{4, 108}, Case{5, 106}, Case{1, 105}, Case{2, 103}, Case{6, 103}}) {
+  for (Case c : {Case{4, 109}, Case{5, 107}, Case{1, 106}, Case{2, 104}, Case{6, 104}}) {
     auto rows = everyRow(c.busstype);
     EXPECT_EQ(rows.back().code, c.lastCode) << "busstype " << c.busstype;
     EXPECT_EQ(rows.size(), static_cast<size_t>(c.lastCode)) << "busstype " << c.busstype;
@@ -92,7 +92,7 @@ TEST(MenuTree, MenuIdsAreUniqueLowerCaseWords) {
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; })) << id;
     ids.push_back(id);
   }
-  EXPECT_EQ(ids.size(), 103u);
+  EXPECT_EQ(ids.size(), 104u);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
