@@ -33,7 +33,9 @@ bpt_trial::bpt_trial(Shell& shell)
   auto* box = new QVBoxLayout(page);
   auto* year = new QHBoxLayout;
   txtfrom = new controls::txt(page, "txtfrom", controls::txt::Kind::Date);
+  txtfrom->setMaximumWidth(110);
   txtto = new controls::txt(page, "txtto", controls::txt::Kind::Date);
+  txtto->setMaximumWidth(110);
   for (controls::txt* t : {txtfrom, txtto}) {
     t->setReadOnly(true);
     t->setFocusPolicy(Qt::NoFocus);
@@ -56,6 +58,7 @@ bpt_trial::bpt_trial(Shell& shell)
 
   auto* dateRow = new QHBoxLayout;
   txtdate = new controls::txt(page, "txtdate", controls::txt::Kind::Date);
+  txtdate->setMaximumWidth(110);
   txtdate->datecheck = false;  // any date, also one outside the year
   dateRow->addWidget(new controls::lbl(page, "lbldate", "Trial Balance As on"));
   dateRow->addWidget(txtdate);

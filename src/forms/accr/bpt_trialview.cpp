@@ -59,6 +59,7 @@ bpt_trialview::bpt_trialview(Shell& shell) : shell_(shell), ctx_(shell.session, 
   top->addWidget(styles);
   top->addWidget(new controls::lbl(this, "lbldate", "As on"));
   txtdate = new controls::txt(this, "txtdate", controls::txt::Kind::Date);
+  txtdate->setMaximumWidth(110);
   txtdate->datecheck = false;
   top->addWidget(txtdate);
   cmdrebuild = new controls::btn(this, "cmdrebuild", "&Rebuild Trial Balance");

@@ -98,6 +98,7 @@ ledger::ledger(Shell& shell)
   connect(pageframe, &QTabWidget::currentChanged, this, [this](int page) {
     if (page == 1) queryPrintList();
   });
+  queryPrintList();
   resize(1180, 700);
   cmbaccount->setFocus();
 }
@@ -123,13 +124,18 @@ QWidget* ledger::buildViewPage() {
   top->addWidget(cmbaccount, 0, 1, 1, 3);
   top->addWidget(new controls::lbl(page, "lblfrom", "From"), 1, 0);
   txtfrom = new controls::txt(page, "txtfrom", controls::txt::Kind::Date);
+  txtfrom->setMaximumWidth(110);
   txtfrom->setValue(Value::date(shell_.company.dtbegfyr));
   top->addWidget(txtfrom, 1, 1);
   top->addWidget(new controls::lbl(page, "lblto", "To"), 1, 2);
   txtto = new controls::txt(page, "txtto", controls::txt::Kind::Date);
+  txtto->setMaximumWidth(110);
   txtto->setValue(Value::date(shell_.company.dtendfyr));
   top->addWidget(txtto, 1, 3);
   branchview = new controls::branchselect(page, "branchview");
+  // The branch filter places its parts itself; its layout cell keeps their size.
+  branchview->setMinimumSize(branchview->size());
+  branchview->refresh();
   top->addWidget(branchview, 0, 4, 2, 1);
   cmdview = new controls::btn(page, "cmdview", "Vie&w");
   cmdexit = new controls::btn(page, "cmdexit", "E&xit");
@@ -235,7 +241,9 @@ QWidget* ledger::buildPrintPage() {
   grid->addWidget(new controls::lbl(page, "lblpfrom", "From"), row, 0);
   auto* period = new QHBoxLayout;
   txtpfrom = new controls::txt(page, "txtpfrom", controls::txt::Kind::Date);
+  txtpfrom->setMaximumWidth(110);
   txtpto = new controls::txt(page, "txtpto", controls::txt::Kind::Date);
+  txtpto->setMaximumWidth(110);
   txtpfrom->setValue(Value::date(shell_.company.dtbegfyr));
   txtpto->setValue(Value::date(shell_.company.dtendfyr));
   period->addWidget(txtpfrom);
@@ -244,6 +252,8 @@ QWidget* ledger::buildPrintPage() {
   period->addStretch();
   grid->addLayout(period, row++, 1, 1, 3);
   branchprint = new controls::branchselect(page, "branchprint");
+  branchprint->setMinimumSize(branchprint->size());
+  branchprint->refresh();
   grid->addWidget(branchprint, 0, 4, 3, 1);
   optformat = options(page, grid, row++, "Page Format", "format",
                       {"Single Column", "Double Column (Dr | Cr) (paper saving)"}, 1);
@@ -253,6 +263,7 @@ QWidget* ledger::buildPrintPage() {
   optaddress = options(page, grid, row++, "Addres Print", "address", {"Yes", "No"}, 1);
   grid->addWidget(new controls::lbl(page, "lbllastpage", "Last Page No."), row, 0);
   txtlastpage = new controls::txt(page, "txtlastpage", controls::txt::Kind::Number);
+  txtlastpage->setMaximumWidth(110);
   txtlastpage->setValue(Value(0));
   grid->addWidget(txtlastpage, row, 1);
   txtlastrow = readOnly(page, "txtlastrow");
