@@ -318,6 +318,31 @@ void appendRecords(benchmark::State& state, bool shared) {
   state.counters["rows_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * kRows), benchmark::Counter::kIsRate);
 }
+// Shared appends of a seat that posts many rows at once: the header lock is
+// taken once for the whole batch (Table::BatchAppend) instead of once a row.
+void BM_TableAppendRecord3TagsSharedBatch(benchmark::State& state) {
+  sampleKeys();
+  std::vector<std::vector<std::pair<std::string, Value>>> rows;
+  for (std::uint32_t i = 1; i <= kRows; ++i) rows.push_back(rowValues(i));
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(tablePath());
+    fs::remove(CdxFile::pathFor(tablePath()));
+    { Table::create(tablePath(), tableFields())->defineTags(tableTags()); }
+    auto t = Table::open(tablePath());
+    t->defineTags(tableTags());
+    state.ResumeTiming();
+    {
+      Table::BatchAppend batch(*t);
+      for (std::uint32_t i = 1; i <= kRows; ++i) t->appendRecord(rows[i - 1]);
+    }
+    t->flush();
+  }
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TableAppendRecord3TagsSharedBatch)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_TableAppendRecord3Tags(benchmark::State& state) { appendRecords(state, false); }
 void BM_TableAppendRecord3TagsShared(benchmark::State& state) { appendRecords(state, true); }
 BENCHMARK(BM_TableAppendRecord3Tags)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -461,6 +486,53 @@ void BM_TableReindex(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_TableReindex)->Unit(benchmark::kMillisecond);
+
+// A ledger of 1,000,000 rows with four tags (account code, descending
+// amount, date + code + voucher, voucher), reindexed under exclusive use.
+constexpr std::uint32_t kLedgerRows = 1000000;
+
+std::vector<TagDef> ledgerTags() {
+  std::vector<TagDef> tags = tableTags();
+  TagDef unq;
+  unq.name = "unq";
+  unq.key = [](const Record& r) { return r.text(4) + r.text(7); };
+  unq.definition = "unq+vn";
+  tags.push_back(std::move(unq));
+  return tags;
+}
+
+const std::string& ledgerPath() {
+  static const std::string path = [] {
+    std::string p = benchFolder() + "/ledger.dbf";
+    auto t = Table::create(p, tableFields());
+    std::mt19937 rng(7);
+    char code[16], date[16], cd[16], unq[16];
+    Table::BatchAppend batch(*t);
+    for (std::uint32_t i = 1; i <= kLedgerRows; ++i) {
+      std::snprintf(code, sizeof code, "C%09u", static_cast<unsigned>(rng() % 50000));
+      std::snprintf(date, sizeof date, "2026%02u%02u", static_cast<unsigned>(1 + rng() % 12),
+                    static_cast<unsigned>(1 + rng() % 28));
+      std::snprintf(cd, sizeof cd, "A%09u", static_cast<unsigned>(rng() % 5000));
+      std::snprintf(unq, sizeof unq, "%08u", static_cast<unsigned>(rng() % 300000));
+      t->appendRecord({{"code", Value(code)},
+                       {"date", Value(date)},
+                       {"cd", Value(cd)},
+                       {"unq", Value(unq)},
+                       {"amt", Value(static_cast<double>(rng() % 2000000) / 100 - 10000)},
+                       {"vn", Value(static_cast<double>(i % 99999))}});
+    }
+    return p;
+  }();
+  return path;
+}
+
+void BM_LedgerReindex4Tags1M(benchmark::State& state) {
+  auto t = Table::open(ledgerPath(), OpenMode::Exclusive);
+  t->defineTags(ledgerTags());
+  for (auto _ : state) t->reindex();
+  state.SetItemsProcessed(state.iterations() * kLedgerRows);
+}
+BENCHMARK(BM_LedgerReindex4Tags1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 std::size_t residentBytes() {
   long pages = 0, resident = 0;

@@ -1,6 +1,8 @@
 // orv-admin: the installation tool. Makes installation folders, company-years,
 // users, rights and settings, which the desktop program only reads, and can
 // fill a demo installation.
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,26 +23,41 @@ namespace {
 const char* kUsage = R"(usage: orv-admin COMMAND ARGUMENTS
 
 Commands:
-  init DIR
+  init DIR [--group GROUP]
       Creates (or completes) the installation folder DIR: controls, emptydata,
       formats, tempdata, excel, graphics, progdata, the structure catalogue
       smdata.str, the company-year list, the default chart of schedules and the
-      states list. Existing files are kept.
+      states list. Existing files are kept. The installation is shared with
+      GROUP (default: your own group): every folder gets mode 2770 and every
+      file 0660, so the group's users may work in it and nobody else may read
+      or change anything. Add each seat's user to GROUP.
 
   add-year DIR --name NAME --code CODE --from DD/MM/YYYY --to DD/MM/YYYY
-           --data FOLDER [--user CODE] [--branch 000000]
+           --data FOLDER [--user CODE] [--branch 000000] [--allow-outside]
+           [--group GROUP]
       Lists a company-year in DIR's controls/actyears.dbf and creates its data
-      FOLDER (relative to DIR unless absolute) with every table.
+      FOLDER (relative to DIR unless absolute) with every table. FOLDER may not
+      hold a ".." step, and an absolute FOLDER must lie inside DIR unless
+      --allow-outside is given (which also lets the program open such
+      folders: it writes "allowoutside=1" into DIR/orv.ini). The year's folder
+      and files are shared as init shares the installation, with GROUP or
+      the installation folder's group.
 
   user DATA CODE USER [--name NAME] [--password-stdin | --no-password]
       Adds or changes user USER of company CODE whose data folder is DATA.
       With --password-stdin the password is read from the first line of
-      standard input and stored only as a salted hash; --no-password removes
-      a stored one.
+      standard input (its line end, "\n" or "\r\n", is not part of it; from a
+      terminal it is asked for without echo) and stored only as a salted
+      hash; --no-password removes a stored one.
 
   grant DATA CODE USER MENUID LEVEL
       Gives USER a rights row for MENUID ("all" for every menu item) at LEVEL:
-      1 all, 2 none, 3 add, 4 edit, 5 view, 6 add and edit.
+      1 all, 2 none, 3 add, 4 edit, 5 view, 6 add and edit. The grant replaces
+      USER's earlier rights on MENUID, so level 2 takes a right back.
+
+  rights DATA CODE USER
+      Lists USER's effective rights: each menu id with its caption and the
+      levels its rows give.
 
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
@@ -108,6 +125,30 @@ std::string storedDate(const std::string& shown, const std::string& option) {
   return shown.substr(6, 4) + shown.substr(3, 2) + shown.substr(0, 2);
 }
 
+// The first line of standard input without its line end. From a terminal
+// the password is asked for with echo off, and echo is put back after.
+std::optional<std::string> readPasswordLine() {
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  termios saved{};
+  bool echoOff = false;
+  if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+    termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    quiet.c_lflag |= ECHONL;
+    // Echo goes off before the prompt shows, so nothing typed after it is
+    // ever shown.
+    echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    std::cerr << "Password: " << std::flush;
+  }
+  std::string line;
+  const bool got = static_cast<bool>(std::getline(std::cin, line));
+  if (echoOff) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (!got) return std::nullopt;
+  // A line piped from a file written on Windows ends in "\r\n".
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) throw UsageError("no command given");
   std::string command = argv[1];
@@ -116,14 +157,15 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "init") {
-    auto args = parse(argc, argv, 2, {}, {});
+    auto args = parse(argc, argv, 2, {"--group"}, {});
     expectPositional(args, 1, command);
-    orv::data::initInstallation(args.positional[0]);
+    orv::data::initInstallation(args.positional[0], args.options.count("--group") ? args.options["--group"] : "");
     std::cout << "Installation ready in " << args.positional[0] << "\n";
     return 0;
   }
   if (command == "add-year") {
-    auto args = parse(argc, argv, 2, {"--name", "--code", "--from", "--to", "--data", "--user", "--branch"}, {});
+    auto args = parse(argc, argv, 2, {"--name", "--code", "--from", "--to", "--data", "--user", "--branch", "--group"},
+                      {"--allow-outside"});
     expectPositional(args, 1, command);
     orv::data::CompanyYear year;
     year.compname = required(args, "--name");
@@ -133,6 +175,8 @@ int run(int argc, char** argv) {
     year.datapath = required(args, "--data");
     if (args.options.count("--user")) year.ucode = args.options["--user"];
     if (args.options.count("--branch")) year.f_mbrnch = args.options["--branch"];
+    if (args.options.count("--group")) year.group = args.options["--group"];
+    year.allowOutside = std::find(args.flags.begin(), args.flags.end(), "--allow-outside") != args.flags.end();
     orv::data::addCompanyYear(args.positional[0], year);
     std::cout << "Company-year " << year.firmcd << " added\n";
     return 0;
@@ -145,10 +189,10 @@ int run(int argc, char** argv) {
     if (fromStdin && none) throw UsageError("give either --password-stdin or --no-password");
     std::optional<std::string> password;
     if (fromStdin) {
-      std::string line;
-      if (!std::getline(std::cin, line)) throw UsageError("no password on standard input");
-      if (line.empty()) throw UsageError("the password on standard input is empty");
-      password = line;
+      std::optional<std::string> line = readPasswordLine();
+      if (!line) throw UsageError("no password on standard input");
+      if (line->empty()) throw UsageError("the password on standard input is empty");
+      password = std::move(*line);
     } else if (none) {
       password = std::string();
     }
@@ -168,6 +212,20 @@ int run(int argc, char** argv) {
     }
     orv::data::grantRights(args.positional[0], args.positional[1], args.positional[2], args.positional[3], level);
     std::cout << "Rights granted\n";
+    return 0;
+  }
+  if (command == "rights") {
+    auto args = parse(argc, argv, 2, {}, {});
+    expectPositional(args, 3, command);
+    auto rights = orv::data::userRights(args.positional[0], args.positional[1], args.positional[2]);
+    if (rights.empty()) std::cout << "User " << args.positional[2] << " has no rights\n";
+    for (const auto& r : rights) {
+      std::string id = r.menuid;
+      id.resize(std::max<size_t>(id.size(), 12), ' ');
+      std::string caption = r.caption;
+      caption.resize(std::max<size_t>(caption.size(), 32), ' ');
+      std::cout << id << caption << "  " << orv::data::levelsText(r.levels) << "\n";
+    }
     return 0;
   }
   if (command == "set") {
@@ -198,6 +256,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever the tool creates (tables, index files) is the installation
+  // group's to read and write and no one else's.
+  ::umask(007);
+  // A damaged table is named, with why it is not written.
+  orv::engine::setWarningHandler([](const std::string& line) { std::cerr << "orv-admin: warning: " << line << "\n"; });
   try {
     return run(argc, argv);
   } catch (const UsageError& e) {

@@ -35,9 +35,12 @@
 // row and move on), F2/F3, and for multiple choice Space (tick the row) and
 // F10 (tick all, again: untick all).
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "controls/lst.h"
 #include "controls/screen.h"
@@ -61,14 +64,25 @@ class dropdownlst : public QWidget, public OwnControl {
   std::string codevalue = "code";  // the value
   bool codesele = true;
   std::string dispvalue;   // blank: `iorder`
+  // Sizes. A control whose `lostheight` is 25 or more always shows its list
+  // inside itself (getheight while focused, lostheight otherwise). Any other
+  // control is a one-line box that keeps its size in every layout; focused,
+  // its list opens over the screen below the box (above it when there is
+  // not room below) with at least kMinRows rows, `getheight` (when set)
+  // giving the list's height and `getwidth` its width. The control is never
+  // moved: `origtop` is recorded only.
   int getwidth = 0, getheight = 0, lostwidth = 0, lostheight = 0, origtop = 0;
+  static constexpr int kMinRows = 8;
   std::string nextfocus;   // kept for the screen, not acted on
   bool invokemaster = false;
   std::string invokealias;
   std::string prdcode;     // handed to the serial master
   bool multisele = false;
   // Multiple choice: the stem of the tick table (a company table with `code`
-  // and `tik`, "#" ticked); its file is the company's table-file global.
+  // and `tik`); ticking is on when it is set. The ticks are this control's
+  // own (one seat's choice): they show as "#" in the `tik` column of the
+  // control's cursor and are never written to the table, which every seat
+  // shares.
   std::string tikfile;
   bool tikall = false;     // F10 ticked all
   bool keyprs = false;     // a key handler runs
@@ -86,20 +100,32 @@ class dropdownlst : public QWidget, public OwnControl {
   void setSelevalNew(const std::string& code = "");   // preparing a new entry
   bool notFound() const { return notFound_; }
   void multiseleevt(bool all);
+  bool ticked(const std::string& code) const;      // ignoring case and trailing blanks
+  std::vector<std::string> tickedCodes() const;    // in the list's order
   void gotevent();
   void lostevent();
   void refresh() override;          // Refresh hook, then the query again
   void prepareNewEntry() override;  // setSelevalNew(the present code)
 
   LookKey key() const { return lookKey(this, "dropdownlst"); }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  // True when the list is open (the control has the focus).
+  bool expanded() const { return expanded_; }
+  // True when the list lives inside the control (lostheight 25 or more).
+  bool inlineList() const { return lostheight >= 25; }
+  // The rows the open list shows on its screen, whole rows only (0 when
+  // it is not open).
+  int visibleRows() const;
   engine::Table* cursor() const;
   QLineEdit* Text1;
-  lst* List1;
+  QPointer<lst> List1;  // lives on the screen's window while it pops up
   QToolButton* downbtn;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
 
  private:
   void init();
@@ -111,6 +137,11 @@ class dropdownlst : public QWidget, public OwnControl {
   void interactiveChange();
   void showRow();
   void collapse();
+  void placeList();
+  void leaveForward();
+  bool holdsFocus(const QWidget* w) const;
+  int rowHeight() const;
+  int boxHeight() const;
   void invokeMaster(bool add, bool fromList);
   bool textKey(QKeyEvent* k);
   bool listKey(QKeyEvent* k);
@@ -126,6 +157,7 @@ class dropdownlst : public QWidget, public OwnControl {
   bool inInterchange_ = false;  // the interchange hook is running
   std::vector<std::uint32_t> recnos_;
   std::vector<std::string> codes_, names_;
+  std::set<std::string> ticked_;  // codes, upper case, trimmed
 };
 
 }  // namespace orv::controls

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "data/look_store_file.h"
 #include "data/schema.h"
 #include "data/schema_keys.h"
 #include "engine/error.h"
@@ -106,49 +107,11 @@ std::vector<std::pair<std::string, Value>> lookFields(const LookRow& row) {
   };
 }
 
-std::vector<engine::Field> storeFields() {
-  const data::TableSpec* layout = data::findTable("csetup");
-  if (!layout) throw std::logic_error("the schema registry has no table csetup");
-  return data::engineFields(*layout);
-}
-
-// The backup of a short store: the path with its last three characters
-// replaced by "old".
-std::string backupPath(const std::string& file) {
-  return file.size() >= 3 ? file.substr(0, file.size() - 3) + "old" : file + "old";
-}
 
 }  // namespace
 
 void LookStore::open(Session& session, const std::string& file, int area) {
-  engine::Workspace& ws = session.workspace();
-  std::optional<std::string> existing = engine::resolvePath(file);
-  if (!existing) {
-    ws.close(area);
-    Table::create(engine::resolveForCreate(file), storeFields());  // closed again at once
-    existing = engine::resolvePath(file);
-  }
-  ws.open(*existing, kAlias, area);
-  if (ws.at(area)->fields().size() >= static_cast<size_t>(kFields)) {
-    ws.select(area);
-    return;
-  }
-  // A short table: keep its live rows in the backup, re-create it, take them back.
-  const std::string backup = backupPath(*existing);
-  {
-    Table& old = *ws.at(area);
-    old.setOrder("");
-    old.setFilter({});
-    old.copyTo(backup, false);
-  }
-  ws.close(area);
-  std::filesystem::remove(*existing);
-  Table::create(*existing, storeFields());
-  ws.open(*existing, kAlias, area);
-  auto saved = Table::open(backup, engine::OpenMode::Shared);
-  ws.at(area)->appendFrom(*saved);
-  ws.at(area)->goTop();
-  ws.select(area);
+  data::openLookStore(session, file, area);
 }
 
 LookStore::LookStore(Session& session) : session_(&session) { table(); }

@@ -1,6 +1,10 @@
 #include "controls/screen.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <stdexcept>
 
@@ -8,7 +12,61 @@ namespace orv::controls {
 
 namespace {
 constexpr const char* kContextProperty = "orvScreenContext";
+constexpr const char* kOpenedProperty = "orvOpenedThroughOpenScreen";
+
+ScreenObserver& observer() {
+  static ScreenObserver o;
+  return o;
 }
+
+QRect availableArea(const QWidget& w) {
+  QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+}  // namespace
+
+void prepareScreenWindow(QDialog& screen, ScreenSize size) {
+  // Modality first: the window manager learns it with the first mapping.
+  screen.setWindowModality(Qt::ApplicationModal);
+  screen.setModal(true);
+  const QRect area = availableArea(screen);
+  if (size == ScreenSize::Maximized) {
+    // As large as the screen also where no window manager maximises.
+    screen.setMinimumSize(0, 0);
+    screen.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    screen.setGeometry(area);
+    screen.setWindowState((screen.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  } else {
+    QSize want = screen.size();
+    if (screen.layout()) want = want.expandedTo(screen.sizeHint());
+    // Room for the window manager's frame and title.
+    want = want.boundedTo(area.size() - QSize(8, 32));
+    screen.setFixedSize(want);
+    screen.move(area.center() - QPoint(want.width() / 2, want.height() / 2));
+    screen.setWindowState(screen.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+  }
+  screen.setProperty(kOpenedProperty, true);
+}
+
+bool openedThroughOpenScreen(const QWidget* screen) {
+  return screen && screen->property(kOpenedProperty).toBool();
+}
+
+ScreenObserver setScreenObserver(ScreenObserver o) {
+  ScreenObserver before = std::move(observer());
+  observer() = std::move(o);
+  return before;
+}
+
+int openScreen(QDialog& screen, ScreenSize size) {
+  prepareScreenWindow(screen, size);
+  if (observer()) {
+    ScreenObserver o = observer();
+    QTimer::singleShot(0, &screen, [&screen, o] { o(screen); });
+  }
+  return screen.exec();
+}
+
 
 ScreenContext::ScreenContext(Session& session, data::CompanyGlobals& company, std::string scxfile,
                              MasterHandover* handover)

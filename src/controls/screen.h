@@ -15,7 +15,9 @@
 //     prepareNewEntry(dlg);                         // start values of a new entry
 //
 // The context must outlive the screen's controls.
+#include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "controls/look_store.h"
@@ -88,6 +90,36 @@ class OwnControl {
 // Runs refresh() / prepareNewEntry() of every own control under `screen`.
 void refreshScreen(QWidget* screen);
 void prepareNewEntry(QWidget* screen);
+
+// ---- Opening a screen
+//
+// Every screen of the system opens through openScreen(), which fixes the
+// window's state and its modality BEFORE the window is first shown (a
+// window shown first and made modal afterwards does not get the keyboard
+// and mouse under some window managers), then runs it modally and returns
+// the dialog's result:
+//
+//     masacc screen(shell);
+//     openScreen(screen);                        // maximised
+//     openScreen(small, ScreenSize::Fixed);      // its layout's size, not resizable
+//
+// A window never exceeds the screen's available area.
+enum class ScreenSize {
+  Maximized,  // fills the screen's available area
+  Fixed,      // the size its layout asks for (at least its present size), fixed
+};
+int openScreen(QDialog& screen, ScreenSize size = ScreenSize::Maximized);
+// Sets the window state, size and modality that openScreen() sets, without
+// running the screen (openScreen() calls it; tests and the screen check too).
+void prepareScreenWindow(QDialog& screen, ScreenSize size = ScreenSize::Maximized);
+// True when `screen` was prepared by prepareScreenWindow().
+bool openedThroughOpenScreen(const QWidget* screen);
+
+// Called with every screen openScreen() runs, once its modal loop runs (the
+// screen check inspects and closes screens through it). Returns the one
+// before; an empty function removes it.
+using ScreenObserver = std::function<void(QDialog& screen)>;
+ScreenObserver setScreenObserver(ScreenObserver observer);
 
 // Colours of the store as Qt colours and back; 0 (none) maps to an invalid colour.
 QColor toQColor(int value);

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -94,5 +96,21 @@ streeview::streeview(const QString& curl, QWidget* parent)
 streeview::~streeview() = default;
 
 QWebEnginePage* streeview::page() const { return view_->page(); }
+
+void streeview::addStyleSheet(const QString& css) {
+  QString quoted = css;
+  quoted.replace('\\', "\\\\").replace('\'', "\\'").replace('\n', ' ');
+  const QString source =
+      "(function(){var s=document.createElement('style');s.textContent='" + quoted +
+      "';(document.head||document.documentElement).appendChild(s);})();";
+  QWebEngineScript script;
+  script.setName("orvstyle" + QString::number(view_->page()->scripts().count()));
+  script.setInjectionPoint(QWebEngineScript::DocumentReady);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setSourceCode(source);
+  view_->page()->scripts().insert(script);
+  // The page may have loaded already.
+  view_->page()->runJavaScript(source, QWebEngineScript::ApplicationWorld);
+}
 
 }  // namespace orv::controls

@@ -41,6 +41,10 @@ class streeview : public QWidget {
   // lists of the menu tree stay as the user left them.
   void Refresh() {}
 
+  // Adds a style sheet of our own to the page, after the page's own (it is
+  // applied to the page on show and at every later load).
+  void addStyleSheet(const QString& css);
+
  signals:
   // A `dsk:` link was clicked; `menuid` as the link carries it.
   void menuChosen(const QString& menuid);

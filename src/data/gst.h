@@ -13,6 +13,9 @@ namespace orv::data {
 // typed in small letters is judged on its merits. Callers rely only on the
 // result beginning with "OK:".
 std::string ValidateGstin(std::string_view gstin);
+// Whether ValidateGstin passes the GSTIN: the one test every screen and
+// program applies.
+inline bool gstinValid(std::string_view gstin) { return ValidateGstin(gstin).rfind("OK:", 0) == 0; }
 
 // The layout test: 15 characters once trimmed; positions 1-2 a number from
 // 1 to 37; 3-7 letters; 8-11 digits; 12 a letter; 14 "Z" in either case.

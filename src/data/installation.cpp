@@ -1,9 +1,14 @@
 #include "data/installation.h"
 
+#include <grp.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +81,15 @@ void lockCurrent(Table& table) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   throw InstallError("a record of " + table.path() + " is locked by another seat; try again later");
+}
+
+// Takes the whole table's lock, waiting a little for another seat.
+void lockTable(Table& table) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (table.tryLockTable()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw InstallError(table.path() + " is locked by another seat; try again later");
 }
 
 // Appends one row with the given values (under the engine's header lock).
@@ -172,8 +186,62 @@ void createInstallationTable(const std::string& dir, const TableSpec& spec) {
 
 }  // namespace
 
-void initInstallation(const std::string& dir) {
+void installTemplates(const std::string& dir, const std::string& compcode, const std::string& from) {
+  const fs::path source = from.empty() ? fs::path(ORV_FORMATS_DIR) : fs::path(from);
+  for (const auto& [sub, prefix] : {std::pair<const char*, std::string>{"company", compcode}, {"common", ""}}) {
+    std::error_code ec;
+    if (!fs::is_directory(source / sub, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(source / sub)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".xlsx") continue;
+      const fs::path target = fs::path(dir) / "formats" / (prefix + entry.path().filename().string());
+      if (fs::exists(target, ec)) continue;
+      fs::create_directories(target.parent_path(), ec);
+      if (!fs::copy_file(entry.path(), target, ec) || ec) {
+        throw InstallError("cannot copy " + entry.path().string() + " to " + target.string());
+      }
+    }
+  }
+}
+
+unsigned installationGroup(const std::string& name) {
+  if (name.empty()) return static_cast<unsigned>(::getegid());
+  if (const group* g = ::getgrnam(name.c_str())) return static_cast<unsigned>(g->gr_gid);
+  throw InstallError("no group is called '" + name + "'");
+}
+
+namespace {
+
+void shareOne(const fs::path& path, bool folder, gid_t gid) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+  if (st.st_uid != ::geteuid() && ::geteuid() != 0) return;  // another user's: theirs to share
+  if (st.st_gid != gid && ::lchown(path.c_str(), static_cast<uid_t>(-1), gid) != 0)
+    throw InstallError("cannot give " + path.string() + " to the installation's group (" +
+                       std::strerror(errno) + "); is the user a member of it?");
+  const mode_t mode = folder ? 02770 : 0660;
+  if ((st.st_mode & 07777) != mode && ::chmod(path.c_str(), mode) != 0)
+    throw InstallError("cannot set the mode of " + path.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+void shareInstallationFolder(const std::string& root, unsigned gidValue) {
+  const gid_t gid = static_cast<gid_t>(gidValue);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return;
+  shareOne(root, true, gid);
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_symlink(kind)) continue;
+    shareOne(it->path(), it->is_directory(kind), gid);
+  }
+  if (ec) throw InstallError("cannot walk " + root + ": " + ec.message());
+}
+
+void initInstallation(const std::string& dir, const std::string& groupName) {
   if (dir.empty()) throw InstallError("no installation folder given");
+  installationGroup(groupName);  // an unknown group is refused before anything is made
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw InstallError("cannot create " + dir + ": " + ec.message());
@@ -187,6 +255,7 @@ void initInstallation(const std::string& dir) {
   }
   std::string catalogue = installationFile(dir, "smdata");
   if (!exists(catalogue)) registryCatalogue().write(catalogue);
+  shareInstallationFolder(dir, installationGroup(groupName));
 }
 
 std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue,
@@ -196,7 +265,8 @@ std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue
   for (const auto& structure : catalogue.tables()) {
     std::string file = tableFile(dataFolder, compcode, structure.stem);
     if (exists(file)) continue;
-    auto table = Table::create(file, structure.fields);
+    // Exclusive: a table another seat made meanwhile is opened, never truncated.
+    auto table = Table::openOrCreate(file, structure.fields);
     if (const TableSpec* spec = findTable(structure.stem); spec && !spec->tags.empty())
       table->defineTags(engineTags(*spec));
     table->flush();
@@ -205,14 +275,57 @@ std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue
   return created;
 }
 
-void addCompanyYear(const std::string& dir, const CompanyYear& year) {
+bool outsideDataAllowed(const std::string& dir) {
+  std::ifstream in(fs::path(dir) / "orv.ini");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (!engine::equalsIgnoreCase(engine::trim(std::string_view(line).substr(0, eq)), "allowoutside")) continue;
+    const std::string value = engine::upperAscii(engine::trim(std::string_view(line).substr(eq + 1)));
+    return value == "1" || value == "Y" || value == "YES";
+  }
+  return false;
+}
+
+void checkCompanyCode(std::string_view code) {
   const TableSpec& list = installationTable("actyears");
-  std::string firmcd(engine::trim(year.firmcd));
+  std::string firmcd(engine::trim(code));
   if (!lettersAndDigits(firmcd))
-    throw InstallError("the company code must be letters and digits: '" + year.firmcd + "'");
+    throw InstallError("the company code must be letters and digits: '" + std::string(code) + "'");
   if (const FieldSpec* f = list.field("firmcd"); f && static_cast<int>(firmcd.size()) > f->width)
     throw InstallError("the company code '" + firmcd + "' is longer than " + std::to_string(f->width) +
                        " characters");
+}
+
+std::string checkDataFolder(const std::string& dir, std::string_view stored, bool allowOutside) {
+  const std::string text(engine::trim(stored));
+  if (text.empty()) throw InstallError("no data folder given");
+  const fs::path given(engine::normalizePath(text));
+  for (const fs::path& step : given)
+    if (step == "..") throw InstallError("the data folder '" + text + "' may not hold a \"..\" step");
+  fs::path data = given.is_relative() ? fs::path(dir) / given : given;
+  data = data.lexically_normal();
+  if (given.is_absolute() && !allowOutside) {
+    // Inside the installation: compared with links resolved as far as the
+    // folders exist, so a link cannot lead out of it either.
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    const fs::path where = fs::weakly_canonical(data, ec);
+    const auto [end, _] = std::mismatch(root.begin(), root.end(), where.begin(), where.end());
+    if (ec || end != root.end())
+      throw InstallError("the data folder '" + text + "' lies outside the installation " + dir +
+                         " (allow it with add-year --allow-outside)");
+  }
+  std::string path = data.string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+void addCompanyYear(const std::string& dir, const CompanyYear& year) {
+  std::string firmcd(engine::trim(year.firmcd));
+  checkCompanyCode(firmcd);
+  if (!year.group.empty()) installationGroup(year.group);  // refused before anything is made
   if (engine::trim(year.compname).empty()) throw InstallError("no company name given");
   if (!validStoredDate(year.datestrt) || !validStoredDate(year.dateend))
     throw InstallError("the year's first and last days must be real dates");
@@ -226,11 +339,14 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
   if (!exists(catalogueFile) || !exists(listFile))
     throw InstallError(dir + " is not an installation folder (run init first)");
 
-  fs::path data = engine::normalizePath(year.datapath);
-  if (data.is_relative()) data = fs::path(dir) / data;
-  data = data.lexically_normal();
-  std::string datapath = data.string();
-  while (datapath.size() > 1 && datapath.back() == '/') datapath.pop_back();
+  const std::string datapath = checkDataFolder(dir, year.datapath, year.allowOutside);
+  const fs::path data(datapath);
+  if (year.allowOutside && !outsideDataAllowed(dir)) {
+    // The program checks the list as this tool does: tell it too.
+    std::ofstream ini(fs::path(dir) / "orv.ini", std::ios::app);
+    ini << "allowoutside=1\n";
+    if (!ini) throw InstallError("cannot write " + (fs::path(dir) / "orv.ini").string());
+  }
 
   auto years = openExisting(listFile);
   for (years->goTop(); !years->eof(); years->skip()) {
@@ -252,6 +368,24 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
                      {"ucode", upper(year.ucode)},
                      {"f_mbrnch", year.f_mbrnch}});
   years->flush();
+  years.reset();
+
+  // The year's folder and the list shared with the installation's group.
+  struct stat st {};
+  const unsigned gid = !year.group.empty()           ? installationGroup(year.group)
+                       : ::stat(dir.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_gid)
+                                                       : installationGroup({});
+  shareInstallationFolder(datapath, gid);
+  // The folders made on the way to it inside the installation ("data").
+  const fs::path root = fs::path(dir).lexically_normal();
+  for (fs::path p = data.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+    const fs::path rel = p.lexically_relative(root);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") break;
+    shareOne(p, true, static_cast<gid_t>(gid));
+  }
+  shareInstallationFolder((fs::path(dir) / "controls").string(), gid);
+  std::error_code iniEc;
+  if (fs::exists(fs::path(dir) / "orv.ini", iniEc)) shareOne(fs::path(dir) / "orv.ini", false, static_cast<gid_t>(gid));
 }
 
 void setUser(const std::string& dataFolder, const std::string& compcode, const std::string& code,
@@ -317,9 +451,58 @@ void grantRights(const std::string& dataFolder, const std::string& compcode, con
   if (items.empty()) throw InstallError("no menu item has the id '" + menuid + "'");
 
   auto rights = openCompanyTable(dataFolder, compcode, "udata");
-  for (const MenuItem* item : items)
+  lockTable(*rights);
+  for (const MenuItem* item : items) {
+    for (rights->goTop(); !rights->eof(); rights->skip())
+      if (engine::trim(rights->text("ucode")) == user && engine::trim(rights->text("fcd")) == item->menuid)
+        rights->deleteRecord();
     appendRow(*rights, {{"ucode", user}, {"fcd", item->menuid}, {"lv", level}, {"und", item->under}});
+  }
+  rights->unlockAll();
   rights->flush();
+}
+
+std::vector<UserRight> userRights(const std::string& dataFolder, const std::string& compcode,
+                                  const std::string& ucode) {
+  const std::string user = upper(ucode);
+  std::vector<UserRight> found;
+  auto rights = openCompanyTable(dataFolder, compcode, "udata");
+  for (rights->goTop(); !rights->eof(); rights->skip()) {
+    if (engine::trim(rights->text("ucode")) != user) continue;
+    const std::string id(engine::trim(rights->text("fcd")));
+    const double lv = rights->number("lv");
+    auto at = std::find_if(found.begin(), found.end(), [&](const UserRight& r) { return r.menuid == id; });
+    if (at == found.end()) at = found.insert(found.end(), UserRight{id, "", {}});
+    const int level = static_cast<int>(lv);
+    if (level == lv && std::find(at->levels.begin(), at->levels.end(), level) == at->levels.end())
+      at->levels.push_back(level);
+  }
+  // Menu order first, then the ids the menu does not know.
+  std::vector<UserRight> ordered;
+  std::vector<bool> taken(found.size(), false);
+  for (const MenuItem& item : menuItems()) {
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (taken[i] || found[i].menuid != item.menuid) continue;
+      taken[i] = true;
+      found[i].caption = *item.caption ? item.caption : item.description;
+      ordered.push_back(found[i]);
+    }
+  }
+  for (size_t i = 0; i < found.size(); ++i)
+    if (!taken[i]) ordered.push_back(found[i]);
+  for (UserRight& r : ordered) std::sort(r.levels.begin(), r.levels.end());
+  return ordered;
+}
+
+std::string levelsText(const std::vector<int>& levels) {
+  static const char* const kNames[] = {"", "all", "none", "add", "edit", "view", "add and edit"};
+  std::string out;
+  for (int level : levels) {
+    if (!out.empty()) out += ", ";
+    out += std::to_string(level);
+    if (level >= 1 && level <= 6) out += std::string(" ") + kNames[level];
+  }
+  return out;
 }
 
 namespace {
@@ -529,6 +712,7 @@ void buildDemo(const std::string& dir) {
   addCompanyYear(dir, year);
   std::string data = (fs::path(dir) / year.datapath).lexically_normal().string();
 
+  installTemplates(dir, "DT");
   setUser(data, "DT", "ADMIN", "ADMINISTRATOR", std::nullopt);
   grantRights(data, "DT", "ADMIN", "all", 1);
   setCompanySetting(data, "DT", "CADDR", "12 MARKET ROAD");

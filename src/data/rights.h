@@ -13,12 +13,13 @@
 
 namespace orv::data {
 
-// True when some row of `udata` has `ucode` equal to `user` (under `mode`,
-// the session's comparison), `fcd` trimmed equal to `menuid` exactly and in
-// the same letter case, and a level whose digit stands in `levels`. The
-// table's current record is kept. Shows nothing.
+// True when some row of `udata` has `ucode` equal to `user` and `fcd` equal
+// to `menuid`, both trimmed and compared exactly (same letters, same case,
+// never as a prefix, whatever the session's comparison mode), and a level
+// whose digit stands in `levels`. A blank user has no rights. The table's
+// current record is kept. Shows nothing.
 bool hasRight(engine::Table& udata, std::string_view user, std::string_view menuid,
-              std::string_view levels, engine::CompareMode mode);
+              std::string_view levels);
 
 // The rights check every guarded action calls: true when the session's
 // `udata` (the company's rights table, open under that alias) holds a row

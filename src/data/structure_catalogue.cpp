@@ -1,9 +1,17 @@
 #include "data/structure_catalogue.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "engine/error.h"
 #include "engine/path.h"
@@ -71,6 +79,64 @@ void renameOrThrow(const std::string& from, const std::string& to) {
   if (ec) throw FileError("cannot rename " + from + " to " + to + ": " + ec.message());
 }
 
+// Renames `from` to `to` only when no file is called `to`: false (nothing
+// moved) when one is. Two seats that pick the same backup name therefore
+// never overwrite each other's backup.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system without the flag: a hard link is refused just as well
+    // when the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return true;
+    }
+    if (errno == EEXIST) return false;
+  }
+  throw FileError("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+}
+
+enum class Placed { Done, Taken, NoLinks };
+
+// Makes `to` a second name of `from` only when no file is called `to`.
+Placed linkNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return Placed::Done;
+  if (errno == EEXIST) return Placed::Taken;
+  if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS || errno == EXDEV ||
+      errno == EMLINK)
+    return Placed::NoLinks;
+  throw FileError("cannot make the backup " + to + " of " + from + ": " + std::strerror(errno));
+}
+
+// The extensions of backup number n (0 = ".OLD"/".OLM").
+std::pair<std::string, std::string> backupExtensions(int n) {
+  if (n == 0) return {".OLD", ".OLM"};
+  if (n < 10) return {".OL" + std::to_string(n), ".OM" + std::to_string(n)};
+  std::string two = std::to_string(n);
+  return {".O" + two, ".M" + two};
+}
+
+constexpr int kBackups = 100;
+
+bool fileThere(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec)) && !ec;
+}
+
+// Opens the catalogue, waiting a little while another seat's verification
+// stores its marks (it holds the file for exclusive use for that moment).
+std::unique_ptr<Table> openCatalogue(const std::string& path, engine::OpenMode mode) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return Table::open(path, mode);
+    } catch (const engine::InUseError&) {
+      if (attempt >= 200) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+}
+
 }  // namespace
 
 StructureCatalogue::StructureCatalogue(std::vector<TableStructure> tables)
@@ -79,7 +145,7 @@ StructureCatalogue::StructureCatalogue(std::vector<TableStructure> tables)
 StructureCatalogue StructureCatalogue::read(const std::string& path) {
   auto resolved = engine::resolvePath(path);
   if (!resolved) throw FileError("structure catalogue not found: " + path);
-  auto table = Table::open(*resolved);
+  auto table = openCatalogue(*resolved, engine::OpenMode::Shared);
   for (const char* name : {"field_name", "field_type", "field_len", "field_dec", "fl"})
     if (!table->hasField(name))
       throw FileError("not a structure catalogue (no field " + std::string(name) + "): " + path);
@@ -210,7 +276,7 @@ void storeMarks(const std::string& cataloguePath, std::string_view stem, const S
   if (!resolved) throw FileError("structure catalogue not found: " + cataloguePath);
   // One verification runs at a time per installation; exclusive use keeps
   // a second one from interleaving its marks with ours.
-  auto table = Table::open(*resolved, engine::OpenMode::Exclusive);
+  auto table = openCatalogue(*resolved, engine::OpenMode::Exclusive);
   std::string want = lowerAscii(stem);
   for (table->goTop(); !table->eof(); table->skip()) {
     if (lowerAscii(table->trimmed("fl")) != want) continue;
@@ -239,6 +305,8 @@ PendingRebuild& PendingRebuild::operator=(PendingRebuild&& other) noexcept {
     discard();
     target_ = std::move(other.target_);
     staged_ = std::move(other.staged_);
+    backup_ = std::move(other.backup_);
+    held_ = std::move(other.held_);
     issues_ = std::move(other.issues_);
     rows_ = other.rows_;
     committed_ = other.committed_;
@@ -254,47 +322,106 @@ void PendingRebuild::discard() noexcept {
   std::string memo = memoOf(staged_);
   removeIfThere(staged_);
   if (!memo.empty()) removeIfThere(memo);
+  removeIfThere(engine::companionPath(staged_, ".cpg"));
   committed_ = true;
+  held_.reset();
 }
 
 void PendingRebuild::commit() {
   if (committed_) throw engine::UsageError("rebuild of " + target_ + " already finished");
   std::string stagedMemo = memoOf(staged_);
-  std::error_code ec;
-  bool hadTable = fs::exists(target_, ec);
-  std::string backup = engine::companionPath(target_, ".OLD");
-  std::string liveMemo = memoOf(target_);
-  std::string memoBackup = engine::companionPath(target_, ".OLM");
+  bool hadTable = fileThere(target_);
+  std::string liveMemo = hadTable ? memoOf(target_) : std::string();
+  std::string backup, memoBackup;
+  // With hard links the backup is made beside the live file, which stays
+  // under its name until the new one replaces it in one rename: a seat
+  // opening the table meanwhile never finds it missing. File systems without
+  // links get the backup by rename.
+  bool linked = true;
 
   if (hadTable) {
-    removeIfThere(backup);
-    removeIfThere(memoBackup);
-    renameOrThrow(target_, backup);
-    if (!liveMemo.empty()) {
-      try {
-        renameOrThrow(liveMemo, memoBackup);
-      } catch (...) {
-        renameOrThrow(backup, target_);
-        throw;
+    // The first backup number whose table and memo names are both free; a
+    // name taken meanwhile (another seat's backup) moves on to the next.
+    for (int n = 0; n < kBackups && backup.empty(); ++n) {
+      auto [ext, memoExt] = backupExtensions(n);
+      std::string candidate = engine::companionPath(target_, ext);
+      std::string memoCandidate = engine::companionPath(target_, memoExt);
+      if (fileThere(candidate) || (!liveMemo.empty() && fileThere(memoCandidate))) continue;
+      const Placed table = linked ? linkNoReplace(target_, candidate) : Placed::NoLinks;
+      if (table == Placed::Taken) continue;
+      if (table == Placed::NoLinks) {
+        linked = false;
+        if (!renameNoReplace(target_, candidate)) continue;
       }
+      if (!liveMemo.empty()) {
+        bool placed = false;
+        try {
+          placed = linked ? linkNoReplace(liveMemo, memoCandidate) == Placed::Done
+                          : renameNoReplace(liveMemo, memoCandidate);
+        } catch (...) {
+          if (linked) removeIfThere(candidate);
+          else renameOrThrow(candidate, target_);
+          throw;
+        }
+        if (!placed) {
+          if (linked) removeIfThere(candidate);
+          else renameOrThrow(candidate, target_);
+          continue;
+        }
+      }
+      backup = candidate;
+      memoBackup = memoCandidate;
+    }
+    if (backup.empty())
+      throw FileError("every backup name of " + target_ + " is taken (.OLD to .O" +
+                      std::to_string(kBackups - 1) + "); move old backups away and try again");
+  }
+
+  // The memo first: the live table is still held for exclusive use, so no
+  // seat reads the new memo through the old table; then the table.
+  std::string newMemo;
+  if (!stagedMemo.empty()) {
+    newMemo = engine::companionPath(target_, fs::path(stagedMemo).extension().string());
+    try {
+      renameOrThrow(stagedMemo, newMemo);
+    } catch (...) {
+      if (hadTable) {
+        if (linked) {
+          removeIfThere(backup);
+          if (!memoBackup.empty() && !liveMemo.empty()) removeIfThere(memoBackup);
+        } else {
+          renameOrThrow(backup, target_);
+          if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);
+        }
+      }
+      throw;
     }
   }
   try {
     renameOrThrow(staged_, target_);
   } catch (...) {
+    if (!newMemo.empty() && newMemo != liveMemo) removeIfThere(newMemo);
     if (hadTable) {
-      renameOrThrow(backup, target_);
-      if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);
+      if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);  // the old memo back
+      if (linked) removeIfThere(backup);
+      else renameOrThrow(backup, target_);
     }
     throw;
   }
-  if (!stagedMemo.empty()) {
-    std::string ext = fs::path(stagedMemo).extension().string();
-    renameOrThrow(stagedMemo, engine::companionPath(target_, ext));
-  }
-  // The old index describes the old rows; the reindex builds the new one.
+  // The new table's character set note (.cpg) goes with it.
+  std::string stagedCpg = engine::companionPath(staged_, ".cpg");
+  std::error_code cpgError;
+  if (fs::exists(stagedCpg, cpgError)) renameOrThrow(stagedCpg, engine::companionPath(target_, ".cpg"));
+  // An old memo the new table does not use stays in the backup only.
+  if (linked && !liveMemo.empty() && liveMemo != newMemo) removeIfThere(liveMemo);
+  // The old index describes the old rows; the reindex that follows builds
+  // the new one.
   removeIfThere(engine::companionPath(target_, ".cdx"));
+  backup_ = backup;
   committed_ = true;
+  // The new file is in place under the table's name: other seats may open
+  // it now.
+  held_.reset();
 }
 
 PendingRebuild prepareRebuild(const StructureCatalogue& catalogue, std::string_view stem,
@@ -308,11 +435,23 @@ PendingRebuild prepareRebuild(const StructureCatalogue& catalogue, std::string_v
   pending.staged_ = stagingName(pending.target_, "crt");
   pending.committed_ = false;
 
+  if (existing) {
+    // Held until commit or drop, so that no seat writes into the old file
+    // while the user looks at the differences.
+    try {
+      pending.held_ = Table::open(*existing, engine::OpenMode::Exclusive);
+    } catch (const engine::InUseError&) {
+      pending.committed_ = true;  // nothing staged yet
+      throw engine::InUseError("The table " + fs::path(*existing).filename().string() +
+                               " is open on another seat; it cannot be rebuilt until every "
+                               "other seat has closed the company.");
+    }
+  }
   auto fresh = Table::create(pending.staged_, structure->fields);
   if (existing && keepRows) {
-    auto old = Table::open(*existing, engine::OpenMode::Exclusive);
-    std::size_t expected = old->count();
-    pending.issues_ = fresh->appendFrom(*old);
+    Table& old = *pending.held_;
+    std::size_t expected = old.count();
+    pending.issues_ = fresh->appendFrom(old);
     if (fresh->recordCount() != expected)
       throw FileError("rebuilding " + *existing + ": " + std::to_string(expected) +
                       " rows expected, " + std::to_string(fresh->recordCount()) + " written");

@@ -93,9 +93,14 @@ void storeMarks(const std::string& cataloguePath, std::string_view stem,
 // yet put in place. The new table is built under a temporary name in the
 // table's folder, with the old rows appended by field name, so the caller can
 // show what had to be cut or could not be converted before the user agrees.
-// commit() moves the old file to the ".OLD" backup and the new one into
-// place; dropping the object without commit() deletes the new file and
-// leaves the live table untouched.
+//
+// The old table is held for exclusive use from the copy until commit() or
+// the drop: no other seat can open it, and so none can write a row into the
+// old file that the new one would lack. commit() moves the old file to the
+// first free backup name (".OLD", then ".OL1" ... ".OL9", ".O10" ... ".O99",
+// the memo file to ".OLM", ".OM1" ..., ".M10" ...) and the new one into
+// place; an earlier backup is never replaced. Dropping the object without
+// commit() deletes the new file and leaves the live table untouched.
 class PendingRebuild {
  public:
   PendingRebuild(PendingRebuild&&) noexcept;
@@ -105,8 +110,11 @@ class PendingRebuild {
   const std::vector<engine::AppendIssue>& issues() const { return issues_; }
   std::uint32_t rowsKept() const { return rows_; }
   // Puts the new table in place. Throws engine::FileError (leaving the live
-  // table as it was) when a rename fails.
+  // table as it was) when a rename fails or every backup name is taken.
   void commit();
+  // The backup the old table went to (empty before commit or when there
+  // was no old table).
+  const std::string& backupFile() const { return backup_; }
 
  private:
   friend PendingRebuild prepareRebuild(const StructureCatalogue&, std::string_view,
@@ -116,6 +124,8 @@ class PendingRebuild {
 
   std::string target_;   // the live table's file
   std::string staged_;   // the new table under its temporary name
+  std::string backup_;   // where commit() put the old table
+  std::unique_ptr<engine::Table> held_;  // the old table, held exclusively
   std::vector<engine::AppendIssue> issues_;
   std::uint32_t rows_ = 0;
   bool committed_ = true;
@@ -125,13 +135,16 @@ class PendingRebuild {
 // table with the catalogue's fields and, with `keepRows`, every row of the
 // existing file (fields the catalogue adds start blank; fields it no longer
 // lists are dropped). The number of rows appended is checked against the old
-// table's. Throws engine::FileError when the stem is not in the catalogue.
+// table's. Throws engine::FileError when the stem is not in the catalogue,
+// and engine::InUseError naming the table when another seat (or another
+// table of this one) has it open.
 PendingRebuild prepareRebuild(const StructureCatalogue& catalogue, std::string_view stem,
                               const std::string& path, bool keepRows);
 
 // Creates one table from the catalogue: a missing file is created empty;
 // an existing one is rebuilt (keeping its rows when `apnd`) with the old file
-// kept as data folder + company code + stem + ".OLD". Returns what had to be
+// kept as data folder + company code + stem + ".OLD" (or the next free backup
+// name, see PendingRebuild). Returns what had to be
 // cut or could not be converted. A stem the catalogue lacks does nothing.
 std::vector<engine::AppendIssue> crtdbf(const StructureCatalogue& catalogue,
                                         std::string_view fl1, const std::string& fl2,

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <random>
 
 #include "engine/error.h"
@@ -34,7 +36,7 @@ struct Header {
   std::uint32_t tagCount;
   std::uint64_t changeStamp;
   std::uint32_t recordCount;
-  std::uint32_t flags;
+  std::uint32_t tableIdentity;
   std::uint64_t logStart;
   std::uint64_t generation;
   std::uint64_t bodySum;
@@ -109,7 +111,7 @@ bool parseHeader(const char* p, Header& h) {
   h.tagCount = get<std::uint32_t>(p + 12);
   h.changeStamp = get<std::uint64_t>(p + 16);
   h.recordCount = get<std::uint32_t>(p + 24);
-  h.flags = get<std::uint32_t>(p + 28);
+  h.tableIdentity = get<std::uint32_t>(p + 28);
   h.logStart = get<std::uint64_t>(p + 32);
   h.generation = get<std::uint64_t>(p + 40);
   h.bodySum = get<std::uint64_t>(p + 48);
@@ -227,7 +229,7 @@ void CdxFile::unbind() {
   logStart_ = logRead_ = 0;
 }
 
-std::optional<CdxFile::Snapshot> CdxFile::load() {
+std::optional<CdxFile::Snapshot> CdxFile::load(std::uint32_t tableRecordCount) {
   unbind();
   problem_.clear();
   auto refuse = [this](const std::string& why) {
@@ -255,6 +257,12 @@ std::optional<CdxFile::Snapshot> CdxFile::load() {
     return refuse("index format version " + std::to_string(h.version));
   if (h.logStart < kHeaderSize || h.logStart > fileSize || h.tagCount > 4096)
     return refuse("truncated index file");
+  // Checked before anything is sized by it: a snapshot for more rows than
+  // the table holds is not this table's (and would size the record map).
+  if (h.recordCount > tableRecordCount)
+    return refuse("index for " + std::to_string(h.recordCount) + " records, the table holds " +
+                  std::to_string(tableRecordCount));
+  if (h.logStart > std::numeric_limits<std::size_t>::max() / 2) return refuse("truncated index file");
 
   // The whole snapshot mapped at once (page aligned, so the record number
   // arrays, 8-byte aligned in the file, can be read in place).
@@ -273,10 +281,14 @@ std::optional<CdxFile::Snapshot> CdxFile::load() {
   Snapshot snap;
   snap.changeStamp = h.changeStamp;
   snap.recordCount = h.recordCount;
+  snap.tableIdentity = h.tableIdentity;
+  // Every offset and length below comes from the file: each is compared
+  // with what is left of the body before it is added to anything, so no sum
+  // can wrap around.
   std::size_t at = 0;
   try {
     for (std::uint32_t t = 0; t < h.tagCount; ++t) {
-      if (at + kDescriptorSize > bodySize) return refuse("damaged tag list");
+      if (kDescriptorSize > bodySize - at) return refuse("damaged tag list");
       const char* d = body + at;
       std::string name(d, strnlen(d, 12));
       std::uint32_t width = get<std::uint32_t>(d + 12);
@@ -285,27 +297,31 @@ std::optional<CdxFile::Snapshot> CdxFile::load() {
       std::uint32_t defLength = get<std::uint32_t>(d + 24);
       std::uint64_t dataAt = get<std::uint64_t>(d + 32);
       at += kDescriptorSize;
-      if (width == 0 || width > 4096 || defLength > bodySize - at)
-        return refuse("damaged tag " + name);
+      if (width == 0 || width > 4096 || defLength > bodySize - at) return refuse("damaged tag " + name);
       std::string definition(body + at, defLength);
-      at += align8(defLength);
-      std::uint64_t keyBytes = std::uint64_t{count} * width;
-      std::uint64_t dataEnd = dataAt + align8(keyBytes) + std::uint64_t{count} * 4;
-      if (dataAt < kHeaderSize || dataAt % 8 != 0 || dataEnd > h.logStart)
-        return refuse("damaged tag " + name);
+      at = std::min(bodySize, at + align8(defLength));
+      // A tag holds at most one entry a record.
+      if (count > h.recordCount) return refuse("damaged tag " + name + " (entry count)");
+      std::uint64_t keyBytes = std::uint64_t{count} * width;  // < 2^44
+      std::uint64_t dataBytes = align8(keyBytes) + std::uint64_t{count} * 4;
+      if (dataAt < kHeaderSize || dataAt % 8 != 0 || dataAt > h.logStart ||
+          dataBytes > h.logStart - dataAt)
+        return refuse("damaged tag " + name + " (data offset)");
       const char* keys = body + (dataAt - kHeaderSize);
-      const auto* recnos =
-          reinterpret_cast<const std::uint32_t*>(keys + align8(keyBytes));
+      const auto* recnos = reinterpret_cast<const std::uint32_t*>(keys + align8(keyBytes));
       // Record numbers past the snapshot's count would mean damage (and an
       // absurd record map); the checksum does not prove what a writer meant.
       for (std::uint32_t i = 0; i < count; ++i)
-        if (recnos[i] > h.recordCount) return refuse("damaged tag " + name + " (record number)");
+        if (recnos[i] == 0 || recnos[i] > h.recordCount)
+          return refuse("damaged tag " + name + " (record number)");
       OrderedIndex index(name, static_cast<int>(width), (flags & 1) != 0);
       index.loadSorted(keys, recnos, count, /*checkOrder=*/false);  // checksummed
       snap.tags.push_back(StoredTag{std::move(index), std::move(definition)});
     }
   } catch (const EngineError& e) {
     return refuse(e.what());
+  } catch (const std::bad_alloc&) {
+    return refuse("index too large to load");
   }
   fd_ = fd;
   fd = -1;
@@ -315,8 +331,18 @@ std::optional<CdxFile::Snapshot> CdxFile::load() {
   return snap;
 }
 
+void CdxFile::seal(std::string& image) {
+  if (image.size() < kHeaderSize) image.resize(kHeaderSize, '\0');
+  std::uint64_t logStart = get<std::uint64_t>(image.data() + 32);
+  std::size_t end = logStart < kHeaderSize ? kHeaderSize
+                    : logStart > image.size() ? image.size()
+                                              : static_cast<std::size_t>(logStart);
+  put<std::uint64_t>(image.data() + 48, checksum(image.data() + kHeaderSize, end - kHeaderSize));
+  put<std::uint64_t>(image.data() + 56, checksum(image.data(), 56));
+}
+
 bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount,
-                            const std::vector<TagSource>& tags) {
+                            const std::vector<TagSource>& tags, std::uint32_t tableIdentity) {
   // ---- the image
   std::string descriptors;
   std::vector<std::string> keyData(tags.size());
@@ -329,7 +355,12 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
   }
   for (const auto& t : tags) descriptors.resize(descriptors.size() + kDescriptorSize + align8(t.definition.size()));
   std::size_t dataAt = kHeaderSize + descriptors.size();
-  std::string image(dataAt, '\0');
+  std::size_t total = dataAt;
+  for (std::size_t t = 0; t < tags.size(); ++t)
+    total += align8(keyData[t].size()) + align8(recnoData[t].size() * 4);
+  std::string image;
+  image.reserve(total);  // one allocation for a file of tens of MB
+  image.assign(dataAt, '\0');
   std::size_t d = kHeaderSize;
   for (std::size_t t = 0; t < tags.size(); ++t) {
     const OrderedIndex& ix = *tags[t].index;
@@ -354,7 +385,7 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
   put<std::uint32_t>(h + 12, static_cast<std::uint32_t>(tags.size()));
   put<std::uint64_t>(h + 16, changeStamp);
   put<std::uint32_t>(h + 24, recordCount);
-  put<std::uint32_t>(h + 28, 0);
+  put<std::uint32_t>(h + 28, tableIdentity);
   put<std::uint64_t>(h + 32, image.size());
   put<std::uint64_t>(h + 40, std::random_device{}() | (std::uint64_t{std::random_device{}()} << 32));
   put<std::uint64_t>(h + 48, checksum(image.data() + kHeaderSize, image.size() - kHeaderSize));

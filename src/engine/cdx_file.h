@@ -64,6 +64,9 @@ class CdxFile {
   struct Snapshot {
     std::uint64_t changeStamp = 0;
     std::uint32_t recordCount = 0;
+    // Names the table file the snapshot was made for (the table code's
+    // fileIdentity: a hash of its device and inode numbers; 0 = unknown).
+    std::uint32_t tableIdentity = 0;
     std::vector<StoredTag> tags;
     // The stored tag named `name` (ignoring case) when its width, direction
     // and definition are these; nullptr when absent or outdated.
@@ -88,12 +91,18 @@ class CdxFile {
   const std::string& path() const { return path_; }
 
   // Reads and checks the file at path(). std::nullopt when it is missing,
-  // not ours, of another format version, truncated or damaged (problem()
-  // says which, naming the file); never throws for a bad file. On success
+  // not ours, of another format version, truncated or damaged, or made for
+  // more than `tableRecordCount` records (problem() says which, naming the
+  // file); never throws for a bad file, and never reads or allocates beyond
+  // what the file's own lengths, checked against its size, allow. On success
   // this object is bound to that file, with the log read position at the
   // start of its log (so readChanges() next returns the entries already
   // logged since the snapshot).
-  std::optional<Snapshot> load();
+  std::optional<Snapshot> load(std::uint32_t tableRecordCount = UINT32_MAX);
+  // Recomputes the checksums in the header of a file image whose log start
+  // (bytes 32-39) is set, so tools and tests can craft files that pass them.
+  static void seal(std::string& image);
+
   // Why the last load() gave nothing ("" after a successful one).
   const std::string& problem() const { return problem_; }
 
@@ -107,7 +116,7 @@ class CdxFile {
   // Throws FileError (naming the file) when it cannot be written; the old
   // file then stays.
   bool writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount,
-                     const std::vector<TagSource>& tags);
+                     const std::vector<TagSource>& tags, std::uint32_t tableIdentity = 0);
 
   // Logs that records changed. Appends to the file now at path() (reopening
   // it when it was replaced). Returns false, logging nothing, when path()

@@ -2,6 +2,8 @@
 
 namespace orv::engine {
 namespace codepage_tables {
+extern const char16_t kCp437[128];
+extern const char16_t kCp850[128];
 extern const char16_t kCp1250[128];
 extern const char16_t kCp1251[128];
 extern const char16_t kCp1252[128];
@@ -11,6 +13,8 @@ namespace {
 
 const char16_t* upperHalf(CodePage page) {
   switch (page) {
+    case CodePage::Cp437: return codepage_tables::kCp437;
+    case CodePage::Cp850: return codepage_tables::kCp850;
     case CodePage::Cp1250: return codepage_tables::kCp1250;
     case CodePage::Cp1251: return codepage_tables::kCp1251;
     case CodePage::Cp1252: return codepage_tables::kCp1252;
@@ -63,6 +67,8 @@ char32_t nextUtf8(std::string_view text, size_t& i) {
 
 CodePage codePageFromMark(std::uint8_t mark) {
   switch (mark) {
+    case 0x01: return CodePage::Cp437;
+    case 0x02: return CodePage::Cp850;
     case 0x03:
     case 0x57: return CodePage::Cp1252;
     case 0xC8: return CodePage::Cp1250;
@@ -73,6 +79,8 @@ CodePage codePageFromMark(std::uint8_t mark) {
 
 std::uint8_t markFromCodePage(CodePage page) {
   switch (page) {
+    case CodePage::Cp437: return 0x01;
+    case CodePage::Cp850: return 0x02;
     case CodePage::Cp1252: return 0x03;
     case CodePage::Cp1250: return 0xC8;
     case CodePage::Cp1251: return 0xC9;

@@ -127,6 +127,35 @@ std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, header.recordCount));
 }
 
+std::string layoutDisagreement(const DbfHeader& h, const std::uint8_t* data, std::uint64_t fileSize) {
+  // Where the descriptors really end (parseHeader checked that they do).
+  std::size_t pos = 32;
+  while (pos < h.headerLength && data[pos] != 0x0D) pos += 32;
+  std::size_t needed = pos + 1 + (h.layout == TableLayout::VisualFoxPro ? 263 : 0);
+  for (std::size_t i = needed; i < h.headerLength; ++i)
+    if (data[i] != 0x00 && data[i] != 0x0D && data[i] != 0x1A)
+      return "the header length " + std::to_string(h.headerLength) + " disagrees with its " +
+             std::to_string(h.fields.size()) + " fields (it reaches into the rows)";
+  std::uint64_t end = h.headerLength + std::uint64_t{h.recordCount} * h.recordLength;
+  if (end > fileSize) {
+    std::uint32_t rows = rowsPresent(h, fileSize);
+    return "the header counts " + std::to_string(h.recordCount) + " records of " + std::to_string(h.recordLength) +
+           " bytes but the file holds " + std::to_string(rows);
+  }
+  // Past the counted rows: rows a writer wrote but did not count yet (a
+  // flag byte each), then the end mark, then the zeros of space reserved
+  // ahead. Only the first few KB are looked at.
+  std::uint64_t at = end;
+  while (at + h.recordLength <= fileSize && (data[at] == ' ' || data[at] == '*')) at += h.recordLength;
+  std::uint64_t limit = std::min<std::uint64_t>(fileSize, at + 4096);
+  if (at < limit && data[at] == 0x1A) ++at;
+  for (; at < limit; ++at)
+    if (data[at] != 0x00 && data[at] != 0x1A)
+      return "the record length " + std::to_string(h.recordLength) + " disagrees with the file size " +
+             std::to_string(fileSize) + " for " + std::to_string(h.recordCount) + " records";
+  return {};
+}
+
 DbfHeader makeHeader(const std::vector<Field>& fields, TableLayout layout, const std::string& tableName) {
   DbfHeader h;
   h.layout = layout;

@@ -62,6 +62,15 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
 // Rows the file really holds for a header and file size.
 std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize);
 
+// Why the header's lengths do not fit the file of `fileSize` bytes whose
+// first bytes are `data` (all of them readable), or "" when they do: the
+// header counts more rows than the file holds; bytes between the field
+// terminator and the header length that are not filler (0x00, 0x0D, 0x1A),
+// as when the header length points into the first row; or bytes after the
+// counted rows that are neither whole rows (an append cut short) nor the
+// end mark and zero filler, as when the record length is wrong.
+std::string layoutDisagreement(const DbfHeader& header, const std::uint8_t* data, std::uint64_t fileSize);
+
 // Builds a header for new fields in a layout (offsets assigned, lengths set).
 // Throws ValueError naming `tableName` for a bad field list.
 DbfHeader makeHeader(const std::vector<Field>& fields, TableLayout layout,

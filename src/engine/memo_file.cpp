@@ -103,8 +103,8 @@ MemoFile::~MemoFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void MemoFile::create(const std::string& path, MemoKind kind) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+void MemoFile::create(const std::string& path, MemoKind kind, unsigned mode) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
   if (fd < 0) throw FileError(path + ": cannot create the memo file: " + std::strerror(errno));
   std::vector<unsigned char> head(512, 0);
   if (kind == MemoKind::Fpt) {

@@ -31,8 +31,9 @@ class MemoFile {
  public:
   // Opens an existing memo file; throws FileError when missing or damaged.
   MemoFile(const std::string& path, MemoKind kind, bool writable);
-  // Creates an empty memo file (replacing one of that name).
-  static void create(const std::string& path, MemoKind kind);
+  // Creates an empty memo file (replacing one of that name) with `mode`
+  // less the umask.
+  static void create(const std::string& path, MemoKind kind, unsigned mode = 0666);
   ~MemoFile();
   MemoFile(const MemoFile&) = delete;
   MemoFile& operator=(const MemoFile&) = delete;

@@ -67,21 +67,39 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
   return std::string(width - text.size(), ' ') + text;
 }
 
-double parseNumber(std::string_view text) {
+std::optional<double> readNumber(std::string_view text) {
   text = trim(text);
-  if (text.empty()) return 0;
-  if (text[0] == '+') text.remove_prefix(1);
-  double out = 0;
-  auto res = std::from_chars(text.data(), text.data() + text.size(), out);
-  if (res.ec != std::errc()) {
-    // "-.5" and ".5": from_chars wants a digit before the point.
-    bool negative = !text.empty() && text[0] == '-';
-    std::string fixed(negative ? "-0" : "0");
-    fixed += text.substr(negative ? 1 : 0);
-    res = std::from_chars(fixed.data(), fixed.data() + fixed.size(), out);
-    if (res.ec != std::errc()) return 0;
+  if (text.empty()) return 0.0;
+  // The grammar is checked by hand: from_chars alone takes "nan", "inf" and
+  // stops early on "12a.x" without saying the rest was left.
+  size_t i = 0;
+  const size_t n = text.size();
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  size_t digits = 0;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
   }
-  return out == 0 ? 0.0 : out;
+  if (digits == 0) return std::nullopt;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponentDigits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
+    if (exponentDigits == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+  std::string plain(text.substr(text[0] == '+' || text[0] == '-' ? 1 : 0));
+  if (plain[0] == '.') plain.insert(0, "0");
+  double out = 0;
+  auto res = std::from_chars(plain.data(), plain.data() + plain.size(), out);
+  if (res.ec != std::errc() || !std::isfinite(out)) return std::nullopt;
+  if (out == 0) return 0.0;
+  return negative ? -out : out;
 }
+
+double parseNumber(std::string_view text) { return readNumber(text).value_or(0.0); }
 
 }  // namespace orv::engine

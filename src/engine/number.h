@@ -22,8 +22,14 @@ double roundHalfAway(double value, int decimals);
 // write; a number is never cut or starred).
 std::optional<std::string> formatNumber(double value, int width, int decimals);
 
-// Reads a number field's text (blanks around it allowed; blank reads 0;
-// a text that is not a number also reads 0). Independent of the C locale.
+// Reads a number field's text strictly: blanks around it, an optional sign,
+// digits with an optional decimal point (".5", "5." included) and an
+// optional exponent ("1.5E+02", as other programs write float fields).
+// Blank reads 0. std::nullopt for anything else ("12a.x", "1,5", "--5",
+// "nan", "inf", "***"). Independent of the C locale.
+std::optional<double> readNumber(std::string_view text);
+
+// readNumber, with 0 for a text that is not a number.
 double parseNumber(std::string_view text);
 
 }  // namespace orv::engine

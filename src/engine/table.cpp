@@ -1,6 +1,7 @@
 #include "engine/table.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
+#include "engine/test_hooks.h"
 #include "engine/file_lock.h"
 #include "engine/number.h"
 #include "engine/path.h"
@@ -58,13 +61,42 @@ std::string julianToDate(long jd) {
   return buf;
 }
 
+// A real calendar date yyyymmdd (year 1 to 9999).
 bool validDate(std::string_view d) {
   if (d.size() != 8) return false;
   for (char c : d)
     if (c < '0' || c > '9') return false;
+  int year = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
   int month = (d[4] - '0') * 10 + (d[5] - '0');
   int day = (d[6] - '0') * 10 + (d[7] - '0');
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day > kDays[month - 1]) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month != 2 || day <= 28 || leap;
+}
+
+// yyyymmdd -> Julian day number (the date must be valid).
+long dateToJulian(std::string_view d) {
+  long y = std::stol(std::string(d.substr(0, 4)));
+  long m = std::stol(std::string(d.substr(4, 2)));
+  long day = std::stol(std::string(d.substr(6, 2)));
+  long a = (14 - m) / 12;
+  long yy = y + 4800 - a;
+  long mm = m + 12 * a - 3;
+  return day + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+// A memo pointer of ten characters: blank or digits (a block number).
+std::optional<std::uint32_t> readMemoPointer(std::string_view text) {
+  text = trim(text);
+  std::uint64_t block = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    block = block * 10 + static_cast<std::uint64_t>(c - '0');
+    if (block > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(block);
 }
 
 // Whether `text` reads wholly as a number (blanks around allowed).
@@ -124,7 +156,7 @@ void Table::Impl::remap(std::uint64_t neededSize) {
 }
 
 void Table::Impl::sync() {
-  if (pendingRow) flushPending();
+  if (pendingRow || batchFrom) flushPending();
   if (memory) return;
   std::uint64_t stamp;
   std::memcpy(&stamp, map + kStampOffset, 8);
@@ -132,8 +164,24 @@ void Table::Impl::sync() {
 }
 
 void Table::Impl::syncNow() {
-  if (pendingRow) flushPending();
+  if (pendingRow || batchFrom) flushPending();
   if (memory) return;
+  // Other writers' changes are taken in under the header lock (shared with
+  // other readers): a writer holds it from its change-log entry to its
+  // stamp, so a logged record is never re-keyed from its old bytes and then
+  // left so when the new bytes land.
+  bool locked = false;
+  if (!exclusiveUse && headerDepth == 0) {
+    lockRange(fd, kHeaderByte, 1, LockKind::Read);
+    locked = true;
+  }
+  struct Release {
+    Impl& d;
+    bool locked;
+    ~Release() {
+      if (locked) unlockRange(d.fd, kHeaderByte, 1);
+    }
+  } release{*this, locked};
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw FileError(path + ": cannot read the table: " + std::strerror(errno));
   fileSize = static_cast<std::uint64_t>(st.st_size);
@@ -165,8 +213,33 @@ void Table::Impl::reserveFile(std::uint64_t end) {
     // Grow in steps so appends are plain stores into the map; the blocks are
     // allocated now, so a full disk is an error here, never a fault later.
     std::uint64_t grow = std::max<std::uint64_t>(end, fileSize + std::max<std::uint64_t>(1u << 20, fileSize / 8));
-    int rc = ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
-    if (rc == EOPNOTSUPP || rc == EINVAL) rc = ::ftruncate(fd, static_cast<off_t>(grow)) == 0 ? 0 : errno;
+    int rc = fallocateSimulatedAway()
+                 ? EOPNOTSUPP
+                 : ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
+    if (rc == ENOSPC && grow > end) {
+      // A nearly full disk may still hold this append: reserve only that.
+      grow = (end + 4095) & ~std::uint64_t{4095};
+      rc = ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
+    }
+    if (rc == EOPNOTSUPP || rc == EINVAL) {
+      // No reserving on this file system: the zeros are written through the
+      // file, so a full disk fails here. A file merely made longer would
+      // have holes, and a store into a hole on a full disk is a SIGBUS.
+      // Only what this append needs is written, rounded to 64 KB.
+      grow = std::min(grow, (end + 0xFFFF) & ~std::uint64_t{0xFFFF});
+      static const std::string zeros(1 << 16, '\0');
+      rc = 0;
+      for (std::uint64_t at = fileSize; at < grow && rc == 0;) {
+        size_t n = static_cast<size_t>(std::min<std::uint64_t>(zeros.size(), grow - at));
+        ssize_t w = ::pwrite(fd, zeros.data(), n, static_cast<off_t>(at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) rc = w < 0 ? errno : ENOSPC;
+        else at += static_cast<std::uint64_t>(w);
+      }
+      if (rc != 0 && ::ftruncate(fd, static_cast<off_t>(fileSize)) != 0) {
+        // The short tail stays; the header's count still decides.
+      }
+    }
     if (rc != 0) throw FileError(path + ": cannot extend the table: " + std::strerror(rc));
     fileSize = grow;
   }
@@ -174,7 +247,7 @@ void Table::Impl::reserveFile(std::uint64_t end) {
 }
 
 void Table::Impl::trimIfSole() {
-  if (memory || readOnly || fd < 0) return;
+  if (memory || !refusal.empty() || fd < 0) return;
   lockHeader();
   // Holding the open byte for writing keeps new openers out until the file
   // has its exact length again (they retry for a moment).
@@ -203,16 +276,32 @@ bool Table::Impl::soleOpener() {
   return true;
 }
 
+void Table::Impl::requireWritable() const {
+  if (!refusal.empty()) throw FileError(path + ": not written, the table is open read-only: " + refusal);
+}
+
+std::uint32_t Table::Impl::fileIdentity() const {
+  struct stat st {};
+  if (memory || ::fstat(fd, &st) != 0) return 0;
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (std::uint64_t part : {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)})
+    for (int i = 0; i < 8; ++i) h = (h ^ ((part >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+  std::uint32_t id = static_cast<std::uint32_t>(h ^ (h >> 32));
+  return id ? id : 1;
+}
+
 bool Table::Impl::visible(std::uint32_t n, const Table& owner) const {
   const char* r = recordBytes(n);
-  if (!showDeleted && r[0] == '*') return false;
+  if (r[0] != ' ' && !showDeleted && flaggedDeleted(r[0])) return false;
   if (filter) return filter(Table::recordAt(owner, r, n));
   return true;
 }
 
 void Table::Impl::lockHeader() {
   if (memory || exclusiveUse) return;
-  if (headerDepth++ == 0) lockRange(fd, kHeaderByte, 1, LockKind::Write);
+  // A file we may only read cannot hold a write lock; a read lock keeps
+  // writers out just as well while we look.
+  if (headerDepth++ == 0) lockRange(fd, kHeaderByte, 1, readOnly ? LockKind::Read : LockKind::Write);
 }
 
 void Table::Impl::unlockHeader() {
@@ -221,7 +310,7 @@ void Table::Impl::unlockHeader() {
 }
 
 void Table::Impl::writeAt(std::uint64_t offset, const void* data, size_t length) {
-  if (readOnly) throw FileError(path + ": the table is read-only");
+  requireWritable();
   if (writableMap && offset + length <= fileSize) {
     std::memcpy(writableMap + offset, data, length);
     return;
@@ -300,7 +389,7 @@ Record Table::recordAt(const Table& table, const char* bytes, std::uint32_t recn
   return r;
 }
 
-bool Record::deleted() const { return bytes_[0] == '*'; }
+bool Record::deleted() const { return bytes_[0] != ' ' && table_->impl().flaggedDeleted(bytes_[0]); }
 
 std::string_view Record::raw(int field) const {
   const auto& d = table_->impl();
@@ -317,8 +406,9 @@ std::string Record::text(int field) const {
     case 'M': return memo(d.fieldList[field].name);
     case 'I':
     case 'Y':
-    case 'B':
-    case 'T': return value(field).asText();
+    case 'B': return value(field).asText();
+    case 'T': return dateTime(d.fieldList[field].name);
+    case 'D': return date(d.fieldList[field].name);
     default: return std::string(r);
   }
 }
@@ -354,6 +444,13 @@ double Record::number(int field) const {
       }
       return 0;
     case 'L': return logical(d.fieldList[field].name) ? 1 : 0;
+    case 'N':
+    case 'F': {
+      std::optional<double> v = readNumber(std::string_view(p, static_cast<size_t>(f.field.width)));
+      if (v) return *v;
+      d.countMalformed(field);  // read as blank, shown in warnings()
+      return 0;
+    }
     default: return parseNumber(std::string_view(p, static_cast<size_t>(f.field.width)));
   }
 }
@@ -365,7 +462,12 @@ bool Record::logical(std::string_view field) const {
   int i = d.requireField(field);
   const FieldLayout& f = d.layoutOf(i);
   char c = bytes_[f.offset];
-  if (f.field.type == 'L' || f.field.type == 'C') return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+  if (f.field.type == 'L') {
+    if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return true;
+    if (c != 'F' && c != 'f' && c != 'N' && c != 'n' && c != '?' && c != ' ') d.countMalformed(i);
+    return false;
+  }
+  if (f.field.type == 'C') return c == 'T' || c == 't' || c == 'Y' || c == 'y';
   return number(i) != 0;
 }
 
@@ -381,9 +483,38 @@ std::string Record::date(std::string_view field) const {
   }
   if (f.field.type == 'D') {
     std::string_view r(p, 8);
-    return trim(r).empty() ? std::string(8, ' ') : std::string(r);
+    if (trim(r).empty()) return std::string(8, ' ');
+    if (validDate(r)) return std::string(r);
+    d.countMalformed(i);  // "2024ab99" is no date: read as empty
+    return std::string(8, ' ');
   }
   return text(i);
+}
+
+std::string Record::dateTime(std::string_view field) const {
+  const auto& d = table_->impl();
+  int i = d.requireField(field);
+  const FieldLayout& f = d.layoutOf(i);
+  if (f.field.type != 'T') {
+    std::string day = date(field);
+    return trim(day).empty() ? std::string(14, ' ') : day + "000000";
+  }
+  const char* p = bytes_ + f.offset;
+  std::int32_t jd;
+  std::uint32_t ms;
+  std::memcpy(&jd, p, 4);
+  std::memcpy(&ms, p + 4, 4);
+  std::string day = julianToDate(jd);
+  if (trim(day).empty()) return std::string(14, ' ');
+  if (ms >= 86400000u) {
+    d.countMalformed(i);
+    ms = 0;
+  }
+  std::uint32_t secs = (ms + 500) / 1000;
+  if (secs >= 86400) secs = 86399;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02u%02u%02u", secs / 3600, secs / 60 % 60, secs % 60);
+  return day + buf;
 }
 
 std::string Record::memo(std::string_view field) const {
@@ -396,9 +527,12 @@ std::string Record::memo(std::string_view field) const {
   if (f.field.width == 4) {
     std::memcpy(&block, p, 4);
   } else {
-    double v = parseNumber(std::string_view(p, static_cast<size_t>(f.field.width)));
-    if (v < 0 || v > 4294967295.0) throw FileError(d.path + ": memo pointer of field " + f.field.name + " out of range");
-    block = static_cast<std::uint32_t>(v);
+    std::optional<std::uint32_t> ptr = readMemoPointer(std::string_view(p, static_cast<size_t>(f.field.width)));
+    if (!ptr) {
+      d.countMalformed(i);  // no block number: read as no memo
+      return {};
+    }
+    block = *ptr;
   }
   std::string bytes = d.readMemo(block);
   return f.field.type == 'M' ? decodeText(bytes, d.codePage) : bytes;
@@ -414,8 +548,8 @@ Value Record::value(int field) const {
     case 'Y':
     case 'B': return Value(number(field));
     case 'L': return Value(logical(d.fieldList[field].name));
-    case 'D':
-    case 'T': return Value::date(date(d.fieldList[field].name));
+    case 'D': return Value::date(date(d.fieldList[field].name));
+    case 'T': return Value::date(dateTime(d.fieldList[field].name));
     case 'M':
     case 'G': return Value(memo(d.fieldList[field].name));
     default: return Value(text(field));
@@ -428,8 +562,30 @@ Value Record::value(std::string_view field) const { return value(table_->impl().
 
 Table::Table(std::unique_ptr<Impl> impl) : d_(std::move(impl)) { d_->owner = this; }
 
+namespace {
+WarningHandler& warningHandler() {
+  static WarningHandler handler;
+  return handler;
+}
+}  // namespace
+
+void setWarningHandler(WarningHandler handler) { warningHandler() = std::move(handler); }
+
+void reportWarning(const std::string& line) noexcept {
+  try {
+    if (warningHandler()) warningHandler()(line);
+  } catch (...) {
+    // A handler that fails loses the line, never the caller's work.
+  }
+}
+
 Table::~Table() {
   if (d_) {
+    // Problems met by reads, for a handler that shows or logs them.
+    if (d_->badFlags || std::any_of(d_->malformed.begin(), d_->malformed.end(), [](std::uint64_t n) { return n; })) {
+      const std::vector<std::string>& all = warnings();
+      for (size_t i = d_->warnings.size(); i < all.size(); ++i) reportWarning(all[i]);
+    }
     try {
       d_->trimIfSole();
       d_->tagsClose();
@@ -453,6 +609,7 @@ void finishStructure(Table::Impl& d) {
     d.fieldList.push_back(f.field);
   }
   d.codePage = codePageFromMark(d.header.codePageMark);
+  d.malformed.assign(d.fieldList.size(), 0);
   d.blank.assign(d.header.recordLength, ' ');
   for (const FieldLayout& f : d.header.fields) {
     bool binary = f.field.type == 'I' || f.field.type == 'Y' || f.field.type == 'T' ||
@@ -471,25 +628,35 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
   d->path = *resolved;
   d->name = stemOf(d->path);
   d->exclusiveUse = mode == OpenMode::Exclusive;
-  d->fd = ::open(d->path.c_str(), O_RDWR | O_CLOEXEC);
-  if (d->fd < 0 && (errno == EACCES || errno == EROFS)) {
-    d->fd = ::open(d->path.c_str(), O_RDONLY | O_CLOEXEC);
-    d->readOnly = true;
-  }
-  if (d->fd < 0) throw FileError(d->path + ": cannot open: " + std::strerror(errno));
   struct stat st {};
-  if (::fstat(d->fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(d->path + ": not a table file");
-  if (mode == OpenMode::Exclusive) {
-    if (!tryLockRange(d->fd, kOpenByte, 1, LockKind::Write))
-      throw InUseError(d->path + ": the table is open elsewhere; exclusive use refused");
-  } else {
-    // A sole opener saving its .cdx holds the byte for an instant; retry briefly.
-    bool ok = false;
-    for (int attempt = 0; attempt < 20 && !ok; ++attempt) {
-      ok = tryLockRange(d->fd, kOpenByte, 1, LockKind::Read);
-      if (!ok) ::usleep(5000);
+  // A pack renames a new file over the table: a lock taken on the file the
+  // path named a moment ago may be on a file no longer in place. Open again.
+  for (int attempt = 0;; ++attempt) {
+    d->readOnly = false;
+    d->fd = ::open(d->path.c_str(), O_RDWR | O_CLOEXEC);
+    if (d->fd < 0 && (errno == EACCES || errno == EROFS)) {
+      d->fd = ::open(d->path.c_str(), O_RDONLY | O_CLOEXEC);
+      d->readOnly = true;
     }
-    if (!ok) throw InUseError(d->path + ": the table is in exclusive use elsewhere");
+    if (d->fd < 0) throw FileError(d->path + ": cannot open: " + std::strerror(errno));
+    if (::fstat(d->fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(d->path + ": not a table file");
+    if (mode == OpenMode::Exclusive) {
+      if (!tryLockRange(d->fd, kOpenByte, 1, d->readOnly ? LockKind::Read : LockKind::Write))
+        throw InUseError(d->path + ": the table is open elsewhere; exclusive use refused");
+    } else {
+      // A sole opener saving its .cdx holds the byte for an instant; retry briefly.
+      bool ok = false;
+      for (int wait = 0; wait < 20 && !ok; ++wait) {
+        ok = tryLockRange(d->fd, kOpenByte, 1, LockKind::Read);
+        if (!ok) ::usleep(5000);
+      }
+      if (!ok) throw InUseError(d->path + ": the table is in exclusive use elsewhere");
+    }
+    struct stat now {};
+    if (::stat(d->path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) break;
+    ::close(d->fd);
+    d->fd = -1;
+    if (attempt == 50) throw FileError(d->path + ": the table keeps being replaced");
   }
   d->lockHeader();
   struct HeaderUnlock {
@@ -502,9 +669,14 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
   d->remap(d->fileSize);
   d->header = parseHeader(d->map, static_cast<size_t>(d->fileSize), d->path);
   std::uint32_t rows = rowsPresent(d->header, d->fileSize);
-  if (rows < d->header.recordCount)
-    d->warnings.push_back(d->path + ": the header counts " + std::to_string(d->header.recordCount) +
-                          " records but the file holds " + std::to_string(rows) + "; reading those");
+  // A header whose lengths do not fit the file would read shifted values
+  // and let an append overwrite a row: such a table is read, never written.
+  std::string disagreement = layoutDisagreement(d->header, d->map, d->fileSize);
+  if (!disagreement.empty()) {
+    d->warnings.push_back(d->path + ": " + disagreement + "; the table is opened read-only until it is repaired");
+    d->refusal = disagreement;
+  }
+  if (d->readOnly && d->refusal.empty()) d->refusal = "the file may only be read";
   d->header.recordCount = rows;
   d->cachedStamp = d->header.stamp;
   std::memcpy(d->fixed, d->map, 32);
@@ -523,6 +695,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
     if (!resolvePath(memoPath)) throw FileError(d->path + ": its memo file " + memoPath + " is missing");
     d->memoFile = std::make_unique<MemoFile>(memoPath, d->memoKind, true);
   }
+  for (const std::string& w : d->warnings) reportWarning(w);
   auto table = std::unique_ptr<Table>(new Table(std::move(d)));
   table->d_->tagsAfterOpen();
   table->d_->recno = table->d_->count() + 1;
@@ -530,31 +703,142 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
   return table;
 }
 
-std::unique_ptr<Table> Table::create(const std::string& path, const std::vector<Field>& fields, TableLayout layout) {
-  std::string target = resolveForCreate(path);
+namespace {
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void syncFolder(const std::string& path) {
+  int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+void writeWhole(int fd, const void* data, size_t length, const std::string& path) {
+  const char* p = static_cast<const char*>(data);
+  while (length > 0) {
+    ssize_t w = ::write(fd, p, length);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw FileError(path + ": cannot write: " + std::strerror(w < 0 ? errno : ENOSPC));
+    p += w;
+    length -= static_cast<size_t>(w);
+  }
+}
+
+// A complete file written beside `target` under a temporary name (mode as
+// given, less the umask), synced; returns the temporary's name.
+std::string stageFile(const std::string& target, const void* data, size_t length, unsigned mode) {
+  std::string temp = target + ".new.XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw FileError(target + ": cannot create: " + std::strerror(errno));
+  try {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, static_cast<mode_t>(mode) & ~mask & 07777) != 0)
+      throw FileError(target + ": cannot set the file mode: " + std::strerror(errno));
+    writeWhole(fd, data, length, target);
+    if (::fsync(fd) != 0) throw FileError(target + ": cannot sync: " + std::strerror(errno));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  ::close(fd);
+  return temp;
+}
+
+// The name other DBF readers (GDAL, QGIS, LibreOffice through them) look
+// for the table's character set in; "" for a code page with none.
+std::string codePageName(CodePage page) {
+  switch (page) {
+    case CodePage::Utf8: return "UTF-8";
+    case CodePage::Cp437: return "437";
+    case CodePage::Cp850: return "850";
+    case CodePage::Cp1250: return "1250";
+    case CodePage::Cp1251: return "1251";
+    case CodePage::Cp1252: return "1252";
+  }
+  return {};
+}
+
+// Writes the .cpg file beside a table naming its code page (replacing one).
+void writeCodePageFile(const std::string& table, CodePage page, unsigned mode) {
+  std::string name = codePageName(page);
+  std::string cpg = companionPath(table, ".cpg");
+  std::string temp = stageFile(cpg, name.data(), name.size(), mode & 0666);
+  if (::rename(temp.c_str(), cpg.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    throw FileError(cpg + ": cannot write: " + std::strerror(e));
+  }
+}
+
+// Serializes the creators of tables in one folder (flock on the folder),
+// so a memo file and its table are put in place as a pair.
+struct FolderLock {
+  int fd = -1;
+  explicit FolderLock(const std::string& file) {
+    fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw FileError(file + ": cannot open its folder: " + std::strerror(errno));
+    while (::flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) {
+        ::close(fd);
+        throw FileError(file + ": cannot lock its folder: " + std::strerror(errno));
+      }
+  }
+  ~FolderLock() { ::close(fd); }
+};
+
+// Creates the table file (and memo, .cpg) at `target`. With `replace` an
+// existing file is replaced; without, false when one exists (nothing is
+// changed then). The table appears complete, in one rename.
+bool createFile(const std::string& target, const std::vector<Field>& fields, TableLayout layout, unsigned mode,
+                bool replace) {
   DbfHeader h = makeHeader(fields, layout, stemOf(target));
   std::vector<std::uint8_t> bytes = encodeHeader(h);
   bytes.push_back(0x1A);
-  int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw FileError(target + ": cannot create: " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ::close(fd);
-      throw FileError(target + ": cannot write: " + std::strerror(errno));
-    }
-    done += static_cast<size_t>(w);
-  }
-  ::close(fd);
+  FolderLock folder(target);
+  struct stat st {};
+  if (!replace && ::lstat(target.c_str(), &st) == 0) return false;
   if (h.memo) {
     bool dbt = layout == TableLayout::DBase3;
-    MemoFile::create(companionPath(target, dbt ? ".dbt" : ".fpt"), dbt ? MemoKind::Dbt : MemoKind::Fpt);
+    MemoFile::create(companionPath(target, dbt ? ".dbt" : ".fpt"), dbt ? MemoKind::Dbt : MemoKind::Fpt, mode);
   }
   // An index file left from an earlier table of that name describes other rows.
   if (auto cdx = resolvePath(companionPath(target, ".cdx"))) ::unlink(cdx->c_str());
+  writeCodePageFile(target, codePageFromMark(h.codePageMark), mode);
+  std::string temp = stageFile(target, bytes.data(), bytes.size(), mode);
+  int rc = replace ? ::rename(temp.c_str(), target.c_str())
+                   : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  int e = errno;
+  if (rc != 0) {
+    ::unlink(temp.c_str());
+    if (!replace && e == EEXIST) return false;  // a writer that takes no folder lock
+    throw FileError(target + ": cannot create: " + std::strerror(e));
+  }
+  syncFolder(target);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Table> Table::create(const std::string& path, const std::vector<Field>& fields, TableLayout layout,
+                                     unsigned mode) {
+  std::string target = resolveForCreate(path);
+  createFile(target, fields, layout, mode, true);
   return open(target, OpenMode::Exclusive);
+}
+
+std::unique_ptr<Table> Table::openOrCreate(const std::string& path, const std::vector<Field>& fields,
+                                           TableLayout layout, unsigned mode, OpenMode openMode) {
+  if (auto existing = resolvePath(path)) return open(*existing, openMode);
+  std::string target = resolveForCreate(path);
+  createFile(target, fields, layout, mode, false);  // false: another seat made it meanwhile
+  return open(target, openMode);
 }
 
 // ---------------------------------------------------------------- cursors
@@ -589,7 +873,22 @@ bool Table::exclusive() const { return d_->exclusiveUse; }
 TableLayout Table::layout() const { return d_->header.layout; }
 const std::vector<Field>& Table::fields() const { return d_->fieldList; }
 int Table::fieldIndex(std::string_view name) const { return d_->findField(name); }
-const std::vector<std::string>& Table::warnings() const { return d_->warnings; }
+const std::vector<std::string>& Table::warnings() const {
+  const Impl& d = *d_;
+  d.shownWarnings = d.warnings;
+  const std::string& who = d.memory ? d.name : d.path;
+  for (size_t i = 0; i < d.malformed.size(); ++i)
+    if (d.malformed[i])
+      d.shownWarnings.push_back(who + ": field " + d.fieldList[i].name + ": " + std::to_string(d.malformed[i]) +
+                                " malformed value" + (d.malformed[i] == 1 ? "" : "s") + " read as blank");
+  if (d.badFlags)
+    d.shownWarnings.push_back(who + ": " + std::to_string(d.badFlags) +
+                              " reads of rows whose deletion flag is neither '*' nor blank; kept out as deleted");
+  return d.shownWarnings;
+}
+
+bool Table::writable() const { return d_->refusal.empty(); }
+const std::string& Table::readOnlyReason() const { return d_->refusal; }
 
 // ---------------------------------------------------------------- position
 
@@ -706,7 +1005,7 @@ void Table::skip(long count) {
 
 bool Table::deleted() const {
   d_->sync();
-  return !d_->atEof && d_->recordBytes(d_->recno)[0] == '*';
+  return !d_->atEof && d_->flaggedDeleted(d_->recordBytes(d_->recno)[0]);
 }
 
 std::size_t Table::count() {
@@ -762,10 +1061,12 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
       } else {
         bool lossy = false;
         std::string enc = encodeText(text, d.codePage, &lossy);
+        // Never stored as '?': a character the code page lacks is refused,
+        // as a number that does not fit is.
+        if (lossy) return fail("holds a character the table's code page cannot store");
         cut = enc.size() > width && !trimRight(std::string_view(enc).substr(width)).empty();
         enc.resize(width, ' ');
         out.bytes = std::move(enc);
-        if (lossy && problem) *problem = "not in the table's code page";
       }
       if (cut && problem) *problem = "cut";
       return true;
@@ -806,9 +1107,36 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
       out.bytes = b ? "T" : "F";
       return true;
     }
+    case 'T': {
+      // "yyyymmdd" or "yyyymmddhhmmss" (blank: empty): Julian day and
+      // milliseconds since midnight, as Visual FoxPro keeps them.
+      std::string t(trim(v.asText()));
+      out.bytes.assign(8, '\0');
+      if (t.empty()) return true;
+      if (v.isNumber() || v.isLogical() || (t.size() != 8 && t.size() != 14) || !validDate(t.substr(0, 8)))
+        return fail("not a date-time yyyymmddhhmmss");
+      std::uint32_t ms = 0;
+      if (t.size() == 14) {
+        for (size_t k = 8; k < 14; ++k)
+          if (t[k] < '0' || t[k] > '9') return fail("not a date-time yyyymmddhhmmss");
+        int hh = std::stoi(t.substr(8, 2)), mi = std::stoi(t.substr(10, 2)), ss = std::stoi(t.substr(12, 2));
+        if (hh > 23 || mi > 59 || ss > 59) return fail("not a date-time yyyymmddhhmmss");
+        ms = static_cast<std::uint32_t>((hh * 3600 + mi * 60 + ss) * 1000);
+      }
+      auto jd = static_cast<std::int32_t>(dateToJulian(t));
+      std::memcpy(out.bytes.data(), &jd, 4);
+      std::memcpy(out.bytes.data() + 4, &ms, 4);
+      return true;
+    }
     case 'M': {
       out.memo = true;
-      out.bytes = d.codePage == CodePage::Utf8 ? v.asText() : encodeText(v.asText(), d.codePage);
+      if (d.codePage == CodePage::Utf8) {
+        out.bytes = v.asText();
+      } else {
+        bool lossy = false;
+        out.bytes = encodeText(v.asText(), d.codePage, &lossy);
+        if (lossy) return fail("holds a character the table's code page cannot store");
+      }
       return true;
     }
     default:
@@ -859,7 +1187,7 @@ void appendRows(Table::Impl& d, const std::string& rowsBytes, std::uint32_t n, b
     d.rows.insert(d.rows.end(), rowsBytes.begin(), rowsBytes.end());
     d.header.recordCount += n;
   } else {
-    if (d.readOnly) throw FileError(d.path + ": the table is read-only");
+    d.requireWritable();
     std::uint64_t offset = d.header.headerLength + static_cast<std::uint64_t>(first - 1) * d.header.recordLength;
     std::uint64_t end = offset + rowsBytes.size() + 1;
     d.reserveFile(end);
@@ -875,17 +1203,51 @@ void appendRows(Table::Impl& d, const std::string& rowsBytes, std::uint32_t n, b
 
 }  // namespace
 
+Table::BatchAppend::BatchAppend(Table& table) : table_(table) {
+  Impl& d = *table_.d_;
+  d.requireWritable();
+  d.lockHeader();
+  try {
+    d.syncNow();  // other seats' work before the batch, taken in under the lock
+  } catch (...) {
+    d.unlockHeader();
+    throw;
+  }
+  ++d.batchDepth;
+}
+
+Table::BatchAppend::~BatchAppend() {
+  Impl& d = *table_.d_;
+  if (--d.batchDepth == 0) {
+    try {
+      d.flushPending();
+    } catch (...) {
+      // Keyed again at the next read, which flushes what is still pending.
+    }
+  }
+  d.unlockHeader();
+}
+
 void Table::appendBlank() { appendRecord({}); }
 
 void Table::appendRecord(const std::vector<std::pair<std::string, Value>>& values) {
   Impl& d = *d_;
+  d.requireWritable();
   std::vector<Encoded> enc = encodeAll(d, values);
   d.lockHeader();
   try {
-    d.sync();  // under the header lock: the count and stamp as last written
+    // Under the header lock: the count and stamp as last written. Inside a
+    // batch nobody else can have written since the batch began.
+    if (d.batchDepth == 0) d.sync();
     std::string rec = d.blank;
     patch(d, rec, enc);
-    appendRows(d, rec, 1, !values.empty());
+    if (d.batchDepth > 0) {
+      appendRows(d, rec, 1, false);
+      d.pendingRow = 0;
+      if (!d.batchFrom) d.batchFrom = d.count();
+    } else {
+      appendRows(d, rec, 1, !values.empty());
+    }
   } catch (...) {
     d.unlockHeader();
     throw;
@@ -899,6 +1261,7 @@ void Table::replace(std::string_view field, const Value& value) { replace({{std:
 
 void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
   Impl& d = *d_;
+  d.requireWritable();
   // The blank row just appended is keyed once, after this write.
   std::uint32_t pending = d.pendingRow == d.recno && !d.atEof ? d.pendingRow : 0;
   if (pending) d.pendingRow = 0;
@@ -916,11 +1279,15 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
   try {
     std::string rec(d.recordBytes(n), d.header.recordLength);
     patch(d, rec, enc);
+    // The change-log entry goes first: a seat that dies after it and before
+    // the record leaves only a harmless re-key; one that dies after the
+    // record leaves an entry that every later reader (who reads the log
+    // under the header lock) applies to the new bytes.
+    if (!d.memory) d.tagsLogChange(n);
+    crashStep("replace:logged");
     d.writeRecord(n, rec.data());
-    if (!d.memory) {
-      d.tagsLogChange(n);
-      d.writeFixedHeader();
-    }
+    crashStep("replace:written");
+    if (!d.memory) d.writeFixedHeader();
   } catch (...) {
     d.unlockHeader();
     d.tagsChanged(n);
@@ -933,6 +1300,7 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
 namespace {
 
 void setDeletionFlag(Table::Impl& d, char flag) {
+  d.requireWritable();
   if (d.atEof) throw UsageError(d.name + ": no current record");
   std::uint32_t n = d.recno;
   if (d.memory) {
@@ -962,8 +1330,75 @@ void Table::recall() {
   setDeletionFlag(*d_, ' ');
 }
 
+namespace {
+
+// Writes the header and `kept` rows to a new file beside the table, syncs
+// it, and renames it over the table, so a power cut leaves the old file or
+// the new one, never a mix. The new file keeps the old one's mode (and owner
+// and group where allowed) and is taken for exclusive use before it is
+// renamed in; then this Table reads it.
+void packIntoNewFile(Table::Impl& d, std::string& kept, std::uint32_t n) {
+  std::string image(reinterpret_cast<const char*>(d.map), d.header.headerLength);
+  std::uint64_t stamp;
+  std::memcpy(&stamp, d.map + kStampOffset, 8);
+  ++stamp;
+  DbfHeader h = d.header;
+  h.recordCount = n;
+  h.stamp = stamp;
+  std::uint8_t fixedBytes[32];
+  encodeFixedHeader(h, fixedBytes);
+  // Only date, count and stamp change; the rest of the 32 bytes stays as found.
+  std::memcpy(image.data() + 1, fixedBytes + 1, 3);
+  std::memcpy(image.data() + kCountOffset, fixedBytes + kCountOffset, 4);
+  std::memcpy(image.data() + kStampOffset, &stamp, 8);
+  kept += '\x1A';
+
+  struct stat old {};
+  if (::fstat(d.fd, &old) != 0) throw FileError(d.path + ": cannot read: " + std::strerror(errno));
+  std::string temp = d.path + ".pack.XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw FileError(d.path + ": cannot create the packed copy: " + std::strerror(errno));
+  try {
+    (void)!::fchown(fd, old.st_uid, old.st_gid);  // kept where allowed
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+      throw FileError(d.path + ": cannot set the packed copy's mode: " + std::strerror(errno));
+    writeWhole(fd, image.data(), image.size(), temp);
+    writeWhole(fd, kept.data(), kept.size(), temp);
+    if (::fsync(fd) != 0) throw FileError(d.path + ": cannot sync the packed copy: " + std::strerror(errno));
+    if (!tryLockRange(fd, kOpenByte, 1, LockKind::Write))
+      throw FileError(d.path + ": cannot lock the packed copy");
+    crashStep("pack:written");
+    if (::rename(temp.c_str(), d.path.c_str()) != 0)
+      throw FileError(d.path + ": cannot put the packed copy in place: " + std::strerror(errno));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  syncFolder(d.path);
+  crashStep("pack:renamed");
+  // From here on this Table reads and writes the new file. Closing the old
+  // one drops its locks; a seat that opened the old file meanwhile finds
+  // it no longer in place and opens again.
+  if (d.map) ::munmap(const_cast<std::uint8_t*>(d.map), d.mapLength);
+  d.map = nullptr;
+  d.writableMap = nullptr;
+  d.mapLength = 0;
+  ::close(d.fd);
+  d.fd = fd;
+  d.fileSize = image.size() + kept.size();
+  d.remap(d.fileSize);
+  d.header.recordCount = n;
+  d.header.stamp = stamp;
+  d.cachedStamp = stamp;
+  std::memcpy(d.fixed, d.map, 32);
+}
+
+}  // namespace
+
 void Table::pack() {
   Impl& d = *d_;
+  d.requireWritable();
   if (!d.exclusiveUse) throw InUseError(d.path + ": pack needs exclusive use");
   d.sync();
   std::string kept;
@@ -979,13 +1414,7 @@ void Table::pack() {
     d.header.recordCount = n;
   } else {
     d.tagsDropFile();  // the old .cdx goes first: a crash meanwhile leaves a rebuild
-    kept += '\x1A';
-    d.writeAt(d.header.headerLength, kept.data(), kept.size());
-    d.header.recordCount = n;
-    d.writeFixedHeader(true);
-    if (::ftruncate(d.fd, static_cast<off_t>(d.header.headerLength + kept.size())) != 0)
-      throw FileError(d.path + ": cannot shorten the file: " + std::strerror(errno));
-    d.fileSize = d.header.headerLength + kept.size();
+    packIntoNewFile(d, kept, n);
   }
   d.tagsRebuild();
   d.tagsSave(true);
@@ -994,6 +1423,7 @@ void Table::pack() {
 
 void Table::zap() {
   Impl& d = *d_;
+  d.requireWritable();
   if (!d.exclusiveUse) throw InUseError(d.path + ": zap needs exclusive use");
   if (d.memory) {
     d.rows.clear();
@@ -1137,7 +1567,7 @@ void Table::copyTo(const std::string& path, bool withDeleted) {
         const FieldLayout& b = t.layoutOf(i);
         std::uint32_t block = 0;
         if (a.field.width == 4) std::memcpy(&block, src + a.offset, 4);
-        else block = static_cast<std::uint32_t>(parseNumber(std::string_view(src + a.offset, 10)));
+        else block = readMemoPointer(std::string_view(src + a.offset, 10)).value_or(0);
         std::uint32_t nb = t.writeMemo(d.readMemo(block));
         if (b.field.width == 4) {
           std::memcpy(rec.data() + b.offset, &nb, 4);
@@ -1168,6 +1598,7 @@ void Table::copyTo(const std::string& path, bool withDeleted) {
 std::vector<AppendIssue> Table::appendFrom(Table& source) {
   Impl& d = *d_;
   Impl& s = *source.d_;
+  d.requireWritable();
   std::vector<std::pair<int, int>> pairs;  // source field -> our field
   for (size_t i = 0; i < s.fieldList.size(); ++i) {
     int j = d.findField(s.fieldList[i].name);

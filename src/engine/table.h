@@ -28,9 +28,9 @@
 namespace orv::engine {
 
 // One field of a table's structure. `type` is the DBF type letter:
-// C text, N/F number, D date, L logical, M memo are read and written;
-// I integer, Y currency, T date-time, B double (or binary memo), G general
-// are read only. Names are up to 10 characters, compared ignoring case;
+// C text, N/F number, D date, L logical, M memo, T date-time (Visual
+// FoxPro) are read and written; I integer, Y currency, B double (or binary
+// memo), G general are read only. Names are up to 10 characters, compared ignoring case;
 // they are kept as given and written in capitals.
 struct Field {
   std::string name;
@@ -59,13 +59,20 @@ class Record {
   // for tables in a Windows code page), and without trailing blanks.
   std::string text(std::string_view field) const;
   std::string trimmed(std::string_view field) const;
+  // A number field's value; a stored text that is not a number ("12a.x",
+  // "1,5", "nan") reads as 0 and is counted in the table's warnings().
   double number(std::string_view field) const;
   bool logical(std::string_view field) const;
-  // A date field's eight characters yyyymmdd, or blank when empty.
+  // A date field's eight characters yyyymmdd, or blank when empty (a
+  // date-time field's day). A stored text that is no calendar date reads
+  // as empty and is counted in the table's warnings().
   std::string date(std::string_view field) const;
+  // A date-time field (VFP type T) as "yyyymmddhhmmss", or blank; a date
+  // field gives its day at 000000.
+  std::string dateTime(std::string_view field) const;
   std::string memo(std::string_view field) const;
   // The value in the kind of its field (C/M text, N/F/I/Y/B number,
-  // L logical, D/T date).
+  // L logical, D date, T date holding "yyyymmddhhmmss").
   Value value(std::string_view field) const;
   // The same by position (0-based), for hot loops.
   std::string text(int field) const;
@@ -118,10 +125,25 @@ class Table {
 
   // Creates a new empty table (replacing a file of that name) and opens it
   // exclusively. Memo fields get a companion .fpt (.dbt for DBase3). Text is
-  // UTF-8. Throws FileError/ValueError for a bad field list.
+  // UTF-8, and a .cpg file beside the table says so to other DBF readers.
+  // The files get `mode` less the umask (0660 for a group-shared folder).
+  // The table appears complete in one rename: a seat never sees it half
+  // written. Throws FileError/ValueError for a bad field list or a file that
+  // cannot be written.
   static std::unique_ptr<Table> create(const std::string& path,
                                        const std::vector<Field>& fields,
-                                       TableLayout layout = TableLayout::FoxPro);
+                                       TableLayout layout = TableLayout::FoxPro,
+                                       unsigned mode = 0666);
+
+  // Opens the table at `path` in `openMode`, creating it first when no file
+  // of that name exists. Creation is exclusive: two seats creating one table
+  // at once never truncate each other's; the one that finds the file made
+  // meanwhile opens it (whatever fields it has). Throws as open and create.
+  static std::unique_ptr<Table> openOrCreate(const std::string& path,
+                                             const std::vector<Field>& fields,
+                                             TableLayout layout = TableLayout::FoxPro,
+                                             unsigned mode = 0666,
+                                             OpenMode openMode = OpenMode::Shared);
 
   virtual ~Table();
   Table(const Table&) = delete;
@@ -136,7 +158,17 @@ class Table {
   const std::vector<Field>& fields() const;
   int fieldIndex(std::string_view name) const;  // -1 when absent
   bool hasField(std::string_view name) const { return fieldIndex(name) >= 0; }
-  const std::vector<std::string>& warnings() const;  // problems met on open
+  // Problems met: on open (lengths that disagree with the file: the table
+  // is then read-only), and malformed values or deletion flags met by reads
+  // so far (counted per field; such values read as blank). Each line names
+  // the file (or cursor) and the field. Valid until the next call.
+  const std::vector<std::string>& warnings() const;
+  // Whether writes are allowed. A table opened with a warning about its
+  // layout, or a file we may only read, refuses every write with FileError
+  // naming it and readOnlyReason() ("" when writable). Repair: copy its rows
+  // out (copyTo reads it) or restore the file; reopening does not clear it.
+  bool writable() const;
+  const std::string& readOnlyReason() const;
 
   // ---- position
   std::uint32_t recordCount() const;  // every slot, deleted ones included
@@ -182,6 +214,23 @@ class Table {
   // Appends a record holding `values` (other fields blank) in one write and
   // makes it current: the fast way to add rows, same rules as replace.
   void appendRecord(const std::vector<std::pair<std::string, Value>>& values);
+  // Holds the table's header lock from construction to destruction, so a
+  // seat appending many rows at once (posting, imports) pays for the lock
+  // once, not once a row: every append, replace and memo write of this
+  // Table in between runs under it. Other seats' appends and reads of
+  // changed rows wait meanwhile: keep the batch to the writes, never across
+  // a message or question. Nests; cursors and exclusive use need no lock.
+  class BatchAppend {
+   public:
+    explicit BatchAppend(Table& table);
+    ~BatchAppend();
+    BatchAppend(const BatchAppend&) = delete;
+    BatchAppend& operator=(const BatchAppend&) = delete;
+
+   private:
+    Table& table_;
+  };
+
   void deleteRecord();  // marks the current record deleted
   void recall();        // clears the mark
   // Removes deleted rows / all rows. Need exclusive use (InUseError).

@@ -4,6 +4,7 @@
 // Not part of the engine's public interface.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -37,7 +38,33 @@ struct Table::Impl {
   std::unordered_map<std::string, int> byName;  // upper-case name -> visible index
   CodePage codePage = CodePage::Utf8;
   std::string blank;            // a blank record
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings;  // problems met on open
+  // Why the table is not written ("" = it may be): a file we may only read,
+  // or one whose header disagrees with it. Every write path checks it.
+  std::string refusal;
+  // Malformed values met by reads, per visible field, and rows whose
+  // deletion flag is neither '*' nor blank; shown through warnings().
+  mutable std::vector<std::uint64_t> malformed;
+  mutable std::uint64_t badFlags = 0;
+  mutable std::vector<std::string> shownWarnings;
+  // Relaxed atomic increments: a reindex reads rows from several threads.
+  void countMalformed(int visibleField) const {
+    if (static_cast<size_t>(visibleField) < malformed.size())
+      std::atomic_ref<std::uint64_t>(malformed[visibleField]).fetch_add(1, std::memory_order_relaxed);
+  }
+  // Whether a record's flag byte marks it deleted; a flag that is neither
+  // '*' nor blank is damage: counted, and the row is kept out of reads as a
+  // deleted one is (pack keeps it: only rows marked '*' are dropped).
+  bool flaggedDeleted(char flag) const {
+    if (flag == ' ') return false;
+    if (flag == '*') return true;
+    std::atomic_ref<std::uint64_t>(badFlags).fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+  // Throws FileError naming the table and the reason when it is not written.
+  void requireWritable() const;
+  // The shared appends of a batch hold the header lock (see Table::BatchAppend).
+  int batchDepth = 0;
 
   // ---- file storage
   int fd = -1;
@@ -68,10 +95,16 @@ struct Table::Impl {
   // that usually follows (so the row is keyed once); keyed by the next
   // sync() at the latest, which every read and positioning call makes.
   std::uint32_t pendingRow = 0;
+  // Rows appended inside a BatchAppend, from this one to the last, whose
+  // keys wait for the batch's end or the next read (keyed in one go).
+  std::uint32_t batchFrom = 0;
   void flushPending() {
     std::uint32_t n = pendingRow;
     pendingRow = 0;
     if (n && n <= count()) tagsAppended(n, n);
+    std::uint32_t from = batchFrom;
+    batchFrom = 0;
+    if (from && from <= count()) tagsAppendedMany(from, count());
   }
 
   // ---- locks
@@ -119,6 +152,7 @@ struct Table::Impl {
   // ---- tag hooks (table_tags.cpp)
   void tagsAfterOpen();             // open the .cdx for logging
   void tagsAppended(std::uint32_t first, std::uint32_t last);  // new rows
+  void tagsAppendedMany(std::uint32_t first, std::uint32_t last);  // a batch of them
   void tagsChanged(std::uint32_t n); // a row of ours changed
   void tagsLogChange(std::uint32_t n);  // under the header lock
   void tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount);
@@ -127,6 +161,9 @@ struct Table::Impl {
   void tagsClose();                 // saves when worth it and alone
   void tagsDropFile();              // removes the .cdx (before pack, zap)
   bool soleOpener();
+  // A hash of the table file's device and inode numbers, stored in the .cdx
+  // so an index is only used beside the file it was made for.
+  std::uint32_t fileIdentity() const;
   Record recordOf(std::uint32_t n) const;
   bool ordered() const { return !order.empty(); }
   std::uint32_t orderFirst(const Table& owner);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "engine/cdx_file.h"
 #include "engine/key.h"
@@ -72,6 +74,33 @@ void buildTag(const Table::Impl& d, TagState::Tag& tag) {
   tag.index.build(recnos.data(), keys.data(), recnos.size());
 }
 
+// Builds several tags from the rows, each on a thread of its own when the
+// table is large (key functions only read the record they are given).
+void buildTags(const Table::Impl& d, const std::vector<TagState::Tag*>& tags) {
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (tags.size() < 2 || d.count() < 50000 || cores < 2) {
+    for (TagState::Tag* t : tags) buildTag(d, *t);
+    return;
+  }
+  std::vector<std::exception_ptr> failed(tags.size());
+  std::vector<std::thread> threads;
+  size_t next = 0;
+  while (next < tags.size()) {
+    threads.clear();
+    for (; next < tags.size() && threads.size() < cores; ++next)
+      threads.emplace_back([&d, &tags, &failed, next] {
+        try {
+          buildTag(d, *tags[next]);
+        } catch (...) {
+          failed[next] = std::current_exception();
+        }
+      });
+    for (std::thread& th : threads) th.join();
+  }
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+}
+
 void rekey(const Table::Impl& d, TagState& s, std::uint32_t first, std::uint32_t last) {
   for (TagState::Tag& t : s.tags)
     for (std::uint32_t n = first; n <= last; ++n) t.index.set(n, keyFor(d, t, n));
@@ -86,8 +115,12 @@ void rekey(const Table::Impl& d, TagState& s, std::uint32_t first, std::uint32_t
 // or accepts that later writes show up at the next stamp check.
 void loadOrBuild(Table::Impl& d, TagState& s) {
   std::optional<CdxFile::Snapshot> snap;
-  if (s.cdx) snap = s.cdx->load();
-  bool usable = snap && snap->recordCount <= d.count() && snap->changeStamp <= d.cachedStamp;
+  if (s.cdx) snap = s.cdx->load(d.count());
+  // A .cdx copied beside another table with the same stamp and count would
+  // pass every other check: the snapshot names the table file it was made
+  // for, and one made for another file is not used.
+  bool usable = snap && snap->recordCount <= d.count() && snap->changeStamp <= d.cachedStamp &&
+                snap->tableIdentity == d.fileIdentity();
   s.bound = usable;
   bool allFound = usable;
   std::vector<bool> fromFile(s.tags.size(), false);
@@ -104,14 +137,18 @@ void loadOrBuild(Table::Impl& d, TagState& s) {
       }
     }
   }
+  std::vector<TagState::Tag*> toBuild;
   for (size_t i = 0; i < s.tags.size(); ++i)
-    if (!fromFile[i]) buildTag(d, s.tags[i]);
+    if (!fromFile[i]) toBuild.push_back(&s.tags[i]);
+  buildTags(d, toBuild);
   if (usable) {
     bool damaged = false;
     std::vector<std::uint32_t> changed = s.cdx->readChanges(&damaged);
     if (damaged) {
+      toBuild.clear();
       for (size_t i = 0; i < s.tags.size(); ++i)
-        if (fromFile[i]) buildTag(d, s.tags[i]);
+        if (fromFile[i]) toBuild.push_back(&s.tags[i]);
+      buildTags(d, toBuild);
       allFound = false;
     } else {
       for (size_t i = 0; i < s.tags.size(); ++i) {
@@ -172,6 +209,27 @@ void Table::Impl::tagsAppended(std::uint32_t first, std::uint32_t last) { rekey(
 
 void Table::Impl::tagsChanged(std::uint32_t n) { rekey(*this, *tags, n, n); }
 
+void Table::Impl::tagsAppendedMany(std::uint32_t first, std::uint32_t last) {
+  if (!tags || tags->tags.empty() || first > last) return;
+  if (last - first < 64) {
+    tagsAppended(first, last);
+    return;
+  }
+  std::vector<std::uint32_t> recnos(last - first + 1);
+  for (std::uint32_t n = first; n <= last; ++n) recnos[n - first] = n;
+  for (TagState::Tag& t : tags->tags) {
+    size_t width = static_cast<size_t>(t.index.keyWidth());
+    std::string keys(recnos.size() * width, ' ');
+    for (std::uint32_t n = first; n <= last; ++n) {
+      std::string key = t.def.key(recordOf(n));
+      std::memcpy(keys.data() + (n - first) * width, key.data(), std::min(key.size(), width));
+    }
+    t.index.insertMany(recnos.data(), keys.data(), recnos.size());
+  }
+  ++tags->generation;
+  tags->dirty = true;
+}
+
 void Table::Impl::tagsLogChange(std::uint32_t n) {
   if (!tags || !tags->cdx || !tags->logChanges) return;
   if (exclusiveUse) {
@@ -215,7 +273,9 @@ void Table::Impl::tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCou
 
 void Table::Impl::tagsRebuild() {
   if (!tags) return;
-  for (TagState::Tag& t : tags->tags) buildTag(*this, t);
+  std::vector<TagState::Tag*> all;
+  for (TagState::Tag& t : tags->tags) all.push_back(&t);
+  buildTags(*this, all);
   ++tags->generation;
   tags->dirty = true;
 }
@@ -231,7 +291,7 @@ void Table::Impl::tagsSave(bool force) {
       std::vector<CdxFile::TagSource> sources;
       for (const TagState::Tag& t : s.tags)
         if (!t.temporary) sources.push_back({&t.index, t.def.definition});
-      s.cdx->writeSnapshot(cachedStamp, count(), sources);
+      s.cdx->writeSnapshot(cachedStamp, count(), sources, fileIdentity());
       s.bound = true;
       s.logChanges = true;
       s.dirty = false;

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/screen.h"
 #include "data/fileload.h"
+#include "data/installation.h"
+#include "data/users.h"
 #include "engine/error.h"
 #include "engine/path.h"
 #include "engine/text.h"
@@ -18,6 +21,7 @@
 #include "forms/passget.h"
 #include "forms/util/utilvrfdbf.h"
 #include "lib/date.h"
+#include "lib/files.h"
 #include "lib/work_areas.h"
 
 namespace orv::forms {
@@ -26,12 +30,6 @@ namespace {
 constexpr const char* kAppCaption = "ORV : ACCOUNTS";
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
-
-bool isAbsolute(const std::string& path) {
-  // "C:\..." or "\..." as stored by the system, "/..." here.
-  return !path.empty() &&
-         (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
-}
 
 }  // namespace
 
@@ -53,6 +51,10 @@ int startupSoftrun(const std::string& installFolder) {
 }
 
 void faset(Session& session, data::CompanyGlobals& company, MenuGlobals& menu) {
+  // Files this seat creates get the installation's shared modes, and what
+  // crashed seats left in excel/ and tempdata/ goes.
+  useInstallationModes();
+  removeStaleTemporaryFiles(session.globals().installFolder);
   session.workspace().closeAll();
   session.workspace().setCompareMode(engine::CompareMode::Prefix);
   company = data::CompanyGlobals{};
@@ -98,11 +100,11 @@ accactcomp::accactcomp(Shell& shell, QWidget* parent)
   layout->addLayout(bottom);
   resize(1019, 662);
 
-  runLogin = [](passget& screen) { return screen.exec() == QDialog::Accepted; };
-  runMenu = [](mainmenu& screen) { screen.exec(); };
+  runLogin = [](passget& screen) { return controls::openScreen(screen) == QDialog::Accepted; };
+  runMenu = [](mainmenu& screen) { controls::openScreen(screen); };
   verifyTables = [this](Session&) {
     utilvrfdbf screen(shell_, this);
-    screen.exec();
+    controls::openScreen(screen);
   };
 
   // The company-year list, read by the system and never written.
@@ -161,11 +163,21 @@ bool accactcomp::openYear(int row) {
 
   // 1. The company-year's values.
   const std::string name = trimmed(y.compname);
+  // The list is checked as the installation tool checks what it lists, so
+  // that a changed row cannot point the program at another folder: a
+  // folder stored relative is taken from the installation folder.
+  std::string folder;
+  try {
+    const std::string& install = session.globals().installFolder;
+    data::checkCompanyCode(y.firmcd);
+    folder = data::checkDataFolder(install.empty() ? std::string(".") : install, y.datapath,
+                                   data::outsideDataAllowed(install.empty() ? "." : install));
+  } catch (const data::InstallError& e) {
+    session.ui().message("The company-year " + trimmed(y.firmcd) + " cannot be opened: " + e.what(),
+                         "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    return false;
+  }
   g.compcode = g.firm1 = trimmed(y.firmcd);
-  std::string folder = trimmed(y.datapath);
-  // A folder stored relative to the installation is taken from there.
-  if (!isAbsolute(folder) && !session.globals().installFolder.empty())
-    folder = session.globals().installFolder + "/" + folder;
   g.path = folder + "\\";
   g.dtbegfyr = y.datestrt;
   g.dtendfyr = y.dateend;
@@ -178,7 +190,15 @@ bool accactcomp::openYear(int row) {
   g.compadd1.clear();
   g.compadd2.clear();
 
-  // 4. The company's tables, settings and special accounts.
+  // 4. The user, who logs in when a password is stored: known before the
+  // opening, which may create, verify, pack and fix the company's tables.
+  if (!identifyUser()) {
+    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
+    setCaption(kAppCaption);
+    return false;
+  }
+
+  // 5. The company's tables, settings and special accounts.
   data::FileloadHooks hooks;
   if (verifyTables) hooks.verifyTables = verifyTables;
   try {
@@ -190,7 +210,7 @@ bool accactcomp::openYear(int row) {
     return false;
   }
 
-  // 5. The branch and the years in the caption.
+  // 6. The branch and the years in the caption.
   std::string branch;
   if (engine::Table* mbrnch = session.workspace().byAlias("mbrnch")) {
     for (mbrnch->goTop(); !mbrnch->eof(); mbrnch->skip()) {
@@ -203,12 +223,6 @@ bool accactcomp::openYear(int row) {
   }
   setCaption(std::string(kAppCaption) + " :" + name + " (" + branch + ") [" + c8toc(g.dtbegfyr) +
              " - " + c8toc(g.dtendfyr) + "]");
-
-  // 6. The user, who logs in when a password is stored.
-  if (!identifyUser()) {
-    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
-    return false;
-  }
 
   // 7-8. The user's menu and the main menu.
   programs::MenuPages pages;
@@ -233,29 +247,32 @@ bool accactcomp::identifyUser() {
   Session& session = shell_.session;
   data::CompanyGlobals& g = shell_.company;
   // The users' codes are compared in capitals with the list's code as it is
-  // stored, so a code stored in small letters in the list matches nobody.
+  // stored, exactly: a code stored in small letters in the list, a blank
+  // one or one of a user who does not exist matches nobody, and nothing is
+  // opened.
   const std::string wanted = g.usercd;
   g.uname.clear();
-  bool hasPassword = false;
-  bool found = false;
-  if (engine::Table* users = session.workspace().byAlias("unames")) {
-    for (users->goTop(); !users->eof(); users->skip()) {
-      if (engine::upperAscii(users->trimmed("code")) != wanted) continue;
-      g.uname = users->trimmed("name");
-      g.usercd = users->trimmed("code");
-      hasPassword = users->hasField("pwhash") && !users->trimmed("pwhash").empty();
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    g.uname.clear();
+  std::optional<data::CompanyUser> user;
+  try {
+    user = data::findUserByCode(g.path, g.compcode, wanted);
+  } catch (const engine::EngineError& e) {
+    session.ui().message(e.what(), "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     g.usercd.clear();
-    return true;
+    return false;
   }
-  if (!hasPassword) return true;
+  if (!user) {
+    session.ui().message("User Not Found", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    g.usercd.clear();
+    return false;
+  }
+  g.uname = user->name;
+  g.usercd = user->code;
+  if (!user->hasPassword) return true;
   passget login(shell_, this);
-  return runLogin(login);
+  if (runLogin(login)) return true;
+  g.uname.clear();
+  g.usercd.clear();
+  return false;
 }
 
 void accactcomp::exitScreen() {

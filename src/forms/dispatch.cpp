@@ -4,6 +4,7 @@
 #include "forms/accr/bpt_trial.h"
 #include "forms/accr/ledger.h"
 #include "engine/path.h"
+#include "forms/inv/invbkslc.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -81,12 +82,16 @@ const std::vector<DispatchEntry> kTable = {
     {"gdwnmas", MenuAction::Master, "masters/masgdwn", nullptr, false, PdiCondition::Any, &masters::openmasgdwn},
 
     // ---- the other screens
-    {"salinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SLI", id); }},
+    {"salinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SLI", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
     {"crdrdealer", MenuAction::Screen, "inv/scrinvshow", [](G& g, Id id) { fixedBook(g, "SCR", id, false); }},
     {"partycrdr", MenuAction::Screen, "inv/pcrinvshow", [](G& g, Id id) { fixedBook(g, "PCR", id, false); }},
-    {"challan", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); }},
-    {"jobcard", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SJC", id); }},
-    {"incombill", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'P'>(g, "PUR", id); }},
+    {"challan", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
+    {"jobcard", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SJC", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
+    {"incombill", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'P'>(g, "PUR", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
     {"stkin", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "PTR", id, false); }},
     {"stkout", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "STI", id, true); }},
     {"rentissue", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "SRI", id, true); }},
@@ -95,7 +100,8 @@ const std::vector<DispatchEntry> kTable = {
     {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); }},
     {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},
     {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); }},
-    {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); }},
+    {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },
+     false, PdiCondition::Any, &inv::openinvbkslc},
     {"empatt", MenuAction::Screen, "inv/empatt"},
     {"empexp", MenuAction::Screen, "inv/empexp"},
     {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, false, PdiCondition::Enabled},
@@ -179,6 +185,8 @@ const std::vector<DispatchEntry> kTable = {
     {"tsch", MenuAction::None, ""},
     {"tbchk", MenuAction::None, ""},
     {"fyrs", MenuAction::None, ""},
+    // a right only: the setup popups' choices that change every user's screens
+    {"lookset", MenuAction::None, ""},
 };
 
 bool openWithEntry(const DispatchEntry& entry, Shell& shell) {
@@ -202,6 +210,9 @@ const DispatchEntry* findDispatch(std::string_view menuid, const data::CompanyGl
     if (menuid == e.menuid && (e.pdi == PdiCondition::Any || e.pdi == pdi)) return &e;
   return nullptr;
 }
+
+// The levels that change existing data (1 all, 4 edit, 6 add and edit).
+constexpr const char* kUtilityLevels = "146";
 
 DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpener& opener) {
   Session& session = shell.session;
@@ -231,7 +242,13 @@ DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpen
     if (entry->setGlobals) entry->setGlobals(shell.menu, menuid);
     openScreen();
   }
-  if (entry && entry->action == MenuAction::Utility) return {DispatchResult::Utility, entry};
+  if (entry && entry->action == MenuAction::Utility) {
+    // Reindexing, verification and the other utilities change data: the
+    // right to open the menu item is not enough.
+    if (!data::getrights(session, shell.company.usercd, menuid, kUtilityLevels))
+      return {DispatchResult::Refused, entry};
+    return {DispatchResult::Utility, entry};
+  }
 
   FLUSH(session);
   return outcome;

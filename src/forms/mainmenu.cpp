@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -15,6 +17,7 @@
 #include <algorithm>
 
 #include "controls/flc.h"
+#include "controls/screen.h"
 #include "controls/streeview.h"
 #include "data/fileload.h"
 #include "engine/error.h"
@@ -53,6 +56,10 @@ mainmenu::mainmenu(Shell& shell, const programs::MenuPages& pages, bool showPage
     messagePage_->setObjectName("msg_ie");
     messagePage_->setFocusProxy(menuPage_);
     messagePage_->setFixedHeight(84);
+    // The message lines stand still: a moving banner keeps the page's
+    // renderer drawing without pause.
+    messagePage_->addStyleSheet(
+        ".run span { animation: none !important; padding-left: 0 !important; }");
     connect(menuPage_, &controls::streeview::menuChosen, this,
             [this](const QString& id) { choose(id.toStdString()); });
   }
@@ -106,19 +113,64 @@ mainmenu::mainmenu(Shell& shell, const programs::MenuPages& pages, bool showPage
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(pagesColumn, 3);
   layout->addLayout(side, 2);
-  // Maximised: as large as the screen also where no window manager maximises.
+  // Left only through Exit (or a utility that ends with it): no close box,
+  // Esc does nothing, and Enter never presses Exit.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  exit_->setAutoDefault(false);
+  exit_->setDefault(false);
+  search_->installEventFilter(this);
+  list_->installEventFilter(this);
   if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
-  else resize(1019, 662);
-  setWindowState(windowState() | Qt::WindowMaximized);
 
   runVerification = [this](Session&) {
     utilvrfdbf screen(shell_, this);
-    screen.exec();
+    controls::openScreen(screen);
   };
   refresh();
 }
 
 mainmenu::~mainmenu() = default;
+
+void mainmenu::chooseCurrent() {
+  QTreeWidgetItem* item = list_->currentItem();
+  if (!item) return;
+  search_->setText(item->text(kName));
+  choose(item->text(kMenuid).toStdString());
+}
+
+bool mainmenu::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == search_ || watched == list_) && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      chooseCurrent();
+      return true;
+    }
+    // Up and Down in the box move through the list.
+    if (watched == search_ && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+      QApplication::sendEvent(list_, event);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void mainmenu::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();  // the main menu is not left by Esc
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void mainmenu::reject() {
+  // Esc and the window manager's close end here: only Exit leaves.
+  if (exited_) QDialog::reject();
+}
+
+void mainmenu::closeEvent(QCloseEvent* e) {
+  if (exited_) QDialog::closeEvent(e);
+  else e->ignore();
+}
 
 void mainmenu::refresh() {
   if (menuPage_) menuPage_->Refresh();

@@ -53,6 +53,18 @@ class mainmenu : public QDialog {
   controls::streeview* Streeview1() const { return menuPage_; }
   controls::streeview* msg_ie() const { return messagePage_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ public:
+  // Esc and the window's close: nothing, unless the menu was exited.
+  void reject() override;
+  // Enter in the "Option Choosed" box or on the list: the list's current
+  // item is chosen.
+  void chooseCurrent();
+
  private:
   void refresh();
   void fillList();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/installation.h"
+#include "data/users.h"
 #include "engine/text.h"
 
 namespace orv::forms {
@@ -81,29 +82,18 @@ bool passget::login() {
   Session& session = shell_.session;
   data::CompanyGlobals& g = shell_.company;
 
-  std::string code, name, hash;
-  bool found = false;
-  if (engine::Table* users = session.workspace().byAlias("unames")) {
-    const std::uint32_t keep = users->recno();
-    for (users->goTop(); !users->eof(); users->skip()) {
-      if (engine::upperAscii(users->trimmed("name")) != typed) continue;
-      code = users->trimmed("code");
-      name = users->trimmed("name");
-      if (users->hasField("pwhash")) hash = users->trimmed("pwhash");
-      found = true;
-      break;
-    }
-    if (keep >= 1 && keep <= users->recordCount()) users->go(keep);
-  }
-  if (!found) {
+  // Read from the company's users table itself: the login comes before the
+  // company is opened.
+  const std::optional<data::CompanyUser> user = data::findUserByName(g.path, g.compcode, typed);
+  if (!user) {
     session.ui().message("User Not Found", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     name_->setFocus();
     return false;
   }
   // A user without a stored password cannot log in here: the screen exists to
   // ask for one.
-  const bool right = !hash.empty() &&
-                     data::checkPassword(g.path, g.compcode, code, password_->text().toStdString());
+  const bool right = user->hasPassword &&
+                     data::checkPassword(g.path, g.compcode, user->code, password_->text().toStdString());
   if (!right) {
     session.ui().message("Please Check Password", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     password_->clear();
@@ -112,8 +102,8 @@ bool passget::login() {
   }
   name_->clear();
   password_->clear();
-  g.uname = name;
-  g.usercd = code;
+  g.uname = user->name;
+  g.usercd = user->code;
   accept();
   return true;
 }

@@ -16,7 +16,8 @@ namespace orv::forms {
 class passget : public QDialog {
   Q_OBJECT
  public:
-  // Needs the company's `unames` open (after the company opening).
+  // Reads the users from the company's `unames` file (data folder and code
+  // of the company globals); the company need not be open yet.
   explicit passget(Shell& shell, QWidget* parent = nullptr);
   ~passget() override;
 

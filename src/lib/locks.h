@@ -1,10 +1,16 @@
 #pragma once
 // Lock waits. A writer of running figures takes the lock of what it changes
 // and waits, showing the system's wait message every 2 seconds, until the
-// other seat lets go. The wait has no limit. The scoped locks release only
-// what they took: a lock the seat already held when they were made stays
-// held, so a procedure never drops a lock its caller relies on.
+// other seat lets go. After a few seconds of waiting the seat is asked
+// whether to go on waiting ("Retry") or to stop ("Cancel"); a cancelled
+// wait takes no lock, and the caller then stops without writing anything.
+// The scoped locks release only what they took: a lock the seat already
+// held when they were made stays held, so a procedure never drops a lock its
+// caller relies on.
 #include <cstdint>
+#include <string>
+
+#include "engine/error.h"
 
 namespace orv::engine {
 class Table;
@@ -14,20 +20,39 @@ namespace orv {
 
 class Session;
 
+// The user stopped a lock wait. Thrown by the scoped locks, which have no
+// result to return; derived from engine::EngineError so that the places that
+// report engine errors report it too. Nothing has been written when it is
+// thrown by a lock taken before the first write.
+class LockCancelled : public engine::EngineError {
+ public:
+  using engine::EngineError::EngineError;
+};
+
+// How many 2-second waits pass before the seat is offered Cancel, and again
+// after each "Retry".
+inline constexpr int kWaitsBeforeCancel = 3;
+
+// The question asked after those waits (buttons Retry and Cancel).
+std::string lockWaitQuestion(const engine::Table& table);
+
 // Waits for the lock of the whole table / of one record of it: tries once;
 // while refused, shows "Please Wait File Locking" ("Please Wait Record
-// Locking") in the ui's wait window for 2 seconds and tries again.
-void waitTableLock(Session& session, engine::Table& table);
-void waitRecordLock(Session& session, engine::Table& table, std::uint32_t recno);
+// Locking") in the ui's wait window for 2 seconds and tries again, asking
+// every few waits whether to go on. True once the lock is held; false when
+// the user cancelled (no lock taken).
+[[nodiscard]] bool waitTableLock(Session& session, engine::Table& table);
+[[nodiscard]] bool waitRecordLock(Session& session, engine::Table& table, std::uint32_t recno);
 
-// The system's procedures on the current work area: they return once the
-// lock is held, with false, meaning "held" (callers loop while true). They
-// never release. Throws engine::UsageError when no table is current.
-bool reclock(Session& session);
-bool filelock(Session& session);
+// The system's procedures on the current work area: false once the lock is
+// held; true when the user cancelled the wait, after which the caller stops
+// and writes nothing (it must not loop again). They never release. Throws
+// engine::UsageError when no table is current.
+[[nodiscard]] bool reclock(Session& session);
+[[nodiscard]] bool filelock(Session& session);
 
 // The table lock for a scope; released at its end only when this object
-// took it.
+// took it. Throws LockCancelled when the user cancels the wait.
 class TableLock {
  public:
   TableLock(Session& session, engine::Table& table);
@@ -42,7 +67,7 @@ class TableLock {
   engine::Table* table_ = nullptr;  // set when this object must release
 };
 
-// A record lock for a scope; same rule.
+// A record lock for a scope; same rules.
 class RecordLock {
  public:
   RecordLock(Session& session, engine::Table& table, std::uint32_t recno);

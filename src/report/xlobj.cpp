@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -123,6 +125,14 @@ std::pair<long, long> parseColumns(std::string_view columns) {
 
 std::string cellName(long col, long row) { return colno(col) + std::to_string(row); }
 
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 std::string rgbText(long red, long green, long blue) {
   auto clamp = [](long v) { return std::clamp(v, 0L, 255L); };
   char buf[16];
@@ -137,75 +147,305 @@ std::string toXml(const pugi::xml_document& doc) {
 }
 
 void parse(pugi::xml_document& doc, const std::string& text, const std::string& part) {
-  if (!doc.load_buffer(text.data(), text.size())) {
+  // A cell's text of blanks alone (a blank written to clear a cell) is kept.
+  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
     throw std::runtime_error("workbook part " + part + " is not well-formed");
   }
 }
 
 }  // namespace
 
-// The workbook being changed: its package and the parsed parts of the
-// workbook, its first sheet and its styles.
+// One cell of a sheet, held compactly: reports fill a hundred thousand rows,
+// so cells are not kept as XML nodes. `kind` says what `value` holds.
+struct SheetCell {
+  enum Kind : char { Empty, Number, Logical, Text, Shared, Formula, Raw };
+  // Forty bytes a cell: a million cells of a large report fit in 40 MB.
+  std::int32_t col = 0;
+  std::int32_t style : 24 = 0;
+  Kind kind : 8 = Empty;
+  // Number: its text; Logical: "0"/"1"; Text: the text; Shared: the index
+  // into the shared strings; Formula: the formula without "="; Raw: a cell
+  // of a template kept as read: its type attribute, a NUL, its children.
+  std::string value;
+};
+
+struct SheetRow {
+  std::vector<std::pair<std::string, std::string>> attrs;  // all but "r" and "spans"
+  std::vector<SheetCell> cells;                            // ordered by column
+};
+
+// One worksheet: its parsed part without the cells, and the cells by row.
+struct Worksheet {
+  std::string name, part;
+  pugi::xml_document doc;
+  pugi::xml_node ws, sheetData;
+  std::map<long, SheetRow> rows;
+  bool loaded = false;
+};
+
+void readCells(Worksheet& sh) {
+  for (auto r : sh.sheetData.children("row")) {
+    SheetRow& row = sh.rows[r.attribute("r").as_int()];
+    for (auto a : r.attributes()) {
+      std::string_view n = a.name();
+      if (n != "r" && n != "spans") row.attrs.emplace_back(a.name(), a.value());
+    }
+    long col = 0;
+    for (auto c : r.children("c")) {
+      SheetCell cell;
+      auto ref = c.attribute("r");
+      cell.col = static_cast<std::int32_t>(ref ? parseRef(ref.value()).col : col + 1);
+      col = cell.col;
+      cell.style = c.attribute("s").as_int(0);
+      std::string_view t = c.attribute("t").value();
+      if (c.child("f") || t == "str" || t == "e") {
+        cell.kind = SheetCell::Raw;
+        cell.value = std::string(t) + '\0';
+        for (auto k : c.children()) {
+          std::ostringstream out;
+          k.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+          cell.value += out.str();
+        }
+      } else if (t == "s") {
+        cell.kind = SheetCell::Shared;
+        cell.value = c.child_value("v");
+      } else if (t == "inlineStr") {
+        cell.kind = SheetCell::Text;
+        for (auto k : c.child("is").select_nodes(".//*[local-name()='t']")) {
+          cell.value += k.node().child_value();
+        }
+      } else if (t == "b") {
+        cell.kind = SheetCell::Logical;
+        cell.value = c.child_value("v");
+      } else if (c.child("v")) {
+        cell.kind = SheetCell::Number;
+        cell.value = c.child_value("v");
+      }
+      row.cells.push_back(std::move(cell));
+    }
+    std::sort(row.cells.begin(), row.cells.end(),
+              [](const SheetCell& a, const SheetCell& b) { return a.col < b.col; });
+  }
+  while (sh.sheetData.first_child()) sh.sheetData.remove_child(sh.sheetData.first_child());
+}
+
+void appendText(std::string& out, std::string_view text) {
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += ch;
+    }
+  }
+}
+
+void appendCellName(std::string& out, long col, long row) {
+  char buf[8];
+  int n = 0;
+  for (long c = col; c > 0; c = (c - 1) / 26) buf[n++] = static_cast<char>('A' + (c - 1) % 26);
+  while (n > 0) out += buf[--n];
+  char digits[24];
+  auto res = std::to_chars(digits, digits + sizeof digits, row);
+  out.append(digits, res.ptr);
+}
+
+void appendRows(std::string& out, const Worksheet& sh) {
+  char digits[24];
+  for (const auto& [r, row] : sh.rows) {
+    out += "<row r=\"";
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, r).ptr);
+    out += '"';
+    for (const auto& [n, v] : row.attrs) {
+      out += ' ';
+      out += n;
+      out += "=\"";
+      appendText(out, v);
+      out += '"';
+    }
+    out += '>';
+    for (const SheetCell& c : row.cells) {
+      out += "<c r=\"";
+      appendCellName(out, c.col, r);
+      out += '"';
+      if (c.style != 0) {
+        out += " s=\"";
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, c.style).ptr);
+        out += '"';
+      }
+      switch (c.kind) {
+        case SheetCell::Empty: out += "/>"; continue;
+        case SheetCell::Number: out += "><v>"; out += c.value; out += "</v>"; break;
+        case SheetCell::Logical: out += " t=\"b\"><v>"; out += c.value; out += "</v>"; break;
+        case SheetCell::Shared: out += " t=\"s\"><v>"; out += c.value; out += "</v>"; break;
+        case SheetCell::Formula: out += "><f>"; appendText(out, c.value); out += "</f>"; break;
+        case SheetCell::Text: {
+          out += " t=\"inlineStr\"><is><t";
+          if (!c.value.empty() && (c.value.front() == ' ' || c.value.back() == ' ' ||
+                                   c.value.front() == '\n' || c.value.back() == '\n')) {
+            out += " xml:space=\"preserve\"";
+          }
+          out += '>';
+          appendText(out, c.value);
+          out += "</t></is>";
+          break;
+        }
+        case SheetCell::Raw: {
+          std::size_t nul = c.value.find('\0');
+          if (nul > 0) {
+            out += " t=\"";
+            out.append(c.value, 0, nul);
+            out += '"';
+          }
+          out += '>';
+          out.append(c.value, nul + 1);
+          break;
+        }
+      }
+      out += "</c>";
+    }
+    out += "</row>";
+  }
+}
+
+// Where the rows go in a sheet's XML: a text the XML of a part never holds
+// otherwise (a NUL is not allowed in XML).
+constexpr std::string_view kRowsMark = "\x7f" "ORVROWS\x7f";
+
+// The workbook being changed: its package, the parsed workbook and styles,
+// and its sheets, of which one is the active sheet that cell operations
+// change (the first, until another is selected).
 class xlobj::Book {
  public:
   explicit Book(XlsxPackage p) : pkg(std::move(p)) {
     parse(workbook, pkg.part("xl/workbook.xml"), "xl/workbook.xml");
-    auto sheet = workbook.child("workbook").child("sheets").child("sheet");
-    if (!sheet) throw std::runtime_error("workbook has no sheet");
-    sheetName = sheet.attribute("name").value();
-    std::string rid = sheet.attribute("r:id").value();
     pugi::xml_document rels;
     parse(rels, pkg.part("xl/_rels/workbook.xml.rels"), "xl/_rels/workbook.xml.rels");
-    for (auto r : rels.child("Relationships").children("Relationship")) {
-      if (rid == r.attribute("Id").value()) {
-        std::string target = r.attribute("Target").value();
-        sheetPart = target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target;
+    for (auto sheet : workbook.child("workbook").child("sheets").children("sheet")) {
+      auto sh = std::make_unique<Worksheet>();
+      sh->name = sheet.attribute("name").value();
+      std::string rid = sheet.attribute("r:id").value();
+      for (auto r : rels.child("Relationships").children("Relationship")) {
+        if (rid == r.attribute("Id").value()) {
+          std::string target = r.attribute("Target").value();
+          sh->part = target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target;
+        }
       }
+      if (sh->part.empty()) throw std::runtime_error("workbook sheet part not found: " + sh->name);
+      sheets.push_back(std::move(sh));
     }
-    if (sheetPart.empty()) throw std::runtime_error("workbook sheet part not found");
-    parse(sheetDoc, pkg.part(sheetPart), sheetPart);
+    if (sheets.empty()) throw std::runtime_error("workbook has no sheet");
     parse(styles, pkg.part("xl/styles.xml"), "xl/styles.xml");
-    ws = sheetDoc.child("worksheet");
-    ws.remove_child("dimension");  // recomputed by the reader; would go stale
-    sheetData = orderedChild(ws, "sheetData", kSheetOrder);
-    for (auto r : sheetData.children("row")) rows[r.attribute("r").as_int()] = r;
+    activate(0);
+  }
+
+  // Makes sheet `index` the active one, reading its part on first use.
+  void activate(std::size_t index) {
+    Worksheet& sh = *sheets.at(index);
+    if (!sh.loaded) {
+      parse(sh.doc, pkg.part(sh.part), sh.part);
+      sh.ws = sh.doc.child("worksheet");
+      sh.ws.remove_child("dimension");  // recomputed by the reader; would go stale
+      sh.sheetData = orderedChild(sh.ws, "sheetData", kSheetOrder);
+      readCells(sh);
+      sh.loaded = true;
+    }
+    active = index;
+    ws = sh.ws;
+    sheetName = sh.name;
+    lastRow = nullptr;
+  }
+
+  // The index of the sheet named `name` (letter case ignored), or -1.
+  long find(std::string_view name) const {
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+      if (equalsNoCase(sheets[i]->name, name)) return static_cast<long>(i);
+    }
+    return -1;
   }
 
   void store() {
     pkg.set("xl/workbook.xml", toXml(workbook));
-    pkg.set(sheetPart, toXml(sheetDoc));
+    for (auto& sh : sheets) {
+      if (!sh->loaded) continue;
+      sh->sheetData.append_child(pugi::node_pcdata).set_value(std::string(kRowsMark).c_str());
+      std::string xml = toXml(sh->doc);
+      sh->sheetData.remove_child(sh->sheetData.first_child());
+      std::size_t at = xml.find(kRowsMark);
+      if (at == std::string::npos) throw std::logic_error("sheet rows mark lost");
+      std::string out;
+      // Room for the rows at once: growing a string of tens of megabytes
+      // holds the old and the new copy together.
+      std::size_t cells = 0, text = 0;
+      for (const auto& [r, row] : sh->rows) {
+        cells += row.cells.size();
+        for (const SheetCell& c : row.cells) text += c.value.size();
+      }
+      out.reserve(xml.size() + sh->rows.size() * 24 + cells * 40 + text + text / 8);
+      out.append(xml, 0, at);
+      appendRows(out, *sh);
+      out.append(xml, at + kRowsMark.size());
+      pkg.set(sh->part, std::move(out));
+    }
     pkg.set("xl/styles.xml", toXml(styles));
   }
 
-  pugi::xml_node row(long r) {
-    auto it = rows.lower_bound(r);
-    if (it != rows.end() && it->first == r) return it->second;
-    pugi::xml_node n = it == rows.end() ? sheetData.append_child("row")
-                                        : sheetData.insert_child_before("row", it->second);
-    n.append_attribute("r").set_value(r);
-    rows.emplace(r, n);
-    return n;
-  }
+  Worksheet& sheet() { return *sheets[active]; }
 
-  pugi::xml_node cell(long col, long r) {
-    pugi::xml_node rowNode = row(r);
-    // Reports add cells left to right: look from the end first.
-    pugi::xml_node last = rowNode.last_child();
-    if (!last || parseRef(last.attribute("r").value()).col < col) {
-      pugi::xml_node c = rowNode.append_child("c");
-      c.append_attribute("r").set_value(cellName(col, r).c_str());
-      return c;
-    }
-    for (auto c : rowNode.children("c")) {
-      long at = parseRef(c.attribute("r").value()).col;
-      if (at == col) return c;
-      if (at > col) {
-        pugi::xml_node n = rowNode.insert_child_before("c", c);
-        n.append_attribute("r").set_value(cellName(col, r).c_str());
-        return n;
+  // Text `index` of the workbook's shared strings ("" when there is none).
+  std::string sharedString(long index) {
+    if (!sharedLoaded) {
+      sharedLoaded = true;
+      if (pkg.has("xl/sharedStrings.xml")) {
+        pugi::xml_document d;
+        parse(d, pkg.part("xl/sharedStrings.xml"), "xl/sharedStrings.xml");
+        for (auto si : d.child("sst").children("si")) {
+          std::string text;
+          for (auto t : si.select_nodes(".//*[local-name()='t']")) text += t.node().child_value();
+          shared.push_back(std::move(text));
+        }
       }
     }
-    throw std::logic_error("cell position not found");
+    return index >= 0 && index < static_cast<long>(shared.size()) ? shared[index] : std::string();
+  }
+  std::vector<std::string> shared;
+  bool sharedLoaded = false;
+
+  SheetRow& row(long r) {
+    if (lastRow && lastRowNumber == r) return *lastRow;
+    // Rows of a report are alike: a new row gets room for as many cells as
+    // the row written before it, not twice what it needs as growth gives.
+    if (lastRow && !lastRow->cells.empty()) rowWidth = lastRow->cells.size();
+    lastRow = &sheet().rows[r];
+    if (lastRow->cells.empty()) lastRow->cells.reserve(rowWidth);
+    lastRowNumber = r;
+    return *lastRow;
+  }
+
+  SheetCell& cell(long col, long r) {
+    SheetRow& rw = row(r);
+    // Reports add cells left to right: look at the end first.
+    if (rw.cells.empty() || rw.cells.back().col < col) {
+      rw.cells.emplace_back().col = static_cast<std::int32_t>(col);
+      return rw.cells.back();
+    }
+    auto it = std::lower_bound(rw.cells.begin(), rw.cells.end(), col,
+                               [](const SheetCell& c, long k) { return c.col < k; });
+    if (it != rw.cells.end() && it->col == col) return *it;
+    it = rw.cells.insert(it, SheetCell{});
+    it->col = static_cast<std::int32_t>(col);
+    return *it;
+  }
+
+  // A cell of the active sheet, or nullptr when none was written.
+  const SheetCell* peek(long col, long r) {
+    auto rit = sheet().rows.find(r);
+    if (rit == sheet().rows.end()) return nullptr;
+    for (const SheetCell& c : rit->second.cells) {
+      if (c.col == col) return &c;
+    }
+    return nullptr;
   }
 
   // Applies `change` to the style of every cell of the block; cells that
@@ -214,27 +454,37 @@ class xlobj::Book {
                const std::function<void(pugi::xml_node xf)>& change) {
     for (long r = b.row1; r <= b.row2; ++r) {
       for (long c = b.col1; c <= b.col2; ++c) {
-        pugi::xml_node n = cell(c, r);
-        int old = n.attribute("s").as_int(0);
-        std::string k = std::to_string(old) + "|" + key;
-        auto it = derived.find(k);
-        int id;
-        if (it != derived.end()) {
-          id = it->second;
-        } else {
-          pugi::xml_node xfs = styles.child("styleSheet").child("cellXfs");
-          pugi::xml_node xf = nth(xfs, "xf", old);
-          pugi::xml_node copy = xfs.append_copy(xf);
-          change(copy);
-          id = count(xfs, "xf") - 1;
-          setAttr(xfs, "count", std::to_string(id + 1));
-          derived.emplace(k, id);
-        }
-        setAttr(n, "s", std::to_string(id));
+        SheetCell& n = cell(c, r);
+        n.style = derivedStyle(n.style, key, change);
       }
     }
   }
 
+  int derivedStyle(int old, const std::string& key,
+                   const std::function<void(pugi::xml_node xf)>& change) {
+    // A report restyles every cell of a row the same few ways: a small
+    // cache of the last changes spares the lookup by a built key.
+    for (const Recent& r : recent) {
+      if (r.old == old && r.key == key) return r.id;
+    }
+    std::string k = std::to_string(old) + "|" + key;
+    auto it = derived.find(k);
+    int id;
+    if (it != derived.end()) {
+      id = it->second;
+    } else {
+      pugi::xml_node xfs = styles.child("styleSheet").child("cellXfs");
+      pugi::xml_node xf = nth(xfs, "xf", old);
+      pugi::xml_node copy = xfs.append_copy(xf);
+      change(copy);
+      id = count(xfs, "xf") - 1;
+      setAttr(xfs, "count", std::to_string(id + 1));
+      derived.emplace(k, id);
+    }
+    recent[nextRecent] = {old, key, id};
+    nextRecent = (nextRecent + 1) % recent.size();
+    return id;
+  }
   // A copy of the xf's font, changed, as the xf's font.
   void changeFont(pugi::xml_node xf, const std::function<void(pugi::xml_node font)>& change) {
     pugi::xml_node fonts = styles.child("styleSheet").child("fonts");
@@ -290,13 +540,24 @@ class xlobj::Book {
     return k;
   }
 
+  struct Recent {
+    int old = -1;
+    std::string key;
+    int id = 0;
+  };
   XlsxPackage pkg;
-  pugi::xml_document workbook, sheetDoc, styles;
-  pugi::xml_node ws, sheetData;
-  std::string sheetPart, sheetName;
-  std::map<long, pugi::xml_node> rows;
+  pugi::xml_document workbook, styles;
+  std::vector<std::unique_ptr<Worksheet>> sheets;
+  std::size_t active = 0;
+  pugi::xml_node ws;  // of the active sheet
+  std::string sheetName;
   std::map<std::string, int> derived;
-  std::string selection = "A1:A1";
+  std::array<Recent, 8> recent;
+  std::size_t nextRecent = 0;
+  SheetRow* lastRow = nullptr;
+  long lastRowNumber = 0;
+  std::size_t rowWidth = 1;
+  Block selection{1, 1, 1, 1};
 };
 
 xlobj::xlobj(Session& session, const CompanyHeading& heading, ReportState* state)
@@ -358,35 +619,102 @@ void xlobj::newline() {
 
 void xlobj::setvalue(std::string_view range, const engine::Value& value) {
   selerange(range);
-  Block b = parseRange(range);
-  pugi::xml_node c = book().cell(b.col1, b.row1);
-  while (c.first_child()) c.remove_child(c.first_child());
-  c.remove_attribute("t");
+  const Block& b = book().selection;
+  SheetCell& c = book().cell(b.col1, b.row1);
   switch (value.kind()) {
-    case engine::Value::Kind::Number:
-      c.append_child("v").text().set(number(value.asNumber()).c_str());
-      return;
-    case engine::Value::Kind::Logical:
-      c.append_attribute("t").set_value("b");
-      c.append_child("v").text().set(value.asLogical() ? "1" : "0");
-      return;
-    case engine::Value::Kind::Date:
-    case engine::Value::Kind::Text: {
-      std::string text = value.isDate() ? (Date::fromStored(value.asText()).empty()
-                                               ? std::string()
-                                               : Date::fromStored(value.asText()).display())
-                                        : xmlCleanText(value.asText());
-      if (!text.empty() && text[0] == '=') {
-        c.append_child("f").text().set(text.substr(1).c_str());
-        return;
-      }
-      c.append_attribute("t").set_value("inlineStr");
-      pugi::xml_node t = c.append_child("is").append_child("t");
-      t.append_attribute("xml:space").set_value("preserve");
-      t.text().set(text.c_str());
+    case engine::Value::Kind::Number: {
+      char buf[32];
+      auto res = std::to_chars(buf, buf + sizeof buf, value.asNumber(), std::chars_format::general, 15);
+      c.kind = SheetCell::Number;
+      c.value.assign(buf, res.ptr);
       return;
     }
+    case engine::Value::Kind::Logical:
+      c.kind = SheetCell::Logical;
+      c.value = value.asLogical() ? "1" : "0";
+      return;
+    case engine::Value::Kind::Date:
+    case engine::Value::Kind::Text:
+      // Always a text, whatever it begins with: values come from data, and
+      // data must never become a live formula. Formulas go through setformula.
+      c.kind = SheetCell::Text;
+      c.value = value.isDate() ? (Date::fromStored(value.asText()).empty()
+                                      ? std::string()
+                                      : Date::fromStored(value.asText()).display())
+                               : xmlCleanText(value.asText());
+      return;
   }
+}
+
+void xlobj::setformula(std::string_view range, std::string_view formula) {
+  selerange(range);
+  const Block& b = book().selection;
+  SheetCell& c = book().cell(b.col1, b.row1);
+  if (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
+  c.kind = SheetCell::Formula;
+  c.value = xmlCleanText(formula);
+}
+
+std::string xlobj::celltext(std::string_view range) {
+  Block b = parseRange(range);
+  Book& bk = book();
+  const SheetCell* c = bk.peek(b.col1, b.row1);
+  if (!c) return {};
+  switch (c->kind) {
+    case SheetCell::Formula: return "=" + c->value;
+    case SheetCell::Shared: return bk.sharedString(std::stol(c->value));
+    case SheetCell::Raw: {
+      pugi::xml_document d;
+      std::string xml = "<c>" + c->value.substr(c->value.find('\0') + 1) + "</c>";
+      d.load_string(xml.c_str());
+      if (auto f = d.child("c").child("f")) return std::string("=") + f.child_value();
+      return d.child("c").child_value("v");
+    }
+    default: return c->value;
+  }
+}
+
+bool xlobj::isformula(std::string_view range) {
+  Block b = parseRange(range);
+  const SheetCell* c = book().peek(b.col1, b.row1);
+  if (!c) return false;
+  if (c->kind == SheetCell::Formula) return true;
+  return c->kind == SheetCell::Raw && c->value.find("<f") != std::string::npos;
+}
+
+bool xlobj::selectsheet(std::string_view name) {
+  long i = book().find(name);
+  if (i < 0) return false;
+  book().activate(static_cast<std::size_t>(i));
+  return true;
+}
+
+void xlobj::printsheet(std::string_view name) {
+  Book& b = book();
+  long want = b.find(name);
+  if (want < 0) throw std::out_of_range("workbook has no sheet \"" + std::string(name) + "\"");
+  b.activate(static_cast<std::size_t>(want));
+  // The one selected sheet and the active tab, for every sheet read so far;
+  // sheets never opened keep their own marks, which a template leaves off.
+  for (std::size_t i = 0; i < b.sheets.size(); ++i) {
+    Worksheet& sh = *b.sheets[i];
+    if (!sh.loaded) {
+      b.activate(i);
+    }
+    pugi::xml_node view = orderedChild(sh.ws, "sheetViews", kSheetOrder).child("sheetView");
+    if (!view) {
+      view = sh.ws.child("sheetViews").append_child("sheetView");
+      view.append_attribute("workbookViewId").set_value(0);
+    }
+    if (static_cast<long>(i) == want) setAttr(view, "tabSelected", "1");
+    else view.remove_attribute("tabSelected");
+  }
+  b.activate(static_cast<std::size_t>(want));
+  pugi::xml_node wb = b.workbook.child("workbook");
+  pugi::xml_node bookView = orderedChild(wb, "bookViews", kWorkbookOrder).child("workbookView");
+  if (!bookView) bookView = wb.child("bookViews").append_child("workbookView");
+  setAttr(bookView, "activeTab", std::to_string(want));
+  if (want > 0) setAttr(bookView, "firstSheet", "0");
 }
 
 void xlobj::formatcell(std::string_view name, double size, bool bold, bool italic, bool strike,
@@ -395,7 +723,7 @@ void xlobj::formatcell(std::string_view name, double size, bool bold, bool itali
                     std::to_string(bold) + std::to_string(italic) + std::to_string(strike) +
                     std::to_string(super) + std::to_string(sub);
   Book& b = book();
-  b.restyle(parseRange(b.selection), key, [&](pugi::xml_node xf) {
+  b.restyle(b.selection, key, [&](pugi::xml_node xf) {
     b.changeFont(xf, [&](pugi::xml_node font) {
       for (const char* k : {"b", "i", "strike", "vertAlign", "sz", "name", "scheme"}) {
         font.remove_child(k);
@@ -504,9 +832,18 @@ void xlobj::colwidths(std::string_view columns, double width) {
 void xlobj::rowheights(std::string_view rows, double height) {
   auto [from, to] = parseRows(rows);
   for (long r = from; r <= to; ++r) {
-    pugi::xml_node n = book().row(r);
-    setAttr(n, "ht", number(height));
-    setAttr(n, "customHeight", "1");
+    SheetRow& n = book().row(r);
+    auto set = [&](const char* name, const std::string& value) {
+      for (auto& [k, v] : n.attrs) {
+        if (k == name) {
+          v = value;
+          return;
+        }
+      }
+      n.attrs.emplace_back(name, value);
+    };
+    set("ht", number(height));
+    set("customHeight", "1");
   }
 }
 
@@ -523,7 +860,7 @@ void xlobj::settitle(std::string_view rows) {
   }
   pugi::xml_node n = names.append_child("definedName");
   n.append_attribute("name").set_value("_xlnm.Print_Titles");
-  n.append_attribute("localSheetId").set_value(0);
+  n.append_attribute("localSheetId").set_value(static_cast<long long>(b.active));
   std::string quoted = "'" + b.sheetName + "'";
   n.text().set((quoted + "!$" + std::to_string(from) + ":$" + std::to_string(to)).c_str());
 }
@@ -572,7 +909,7 @@ void xlobj::selerange(std::string_view range) {
   Block b = parseRange(range);
   if (b.col1 < 1) b.col1 = b.col2 = 1;
   if (b.row1 < 1) b.row1 = b.row2 = 1;
-  book().selection = cellName(b.col1, b.row1) + ":" + cellName(b.col2, b.row2);
+  book().selection = b;
   state_->curselrow = b.row1;
   CurSelCol = b.col1;
 }
@@ -743,16 +1080,64 @@ void xlobj::pg_line() {
   }
 }
 
-void xlobj::setnamed(std::string_view name, const engine::Value& value) {
-  Book& b = book();
-  for (auto n : b.workbook.child("workbook").child("definedNames").children("definedName")) {
-    if (name != n.attribute("name").value()) continue;
-    std::string ref = n.text().get();
-    std::size_t bang = ref.rfind('!');
-    setvalue(bang == std::string::npos ? ref : ref.substr(bang + 1), value);
-    return;
+namespace {
+// The sheet name and the cell of a defined name's reference
+// ("'Sheet 1'!$B$3", "hdata!B3", "$B$3").
+std::pair<std::string, std::string> splitReference(const std::string& ref) {
+  std::size_t bang = ref.rfind('!');
+  if (bang == std::string::npos) return {std::string(), ref};
+  std::string sheet = ref.substr(0, bang);
+  if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+    sheet = sheet.substr(1, sheet.size() - 2);
+    std::string unquoted;
+    for (std::size_t i = 0; i < sheet.size(); ++i) {
+      unquoted += sheet[i];
+      if (sheet[i] == '\'' && i + 1 < sheet.size() && sheet[i + 1] == '\'') ++i;
+    }
+    sheet = unquoted;
   }
-  throw std::out_of_range("workbook has no cell named \"" + std::string(name) + "\"");
+  return {sheet, ref.substr(bang + 1)};
+}
+}  // namespace
+
+std::string xlobj::namedReference(std::string_view name) {
+  for (auto n : book().workbook.child("workbook").child("definedNames").children("definedName")) {
+    if (equalsNoCase(name, n.attribute("name").value())) return n.text().get();
+  }
+  return {};
+}
+
+bool xlobj::hasname(std::string_view name) { return !namedReference(name).empty(); }
+
+std::string xlobj::namedtext(std::string_view name) {
+  std::string ref = namedReference(name);
+  if (ref.empty()) throw std::out_of_range("workbook has no cell named \"" + std::string(name) + "\"");
+  auto [sheet, cell] = splitReference(ref);
+  Book& b = book();
+  const std::size_t active = b.active;
+  if (!sheet.empty() && b.find(sheet) >= 0) b.activate(static_cast<std::size_t>(b.find(sheet)));
+  std::string text = celltext(cell);
+  b.activate(active);
+  return text;
+}
+
+void xlobj::setnamed(std::string_view name, const engine::Value& value) {
+  std::string ref = namedReference(name);
+  if (ref.empty()) throw std::out_of_range("workbook has no cell named \"" + std::string(name) + "\"");
+  auto [sheet, cell] = splitReference(ref);
+  Book& b = book();
+  const std::size_t active = b.active;
+  if (!sheet.empty()) {
+    long i = b.find(sheet);
+    if (i < 0) {
+      throw std::out_of_range("cell named \"" + std::string(name) + "\" is on a missing sheet");
+    }
+    b.activate(static_cast<std::size_t>(i));
+  }
+  const Block keep = b.selection;
+  setvalue(cell, value);
+  b.selection = keep;
+  b.activate(active);
 }
 
 xlobj::Book& xlobj::book() {

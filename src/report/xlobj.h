@@ -5,7 +5,7 @@
 // file (a copy of a template, or a new empty file), the operations change
 // its first sheet (values, formulas, fonts, alignment, merges, borders,
 // colours, widths, heights, page breaks, page setup, panes, print titles,
-// named cells), `save` writes it back and `xlvisible` saves it and opens it
+// named cells) on the active sheet, which `selectsheet` chooses, `save` writes it back and `xlvisible` saves it and opens it
 // through the session's ui.
 //
 // Ranges are A1 texts ("B3", "A1:C4", as rgen builds them); a row operation
@@ -58,8 +58,29 @@ class xlobj {
   // seconds and returns false, keeping the earlier workbook.
   bool openfile(const std::string& file);
   void newline();
-  // A text beginning with "=" is written as a formula.
+  // Writes a value into the first cell of the range on the active sheet:
+  // a number, a logical, a date (day/month/year text) or a text. A text is
+  // always stored as a text, even one beginning with "=": values come from
+  // data and never become formulas.
   void setvalue(std::string_view range, const engine::Value& value);
+  // Writes a formula of the report's or template's own, in A1 notation,
+  // with or without the leading "=".
+  void setformula(std::string_view range, std::string_view formula);
+  // What the first cell of the range on the active sheet holds: a number's
+  // or a text's stored text, a formula with its "=", "" for no cell.
+  std::string celltext(std::string_view range);
+  // Whether that cell holds a formula.
+  bool isformula(std::string_view range);
+  // celltext of the cell a defined name refers to, on its own sheet.
+  // Throws std::out_of_range when the name is not defined.
+  std::string namedtext(std::string_view name);
+  // Makes the sheet of that name (letter case ignored) the active sheet,
+  // which the cell operations change; false when there is none.
+  [[nodiscard]] bool selectsheet(std::string_view name);
+  // Makes the named sheet the active and the only selected sheet, so that
+  // printing the workbook's selection prints it alone. Throws
+  // std::out_of_range when there is no such sheet.
+  void printsheet(std::string_view name);
   void formatcell(std::string_view name = "Arial", double size = 10, bool bold = false,
                   bool italic = false, bool strike = false, bool super = false,
                   bool sub = false);
@@ -92,9 +113,13 @@ class xlobj {
   void pg_line();
   void pg_varclear();
 
-  // Fills the cell a defined name of the workbook refers to (on the first
-  // sheet). Throws std::out_of_range naming the name when it is not defined.
+  // Fills the cell a defined name of the workbook refers to, on the sheet
+  // the name's reference gives (the active sheet when it gives none); names
+  // match without regard to letter case, and the active sheet stays as it
+  // was. Throws std::out_of_range naming the name when it is not defined.
   void setnamed(std::string_view name, const engine::Value& value);
+  // Whether the workbook defines the name (letter case ignored).
+  bool hasname(std::string_view name);
   // Writes the workbook to XlsName. Throws std::runtime_error on failure.
   void save();
   // Saves and opens the workbook in the desktop's spreadsheet program.
@@ -104,6 +129,7 @@ class xlobj {
   class Book;
   Book& book();
   bool fail(const char* message);
+  std::string namedReference(std::string_view name);
   CompanyHeading heading() const;
 
   Session& session_;

@@ -109,10 +109,15 @@ void XlsxPackage::write(const std::filesystem::path& file) const {
   // [Content_Types].xml goes first, as readers expect.
   auto add = [&](const std::string& name, const std::string& content) {
     zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-    if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
       if (src) zip_source_free(src);
       throw std::runtime_error("cannot write " + name + " into " + file.string());
     }
+    // The fastest deflate level: a sheet of a large report is tens of
+    // megabytes of XML, and the default level spends seconds on it for a
+    // few per cent of size.
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
   };
   if (has("[Content_Types].xml")) add("[Content_Types].xml", part("[Content_Types].xml"));
   for (const auto& [name, content] : parts_) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "controls_fixture.h"
@@ -63,6 +66,52 @@ TEST_F(LookStoreTest, a_32_field_store_is_recreated_with_its_live_rows_and_an_ol
   LookStore::open(session, storeFile);
   EXPECT_FALSE(std::filesystem::exists(backup));
   EXPECT_EQ(store().table().recordCount(), 2u);
+}
+
+// Another seat has the short store open: the upgrade is refused, saying
+// who must leave, and the file that seat uses is left whole.
+TEST_F(LookStoreTest, a_short_store_another_seat_has_open_is_not_replaced_under_it) {
+  session.workspace().closeAll();
+  std::filesystem::remove(storeFile);
+  std::vector<engine::Field> fields = data::engineFields(*data::findTable("csetup"));
+  fields.pop_back();
+  {
+    auto t = engine::Table::create(storeFile, fields);
+    t->appendRecord({{"objnm", Value("TXTNAME")}, {"scxfile", Value("A.SCX")}, {"objhrcy", Value("A.TXTNAME")}});
+  }
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto seat = engine::Table::open(storeFile);
+    char c = 'R';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    if (read(done[0], &c, 1) != 1) _exit(2);
+    // Still the file it opened, with its row: nothing replaced it.
+    seat->goTop();
+    _exit(seat->trimmed("objnm") == "TXTNAME" && std::filesystem::exists(storeFile) ? 0 : 1);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  try {
+    LookStore::open(session, storeFile);
+    ADD_FAILURE() << "the store was upgraded while another seat had it open";
+  } catch (const engine::InUseError& e) {
+    EXPECT_NE(std::string(e.what()).find("Every other seat"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(engine::Table::open(storeFile)->fields().size(), 32u) << "the file is as it was";
+  ASSERT_EQ(write(done[1], "D", 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+
+  // Once the other seat has left, the upgrade goes through.
+  LookStore::open(session, storeFile);
+  EXPECT_EQ(store().table().fields().size(), 33u);
+  EXPECT_TRUE(store().find({"TXTNAME", "A.SCX", "A.TXTNAME", ""}).found);
 }
 
 TEST_F(LookStoreTest, a_control_built_first_gets_a_row_with_its_key_class_and_enabled) {

@@ -1,8 +1,15 @@
 #include "data/installation.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +90,9 @@ TEST_F(InstallationTest, RefusedCompanyYearWritesNothing) {
   c = base; c.dateend = "20250331"; cases.push_back({"year ends before it starts", c});
   c = base; c.datestrt = "20250230"; cases.push_back({"no such day", c});
   c = base; c.f_mbrnch = "1"; cases.push_back({"short branch", c});
+  c = base; c.datapath = "data/../../elsewhere"; cases.push_back({"data folder with ..", c});
+  c = base; c.datapath = "data\\..\\x"; cases.push_back({"data folder with .. and backslashes", c});
+  c = base; c.datapath = (dir_.parent_path() / "orv_elsewhere").string(); cases.push_back({"absolute outside", c});
   for (const auto& k : cases) {
     EXPECT_THROW(addCompanyYear(dir_.string(), k.y), InstallError) << k.what;
     EXPECT_FALSE(fs::exists(dir_ / "data")) << k.what;
@@ -127,6 +137,83 @@ TEST_F(InstallationTest, PasswordIsStoredOnlyAsSaltedHash) {
   EXPECT_EQ(users->trimmed("name"), "RAM K.");
 }
 
+TEST_F(InstallationTest, DataFolderOutsideTheInstallationOnlyWhenAllowed) {
+  initInstallation(dir_.string());
+  orv::testing::TempDir outside("orv_outside");
+  auto y = year();
+  y.datapath = (outside.dir / "tc").string();
+  EXPECT_THROW(addCompanyYear(dir_.string(), y), InstallError);
+  EXPECT_FALSE(outsideDataAllowed(dir_.string()));
+  y.allowOutside = true;
+  addCompanyYear(dir_.string(), y);
+  EXPECT_TRUE(fs::exists(outside.dir / "tc"));
+  EXPECT_TRUE(outsideDataAllowed(dir_.string())) << "the program is told as well";
+  // Absolute inside the installation needs no permission; ".." never passes.
+  EXPECT_EQ(checkDataFolder(dir_.string(), (dir_ / "data" / "x").string(), false), (dir_ / "data" / "x").string());
+  EXPECT_THROW(checkDataFolder(dir_.string(), (dir_ / "data" / ".." / "..").string(), true), InstallError);
+}
+
+// Restores the file-creation mask when it goes.
+struct MaskFor {
+  explicit MaskFor(mode_t mask) : saved(::umask(mask)) {}
+  ~MaskFor() { ::umask(saved); }
+  mode_t saved;
+};
+
+// Every folder 2770 and every file 0660 of the group, checked over the whole
+// tree; returns the first offender.
+std::string firstNotShared(const fs::path& root, gid_t gid) {
+  auto check = [&](const fs::path& p) -> std::string {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return p.string() + ": gone";
+    const mode_t want = S_ISDIR(st.st_mode) ? 02770 : 0660;
+    if ((st.st_mode & 07777) != want || st.st_gid != gid) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 07777));
+      return p.string() + ": mode " + mode + " group " + std::to_string(st.st_gid);
+    }
+    return {};
+  };
+  if (auto bad = check(root); !bad.empty()) return bad;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (auto bad = check(entry.path()); !bad.empty()) return bad;
+  return {};
+}
+
+// With umask 000 every file would be 666 and every folder 777 (anyone could
+// blank a password hash or add rights); the tool shares the installation
+// with its group alone, whatever the mask.
+TEST_F(InstallationTest, InstallationAndYearAreSharedWithTheGroupAloneWhateverTheMask) {
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    MaskFor m(mask);
+    initInstallation(dir_.string());
+    auto y = year();
+    addCompanyYear(dir_.string(), y);
+    setUser(data(), "TC", "RAM", "RAM", std::string("pw"));
+    EXPECT_EQ(firstNotShared(dir_, ::getegid()), "") << "umask " << mask;
+  }
+}
+
+TEST_F(InstallationTest, TheGroupIsTheOneNamedAndAnUnknownOneIsRefused) {
+  // A group the user belongs to other than their own, when there is one.
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+  if (!groups.empty()) groups.resize(static_cast<size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+  gid_t chosen = ::getegid();
+  for (gid_t g : groups)
+    if (g != ::getegid()) chosen = g;
+  const group* entry = ::getgrgid(chosen);
+  ASSERT_NE(entry, nullptr);
+  const std::string name = entry->gr_name;
+
+  EXPECT_THROW(initInstallation(dir_.string(), "no-such-group-here"), InstallError);
+  EXPECT_FALSE(fs::exists(dir_ / "controls")) << "nothing is made for an unknown group";
+  initInstallation(dir_.string(), name);
+  addCompanyYear(dir_.string(), year());  // takes the installation folder's group
+  EXPECT_EQ(firstNotShared(dir_, chosen), "");
+}
+
 TEST_F(InstallationTest, GrantAndSettingChecks) {
   initInstallation(dir_.string());
   addCompanyYear(dir_.string(), year());
@@ -161,6 +248,123 @@ int runAdmin(const std::string& args) {
   std::string cmd = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin " + args + " >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tool's standard output for `args`, run through the shell.
+std::string adminOutput(const std::string& args) {
+  std::string cmd = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin " + args + " 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// A later grant replaces the earlier one for that menu id; "none" takes the
+// right back, and the listing shows what is left.
+TEST_F(InstallationTest, GrantReplacesTheUsersRightAndRightsListsWhatIsLeft) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  grantRights(data(), "TC", "RAM", "salinv", 1);
+  grantRights(data(), "TC", "RAM", "narmas", 5);
+  grantRights(data(), "TC", "SITA", "salinv", 1);
+  grantRights(data(), "TC", "RAM", "salinv", 2);
+
+  auto rights = company("udata");
+  std::vector<std::string> rows;
+  for (rights->goTop(); !rights->eof(); rights->skip())
+    rows.push_back(rights->trimmed("ucode") + ":" + rights->trimmed("fcd") + ":" +
+                   std::to_string(static_cast<int>(rights->number("lv"))));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"RAM:narmas:5", "RAM:salinv:2", "SITA:salinv:1"}));
+
+  std::vector<UserRight> listed = userRights(data(), "TC", "ram");
+  ASSERT_EQ(listed.size(), 2u);
+  std::map<std::string, std::vector<int>> byId;
+  for (const auto& r : listed) byId[r.menuid] = r.levels;
+  EXPECT_EQ(byId["salinv"], std::vector<int>{2});
+  EXPECT_EQ(byId["narmas"], std::vector<int>{5});
+  EXPECT_TRUE(userRights(data(), "TC", "RA").empty()) << "the user code is compared exactly";
+
+  const std::string out = adminOutput("rights " + data() + " TC RAM");
+  EXPECT_NE(out.find("salinv"), std::string::npos) << out;
+  EXPECT_NE(out.find("2 none"), std::string::npos) << out;
+  EXPECT_NE(out.find("5 view"), std::string::npos) << out;
+  EXPECT_EQ(out.find("1 all"), std::string::npos) << out;
+  EXPECT_EQ(runAdmin("rights " + data() + " TC"), 2) << "the user is required";
+}
+
+// Everything the terminal shows until `until` appears (or a few seconds
+// pass, or the other side closes).
+std::string readTerminal(int master, const std::string& until, int milliseconds = 5000) {
+  std::string seen;
+  for (int waited = 0; waited < milliseconds && (until.empty() || seen.find(until) == std::string::npos);) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) {
+      waited += 100;
+      continue;
+    }
+    char buf[256];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  return seen;
+}
+
+// Typed at a terminal, the password is asked for and never shown.
+TEST_F(InstallationTest, PasswordFromATerminalIsNotEchoed) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slaveName = ::ptsname(master);
+  const std::string tool = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin";
+  const std::string folder = data();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slaveName.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(90);
+    for (int fd : {0, 1, 2}) ::dup2(slave, fd);
+    ::execl(tool.c_str(), "orv-admin", "user", folder.c_str(), "TC", "RAM", "--password-stdin",
+            static_cast<char*>(nullptr));
+    ::_exit(91);
+  }
+  std::string shown = readTerminal(master, "Password:");
+  EXPECT_NE(shown.find("Password:"), std::string::npos) << shown;
+  const std::string typed = "tty-s3cret\r";  // Enter at a terminal
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  shown += readTerminal(master, "saved");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_EQ(shown.find("tty-s3cret"), std::string::npos) << "the password was shown: " << shown;
+  EXPECT_TRUE(checkPassword(data(), "TC", "RAM", "tty-s3cret"));
+}
+
+// A password piped from a file with Windows line ends is the password
+// without its carriage return.
+TEST_F(InstallationTest, PasswordFromStandardInputLosesItsLineEnd) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  const struct {
+    const char* piped;
+    const char* password;
+  } cases[] = {{"s3cret\\r\\n", "s3cret"}, {"s3cret\\n", "s3cret"}, {"two words \\r\\n", "two words "}};
+  for (const auto& c : cases) {
+    std::string cmd = std::string("printf '") + c.piped + "' | " + ORV_BINARY_DIR + "/src/app/orv-admin user " +
+                      data() + " TC RAM --password-stdin >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << c.piped;
+    EXPECT_TRUE(checkPassword(data(), "TC", "RAM", c.password)) << c.piped;
+    EXPECT_FALSE(checkPassword(data(), "TC", "RAM", std::string(c.password) + "\r")) << c.piped;
+  }
 }
 
 TEST_F(InstallationTest, CommandLineRefusesBadArgumentsWithNonZeroExit) {

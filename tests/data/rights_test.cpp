@@ -50,7 +50,7 @@ class RightsCheck : public ::testing::Test {
     udata_.reset();
   }
   bool allowed(const char* user, const char* levels, const char* menuid = "salinv") {
-    return hasRight(*udata_, user, menuid, levels, CompareMode::Exact);
+    return hasRight(*udata_, user, menuid, levels);
   }
 
   orv::testing::TempDir tmp_{"orv_rights"};
@@ -80,13 +80,26 @@ TEST_F(RightsCheck, LevelsAgainstActions) {
   }
 }
 
-TEST_F(RightsCheck, MenuIdMustMatchInFullAndUserUnderTheSessionMode) {
+TEST_F(RightsCheck, MenuIdAndUserMustMatchInFull) {
   EXPECT_FALSE(allowed("ADMIN", "1", "salin"));
   EXPECT_FALSE(allowed("ADMIN", "1", "salinvx"));
   EXPECT_FALSE(allowed("ADMIN", "1", "SALINV"));
   EXPECT_FALSE(allowed("ADM", "1"));
-  // Under prefix comparison a user code compares as the run time does.
-  EXPECT_TRUE(hasRight(*udata_, "ADM", "salinv", "1", CompareMode::Prefix));
+  EXPECT_FALSE(allowed("admin", "1"));
+  EXPECT_TRUE(allowed("ADMIN  ", "1")) << "trailing blanks are no difference";
+}
+
+// The session starts in prefix comparison; the rights check must not take
+// it over: a blank user or a beginning of ADMIN's code gets nothing.
+TEST_F(RightsCheck, GetrightsComparesExactlyInPrefixMode) {
+  ScriptedUi ui;
+  Session session(ui);
+  session.workspace().open((dir_ / "XYUDATA.DBF").string(), "udata", 62);
+  session.workspace().setCompareMode(CompareMode::Prefix);
+  for (const char* user : {"", " ", "AD", "A", "ADMI"})
+    EXPECT_FALSE(getrights(session, user, "salinv", "1")) << "'" << user << "'";
+  EXPECT_TRUE(getrights(session, "ADMIN", "salinv", "1"));
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).size(), 5u);
 }
 
 TEST_F(RightsCheck, KeepsTheCurrentRecord) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "data/installation.h"
 #include "data/schema.h"
 #include "engine/path.h"
 #include "engine/table.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace orv::data {
@@ -173,6 +177,140 @@ TEST_F(StructureCatalogueTest, MarksAreStoredForOneTableOnly) {
   std::vector<std::string> marks;
   for (t->goTop(); !t->eof(); t->skip()) marks.push_back(t->trimmed("fl") + ":" + t->trimmed("okstat"));
   EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:NF", "mtwo:"}));
+}
+
+// Two seats verifying at once store their marks in the one catalogue: each
+// waits its turn instead of failing, and neither's marks are lost.
+TEST_F(StructureCatalogueTest, TwoSeatsStoreTheirMarksAtOnce) {
+  std::string path = file("smdata.str");
+  StructureCatalogue({{"mone", {{"a", 'C', 1, 0}, {"b", 'C', 1, 0}}}, {"mtwo", {{"a", 'C', 1, 0}}}}).write(path);
+  auto codes = orv::testing::runTogether(2, [&](int seat) {
+    const char* stem = seat == 0 ? "mone" : "mtwo";
+    auto diff = compareStructure({{"a", 'C', 1, 0}}, {{"a", 'C', 1, 0}});
+    for (int i = 0; i < 40; ++i) {
+      storeMarks(path, stem, diff);
+      StructureCatalogue::read(path);
+    }
+    return 0;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  auto t = Table::open(path);
+  std::vector<std::string> marks;
+  for (t->goTop(); !t->eof(); t->skip()) marks.push_back(t->trimmed("fl") + ":" + t->trimmed("okstat"));
+  EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:", "mtwo:OK"}));
+}
+
+// A table with a memo: each rebuild keeps the old table and its memo under
+// one backup number, and the live table reads its memos afterwards.
+TEST_F(StructureCatalogueTest, MemoTablesKeepNumberedBackupsInPairs) {
+  StructureCatalogue cat({{"mnote", {{"code", 'C', 6, 0}, {"note", 'M', 10, 0}}}});
+  std::string path = tableFile(dir_.string(), "XY", "mnote");
+  {
+    auto t = Table::create(path, {{"code", 'C', 4, 0}, {"note", 'M', 10, 0}});
+    t->appendRecord({{"code", "A1"}, {"note", std::string(300, 'n')}});
+    t->flush();
+  }
+  crtdbf(cat, "mnote", path, true);
+  crtdbf(cat, "mnote", path, true);
+  for (const char* ext : {".OLD", ".OLM", ".OL1", ".OM1"})
+    EXPECT_TRUE(engine::resolvePath(engine::companionPath(path, ext)).has_value()) << ext;
+  auto t = Table::open(path);
+  t->goTop();
+  EXPECT_EQ(t->trimmed("code"), "A1");
+  EXPECT_EQ(t->memo("note"), std::string(300, 'n'));
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
+// Another seat while a rebuild waits for the user's answer: it can neither
+// open the table nor write into it, so nothing it saves can end up in the
+// backup only; once the rebuild is in place its rows go into the new table.
+TEST_F(StructureCatalogueTest, PendingRebuildKeepsOtherSeatsOutUntilCommitted) {
+  std::string path = makeTable({{"code", 'C', 6, 0}, {"qty", 'N', 10, 2}});
+  PendingRebuild pending = prepareRebuild(catalogue(), "mtest", path, true);
+
+  auto tryAppend = [&](int) {
+    try {
+      auto t = Table::open(path);
+      t->appendRecord({{"code", "SEAT2"}});
+      return 0;  // written
+    } catch (const engine::InUseError&) {
+      return 3;  // refused
+    }
+  };
+  EXPECT_EQ(orv::testing::runTogether(1, tryAppend), std::vector<int>{3})
+      << "another seat opened the table between the copy and the answer";
+  pending.commit();
+  EXPECT_EQ(orv::testing::runTogether(1, tryAppend), std::vector<int>{0});
+
+  auto live = Table::open(path);
+  EXPECT_EQ(live->count(), 3u);
+  EXPECT_TRUE(live->hasField("name"));
+  auto backup = Table::open(engine::companionPath(path, ".OLD"));
+  EXPECT_EQ(backup->count(), 2u) << "the backup holds the rows of before the rebuild only";
+}
+
+TEST_F(StructureCatalogueTest, RebuildIsRefusedNamingTheTableWhileAnotherSeatHasItOpen) {
+  std::string path = makeTable({{"code", 'C', 6, 0}, {"qty", 'N', 10, 2}});
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto t = Table::open(path);
+    char c = 'R';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    if (read(done[0], &c, 1) != 1) _exit(2);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  try {
+    PendingRebuild pending = prepareRebuild(catalogue(), "mtest", path, true);
+    ADD_FAILURE() << "the rebuild was prepared while another seat had the table open";
+  } catch (const engine::InUseError& e) {
+    EXPECT_NE(std::string(e.what()).find("XYMTEST.DBF"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("another seat"), std::string::npos) << e.what();
+  }
+  ASSERT_EQ(write(done[1], "D", 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  // Nothing was touched: no backup, no work file.
+  EXPECT_FALSE(engine::resolvePath(engine::companionPath(path, ".OLD")).has_value());
+  EXPECT_EQ(Table::open(path)->fields().size(), 2u);
+}
+
+// Each rebuild keeps its own backup, and two seats rebuilding one table at
+// once take turns and keep both.
+TEST_F(StructureCatalogueTest, EveryRebuildKeepsItsOwnBackupAlsoWhenTwoSeatsRebuildAtOnce) {
+  std::string path = makeTable({{"code", 'C', 6, 0}, {"qty", 'N', 10, 2}, {"old", 'C', 4, 0}});
+  crtdbf(catalogue(), "mtest", path, true);
+  EXPECT_TRUE(Table::open(engine::companionPath(path, ".OLD"))->hasField("old"));
+
+  auto codes = orv::testing::runTogether(2, [&](int) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      try {
+        crtdbf(catalogue(), "mtest", path, true);
+        return 0;
+      } catch (const engine::InUseError&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return 4;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  // The first backup is still the table as it was before any rebuild.
+  EXPECT_TRUE(Table::open(engine::companionPath(path, ".OLD"))->hasField("old"));
+  for (const char* ext : {".OL1", ".OL2"}) {
+    auto backup = engine::resolvePath(engine::companionPath(path, ext));
+    ASSERT_TRUE(backup.has_value()) << ext << " lost";
+    auto t = Table::open(*backup);
+    EXPECT_EQ(t->count(), 2u) << ext;
+    EXPECT_TRUE(t->hasField("name")) << ext;
+  }
+  EXPECT_EQ(Table::open(path)->count(), 2u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "forms/accactcomp.h"
 
-#include <QTreeWidget>
+#include <sys/stat.h>
 
+#include <QTreeWidget>
+#include <chrono>
 #include <fstream>
 
 #include "engine/table.h"
@@ -91,13 +93,12 @@ TEST_F(ShellTest, ASingleCompanyYearOpensAtOnceAndItsExitEndsTheScreen) {
   EXPECT_EQ(session.workspace().at(1), nullptr);
 }
 
-TEST_F(ShellTest, BranchMissingLeavesEmptyBracketsAndUnknownUserIsBlank) {
-  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
-  // The list's user code stored in small letters and a branch that does not exist.
+TEST_F(ShellTest, BranchMissingLeavesEmptyBrackets) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
   {
     auto years = engine::Table::open((dir / "controls" / "actyears.dbf").string());
     years->goTop();
-    years->replace({{"ucode", engine::Value("admin")}, {"f_mbrnch", engine::Value("000099")}});
+    years->replace({{"f_mbrnch", engine::Value("000099")}});
     years->flush();
   }
   startUp();
@@ -106,14 +107,103 @@ TEST_F(ShellTest, BranchMissingLeavesEmptyBracketsAndUnknownUserIsBlank) {
   std::string caption;
   screen.runMenu = [&](mainmenu& m) {
     caption = screen.caption();
-    // A blank user has no items.
-    EXPECT_EQ(m.mnulist()->topLevelItemCount(), 0);
     m.exitMenu();
   };
   ASSERT_TRUE(screen.openYear(0));
   EXPECT_EQ(caption, "ORV : ACCOUNTS :ALPHA TRADERS () [01/04/2018 - 31/03/2019]");
-  EXPECT_EQ(company.usercd, "");
-  EXPECT_EQ(company.uname, "");
+  EXPECT_EQ(company.usercd, "ADMIN");
+}
+
+// The user is known before anything of the company is opened, verified or
+// created: a listed code that names nobody (stored in small letters, blank,
+// or of no user) opens nothing at all.
+TEST_F(ShellTest, AListedUserWhoDoesNotExistOpensNothing) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  fs::remove(data + "/ALTSLSH.DBF");  // the opening would verify and create the tables
+  for (const char* code : {"admin", "", "NOBODY", "ADM"}) {
+    {
+      auto years = engine::Table::open((dir / "controls" / "actyears.dbf").string());
+      years->goTop();
+      years->replace({{"ucode", engine::Value(code)}});
+      years->flush();
+    }
+    ui.calls.clear();
+    startUp();
+    accactcomp screen(shell);
+    screen.menuPages = false;
+    int verifications = 0, menus = 0;
+    screen.verifyTables = [&](Session&) { ++verifications; };
+    screen.runMenu = [&](mainmenu& m) { ++menus, m.exitMenu(); };
+    EXPECT_FALSE(screen.openYear(0)) << "'" << code << "'";
+    EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "User Not Found"), 1) << "'" << code << "'";
+    EXPECT_EQ(verifications, 0) << "'" << code << "'";
+    EXPECT_EQ(menus, 0);
+    EXPECT_FALSE(fs::exists(data + "/ALTSLSH.DBF")) << "'" << code << "'";
+    EXPECT_EQ(session.workspace().byAlias("mas"), nullptr);
+    EXPECT_EQ(company.usercd, "");
+  }
+}
+
+// A changed company-year list cannot send the program to another folder or
+// use a code that is not one: checked as the installation tool checks it.
+TEST_F(ShellTest, AListedDataFolderOrCodeTheToolWouldRefuseOpensNothing) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  // A whole company beside the installation, which the list must not reach.
+  const std::string name = dir.filename().string() + "_outside";
+  const fs::path outside = dir.parent_path() / name;
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  fs::copy(data, outside / "AL2018", fs::copy_options::recursive);
+  const struct {
+    const char* firmcd;
+    std::string datapath;
+  } cases[] = {{"AL", "data/../../" + name + "/AL2018"},
+               {"AL", "data\\..\\..\\" + name + "\\AL2018"},
+               {"AL", (outside / "AL2018").string()},
+               {"A/L", "data/AL2018"}};
+  for (const auto& c : cases) {
+    {
+      auto years = engine::Table::open((dir / "controls" / "actyears.dbf").string());
+      years->goTop();
+      years->replace({{"firmcd", engine::Value(c.firmcd)}, {"datapath", engine::Value(c.datapath)}});
+      years->flush();
+    }
+    ui.calls.clear();
+    startUp();
+    accactcomp screen(shell);
+    screen.menuPages = false;
+    int menus = 0;
+    screen.runMenu = [&](mainmenu& m) { ++menus, m.exitMenu(); };
+    EXPECT_FALSE(screen.openYear(0)) << c.firmcd << " " << c.datapath;
+    EXPECT_EQ(menus, 0) << c.datapath;
+    EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).size(), 1u) << c.datapath;
+    EXPECT_EQ(session.workspace().byAlias("unames"), nullptr);
+  }
+  fs::remove_all(outside);
+}
+
+// The start-up: what the seat creates gets the shared modes whatever the
+// mask it was started with, and leftovers older than a day go.
+TEST_F(ShellTest, StartUpSetsTheSharedModesAndClearsOldTemporaryFiles) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  const fs::path stale = dir / "tempdata" / "_STALE01.tmp";
+  const fs::path fresh = dir / "excel" / "_FRESH01.xls";
+  std::ofstream(stale) << "x";
+  std::ofstream(fresh) << "x";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(48));
+  const mode_t saved = ::umask(0);
+  startUp();
+  const std::string table = (dir / "data" / "NEW.DBF").string();
+  engine::Table::create(table, {{"code", 'C', 6, 0}}).reset();
+  fs::create_directories(dir / "data" / "newfolder");
+  ::umask(saved);
+  struct stat st {};
+  ASSERT_EQ(::stat(table.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  ASSERT_EQ(::stat((dir / "data" / "newfolder").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0770u);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));
 }
 
 // The company opens only when the user who has a stored password gives it.
@@ -137,6 +227,9 @@ TEST_F(ShellTest, AUserWithAStoredPasswordMustLogIn) {
                                      {"ADMINISTRATOR", "", "Please Check Password"}};
   screen.runLogin = [&](passget& login) {
     EXPECT_EQ(login.password()->echoMode(), QLineEdit::Password);
+    // Nothing of the company is open before the login.
+    EXPECT_EQ(session.workspace().byAlias("mas"), nullptr);
+    EXPECT_EQ(session.workspace().byAlias("unames"), nullptr);
     for (const Attempt& a : refused) {
       login.userName()->setText(QString::fromStdString(a.name));
       login.password()->setText(QString::fromStdString(a.password));

@@ -119,5 +119,59 @@ TEST_F(LockWaits, ScopedLocksReleaseOnlyWhatTheyTook) {
   EXPECT_FALSE(prd().holdsRecordLock(3));
 }
 
+// A seat that never lets go: after a few waits the waiter is offered Cancel;
+// "Retry" waits on, "Cancel" stops the wait with no lock taken, and the
+// scoped lock refuses by throwing, so nothing after it is written.
+TEST_F(LockWaits, AWaitCanBeCancelledAndTakesNoLock) {
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto t = Table::open(path);
+    if (!t->tryLockTable()) _exit(1);
+    if (write(held[1], "L", 1) != 1) _exit(2);
+    char c;
+    if (read(release[0], &c, 1) != 1) _exit(3);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+
+  ui.messageAnswers = {MsgAnswer::Retry, MsgAnswer::Cancel};
+  EXPECT_TRUE(filelock(session)) << "a cancelled wait must say so";
+  EXPECT_FALSE(prd().holdsTableLock());
+  const auto asked = ui.callsOf(Kind::Message);
+  ASSERT_EQ(asked.size(), 2u) << "asked, retried, asked again";
+  EXPECT_EQ(asked[0].buttons, MsgButtons::RetryCancel);
+  EXPECT_NE(asked[0].text.find("MPRD.DBF"), std::string::npos) << asked[0].text;
+  EXPECT_EQ(ui.callsOf(Kind::Wait).size(), static_cast<size_t>(2 * kWaitsBeforeCancel));
+
+  ui.messageAnswers = {MsgAnswer::Cancel};
+  bool wrote = false;
+  EXPECT_THROW(
+      {
+        TableLock lock(session, prd());
+        prd().go(1);
+        prd().replace("qty", Value(5));
+        wrote = true;
+      },
+      LockCancelled);
+  EXPECT_FALSE(wrote);
+
+  ui.messageAnswers = {MsgAnswer::Cancel};
+  prd().go(2);
+  EXPECT_TRUE(reclock(session));
+  EXPECT_FALSE(prd().holdsRecordLock(2));
+
+  ASSERT_EQ(write(release[1], "R", 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+  prd().go(1);
+  EXPECT_EQ(prd().number("qty"), 0);
+}
+
 }  // namespace
 }  // namespace orv

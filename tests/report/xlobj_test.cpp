@@ -68,7 +68,8 @@ TEST_F(XlobjTest, CellsFormatsAndSheetSettingsReachTheFile) {
   EXPECT_TRUE(std::filesystem::exists(file));
   x.setvalue("A1", Value("Party & Co\x01"));
   x.setvalue("B1", Value(1250.5));
-  x.setvalue("C1", Value("=SUM(B1:B3)"));
+  x.setformula("C1", "=SUM(B1:B3)");
+  x.setvalue("D1", Value("=HYPERLINK(\"http://x\")"));  // data: stays a text
   x.setvalue("A2", Value("two&#10;lines"));
   x.selerange("A1:B1");
   x.formatcell("Arial Narrow", 8, true, true);
@@ -98,6 +99,8 @@ TEST_F(XlobjTest, CellsFormatsAndSheetSettingsReachTheFile) {
   EXPECT_STREQ(p.cell("A1").attribute("t").value(), "inlineStr");
   EXPECT_STREQ(p.cell("B1").child_value("v"), "1250.5");
   EXPECT_STREQ(p.cell("C1").child_value("f"), "SUM(B1:B3)");
+  EXPECT_FALSE(p.cell("D1").child("f"));
+  EXPECT_STREQ(p.cell("D1").child("is").child_value("t"), "=HYPERLINK(\"http://x\")");
   EXPECT_STREQ(p.cell("A2").child("is").child_value("t"), "two\nlines");
 
   pugi::xml_node a1 = p.font(p.cell("A1"));
@@ -273,6 +276,105 @@ TEST_F(XlobjTest, OpenfileFailuresShowTheirMessageAndKeepTheEarlierWorkbook) {
 
   xlobj fresh(session_, heading);
   EXPECT_THROW(fresh.setvalue("A1", Value("x")), std::logic_error);
+}
+
+}  // namespace
+}  // namespace orv::report::testing
+
+namespace orv::report::testing {
+namespace {
+
+// A two-sheet template: the data sheet "hdata" holding the named cells and
+// the printed sheet "Sheet1" with formulas over it and a shared string.
+XlsxPackage twoSheetTemplate() {
+  XlsxPackage t = XlsxPackage::empty();
+  t.set("xl/workbook.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<bookViews><workbookView activeTab=\"0\"/></bookViews>"
+        "<sheets><sheet name=\"hdata\" sheetId=\"1\" r:id=\"rId1\"/>"
+        "<sheet name=\"Sheet1\" sheetId=\"2\" r:id=\"rId3\"/></sheets>"
+        "<definedNames><definedName name=\"PGSTIN\">hdata!$B$2</definedName>"
+        "<definedName name=\"pname\">'hdata'!$B$1</definedName></definedNames>"
+        "<calcPr fullCalcOnLoad=\"1\"/></workbook>");
+  t.set("xl/_rels/workbook.xml.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/styles\" Target=\"styles.xml\"/>"
+        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+        "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+  t.set("xl/worksheets/sheet1.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+        "<sheetData/></worksheet>");
+  t.set("xl/worksheets/sheet2.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetData>"
+        "<row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"B1\" t=\"str\"><f>hdata!B1</f><v>old</v></c></row></sheetData></worksheet>");
+  t.set("xl/sharedStrings.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"1\" "
+        "uniqueCount=\"1\"><si><t>Bill To</t></si></sst>");
+  std::string types = t.part("[Content_Types].xml");
+  types.replace(types.find("</Types>"), 0,
+                "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/"
+                "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+  t.set("[Content_Types].xml", types);
+  return t;
+}
+
+TEST_F(XlobjTest, NamedCellsOfTheDataSheetFilledFromThePrintedSheetAndItAloneSelected) {
+  const auto copy = folder_ / "two.xlsx";
+  twoSheetTemplate().write(copy);
+  xlobj x(session_, heading);
+  ASSERT_TRUE(x.openfile(copy.string()));
+  EXPECT_FALSE(x.selectsheet("nosuch"));
+  ASSERT_TRUE(x.selectsheet("SHEET1"));
+  EXPECT_TRUE(x.hasname("pgstin"));
+  EXPECT_TRUE(x.hasname("PNAME"));
+  EXPECT_FALSE(x.hasname("ewaybn"));
+  // Names match in any case and write their own sheet, not the active one.
+  x.setnamed("pgsTIN", Value("09AAPFU0939F1Z5"));
+  x.setnamed("PName", Value("=cmd|' /C calc'!A0"));  // a party named like a formula
+  EXPECT_EQ(x.celltext("A1"), "Bill To");           // the printed sheet's shared string
+  EXPECT_EQ(x.celltext("B1"), "=hdata!B1");
+  x.setvalue("C5", Value("printed side"));
+  x.printsheet("sheet1");
+  x.save();
+
+  xlobj back(session_, heading);
+  ASSERT_TRUE(back.openfile(copy.string()));
+  ASSERT_TRUE(back.selectsheet("hdata"));
+  EXPECT_EQ(back.celltext("B2"), "09AAPFU0939F1Z5");
+  EXPECT_EQ(back.celltext("B1"), "=cmd|' /C calc'!A0");
+  XlsxPackage pkg = XlsxPackage::read(copy);
+  pugi::xml_document data, printed, wb;
+  ASSERT_TRUE(data.load_string(pkg.part("xl/worksheets/sheet1.xml").c_str()));
+  ASSERT_TRUE(printed.load_string(pkg.part("xl/worksheets/sheet2.xml").c_str()));
+  ASSERT_TRUE(wb.load_string(pkg.part("xl/workbook.xml").c_str()));
+  pugi::xml_node b1 = data.select_node("//c[@r='B1']").node();
+  EXPECT_FALSE(b1.child("f"));
+  EXPECT_STREQ(b1.attribute("t").value(), "inlineStr");
+  EXPECT_TRUE(printed.select_node("//c[@r='C5']").node());
+  EXPECT_FALSE(data.select_node("//c[@r='C5']").node());
+  // The template's formula cell and row height survive as they were.
+  pugi::xml_node f = printed.select_node("//c[@r='B1']").node();
+  EXPECT_STREQ(f.child_value("f"), "hdata!B1");
+  EXPECT_STREQ(f.parent().attribute("ht").value(), "20");
+  EXPECT_FALSE(data.child("worksheet").child("sheetViews").child("sheetView").attribute("tabSelected"));
+  EXPECT_STREQ(printed.child("worksheet").child("sheetViews").child("sheetView").attribute("tabSelected").value(), "1");
+  EXPECT_STREQ(wb.child("workbook").child("bookViews").child("workbookView").attribute("activeTab").value(), "1");
 }
 
 }  // namespace

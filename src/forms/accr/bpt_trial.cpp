@@ -98,7 +98,7 @@ bpt_trial::bpt_trial(Shell& shell)
   connect(cmdbuild, &QPushButton::clicked, this, [this] { build(); });
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
   refreshForm();
   resize(760, 460);
   txtdate->setFocus();

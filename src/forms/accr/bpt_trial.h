@@ -43,9 +43,6 @@ class bpt_trial : public QDialog {
   QButtonGroup* optstyle = nullptr;
   QCheckBox* chkcity = nullptr;
 
- protected:
-  void reject() override {}  // closes only through "Exit"
-
  private:
   Shell& shell_;
   controls::ScreenContext ctx_;

@@ -4,7 +4,11 @@
 // `code21`), `frmmaster` (opened from the master's list: stay open for the
 // next entry after an add). After a save `code21` holds the saved row's key.
 // The rules of the save live in programs/masters/code_masters.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,14 +23,37 @@
 
 namespace orv::forms::masters {
 
+// How a field is chosen when it is not typed.
+enum class Choose {
+  Typed,    // a text box (or the drop-down list of `lookup`)
+  Tick,     // a logical as a tick box (`yesNo` fields are ticks)
+  Options,  // a number as option buttons, one per caption, the first worth `firstValue`
+  List,     // a number as a list of captions, the first worth `firstValue`, or a
+            // logical as a list of two captions (true, false)
+};
+
 struct EntryField {
   std::string field;   // the master's field
   std::string label;
   controls::txt::Kind kind = controls::txt::Kind::Text;
   int maxLength = 0;   // 0: the field's width
   std::string lookup;  // alias of a master chosen from a drop-down list (by name, code as value)
-  bool yesNo = false;  // a logical typed as Y or N
+  bool yesNo = false;  // a logical: a tick, or a list of two captions
+  Choose choose = Choose::Typed;
+  std::vector<std::string> captions;  // Options and List
+  int firstValue = 1;
+  std::string section;  // the group box the field sits in (blank: the first)
+  std::string invoke;   // the master key F2/F3 of the drop-down list opens (blank: none)
 };
+
+// Enter leaves a box for the next control as Tab does, and presses a
+// focused button; no button is pressed by an Enter typed in a box.
+void enterMovesOn(QDialog* screen);
+
+// Whether every visible control of `screen`, laid out at its size hint
+// (its full size when maximised on a `screenSize` desktop), lies inside the
+// screen and the dialog fits `screenSize`.
+bool fitsScreen(QDialog& screen, const QSize& screenSize, std::string* why = nullptr);
 
 class CodeMasterEntry : public QDialog {
  public:
@@ -36,6 +63,10 @@ class CodeMasterEntry : public QDialog {
     std::string caption;
     std::string alias;  // the master's work area
     std::vector<EntryField> fields;  // the first is the name
+    // The sections of each column, left to right; a section is a group box
+    // titled with its name. Empty: one column of every field.
+    std::vector<std::vector<std::string>> columns;
+    bool maximised = false;  // a maximised screen without a title bar
   };
   CodeMasterEntry(Shell& shell, const Layout& layout);
 
@@ -46,7 +77,19 @@ class CodeMasterEntry : public QDialog {
   bool save();
   controls::txt* box(const std::string& field) const;
   controls::dropdownlst* choice(const std::string& field) const;
+  QCheckBox* tick(const std::string& field) const;
+  QButtonGroup* options(const std::string& field) const;  // ids are the stored values
+  QComboBox* picklist(const std::string& field) const;
+  // Sets a box's text; a tick takes "Y" as ticked, a list or option group
+  // the text of its stored value ("Y"/"N" for a logical list).
   void setText(const std::string& field, const std::string& value);
+  // The stored value a choice shows (a number; 1/0 for logicals).
+  int chosen(const std::string& field) const;
+  void choose(const std::string& field, int value);
+  // The label beside the buttons telling what the last save stored.
+  controls::lbl* lblsaved = nullptr;
+  // The widget of `field`, whatever kind it is.
+  QWidget* control(const std::string& field) const;
 
   bool addmode = true;
   std::string code;  // the row being edited; blank while adding
@@ -71,6 +114,11 @@ class CodeMasterEntry : public QDialog {
   Layout layout_;
   std::vector<controls::txt*> boxes_;
   std::vector<controls::dropdownlst*> choices_;
+  std::vector<QWidget*> controls_;  // per field: the widget shown
+  std::vector<QButtonGroup*> groups_;
+  // Where each section's rows go.
+  std::vector<std::pair<std::string, QFormLayout*>> sections_;
+  QFormLayout* sectionForm(const std::string& name) const;
 };
 
 }  // namespace orv::forms::masters

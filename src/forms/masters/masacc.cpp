@@ -1,6 +1,8 @@
 #include "forms/masters/masacc.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <algorithm>
 
@@ -8,6 +10,7 @@
 #include "forms/masters/masaccadd.h"
 #include "forms/masters/master_log.h"
 #include "programs/masters/delete_guard.h"
+#include "programs/masters/kinds.h"
 #include "programs/masters/master_rows.h"
 
 namespace orv::forms::masters {
@@ -26,31 +29,58 @@ std::string nameIn(Session& session, const char* alias, const std::string& code)
   return name;
 }
 
-const char* const kPanel[] = {"Account", "Short Name", "Schedule", "Address", "City", "District", "PIN",
-                              "A/c Group", "Agent", "Transport", "Phone", "GSTIN", "Out Of State",
-                              "Outstanding Method", "Treat Account As"};
+// The panel's rows in two columns; "Bank Address" is shown as "Address".
+const char* const kPanelLeft[] = {"Account", "Short Name", "Schedule", "Address", "City", "District", "PIN",
+                                  "A/c Group", "Agent", "Transport", "Hyp Mas", "Cr. Days", "Credit Limit",
+                                  "Activate Limit", "Outstanding Method", "Rate of Int.", "Phone", "e-mail",
+                                  "Station"};
+const char* const kPanelRight[] = {"TIN", "CST", "Bank", "Bank Address", "Treat Account As", "Reference",
+                                   "D.L.No", "KMS", "Out Of State", "Is Loan A/c", "Vat Dealer", "GSTIN",
+                                   "GST Tax A/c", "Salary A/c", "Salary", "Leave With Pay", "Sunday Holiday",
+                                   "Resigned", "Call Charge"};
+const char* const kGstKinds[] = {"Other", "SGST Tax A/c", "CGST Tax A/c", "IGST Tax A/c", "CESS on GST Tax A/c"};
 
 }  // namespace
 
 masacc::masacc(Shell& shell)
     : MasterListScreen(shell, {"masacc", "MASACC.SCX", "amas", "Account Master", "Account Master", "", "Name",
                                "300", 1}) {
+  // The list with its search box on the left, the panel in two columns on
+  // the right, the buttons under both.
+  auto* box = static_cast<QBoxLayout*>(layout());
+  box->removeWidget(list);
+  auto* middle = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
   txtsearch = new controls::txt(this, "txtsearch");
   connect(txtsearch, &QLineEdit::textEdited, this, [this](const QString& t) { search(t.toStdString()); });
-  layout()->addWidget(txtsearch);
-  layout()->addWidget(new controls::lbl(this, "lblhint", "Doble Click or Enter to View Detail"));
-  auto* panel = new QFormLayout;
+  left->addWidget(txtsearch);
+  left->addWidget(new controls::lbl(this, "lblhint", "Doble Click or Enter to View Detail"));
+  left->addWidget(list, 1);
+  middle->addLayout(left, 2);
   int n = 0;
-  for (const char* label : kPanel) {
-    auto* value = new controls::lbl(this, QString("lblvalue%1").arg(++n), "");
-    panel->addRow(new controls::lbl(this, QString("lblpanel%1").arg(n), label), value);
-    panel_.emplace_back(label, value);
+  const bool financiers = pm::carriesFinanciers(pm::businessTypeOf(shell.company.BUSSTYPE));
+  for (const auto* column : {&kPanelLeft, &kPanelRight}) {
+    auto* panel = new QFormLayout;
+    panel->setVerticalSpacing(2);
+    for (const char* label : *column) {
+      auto* value = new controls::lbl(this, QString("lblvalue%1").arg(++n), "");
+      const std::string shown = std::string(label) == "Bank Address" ? "Address" : label;
+      auto* caption = new controls::lbl(this, QString("lblpanel%1").arg(n), QString::fromStdString(shown));
+      panel->addRow(caption, value);
+      if (std::string(label) == "Hyp Mas") {
+        caption->setVisible(financiers);
+        value->setVisible(financiers);
+      }
+      panel_.emplace_back(label, value);
+    }
+    middle->addLayout(panel, 2);
   }
-  static_cast<QBoxLayout*>(layout())->addLayout(panel);
+  box->insertLayout(1, middle, 1);
   cmdlist = new controls::btn(this, "cmdlist", "Master List");
   cmdlog = new controls::btn(this, "cmdlog", "Log");
-  layout()->addWidget(cmdlist);
-  layout()->addWidget(cmdlog);
+  auto* buttons = static_cast<QBoxLayout*>(box->itemAt(box->count() - 1)->layout());
+  buttons->insertWidget(3, cmdlist);
+  buttons->insertWidget(4, cmdlog);
   connect(cmdlist, &QPushButton::clicked, this, [this] { masterList(); });
   connect(cmdlog, &QPushButton::clicked, this, [this] { showLog(); });
   refreshList();
@@ -92,14 +122,19 @@ void masacc::rowChanged() {
   const ListRow* row = currentRow();
   for (auto& p : panel_) p.second->setText("");
   if (row == nullptr) return;
-  // An account shown with no type is given the first type.
-  const int type = pm::settleAccountType(shell_.session, row->code);
+  // Showing writes nothing: an account with no type yet is shown with the
+  // first type, and keeps 0 until it is saved.
   engine::Table& accounts = pm::openMaster(shell_.session, "mas");
   pm::withRow(accounts, [&](const engine::Record& r) { return r.trimmed("code") == row->code; },
               [&](const engine::Record& r) {
                 auto set = [&](const std::string& label, const std::string& value) {
                   for (auto& p : panel_)
                     if (p.first == label) p.second->setText(QString::fromStdString(value));
+                };
+                auto yes = [&](const char* field) { return r.logical(field) ? "Yes" : "No"; };
+                auto number = [&](const char* field) {
+                  return QString::number(r.number(field), 'f', accounts.fields()[accounts.fieldIndex(field)].decimals)
+                      .toStdString();
                 };
                 set("Account", r.trimmed("name"));
                 set("Short Name", r.trimmed("shrtnm"));
@@ -111,10 +146,37 @@ void masacc::rowChanged() {
                 set("A/c Group", nameIn(shell_.session, "agm", r.trimmed("f_magm")));
                 set("Agent", nameIn(shell_.session, "agt", r.trimmed("f_magt")));
                 set("Transport", nameIn(shell_.session, "tpt", r.trimmed("f_mtpt")));
-                set("Phone", r.trimmed("phone1") + " " + r.trimmed("phone2"));
-                set("GSTIN", r.trimmed("gstin"));
-                set("Out Of State", r.logical("outofstat") ? "Yes" : "No");
+                set("Hyp Mas", nameIn(shell_.session, "hyp", r.trimmed("f_mhyp")));
+                set("Cr. Days", number("crday"));
+                set("Credit Limit", number("crlimit"));
+                set("Activate Limit", yes("lmtvalid"));
                 set("Outstanding Method", r.logical("outvw") ? "Bill-To-Bill" : "Fifo");
+                set("Rate of Int.", number("intrate"));
+                set("Phone", r.trimmed("phone1") + " " + r.trimmed("phone2"));
+                set("e-mail", r.trimmed("email"));
+                set("Station", r.trimmed("station"));
+                set("TIN", r.trimmed("rstno"));
+                set("CST", r.trimmed("cstno"));
+                set("Bank", r.trimmed("bank"));
+                set("Bank Address", r.trimmed("badd"));
+                set("Reference", r.trimmed("con_prsn") + " " + r.trimmed("refphno") + " " + r.trimmed("refadd1") +
+                                     " " + r.trimmed("refadd2"));
+                set("D.L.No", r.trimmed("dlno1"));
+                set("KMS", number("kms"));
+                set("Out Of State", yes("outofstat"));
+                set("Is Loan A/c", yes("instac"));
+                set("Vat Dealer", yes("vatdealer"));
+                set("GSTIN", r.trimmed("gstin"));
+                const int kind = static_cast<int>(r.number("gstaxac"));
+                set("GST Tax A/c", kGstKinds[kind >= 1 && kind <= 5 ? kind - 1 : 0]);
+                set("Salary A/c", yes("salaryac"));
+                set("Salary", number("salary"));
+                set("Leave With Pay", number("l_pay"));
+                set("Sunday Holiday", yes("sunday"));
+                set("Resigned", yes("resigned"));
+                set("Call Charge", number("callcharge"));
+                int type = static_cast<int>(r.number("atype"));
+                if (type == 0) type = 1;
                 const auto& types = shell_.company.actypes;
                 if (type >= 1 && type <= static_cast<int>(types.size()))
                   set("Treat Account As", types[static_cast<std::size_t>(type - 1)]);
@@ -152,7 +214,7 @@ void masacc::showLog() {
 
 void openmasacc(Shell& shell) {
   masacc screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

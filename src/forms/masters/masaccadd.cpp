@@ -1,9 +1,13 @@
 #include "forms/masters/masaccadd.h"
 
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 
 #include "data/gst.h"
 #include "engine/query.h"
+#include "programs/masters/kinds.h"
 #include "programs/masters/master_rows.h"
 
 namespace orv::forms::masters {
@@ -13,68 +17,120 @@ using Kind = controls::txt::Kind;
 
 namespace {
 
-std::vector<EntryField> accountFields() {
+const char* const kMain = "Account";
+const char* const kTerms = "Contact and Terms";
+const char* const kReference = "Reference";
+const char* const kGst = "GST Tax A/c";
+const char* const kSalary = "Salary";
+
+EntryField typed(const char* field, const char* label, const char* section, Kind kind = Kind::Text,
+                 int width = 0) {
+  EntryField f{field, label, kind, width, "", false};
+  f.section = section;
+  return f;
+}
+EntryField listed(const char* field, const char* label, const char* alias, const char* section,
+                  const char* invoke) {
+  EntryField f{field, label, Kind::Text, 0, alias, false};
+  f.section = section;
+  f.invoke = invoke;
+  return f;
+}
+EntryField ticked(const char* field, const char* label, const char* section) {
+  EntryField f{field, label, Kind::Text, 1, "", true};
+  f.choose = Choose::Tick;
+  f.section = section;
+  return f;
+}
+EntryField picked(const char* field, const char* label, const char* section, std::vector<std::string> captions,
+                  bool logical) {
+  EntryField f{field, label, logical ? Kind::Text : Kind::Number, 0, "", logical};
+  f.choose = Choose::List;
+  f.captions = std::move(captions);
+  f.section = section;
+  return f;
+}
+
+std::vector<EntryField> accountFields(const std::vector<std::string>& actypes) {
+  EntryField gstKind{"gstaxac", "", Kind::Number, 0, "", false};
+  gstKind.choose = Choose::Options;
+  gstKind.captions = {"Other", "SGST Tax A/c", "CGST Tax A/c", "IGST Tax A/c", "CESS on GST Tax A/c"};
+  gstKind.section = kGst;
   return {
-      {"name", "Account Name", Kind::Text, 0, "", false},
-      {"shrtnm", "Short Name", Kind::Text, 0, "", false},
-      {"f_msch", "Schedule", Kind::Text, 0, "sch", false},
-      {"add1", "Address", Kind::Text, 0, "", false},
-      {"add2", "", Kind::Text, 0, "", false},
-      {"add3", "", Kind::Text, 0, "", false},
-      {"city", "City", Kind::Text, 0, "", false},
-      {"disct", "District", Kind::Text, 0, "", false},
-      {"pin", "PIN", Kind::Text, 0, "", false},
-      {"phone1", "Phone", Kind::Text, 0, "", false},
-      {"phone2", "", Kind::Text, 0, "", false},
-      {"email", "e-mail", Kind::Text, 0, "", false},
-      {"station", "Station", Kind::Text, 0, "", false},
-      {"crday", "Cr. Days", Kind::Number, 0, "", false},
-      {"crlimit", "Credit Limit", Kind::Number, 0, "", false},
-      {"lmtvalid", "Activate Limit", Kind::Text, 1, "", true},
-      {"outvw", "Outstanding Method (Y Bill-To-Bill, N Fifo)", Kind::Text, 1, "", true},
-      {"intrate", "Rate of Int.", Kind::Number, 0, "", false},
-      {"f_magm", "A/c Group", Kind::Text, 0, "agm", false},
-      {"f_magt", "Agent", Kind::Text, 0, "agt", false},
-      {"f_mtpt", "Transport", Kind::Text, 0, "tpt", false},
-      {"f_mhyp", "HYP MAS", Kind::Text, 0, "hyp", false},
-      {"rstno", "TIN", Kind::Text, 0, "", false},
-      {"cstno", "CST", Kind::Text, 0, "", false},
-      {"bank", "Bank", Kind::Text, 0, "", false},
-      {"badd", "Address", Kind::Text, 0, "", false},
-      {"atype", "Treat Account As", Kind::Number, 0, "", false},
-      {"con_prsn", "Ref. Person", Kind::Text, 0, "", false},
-      {"refphno", "Phone", Kind::Text, 0, "", false},
-      {"refadd1", "Address", Kind::Text, 0, "", false},
-      {"refadd2", "", Kind::Text, 0, "", false},
-      {"instac", "Is Loan A/c", Kind::Text, 1, "", true},
-      {"dlno1", "D.L.No", Kind::Text, 0, "", false},
-      {"fname", "Father Name", Kind::Text, 0, "", false},
-      {"gstin", "GSTIN", Kind::Text, 30, "", false},
-      {"gstaxac", "GST Tax A/c (1 Other, 2 SGST, 3 CGST, 4 IGST, 5 CESS)", Kind::Number, 0, "", false},
-      {"outofstat", "Out Of State", Kind::Text, 1, "", true},
-      {"vatdealer", "GST Dealer", Kind::Text, 1, "", true},
-      {"f_mstate", "State", Kind::Text, 0, "mstate", false},
-      {"kms", "KMS", Kind::Number, 0, "", false},
-      {"salaryac", "Salary A/c", Kind::Text, 1, "", true},
-      {"salary", "Salary", Kind::Number, 0, "", false},
-      {"l_pay", "Leave With Pay", Kind::Number, 0, "", false},
-      {"sunday", "Sunday Holiday", Kind::Text, 1, "", true},
-      {"resigned", "Resigned", Kind::Text, 1, "", true},
-      {"callcharge", "Call Rate", Kind::Number, 0, "", false},
+      typed("name", "Account", kMain),
+      typed("shrtnm", "Short Name", kMain),
+      listed("f_msch", "Schedule", "sch", kMain, "sch"),
+      picked("atype", "T&reat Account As", kMain, actypes, false),
+      typed("add1", "Address", kMain),
+      typed("add2", "", kMain),
+      typed("add3", "", kMain),
+      typed("city", "City", kMain),
+      typed("disct", "District", kMain),
+      typed("pin", "PIN", kMain),
+      listed("f_mstate", "State", "mstate", kMain, "state"),
+      typed("kms", "KMS", kMain, Kind::Number),
+      typed("gstin", "GSTIN", kMain, Kind::Text, 30),
+      ticked("outofstat", "Out Of State", kMain),
+      ticked("vatdealer", "GST Dealer", kMain),
+      typed("phone1", "Phone", kTerms),
+      typed("phone2", "", kTerms),
+      typed("email", "e-mail", kTerms),
+      typed("station", "Station", kTerms),
+      typed("crday", "Cr. Days", kTerms, Kind::Number),
+      typed("crlimit", "Credit Limit", kTerms, Kind::Number),
+      picked("lmtvalid", "Activate Limit", kTerms, {"Yes", "No"}, true),
+      picked("outvw", "Outstanding Method", kTerms, {"Bill-To-Bill", "Fifo"}, true),
+      typed("intrate", "Rate of Int.", kTerms, Kind::Number),
+      listed("f_magm", "A/c Group", "agm", kTerms, "agm"),
+      listed("f_magt", "Agent", "agt", kTerms, "agt"),
+      listed("f_mtpt", "Transport", "tpt", kTerms, "tpt"),
+      listed("f_mhyp", "HYP MAS", "hyp", kTerms, "hyp"),
+      typed("rstno", "TIN", kTerms),
+      typed("cstno", "CST", kTerms),
+      typed("bank", "Bank", kTerms),
+      typed("badd", "Address", kTerms),
+      typed("con_prsn", "Ref. Person", kReference),
+      typed("refphno", "Phone", kReference),
+      typed("refadd1", "Address", kReference),
+      typed("refadd2", "", kReference),
+      typed("dlno1", "D.L.No", kReference),
+      typed("fname", "Father Name", kReference),
+      ticked("instac", "Is Loan A/c", kReference),
+      gstKind,
+      ticked("salaryac", "Salary A/c", kSalary),
+      typed("salary", "Salary", kSalary, Kind::Number),
+      typed("l_pay", "Leave With Pay", kSalary, Kind::Number),
+      ticked("sunday", "Sunday Holiday", kSalary),
+      ticked("resigned", "Resigned", kSalary),
+      typed("callcharge", "Call Rate", kSalary, Kind::Number),
   };
+}
+
+CodeMasterEntry::Layout accountLayout(const std::vector<std::string>& actypes) {
+  CodeMasterEntry::Layout l{"masaccadd", "MASACCADD.SCX", "Account Master", "mas", accountFields(actypes)};
+  l.columns = {{kMain}, {kTerms}, {kReference, kGst, kSalary}};
+  l.maximised = true;
+  return l;
 }
 
 }  // namespace
 
 masaccadd::masaccadd(Shell& shell)
-    : CodeMasterEntry(shell, {"masaccadd", "MASACCADD.SCX", "Account Master", "mas", accountFields()}) {
+    : CodeMasterEntry(shell, accountLayout(shell.company.actypes)) {
   // The short name follows the name: its first ten characters.
   connect(box("name"), &QLineEdit::textEdited, this, [this](const QString& text) {
     setText("shrtnm", pm::trimmed(text.toUpper().toStdString()).substr(0, 10));
   });
   box("gstin")->lostevent = [this] { gstinLeft(); };
-  const bool financiers = shell.company.BUSSTYPE == 1 || shell.company.BUSSTYPE == 4;
+  // Leaving KMS checks the GSTIN again (a warning only).
+  box("kms")->lostevent = [this] { gstinRechecked(); };
+  const bool financiers = pm::carriesFinanciers(pm::businessTypeOf(shell.company.BUSSTYPE));
   choice("f_mhyp")->setVisible(financiers);
+  if (QWidget* label = sectionForm(kTerms)->labelForField(choice("f_mhyp"))) label->setVisible(financiers);
+  // The account types are chosen with the mouse or Alt+R; Tab passes them by.
+  picklist("atype")->setFocusPolicy(Qt::ClickFocus);
+  if (auto* label = qobject_cast<QLabel*>(sectionForm(kMain)->labelForField(picklist("atype"))))
+    label->setBuddy(picklist("atype"));
   choice("f_msch")->interchange = [this] { applyScheduleType(); };
   cmbcity = new controls::dropdownlst(this, "cmbcity");
   cmbcity->source = [](Session& s) {
@@ -93,9 +149,26 @@ masaccadd::masaccadd(Shell& shell)
     cityChosen();
     applying_ = false;
   };
-  layout()->addWidget(cmbcity);
-  connect(box("salaryac"), &QLineEdit::textChanged, this, [this] { followSalary(); });
+  // The city list sits under the City box, which it fills.
+  {
+    QFormLayout* form = sectionForm(kMain);
+    int row = -1;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(box("city"), &row, &role);
+    form->insertRow(row + 1, new controls::lbl(this, "lblcitylist", "City List"), cmbcity);
+    cmbcity->setVisible(false);
+    form->labelForField(cmbcity)->setVisible(false);
+    // Tab and Enter reach it where it stands, after the address.
+    QWidget::setTabOrder(box("add3"), cmbcity->Text1);
+    QWidget::setTabOrder(cmbcity->Text1, box("city"));
+  }
+  connect(tick("salaryac"), &QCheckBox::toggled, this, [this] { followSalary(); });
+  // F2 and F3 of the State list: the states are fixed, there is no screen
+  // to add or change one; say so rather than do nothing.
+  choice("f_mstate")->Text1->installEventFilter(this);
+  choice("f_mstate")->List1->installEventFilter(this);
   start();
+  applyScheduleType();
   followSalary();
 }
 
@@ -104,24 +177,37 @@ void masaccadd::applyScheduleType() {
   applying_ = true;
   const std::string schedule = choice("f_msch")->seleval();
   applying_ = false;
-  const int type = pm::scheduleType(shell_.session, schedule);
+  const pm::ScheduleType type = pm::scheduleTypeOf(pm::scheduleType(shell_.session, schedule));
+  using pm::ScheduleType;
   auto enable = [this](std::initializer_list<const char*> fields, bool on) {
     for (const char* f : fields) {
-      if (controls::txt* b = box(f)) b->setEnabled(on);
-      if (controls::dropdownlst* c = choice(f)) c->setEnabled(on);
+      if (QWidget* w = control(f)) w->setEnabled(on);
     }
   };
-  const bool party = type == 1 || type == 2;
-  enable({"add1", "add2", "phone1", "phone2", "email", "station", "intrate"}, party || type == 3);
+  const bool party = pm::isParty(type);
+  enable({"add1", "add2", "phone1", "phone2", "email", "station", "intrate"}, pm::hasAddress(type));
   enable({"crday", "outvw", "rstno", "cstno", "bank", "badd"}, party);
-  enable({"crlimit", "lmtvalid"}, type == 1);
-  // Debtors choose their city from the list; other parties type it.
-  enable({"city", "disct", "pin"}, type == 2 || type == 3);
-  cmbcity->setVisible(type == 1);
-  cmbcity->setEnabled(type == 1);
-  enable({"f_magm"}, party || type == 3);
-  enable({"f_magt", "f_mtpt", "f_mhyp"}, type == 1);
-  if (type != 3) enable({"outofstat"}, party);
+  enable({"crlimit", "lmtvalid"}, pm::sellsOnCredit(type));
+  // Debtors choose their city from the list, which fills the boxes; other
+  // parties type it.
+  enable({"city", "disct", "pin"}, pm::typesCity(type));
+  cmbcity->setVisible(pm::choosesCity(type));
+  cmbcity->setEnabled(pm::choosesCity(type));
+  if (QWidget* label = sectionForm(kMain)->labelForField(cmbcity)) label->setVisible(pm::choosesCity(type));
+  enable({"f_magm"}, pm::hasAddress(type));
+  enable({"f_magt", "f_mtpt", "f_mhyp"}, pm::sellsOnCredit(type));
+  if (type != ScheduleType::Capital) enable({"outofstat"}, party);
+}
+
+bool masaccadd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+      shell_.session.ui().wait("States are fixed: no state to add or edit", 1.5);
+      return true;
+    }
+  }
+  return CodeMasterEntry::eventFilter(watched, event);
 }
 
 void masaccadd::cityChosen() {
@@ -139,10 +225,11 @@ void masaccadd::cityChosen() {
 }
 
 void masaccadd::followSalary() {
-  const bool salary = box("salaryac")->text().trimmed().toUpper() == "Y";
+  const bool salary = tick("salaryac")->isChecked();
   for (const char* f : {"salary", "l_pay", "sunday", "resigned", "callcharge"}) {
-    box(f)->setVisible(salary);
-    box(f)->setEnabled(salary);
+    control(f)->setVisible(salary);
+    control(f)->setEnabled(salary);
+    if (QWidget* label = sectionForm(kSalary)->labelForField(control(f))) label->setVisible(salary);
   }
 }
 
@@ -152,12 +239,18 @@ void masaccadd::newEntryDefaults() {
     if (b != nullptr) b->setValue(b->kind() == Kind::Number ? engine::Value(0) : engine::Value(""));
   setText("lmtvalid", "N");
   setText("outvw", "Y");
-  box("gstaxac")->setValue(engine::Value(1));
+  choose("gstaxac", 1);
+  choose("atype", 0);
   for (const char* f : {"instac", "outofstat", "vatdealer", "salaryac", "sunday", "resigned"}) setText(f, "N");
   // The lists start where the account stored last stood.
   engine::Table& accounts = pm::openMaster(shell_.session, "mas");
   std::string schedule, group, agent, transporter, financier, city;
+  // The account stored last: the highest record number, whatever order
+  // the table is in.
+  std::uint32_t last = 0;
   pm::eachRow(accounts, [&](const engine::Record& r) {
+    if (r.recno() < last) return;
+    last = r.recno();
     schedule = r.trimmed("f_msch");
     group = r.trimmed("f_magm");
     agent = r.trimmed("f_magt");
@@ -172,6 +265,12 @@ void masaccadd::newEntryDefaults() {
   choice("f_mhyp")->setSelevalNew(financier);
   choice("f_mstate")->setSelevalNew("");
   setText("city", city);
+  // The city list starts on the city of the account stored last.
+  if (cmbcity != nullptr) {
+    applying_ = true;
+    cmbcity->setSelevalNew(city);
+    applying_ = false;
+  }
 }
 
 void masaccadd::load() {
@@ -186,7 +285,7 @@ void masaccadd::load() {
   const std::string key = pm::trimmed(code);
   pm::withRow(accounts, [&](const engine::Record& r) { return r.trimmed("code") == key; },
               [&](const engine::Record& r) {
-                if (r.number("gstaxac") == 0) box("gstaxac")->setValue(engine::Value(1));
+                if (r.number("gstaxac") == 0) choose("gstaxac", 1);
                 box("gstin")->setReadOnly(r.number("gstvrf") == 1);
               });
 }
@@ -199,7 +298,7 @@ void masaccadd::nextEntry() {
 void masaccadd::gstinLeft() {
   const std::string gstin = pm::trimmed(box("gstin")->text().toUpper().toStdString());
   if (gstin.empty()) return;
-  if (data::ValidateGstin(gstin).rfind("OK:", 0) != 0) {
+  if (!data::gstinValid(gstin)) {
     shell_.session.ui().message("OFFLINE VALIDATION: Error in GSTIN", "ORV:Error", MsgIcon::Stop);
     return;
   }
@@ -207,6 +306,13 @@ void masaccadd::gstinLeft() {
     setText("outofstat", place->outOfState ? "Y" : "N");
     if (!place->stateCode.empty()) choice("f_mstate")->setSeleval(place->stateCode);
   }
+}
+
+bool masaccadd::gstinRechecked() {
+  const std::string gstin = pm::trimmed(box("gstin")->text().toUpper().toStdString());
+  if (gstin.empty() || data::gstinValid(gstin)) return true;
+  shell_.session.ui().message("OFFLINE VALIDATION: Error in GSTIN", "ORV:Error", MsgIcon::Stop);
+  return false;
 }
 
 std::optional<std::string> masaccadd::write(const pm::RowValues& values) {

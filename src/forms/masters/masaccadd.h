@@ -23,6 +23,9 @@ class masaccadd : public CodeMasterEntry {
   // their boxes, its kilometres into KMS and its state into the State list;
   // a filled Station box takes the district too.
   void cityChosen();
+  // Leaving KMS: the offline GSTIN check again, a warning only; false when
+  // it warned.
+  bool gstinRechecked();
 
   controls::dropdownlst* cmbcity = nullptr;  // the cities, by name; shown for debtors
 
@@ -30,6 +33,7 @@ class masaccadd : public CodeMasterEntry {
   std::optional<std::string> write(const programs::masters::RowValues& values) override;
   void load() override;
   void nextEntry() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void newEntryDefaults();

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "data/rights.h"
 #include "engine/number.h"
+#include "forms/masters/code_master_entry.h"
 #include "engine/query.h"
 #include "forms/masters/masrateaddmd.h"
 #include "forms/masters/master_list.h"
@@ -66,7 +68,9 @@ masbatchadd::masbatchadd(controls::MasterCall& call, bool selRateInBch)
   form->addRow("Expiry", txtexpiry);
   form->addRow("Mfg Date", txtmfgdate);
   txtexpiry->setVisible(!vehicle_);
+  form->labelForField(txtexpiry)->setVisible(!vehicle_);
   txtmfgdate->setVisible(medicalMfg_);
+  form->labelForField(txtmfgdate)->setVisible(medicalMfg_);
   top->addLayout(form);
 
   if (vehicle_) {
@@ -92,6 +96,7 @@ masbatchadd::masbatchadd(controls::MasterCall& call, bool selRateInBch)
     prices_->setColnos(4);
     prices_->setColwdth("85,85,85,85");
     prices_->setColhdng("MRP,Pur.Rate,S.Rate(St),S.Rate(Sp)");
+    prices_->setMinimumSize(4 * 85 + 40, 160);  // the four columns and their headings
     connect(prices_->list1, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int) { linkRate(prices_->list1->currentRowIndex()); });
     top->addWidget(prices_);
@@ -132,6 +137,9 @@ masbatchadd::masbatchadd(controls::MasterCall& call, bool selRateInBch)
     }
   }
   if (priceMode()) loadRates();
+  enterMovesOn(this);
+  // A window of fixed size, as large as its controls need.
+  setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
   txtbatch->setFocus();
 }
 
@@ -168,6 +176,8 @@ void masbatchadd::linkRate(int row) {
 
 void masbatchadd::openRate(bool add) {
   if (!priceMode()) return;
+  // Price rows are the price master's: its right is asked here too.
+  if (!data::getrights(call_.session, call_.company.usercd, "pricemas", add ? "136" : "146")) return;
   const int row = prices_->list1->currentRowIndex();
   if (!add && (row < 0 || row >= static_cast<int>(rateCodes_.size()))) return;
   masrateaddmd screen(call_.session, call_.company, add, add ? std::string() : rateCodes_[row], product_, pack_);

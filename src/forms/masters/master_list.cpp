@@ -10,12 +10,24 @@
 
 namespace orv::forms::masters {
 
+controls::ScreenSize sizeOf(const QDialog& screen) {
+  return screen.windowState().testFlag(Qt::WindowMaximized) ? controls::ScreenSize::Maximized
+                                                            : controls::ScreenSize::Fixed;
+}
+
 void runModal(Session& session, QDialog& screen) {
   ModalScreens& modal = session.part<ModalScreens>();
   if (modal.run)
     modal.run(screen);
   else
-    screen.exec();
+    openSized(screen);
+}
+
+int openSized(QDialog& screen) {
+  const controls::ScreenSize size = sizeOf(screen);
+  // A fixed window takes the size its layout asks for, not Qt's default.
+  if (size == controls::ScreenSize::Fixed) screen.adjustSize();
+  return controls::openScreen(screen, size);
 }
 
 controls::MasterHandover& handOver(Session& session, bool adding, const std::string& key) {
@@ -113,7 +125,20 @@ void MasterListScreen::add() {
   if (!allowed("136")) return;
   handOver(shell_.session, true, "");
   openEntry(true, "");
+  returnToSaved();
   refreshList();
+}
+
+void MasterListScreen::returnToSaved() {
+  // The entry screen leaves the key it saved last in `code21` (blank, or the
+  // hand-over key, when nothing was saved): the list comes back on that row.
+  const std::string saved(engine::trim(controls::masterHandover(shell_.session).code21));
+  if (saved.empty()) return;
+  for (const ListRow& row : query())
+    if (row.code == saved || (!row.editKey.empty() && row.editKey == saved)) {
+      srchcode = row.code;
+      return;
+    }
 }
 
 void MasterListScreen::edit() {
@@ -124,6 +149,7 @@ void MasterListScreen::edit() {
   const std::string key = row->editKey.empty() ? row->code : row->editKey;
   handOver(shell_.session, false, key);
   openEntry(false, key);
+  returnToSaved();
   refreshList();
 }
 

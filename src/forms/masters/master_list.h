@@ -4,8 +4,9 @@
 // "Edit (F3)", "Del (F4)" and "Exit". The screen sees every key first, so
 // F2, F3, F4 press the buttons and F5 refreshes wherever the focus is. Each
 // button checks the user's right on the screen's menu id first ("136",
-// "146", "1"). After an add or edit (and a delete) the list is built again
-// and returns to the row that was current (`srchcode`), else the first.
+// "146", "1"). After an add or edit the list is built again and shows the
+// row saved last; after a delete (or an entry left without a save) the row
+// that was current (`srchcode`), else the first.
 //
 // Add and edit screens open through runModal, so that tests can drive them
 // without a real modal loop.
@@ -31,7 +32,12 @@ namespace orv::forms::masters {
 struct ModalScreens {
   std::function<void(QDialog&)> run;
 };
+// The desktop opens it through controls::openScreen, maximised when the
+// screen asked for it in its constructor, else at its layout's fixed size.
 void runModal(Session& session, QDialog& screen);
+controls::ScreenSize sizeOf(const QDialog& screen);
+// Opens `screen` on the desktop as runModal does.
+int openSized(QDialog& screen);
 
 // "Are You Sure to Delete " + `what` (title "Confirmation", No preselected);
 // true when the user answers Yes.
@@ -118,6 +124,8 @@ class MasterListScreen : public QDialog {
   virtual void refreshed() {}
 
   bool allowed(const char* levels);
+  // After an add or edit: the saved row becomes `srchcode`.
+  void returnToSaved();
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

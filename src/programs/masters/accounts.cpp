@@ -97,7 +97,7 @@ bool isPartySchedule(Session& session, std::string_view code) {
 std::optional<GstinPlace> gstinPlace(Session& session, std::string_view gstin) {
   const std::string number = trimmed(gstin);
   const std::string company = trimmed(data::companyGlobals(session).CGSTIN);
-  if (company.size() < 2 || data::ValidateGstin(number).rfind("OK:", 0) != 0) return std::nullopt;
+  if (company.size() < 2 || !data::gstinValid(number)) return std::nullopt;
   GstinPlace place;
   const std::string state = number.substr(0, 2);
   place.outOfState = state != company.substr(0, 2);
@@ -127,6 +127,14 @@ AccountSave saveAccount(Session& session, const AccountEntry& entry) {
     return {"", AccountFault::BlankName};
   }
   set(fields, "name", name);
+  if (const engine::Value* kind = valueOf(fields, "atype"); kind && !accountTypeInRange(kind->asNumber())) {
+    stop(session, "Treat Account As: choose one of the account types");
+    return {"", AccountFault::OutOfRange};
+  }
+  if (const engine::Value* kind = valueOf(fields, "gstaxac"); kind && !gstTaxKindInRange(kind->asNumber())) {
+    stop(session, "GST Tax A/c: choose one of its five kinds");
+    return {"", AccountFault::OutOfRange};
+  }
   const bool adding = trimmed(entry.code).empty();
   if (!adding && isBookAccount(session, entry.code)) {
     stop(session, "ACCOUNT BOOKS CAN'T EDIT");
@@ -134,10 +142,10 @@ AccountSave saveAccount(Session& session, const AccountEntry& entry) {
   }
 
   const std::string schedule = textOf(fields, "f_msch");
-  const int type = scheduleType(session, schedule);
+  const ScheduleType type = scheduleTypeOf(scheduleType(session, schedule));
   const std::string gstin = textOf(fields, "gstin");
-  if (!gstin.empty() && (type == 1 || type == 2)) {
-    if (data::ValidateGstin(gstin).rfind("OK:", 0) != 0) {
+  if (!gstin.empty() && isParty(type)) {
+    if (!data::gstinValid(gstin)) {
       stop(session, "OFFLINE VALIDATION: Error in GSTIN");
       return {"", AccountFault::InvalidGstin};
     }
@@ -149,11 +157,10 @@ AccountSave saveAccount(Session& session, const AccountEntry& entry) {
   if (valueOf(fields, "gstin")) set(fields, "gstin", gstin);
 
   // Agent, group, transporter and financier belong to parties only.
-  const bool financiers = g.BUSSTYPE == 1 || g.BUSSTYPE == 4;
-  if (type == 1) {
-    if (!financiers) set(fields, "f_mhyp", std::string());
+  if (sellsOnCredit(type)) {
+    if (!carriesFinanciers(businessTypeOf(g.BUSSTYPE))) set(fields, "f_mhyp", std::string());
   } else {
-    if (type != 2) set(fields, "f_magt", std::string());
+    if (type != ScheduleType::Creditors) set(fields, "f_magt", std::string());
     set(fields, "f_magm", std::string());
     set(fields, "f_mtpt", std::string());
     set(fields, "f_mhyp", std::string());
@@ -164,10 +171,12 @@ AccountSave saveAccount(Session& session, const AccountEntry& entry) {
     drop(fields, "kms");
   }
 
+  // The same-name warning is a message: it is shown before the lock is
+  // taken, so no other seat waits on this one's answer.
+  if (adding) warnSameName(session, accounts, name, "");
   TableLock lock(session, accounts);
   std::string code = trimmed(entry.code);
   if (adding) {
-    warnSameName(session, accounts, name, "");
     const std::optional<std::string> next = nextAccountCode(session, accounts, name);
     if (!next) return {"", AccountFault::CodesFull};
     code = *next;

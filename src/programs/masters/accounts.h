@@ -11,6 +11,7 @@
 
 #include "engine/table.h"
 #include "lib/session.h"
+#include "programs/masters/kinds.h"
 
 namespace orv::programs::masters {
 
@@ -50,7 +51,12 @@ std::optional<GstinPlace> gstinPlace(Session& session, std::string_view gstin);
 // True when `code` is the account of a book that exists (book code + "BBB").
 bool isBookAccount(Session& session, std::string_view code);
 
-enum class AccountFault { None, BlankName, InvalidGstin, BookAccount, CodesFull };
+enum class AccountFault { None, BlankName, InvalidGstin, BookAccount, CodesFull, OutOfRange };
+
+// `atype`: 0 (none chosen) or the position 1..24 of an account-type caption.
+constexpr bool accountTypeInRange(double t) { return t >= 0 && t <= 24 && static_cast<int>(t) == t; }
+// `gstaxac`: 1 "Other" .. 5 "CESS on GST Tax A/c".
+constexpr bool gstTaxKindInRange(double k) { return k >= 1 && k <= 5 && static_cast<int>(k) == k; }
 
 struct AccountEntry {
   std::string code;  // blank: a new account

@@ -1,7 +1,10 @@
 #include "programs/masters/books.h"
 
+#include <optional>
+
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "data/company_globals.h"
 #include "engine/error.h"
@@ -82,11 +85,27 @@ std::optional<std::string> saveBook(Session& session, const BookEntry& entry) {
   std::string code = trimmed(entry.code);
   const bool adding = code.empty();
   std::string storedUnq;
+  const char kindLetter = adding ? entry.kind : (code.empty() ? ' ' : code[0]);
+  for (const auto& [field, value] : entry.fields)
+    if ((field == "bktype" || field == "cmnl" || field == "invtype" || field == "cscr") &&
+        !bookCodeInRange(kindLetter, field, value.asNumber())) {
+      session.ui().message(field + " " + value.asText() + " is not one of the book's choices", "ORV:Error",
+                           MsgIcon::Stop);
+      return std::nullopt;
+    }
+  // The refusal is shown with no lock held; the name is checked again
+  // under the lock, where another seat may just have added it.
+  const std::string duplicate = name + " Already Exists, Duplicate Entry Not Aceptable";
+  if (adding && sameNameExists(books, name, "")) {
+    session.ui().message(duplicate, "Duplicate Entry");
+    return std::nullopt;
+  }
   {
-    TableLock lock(session, books);
+    std::optional<TableLock> lock(std::in_place, session, books);
     if (adding) {
       if (sameNameExists(books, name, "")) {
-        session.ui().message(name + " Already Exists, Duplicate Entry Not Aceptable", "Duplicate Entry");
+        lock.reset();
+        session.ui().message(duplicate, "Duplicate Entry");
         return std::nullopt;
       }
       const std::optional<std::string> next = nextBookCode(session, books, entry.kind);
@@ -135,6 +154,15 @@ std::optional<std::string> saveBook(Session& session, const BookEntry& entry) {
     }
   }
   return code;
+}
+
+bool bookCodeInRange(char kind, std::string_view field, double value) {
+  auto within = [&](int low, int high) { return value >= low && value <= high && static_cast<int>(value) == value; };
+  if (field == "bktype") return kind == 'C' ? within(0, 1) : (kind == 'S' || kind == 'P') ? within(1, 5) : true;
+  if (field == "cmnl") return within(1, 3);
+  if (field == "invtype") return within(1, 4);
+  if (field == "cscr") return within(0, 2);  // 0: no choice made, read as Credit
+  return true;
 }
 
 std::string bookBalanceText(double opbal) {

@@ -33,6 +33,12 @@ struct BookEntry {
 // `unq`. A purchase book is always on credit (`cscr` 1); a reverse-charge
 // one (`gstrev` 1) asks its debit account (`retbus`) and is amount-wise
 // (`cmnl` 3) whatever was chosen. Returns the code; nullopt when refused.
+// Whether `value` is one of the choices of a book's coded field on a book
+// of `kind`: `bktype` 0/1 (cash) or 1-5 (sales, purchase), `cmnl` 1-3,
+// `invtype` 1-4, `cscr` 0-2; any value of other fields. saveBook refuses a
+// value outside them with a message and writes nothing.
+bool bookCodeInRange(char kind, std::string_view field, double value);
+
 std::optional<std::string> saveBook(Session& session, const BookEntry& entry);
 
 // The opening balance as the book list shows it: 15 blanks for zero, else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "data/company_globals.h"
 #include "data/gst.h"
@@ -68,9 +69,18 @@ std::optional<std::string> saveCodeMasterRow(Session& session, const CodeMaster&
     if (f.first != "code") row.push_back(f);
   const std::string name = textOf(fields, "name");
   const std::string key = trimmed(code);
-  TableLock lock(session, table);
+  // The same-name message is shown with no lock held; a refusing rule is
+  // checked again under the lock, where another seat may just have saved
+  // the name.
+  const SameName rule = key.empty() ? master.onAdd : master.onEdit;
+  if (sameNameStops(session, table, rule, name, key)) return std::nullopt;
+  std::optional<TableLock> lock(std::in_place, session, table);
+  if (rule == SameName::Refuse && sameNameExists(table, name, key)) {
+    lock.reset();
+    warnSameName(session, table, name, key);
+    return std::nullopt;
+  }
   if (key.empty()) {
-    if (sameNameStops(session, table, master.onAdd, name, "")) return std::nullopt;
     const std::optional<std::string> next = nextCode(session, table, "code", master.width);
     if (!next) return std::nullopt;
     row.insert(row.begin(), {"code", *next});
@@ -78,7 +88,6 @@ std::optional<std::string> saveCodeMasterRow(Session& session, const CodeMaster&
     table.flush();
     return next;
   }
-  if (sameNameStops(session, table, master.onEdit, name, key)) return std::nullopt;
   const std::uint32_t recno = findRow(table, [&](const engine::Record& r) { return r.trimmed("code") == key; });
   if (recno == 0) throw engine::ValueError(table.name() + ": no row with code " + key);
   replaceAt(session, table, recno, row);
@@ -154,10 +163,11 @@ std::optional<std::string> saveSchedule(Session& session, const ScheduleEntry& e
                    {"schtype", entry.schtype},
                    {"pschtype", entry.pschtype},
                    {"ord", entry.ord}};
-  TableLock lock(session, schedules);
   const std::string key = trimmed(entry.code);
+  // The same-name notice comes before the lock (the save goes on after it).
+  if (key.empty()) warnSameName(session, schedules, name, "");
+  TableLock lock(session, schedules);
   if (key.empty()) {
-    warnSameName(session, schedules, name, "");
     const std::optional<std::string> next = nextScheduleCode(session, schedules, entry.head);
     if (!next) return std::nullopt;
     row.insert(row.begin(), {"code", *next});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "lib/locks.h"
 
@@ -80,16 +81,38 @@ int countLinks(Session& session, const LinkSearch& search) {
   return count;
 }
 
-bool linksAllowDelete(Session& session, const std::vector<LinkSearch>& searches) {
+std::optional<LinkRefusal> firstLink(Session& session, const std::vector<LinkSearch>& searches) {
   for (const LinkSearch& search : searches) {
     const int count = countLinks(session, search);
     if (count == 0) continue;
-    const std::string text =
-        search.text.empty() ? "This Entry Link with " + std::to_string(count) + search.words : search.text;
-    session.ui().message(text, search.title);
-    return false;
+    return LinkRefusal{
+        search.text.empty() ? "This Entry Link with " + std::to_string(count) + search.words : search.text,
+        search.title};
   }
-  return true;
+  return std::nullopt;
+}
+
+void showRefusal(Session& session, const LinkRefusal& refusal) { session.ui().message(refusal.text, refusal.title); }
+
+bool linksAllowDelete(Session& session, const std::vector<LinkSearch>& searches) {
+  const std::optional<LinkRefusal> refusal = firstLink(session, searches);
+  if (refusal) showRefusal(session, *refusal);
+  return !refusal;
+}
+
+LinkLocks::LinkLocks(Session& session, engine::Table& master, const std::vector<LinkSearch>& searches,
+                     std::initializer_list<engine::Table*> more) {
+  std::vector<engine::Table*> tables = {&master};
+  for (engine::Table* t : more)
+    if (t != nullptr) tables.push_back(t);
+  for (const LinkSearch& search : searches)
+    if (engine::Table* t = openTable(session, search.alias)) tables.push_back(t);
+  // One order for every seat (by file), so two deletes never wait on each other.
+  std::sort(tables.begin(), tables.end(),
+            [](const engine::Table* a, const engine::Table* b) { return a->path() < b->path(); });
+  tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+  locks_.reserve(tables.size());
+  for (engine::Table* t : tables) locks_.emplace_back(session, *t);
 }
 
 int deleteRows(Session& session, std::string_view alias,
@@ -113,22 +136,33 @@ int deleteRows(Session& session, std::string_view alias,
 bool deleteGuarded(Session& session, engine::Table& master, std::string_view keyField,
                    std::string_view key, const std::vector<LinkSearch>& searches,
                    const std::function<void()>& alsoDelete) {
-  TableLock lock(session, master);
-  if (!linksAllowDelete(session, searches)) return false;
-  const std::string wanted = trimmedCopy(key);
-  const std::string field(keyField);
-  std::vector<std::uint32_t> doomed;
-  forVisibleRows(master, [&](engine::Table& t) {
-    if (t.record().trimmed(field) == wanted) doomed.push_back(t.recno());
-  });
-  for (std::uint32_t recno : doomed) {
-    master.go(recno);
-    if (!master.deleted()) master.deleteRecord();
+  std::optional<LinkRefusal> refusal;
+  {
+    // The master and every table searched stay locked from the first search
+    // to the deletion, so no seat saves a row naming the master in between.
+    LinkLocks locks(session, master, searches);
+    refusal = firstLink(session, searches);
+    if (!refusal) {
+      const std::string wanted = trimmedCopy(key);
+      const std::string field(keyField);
+      std::vector<std::uint32_t> doomed;
+      forVisibleRows(master, [&](engine::Table& t) {
+        if (t.record().trimmed(field) == wanted) doomed.push_back(t.recno());
+      });
+      for (std::uint32_t recno : doomed) {
+        master.go(recno);
+        if (!master.deleted()) master.deleteRecord();
+      }
+      if (alsoDelete) alsoDelete();
+      master.flush();
+      if (!master.eof() && master.deleted()) master.skip();
+      return true;
+    }
   }
-  if (alsoDelete) alsoDelete();
-  master.flush();
-  if (!master.eof() && master.deleted()) master.skip();
-  return true;
+  // The refusal is shown once every lock is let go: a seat that waits for
+  // one of these tables does not wait on this seat's answer.
+  showRefusal(session, *refusal);
+  return false;
 }
 
 std::vector<LinkSearch> citySearches(const std::string& cityName) {
@@ -225,6 +259,9 @@ std::vector<LinkSearch> bookSearches(const std::string& code) {
   s.push_back(cashBank);
   addCurrent(s, {kSalesHeaders, kJobHeaders, {"tsoph", " Packing Slips"}}, "f_mbook", book);
   s.push_back(fieldSearch("tjll", "f_mbook", book, " Journal Entries "));
+  // The book's own account goes with it: ledger rows naming that account
+  // would be left pointing at nothing.
+  s.push_back(fieldSearch("lgr", "f_mas", ownAccount, " Ledger Entries "));
   return s;
 }
 

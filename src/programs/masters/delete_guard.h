@@ -5,16 +5,21 @@
 // the search's words (title "Deletion Aborted", no icon). The master's table
 // lock is held from the first search to the deletion, so a seat cannot add a
 // reference in between that the search has already passed; the deletion only
-// marks the rows deleted.
+// marks the rows deleted. The tables searched are locked too, from the
+// first search to the deletion, so a document saved meanwhile cannot name
+// the row; a refusal is shown after every lock is released.
 //
 // Searched tables are named by their work-area alias; a table the company
 // has not open (an optional file) is skipped.
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/table.h"
+#include "lib/locks.h"
 #include "lib/session.h"
 
 namespace orv::programs::masters {
@@ -36,9 +41,31 @@ LinkSearch fieldSearch(std::string alias, std::string field, std::string code, s
 // when the table is not open. The table's position is kept.
 int countLinks(Session& session, const LinkSearch& search);
 
+// The refusal of the first search that finds rows: its text and title.
+struct LinkRefusal {
+  std::string text;
+  std::string title;
+};
+// Runs the searches in order; the first refusal, nullopt when no table
+// names the row. Shows nothing.
+std::optional<LinkRefusal> firstLink(Session& session, const std::vector<LinkSearch>& searches);
+void showRefusal(Session& session, const LinkRefusal& refusal);
 // Runs the searches in order; at the first with rows, shows its refusal and
-// returns false. True when no table names the row.
+// returns false. True when no table names the row. The caller holds no lock
+// while it runs (it may show a message).
 bool linksAllowDelete(Session& session, const std::vector<LinkSearch>& searches);
+
+// The table locks of a delete: the master's, those of `more` and of every
+// open table the searches read, taken in one order (by file) and released
+// together at the end of the scope.
+class LinkLocks {
+ public:
+  LinkLocks(Session& session, engine::Table& master, const std::vector<LinkSearch>& searches,
+            std::initializer_list<engine::Table*> more = {});
+
+ private:
+  std::vector<TableLock> locks_;
+};
 
 // Under `master`'s table lock: runs the searches, then marks deleted every
 // visible row of `master` whose `keyField`, trimmed, equals `key`, trimmed
@@ -71,7 +98,8 @@ std::vector<LinkSearch> branchSearches(const std::string& code);
 std::vector<LinkSearch> financierSearches(const std::string& code);
 std::vector<LinkSearch> godownSearches(const std::string& code);
 // A book's own opening line in `tcbl` (the one the book screen keeps) is not
-// counted: it is deleted with the book.
+// counted: it is deleted with the book. Ledger rows naming the book's own
+// account (code + "BBB") hold the book.
 std::vector<LinkSearch> bookSearches(const std::string& code);
 // An account: any document, ledger or cash/bank row naming it refuses with
 // "Account Transacted " (title "Accounts"); so does an existing book's own

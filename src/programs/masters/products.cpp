@@ -61,30 +61,24 @@ std::optional<std::string> nextProductCode(Session& session, const std::string& 
   return std::nullopt;
 }
 
-bool unselectPackAllowed(Session& session, const std::string& product, const std::string& pack) {
+std::optional<std::string> packMoveRefusal(Session& session, const std::string& product, const std::string& pack) {
   auto naming = [&](const char* alias) {
     return countRows(session, alias, [&](const engine::Record& r) {
       return r.trimmed("f_mprd") == product && r.trimmed("f_mpack") == pack;
     });
   };
   const std::string head = "Cant Move !! This Pack/Size links to [ ";
-  if (const int n = naming("tpurl"); n > 0) {
-    refuse(session, head + std::to_string(n) + "] Purchase Entries ", "ORV::Error");
-    return false;
-  }
-  if (const int n = naming("twsll"); n > 0) {
-    refuse(session, head + std::to_string(n) + "] Sales Entries ", "ORV::Error");
-    return false;
-  }
-  if (const int n = rowsNamingPack(session, product, pack); n > 0) {
-    refuse(session, head + std::to_string(n) + "] Entries ", "ORV::Error");
-    return false;
-  }
-  if (packHoldsStock(session, product, pack)) {
-    refuse(session, "Cant Move !! This Pack/Size holds Stock ", "ORV::Error");
-    return false;
-  }
-  return true;
+  if (const int n = naming("tpurl"); n > 0) return head + std::to_string(n) + "] Purchase Entries ";
+  if (const int n = naming("twsll"); n > 0) return head + std::to_string(n) + "] Sales Entries ";
+  if (const int n = rowsNamingPack(session, product, pack); n > 0) return head + std::to_string(n) + "] Entries ";
+  if (packHoldsStock(session, product, pack)) return std::string("Cant Move !! This Pack/Size holds Stock ");
+  return std::nullopt;
+}
+
+bool unselectPackAllowed(Session& session, const std::string& product, const std::string& pack) {
+  const std::optional<std::string> refusal = packMoveRefusal(session, product, pack);
+  if (refusal) refuse(session, *refusal, "ORV::Error");
+  return !refusal;
 }
 
 std::optional<std::string> saveProduct(Session& session, const ProductEntry& entry, int busstype) {
@@ -101,36 +95,64 @@ std::optional<std::string> saveProduct(Session& session, const ProductEntry& ent
   }
   engine::Table& products = requireTable(session, "prd");
   engine::Table& packRows = requireTable(session, "mprdp");
-  TableLock productLock(session, products);
-  TableLock packLock(session, packRows);
-
   auto others = [&](const char* field, const std::string& value) {
     return countRows(session, "prd", [&](const engine::Record& r) {
       return r.trimmed("code") != entry.code && trimmedText(r.text(field)) == value;
     });
   };
-  if (!icode.empty() && (!adding || busstype == 4) && others("icode", icode) > 0) {
+  const bool icodeUnique = !icode.empty() && (!adding || busstype == 4);
+  auto packsLeaving = [&](const std::vector<std::string>& before) {
+    std::vector<std::string> out;
+    for (const std::string& pack : before)
+      if (std::find(entry.packs.begin(), entry.packs.end(), pack) == entry.packs.end()) out.push_back(pack);
+    return out;
+  };
+  // Everything that speaks is asked first, with no lock held, so that no
+  // seat waits for this one's message to be read; what it found is checked
+  // again, silently, once the locks are held.
+  if (icodeUnique && others("icode", icode) > 0) {
     session.ui().message(icode + " Already Exists", "Duplicate Entry");
     return std::nullopt;
   }
   if ((!adding || busstype != 4) && others("name", name) > 0)
     session.ui().message(name + " Already Exists", "Duplicate Entry");
+  if (!adding)
+    for (const std::string& pack : packsLeaving(packsOf(session, entry.code)))
+      if (!unselectPackAllowed(session, entry.code, pack)) return std::nullopt;
 
-  // Packs leaving the selection lose their row: refused while anything
-  // still holds or names stock in them, checked under the lock.
-  const std::vector<std::string> before = adding ? std::vector<std::string>{} : packsOf(session, entry.code);
-  for (const std::string& pack : before)
-    if (std::find(entry.packs.begin(), entry.packs.end(), pack) == entry.packs.end() &&
-        !unselectPackAllowed(session, entry.code, pack))
-      return std::nullopt;
-
+  struct Refusal {
+    std::string text, title;
+    MsgIcon icon;
+  };
+  std::optional<Refusal> late;
   std::string code = trimmedText(entry.code);
+  std::vector<std::string> before;
+  std::optional<TableLock> productLock, packLock;
+  productLock.emplace(session, products);
+  packLock.emplace(session, packRows);
+  if (icodeUnique && others("icode", icode) > 0) late = Refusal{icode + " Already Exists", "Duplicate Entry", MsgIcon::None};
+  // Packs leaving the selection lose their row: refused while anything
+  // still holds or names stock in them.
+  if (!late && !adding) {
+    before = packsOf(session, entry.code);
+    for (const std::string& pack : packsLeaving(before))
+      if (std::optional<std::string> text = packMoveRefusal(session, entry.code, pack)) {
+        late = Refusal{*text, "ORV::Error", MsgIcon::Stop};
+        break;
+      }
+  }
+  std::optional<std::string> next;
+  if (!late && adding) {
+    next = nextProductCode(session, name);
+    if (!next) late = Refusal{"Product codes are used up, a new Product can't be added", "ORV::Error", MsgIcon::Stop};
+  }
+  if (late) {
+    packLock.reset();
+    productLock.reset();
+    session.ui().message(late->text, late->title, late->icon);
+    return std::nullopt;
+  }
   if (adding) {
-    const std::optional<std::string> next = nextProductCode(session, name);
-    if (!next) {
-      refuse(session, "Product codes are used up, a new Product can't be added", "ORV::Error");
-      return std::nullopt;
-    }
     code = *next;
     products.appendRecord({{"code", code}, {"name", name}});
   } else if (!seekCode(products, code)) {
@@ -183,6 +205,32 @@ std::optional<std::string> saveProduct(Session& session, const ProductEntry& ent
   }
   packRows.flush();
   return code;
+}
+
+bool deletePackUnits(Session& session, const std::string& product, const std::string& pack) {
+  auto named = [product, pack](const engine::Record& r) {
+    return r.trimmed("f_mprd") == product && r.trimmed("f_mpack") == pack;
+  };
+  LinkSearch sales{"twsll", named, "", "Cant Delete!!, Sales Entry exist for this Pack"};
+  LinkSearch purchases{"tpurl", named, "", "Cant Delete!!, Purchase Entry exist for this Pack"};
+  sales.title = purchases.title = "Deletion Aborted";
+  const std::vector<LinkSearch> searches = {sales, purchases};
+  engine::Table& units = requireTable(session, "mprdu");
+  std::optional<LinkRefusal> refusal;
+  {
+    // The unit rows and the line tables stay locked from the search to the
+    // deletion; the refusal is shown once they are released.
+    LinkLocks locks(session, units, searches);
+    refusal = firstLink(session, searches);
+    if (!refusal) {
+      deleteRows(session, "mprdu",
+                 [&](const engine::Record& r) { return r.trimmed("code") == product && r.trimmed("f_mpack") == pack; });
+      units.flush();
+      return true;
+    }
+  }
+  showRefusal(session, *refusal);
+  return false;
 }
 
 bool stkroundHoldsFactor(int stkround, double minorFactor) {

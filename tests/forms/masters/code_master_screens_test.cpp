@@ -30,7 +30,7 @@ TEST_F(MasterScreens, TransporterOnTwoPurchaseHeadersCannotBeDeleted) {
   EXPECT_EQ(rowsWith("tpt", "code", "001").size(), 1u);
 }
 
-TEST_F(MasterScreens, AddingSeveralRowsReturnsToTheRowCurrentBefore) {
+TEST_F(MasterScreens, AddingSeveralRowsShowsEachSavedAndReturnsToTheLastSaved) {
   add("cmp", {{"code", "001"}, {"name", "LG"}});
   add("cmp", {{"code", "002"}, {"name", "SONY"}});
   mascmp screen(shell);
@@ -38,20 +38,22 @@ TEST_F(MasterScreens, AddingSeveralRowsReturnsToTheRowCurrentBefore) {
   whenOpened<mascmpadd>([&](mascmpadd& entry) {
     EXPECT_TRUE(entry.addmode);
     EXPECT_TRUE(entry.frmmaster);
-    EXPECT_EQ(entry.box("ininv")->text(), "Y") << "a new make prints its name";
+    ASSERT_NE(entry.tick("ininv"), nullptr) << "a tick, not a Y/N box";
+    EXPECT_TRUE(entry.tick("ininv")->isChecked()) << "a new make prints its name";
     entry.setText("name", "akai");
     EXPECT_TRUE(entry.save());
     EXPECT_EQ(entry.box("name")->text(), "") << "stays open for the next one";
+    EXPECT_EQ(entry.lblsaved->text(), "AKAI Saved");
     entry.setText("name", "BPL");
-    entry.setText("ininv", "N");
+    entry.tick("ininv")->setChecked(false);
     EXPECT_TRUE(entry.save());
     EXPECT_EQ(handover().code21, "004");
   });
   screen.add();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(screen.rowCount(), 4);
-  EXPECT_EQ(screen.srchcode, "002");
-  EXPECT_EQ(screen.currentRow()->name, "SONY");
+  EXPECT_EQ(screen.srchcode, "004") << "the list shows the row saved last";
+  EXPECT_EQ(screen.currentRow()->name, "BPL");
   ASSERT_EQ(rowsWith("cmp", "name", "AKAI").size(), 1u) << "typed letters are stored in capitals";
   EXPECT_FALSE(rowsWith("cmp", "code", "004")[0].logical("ininv"));
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/text.h"
 #include "forms/masters/masacc_list.h"
 #include "forms/masters/masaccadd.h"
 #include "forms/masters/master_log.h"
@@ -30,7 +31,7 @@ TEST_F(AccountScreens, DuplicateNameWarnsAndTheListLoopSavesEachAccount) {
   EXPECT_EQ(rowsWith("mas", "code", "R10002").size(), 1u);
   EXPECT_EQ(rowsWith("mas", "code", "S10003")[0].trimmed("f_msch"), "B02");
   EXPECT_EQ(handover().code21, "S10003");
-  EXPECT_EQ(screen.srchcode, "R10001") << "back on the account highlighted before";
+  EXPECT_EQ(screen.srchcode, "S10003") << "on the account saved last";
 }
 
 TEST_F(AccountScreens, EditLogsBeforeOnOpeningAndAfterOnSave) {
@@ -87,7 +88,7 @@ TEST_F(AccountScreens, SearchAndPanel) {
   EXPECT_EQ(screen.panelValue("Schedule"), "SUNDRY DEBTORS");
   EXPECT_EQ(screen.panelValue("Agent"), "RAJU");
   EXPECT_EQ(screen.panelValue("Treat Account As"), "01 Other A/cs");
-  EXPECT_EQ(rowsWith("mas", "code", "S10001")[0].number("atype"), 1) << "shown with no type: stored as the first";
+  EXPECT_EQ(rowsWith("mas", "code", "S10001")[0].number("atype"), 0) << "shown as the first type, not written";
   screen.search("ra");
   EXPECT_EQ(screen.panelValue("Agent"), "") << "an agent the master lacks shows no name";
   screen.search("'; DROP");
@@ -164,6 +165,53 @@ TEST_F(AccountScreens, ScheduleTypeEnablesThePartyBoxesAndSalaryFollowsItsBox) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].trimmed("add1"), "KEPT");
   EXPECT_TRUE(rows[0].logical("salaryac"));
+}
+
+}  // namespace
+}  // namespace orv::forms::masters::testing
+
+namespace orv::forms::masters::testing {
+namespace {
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST_F(AccountScreens, ANewAccountStartsFromTheAccountStoredLastWhateverTheOrder) {
+  add("ara", {{"code", "001"}, {"name", "PUNE"}, {"disct", "PUNE"}, {"pin", "411001"}});
+  add("mas", {{"code", "Z10001"}, {"name", "ZED"}, {"f_msch", "A02"}, {"city", ""}});
+  add("mas", {{"code", "A10002"}, {"name", "ABC"}, {"f_msch", "B02"}, {"city", "PUNE"}});
+  table("mas").setOrder("name");
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    EXPECT_EQ(entry.choice("f_msch")->seleval(), "B02") << "ABC was stored last, ZED sorts last";
+    EXPECT_EQ(std::string(engine::trim(entry.cmbcity->seleval())), "PUNE") << "the city list starts on that account's city";
+    EXPECT_TRUE(entry.cmbcity->isVisibleTo(&entry)) << "a debtor chooses the city from the list";
+    EXPECT_FALSE(entry.box("city")->isEnabled());
+    entry.reject();
+  });
+  masacc screen(shell);
+  screen.add();
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(AccountScreens, MovingThroughTheListWritesNothing) {
+  add("mas", {{"code", "A10001"}, {"name", "AMIT"}, {"f_msch", "B02"}, {"atype", 0}});
+  add("mas", {{"code", "B10002"}, {"name", "BALU"}, {"f_msch", "B02"}, {"atype", 0}, {"gstaxac", 0}});
+  add("mas", {{"code", "C10003"}, {"name", "CHAND"}, {"f_msch", "A02"}, {"atype", 5}});
+  const std::string path = table("mas").path();
+  const std::string before = fileBytes(path);
+  ASSERT_FALSE(before.empty());
+  masacc screen(shell);
+  for (int i = 0; i < screen.rowCount(); ++i) screen.selectRow(i);
+  screen.search("B");
+  EXPECT_EQ(screen.panelValue("Treat Account As"), "01 Other A/cs");
+  EXPECT_EQ(screen.panelValue("GST Tax A/c"), "Other") << "a stored 0 shows as Other";
+  screen.search("C");
+  EXPECT_EQ(screen.panelValue("Treat Account As"), "05 Vat A/c");
+  EXPECT_EQ(fileBytes(path), before) << "a view changes no byte of the account file";
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ class SerialScreen : public programs::masters::testing::MastersCompany {
     add("rate", {{"code", "000000002"}, {"f_mprd", "P10001"}, {"f_mpack", "000001"}, {"mrp", 22}, {"pvr", 13}});
     company.LBL_SERIAL = "Batch No.";
   }
+  // Works as `user` holding `level` on `menuid` (and nothing else).
+  void workAs(const std::string& user, const std::string& menuid, int level) {
+    data::grantRights(company_.dataFolder.string(), "TT", user, menuid, level);
+    session.workspace().closeAll();
+    company_.open(session, user);
+    ui.calls.clear();
+  }
   controls::MasterCall& call(bool addmode, const std::string& code21) {
     handover = {};
     handover.addmode = addmode;
@@ -103,6 +110,7 @@ TEST_F(SerialScreen, EditingTheLinkedPriceRowShowsItsNewPrices) {
     entry.txtsprice->setValue(Value(20.0));
     ASSERT_TRUE(entry.save());
   };
+  workAs("ADMIN", "pricemas", 1);
   masbatchadd screen(call(true, ""), true);
   screen.linkRate(1);
   screen.editRate();
@@ -112,6 +120,33 @@ TEST_F(SerialScreen, EditingTheLinkedPriceRowShowsItsNewPrices) {
   EXPECT_EQ(screen.rateRows().size(), 3u);
   EXPECT_EQ(screen.linkedRate(), "000000002");
   EXPECT_EQ(shownMrp, (std::vector<double>{22, 0}));  // the highlighted row, then a new one
+}
+
+TEST_F(SerialScreen, PriceRowsNeedThePriceMastersRight) {
+  int opened = 0;
+  session.part<ModalScreens>().run = [&](QDialog&) { ++opened; };
+  struct Case {
+    int level;  // on pricemas; 0: none
+    bool adds, edits;
+  };
+  for (const Case c : {Case{0, false, false}, Case{5, false, false}, Case{3, true, false}, Case{4, false, true},
+                       Case{1, true, true}}) {
+    const std::string user = "CLERK" + std::to_string(c.level);  // rights rows add up: a user per case
+    if (c.level != 0) workAs(user, "pricemas", c.level);
+    else workAs(user, "batchmas", 1);
+    opened = 0;
+    masbatchadd screen(call(true, ""), true);
+    screen.linkRate(0);
+    screen.addRate();
+    EXPECT_EQ(opened, c.adds ? 1 : 0) << "F2 with level " << c.level;
+    opened = 0;
+    screen.editRate();
+    EXPECT_EQ(opened, c.edits ? 1 : 0) << "F3 with level " << c.level;
+    if (!c.adds || !c.edits) {
+      ASSERT_FALSE(ui.calls.empty());
+      EXPECT_EQ(ui.calls[0].text, "You are not authorized");
+    }
+  }
 }
 
 }  // namespace

@@ -36,13 +36,16 @@ TEST_F(BookScreens, CashBookAddedFromTheListShowsItsBalanceAndCanBeDeleted) {
 }
 
 TEST_F(BookScreens, EditShowsOnlyTheBooksOwnPageAndReverseChargeIsAmountWise) {
-  add("bk", {{"code", "P01"}, {"name", "PURCHASE"}, {"cmnl", 1}});
+  add("bk", {{"code", "P01"}, {"name", "PURCHASE"}, {"cmnl", 1}, {"bktype", 2}});
   masbook screen(shell);
   whenOpened<masbookadd>([&](masbookadd& entry) {
     EXPECT_EQ(entry.pages->currentIndex(), 3);
     EXPECT_FALSE(entry.pages->widget(0)->isEnabled());
     EXPECT_EQ(entry.box('P', "name")->text(), "PURCHASE");
-    entry.setText('P', "gstrev", "Y");
+    EXPECT_EQ(entry.options('P', "bktype")->checkedId(), 2) << "FMCG";
+    EXPECT_EQ(entry.options('P', "cmnl")->checkedId(), 1) << "Computer Generated";
+    ASSERT_NE(entry.tick('P', "gstrev"), nullptr);
+    entry.tick('P', "gstrev")->setChecked(true);
     EXPECT_TRUE(entry.save());
   });
   screen.edit();
@@ -92,6 +95,40 @@ TEST_F(BookScreens, ScheduleWithAccountsIsNotDeleted) {
   ui.messageAnswers.push_back(MsgAnswer::Yes);
   screen.del();
   EXPECT_EQ(messages().back(), (std::pair<std::string, std::string>{"This Entry Link with 12 Accounts ", "Deletion Aborted"}));
+}
+
+TEST_F(BookScreens, SalesPageChoicesAndFileLoadAreStoredAsTheirCodes) {
+  masbook screen(shell);
+  whenOpened<masbookadd>([&](masbookadd& entry) {
+    entry.showPage('S');
+    EXPECT_EQ(entry.picklist('S', "invtype")->currentText(), "Style 1");
+    EXPECT_EQ(entry.picklist('S', "rof")->currentText(), "Yes");
+    EXPECT_EQ(entry.options('S', "cmnl")->checkedId(), 1);
+    EXPECT_EQ(entry.options('S', "bktype")->checkedId(), 1);
+    EXPECT_EQ(entry.picklist('S', "cscr")->currentIndex(), -1) << "Default Mode starts without a choice";
+    entry.setText('S', "name", "retail sales");
+    entry.picklist('S', "invtype")->setCurrentIndex(2);
+    entry.picklist('S', "rof")->setCurrentIndex(1);  // No
+    entry.options('S', "cmnl")->button(2)->setChecked(true);
+    entry.options('S', "bktype")->button(3)->setChecked(true);
+    entry.picklist('S', "cscr")->setCurrentIndex(1);  // Cash
+    entry.tick('S', "gstbook")->setChecked(true);
+    ui.fileAnswers.push_back("/forms/gst invoice.xls");
+    entry.fileLoad('S');
+    EXPECT_TRUE(entry.save());
+  });
+  screen.add();
+  const auto calls = ui.callsOf(ScriptedUi::Kind::ChooseFile);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].title, "Pre Designed Excel File");
+  const engine::Record book = rowsWith("bk", "name", "RETAIL SALES").at(0);
+  EXPECT_EQ(book.number("invtype"), 3);
+  EXPECT_FALSE(book.logical("rof"));
+  EXPECT_EQ(book.number("cmnl"), 2);
+  EXPECT_EQ(book.number("bktype"), 3);
+  EXPECT_EQ(book.number("cscr"), 2);
+  EXPECT_EQ(book.number("gstbook"), 1);
+  EXPECT_EQ(book.trimmed("filename"), "/forms/gst invoice.xls");
 }
 
 }  // namespace

@@ -164,6 +164,31 @@ TEST_F(AccountSaves, BookAccountCannotBeEditedHere) {
   EXPECT_EQ(row("mas", "code", "C01BBB").trimmed("name"), "CASH");
 }
 
+TEST_F(AccountSaves, KindsOutsideTheirChoicesAreRefused) {
+  struct Case {
+    const char* field;
+    double value;
+    bool saved;
+  };
+  const Case cases[] = {{"atype", 0, true},   {"atype", 24, true},   {"atype", 25, false}, {"atype", -1, false},
+                        {"gstaxac", 1, true}, {"gstaxac", 5, true},  {"gstaxac", 0, false},
+                        {"gstaxac", 6, false}, {"atype", 2.5, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    AccountEntry e = party("KIND TEST " + std::to_string(++n), "A02");
+    e.fields.emplace_back(c.field, c.value);
+    ui.calls.clear();
+    const AccountSave saved = saveAccount(session, e);
+    EXPECT_EQ(saved.ok(), c.saved) << c.field << " " << c.value;
+    if (!c.saved) {
+      EXPECT_EQ(saved.fault, AccountFault::OutOfRange);
+      EXPECT_TRUE(rowsWith("mas", "name", "KIND TEST " + std::to_string(n)).empty());
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_EQ(messages()[0].second, "ORV:Error");
+    }
+  }
+}
+
 TEST_F(AccountSaves, AccountTypeZeroIsSettledToOne) {
   const AccountSave saved = saveAccount(session, party("NEW", "A02"));
   EXPECT_EQ(row("mas", "code", saved.code).number("atype"), 0) << "saved without a type";

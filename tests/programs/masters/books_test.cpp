@@ -72,6 +72,49 @@ TEST_F(BookSaves, NamesAreUniqueAcrossKindsOnAdd) {
   EXPECT_TRUE(rowsWith("tcbl", "f_mbook", "S02").empty());
 }
 
+TEST_F(BookSaves, CodedFieldsOutsideTheirChoicesAreRefused) {
+  struct Case {
+    char kind;
+    const char* field;
+    double value;
+    bool saved;
+  };
+  const Case cases[] = {
+      {'S', "invtype", 4, true},  {'S', "invtype", 5, false}, {'S', "invtype", 0, false},
+      {'S', "cmnl", 3, true},     {'P', "cmnl", 4, false},    {'S', "bktype", 5, true},
+      {'P', "bktype", 6, false},  {'P', "bktype", 0, false},  {'C', "bktype", 1, true},
+      {'C', "bktype", 2, false},  {'S', "cscr", 2, true},     {'S', "cscr", 0, true},
+      {'S', "cscr", 3, false},    {'S', "cmnl", 1.5, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    BookEntry e;
+    e.kind = c.kind;
+    e.name = "BOOK " + std::to_string(++n);
+    e.fields = {{c.field, c.value}};
+    if (c.kind != 'C' && std::string(c.field) != "bktype") e.fields.emplace_back("bktype", 1);
+    if (std::string(c.field) != "cmnl" && c.kind != 'C') e.fields.emplace_back("cmnl", 1);
+    ui.calls.clear();
+    const std::optional<std::string> code = saveBook(session, e);
+    EXPECT_EQ(code.has_value(), c.saved) << c.kind << " " << c.field << " " << c.value;
+    if (!c.saved) {
+      EXPECT_TRUE(rowsWith("bk", "name", e.name).empty()) << "nothing stored";
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_EQ(messages()[0].second, "ORV:Error");
+    }
+  }
+}
+
+TEST_F(BookSaves, LedgerRowsOfTheBooksOwnAccountHoldTheBook) {
+  saveBook(session, cashBook("CASH BOOK", 0));
+  add("lgr", {{"unq", "000001"}, {"f_mas", "C01BBB"}});
+  ui.calls.clear();
+  EXPECT_FALSE(deleteBook(session, "C01"));
+  EXPECT_EQ(messages(), (Messages{{"This Entry Link with 1 Ledger Entries ", "Deletion Aborted"}}));
+  EXPECT_TRUE(visible("bk", "C01"));
+  EXPECT_TRUE(visible("mas", "C01BBB"));
+}
+
 TEST_F(BookSaves, BalanceColumn) {
   struct Case {
     double opbal;

@@ -1,0 +1,189 @@
+#include "programs/inv/document_context.h"
+
+#include <array>
+#include <cctype>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/table.h"
+#include "engine/error.h"
+#include "engine/text.h"
+#include "programs/masters/master_rows.h"
+
+namespace orv::programs::inv {
+
+namespace {
+
+constexpr std::array<std::pair<DocumentKind, std::string_view>, 8> kKinds = {{
+    {DocumentKind::SLI, "SLI"},
+    {DocumentKind::SIP, "SIP"},
+    {DocumentKind::SJC, "SJC"},
+    {DocumentKind::PUR, "PUR"},
+    {DocumentKind::STI, "STI"},
+    {DocumentKind::SRI, "SRI"},
+    {DocumentKind::PTR, "PTR"},
+    {DocumentKind::POB, "POB"},
+}};
+
+bool numberedBook(std::string_view code, char letter) {
+  const std::string_view c = engine::trim(code);
+  return c.size() == 3 && c[0] == letter && std::isdigit(static_cast<unsigned char>(c[1])) &&
+         std::isdigit(static_cast<unsigned char>(c[2]));
+}
+
+struct FamilyTables {
+  const char* h;
+  const char* h2;
+  const char* l;
+  const char* ld;
+  const char* hh;
+  const char* ht;
+};
+
+FamilyTables tablesOf(DocumentFamily family) {
+  switch (family) {
+    case DocumentFamily::Sales: return {"twslh", "twslh2", "twsll", "twsld", "twslhh", "twslht"};
+    case DocumentFamily::Challan: return {"topenh", "topnh2", "topenl", "topnld", "topnhh", "topnht"};
+    case DocumentFamily::JobCard: return {"tjobh", "tjobh2", "tjobl", "tjobld", "", ""};
+    case DocumentFamily::Purchase: return {"tpurh", "tpurh2", "tpurl", "tpurld", "tpurhh", ""};
+  }
+  throw std::logic_error("unknown document family");
+}
+
+bool bookKind(DocumentKind kind) {
+  return kind == DocumentKind::PUR || kind == DocumentKind::SLI || kind == DocumentKind::SIP ||
+         kind == DocumentKind::SJC;
+}
+
+}  // namespace
+
+std::string_view kindCode(DocumentKind kind) {
+  for (const auto& [k, code] : kKinds)
+    if (k == kind) return code;
+  throw std::logic_error("unknown document kind");
+}
+
+std::optional<DocumentKind> kindFromCode(std::string_view code) {
+  const std::string_view c = engine::trim(code);
+  for (const auto& [k, name] : kKinds)
+    if (name == c) return k;
+  return std::nullopt;
+}
+
+bool isNumberedSalesBook(std::string_view bookCode) { return numberedBook(bookCode, 'S'); }
+bool isNumberedPurchaseBook(std::string_view bookCode) { return numberedBook(bookCode, 'P'); }
+
+BookRow readBook(Session& session, std::string_view bookCode) {
+  BookRow book;
+  book.code = std::string(engine::trim(bookCode));
+  engine::Table* books = session.workspace().byAlias("bk");
+  if (books == nullptr) throw engine::UsageError("table bk (mbook) is not open");
+  if (book.code.empty()) return book;
+  masters::withRow(*books, [&](const engine::Record& r) { return r.trimmed("code") == book.code; },
+                   [&](const engine::Record& r) {
+                     book.found = true;
+                     book.name = r.trimmed("name");
+                     book.series = r.trimmed("series");
+                     book.bktype = static_cast<int>(r.number("bktype"));
+                     book.gstbook = static_cast<int>(r.number("gstbook"));
+                     book.gstrev = static_cast<int>(r.number("gstrev"));
+                     book.cmnl = static_cast<int>(r.number("cmnl"));
+                     book.cscr = static_cast<int>(r.number("cscr"));
+                     book.itemlmt = static_cast<int>(r.number("itemlmt"));
+                     book.rof = r.logical("rof");
+                     book.retbus = r.logical("retbus");
+                   });
+  return book;
+}
+
+DocumentFamily familyFor(DocumentKind kind, std::string_view bookCode) {
+  switch (kind) {
+    case DocumentKind::SLI:
+    case DocumentKind::STI:
+    case DocumentKind::SRI: return DocumentFamily::Sales;
+    case DocumentKind::SJC: return DocumentFamily::JobCard;
+    case DocumentKind::SIP: return DocumentFamily::Challan;
+    default: break;
+  }
+  const std::string_view code = engine::trim(bookCode);
+  if (!code.empty() && code[0] == 'P') return DocumentFamily::Purchase;
+  throw std::invalid_argument("no document family for kind " + std::string(kindCode(kind)) +
+                              " and book \"" + std::string(code) + "\"");
+}
+
+int bookTypeFor(DocumentKind kind, const BookRow& book, int busstype, int bussdiv) {
+  if (bookKind(kind)) return book.bktype;
+  if (busstype == 4) {
+    const bool partsLike = kind == DocumentKind::STI || kind == DocumentKind::PTR || kind == DocumentKind::POB;
+    if (partsLike && bussdiv == 0) return 5;
+    if (partsLike && bussdiv == 1) return 4;
+  }
+  return busstype;
+}
+
+DocumentContext routeDocument(DocumentKind kind, std::string_view bookCode, const BookRow& book,
+                              int busstype, int bussdiv, std::string_view menuid1) {
+  DocumentContext c;
+  c.kind = kind;
+  c.family = familyFor(kind, bookCode);
+  const FamilyTables t = tablesOf(c.family);
+  c.invflh = t.h;
+  c.invflh2 = t.h2;
+  c.invfll = t.l;
+  c.invflld = t.ld;
+  c.InvFlhH = t.hh;
+  c.InvFlhT = t.ht;
+  c.bksub = std::string(kindCode(kind));
+  c.bkcode21 = std::string(engine::trim(bookCode));
+  c.menuid1 = std::string(menuid1);
+  if (kind == DocumentKind::PUR) c.bk1 = "P";
+  else if (kind == DocumentKind::SLI || kind == DocumentKind::SIP || kind == DocumentKind::SJC) c.bk1 = "S";
+  c.bkType = bookTypeFor(kind, book, busstype, bussdiv);
+  c.revbook = bookKind(kind) && book.gstrev == 1;
+  c.book = book;
+  if (c.book.code.empty()) c.book.code = c.bkcode21;
+  return c;
+}
+
+DocumentContext routeDocument(Session& session, DocumentKind kind, std::string_view bookCode,
+                              std::string_view menuid1) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  DocumentContext c = routeDocument(kind, bookCode, readBook(session, bookCode), static_cast<int>(g.BUSSTYPE),
+                                    static_cast<int>(g.BUSSDIV), menuid1);
+  auto path = [&](const std::string& stem) {
+    auto it = g.tables.find(stem);
+    return it == g.tables.end() ? std::string() : it->second;
+  };
+  c.hd = path(c.invflh);
+  c.hd2 = path(c.invflh2);
+  c.iln = path(c.invfll);
+  c.ilnd = path(c.invflld);
+  return c;
+}
+
+bool isGstEra(bool gstApply, std::string_view gstDate, std::string_view documentDate) {
+  const std::string_view from = engine::trim(gstDate);
+  const std::string_view date = engine::trim(documentDate);
+  // Stored dates yyyymmdd compare as text in date order.
+  return gstApply && !from.empty() && !date.empty() && date >= from;
+}
+
+bool isGstEra(const data::Settings& settings, std::string_view documentDate) {
+  return isGstEra(settings.GSTAPPLY, settings.GSTDATE, documentDate);
+}
+
+std::optional<DocumentMenuStart> documentMenuStart(std::string_view menuid) {
+  const std::string_view id = engine::trim(menuid);
+  if (id == "salinv") return DocumentMenuStart{DocumentKind::SLI, "S", "", true};
+  if (id == "challan") return DocumentMenuStart{DocumentKind::SIP, "S", "", true};
+  if (id == "jobcard") return DocumentMenuStart{DocumentKind::SJC, "S", "", true};
+  if (id == "incombill") return DocumentMenuStart{DocumentKind::PUR, "P", "", true};
+  if (id == "chtoinv") return DocumentMenuStart{DocumentKind::SIP, "S", "", true};
+  if (id == "stkin") return DocumentMenuStart{DocumentKind::PTR, "", "PTR", false};
+  if (id == "stkout") return DocumentMenuStart{DocumentKind::STI, "", "STI", false};
+  if (id == "rentissue") return DocumentMenuStart{DocumentKind::SRI, "", "SRI", false};
+  if (id == "opstk") return DocumentMenuStart{DocumentKind::POB, "", "POB", false};
+  return std::nullopt;
+}
+
+}  // namespace orv::programs::inv

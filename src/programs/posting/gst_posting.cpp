@@ -1,0 +1,271 @@
+// Posting of the documents of the GST era: sales invoices and challans,
+// notes to parties, purchase bills, returns and notes with suppliers; and
+// the choice of planner by era and kind.
+#include <cmath>
+
+#include "programs/posting/plan_rows.h"
+#include "programs/posting/posting_kinds.h"
+
+namespace orv::programs::posting {
+
+using namespace detail;
+
+namespace {
+
+const char* kCessLabel = "CESS on GST Tax A/c";
+
+// SGST, CGST and IGST rows of each rate entry, amounts times `factor`.
+void gstRowsByRate(const PostingInput& in, const CategoryTotals& totals, Rows& rows, double factor,
+                   const std::string& nr) {
+  for (const auto& [c, t] : totals.byRate(in.settings.VATMERGE)) {
+    rows.add(c->f_massgst, categoryLabel("SGST A/c", c->code), factor * t.sgst, " SGST " + nr);
+    rows.add(c->f_mascgst, categoryLabel("CGST A/c", c->code), factor * t.cgst, " CGST " + nr);
+    rows.add(c->f_masigst, categoryLabel("IGST A/c", c->code), factor * t.igst, " IGST " + nr);
+  }
+}
+
+// Adds `sign` times each summary row's figures to its category; false (with
+// the refusal set) when a category is missing.
+bool addSummary(const PostingInput& in, PostingPlan& p, CategoryTotals& totals, double sign, bool purchase) {
+  for (const SummaryRow& s : in.summary) {
+    Totals* t = totals.of(s.f_mstcat);
+    if (t == nullptr) {
+      p.refusal = missingCategory(s.f_mstcat);
+      return false;
+    }
+    t->sales += sign * (purchase ? s.tpur : s.tsale);
+    t->tax += sign * s.lstamt;
+    t->sgst += sign * s.sgstamt;
+    t->cgst += sign * s.cgstamt;
+    t->igst += sign * s.igstamt;
+  }
+  return true;
+}
+
+PostingPlan salesReturn(const PostingInput& in) {
+  const DocumentHeader& d = in.doc;
+  const SpecialAccounts& a = in.accounts;
+  PostingPlan p = startPlan(in);
+  Rows rows(p);
+  const std::string nr = "CR.NOTE " + trimmedText(d.bn) + " Sales Return";
+  CategoryTotals totals(in.categories);
+  if (!addSummary(in, p, totals, -1, false)) return p;
+  p.setEod = true;
+  p.removeLedger = true;
+  postTdsPair(in, rows);
+  const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
+  rows.add(a.cddisc, typeLabel(kDiscount), d.less, "LESS IN " + nr);
+  if (roffApart) rows.add(a.cdroff, typeLabel(kRoundOff), -d.roamt, "ROUND OFF " + nr);
+  rows.add(a.cddisc, typeLabel(kDiscount), d.discount - (roffApart ? 0.0 : d.roamt),
+           (roffApart ? "DISCOUNT " : "DISC & R/O ") + nr);
+  rows.add(a.cdadd, typeLabel(kAdditional), -d.addamt, "POSTAGE " + nr);
+  rows.add(a.cdlbr, typeLabel(kLabour), -d.labour, "FREIGHT " + nr);
+  rows.add(a.cessaccode, kCessLabel, -d.scstamt, nr);
+  totals.each([&](const Category& c, const Totals& t) {
+    rows.add(c.f_masr, categoryLabel("Sales Return A/c", c.code), t.sales, nr);
+    rows.add(c.f_massgst, categoryLabel("SGST A/c", c.code), t.sgst, " SGST " + nr);
+    rows.add(c.f_mascgst, categoryLabel("CGST A/c", c.code), t.cgst, " CGST " + nr);
+    rows.add(c.f_masigst, categoryLabel("IGST A/c", c.code), t.igst, " IGST " + nr);
+  });
+  // A return is a credit document whatever `cscr` holds: without its party
+  // row it would not balance.
+  const std::string bn = trimmedText(d.bn);
+  const double vn = numericValue(bn);
+  if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, d.netamt, nr)) {
+    r->vn = vn;
+    r->bn = d.bn;
+    r->duedate = d.duedate;
+  }
+  p.removeBills = true;
+  if (billWise(in) && !isZero(d.netamt))
+    p.bill = BillRow{d.f_mas, money(d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
+  return p;
+}
+
+PostingPlan otherPartyNote(const PostingInput& in) {
+  const DocumentHeader& d = in.doc;
+  PostingPlan p = startPlan(in);
+  Rows rows(p);
+  const std::string bn = trimmedText(d.bn);
+  const std::string ref = trimmedText(d.crno1);
+  std::string nr;
+  double f = 1;
+  switch (d.crdtype) {
+    case 2: nr = "CR.NOTE " + bn + " Discount"; break;
+    case 3: nr = "CR.NOTE " + bn + " Rate Diff."; break;
+    case 4: nr = "CR.NOTE " + bn + " " + ref; break;
+    default: nr = "DR.NOTE " + bn + " " + ref, f = -1; break;
+  }
+  CategoryTotals totals(in.categories);
+  if (!addSummary(in, p, totals, 1, false)) return p;
+  p.setEod = true;
+  p.removeLedger = true;
+  postTdsPair(in, rows);
+  // The contra row carries the note's value with its cess; the note posts
+  // no cess rows of its own.
+  rows.always(trimmedText(d.drcode), "Contra A/c", f * -(d.netamt - d.lstamt), nr);
+  const double vn = numericValue(bn);
+  if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, f * d.netamt, nr)) {
+    r->vn = vn;
+    r->bn = d.bn;
+    r->duedate = d.duedate;
+  }
+  p.removeBills = true;
+  if (billWise(in) && !isZero(d.netamt))
+    p.bill = BillRow{d.f_mas, money(f * d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
+  gstRowsByRate(in, totals, rows, -f, nr);
+  return p;
+}
+
+// Purchase bills (`f` +1) and purchase returns (`f` -1).
+PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
+  const DocumentHeader& d = in.doc;
+  const SpecialAccounts& a = in.accounts;
+  const double f = isBill ? 1 : -1;
+  const std::string nr = isBill ? "Inv. No.:" + trimmedText(d.bn) : returnNarration(in, "Dr. Note: S.No");
+  if (isZero(d.billamt)) return zeroBill(in);
+  PostingPlan p = startPlan(in);
+  Rows rows(p);
+  cashPurchase(in, p, f);
+
+  double P = 0;
+  for (const SummaryRow& s : in.summary) P += s.tpur;
+  // In a reverse-charge book the tax is not part of the supplier's bill.
+  const double other = in.gstrev ? d.billamt - (P + d.scstamt) : d.billamt - (d.lstamt + P + d.scstamt);
+  CategoryTotals totals(in.categories);
+  if (!addSummary(in, p, totals, f, true)) return p;
+  if (!in.summary.empty()) {
+    Totals* t = totals.of(in.summary.front().f_mstcat);
+    t->entry = d.entamt;
+    t->kmt = d.kmtamt;
+  }
+  p.setEod = true;
+  p.removeLedger = true;
+
+  if (LedgerRow* r = rows.add(a.cdadd, typeLabel(kAdditional), -f * other, "Add/Less:" + nr)) r->pstunq = in.key;
+  rows.add(a.cessaccode, kCessLabel, -f * d.scstamt, nr);
+  totals.each([&](const Category& c, const Totals& t) {
+    const auto [account, label] = purchaseAccount(in, c, isBill, false);
+    rows.add(account, label, -t.sales, nr + " 1");
+    if (in.gstrev) {
+      rows.always(a.cdrevtx, typeLabel(kReverseTax), -(t.sgst + t.cgst + t.igst), nr);
+      rows.add(c.f_massgst, categoryLabel("SGST A/c", c.code), t.sgst, nr);
+      rows.add(c.f_mascgst, categoryLabel("CGST A/c", c.code), t.cgst, nr);
+      rows.add(c.f_masigst, categoryLabel("IGST A/c", c.code), t.igst, nr);
+    } else {
+      rows.add(c.f_massgst, categoryLabel("SGST A/c", c.code), -t.sgst, nr);
+      rows.add(c.f_mascgst, categoryLabel("CGST A/c", c.code), -t.cgst, nr);
+      rows.add(c.f_masigst, categoryLabel("IGST A/c", c.code), -t.igst, nr);
+    }
+    // K.M. tax and entry tax: the purchase-type account debited and the tax
+    // account credited, for a return as for a bill.
+    const auto [costAccount, costLabel] = purchaseAccount(in, c, isBill, true);
+    if (!isZero(t.kmt)) {
+      rows.add(costAccount, costLabel, -std::abs(t.kmt), "KM.Tax:" + nr);
+      rows.add(a.cdkmttax, typeLabel(kKmt), std::abs(t.kmt), "KM.Tax:" + nr);
+    }
+    if (!isZero(t.entry)) {
+      rows.add(costAccount, costLabel, -std::abs(t.entry), "Ent.Tax:" + nr);
+      rows.add(a.cdenttax, typeLabel(kEntryTax), std::abs(t.entry), "Ent.Tax:" + nr);
+    }
+  });
+  if (d.cscr != 2) supplierRows(in, p, rows, f * d.billamt, nr);
+  else p.removeBills = true;
+  return p;
+}
+
+PostingPlan supplierNote(const PostingInput& in) {
+  const DocumentHeader& d = in.doc;
+  const double f = d.crdtype == 5 ? -1 : 1;
+  const std::string nr = returnNarration(in, d.crdtype == 5 ? "Cr. Note: S.No" : "Dr. Note: S.No");
+  if (isZero(d.billamt)) return zeroBill(in);
+  PostingPlan p = startPlan(in);
+  Rows rows(p);
+  double P = 0;
+  for (const SummaryRow& s : in.summary) P += s.tpur;
+  const double other = d.billamt - (d.lstamt + P + d.scstamt);
+  CategoryTotals totals(in.categories);
+  if (!addSummary(in, p, totals, f, true)) return p;
+  if (!in.summary.empty()) totals.of(in.summary.front().f_mstcat)->sales += f * other;
+  p.setEod = true;
+  p.removeLedger = true;
+  rows.add(in.accounts.cessaccode, kCessLabel, f * d.scstamt, nr);
+  totals.each([&](const Category& c, const Totals& t) {
+    rows.add(trimmedText(d.drcode), "Debit A/c", t.sales, nr);
+    rows.add(c.f_massgst, categoryLabel("SGST A/c", c.code), t.sgst, nr);
+    rows.add(c.f_mascgst, categoryLabel("CGST A/c", c.code), t.cgst, nr);
+    rows.add(c.f_masigst, categoryLabel("IGST A/c", c.code), t.igst, nr);
+  });
+  // Notes are credit documents whatever `cscr` holds.
+  supplierRows(in, p, rows, d.crdtype == 5 ? d.billamt : -d.billamt, nr);
+  return p;
+}
+
+}  // namespace
+
+PostingPlan planGstSalesInvoice(const PostingInput& in) {
+  const DocumentHeader& d = in.doc;
+  const SpecialAccounts& a = in.accounts;
+  PostingPlan p = startPlan(in);
+  Rows rows(p);
+  std::string nr = (in.challan ? "CHALLAN. NO. " : "INV. NO. ") + seriesPrefix(in) + documentNumber(in);
+  nr += agentSuffix(in);
+
+  // Earlier cash rows and receipt twins go whatever the new payment mode.
+  p.cashByPstunq.all = true;
+  p.ledgerByPstunq.all = true;
+  postCashReceipt(in, p, nr);
+  if (d.cscr == 2) p.removeInstallments = true;
+
+  const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
+  CategoryTotals totals(in.categories);
+  if (!addSummary(in, p, totals, 1, false)) return p;
+  if (!in.summary.empty()) {
+    const SummaryRow* target = &in.summary.front();
+    for (const SummaryRow& s : in.summary)
+      if (s.f_mstcat.empty() || s.f_mstcat[0] != 'F') {
+        target = &s;
+        break;
+      }
+    totals.of(target->f_mstcat)->sales -= d.less + d.discp + d.discount;
+  }
+  p.setEod = true;
+  p.removeLedger = true;
+
+  if (roffApart) rows.add(a.cdroff, typeLabel(kRoundOff), d.roamt, "ROUND OFF " + nr);
+  else rows.add(a.cddisc, typeLabel(kDiscount), d.roamt, "DISC & R/O " + nr);
+  rows.add(a.cddisc, typeLabel(kDiscount), -d.dramt1, "DISCOUNT AFTER VAT " + nr);
+  rows.add(a.cdadd, typeLabel(kAdditional), d.addamt, "LABOUR/COURER " + nr);
+  postVehicleRows(in, rows);
+  rows.add(a.cdlbr, typeLabel(kLabour), d.labour, "FREIGHT " + nr);
+  rows.add(a.cdlbr, typeLabel(kLabour), d.cramt1, "ADDITION AFTER VAT " + nr);
+  rows.add(a.cessaccode, kCessLabel, std::abs(d.scstamt), nr);
+  gstRowsByRate(in, totals, rows, 1, nr);
+  totals.each([&](const Category& c, const Totals& t) {
+    rows.add(c.f_mass, categoryLabel("Sales A/c", c.code), t.sales, nr);
+  });
+  postSaleParty(in, p, rows, nr);
+  return p;
+}
+
+PostingPlan planGstPartyNote(const PostingInput& in) {
+  if (!in.doc.acpost) return noteNotPosted(in);
+  return in.doc.crdtype == 1 ? salesReturn(in) : otherPartyNote(in);
+}
+
+PostingPlan planGstPurchase(const PostingInput& in) {
+  if (in.bk1 == "PUR") return purchaseOrReturn(in, true);
+  if (in.doc.crdtype == 1) return purchaseOrReturn(in, false);
+  return supplierNote(in);
+}
+
+std::optional<PostingPlan> planPosting(const PostingInput& in) {
+  const int kind = in.doc.crdtype;
+  const bool note = kind >= 1 && kind <= 5;
+  if (in.bk1 == "SLI") return in.gst ? planGstSalesInvoice(in) : planSalesInvoice(in);
+  if (in.bk1 == "SCR" && note) return in.gst ? planGstPartyNote(in) : planPartyNote(in);
+  if (in.bk1 == "PUR" || (in.bk1 == "PCR" && note)) return in.gst ? planGstPurchase(in) : planPurchase(in);
+  return std::nullopt;
+}
+
+}  // namespace orv::programs::posting

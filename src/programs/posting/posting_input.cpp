@@ -1,0 +1,307 @@
+#include "programs/posting/posting_input.h"
+
+#include <cctype>
+#include <functional>
+
+#include "data/company_globals.h"
+#include "engine/table.h"
+#include "engine/text.h"
+#include "engine/workspace.h"
+#include "programs/posting/posting_keys.h"
+
+namespace orv::programs::posting {
+namespace {
+
+using engine::Record;
+using engine::Table;
+
+Table& open(Session& session, std::string_view alias) {
+  Table* t = session.workspace().byAlias(alias);
+  if (t == nullptr) throw engine::UsageError("posting: table " + std::string(alias) + " is not open");
+  return *t;
+}
+
+class KeepPlace {
+ public:
+  explicit KeepPlace(Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
+  ~KeepPlace() {
+    t_.setOrder(order_);
+    if (recno_ >= 1 && recno_ <= t_.recordCount()) t_.go(recno_);
+    else t_.goBottom(), t_.skip();
+  }
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  Table& t_;
+  std::string order_;
+  std::uint32_t recno_;
+};
+
+bool hasTag(const Table& t, std::string_view tag) {
+  for (const std::string& name : t.tagNames())
+    if (engine::equalsIgnoreCase(name, tag)) return true;
+  return false;
+}
+
+// Visits the visible rows whose `field` (trimmed) is `value`: a seek on the
+// tag of that name when the table has one, a scan otherwise. `visit`
+// returns false to stop.
+void eachWith(Table& t, std::string_view field, std::string_view value,
+              const std::function<bool(const Record&)>& visit) {
+  const std::string_view wanted = engine::trim(value);
+  if (wanted.empty()) return;
+  KeepPlace keep(t);
+  if (hasTag(t, field)) {
+    t.setOrder(field);
+    const int index = t.fieldIndex(field);
+    const auto width = static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(index)].width);
+    if (!t.seek(engine::fitText(wanted, width), engine::CompareMode::Exact)) return;
+    for (; !t.eof() && engine::trim(t.record().text(field)) == wanted; t.skip())
+      if (!visit(t.record())) return;
+    return;
+  }
+  t.setOrder("");
+  for (t.goTop(); !t.eof(); t.skip())
+    if (engine::trim(t.record().text(field)) == wanted && !visit(t.record())) return;
+}
+
+bool firstWith(Table& t, std::string_view field, std::string_view value,
+               const std::function<void(const Record&)>& use) {
+  bool found = false;
+  eachWith(t, field, value, [&](const Record& r) {
+    use(r);
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+std::string accountName(Table& mas, std::string_view code) {
+  std::string name;
+  firstWith(mas, "code", code, [&](const Record& r) { name = r.trimmed("name"); });
+  return name;
+}
+
+DocumentHeader readHeader(const Record& r) {
+  auto text = [&](const char* f) { return r.table().hasField(f) ? r.text(f) : std::string(); };
+  auto number = [&](const char* f) { return r.table().hasField(f) ? r.number(f) : 0.0; };
+  auto date = [&](const char* f) { return r.table().hasField(f) ? r.date(f) : std::string(); };
+  DocumentHeader h;
+  h.recno = r.recno();
+  h.unq = text("unq");
+  h.f_mbook = text("f_mbook");
+  h.f_mbrnch = text("f_mbrnch");
+  h.date = text("date");
+  h.bn = text("bn");
+  h.psno = text("psno");
+  h.f_mas = text("f_mas");
+  h.name = text("name");
+  h.duedate = date("duedate");
+  h.f_magt = text("f_magt");
+  h.f_masins = text("f_masins");
+  h.f_masrto = text("f_masrto");
+  h.f_masexc = text("f_masexc");
+  h.f_mhyp = text("f_mhyp");
+  h.drcode = text("drcode");
+  h.crcode = text("crcode");
+  h.crno1 = text("crno1");
+  h.bdate = date("bdate");
+  h.cscr = static_cast<int>(number("cscr"));
+  h.crdtype = static_cast<int>(number("crdtype"));
+  h.acpost = r.table().hasField("acpost") && r.logical("acpost");
+  h.netamt = number("netamt");
+  h.cashrec = number("cashrec");
+  h.recno_ = number("recno");
+  h.roamt = number("roamt");
+  h.less = number("less");
+  h.discp = number("discp");
+  h.discount = number("discount");
+  h.dramt1 = number("dramt1");
+  h.cramt1 = number("cramt1");
+  h.addamt = number("addamt");
+  h.labour = number("labour");
+  h.insuramt = number("insuramt");
+  h.rtoamt = number("rtoamt");
+  h.exchange = number("exchange");
+  h.hypamt = number("hypamt");
+  h.lstamt = number("lstamt");
+  h.scstamt = number("scstamt");
+  h.cramt2 = number("cramt2");
+  h.billamt = number("billamt");
+  h.kmtamt = number("kmtamt");
+  h.entamt = number("entamt");
+  h.frtpaid = number("frtpaid");
+  h.slno = number("slno");
+  return h;
+}
+
+SummaryRow readSummary(const Record& r) {
+  auto number = [&](const char* f) { return r.table().hasField(f) ? r.number(f) : 0.0; };
+  SummaryRow s;
+  s.f_mstcat = r.trimmed("f_mstcat");
+  s.tsale = number("tsale");
+  s.tpur = number("tpur");
+  s.lstamt = number("lstamt");
+  s.sgstamt = number("sgstamt");
+  s.cgstamt = number("cgstamt");
+  s.igstamt = number("igstamt");
+  s.cessamt = number("cessamt");
+  return s;
+}
+
+std::vector<Category> readCategories(Table& stc) {
+  KeepPlace keep(stc);
+  if (hasTag(stc, "code")) stc.setOrder("code");
+  std::vector<Category> out;
+  for (stc.goTop(); !stc.eof(); stc.skip()) {
+    const Record r = stc.record();
+    Category c;
+    c.code = r.trimmed("code");
+    c.strate = r.number("strate");
+    c.f_mass = r.trimmed("f_mass");
+    c.f_masr = r.trimmed("f_masr");
+    c.f_mast = r.trimmed("f_mast");
+    c.f_mascess = r.trimmed("f_mascess");
+    c.f_masp = r.trimmed("f_masp");
+    c.f_maspr = r.trimmed("f_maspr");
+    c.f_maspos = r.trimmed("f_maspos");
+    c.f_massgst = r.trimmed("f_massgst");
+    c.f_mascgst = r.trimmed("f_mascgst");
+    c.f_masigst = r.trimmed("f_masigst");
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// The first account, in code order, whose `gstaxac` is 5.
+std::string cessAccount(Table& mas) {
+  KeepPlace keep(mas);
+  if (hasTag(mas, "code")) mas.setOrder("code");
+  for (mas.goTop(); !mas.eof(); mas.skip())
+    if (static_cast<int>(mas.record().number("gstaxac")) == 5) return mas.record().trimmed("code");
+  return {};
+}
+
+}  // namespace
+
+std::string trimmedText(std::string_view text) { return std::string(engine::trim(text)); }
+
+double numericValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string digits;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) digits += text[i++];
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+    else if (c == '.' && !point) point = true, digits += c;
+    else break;
+  }
+  if (digits.find_first_of("0123456789") == std::string::npos) return 0;
+  return std::stod(digits);
+}
+
+std::string accountTypeLabel(int type) {
+  static const data::CompanyGlobals names;
+  if (type < 1 || type > static_cast<int>(names.actypes.size())) return "A/c of type " + std::to_string(type);
+  return names.actypes[static_cast<std::size_t>(type - 1)];
+}
+
+std::string postingCashBook(Session& session, std::string_view branch) {
+  Table& bk = open(session, "bk");
+  KeepPlace keep(bk);
+  if (hasTag(bk, "code")) bk.setOrder("code");
+  std::string first, own;
+  int count = 0;
+  const std::string_view wanted = engine::trim(branch);
+  for (bk.goTop(); !bk.eof(); bk.skip()) {
+    const Record r = bk.record();
+    const std::string code = r.trimmed("code");
+    if (code.empty() || code[0] != 'C') continue;
+    ++count;
+    if (first.empty()) first = code;
+    if (own.empty() && r.trimmed("f_mbrnch") == wanted) own = code;
+  }
+  const std::string inst = trimmedText(data::companyGlobals(session).instsrno1);
+  if (count > 1 && inst != "KQ1110" && !own.empty()) return own;
+  return first;
+}
+
+std::optional<PostingInput> readPostingInput(Session& session, const inv::DocumentContext& context,
+                                             std::string_view unq, std::string_view bk1) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  PostingInput in;
+  in.bk1 = trimmedText(bk1);
+  in.challan = context.family == inv::DocumentFamily::Challan;
+
+  Table& header = open(session, context.invflh);
+  bool found = false;
+  firstWith(header, "unq", unq, [&](const Record& r) {
+    in.doc = readHeader(r);
+    found = true;
+  });
+  if (!found) return std::nullopt;
+  in.gst = inv::isGstEra(g, in.doc.date);
+  in.key = in.challan ? challanKey(in.doc.unq) : documentKey(in.doc.f_mbook, in.doc.unq);
+
+  if (!context.invflh2.empty())
+    eachWith(open(session, context.invflh2), "unq", unq, [&](const Record& r) {
+      in.summary.push_back(readSummary(r));
+      return true;
+    });
+  in.categories = readCategories(open(session, "stc"));
+
+  Table& mas = open(session, "mas");
+  firstWith(mas, "code", in.doc.f_mas, [&](const Record& r) {
+    in.party.found = true;
+    in.party.name = r.trimmed("name");
+    in.party.outvw = r.logical("outvw");
+    in.party.outofstat = r.logical("outofstat");
+  });
+  if (in.doc.exchange != 0) in.exchangeName = accountName(mas, in.doc.f_masexc);
+  if (in.doc.cramt2 != 0) in.tdsAccountName = accountName(mas, in.doc.crcode);
+  if (in.doc.hypamt != 0)
+    if (Table* hyp = session.workspace().byAlias("hyp"))
+      firstWith(*hyp, "code", in.doc.f_mhyp, [&](const Record& r) {
+        in.financierAccount = r.trimmed("f_mas");
+        in.financierName = r.trimmed("name");
+      });
+
+  in.settings.FIFO = g.FIFO;
+  in.settings.ROFFSEPPST = g.ROFFSEPPST;
+  in.settings.VATMERGE = g.VATMERGE;
+  in.settings.NAMEPSTLGR = g.NAMEPSTLGR;
+  in.settings.PSTCHALLAN = g.PSTCHALLAN;
+  in.settings.OPURSEPPST = g.OPURSEPPST;
+  in.settings.instsrno1 = trimmedText(g.instsrno1);
+  const std::string& inst = in.settings.instsrno1;
+  if ((inst == "KQ1110" || inst == "KQ1114" || inst == "KQ1116") && !engine::trim(in.doc.f_magt).empty())
+    if (Table* agt = session.workspace().byAlias("agt"))
+      firstWith(*agt, "code", in.doc.f_magt, [&](const Record& r) { in.agentShortName = r.trimmed("shrtnm"); });
+
+  const inv::BookRow book = inv::readBook(session, in.doc.f_mbook);
+  in.series = trimmedText(book.series);
+  in.retbus = book.retbus;
+  in.gstrev = book.gstrev == 1;
+  in.cashBook = postingCashBook(session, in.doc.f_mbrnch);
+
+  SpecialAccounts& a = in.accounts;
+  a.cddisc = trimmedText(g.cddisc);
+  a.cdlbr = trimmedText(g.cdlbr);
+  a.cshsls = trimmedText(g.cshsls);
+  a.cdadd = trimmedText(g.cdadd);
+  a.cdroff = trimmedText(g.cdroff);
+  a.cdinsur = trimmedText(g.cdinsur);
+  a.cdrto = trimmedText(g.cdrto);
+  a.cshpur = trimmedText(g.cshpur);
+  a.cdfrti = trimmedText(g.cdfrti);
+  a.cdkmttax = trimmedText(g.cdkmttax);
+  a.cdenttax = trimmedText(g.cdenttax);
+  a.cdrevtx = trimmedText(g.cdrevtx);
+  if (in.gst && in.doc.scstamt != 0) a.cessaccode = cessAccount(mas);
+  return in;
+}
+
+}  // namespace orv::programs::posting

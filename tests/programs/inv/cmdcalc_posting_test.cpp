@@ -1,0 +1,80 @@
+// The totals run handing its documents to the accounts' posting: what a
+// totalled invoice or purchase bill leaves in the ledger, and that totalling
+// again leaves the same rows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "programs/inv/cmdcalc.h"
+#include "programs/posting/posting_fixture.h"
+
+namespace orv::programs::inv {
+namespace {
+
+namespace pt = posting::testing;
+
+class TotalsAndPosting : public pt::PostingCompany {
+ protected:
+  void SetUp() override {
+    PostingCompany::SetUp();
+    globals().GSTAPPLY = true;
+    globals().GSTDATE = "20170701";
+  }
+  void line(const char* alias, const std::string& unq, int n, const char* category, double amt) {
+    add(alias, {{"unq", unq}, {"eunq", unq + "00" + std::to_string(n)}, {"f_mstcat", category}, {"qty", 1},
+                {"amt", amt}});
+  }
+  DocumentFigures total(DocumentKind kind, const char* book, const std::string& unq) {
+    const DocumentContext c = routeDocument(session, kind, book, "test");
+    return cmdcalc(session, c, unq, loadDocument(session, c, unq).footer, accountsPosting());
+  }
+};
+
+TEST_F(TotalsAndPosting, TotalledInvoiceIsPostedBalancedAndTheSameAfterEveryRun) {
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                {"f_mas", pt::kRam}, {"bn", "        12"}, {"cscr", 1}, {"labour", 50}});
+  line("twsll", "000001", 1, "T05", 1000);
+  line("twsll", "000001", 2, "T12", 500);
+  line("twsll", "000001", 3, "F00", 200);
+  const DocumentFigures x = total(DocumentKind::SLI, "S01", "000001");
+  const pt::Snapshot first = rowsOf("S01000001");
+  ASSERT_FALSE(first.ledger.empty()) << ::testing::PrintToString(messages());
+  EXPECT_DOUBLE_EQ(balanceOf("S01000001"), 0);
+  bool party = false;
+  for (const pt::Row& r : first.ledger)
+    if (r.account == pt::kRam) {
+      party = true;
+      EXPECT_DOUBLE_EQ(r.amt, -x.netamt);
+    }
+  EXPECT_TRUE(party);
+  EXPECT_EQ(first.bills.size(), 1u);
+  for (int i = 0; i < 2; ++i) total(DocumentKind::SLI, "S01", "000001");
+  EXPECT_TRUE(rowsOf("S01000001") == first);
+}
+
+TEST_F(TotalsAndPosting, ReversePurchaseIsPostedWithTheReverseChargeAccount) {
+  add("tpurh", {{"unq", "000002"}, {"f_mbook", "P03"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                {"f_mas", pt::kSupplier}, {"bn", "INV55"}, {"slno", 7}, {"cscr", 1}, {"billamt", 1000},
+                {"bdate", engine::Value::date("20240605")}});
+  line("tpurl", "000002", 1, "T12", 1000);
+  const DocumentFigures x = total(DocumentKind::PUR, "P03", "000002");
+  EXPECT_DOUBLE_EQ(x.netamt, 1000);
+  EXPECT_DOUBLE_EQ(x.lstamt, 120);
+  const pt::Snapshot rows = rowsOf("P03000002");
+  ASSERT_FALSE(rows.ledger.empty()) << ::testing::PrintToString(messages());
+  EXPECT_DOUBLE_EQ(balanceOf("P03000002"), 0);
+  bool reverse = false;
+  for (const pt::Row& r : rows.ledger) reverse = reverse || r.account == pt::kReverseTax;
+  EXPECT_TRUE(reverse);
+}
+
+TEST_F(TotalsAndPosting, ATotalledChallanLeavesNoLedgerRows) {
+  add("topenh", {{"unq", "000003"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mas", pt::kRam}});
+  line("topenl", "000003", 1, "T05", 1000);
+  total(DocumentKind::SIP, "S01", "000003");
+  EXPECT_TRUE(rowsOf("S01000003").ledger.empty());
+  EXPECT_TRUE(rowsOf("SCH000003").ledger.empty());
+}
+
+}  // namespace
+}  // namespace orv::programs::inv

@@ -1,0 +1,246 @@
+// Postings that used to leave wrong rows behind: stale bill rows, rows with
+// a blank account, notes no longer to be posted, released caller locks and
+// keys shared by two kinds of source.
+#include <functional>
+#include <set>
+
+#include "posting_fixture.h"
+
+namespace orv::programs::posting::testing {
+namespace {
+
+class PostingFaults : public PostingCompany {
+ public:
+  void SetUp() override {
+    PostingCompany::SetUp();
+    globals().GSTAPPLY = true;
+    globals().GSTDATE = "20170701";
+  }
+  void setField(const char* alias, const std::string& code, const char* field, const engine::Value& value) {
+    engine::Table& t = table(alias);
+    for (t.goTop(); !t.eof(); t.skip())
+      if (t.trimmed("code") == code) t.replace(field, value);
+  }
+  void setOutvw(const char* account, bool on) { setField("mas", account, "outvw", on); }
+};
+
+TEST_F(PostingFaults, BillRowGoesWhenThePartyOrItsSettingsNoLongerCallForOne) {
+  struct Case {
+    const char* what;
+    bool purchase;
+    std::function<void(PostingFaults&, const std::string& unq)> change;
+  };
+  const Case cases[] = {
+      {"sale moved to a party followed first in, first out", false,
+       [](PostingFaults& t, const std::string& unq) { t.changeHeader("twslh", unq, {{"f_mas", kShyam}}); }},
+      {"sale's party no longer bill-wise", false,
+       [](PostingFaults& t, const std::string&) { t.setOutvw(kRam, false); }},
+      {"company switched to first in, first out", false,
+       [](PostingFaults& t, const std::string&) { t.globals().FIFO = true; }},
+      {"sale before GST moved to another party", false,
+       [](PostingFaults& t, const std::string& unq) {
+         t.changeHeader("twslh", unq, {{"f_mas", kShyam}, {"date", "20170101"}});
+       }},
+      {"purchase's supplier no longer bill-wise", true,
+       [](PostingFaults& t, const std::string&) { t.setOutvw(kSupplier, false); }},
+      {"purchase before GST, company switched to first in, first out", true,
+       [](PostingFaults& t, const std::string& unq) {
+         t.changeHeader("tpurh", unq, {{"date", "20170101"}});
+         t.globals().FIFO = true;
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const data::CompanyGlobals saved = globals();
+    const std::string unq = "00000" + std::to_string(++n);
+    const char* book = c.purchase ? "P01" : "S01";
+    const char* bk1 = c.purchase ? "PUR" : "SLI";
+    const std::string key = documentKey(book, unq);
+    if (c.purchase) purchaseDocument(unq, book, {{"billamt", 100}}, {{"F00", 100}});
+    else saleDocument(unq, book, {{"netamt", 100}}, {{"F00", 100}});
+    ASSERT_TRUE(post(unq, book, bk1).posted());
+    ASSERT_EQ(rowsOf(key).bills.size(), 1u);
+    c.change(*this, unq);
+    ASSERT_TRUE(post(unq, book, bk1).posted());
+    EXPECT_TRUE(rowsOf(key).bills.empty());
+    EXPECT_EQ(balanceOf(key), 0);
+    globals() = saved;
+    setOutvw(kRam, true);
+    setOutvw(kSupplier, true);
+  }
+}
+
+TEST_F(PostingFaults, MissingAccountRefusesWithItsNameAndLeavesTheLastPosting) {
+  struct Case {
+    const char* what;
+    bool purchase;
+    Values change;  // header fields changed before the second posting
+    std::function<void(PostingFaults&, const std::string& unq)> remove;
+    std::string message;
+  };
+  using T = PostingFaults;
+  using U = const std::string&;
+  const Case cases[] = {
+      {"discount after tax without a Discount account", false, {{"dramt1", 10}, {"netamt", 90}},
+       [](T& t, U) { t.globals().cddisc = ""; }, "03 Discount A/c Not Found, Document Not Posted"},
+      {"freight without a Labour account", false, {{"labour", 10}, {"netamt", 110}},
+       [](T& t, U) { t.globals().cdlbr = ""; }, "07 Labour A/c Not Found, Document Not Posted"},
+      {"cash sale without a Cash Sales account", false, {{"cscr", 2}},
+       [](T& t, U) { t.globals().cshsls = ""; }, "11 Cash Sales A/c Not Found, Document Not Posted"},
+      {"charges without an Additional Charges account", false, {{"addamt", 10}, {"netamt", 110}},
+       [](T& t, U) { t.globals().cdadd = ""; },
+       "16 Additional Charges in Invoice A/c Not Found, Document Not Posted"},
+      {"registration without an RTO account", false, {{"rtoamt", 10}},
+       [](T& t, U) { t.globals().cdrto = ""; }, "21 RTO A/c Not Found, Document Not Posted"},
+      {"cess without a GST cess account", false, {{"scstamt", 5}, {"netamt", 105}},
+       [](T& t, U) {
+         engine::Table& mas = t.table("mas");
+         for (mas.goTop(); !mas.eof(); mas.skip())
+           if (mas.trimmed("code") == kCess) mas.replace("gstaxac", engine::Value(0));
+       },
+       "CESS on GST Tax A/c Not Found, Document Not Posted"},
+      {"a summary row of a category the master lacks", false, {},
+       [](T& t, U unq) { t.add("twslh2", {{"unq", unq}, {"f_mstcat", "T99"}, {"tsale", 0}}); },
+       "Tax Category T99 Not Found, Document Not Posted"},
+      {"a category without its sales account", false, {},
+       [](T& t, U) {
+         engine::Table& stc = t.table("stc");
+         for (stc.goTop(); !stc.eof(); stc.skip())
+           if (stc.trimmed("code") == "F00") stc.replace("f_mass", engine::Value(""));
+       },
+       "Sales A/c of Tax Category F00 Not Found, Document Not Posted"},
+      {"cash purchase without a Cash Purchase account", true, {{"cscr", 2}},
+       [](T& t, U) { t.globals().cshpur = ""; }, "12 Cash Purchase A/c Not Found, Document Not Posted"},
+      {"other add/less without an Additional Charges account", true, {{"billamt", 101}},
+       [](T& t, U) { t.globals().cdadd = ""; },
+       "16 Additional Charges in Invoice A/c Not Found, Document Not Posted"},
+      {"reverse-charge book without a Reverse Tax account", true, {{"f_mbook", "P03"}},
+       [](T& t, U) { t.globals().cdrevtx = ""; }, "24 REVRSE TAX A/c Not Found, Document Not Posted"},
+      {"purchase before GST with freight paid and no Freight account", true,
+       {{"date", "20170101"}, {"frtpaid", 50}}, [](T& t, U) { t.globals().cdfrti = ""; },
+       "06 Freight A/c Not Found, Document Not Posted"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const data::CompanyGlobals saved = globals();
+    ui.calls.clear();
+    const std::string unq = "00000" + std::to_string(++n % 10);
+    const char* book = c.purchase ? "P01" : "S01";
+    const char* bk1 = c.purchase ? "PUR" : "SLI";
+    if (c.purchase) purchaseDocument(unq, book, {{"billamt", 100}}, {{"F00", 100}});
+    else saleDocument(unq, book, {{"netamt", 100}}, {{"F00", 100}});
+    ASSERT_TRUE(post(unq, book, bk1).posted());
+    const Snapshot before = rowsOf(documentKey(book, unq));
+
+    if (!c.change.empty()) changeHeader(c.purchase ? "tpurh" : "twslh", unq, c.change);
+    c.remove(*this, unq);
+    const bool movedBook = !c.change.empty() && c.change[0].first == "f_mbook";
+    const std::string key = documentKey(movedBook ? "P03" : book, unq);
+    const PostingResult refused = post(unq, movedBook ? "P03" : book, bk1);
+    EXPECT_EQ(refused.outcome, PostingOutcome::Refused);
+    EXPECT_EQ(refused.message, c.message);
+    ASSERT_EQ(ui.callsOf(ScriptedUi::Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message)[0].text, c.message);
+    EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message)[0].title, "ORV:Error");
+    EXPECT_TRUE(rowsOf(documentKey(book, unq)) == before) << "nothing was changed";
+    for (const Row& r : rowsOf(key).ledger) EXPECT_FALSE(r.account.empty());
+
+    globals() = saved;
+    setField("mas", kCess, "gstaxac", 5);
+    setField("stc", "F00", "f_mass", acc('S', "F00"));
+  }
+}
+
+TEST_F(PostingFaults, NoteWhoseAcPostIsTurnedOffLosesItsRows) {
+  struct Case {
+    const char* what;
+    const char* date;
+    int crdtype;
+  };
+  const Case cases[] = {
+      {"GST sales return", "20240610", 1},
+      {"GST discount note", "20240610", 2},
+      {"sales return before GST", "20170101", 1},
+      {"debit note before GST", "20170101", 5},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string unq = "00000" + std::to_string(++n);
+    saleDocument(unq, "SCR",
+                 {{"date", c.date}, {"crdtype", c.crdtype}, {"acpost", true}, {"netamt", 100}, {"drcode", kContra}},
+                 {{"F00", 100}});
+    const std::string key = documentKey("SCR", unq);
+    ASSERT_TRUE(post(unq, "SCR", "SCR").posted());
+    ASSERT_FALSE(rowsOf(key).ledger.empty());
+    ASSERT_EQ(rowsOf(key).bills.size(), 1u);
+    EXPECT_EQ(balanceOf(key), 0);
+
+    changeHeader("twslh", unq, {{"acpost", false}});
+    EXPECT_EQ(post(unq, "SCR", "SCR").outcome, PostingOutcome::Removed);
+    EXPECT_TRUE(rowsOf(key).ledger.empty());
+    EXPECT_TRUE(rowsOf(key).bills.empty());
+  }
+}
+
+TEST_F(PostingFaults, PostingKeepsTheCallersLocksAndReleasesOnlyItsOwn) {
+  saleDocument("000001", "S01", {{"netamt", 100}, {"cscr", 2}}, {{"F00", 100}});
+  engine::Table& header = table("twslh");
+  header.goTop();
+  const std::uint32_t recno = header.recno();
+  ASSERT_TRUE(header.tryLockRecord(recno));
+  engine::Table& olgr = table("olgr");
+  ASSERT_TRUE(olgr.tryLockTable());
+
+  ASSERT_TRUE(post("000001", "S01", "SLI").posted());
+  EXPECT_TRUE(header.holdsRecordLock(recno)) << "the caller's lock on the document";
+  EXPECT_TRUE(olgr.holdsTableLock()) << "the caller's lock on the outstanding";
+  EXPECT_FALSE(table("lgr").holdsTableLock()) << "the posting's own lock is released";
+  EXPECT_FALSE(table("tcbl").holdsTableLock());
+
+  // Another seat can lock what the posting locked, not what the caller holds.
+  auto other = engine::Table::open(table("lgr").path());
+  EXPECT_TRUE(other->tryLockTable());
+  other->unlockTable();
+  auto otherOlgr = engine::Table::open(olgr.path());
+  EXPECT_FALSE(otherOlgr->tryLockTable());
+  olgr.unlockTable();
+  header.unlockRecord(recno);
+}
+
+TEST_F(PostingFaults, EachSourceHasAKeyFormOfItsOwn) {
+  const std::string unq = "000042";
+  const std::set<std::string> keys = {documentKey("S01", unq), challanKey(unq), registrationChargeKey(unq),
+                                      challanChargeKey(unq), vehicleRegistrationKey(unq)};
+  EXPECT_EQ(keys.size(), 5u) << "no two sources with the same unq share a ledger key";
+  for (const std::string& k : keys) EXPECT_EQ(k.size(), 9u) << k;
+  EXPECT_EQ(automaticCashKey(unq), " 00042");
+  EXPECT_EQ(cashMirrorKey("C01", automaticCashKey(unq)), "C01 00042");
+}
+
+}  // namespace
+}  // namespace orv::programs::posting::testing
+
+namespace orv::programs::posting::testing {
+namespace {
+
+TEST_F(PostingFaults, UnpostingADocumentRemovesEveryRowItsPostingsWrote) {
+  saleDocument("000001", "S01", {{"netamt", 500}, {"cashrec", 100}}, {{"F00", 500}});
+  saleDocument("000002", "S01", {{"netamt", 70}}, {{"F00", 70}});
+  ASSERT_TRUE(post("000001", "S01", "SLI").posted());
+  ASSERT_TRUE(post("000002", "S01", "SLI").posted());
+  const Snapshot other = rowsOf("S01000002");
+  const inv::DocumentContext context = inv::routeDocument(session, inv::DocumentKind::SLI, "S01");
+  EXPECT_TRUE(unpostDocument(session, context, "000001"));
+  const Snapshot s = rowsOf("S01000001");
+  EXPECT_TRUE(s.ledger.empty());
+  EXPECT_TRUE(s.cash.empty());
+  EXPECT_TRUE(s.bills.empty());
+  EXPECT_TRUE(rowsOf("S01000002") == other);
+  EXPECT_FALSE(unpostDocument(session, context, "000099"));
+}
+
+}  // namespace
+}  // namespace orv::programs::posting::testing
