@@ -16,6 +16,7 @@
 
 #include "data/installation.h"
 #include "engine/error.h"
+#include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
 
 namespace {
@@ -246,6 +247,9 @@ int run(int argc, char** argv) {
       std::cout << demo.rows << " ledger rows over " << demo.accounts << " accounts\n";
     } else {
       orv::data::buildDemo(args.positional[0]);
+      const auto documents = orv::programs::accounts::postDemoDocuments(args.positional[0]);
+      std::cout << documents.invoices << " sales invoices, " << documents.bills << " purchase bills and "
+                << documents.challans << " challans posted\n";
     }
     std::cout << "Demo installation ready in " << args.positional[0] << "\n";
     return 0;
