@@ -172,6 +172,27 @@ TEST_F(AccrScreens, LedgerViewShowsBalancesAndRefusesAutomaticEntries) {
   EXPECT_EQ(messages(), std::vector<std::string>{"Autoposted Entry found, Cann't Edit"});
 }
 
+TEST_F(AccrScreens, PrintPageWritesTheSelectedAccountAndMovesToTheNext) {
+  accr::ledger screen(shell);
+  screen.pageframe->setCurrentIndex(1);
+  ASSERT_TRUE(screen.cmdprint->isEnabled());
+  // RAM has only a company opening; Branch Wise reads the branch's opening
+  // (none), so it has nothing to print and the list moves on.
+  screen.cmbprintacc->setSeleval("R00001");
+  screen.cmdprint->click();
+  EXPECT_EQ(messages(), std::vector<std::string>{"No Transaction Found"});
+  EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::OpenDocument).empty());
+  EXPECT_EQ(screen.cmbprintacc->seleval(), "S00001");
+  screen.cmdprint->click();
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::OpenDocument).size(), 1u);
+  EXPECT_EQ(screen.txtlastrow->text().toStdString(), "13");  // the block and its two blank rows
+  // Exit clears every tick of the account master.
+  add("mas", {{"code", Value("T00001")}, {"name", Value("TICKED")}, {"tik", Value("#")}});
+  screen.cmdpexit->click();
+  engine::Table& accounts = pa::companyTable(session, "mas");
+  for (accounts.goTop(); !accounts.eof(); accounts.skip()) EXPECT_EQ(accounts.trimmed("tik"), "");
+}
+
 TEST_F(AccrScreens, ClosingTheLedgerRemovesTemporaryLines) {
   add("twslh", {{"unq", Value("000010")}, {"date", Value("20240501")}, {"bn", Value("10")},
                 {"f_mas", Value("S00001")}, {"cscr", Value(2)}, {"netamt", Value(500.0)}});
