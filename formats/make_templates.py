@@ -185,14 +185,19 @@ def printed_sheet(title, with_tax):
     s.formula(f"A{r}", '"Rupees "&AWORD', 8)
     s.merges.append(f"A{r}:G{r}")
     r += 2
-    if with_tax:
-        for i, head in enumerate(["Tax Category", "Taxable", "Tax", "SGST", "CGST", "IGST"]):
-            s.text(f"{col_name(i + 2)}{r}", head, 5)
-        for k in range(TAX_ROWS):
-            d = TAX_FIRST + k
-            for i, letters in enumerate(["R", "S", "T", "U", "V", "W"]):
-                s.formula(f"{col_name(i + 2)}{r + 1 + k}", show(f"{letters}{d}"), 3 if i == 0 else 4)
-        r += TAX_ROWS + 2
+    # The tax summary: category, taxable amount and tax, and the GST parts
+    # on GST layouts.
+    heads = ["Tax Category", "Taxable", "Tax", "SGST", "CGST", "IGST"]
+    grid = ["R", "S", "T", "U", "V", "W"]
+    if not with_tax:
+        heads, grid = heads[:3], grid[:3]
+    for i, head in enumerate(heads):
+        s.text(f"{col_name(i + 2)}{r}", head, 5)
+    for k in range(TAX_ROWS):
+        d = TAX_FIRST + k
+        for i, letters in enumerate(grid):
+            s.formula(f"{col_name(i + 2)}{r + 1 + k}", show(f"{letters}{d}"), 3 if i == 0 else 4)
+    r += TAX_ROWS + 2
     s.formula(f"A{r}", '"Remarks: "&REMARK&" "&REMARKB')
     s.merges.append(f"A{r}:G{r}")
     s.formula(f"E{r + 3}", '"For "&compnm', 2)

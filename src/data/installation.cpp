@@ -359,6 +359,7 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
   fs::create_directories(data, ec);
   if (ec) throw InstallError("cannot create " + datapath + ": " + ec.message());
   createCompanyTables(StructureCatalogue::read(catalogueFile), datapath, firmcd);
+  installTemplates(dir, firmcd);  // the company's print templates
 
   appendRow(*years, {{"compname", std::string(engine::trim(year.compname))},
                      {"firmcd", firmcd},
@@ -384,6 +385,8 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
     shareOne(p, true, static_cast<gid_t>(gid));
   }
   shareInstallationFolder((fs::path(dir) / "controls").string(), gid);
+  // The templates just copied keep their source's mode until shared.
+  shareInstallationFolder((fs::path(dir) / "formats").string(), gid);
   std::error_code iniEc;
   if (fs::exists(fs::path(dir) / "orv.ini", iniEc)) shareOne(fs::path(dir) / "orv.ini", false, static_cast<gid_t>(gid));
 }
@@ -712,7 +715,6 @@ void buildDemo(const std::string& dir) {
   addCompanyYear(dir, year);
   std::string data = (fs::path(dir) / year.datapath).lexically_normal().string();
 
-  installTemplates(dir, "DT");
   setUser(data, "DT", "ADMIN", "ADMINISTRATOR", std::nullopt);
   grantRights(data, "DT", "ADMIN", "all", 1);
   setCompanySetting(data, "DT", "CADDR", "12 MARKET ROAD");

@@ -83,10 +83,12 @@ void checkCompanyCode(std::string_view firmcd);
 std::string checkDataFolder(const std::string& dir, std::string_view datapath, bool allowOutside);
 
 // Adds a row to controls\actyears.dbf and creates the year's data folder with
-// every table of the catalogue and its index tags. Refuses a company code
-// that is blank, longer than its field or not letters and digits, a period
-// that does not run forward, and a company code and data folder already
-// listed, and a data folder that checkDataFolder refuses.
+// every table of the catalogue and its index tags, and copies the print
+// templates into formats under the company code (installTemplates).
+// Refuses a company code that is blank, longer than its field or not
+// letters and digits, a period that does not run forward, a company code
+// and data folder already listed, and a data folder that checkDataFolder
+// refuses.
 void addCompanyYear(const std::string& dir, const CompanyYear& year);
 
 // Creates every table of the catalogue that the company lacks, empty, with

@@ -70,28 +70,27 @@ std::string number(double v) {
   return buf;
 }
 
-// Column number of column letters ("AB" 28); 0 when there are none.
-long lettersToColumn(std::string_view letters) {
-  long n = 0;
-  for (char c : letters) n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
-  return n;
-}
-
 struct Ref {
   long col = 0, row = 0;
 };
-// "B3", "$B$3", "B", "3".
+// "B3", "$B$3", "B", "3". Parsed in place: a report parses one reference
+// per cell written.
 Ref parseRef(std::string_view text) {
   Ref r;
-  std::string letters, digits;
+  bool any = false;
   for (char c : text) {
     if (c == '$' || c == ' ') continue;
-    if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
-    else if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-    else throw std::invalid_argument("cell reference \"" + std::string(text) + "\"");
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') {
+      r.col = r.col * 26 + (c - 'A' + 1);
+    } else if (c >= '0' && c <= '9') {
+      r.row = r.row * 10 + (c - '0');
+      any = true;
+    } else {
+      throw std::invalid_argument("cell reference \"" + std::string(text) + "\"");
+    }
   }
-  r.col = lettersToColumn(letters);
-  r.row = digits.empty() ? 0 : std::stol(digits);
+  if (!any) r.row = 0;
   return r;
 }
 
@@ -689,7 +688,7 @@ bool xlobj::selectsheet(std::string_view name) {
   return true;
 }
 
-void xlobj::printsheet(std::string_view name) {
+void xlobj::printsheet(std::string_view name, bool hideOthers) {
   Book& b = book();
   long want = b.find(name);
   if (want < 0) throw std::out_of_range("workbook has no sheet \"" + std::string(name) + "\"");
@@ -711,6 +710,11 @@ void xlobj::printsheet(std::string_view name) {
   }
   b.activate(static_cast<std::size_t>(want));
   pugi::xml_node wb = b.workbook.child("workbook");
+  long index = 0;
+  for (auto sheet : wb.child("sheets").children("sheet")) {
+    if (index++ == want) sheet.remove_attribute("state");
+    else if (hideOthers) setAttr(sheet, "state", "hidden");
+  }
   pugi::xml_node bookView = orderedChild(wb, "bookViews", kWorkbookOrder).child("workbookView");
   if (!bookView) bookView = wb.child("bookViews").append_child("workbookView");
   setAttr(bookView, "activeTab", std::to_string(want));
@@ -719,7 +723,9 @@ void xlobj::printsheet(std::string_view name) {
 
 void xlobj::formatcell(std::string_view name, double size, bool bold, bool italic, bool strike,
                        bool super, bool sub) {
-  std::string key = "font:" + std::string(name) + ":" + number(size) + ":" +
+  char sizeText[32];
+  const auto sizeEnd = std::to_chars(sizeText, sizeText + sizeof sizeText, size).ptr;
+  std::string key = "font:" + std::string(name) + ":" + std::string(sizeText, sizeEnd) + ":" +
                     std::to_string(bold) + std::to_string(italic) + std::to_string(strike) +
                     std::to_string(super) + std::to_string(sub);
   Book& b = book();

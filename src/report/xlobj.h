@@ -78,9 +78,10 @@ class xlobj {
   // which the cell operations change; false when there is none.
   [[nodiscard]] bool selectsheet(std::string_view name);
   // Makes the named sheet the active and the only selected sheet, so that
-  // printing the workbook's selection prints it alone. Throws
-  // std::out_of_range when there is no such sheet.
-  void printsheet(std::string_view name);
+  // printing the workbook's selection prints it alone; with `hideOthers`
+  // every other sheet is hidden too, for converters that print every
+  // visible sheet. Throws std::out_of_range when there is no such sheet.
+  void printsheet(std::string_view name, bool hideOthers = false);
   void formatcell(std::string_view name = "Arial", double size = 10, bool bold = false,
                   bool italic = false, bool strike = false, bool super = false,
                   bool sub = false);

@@ -32,6 +32,25 @@ controls::clist* makeList(QWidget* page, const char* name, const char* title, co
   return list;
 }
 
+// The code of the master's first visible row by name ("" for none).
+std::string firstByName(Session& session, const std::string& alias) {
+  engine::Table* t = session.workspace().byAlias(alias);
+  if (!t) return {};
+  std::string code, name;
+  bool any = false;
+  const std::uint32_t saved = t->recno();
+  for (t->goTop(); !t->eof(); t->skip()) {
+    const std::string n = t->trimmed("name");
+    if (!any || n < name) {
+      any = true;
+      name = n;
+      code = t->trimmed("code");
+    }
+  }
+  if (saved >= 1 && saved <= t->recordCount()) t->go(saved);
+  return code;
+}
+
 std::string stored(const controls::txt* box) {
   std::string t = box->value().asText();
   t.erase(t.find_last_not_of(' ') + 1);
@@ -159,6 +178,9 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   connect(cmdtptsel, &QPushButton::clicked, this, [this] { selectByTransporter(); });
   connect(pgf, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 3) showPartyList();
+    // The agent and transporter lists stand on their first entry by name.
+    if (index == 4) cmbagent->setSeleval(firstByName(shell_.session, "agt"));
+    if (index == 5) cmbtransport->setSeleval(firstByName(shell_.session, "tpt"));
   });
 
   // The copy label, the option group and the buttons.
@@ -347,6 +369,16 @@ bool invprint::eventFilter(QObject* watched, QEvent* event) {
 void openinvprint(Shell& shell, const InvoicePrintHandover& handover) {
   invprint screen(shell, handover);
   masters::runModal(shell.session, screen);
+}
+
+void printFromBrowser(Shell& shell, const InvoicePrintHandover& handover,
+                      const pp::DispatchInput& dispatch) {
+  if (!pp::printEnabled(handover.bkcode21)) return;
+  const pp::PrintTarget target = pp::printTarget(dispatch);
+  if (pp::isOutsideProgram(target)) {
+    shell.session.ui().message(pp::fallbackNote(target), "ORV::Info", MsgIcon::Information);
+  }
+  openinvprint(shell, handover);
 }
 
 }  // namespace orv::forms::inv

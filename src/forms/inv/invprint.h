@@ -17,6 +17,7 @@
 #include "controls/txt.h"
 #include "forms/dispatch.h"
 #include "programs/print/invoice_selection.h"
+#include "programs/print/print_dispatch.h"
 
 namespace orv::forms::inv {
 
@@ -78,5 +79,13 @@ class invprint : public QDialog {
 
 // Opens the screen modally.
 void openinvprint(Shell& shell, const InvoicePrintHandover& handover);
+
+// The document browser's Print: the print screen, unless the book's layout
+// or the installation names a print program outside the system. None of
+// those exists here: their documents go to the print screen too, after a
+// note that says so (ORV::Info). Nothing happens for a book whose code does
+// not begin with "S".
+void printFromBrowser(Shell& shell, const InvoicePrintHandover& handover,
+                      const programs::print::DispatchInput& dispatch);
 
 }  // namespace orv::forms::inv

@@ -1,5 +1,7 @@
 #include "programs/print/consignee.h"
 
+#include "engine/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,11 +17,8 @@ namespace {
 
 using engine::Value;
 
-std::string trim(std::string_view t) {
-  std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
-}
+// Blanks off both ends, as a text of its own.
+std::string trim(std::string_view t) { return std::string(engine::trim(t)); }
 
 bool ewayKind(std::string_view kind) { return kind == "SLI" || kind == "SIP"; }
 

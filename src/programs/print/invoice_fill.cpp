@@ -1,9 +1,13 @@
 #include "programs/print/invoice_fill.h"
 
+#include "engine/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,11 +21,8 @@ namespace {
 
 using engine::Value;
 
-std::string trim(std::string_view t) {
-  std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
-}
+// Blanks off both ends, as a text of its own.
+std::string trim(std::string_view t) { return std::string(engine::trim(t)); }
 
 // One master or document row, or none: every getter of a missing row gives
 // an empty text or a zero, so a fill goes on past a master that is gone.
@@ -68,17 +69,20 @@ Row lookup(Session& s, std::string_view alias, std::string_view value,
   return Row(t->record());
 }
 
-// Every visible row of `alias` whose `field` is `value`, in stored order.
-std::vector<Row> rowsOf(Session& s, std::string_view alias, std::string_view field,
-                        std::string_view value) {
+// Every visible row of `t` whose `field` is `value`, in stored order.
+std::vector<Row> rowsOf(engine::Table* t, std::string_view field, std::string_view value) {
   std::vector<Row> out;
-  engine::Table* t = tableOf(s, alias);
   if (!t || trim(value).empty()) return out;
   for (std::uint32_t recno : rows::findAll(*t, {{field, value}})) {
     t->go(recno);
     out.emplace_back(t->record());
   }
   return out;
+}
+
+std::vector<Row> rowsOf(Session& s, std::string_view alias, std::string_view field,
+                        std::string_view value) {
+  return rowsOf(tableOf(s, alias), field, value);
 }
 
 std::string fixed(double v, int width, int decimals) {
@@ -483,8 +487,21 @@ class Filler {
     }
   }
 
+  // The piece-weight table, which the company opening leaves closed: opened
+  // here, shared, for the fill's own reading.
+  engine::Table* pieceTable() {
+    if (engine::Table* open = tableOf(s_, "twsl1")) return open;
+    if (!pieces_) {
+      auto it = g_.tables.find("twsl1");
+      std::error_code ec;
+      if (it == g_.tables.end() || !std::filesystem::exists(it->second, ec)) return nullptr;
+      pieces_ = engine::Table::open(it->second);
+    }
+    return pieces_.get();
+  }
+
   void pieceRows(const Row& line) {
-    std::vector<Row> pieces = rowsOf(s_, "twsl1", "eunq", line.trimmed("eunq"));
+    std::vector<Row> pieces = rowsOf(pieceTable(), "eunq", line.trimmed("eunq"));
     std::vector<std::string> texts(1);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (texts.size() > 4) break;
@@ -551,6 +568,7 @@ class Filler {
   const InvoiceFillContext& c_;
   data::CompanyGlobals& g_;
   bool multi_;
+  std::unique_ptr<engine::Table> pieces_;
   Row h_;
   long row_ = 0;
 };

@@ -52,7 +52,8 @@ PrintResult printRun(Session& session, const std::string& templatePath, PrintMod
       throw std::out_of_range("the template has no sheet \"" + std::string(kDataSheet) + "\"");
     }
     fill(xlobj);
-    xlobj.printsheet(kPrintedSheet);
+    // Printing converts every visible sheet: the data sheet is hidden then.
+    xlobj.printsheet(kPrintedSheet, mode == PrintMode::Print);
     xlobj.save();
   } catch (const std::exception& e) {
     session.ui().message("Print template " + templatePath + ": " + e.what(), "ORV::Error",

@@ -1,5 +1,7 @@
 #include "programs/print/print_template.h"
 
+#include "engine/text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -7,11 +9,8 @@
 namespace orv::programs::print {
 namespace {
 
-std::string trim(std::string_view t) {
-  std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
-}
+// Blanks off both ends, as a text of its own.
+std::string trim(std::string_view t) { return std::string(engine::trim(t)); }
 
 std::string inFormats(const TemplateRequest& r, const std::string& name) {
   return (std::filesystem::path(r.formatsFolder) / name).string();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "controls/control_ui.h"
+#include "forms/masters/master_list.h"
 #include "programs/print/invoice_fixture.h"
 
 namespace orv::forms::inv::testing {
@@ -75,6 +76,41 @@ TEST_F(InvprintTest, RefusalsKeepTheTicks) {
                                              "No Invoice selected to print",
                                              "No Agent/S.Man Selected"}));
   EXPECT_TRUE(screen.workList().ticked().empty());
+}
+
+TEST_F(InvprintTest, AgentPageStandsOnTheFirstAgentByNameAndSelectsItsInvoices) {
+  add("agt", {{"code", "000002"}, {"name", "ZUBIN SALES"}});
+  add("agt", {{"code", "000001"}, {"name", "AMIT SALES"}});
+  change("twslh", "unq", "000002", {{"f_magt", "000001"}});
+  invprint screen(shell, handover());
+  screen.pgf->setCurrentIndex(4);
+  EXPECT_EQ(screen.cmbagent->seleval(), "000001");
+  screen.txtagtfrom->setValue(engine::Value::date(invoiceDate()));
+  screen.txtagtupto->setValue(engine::Value::date(invoiceDate()));
+  screen.selectByAgent();
+  EXPECT_EQ(screen.workList().ticked(), (std::vector<std::string>{"000002"}));
+  ASSERT_EQ(screen.lstagent->list1->rowCount(), 1);
+  EXPECT_EQ(screen.lstagent->list1->cellText(0, 0), "16");
+  EXPECT_EQ(screen.lstagent->list1->cellText(0, 5), "#");
+}
+
+TEST_F(InvprintTest, PrintOfAnOutsideProgramsLayoutOpensTheScreenAfterANote) {
+  std::vector<std::string> opened;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) { opened.push_back(d.objectName().toStdString()); };
+  programs::print::DispatchInput in;
+  in.bookCode = "S01";
+  in.layoutVariant = 9;
+  printFromBrowser(shell, handover(), in);
+  in.layoutVariant = 0;
+  printFromBrowser(shell, handover(), in);
+  InvoicePrintHandover purchase = handover();
+  purchase.bkcode21 = "P01";
+  printFromBrowser(shell, purchase, in);
+  EXPECT_EQ(opened, (std::vector<std::string>{"invprint", "invprint"}));
+  auto notes = ui.callsOf(ScriptedUi::Kind::Message);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title, "ORV::Info");
+  EXPECT_EQ(notes[0].text, programs::print::fallbackNote(programs::print::PrintTarget::CompanyProgram1));
 }
 
 }  // namespace

@@ -169,6 +169,42 @@ TEST_F(InvoicePrint, DataLookingLikeAFormulaStaysText) {
   EXPECT_TRUE(x->isformula("B6"));
 }
 
+// The template with the defined names `names` taken out.
+void dropNames(const fs::path& templ, const std::vector<std::string>& names) {
+  report::XlsxPackage pkg = report::XlsxPackage::read(templ);
+  std::string wb = pkg.part("xl/workbook.xml");
+  for (const std::string& n : names) {
+    const std::size_t at = wb.find("<definedName name=\"" + n + "\">");
+    ASSERT_NE(at, std::string::npos) << n;
+    wb.erase(at, wb.find("</definedName>", at) + 14 - at);
+  }
+  pkg.set("xl/workbook.xml", wb);
+  pkg.write(templ);
+}
+
+TEST_F(InvoicePrint, OptionalNamesMayBeMissingARequiredOneIsReported) {
+  const fs::path templ = tmp.dir / "formats" / "DTINVG.xlsx";
+  dropNames(templ, {"GSTIN", "ewaybn", "VEHNo", "pgsTIN", "CESS", "AGTNAME", "JOBNO", "VEHICLE",
+                    "HYPO1", "HYPO2"});
+  PrintResult result;
+  // Mobile books write HYPO1 and HYPO2, spare-parts books JOBNO and VEHICLE,
+  // each when present.
+  for (double type : {1.0, 5.0}) {
+    change("bk", "code", "S01", {{"bktype", type}});
+    result = printInvoice(session, request(), PrintMode::Show);
+    EXPECT_TRUE(result.filled) << type;
+    EXPECT_TRUE(messages().empty()) << type;
+  }
+  dropNames(templ, {"BN"});
+  ui.calls.clear();
+  result = printInvoice(session, request(), PrintMode::Show);
+  EXPECT_FALSE(result.filled);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("ORV::Error: Print template " + templ.string()), std::string::npos);
+  EXPECT_NE(messages()[0].find("\"BN\""), std::string::npos) << messages()[0];
+  EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::OpenDocument).empty());
+}
+
 TEST_F(InvoicePrint, TwoRunsMakeTwoCopiesThatBothStay) {
   PrintResult a = printInvoice(session, request(), PrintMode::Show);
   PrintResult b = printInvoice(session, request(), PrintMode::Show);
@@ -192,8 +228,17 @@ std::string pdfText(const std::string& pdf) {
 
 TEST_F(InvoicePrint, PrintedInvoiceBecomesAPdfHoldingItsParticulars) {
   if (findProgram("soffice").empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  // A template of an installation's own whose data sheet is left visible:
+  // printing still prints the printed sheet alone.
+  const fs::path templ = tmp.dir / "formats" / "DTINVG.xlsx";
+  report::XlsxPackage pkg = report::XlsxPackage::read(templ);
+  std::string wb = pkg.part("xl/workbook.xml");
+  ASSERT_NE(wb.find(" state=\"hidden\""), std::string::npos);
+  wb.erase(wb.find(" state=\"hidden\""), std::string(" state=\"hidden\"").size());
+  pkg.set("xl/workbook.xml", wb);
+  pkg.write(templ);
   PrintResult result = printInvoice(session, request(), PrintMode::Print);
-  ASSERT_TRUE(result.filled);
+  ASSERT_TRUE(result.filled) << ::testing::PrintToString(messages());
   ASSERT_FALSE(result.pdf.empty()) << "conversion failed";
   if (!result.spooled) {
     // No printer here: the PDF is shown, with a note saying why.
@@ -212,6 +257,18 @@ TEST_F(InvoicePrint, PrintedInvoiceBecomesAPdfHoldingItsParticulars) {
   }
   // The data sheet is not printed.
   EXPECT_EQ(text.find("AWORD"), std::string::npos);
+
+  // The demo's sales book as it is made (not a GST book) prints through the
+  // company's other invoice template, tax summary included.
+  change("bk", "code", "S01", {{"gstbook", 0.0}});
+  EXPECT_EQ(fs::path(templateFor(session, request())).filename(), "DTINV.xlsx");
+  PrintResult plain = printInvoice(session, request(), PrintMode::Print);
+  ASSERT_FALSE(plain.pdf.empty());
+  const std::string plainText = pdfText(plain.pdf);
+  for (const char* want : {"A/15", "ANAND MOBILE CENTRE", "MOBILE HANDSET BASIC", "GST 12%", "360.00",
+                           "FOUR THOUSAND FIFTY ONLY"}) {
+    EXPECT_NE(plainText.find(want), std::string::npos) << want << " not in:\n" << plainText;
+  }
 }
 
 }  // namespace
