@@ -16,6 +16,8 @@
 
 #include "data/installation.h"
 #include "engine/error.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/accounts/demo_ledger.h"
 
 namespace {
 
@@ -61,10 +63,12 @@ Commands:
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
-  demo DIR
+  demo [--ledger-rows N] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
+      --ledger-rows N adds N ledger rows of sales invoices over 2,000
+      accounts, for benchmarks.
 
   --help
       Shows this text.
@@ -233,9 +237,20 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {}, {});
+    auto args = parse(argc, argv, 2, {"--ledger-rows"}, {});
     expectPositional(args, 1, command);
-    orv::data::buildDemo(args.positional[0]);
+    if (args.options.count("--ledger-rows")) {
+      const std::string& n = args.options["--ledger-rows"];
+      if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--ledger-rows takes a number of rows, not '" + n + "'");
+      auto demo = orv::programs::accounts::buildDemoLedger(args.positional[0], std::stol(n));
+      std::cout << demo.rows << " ledger rows over " << demo.accounts << " accounts\n";
+    } else {
+      orv::data::buildDemo(args.positional[0]);
+      const auto documents = orv::programs::accounts::postDemoDocuments(args.positional[0]);
+      std::cout << documents.invoices << " sales invoices, " << documents.bills << " purchase bills and "
+                << documents.challans << " challans posted\n";
+    }
     std::cout << "Demo installation ready in " << args.positional[0] << "\n";
     return 0;
   }

@@ -1,6 +1,8 @@
 #include "forms/dispatch.h"
 
 #include "data/rights.h"
+#include "forms/accr/bpt_trial.h"
+#include "forms/accr/ledger.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/masters/masacc.h"
@@ -126,11 +128,11 @@ const std::vector<DispatchEntry> kTable = {
     {"acopb", MenuAction::Screen, "acc/accopbal"},
     {"lfno", MenuAction::Screen, "acc/accintr"},
     {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},
-    {"lgr", MenuAction::Screen, "accr/ledger"},
+    {"lgr", MenuAction::Screen, "accr/ledger", nullptr, false, PdiCondition::Any, &accr::openledger},
     {"lgrsum", MenuAction::Screen, "accr/lgrsum"},
     {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }},
     {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }},
-    {"tbal", MenuAction::Screen, "accr/bpt_trial"},
+    {"tbal", MenuAction::Screen, "accr/bpt_trial", nullptr, false, PdiCondition::Any, &accr::openbpt_trial},
     {"anx", MenuAction::Screen, "accr/annex", [](G& g, Id) { g.asch21.clear(), g.grp21.clear(); }},
     {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); }},
     {"pl", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "D", "D"); }},

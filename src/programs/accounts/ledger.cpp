@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "data/company_globals.h"
+#include "data/rights.h"
 #include "engine/value.h"
 #include "lib/locks.h"
 
@@ -108,6 +110,66 @@ std::string amountText(Paise amount) {
 }
 
 std::string balanceText(Paise balance) { return amountText(balance) + (balance < 0 ? " Dr" : " Cr"); }
+
+LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  LedgerDrill drill;
+  std::string key = line.unq;
+  key.resize(9, ' ');
+  drill.book = key.substr(0, 3);
+  drill.unq = key.substr(3, 6);
+  const std::string& p = drill.book;
+
+  // The key's date is that of its first ledger row.
+  std::string date = line.date;
+  {
+    Table& ledger = companyTable(session, "lgr");
+    KeepPlace keep(ledger);
+    ledger.setOrder("unq");
+    if (ledger.seek(key, engine::CompareMode::Exact)) date = ledger.text("date");
+  }
+  const char first = p[0];
+  const bool inventory = first == 'P' || first == 'S';
+  const bool accounts = first == 'C' || first == 'B' || first == 'J';
+  if ((inventory && !g.INVTLOCKDT.empty() && date <= g.INVTLOCKDT) ||
+      (accounts && !g.ACCTLOCKDT.empty() && date <= g.ACCTLOCKDT)) {
+    session.ui().message("Invalid Date Invoked !!     ", "ORV::Info", MsgIcon::Exclamation);
+    drill.kind = LedgerDrill::Kind::Refused;
+    return drill;
+  }
+  auto open = [&](const char* screen, const char* menuid) {
+    drill.kind = LedgerDrill::Kind::Open;
+    drill.screen = screen;
+    drill.menuid = menuid;
+  };
+  const std::string two = p.substr(0, 2);
+  if (p == "CHP" || p == "RTO") {
+    open("inv/invshow_challan_rtoadd", "");
+  } else if (first == 'S' && two != "S7" && two.size() == 2 && two[1] >= '0' && two[1] <= '9') {
+    open("inv/invshowadd", "salinv");
+  } else if (p == "SCR") {
+    open("inv/scrinvshowadd", "crdrdealer");
+  } else if (p == "PCR") {
+    open("inv/pcrinvshowadd", "partycrdr");
+  } else if (first == 'P' && two[1] >= '0' && two[1] <= '7') {
+    open("inv/invshowadd", "incombill");
+  } else if (p == "INS") {
+    open("inv/insurancenoteadd", "");
+  } else if (accounts) {
+    const char* menuid = first == 'C' ? "cashbk" : first == 'B' ? "bankbk" : "jrnbvc";
+    if (!data::getrights(session, g.usercd, menuid, "146")) {
+      drill.kind = LedgerDrill::Kind::Refused;
+      return drill;
+    }
+    if (drill.unq.substr(0, 3) == "   " || account.substr(0, 3) == p) {
+      session.ui().message("Autoposted Entry found, Cann't Edit", "ORV:Error", MsgIcon::Stop);
+      drill.kind = LedgerDrill::Kind::Refused;
+      return drill;
+    }
+    open(first == 'J' ? "acc/jrnlshowadd" : "acc/accshowadd", menuid);
+  }
+  return drill;
+}
 
 int postDueChallans(Session& session) {
   Table& ledger = companyTable(session, "lgr");

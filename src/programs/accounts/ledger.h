@@ -59,6 +59,27 @@ std::string balanceText(Paise balance);
 // A magnitude in 12 characters with two decimals.
 std::string amountText(Paise amount);
 
+// What a double click on a ledger line leads to.
+struct LedgerDrill {
+  enum class Kind {
+    Refused,  // a lock date, a missing right or an automatic entry; told
+    Open,     // `screen` under `menuid`, then the view is computed again
+    Nothing,  // no screen for the key; the view is computed again
+  } kind = Kind::Nothing;
+  std::string screen;  // "inv/invshowadd", "acc/accshowadd", ...
+  std::string menuid;
+  std::string book;    // characters 1 to 3 of the key
+  std::string unq;     // characters 4 to 9
+};
+
+// The drill-down of a line of `account`'s ledger: the lock dates
+// (INVTLOCKDT for purchase and sales keys, ACCTLOCKDT for cash, bank and
+// journal keys, by the date of the key's first ledger row: "Invalid Date
+// Invoked !!     "), the screen the key's prefix opens, and for cash, bank
+// and journal lines the edit right "146" of their menu id and the refusal
+// of automatic entries ("Autoposted Entry found, Cann't Edit").
+LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line);
+
 // "Post Due Challan To Ledger": replaces the "SIP" lines by one debit line
 // per challan not billed, or billed by an invoice dated after the last sales
 // document's date, for the working branch. Returns the lines written.

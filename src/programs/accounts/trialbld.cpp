@@ -1,5 +1,6 @@
 #include "programs/accounts/trialbld.h"
 
+#include <cstring>
 #include <thread>
 #include <unordered_map>
 
@@ -56,19 +57,88 @@ bool unusualSign(const std::string& ownSchedule, int pschtype, Paise balance) {
   }
 }
 
+// Sums by account code for codes of up to eight bytes: the code's bytes
+// packed into one word key an open-addressing table, so a ledger row costs
+// one multiply and, nearly always, one probe.
+class CodeSums {
+ public:
+  CodeSums() : keys_(kStart, kEmpty), sums_(kStart, 0) {}
+  void add(std::string_view code, Paise amount) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, code.data(), code.size());
+    std::size_t mask = keys_.size() - 1;
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    while (keys_[i] != key) {
+      if (keys_[i] == kEmpty) {
+        if (++used_ * 2 > keys_.size()) {
+          grow();
+          add(code, amount);
+          return;
+        }
+        keys_[i] = key;
+        break;
+      }
+      i = (i + 1) & mask;
+    }
+    sums_[i] += amount;
+  }
+  template <class Visit>
+  void each(std::size_t width, Visit visit) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i] == kEmpty) continue;
+      char bytes[8];
+      std::memcpy(bytes, &keys_[i], 8);
+      visit(std::string_view(bytes, width), sums_[i]);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kStart = 8192;
+  // No code of stored text is eight 0xFF bytes.
+  static constexpr std::uint64_t kEmpty = ~0ull;
+  void grow() {
+    std::vector<std::uint64_t> keys(keys_.size() * 2, kEmpty);
+    std::vector<Paise> sums(keys.size(), 0);
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t j = 0; j < keys_.size(); ++j) {
+      if (keys_[j] == kEmpty) continue;
+      std::size_t i = static_cast<std::size_t>((keys_[j] * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+      while (keys[i] != kEmpty) i = (i + 1) & mask;
+      keys[i] = keys_[j];
+      sums[i] = sums_[j];
+    }
+    keys_.swap(keys);
+    sums_.swap(sums);
+  }
+  std::vector<std::uint64_t> keys_;
+  std::vector<Paise> sums_;
+  std::size_t used_ = 0;
+};
+
 // Per-account ledger totals up to a date, from one record-order pass over
-// the ledger in parallel parts (each part sums into its own map).
+// the ledger in parallel parts (each part sums into its own table).
 std::unordered_map<std::string, Paise> ledgerTotals(Table& ledger, const std::string& asOn) {
   const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt");
   const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  std::vector<std::unordered_map<std::string_view, Paise>> partial(parts);
   const std::string_view last(asOn);
+  std::unordered_map<std::string, Paise> totals;
+  const std::size_t width = static_cast<std::size_t>(ledger.fields()[static_cast<std::size_t>(fMas)].width);
+  if (width <= 8) {
+    std::vector<CodeSums> partial(parts);
+    engine::query::scanRecords(ledger, parts, [&](unsigned part, const Record& r) {
+      if (r.raw(fDate) > last) return;
+      partial[part].add(r.raw(fMas), paiseOf(r.raw(fAmt)));
+    });
+    for (const CodeSums& m : partial)
+      m.each(width, [&](std::string_view code, Paise amount) { totals[trim(code)] += amount; });
+    return totals;
+  }
+  std::vector<std::unordered_map<std::string_view, Paise>> partial(parts);
   engine::query::scanRecords(ledger, parts, [&](unsigned part, const Record& r) {
     if (r.raw(fDate) > last) return;
     // The mapping outlives the scan, so the code's bytes can key the map.
     partial[part][r.raw(fMas)] += paiseOf(r.raw(fAmt));
   });
-  std::unordered_map<std::string, Paise> totals;
   for (const auto& m : partial)
     for (const auto& [code, amount] : m) totals[trim(code)] += amount;
   return totals;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "accounts_fixture.h"
+#include "data/installation.h"
 
 namespace orv::programs::accounts::testing {
 namespace {
@@ -111,6 +112,64 @@ TEST_F(LedgerTest, TemporaryLinesAreReplacedOnEachPressAndRemovedOnClose) {
   EXPECT_EQ(view("20240401", "20250331", "000001").lines.size(), 6u);
   removeTemporaryLines(session);
   EXPECT_EQ(view("20240401", "20250331").lines.size(), 5u);
+}
+
+}  // namespace
+}  // namespace orv::programs::accounts::testing
+
+namespace orv::programs::accounts::testing {
+namespace {
+
+// Where a double click on a ledger line leads, by its key, the lock dates,
+// the edit right and the automatic-entry rule.
+TEST_F(LedgerTest, DrillDownByKeyLockDatesRightsAndAutomaticEntries) {
+  data::grantRights(company.dataFolder.string(), "TT", "ADMIN", "all", 1);
+  globals().INVTLOCKDT = "20240430";
+  globals().ACCTLOCKDT = "20240415";
+  struct Case {
+    const char* key;
+    const char* date;
+    const char* account;
+    LedgerDrill::Kind kind;
+    const char* screen;
+    const char* message;
+  } cases[] = {
+      {"P01000001", "20240430", "P00001", LedgerDrill::Kind::Refused, "", "Invalid Date Invoked !!     "},
+      {"P01000002", "20240501", "P00001", LedgerDrill::Kind::Open, "inv/invshowadd", ""},
+      {"S01000003", "20240501", "P00001", LedgerDrill::Kind::Open, "inv/invshowadd", ""},
+      {"S71000004", "20240501", "P00001", LedgerDrill::Kind::Nothing, "", ""},
+      {"SCR000005", "20240501", "P00001", LedgerDrill::Kind::Open, "inv/scrinvshowadd", ""},
+      {"INS000006", "20240101", "P00001", LedgerDrill::Kind::Open, "inv/insurancenoteadd", ""},
+      {"RTO000007", "20240101", "P00001", LedgerDrill::Kind::Open, "inv/invshow_challan_rtoadd", ""},
+      {"SIP000008", "20240501", "P00001", LedgerDrill::Kind::Nothing, "", ""},
+      {"C01000009", "20240410", "P00001", LedgerDrill::Kind::Refused, "", "Invalid Date Invoked !!     "},
+      {"C01   010", "20240501", "P00001", LedgerDrill::Kind::Refused, "", "Autoposted Entry found, Cann't Edit"},
+      {"B01000011", "20240501", "B01BBB", LedgerDrill::Kind::Refused, "", "Autoposted Entry found, Cann't Edit"},
+      {"J01000012", "20240501", "P00001", LedgerDrill::Kind::Open, "acc/jrnlshowadd", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ui.calls.clear();
+    ledger(c.account, c.date, -10, c.key);
+    LedgerLine line;
+    line.unq = c.key;
+    line.date = c.date;
+    line.amt = -1000;
+    const LedgerDrill d = ledgerDrillDown(session, c.account, line);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.screen, c.screen);
+    const auto shown = ui.callsOf(ScriptedUi::Kind::Message);
+    EXPECT_EQ(shown.empty() ? std::string() : shown[0].text, c.message);
+  }
+}
+
+// Without the edit right of the book's menu id a cash line opens nothing.
+TEST_F(LedgerTest, CashLineNeedsTheEditRightOfItsMenuId) {
+  LedgerLine line;
+  line.unq = "C01000001";
+  line.date = "20240501";
+  EXPECT_EQ(ledgerDrillDown(session, "P00001", line).kind, LedgerDrill::Kind::Refused);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), 1);
 }
 
 }  // namespace

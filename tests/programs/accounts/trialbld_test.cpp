@@ -207,6 +207,37 @@ TEST_F(TrialBuildTest, StockFeedShowsStoredValuesAndStoresWhatIsTyped) {
   EXPECT_DOUBLE_EQ(clbal("S00001"), 450.25);
 }
 
+// With AUTOCLSTK on the stock is valued first, as on the build's date, at the
+// year's purchase rate; stock with neither opening nor purchase value is 0.
+TEST_F(TrialBuildTest, AutomaticClosingStockIsValuedAsOnTheDateAndShownInTheWindow) {
+  globals().AUTOCLSTK = true;
+  schedule("C01");
+  account("S00001", "C01");
+  category("T01", "S00001", 999);  // replaced by the valuation
+  category("T02", "S00001", 50);   // no products: 0
+  clear("prd");
+  clear("tpurl");
+  clear("twsll");
+  add("prd", {{"code", Value("A00001")}, {"name", Value("APPLE")}, {"f_mstcat", Value("T01")}});
+  add("prd", {{"code", Value("B00001")}, {"name", Value("BANANA")}, {"f_mstcat", Value("T01")}});
+  auto line = [&](const char* alias, const char* product, const char* book, const char* date, double qty, double amt) {
+    add(alias, {{"f_mprd", Value(product)}, {"f_mpack", Value("000000")}, {"f_mbook", Value(book)},
+                {"date", Value(date)}, {"qty", Value(qty)}, {"amt", Value(amt)}});
+  };
+  line("tpurl", "A00001", "P01", "20240410", 10, 1000);
+  line("tpurl", "A00001", "P01", "20240901", 10, 5000);  // after the date
+  line("twsll", "A00001", "S01", "20240420", 4, 800);
+  line("tpurl", "B00001", "P55", "20240410", 7, 700);    // another receipt: no value
+  std::vector<ClosingStockLine> shown;
+  trialbld(session, true, "20240630", [&](std::vector<ClosingStockLine>& lines) { shown = lines; });
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_DOUBLE_EQ(shown[0].clstock, 600);
+  EXPECT_DOUBLE_EQ(shown[1].clstock, 0);
+  EXPECT_DOUBLE_EQ(rowOf("stc", "T01").number("clstock"), 600);
+  EXPECT_DOUBLE_EQ(rowOf("stc", "T02").number("clstock"), 0);
+  EXPECT_DOUBLE_EQ(clbal("S00001"), 600);
+}
+
 TEST_F(TrialBuildTest, DateOmittedIsTheStoredTrialBalanceDate) {
   schedule("A01");
   account("A00001", "A01");

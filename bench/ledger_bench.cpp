@@ -1,0 +1,86 @@
+// Opening one account's ledger among a large ledger, as the ledger screen's
+// "View" computes it (openings, rows and running balances in memory).
+//
+//   ledger_bench [ROWS] [DIR]
+//
+// Builds `orv-admin demo --ledger-rows ROWS` (1,000,000 rows over 2,000
+// accounts) in DIR (a fresh temporary folder when not given), opens the
+// company, and prints the median of 21 views of a party's ledger for the
+// whole year, of the same party for the year's second half (the opening
+// summed from the rows before it), and of the sales account, which holds
+// half of all rows.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/demo_ledger.h"
+#include "programs/accounts/ledger.h"
+
+namespace pa = orv::programs::accounts;
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    body();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
+  namespace fs = std::filesystem;
+  const bool own = argc <= 2;
+  const fs::path dir = own ? fs::temp_directory_path() / ("orv_lgrbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
+  const pa::DemoLedger demo = pa::buildDemoLedger(dir.string(), rows);
+  std::printf("demo company: %ld ledger rows over %d accounts\n", demo.rows, demo.accounts);
+
+  orv::ScriptedUi ui;
+  orv::Session session(ui);
+  session.globals().installFolder = dir.string();
+  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
+  g.path = demo.dataFolder + "/";
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  g.dtbegfyr = demo.yearStart;
+  g.dtendfyr = demo.yearEnd;
+  auto t0 = std::chrono::steady_clock::now();
+  orv::data::fileload(session, g, false, false);
+  const double opening = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+  const std::string half = orv::Date::fromStored(demo.yearStart).addDays(182).stored();
+  std::size_t lines = 0, salesLines = 0;
+  const double party = medianMs(21, [&] {
+    lines = pa::accountLedger(session, {"P10500", demo.yearStart, demo.yearEnd, ""}).lines.size();
+  });
+  const double partyHalf = medianMs(21, [&] {
+    pa::accountLedger(session, {"P10500", half, demo.yearEnd, "000000"});
+  });
+  const double sales = medianMs(5, [&] {
+    salesLines = pa::accountLedger(session, {"S00001", demo.yearStart, demo.yearEnd, ""}).lines.size();
+  });
+  std::printf("%-58s %9.1f ms\n", "opening the company (fileload, ledger tags from the .cdx)", opening);
+  std::printf("%-58s %9.2f ms  (%zu lines)\n", "a party's ledger, whole year, all branches", party, lines);
+  std::printf("%-58s %9.2f ms\n", "the same party, second half, one branch", partyHalf);
+  std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, whole year", sales, salesLines);
+  session.workspace().closeAll();
+  if (own) fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,162 @@
+// The trial balance build over a large ledger, beside the plain scans it is
+// measured against and SQLite on the same rows.
+//
+//   trialbld_bench [ROWS] [DIR]
+//
+// Builds `orv-admin demo --ledger-rows ROWS` (1,000,000 rows over 2,000
+// accounts) in DIR (a fresh temporary folder when not given), opens the
+// company as the desktop program does, and prints the median of 7 runs of:
+// the whole build; a record-order scan summing `amt` per account up to a
+// date; query::groupSum doing the same; and SQLite 3 (in memory) with the
+// same rows, without an index and with a covering index on
+// (account, date, amount).
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "engine/query.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/demo_ledger.h"
+#include "programs/accounts/money.h"
+#include "programs/accounts/trialbld.h"
+
+namespace pa = orv::programs::accounts;
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& setup, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    if (setup) setup();
+    auto t0 = std::chrono::steady_clock::now();
+    body();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
+  namespace fs = std::filesystem;
+  const bool own = argc <= 2;
+  const fs::path dir = own ? fs::temp_directory_path() / ("orv_tbbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
+  pa::DemoLedger demo;
+  auto t0 = std::chrono::steady_clock::now();
+  demo = pa::buildDemoLedger(dir.string(), rows);
+  std::printf("demo company: %ld ledger rows over %d accounts, built in %.1f s\n", demo.rows, demo.accounts,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+
+  orv::ScriptedUi ui;
+  orv::Session session(ui);
+  session.globals().installFolder = dir.string();
+  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
+  g.path = demo.dataFolder + "/";
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  g.dtbegfyr = demo.yearStart;
+  g.dtendfyr = demo.yearEnd;
+  orv::data::fileload(session, g, false, false);
+  const std::string asOn = demo.yearEnd;
+
+  orv::engine::Table& ledger = pa::companyTable(session, "lgr");
+  orv::engine::Table& accounts = pa::companyTable(session, "mas");
+  const int runs = 7;
+
+  // The whole build, with every stored figure to write (the balances are
+  // cleared before each run, outside the timing) and again with the stored
+  // figures already current.
+  auto clear = [&] {
+    for (accounts.goTop(); !accounts.eof(); accounts.skip())
+      if (accounts.number("clbal") != 0) accounts.replace("clbal", orv::engine::Value(0.0));
+  };
+  const double build = medianMs(runs, clear, [&] { pa::trialbld(session, false, asOn); });
+  const double rebuild = medianMs(runs, {}, [&] { pa::trialbld(session, false, asOn); });
+
+  // A plain record-order scan through the engine: per-account sum up to a date.
+  const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt");
+  std::size_t groups = 0;
+  const double scan = medianMs(runs, {}, [&] {
+    std::unordered_map<std::string, double> sums;
+    ledger.setOrder("");
+    for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
+      orv::engine::Record r = ledger.record();
+      if (r.raw(fDate) > std::string_view(asOn)) continue;
+      sums[std::string(r.raw(fMas))] += r.number(fAmt);
+    }
+    groups = sums.size();
+  });
+  std::size_t grouped = 0;
+  const double groupSum = medianMs(runs, {}, [&] {
+    auto out = orv::engine::query::groupSum(ledger, {"f_mas"}, {"amt"}, [&](const orv::engine::Record& r) {
+      return r.raw(fDate) <= std::string_view(asOn);
+    });
+    grouped = out->recordCount();
+  });
+
+  // SQLite on the same rows.
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  check(sqlite3_exec(db, "CREATE TABLE zlgr(f_mas TEXT, date TEXT, amt REAL)", nullptr, nullptr, nullptr), db, "create");
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO zlgr VALUES(?,?,?)", -1, &insert, nullptr);
+  for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
+    orv::engine::Record r = ledger.record();
+    const std::string mas = r.trimmed("f_mas"), date = r.text("date");
+    sqlite3_bind_text(insert, 1, mas.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(insert, 3, r.number(fAmt));
+    check(sqlite3_step(insert), db, "insert");
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  auto sqliteSums = [&] {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT f_mas, SUM(amt) FROM zlgr WHERE date <= ? GROUP BY f_mas", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, asOn.c_str(), -1, SQLITE_TRANSIENT);
+    std::size_t n = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) ++n;
+    sqlite3_finalize(q);
+    return n;
+  };
+  std::size_t sqliteGroups = 0;
+  const double sqliteNoIndex = medianMs(runs, {}, [&] { sqliteGroups = sqliteSums(); });
+  check(sqlite3_exec(db, "CREATE INDEX covering ON zlgr(f_mas, date, amt)", nullptr, nullptr, nullptr), db, "index");
+  const double sqliteIndex = medianMs(runs, {}, [&] { sqliteGroups = sqliteSums(); });
+  sqlite3_close(db);
+
+  std::printf("sqlite %s, %u hardware threads, median of %d runs\n", sqlite3_libversion(),
+              std::thread::hardware_concurrency(), runs);
+  std::printf("%-62s %9.1f ms\n", "trialbld, whole, every stored figure rewritten", build);
+  std::printf("%-62s %9.1f ms\n", "trialbld, whole, stored figures already current", rebuild);
+  std::printf("%-62s %9.1f ms  (%zu accounts)\n", "record-order scan through the engine (goTop/skip)", scan, groups);
+  std::printf("%-62s %9.1f ms  (%zu accounts, %.2fx the scan)\n", "query::groupSum", groupSum, grouped, groupSum / scan);
+  std::printf("%-62s %9.1f ms  (%zu accounts)\n", "SQLite, no index", sqliteNoIndex, sqliteGroups);
+  std::printf("%-62s %9.1f ms\n", "SQLite, covering index (f_mas, date, amt)", sqliteIndex);
+  session.workspace().closeAll();
+  if (own) fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,252 @@
+#include "forms/accr/bpt_trialview.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "controls/lst.h"
+#include "forms/accr/ledger.h"
+#include "forms/masters/master_list.h"
+#include "programs/accounts/ledger.h"
+#include "programs/accounts/trialbld.h"
+
+namespace orv::forms::accr {
+
+namespace pa = programs::accounts;
+using engine::Field;
+using engine::Value;
+
+namespace {
+
+std::string amount12(pa::Paise p) { return pa::amountText(p); }
+
+// Accounts with a balance by name, for the "Account Search" box.
+std::unique_ptr<engine::Cursor> searchCursor(Session& session) {
+  auto out = std::make_unique<engine::Cursor>(
+      std::vector<Field>{{"name", 'C', 30, 0}, {"add1", 'C', 30, 0}, {"city", 'C', 20, 0}, {"code", 'C', 6, 0}},
+      "tbsearch");
+  auto accounts = pa::trialAccounts(session);
+  std::stable_sort(accounts.begin(), accounts.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  for (const auto& a : accounts)
+    out->appendRecord({{"name", Value(a.name)}, {"add1", Value(a.add1)}, {"city", Value(a.city)}, {"code", Value(a.code)}});
+  out->goTop();
+  return out;
+}
+
+}  // namespace
+
+bpt_trialview::bpt_trialview(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company, "BPT_TRIALVIEW.SCX") {
+  setObjectName("bpt_trialview");
+  ctx_.attach(this);
+  setWindowTitle("TRIAL BALANCE");
+  setModal(true);
+  auto* box = new QVBoxLayout(this);
+
+  auto* top = new QHBoxLayout;
+  auto* styles = new QGroupBox("Choose Style", this);
+  styles->setObjectName("optview");
+  auto* row = new QHBoxLayout(styles);
+  optview = new QButtonGroup(this);
+  const char* captions[] = {"Schedule Wise", "Name Wise", "City+Name Wise"};
+  for (int i = 0; i < 3; ++i) {
+    auto* option = new QRadioButton(captions[i], styles);
+    option->setObjectName(QString("option%1").arg(i + 1));
+    optview->addButton(option, i + 1);
+    row->addWidget(option);
+  }
+  top->addWidget(styles);
+  top->addWidget(new controls::lbl(this, "lbldate", "As on"));
+  txtdate = new controls::txt(this, "txtdate", controls::txt::Kind::Date);
+  txtdate->setMaximumWidth(110);
+  txtdate->datecheck = false;
+  top->addWidget(txtdate);
+  cmdrebuild = new controls::btn(this, "cmdrebuild", "&Rebuild Trial Balance");
+  top->addWidget(cmdrebuild);
+  top->addStretch();
+  box->addLayout(top);
+
+  auto* search = new QHBoxLayout;
+  search->addWidget(new controls::lbl(this, "lblsearch", "Account Search"));
+  cmbsearch = new controls::dropdownlst(this, "cmbsearch");
+  cmbsearch->source = [](Session& s) { return searchCursor(s); };
+  cmbsearch->ialias = "ctbsearch";
+  cmbsearch->iorder = "name";
+  cmbsearch->codevalue = "code";
+  cmbsearch->cols = 3;
+  cmbsearch->colwidth = "250,200,150";
+  cmbsearch->invokemaster = true;
+  cmbsearch->invokealias = "acc";
+  cmbsearch->setMinimumWidth(420);
+  search->addWidget(cmbsearch);
+  search->addStretch();
+  box->addLayout(search);
+
+  lstannex = new controls::clist(this, "lstannex");
+  lstannex->title = "ANNEXURE";
+  lstannex->setColnos(4);
+  lstannex->setColwdth("300,200,120,120");
+  lstannex->setColhdng("Account,City/Annexure,Dr.Balance,Cr.Balance");
+  lstannex->setMinimumHeight(300);
+  box->addWidget(lstannex, 1);
+  lstannex->list1->installEventFilter(this);
+  lstannex->InteractiveChange = [this] { rowChanged(); };
+  connect(lstannex->list1, &QTreeWidget::itemDoubleClicked, this, [this] { openRow(); });
+
+  auto* totals = new QHBoxLayout;
+  txtdr = new controls::txt(this, "txtdr");
+  txtcr = new controls::txt(this, "txtcr");
+  txtdiffdr = new controls::txt(this, "txtdiffdr");
+  txtdiffcr = new controls::txt(this, "txtdiffcr");
+  for (controls::txt* t : {txtdr, txtcr, txtdiffdr, txtdiffcr}) {
+    t->setReadOnly(true);
+    t->setAlignment(Qt::AlignRight);
+    t->setFocusPolicy(Qt::NoFocus);
+  }
+  totals->addWidget(new controls::lbl(this, "lbltotals", "Totals:"));
+  totals->addWidget(txtdr);
+  totals->addWidget(txtcr);
+  lbldiff = new controls::lbl(this, "lbldiff", "Difference in Trial Balance");
+  totals->addWidget(lbldiff);
+  totals->addWidget(txtdiffdr);
+  totals->addWidget(txtdiffcr);
+  totals->addStretch();
+  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+  totals->addWidget(cmdexit);
+  box->addLayout(totals);
+
+  connect(optview, &QButtonGroup::idClicked, this, [this](int) { readList(); });
+  connect(cmdrebuild, &QPushButton::clicked, this, [this] { rebuild(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { accept(); });
+  cmbsearch->interchange = [this] {
+    if (viewStyle() == ViewStyle::ScheduleWise) return;
+    const std::string code = cmbsearch->seleval();
+    for (int i = 0; i < rowCount(); ++i)
+      if (codes_[static_cast<std::size_t>(i)] == code) lstannex->list1->setCurrentRowIndex(i);
+  };
+  cmbsearch->setSourcetype(3);
+
+  const std::string date = shell.company.date2.empty() ? pa::trialBalanceDate(shell.session) : shell.company.date2;
+  txtdate->setValue(Value::date(date));
+  refreshView();
+  resize(1000, 640);
+}
+
+bpt_trialview::ViewStyle bpt_trialview::viewStyle() const { return static_cast<ViewStyle>(optview->checkedId()); }
+void bpt_trialview::setViewStyle(ViewStyle style) {
+  optview->button(static_cast<int>(style))->setChecked(true);
+  readList();
+}
+
+void bpt_trialview::refreshView() {
+  optview->button(1)->setChecked(true);
+  cmbsearch->refresh();
+  readList();
+}
+
+void bpt_trialview::readList() {
+  auto rows = std::make_unique<engine::Cursor>(
+      std::vector<Field>{{"name", 'C', 40, 0}, {"other", 'C', 20, 0}, {"dr", 'C', 12, 0}, {"cr", 'C', 12, 0}},
+      "tbview");
+  codes_.clear();
+  pa::Paise dr = 0, cr = 0;
+  auto add = [&](const std::string& code, const std::string& name, const std::string& other, pa::Paise balance) {
+    rows->appendRecord({{"name", Value(name)}, {"other", Value(other)},
+                        {"dr", Value(balance < 0 ? amount12(balance) : std::string())},
+                        {"cr", Value(balance < 0 ? std::string() : amount12(balance))}});
+    codes_.push_back(code);
+    (balance < 0 ? dr : cr) += balance < 0 ? -balance : balance;
+  };
+  if (viewStyle() == ViewStyle::ScheduleWise) {
+    auto schedules = pa::trialSchedules(shell_.session);
+    std::stable_sort(schedules.begin(), schedules.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& s : schedules) add(s.code, s.name, s.anex, s.balance);
+  } else {
+    auto accounts = pa::trialAccounts(shell_.session);
+    const bool byCity = viewStyle() == ViewStyle::CityNameWise;
+    std::stable_sort(accounts.begin(), accounts.end(), [byCity](const auto& a, const auto& b) {
+      if (byCity && a.city != b.city) return a.city < b.city;
+      if (a.name != b.name) return a.name < b.name;
+      return a.city < b.city;
+    });
+    for (const auto& a : accounts) add(a.code, a.name, a.city, a.balance);
+  }
+  rows->goTop();
+  lstannex->list1->setRows(*rows);
+  txtdr->setText(QString::fromStdString(pa::amountText(dr)));
+  txtcr->setText(QString::fromStdString(pa::amountText(cr)));
+  const pa::Paise diff = cr - dr;
+  lbldiff->setVisible(diff != 0);
+  txtdiffdr->setVisible(diff != 0);
+  txtdiffcr->setVisible(diff != 0);
+  txtdiffdr->setText(diff > 0 ? QString::fromStdString(pa::amountText(diff)) : QString());
+  txtdiffcr->setText(diff < 0 ? QString::fromStdString(pa::amountText(diff)) : QString());
+  if (rowCount() > 0) lstannex->list1->setCurrentRowIndex(0);
+}
+
+void bpt_trialview::rowChanged() {
+  if (viewStyle() == ViewStyle::ScheduleWise) return;
+  const int row = lstannex->list1->currentRowIndex();
+  if (row >= 0 && row < rowCount()) cmbsearch->setSeleval(codes_[static_cast<std::size_t>(row)]);
+}
+
+void bpt_trialview::openRow() {
+  const int row = lstannex->list1->currentRowIndex();
+  if (row < 0 || row >= rowCount()) return;
+  const std::string code = codes_[static_cast<std::size_t>(row)];
+  if (viewStyle() == ViewStyle::ScheduleWise) {
+    menuGlobals(shell_.session).asch21 = code;
+    menuGlobals(shell_.session).grp21.clear();
+    // The annexure screen belongs to the final accounts and is not in this version.
+    shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
+  } else {
+    if (pa::isBookAccount(code)) {
+      shell_.session.ui().message("Account Books Selected", "ORV:Error", MsgIcon::Stop);
+      return;
+    }
+    // The account's ledger, up to the stored trial balance date.
+    ledger screen(shell_);
+    const std::string to = pa::trialBalanceDate(shell_.session);
+    screen.showAccount(code, shell_.company.dtbegfyr, to.empty() ? shell_.company.dtendfyr : to);
+    masters::runModal(shell_.session, screen);
+  }
+  pa::trialbld(shell_.session, false);
+  readList();
+}
+
+void bpt_trialview::rebuild() {
+  const std::string date = txtdate->value().asText();
+  shell_.company.date2 = date;
+  pa::trialbld(shell_.session, false, date);
+  refreshView();
+}
+
+void bpt_trialview::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool bpt_trialview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstannex->list1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F5) {
+      readList();
+      return true;
+    }
+    if (key->key() == Qt::Key_F3) {
+      if (viewStyle() != ViewStyle::ScheduleWise) openRow();
+      return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      openRow();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace orv::forms::accr

@@ -1,0 +1,91 @@
+#include "forms/accr/fbclstkf.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "engine/number.h"
+#include "forms/masters/master_list.h"
+
+namespace orv::forms::accr {
+
+std::string indianAmount(double value) {
+  const double r = engine::roundHalfAway(value, 2);
+  if (r == 0) return "";
+  const long long paise = std::llround(std::fabs(r) * 100);
+  std::string whole = std::to_string(paise / 100);
+  std::string grouped;
+  // Last three digits, then groups of two.
+  int n = static_cast<int>(whole.size());
+  for (int i = 0; i < n; ++i) {
+    grouped += whole[static_cast<std::size_t>(i)];
+    const int left = n - 1 - i;
+    if (left > 0 && (left == 3 || (left > 3 && (left - 3) % 2 == 0))) grouped += ',';
+  }
+  char frac[4];
+  std::snprintf(frac, sizeof frac, "%02lld", paise % 100);
+  return (r < 0 ? "-" : "") + grouped + "." + frac;
+}
+
+namespace {
+double readAmount(const QString& text) {
+  QString t = text;
+  t.remove(',');
+  return engine::roundHalfAway(engine::parseNumber(t.trimmed().toStdString()), 2);
+}
+}  // namespace
+
+fbclstkf::fbclstkf(Shell& shell, std::vector<programs::accounts::ClosingStockLine>& lines)
+    : ctx_(shell.session, shell.company, "FBCLSTKF.SCX"), lines_(lines) {
+  setObjectName("fbclstkf");
+  ctx_.attach(this);
+  setWindowTitle("<CLOSING STOCK IN RUPEES>");
+  setModal(true);
+  auto* box = new QVBoxLayout(this);
+  grid = new QTableWidget(static_cast<int>(lines.size()), 2, this);
+  grid->setObjectName("grdstock");
+  grid->setHorizontalHeaderLabels({"Particulars", "Closing Stock"});
+  grid->verticalHeader()->hide();
+  grid->setColumnWidth(0, 320);
+  grid->setColumnWidth(1, 160);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto* name = new QTableWidgetItem(QString::fromStdString(lines[i].name));
+    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+    grid->setItem(static_cast<int>(i), 0, name);
+    auto* value = new QTableWidgetItem(QString::fromStdString(indianAmount(lines[i].clstock)));
+    value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->setItem(static_cast<int>(i), 1, value);
+  }
+  if (!lines.empty()) grid->setCurrentCell(0, 1);
+  // Reformat a typed value as the picture shows it.
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (item->column() != 1) return;
+    const QString shown = QString::fromStdString(indianAmount(readAmount(item->text())));
+    if (item->text() != shown) item->setText(shown);
+  });
+  box->addWidget(grid);
+  cmdclose = new controls::btn(this, "cmdclose", "&Close");
+  box->addWidget(cmdclose);
+  connect(cmdclose, &QPushButton::clicked, this, [this] { accept(); });
+  resize(540, 420);
+}
+
+void fbclstkf::takeValues() {
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (QTableWidgetItem* item = grid->item(static_cast<int>(i), 1)) lines_[i].clstock = readAmount(item->text());
+}
+
+void fbclstkf::done(int result) {
+  // However the window is closed, what was typed is the stock.
+  takeValues();
+  QDialog::done(result);
+}
+
+programs::accounts::ClosingStockWindow closingStockWindow(Shell& shell) {
+  return [&shell](std::vector<programs::accounts::ClosingStockLine>& lines) {
+    fbclstkf window(shell, lines);
+    masters::runModal(shell.session, window);
+    window.takeValues();
+  };
+}
+
+}  // namespace orv::forms::accr

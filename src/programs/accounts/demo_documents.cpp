@@ -1,0 +1,139 @@
+#include "programs/accounts/demo_documents.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "engine/table.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/money.h"
+#include "programs/inv/cmdcalc.h"
+
+namespace orv::programs::accounts {
+namespace {
+
+using engine::Value;
+using Row = std::vector<std::pair<std::string, Value>>;
+
+struct Item {
+  const char* product;
+  const char* category;
+  double rate;
+};
+// The demo's products with their tax categories.
+const Item kItems[] = {{"M00001", "002", 1450},
+                       {"S00001", "002", 12500},
+                       {"C00001", "001", 240},
+                       {"E00001", "001", 180},
+                       {"B00001", "001", 620}};
+
+std::string rightAligned(long n, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*ld", width, n);
+  return buf;
+}
+std::string zeroFilled(long n, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*ld", width, n);
+  return buf;
+}
+
+}  // namespace
+
+DemoDocuments postDemoDocuments(const std::string& dir) {
+  DemoDocuments made;
+  ScriptedUi ui;
+  Session session(ui);
+  session.globals().installFolder = dir;
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  {
+    auto years = engine::Table::open((std::filesystem::path(dir) / "controls" / "actyears.dbf").string());
+    years->goTop();
+    g.path = (std::filesystem::path(dir) / years->trimmed("datapath")).lexically_normal().string() + "/";
+    g.compcode = years->trimmed("firmcd");
+    g.usercd = years->trimmed("ucode");
+    g.dtbegfyr = years->text("datestrt");
+    g.dtendfyr = years->text("dateend");
+  }
+  data::fileload(session, g, false, false);
+  // Purchase posting sends a bill's labour and courier to the account of
+  // additional charges (type 16), which the demo's chart lacks.
+  if (g.cdadd.empty()) {
+    companyTable(session, "mas").appendRecord({{"code", Value("L00001")}, {"name", Value("LABOUR AND COURIER A/C")},
+                                                {"f_msch", Value("C03")}, {"atype", Value(16)}});
+    g.cdadd = "L00001";
+  }
+  const Date start = Date::fromStored(g.dtbegfyr);
+  auto add = [&](const char* alias, const Row& row) { companyTable(session, alias).appendRecord(row); };
+
+  struct Kind {
+    inv::DocumentKind kind;
+    const char* book;
+    const char* header;
+    const char* lines;
+    int every;  // a document every so many days
+  };
+  const Kind kinds[] = {{inv::DocumentKind::SLI, "S01", "twslh", "twsll", 1},
+                        {inv::DocumentKind::PUR, "P01", "tpurh", "tpurl", 3},
+                        {inv::DocumentKind::SIP, "S01", "topenh", "topenl", 5}};
+  const char* customers[] = {"A00001", "M00001"};
+  long key = 0;
+  for (const Kind& k : kinds) {
+    long number = 0;
+    for (int day = 0; day < 30; day += k.every) {
+      const std::string unq = zeroFilled(++key, 6);
+      const std::string date = start.addDays(day).stored();
+      const bool purchase = k.kind == inv::DocumentKind::PUR;
+      const std::string party = purchase ? "K00001" : customers[number % 2];
+      ++number;
+      Row header = {{"unq", Value(unq)},       {"f_mbook", Value(k.book)},  {"date", Value(date)},
+                    {"f_mbrnch", Value("000000")}, {"f_mas", Value(party)}, {"cscr", Value(1)},
+                    {"duedate", Value::date(start.addDays(day + 30).stored())}};
+      if (k.kind == inv::DocumentKind::SIP)
+        header.push_back({"psno", Value(rightAligned(number, 10))});
+      else
+        header.push_back({"bn", Value(rightAligned(number, 10))});
+      if (purchase) header.push_back({"bdate", Value::date(date)});
+      add(k.header, header);
+      for (int l = 0; l < 2; ++l) {
+        const Item& item = kItems[(number + l * 2) % 5];
+        const double qty = 1 + (number + l) % 4;
+        add(k.lines, {{"unq", Value(unq)},
+                      {"eunq", Value(unq + zeroFilled(l + 1, 3))},
+                      {"f_mbook", Value(k.book)},
+                      {"date", Value(date)},
+                      {"f_mbrnch", Value("000000")},
+                      {"f_mas", Value(party)},
+                      {"f_mprd", Value(item.product)},
+                      {"f_mpack", Value("000000")},
+                      {"f_mstcat", Value(item.category)},
+                      {"qty", Value(qty)},
+                      {"rate", Value(purchase ? item.rate * 0.8 : item.rate)},
+                      {"amt", Value(qty * (purchase ? item.rate * 0.8 : item.rate))}});
+      }
+      const inv::DocumentContext context = inv::routeDocument(session, k.kind, k.book);
+      const inv::DocumentFooter footer = inv::loadDocument(session, context, unq).footer;
+      if (purchase) {
+        // The supplier's bill amount is typed from the bill: the demo's
+        // supplier billed what the lines come to.
+        const inv::DocumentFigures figures = inv::cmdcalc(session, context, unq, footer, {});
+        engine::Table& headers = companyTable(session, k.header);
+        KeepPlace keep(headers);
+        headers.setOrder("unq");
+        if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt));
+      }
+      inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
+      (k.kind == inv::DocumentKind::SLI ? made.invoices : purchase ? made.bills : made.challans)++;
+    }
+  }
+  const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
+  made.messages = static_cast<int>(messages.size());
+  if (!messages.empty()) made.firstMessage = messages.front().text;
+  session.workspace().closeAll();
+  return made;
+}
+
+}  // namespace orv::programs::accounts

@@ -1,0 +1,21 @@
+#pragma once
+// The documents of the demo company: a month of sales invoices, purchase
+// bills and challans, saved as the entry screens save them (header and
+// lines) and totalled and posted by the same programs the screens call
+// (`cmdcalc`, which hands invoices and bills to the posting), so that a new
+// user finds figures in the ledger and the trial balance.
+#include <string>
+
+namespace orv::programs::accounts {
+
+struct DemoDocuments {
+  int invoices = 0, bills = 0, challans = 0;
+  int messages = 0;  // messages the programs showed (a refused posting)
+  std::string firstMessage;
+};
+
+// Adds the documents to the demo installation in `dir` (built by
+// data::buildDemo), dated in the first month of its year.
+DemoDocuments postDemoDocuments(const std::string& dir);
+
+}  // namespace orv::programs::accounts

@@ -1,0 +1,210 @@
+// The trial balance form and view and the account ledger screen, driven as
+// a user drives them, over a small company.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <fstream>
+#include <iterator>
+
+#include "../../controls/events.h"
+
+#include "controls/control_ui.h"
+#include "controls/lst.h"
+#include "data/company_globals.h"
+#include "data/installation.h"
+#include "forms/accr/bpt_trial.h"
+#include "forms/accr/bpt_trialview.h"
+#include "forms/accr/fbclstkf.h"
+#include "forms/accr/ledger.h"
+#include "forms/masters/master_list.h"
+#include "programs/accounts/money.h"
+#include "support/test_company.h"
+
+namespace orv::forms::accr::testing {
+namespace {
+
+using engine::Value;
+namespace pa = programs::accounts;
+
+class AccrScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
+    data::setUser(company.dataFolder.string(), "TT", "ADMIN", "ADMINISTRATOR", std::nullopt);
+    data::grantRights(company.dataFolder.string(), "TT", "ADMIN", "all", 1);
+    for (const char* alias : {"mas", "sch", "stc", "lgr", "bk", "tcbl"}) {
+      engine::Table& t = pa::companyTable(session, alias);
+      for (t.goTop(); !t.eof(); t.skip()) t.deleteRecord();
+    }
+    add("sch", {{"code", Value("A01")}, {"name", Value("CREDITORS")}});
+    add("sch", {{"code", Value("B01")}, {"name", Value("DEBTORS")}});
+    add("mas", {{"code", Value("R00001")}, {"name", Value("RAM")}, {"f_msch", Value("A01")}, {"opbal", Value(100.0)}});
+    add("mas", {{"code", Value("S00001")}, {"name", Value("SHYAM")}, {"f_msch", Value("B01")}});
+    add("mas", {{"code", Value("C01BBB")}, {"name", Value("CASH")}, {"f_msch", Value("B01")}});
+    add("bk", {{"code", Value("C01")}, {"name", Value("CASH BOOK")}});
+    add("stc", {{"code", Value("T01")}, {"name", Value("GOODS")}, {"f_masc", Value("R00001")}, {"clstock", Value(10.0)}});
+    ledger("S00001", "20240501", -40, "C01000001", "CASH SALE");
+    ledger("S00001", "20240502", -60, "C01   001", "AUTO");
+    add("tcbl", {{"unq", Value("000001")}, {"f_mbook", Value("C01")}, {"date", Value("20240501")},
+                 {"amt", Value(40.0)}, {"f_mas", Value("S00001")}});
+    session.part<masters::ModalScreens>().run = [this](QDialog& d) {
+      if (modal) modal(d);
+    };
+  }
+  void TearDown() override { session.workspace().closeAll(); }
+  void add(const char* alias, const std::vector<std::pair<std::string, Value>>& row) {
+    pa::companyTable(session, alias).appendRecord(row);
+  }
+  void ledger(const std::string& account, const std::string& date, double amt, const std::string& unq,
+              const std::string& desa) {
+    add("lgr", {{"unq", Value(unq)}, {"date", Value(date)}, {"f_mas", Value(account)}, {"amt", Value(amt)},
+                {"f_mbrnch", Value("000000")}, {"desa", Value(desa)}});
+  }
+  double clbal(const std::string& code) {
+    engine::Table& t = pa::companyTable(session, "mas");
+    for (t.goTop(); !t.eof(); t.skip())
+      if (t.trimmed("code") == code) return t.number("clbal");
+    return -1;
+  }
+  std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const auto& c : ui.callsOf(ScriptedUi::Kind::Message)) out.push_back(c.text);
+    return out;
+  }
+
+  orv::testing::TestCompany company{"orv_accr"};
+  controls::ScriptedControlUi ui;
+  Session session{ui};
+  Shell shell = shellOf(session);
+  std::function<void(QDialog&)> modal;
+};
+
+TEST_F(AccrScreens, BuildStoresTheDateTakesTheTypedStockAndPrintsTheStoredFigures) {
+  bpt_trial form(shell);
+  form.txtdate->setValue(Value::date("20240531"));
+  modal = [](QDialog& d) {
+    auto* window = qobject_cast<fbclstkf*>(&d);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "<CLOSING STOCK IN RUPEES>");
+    EXPECT_EQ(window->grid->item(0, 1)->text(), "10.00");
+    EXPECT_FALSE(window->grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    window->grid->item(0, 1)->setText("1234567.5");
+    EXPECT_EQ(window->grid->item(0, 1)->text(), "12,34,567.50");
+  };
+  form.cmdbuild->click();
+  EXPECT_EQ(pa::trialBalanceDate(session), "20240531");
+  EXPECT_DOUBLE_EQ(clbal("R00001"), 1234667.5);  // stock + opening
+  EXPECT_DOUBLE_EQ(clbal("C01BBB"), -40);         // minus its cash-book rows
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "Build Completed ...."), 1);
+
+  // A new date without building: the title carries it, the figures are the build's.
+  form.txtdate->setValue(Value::date("20240630"));
+  form.setStyle(pa::TrialPrintStyle::NameWise);
+  form.cmdprint->click();
+  auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+  ASSERT_EQ(opened.size(), 1u);
+  std::ifstream in(opened[0].text);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("TRIAL BALANCE AS ON 30/06/2024"), std::string::npos);
+  EXPECT_NE(text.find("1234667.5"), std::string::npos);
+}
+
+TEST_F(AccrScreens, BuildBeforeTheYearWarnsAndUsesOpeningsOnly) {
+  bpt_trial form(shell);
+  form.txtdate->setValue(Value::date("20240101"));
+  modal = [](QDialog&) { ADD_FAILURE() << "no stock window before the year"; };
+  form.build();
+  EXPECT_EQ(messages(), std::vector<std::string>{"TB Date Less then Starting Financial Yr Date! Only OP Bal. will be consider "});
+  EXPECT_DOUBLE_EQ(clbal("R00001"), 100);
+}
+
+TEST_F(AccrScreens, ViewListsBySchedulesAndAccountsAndRefusesTheBookAccount) {
+  pa::trialbld(session, false, "20250331");
+  bpt_trialview view(shell);
+  EXPECT_EQ(view.viewStyle(), bpt_trialview::ViewStyle::ScheduleWise);
+  ASSERT_EQ(view.rowCount(), 2);
+  EXPECT_EQ(view.codeAt(0), "A01");
+  EXPECT_EQ(view.lstannex->list1->cellText(1, 2).find_first_not_of(' ') != std::string::npos, true);
+  view.setViewStyle(bpt_trialview::ViewStyle::NameWise);
+  std::vector<std::string> codes;
+  for (int i = 0; i < view.rowCount(); ++i) codes.push_back(view.codeAt(i));
+  EXPECT_EQ(codes, (std::vector<std::string>{"C01BBB", "R00001", "S00001"}));
+  // Debits 140, credits 110: the difference shows under Cr, without sign.
+  EXPECT_FALSE(view.lbldiff->isHidden());
+  EXPECT_EQ(view.txtdiffcr->text().trimmed().toStdString(), "30.00");
+  EXPECT_EQ(view.txtdiffdr->text().toStdString(), "");
+  view.lstannex->list1->setCurrentRowIndex(0);
+  controls::testing::key(view.lstannex->list1, Qt::Key_F3);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Account Books Selected"});
+  // F3 on an account opens its ledger; closing it builds again as on the stored date.
+  pa::setTrialBalanceDate(session, "20240501");
+  bool ledgerShown = false;
+  modal = [&](QDialog& d) {
+    auto* screen = qobject_cast<accr::ledger*>(&d);
+    ASSERT_NE(screen, nullptr);
+    ledgerShown = true;
+    EXPECT_EQ(screen->shown().lines.size(), 1u);  // up to the trial balance date
+  };
+  view.setViewStyle(bpt_trialview::ViewStyle::NameWise);
+  view.lstannex->list1->setCurrentRowIndex(2);
+  controls::testing::key(view.lstannex->list1, Qt::Key_F3);
+  EXPECT_TRUE(ledgerShown);
+  EXPECT_DOUBLE_EQ(clbal("S00001"), -40);
+  EXPECT_EQ(view.viewStyle(), bpt_trialview::ViewStyle::NameWise);
+}
+
+TEST_F(AccrScreens, LedgerViewShowsBalancesAndRefusesAutomaticEntries) {
+  accr::ledger screen(shell);
+  screen.viewLedger();
+  EXPECT_EQ(screen.lstledger->list1->rowCount(), 0);  // nothing until an account is chosen
+  screen.cmbaccount->setSeleval("S00001");
+  screen.chooseAccount("S00001");
+  screen.cmdview->click();
+  ASSERT_EQ(screen.lstledger->list1->rowCount(), 2);
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 4), "      100.00");
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 5), "D");
+  EXPECT_EQ(screen.txtclosing->text().toStdString(), "      100.00 Dr");
+  screen.lstledger->list1->setCurrentRowIndex(0);
+  EXPECT_EQ(screen.txtbook->text(), "CASH BOOK");
+  EXPECT_EQ(screen.txtnar[0]->text(), "CASH SALE");
+  screen.lstledger->list1->setCurrentRowIndex(1);
+  screen.drillDown();
+  EXPECT_EQ(messages(), std::vector<std::string>{"Autoposted Entry found, Cann't Edit"});
+}
+
+TEST_F(AccrScreens, PrintPageWritesTheSelectedAccountAndMovesToTheNext) {
+  accr::ledger screen(shell);
+  screen.pageframe->setCurrentIndex(1);
+  ASSERT_TRUE(screen.cmdprint->isEnabled());
+  // RAM has only a company opening; Branch Wise reads the branch's opening
+  // (none), so it has nothing to print and the list moves on.
+  screen.cmbprintacc->setSeleval("R00001");
+  screen.cmdprint->click();
+  EXPECT_EQ(messages(), std::vector<std::string>{"No Transaction Found"});
+  EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::OpenDocument).empty());
+  EXPECT_EQ(screen.cmbprintacc->seleval(), "S00001");
+  screen.cmdprint->click();
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::OpenDocument).size(), 1u);
+  EXPECT_EQ(screen.txtlastrow->text().toStdString(), "13");  // the block and its two blank rows
+  // Exit clears every tick of the account master.
+  add("mas", {{"code", Value("T00001")}, {"name", Value("TICKED")}, {"tik", Value("#")}});
+  screen.cmdpexit->click();
+  engine::Table& accounts = pa::companyTable(session, "mas");
+  for (accounts.goTop(); !accounts.eof(); accounts.skip()) EXPECT_EQ(accounts.trimmed("tik"), "");
+}
+
+TEST_F(AccrScreens, ClosingTheLedgerRemovesTemporaryLines) {
+  add("twslh", {{"unq", Value("000010")}, {"date", Value("20240501")}, {"bn", Value("10")},
+                {"f_mas", Value("S00001")}, {"cscr", Value(2)}, {"netamt", Value(500.0)}});
+  {
+    accr::ledger screen(shell);
+    screen.cmdpostcash->click();
+    EXPECT_EQ(pa::companyTable(session, "lgr").count(), 4u);
+    screen.cmdexit->click();
+  }
+  EXPECT_EQ(pa::companyTable(session, "lgr").count(), 2u);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Posting Over"});
+}
+
+}  // namespace
+}  // namespace orv::forms::accr::testing

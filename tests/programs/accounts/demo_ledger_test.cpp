@@ -1,0 +1,108 @@
+// The benchmark demo company: its trial balance balances, and every
+// account's balance is what an outside DBF reader sums from the ledger.
+#include "programs/accounts/demo_ledger.h"
+
+#include <gtest/gtest.h>
+
+#include "data/installation.h"
+#include "programs/accounts/demo_documents.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "data/structure_catalogue.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/money.h"
+#include "programs/accounts/trialbld.h"
+#include "support/temp_dir.h"
+
+namespace orv::programs::accounts::testing {
+namespace {
+
+bool havePythonDbf() { return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0; }
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0) << command;
+  return out;
+}
+
+// Builds the trial balance of the company-year in `dataFolder` as on `asOn`
+// and compares every account's balance with the ledger summed by python-dbf
+// (the company's accounts have no openings); returns the accounts compared.
+std::size_t expectBalancedAndAgreeing(const std::filesystem::path& install, const DemoLedger& demo,
+                                      const std::string& asOn) {
+  ScriptedUi ui;
+  Session session(ui);
+  session.globals().installFolder = install.string();
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  g.path = demo.dataFolder + "/";
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  g.dtbegfyr = demo.yearStart;
+  g.dtendfyr = demo.yearEnd;
+  data::fileload(session, g, false, false);
+  trialbld(session, false, asOn);
+  std::map<std::string, Paise> ours;
+  Paise sum = 0;
+  engine::Table& accounts = companyTable(session, "mas");
+  for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
+    const Paise b = paiseOf(accounts.number("clbal"));
+    sum += b;
+    if (b != 0) ours[accounts.trimmed("code")] = b;
+  }
+  session.workspace().closeAll();
+  EXPECT_EQ(sum, 0);
+  std::map<std::string, Paise> theirs;
+  std::istringstream lines(run("/usr/bin/python3 -B '" ORV_SOURCE_DIR "/tests/programs/accounts/scripts/ledger_sums.py' '" +
+                               data::tableFile(demo.dataFolder, "DT", "zlgr") + "' " + asOn));
+  std::string code;
+  long long paise;
+  while (lines >> code >> paise) theirs[code] = paise;
+  EXPECT_EQ(ours, theirs);
+  return ours.size();
+}
+
+TEST(DemoLedger, DemoCompanysPostedDocumentsGiveABalancedTrialBalance) {
+  if (!havePythonDbf()) GTEST_SKIP() << "/usr/bin/python3 cannot import dbf (Debian package python3-dbf)";
+  orv::testing::TempDir tmp("orv_demo_documents");
+  data::buildDemo(tmp.dir.string());
+  const DemoDocuments made = postDemoDocuments(tmp.dir.string());
+  EXPECT_EQ(made.invoices, 30);
+  EXPECT_EQ(made.bills, 10);
+  EXPECT_EQ(made.challans, 6);
+  EXPECT_EQ(made.messages, 0) << made.firstMessage;
+  DemoLedger demo;
+  {
+    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
+    years->goTop();
+    demo.dataFolder = (tmp.dir / years->trimmed("datapath")).lexically_normal().string();
+    demo.yearStart = years->text("datestrt");
+    demo.yearEnd = years->text("dateend");
+  }
+  // Sales, purchases, the parties and the tax accounts at least.
+  EXPECT_GE(expectBalancedAndAgreeing(tmp.dir, demo, demo.yearEnd), 6u);
+}
+
+TEST(DemoLedger, TrialBalanceBalancesAndAgreesWithAnOutsideReader) {
+  if (!havePythonDbf()) GTEST_SKIP() << "/usr/bin/python3 cannot import dbf (Debian package python3-dbf)";
+  orv::testing::TempDir tmp("orv_demo_ledger");
+  const DemoLedger demo = buildDemoLedger(tmp.dir.string(), 3001, 40);
+  EXPECT_EQ(demo.rows, 3002);
+  EXPECT_EQ(demo.accounts, 40);
+
+  // As on a date inside the year, so that some rows fall after it.
+  EXPECT_GT(expectBalancedAndAgreeing(tmp.dir, demo, demo.yearStart.substr(0, 4) + "1015"), 30u);
+}
+
+}  // namespace
+}  // namespace orv::programs::accounts::testing
