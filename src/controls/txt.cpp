@@ -60,6 +60,15 @@ void txtbtn::paintEvent(QPaintEvent*) {
 }
 
 void txtbtn::placeAgainst(const QWidget* control) {
+  // A layout may move the box into a group box or page after the strip was
+  // made beside it: the strip follows it there, or it would be drawn in the
+  // old parent's coordinates, over other controls.
+  QWidget* home = control->parentWidget();
+  if (home && parentWidget() != home) {
+    const bool shown = !isHidden();
+    setParent(home);
+    if (shown) show();
+  }
   move(control->x() + control->width(), control->y() - 1);
   setFixedHeight(control->height() + 2);
   baseleft = x();
