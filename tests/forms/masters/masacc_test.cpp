@@ -5,6 +5,7 @@
 
 #include "engine/text.h"
 #include "forms/masters/masacc_list.h"
+#include "programs/masters/account_list.h"
 #include "forms/masters/masaccadd.h"
 #include "forms/masters/master_log.h"
 #include "masters_fixture.h"
@@ -100,7 +101,7 @@ TEST_F(AccountScreens, AccountListWorkbookOfOneSchedule) {
               {"phone1", "12345"}});
   add("mas", {{"code", "A10002"}, {"name", "AMAR"}, {"f_msch", "B02"}});
   add("mas", {{"code", "R10003"}, {"name", "RAM"}, {"f_msch", "A03"}});
-  const std::string file = printAccountList(session, company, "B02");
+  const std::string file = programs::masters::printAccountList(session, company, "B02");
   std::ifstream in(file);
   ASSERT_TRUE(in.good()) << file;
   std::stringstream ss;
