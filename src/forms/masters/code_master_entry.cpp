@@ -73,11 +73,20 @@ CodeMasterEntry::CodeMasterEntry(Shell& shell, const Layout& layout)
     if (!f.lookup.empty()) {
       auto* list = new controls::dropdownlst(this, QString::fromStdString("cmb" + f.field));
       const std::string alias = f.lookup;
-      list->source = [alias](Session& s) {
+      // A list of party accounts shows each account's tick mark, first
+      // address line and city beside its name (the tick is shown, not set
+      // here: only the chosen account is used).
+      const bool parties = alias == "mas";
+      list->source = [alias, parties](Session& s) {
         engine::Table& t = pm::openMaster(s, alias);
         return engine::query::orderBy(t, [](const engine::Record& r) { return r.text("name"); }, false, {},
-                                      {"name", "code"});
+                                      parties ? std::vector<std::string>{"name", "tik", "add1", "city", "code"}
+                                              : std::vector<std::string>{"name", "code"});
       };
+      if (parties) {
+        list->cols = 4;
+        list->colwidth = "200,20,150,100";
+      }
       list->ialias = "c" + layout.object + f.field;
       if (!f.invoke.empty()) {
         list->invokemaster = true;
