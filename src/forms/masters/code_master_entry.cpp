@@ -259,9 +259,11 @@ void layOut(QWidget* w) {
   // Widgets that place their parts themselves do so on a resize.
   QResizeEvent resized(w->size(), w->size());
   QCoreApplication::sendEvent(w, &resized);
+  // activate() places the layout in the widget's contents (a group box's
+  // title and frame excluded).
   if (QLayout* l = w->layout()) {
+    l->invalidate();
     l->activate();
-    l->setGeometry(w->rect());
   }
   for (QObject* child : w->children())
     if (auto* c = qobject_cast<QWidget*>(child); c != nullptr && !c->isWindow()) layOut(c);
