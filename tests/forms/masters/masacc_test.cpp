@@ -198,6 +198,32 @@ TEST_F(AccountScreens, ANewAccountStartsFromTheAccountStoredLastWhateverTheOrder
   EXPECT_EQ(opened, 1);
 }
 
+TEST_F(AccountScreens, BoxesAnExpenseAccountDisabledAreOpenForTheNextDebtor) {
+  add("ara", {{"code", "001"}, {"name", "PUNE"}});
+  add("mas", {{"code", "S10001"}, {"name", "SALES"}, {"f_msch", "D02"}});
+  add("mas", {{"code", "R10002"}, {"name", "RAVI"}, {"f_msch", "B02"}, {"city", "PUNE"}});
+  auto open = [&](const std::string& code) {
+    controls::MasterHandover& h = handover();
+    h.addmode = false;
+    h.frmmaster = true;
+    h.code21 = code;
+    auto entry = std::make_unique<masaccadd>(shell);
+    entry->setAttribute(Qt::WA_DontShowOnScreen);
+    entry->show();  // the boxes take their stored look here
+    return entry;
+  };
+  {
+    auto expense = open("S10001");
+    EXPECT_FALSE(expense->box("crday")->isEnabled()) << "not a party";
+    expense->reject();
+  }
+  auto debtor = open("R10002");
+  for (const char* field : {"crday", "crlimit", "rstno", "cstno", "bank", "badd", "add1", "phone1"})
+    EXPECT_TRUE(debtor->box(field)->isEnabled()) << field << " of a debtor, once shown";
+  EXPECT_EQ(std::string(engine::trim(debtor->cmbcity->seleval())), "PUNE") << "the list shows the account's city";
+  debtor->reject();
+}
+
 TEST_F(AccountScreens, MovingThroughTheListWritesNothing) {
   add("mas", {{"code", "A10001"}, {"name", "AMIT"}, {"f_msch", "B02"}, {"atype", 0}});
   add("mas", {{"code", "B10002"}, {"name", "BALU"}, {"f_msch", "B02"}, {"atype", 0}, {"gstaxac", 0}});
