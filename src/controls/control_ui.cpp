@@ -44,4 +44,9 @@ std::optional<double> ScriptedControlUi::calculator(double) {
   return next(calculatorAnswers);
 }
 
+void ScriptedControlUi::notice(QWidget*, const std::string& text, double seconds) {
+  notices.push_back(text);
+  noticeSeconds.push_back(seconds);
+}
+
 }  // namespace orv::controls

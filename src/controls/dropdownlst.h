@@ -1,8 +1,13 @@
 #pragma once
 // `dropdownlst`: the code picker wherever a field refers to a master record.
 // Collapsed it is a one-line box showing the chosen row's name with a down
-// button; focused it grows to show the rows of its query cursor. Typing
-// searches the rows by prefix; the chosen row's code is `seleval()`.
+// button, which keeps its height in every layout and is never moved;
+// focused, its list of the query cursor's rows opens over the screen below
+// the box (above it when there is not room below, in a window of its own
+// when the screen's window has not room for kMinRows rows). Typing searches
+// the rows by prefix and the open list shows the row found; the chosen
+// row's code is `seleval()`. A list whose screen assigned no code by the
+// time it shows takes the last choice, else the first row.
 //
 //     auto* party = new dropdownlst(page, "cmbparty");
 //     party->source = [](Session& s) { return partiesByName(s); };  // a Cursor
@@ -28,17 +33,22 @@
 // The last choice is written to the look store when the control is left
 // while preparing a new entry. The cursor `ialias` is closed with the control.
 //
-// Keys in the box: Up (row up, focus to the list), F5 (refresh), F2/F3 (add or
-// edit the master), Enter/Tab (leave), printable keys (prefix search; a
-// prefix that matches nothing shows "Not Found" for a second through the
-// session's Ui and keeps the previous row). In the list: F5, Enter (take the
-// row and move on), F2/F3, and for multiple choice Space (tick the row) and
-// F10 (tick all, again: untick all).
+// Keys in the box: Up / Down (row up / down, focus to the list), F5
+// (refresh), F2/F3 (add or edit the master; F3 on a blank choice adds, so it
+// needs the add right), Enter/Tab (take the row, go to the next control),
+// printable keys (prefix search; a prefix that matches nothing says "Not
+// Found" beside the box for a second without taking the keys, and keeps the
+// previous row). In the list: F5, Enter/Tab (take the row and move on),
+// F2/F3, and for multiple choice Space (tick the row) and F10 (tick all,
+// again: untick all); the ticks are the control's own (see `tikfile`). Esc
+// is the screen's.
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "controls/lst.h"
 #include "controls/screen.h"
@@ -77,7 +87,10 @@ class dropdownlst : public QWidget, public OwnControl {
   std::string prdcode;     // handed to the serial master
   bool multisele = false;
   // Multiple choice: the stem of the tick table (a company table with `code`
-  // and `tik`, "#" ticked); its file is the company's table-file global.
+  // and `tik`); ticking is on when it is set. The ticks are this control's
+  // own (one seat's choice): they show as "#" in the `tik` column of the
+  // control's cursor and are never written to the table, which every seat
+  // shares.
   std::string tikfile;
   bool tikall = false;     // F10 ticked all
   bool keyprs = false;     // a key handler runs
@@ -95,6 +108,8 @@ class dropdownlst : public QWidget, public OwnControl {
   void setSelevalNew(const std::string& code = "");   // preparing a new entry
   bool notFound() const { return notFound_; }
   void multiseleevt(bool all);
+  bool ticked(const std::string& code) const;      // ignoring case and trailing blanks
+  std::vector<std::string> tickedCodes() const;    // in the list's order
   void gotevent();
   void lostevent();
   void refresh() override;          // Refresh hook, then the query again
@@ -119,6 +134,7 @@ class dropdownlst : public QWidget, public OwnControl {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void init();
@@ -131,6 +147,8 @@ class dropdownlst : public QWidget, public OwnControl {
   void showRow();
   void collapse();
   void placeList();
+  void leaveForward();
+  bool holdsFocus(const QWidget* w) const;
   int rowHeight() const;
   int boxHeight() const;
   void invokeMaster(bool add, bool fromList);
@@ -140,6 +158,7 @@ class dropdownlst : public QWidget, public OwnControl {
   bool initialised_ = false;
   bool expanded_ = false;
   bool newEntry_ = false;
+  bool assigned_ = false;  // the screen has assigned a code
   bool notFound_ = false;
   bool internalFocus_ = false;
   int sourcetype_ = 0;
@@ -148,6 +167,7 @@ class dropdownlst : public QWidget, public OwnControl {
   bool inInterchange_ = false;  // the interchange hook is running
   std::vector<std::uint32_t> recnos_;
   std::vector<std::string> codes_, names_;
+  std::set<std::string> ticked_;  // codes, upper case, trimmed
 };
 
 }  // namespace orv::controls

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
+#include <QCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cctype>
@@ -34,6 +36,7 @@ class WaitWindow : public QDialog {
  public:
   WaitWindow(QWidget* parent, const QString& text, int ms)
       : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName("orvwait");
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(text, this);
     label->setMargin(12);
@@ -115,8 +118,13 @@ class Expression {
 QtUi::QtUi(QWidget* parent) : parent_(parent) {}
 QtUi::~QtUi() = default;
 
+// Over the screen the user works in: the top modal screen, else the active
+// window, else the window given. A message parented to a window lying
+// beneath the open screen would show behind it, out of reach.
 QWidget* QtUi::dialogParent() const {
-  return parent_ ? parent_ : QApplication::activeWindow();
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return parent_;
 }
 
 MsgAnswer QtUi::message(const std::string& text, const std::string& title, MsgIcon icon,
@@ -265,6 +273,11 @@ std::optional<double> QtUi::calculator(double start) {
   QObject::connect(keys, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return Expression(edit->text().toStdString()).value();
+}
+
+void QtUi::notice(QWidget* near, const std::string& text, double seconds) {
+  const QPoint at = near ? near->mapToGlobal(QPoint(0, near->height())) : QCursor::pos();
+  QToolTip::showText(at, q(text), near, QRect(), static_cast<int>(seconds * 1000));
 }
 
 }  // namespace orv::controls

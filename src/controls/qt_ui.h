@@ -26,7 +26,8 @@ namespace orv::controls {
 
 class QtUi : public Ui, public ControlUi {
  public:
-  // `parent` is the window dialogs centre over; none means the active window.
+  // Dialogs go over the top modal screen, else the active window, else
+  // `parent`.
   explicit QtUi(QWidget* parent = nullptr);
   ~QtUi() override;
 
@@ -49,8 +50,9 @@ class QtUi : public Ui, public ControlUi {
   std::optional<std::string> choosePopupBar(const std::string& name,
                                             const std::vector<PopupBar>& bars) override;
   std::optional<double> calculator(double start) override;
+  void notice(QWidget* near, const std::string& text, double seconds = 2.5) override;
 
-  // The window dialogs are centred over (none: the active window).
+  // The window dialogs go over when no screen is modal or active.
   void setParentWindow(QWidget* parent) { parent_ = parent; }
 
  private:

@@ -113,9 +113,10 @@ mainmenu::mainmenu(Shell& shell, const programs::MenuPages& pages, bool showPage
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(pagesColumn, 3);
   layout->addLayout(side, 2);
-  // Left only through Exit (or a utility that ends with it): no close box,
-  // Esc does nothing, and Enter never presses Exit.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // Left only through Exit (or a utility that ends with it): no title bar
+  // and no window controls, Esc and a close request do nothing, and Enter
+  // never presses Exit.
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   exit_->setAutoDefault(false);
   exit_->setDefault(false);
   search_->installEventFilter(this);

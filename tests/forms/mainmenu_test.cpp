@@ -1,5 +1,9 @@
 #include "forms/mainmenu.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <set>
 
@@ -82,6 +86,46 @@ TEST_F(MainMenuTest, AChoiceIsFoundInAnyCaseAndOpensAgainWhenChosenTwice) {
     EXPECT_EQ(m.mnulist()->topLevelItem(0)->text(0).toStdString(), "A/C LEDGER");
   });
   EXPECT_EQ(opened.size(), 2u);
+}
+
+// Enter in the "Option Choosed" box or on the list opens the option the
+// list shows (never Exit); Esc, reject (what Esc and the window's close
+// end in) and the close event leave the menu open.
+TEST_F(MainMenuTest, EnterChoosesTheListedOptionAndOnlyExitLeaves) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  withMenu([&](mainmenu& m) {
+    auto press = [](QWidget* w, int code) {
+      QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &e);
+    };
+    m.show();
+    m.searchBox()->setText("A/C");
+    emit m.searchBox()->textEdited("A/C");  // typing moves the list
+    ASSERT_NE(m.mnulist()->currentItem(), nullptr);
+    ASSERT_TRUE(m.mnulist()->currentItem()->text(0).startsWith("A/C"));
+    const std::string shown = m.mnulist()->currentItem()->text(1).toStdString();
+    const DispatchEntry* entry = findDispatch(shown, shell.company);
+    ASSERT_NE(entry, nullptr);
+    press(m.searchBox(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].screen, entry->screen);
+    // The list's row chosen with Enter on the list itself.
+    m.mnulist()->setCurrentItem(m.mnulist()->topLevelItem(0));
+    press(m.mnulist(), Qt::Key_Enter);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_FALSE(m.exited());
+
+    press(&m, Qt::Key_Escape);
+    m.reject();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&m, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_FALSE(m.exited());
+    m.exitMenu();
+    EXPECT_TRUE(m.exited());
+    EXPECT_FALSE(m.isVisible());
+  });
 }
 
 TEST_F(MainMenuTest, RightsLevelsDecideWhatOpens) {
