@@ -93,6 +93,8 @@ CodeMasterEntry::CodeMasterEntry(Shell& shell, const Layout& layout)
         list->invokealias = f.invoke;
       }
       list->setSourcetype(3);
+      // Its box keeps one height, open or closed, whatever the row around it.
+      list->setFixedHeight(list->sizeHint().height());
       form->addRow(label, list);
       choices_.back() = list;
       controls_.back() = list;

@@ -142,7 +142,7 @@ masrate::masrate(Shell& shell)
   top->addLayout(product);
   // The eleven columns of the price rows take the window's width, so the
   // unit list stands above them, beside nothing (it fits 1024 pixels).
-  lstunits->setFixedSize(220, 110);
+  lstunits->setFixedSize(240, 150);
   lstprices->setMinimumSize(11 * 85 + 60, 240);  // the last heading is wider than its column
   top->addWidget(lstunits);
   top->addWidget(lstprices, 1);

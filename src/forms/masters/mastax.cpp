@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/lbl.h"
 #include "data/rights.h"
@@ -55,7 +56,7 @@ mastax::mastax(Shell& shell) : CodeList(shell, "taxmas"), shell_(shell), ctx_(sh
   lsttype = new QListWidget(this);
   lsttype->setObjectName("lsttype");
   lsttype->addItems({"TAXABLE", "TAX FREE", "TAX PAID", "SERVICE TAX"});
-  lsttype->setFixedHeight(lsttype->sizeHintForRow(0) * 4 + 2 * lsttype->frameWidth() + 4);
+  lsttype->setFixedHeight(std::max(80, lsttype->sizeHintForRow(0) * 4 + 2 * lsttype->frameWidth() + 4));
   panel->addRow("Tax Type", lsttype);
   // The accounts, each by its name in a disabled list of all accounts.
   int n = 0;
