@@ -22,7 +22,7 @@ class mastax : public QDialog, public CodeList {
  public:
   explicit mastax(Shell& shell);
   void rebuild() override;
-  void setCurrent(int row);
+  void setCurrent(int row) override;
   const std::vector<std::string>& categories() const { return codes_; }
   // The panel's value under a caption ("Tax Type" gives the kind shown).
   std::string panel(const std::string& caption) const;
