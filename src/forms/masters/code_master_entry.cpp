@@ -73,17 +73,28 @@ CodeMasterEntry::CodeMasterEntry(Shell& shell, const Layout& layout)
     if (!f.lookup.empty()) {
       auto* list = new controls::dropdownlst(this, QString::fromStdString("cmb" + f.field));
       const std::string alias = f.lookup;
-      list->source = [alias](Session& s) {
+      // A list of party accounts shows each account's tick mark, first
+      // address line and city beside its name (the tick is shown, not set
+      // here: only the chosen account is used).
+      const bool parties = alias == "mas";
+      list->source = [alias, parties](Session& s) {
         engine::Table& t = pm::openMaster(s, alias);
         return engine::query::orderBy(t, [](const engine::Record& r) { return r.text("name"); }, false, {},
-                                      {"name", "code"});
+                                      parties ? std::vector<std::string>{"name", "tik", "add1", "city", "code"}
+                                              : std::vector<std::string>{"name", "code"});
       };
+      if (parties) {
+        list->cols = 4;
+        list->colwidth = "200,20,150,100";
+      }
       list->ialias = "c" + layout.object + f.field;
       if (!f.invoke.empty()) {
         list->invokemaster = true;
         list->invokealias = f.invoke;
       }
       list->setSourcetype(3);
+      // Its box keeps one height, open or closed, whatever the row around it.
+      list->setFixedHeight(list->sizeHint().height());
       form->addRow(label, list);
       choices_.back() = list;
       controls_.back() = list;
@@ -250,9 +261,11 @@ void layOut(QWidget* w) {
   // Widgets that place their parts themselves do so on a resize.
   QResizeEvent resized(w->size(), w->size());
   QCoreApplication::sendEvent(w, &resized);
+  // activate() places the layout in the widget's contents (a group box's
+  // title and frame excluded).
   if (QLayout* l = w->layout()) {
+    l->invalidate();
     l->activate();
-    l->setGeometry(w->rect());
   }
   for (QObject* child : w->children())
     if (auto* c = qobject_cast<QWidget*>(child); c != nullptr && !c->isWindow()) layOut(c);

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/btn.h"
@@ -33,6 +34,10 @@ enum class Choose {
 };
 
 struct EntryField {
+  EntryField(std::string field_, std::string label_, controls::txt::Kind kind_ = controls::txt::Kind::Text,
+             int maxLength_ = 0, std::string lookup_ = "", bool yesNo_ = false)
+      : field(std::move(field_)), label(std::move(label_)), kind(kind_), maxLength(maxLength_),
+        lookup(std::move(lookup_)), yesNo(yesNo_) {}
   std::string field;   // the master's field
   std::string label;
   controls::txt::Kind kind = controls::txt::Kind::Text;
@@ -58,6 +63,10 @@ bool fitsScreen(QDialog& screen, const QSize& screenSize, std::string* why = nul
 class CodeMasterEntry : public QDialog {
  public:
   struct Layout {
+    Layout(std::string object_, std::string scx_, std::string caption_, std::string alias_,
+           std::vector<EntryField> fields_)
+        : object(std::move(object_)), scx(std::move(scx_)), caption(std::move(caption_)), alias(std::move(alias_)),
+          fields(std::move(fields_)) {}
     std::string object;
     std::string scx;
     std::string caption;

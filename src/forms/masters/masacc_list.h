@@ -25,8 +25,4 @@ class masacc_list : public QDialog {
   controls::ScreenContext ctx_;
 };
 
-// Writes and opens the account list of `schedule`; returns the workbook's
-// file name.
-std::string printAccountList(Session& session, const data::CompanyGlobals& company, const std::string& schedule);
-
 }  // namespace orv::forms::masters

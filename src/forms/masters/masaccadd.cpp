@@ -286,8 +286,21 @@ void masaccadd::load() {
   pm::withRow(accounts, [&](const engine::Record& r) { return r.trimmed("code") == key; },
               [&](const engine::Record& r) {
                 if (r.number("gstaxac") == 0) choose("gstaxac", 1);
+                // The city list shows the account's own city.
+                applying_ = true;
+                cmbcity->setSeleval(r.trimmed("city"));
+                applying_ = false;
                 box("gstin")->setReadOnly(r.number("gstvrf") == 1);
               });
+}
+
+void masaccadd::showEvent(QShowEvent* e) {
+  CodeMasterEntry::showEvent(e);
+  // The boxes take their stored look when first shown, and a box that was
+  // ever shown disabled would come back disabled; the schedule's rule is
+  // applied again once they have, so a box the schedule opens stays open.
+  applyScheduleType();
+  followSalary();
 }
 
 void masaccadd::nextEntry() {

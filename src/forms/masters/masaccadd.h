@@ -34,6 +34,7 @@ class masaccadd : public CodeMasterEntry {
   void load() override;
   void nextEntry() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void newEntryDefaults();

@@ -203,6 +203,11 @@ bool masbatchadd::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void masbatchadd::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  txtrsn->setEnabled(call_.company.SRNOINBCH);
+}
+
 bool masbatchadd::expiryLeft() {
   controls::txt* box = txtexpiry;
   if (medicalMfg_ && !pm::expiryTextValid(txtmfgdate->value().asText())) box = txtmfgdate;

@@ -49,6 +49,9 @@ class masbatchadd : public QDialog {
   void loadRates();
   void openRate(bool add);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The reference box follows SRNOINBCH again once the boxes have taken
+  // their stored look.
+  void showEvent(QShowEvent* e) override;
   controls::MasterCall& call_;
   controls::ScreenContext ctx_;
   bool addmode_;

@@ -18,7 +18,7 @@ class maspack : public QDialog, public CodeList {
  public:
   explicit maspack(Shell& shell);
   void rebuild() override;
-  void setCurrent(int row);
+  void setCurrent(int row) override;
   const std::vector<std::string>& packs() const { return codes_; }
 
   controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;

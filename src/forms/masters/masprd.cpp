@@ -60,6 +60,9 @@ masprd::masprd(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company,
   setObjectName("masprd");
   ctx_.attach(this);
   setWindowTitle("Product Master");
+  // A master list: maximised, without a title bar.
+  setWindowFlag(Qt::FramelessWindowHint);
+  setWindowState(Qt::WindowMaximized);
   const int busstype = static_cast<int>(shell.company.BUSSTYPE);
   const std::string serialWord = shell.company.LBL_SERIAL.empty() ? "Serial No." : shell.company.LBL_SERIAL;
 
@@ -283,7 +286,6 @@ void masprd::keyPressEvent(QKeyEvent* e) {
 
 void openmasprd(Shell& shell) {
   masprd screen(shell);
-  screen.showMaximized();
   openSized(screen);
 }
 

@@ -140,10 +140,12 @@ masrate::masrate(Shell& shell)
   product->addWidget(new QLabel("Product", this));
   product->addWidget(cmbproduct, 1);
   top->addLayout(product);
-  auto* middle = new QHBoxLayout;
-  middle->addWidget(lstunits, 1);
-  middle->addWidget(lstprices, 5);
-  top->addLayout(middle);
+  // The eleven columns of the price rows take the window's width, so the
+  // unit list stands above them, beside nothing (it fits 1024 pixels).
+  lstunits->setFixedSize(240, 150);
+  lstprices->setMinimumSize(11 * 85 + 60, 240);  // the last heading is wider than its column
+  top->addWidget(lstunits);
+  top->addWidget(lstprices, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(chkmdversion);
   for (QWidget* w : {cmdadd, cmdedit, cmddel, cmdratelist, cmdexit}) buttons->addWidget(w);

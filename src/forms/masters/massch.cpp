@@ -1,6 +1,10 @@
 #include "forms/masters/massch.h"
 
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "engine/query.h"
@@ -16,7 +20,11 @@ namespace pm = programs::masters;
 massch::massch(Shell& shell)
     : MasterListScreen(shell, {"massch", "MASSCH.SCX", "schmas", "Schedule Master", "Schedule Master",
                                "Schedule List", "Name,Anexure", "300,20", 2}) {
+  lblname = new controls::lbl(this, "lblname", "");
   lblunder = new controls::lbl(this, "lblunder", "");
+  lblanex = new controls::lbl(this, "lblanex", "");
+  lblord = new controls::lbl(this, "lblord", "");
+  lblalt = new controls::lbl(this, "lblalt", "");
   lblaltname = new controls::lbl(this, "lblaltname", "");
   cmbalt = new controls::dropdownlst(this, "cmbalt");
   cmbalt->source = [](Session& s) {
@@ -27,8 +35,28 @@ massch::massch(Shell& shell)
   cmbalt->setSourcetype(3);
   cmdsavealt = new controls::btn(this, "cmdsavealt", "Save Alter Schedule");
   cmdclearalt = new controls::btn(this, "cmdclearalt", "Clear Alter Schedule");
-  for (QWidget* w : std::initializer_list<QWidget*>{lblunder, cmbalt, lblaltname, cmdsavealt, cmdclearalt})
-    layout()->addWidget(w);
+  // The list on the left; the read-only panel and the alternate schedule's
+  // controls on the right.
+  auto* box = static_cast<QBoxLayout*>(layout());
+  box->removeWidget(list);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(list, 3);
+  auto* side = new QVBoxLayout;
+  auto* panel = new QFormLayout;
+  int n = 0;
+  for (const auto& [caption, value] : std::initializer_list<std::pair<const char*, controls::lbl*>>{
+           {"Name", lblname}, {"Under ", lblunder}, {"Annexture", lblanex}, {"Order In Print", lblord},
+           {"Alternate Schedule", lblalt}, {"Name", lblaltname}})
+    panel->addRow(new controls::lbl(this, QString("lblcaption%1").arg(++n), caption), value);
+  side->addLayout(panel);
+  side->addWidget(cmbalt);
+  auto* altButtons = new QHBoxLayout;
+  altButtons->addWidget(cmdsavealt);
+  altButtons->addWidget(cmdclearalt);
+  side->addLayout(altButtons);
+  side->addStretch(1);
+  middle->addLayout(side, 2);
+  box->insertLayout(1, middle, 1);
   connect(cmdsavealt, &QPushButton::clicked, this, [this] { saveAlternate(); });
   connect(cmdclearalt, &QPushButton::clicked, this, [this] { clearAlternate(); });
   refreshList();
@@ -49,6 +77,17 @@ std::vector<ListRow> massch::query() {
 
 std::string massch::underText() const { return lblunder->text().toStdString(); }
 
+std::string massch::panelValue(const std::string& caption) const {
+  const controls::lbl* value = caption == "Name"                 ? lblname
+                               : caption == "Under "             ? lblunder
+                               : caption == "Annexture"          ? lblanex
+                               : caption == "Order In Print"     ? lblord
+                               : caption == "Alternate Schedule" ? lblalt
+                               : caption == "Alternate Name"     ? lblaltname
+                                                                 : nullptr;
+  return value ? value->text().toStdString() : std::string();
+}
+
 void massch::rowChanged() {
   const ListRow* row = currentRow();
   if (row == nullptr || cmbalt == nullptr) return;
@@ -61,7 +100,13 @@ void massch::rowChanged() {
   std::string alt;
   engine::Table& schedules = pm::openMaster(shell_.session, "sch");
   pm::withRow(schedules, [&](const engine::Record& r) { return r.trimmed("code") == row->code; },
-              [&](const engine::Record& r) { alt = r.trimmed("altsch"); });
+              [&](const engine::Record& r) {
+                alt = r.trimmed("altsch");
+                lblname->setText(QString::fromStdString(r.trimmed("name")));
+                lblanex->setText(QString::fromStdString(r.trimmed("anex")));
+                lblord->setText(QString::number(static_cast<int>(r.number("ord"))));
+              });
+  lblalt->setText(QString::fromStdString(alt));
   std::string altName;
   if (!alt.empty())
     pm::withRow(schedules, [&](const engine::Record& r) { return r.trimmed("code") == alt; },

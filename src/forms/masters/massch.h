@@ -15,10 +15,14 @@ class massch : public MasterListScreen {
   void saveAlternate();   // "Save Alter Schedule"
   void clearAlternate();  // "Clear Alter Schedule"
   std::string underText() const;  // the panel's "Under "
+  // The panel's read-only values: "Name", "Under ", "Annexture",
+  // "Order In Print", "Alternate Schedule" (its code) and "Alternate Name".
+  std::string panelValue(const std::string& caption) const;
 
   controls::dropdownlst* cmbalt = nullptr;
   controls::lbl* lblunder = nullptr;
   controls::lbl* lblaltname = nullptr;
+  controls::lbl *lblname = nullptr, *lblanex = nullptr, *lblord = nullptr, *lblalt = nullptr;
   controls::btn* cmdsavealt = nullptr;
   controls::btn* cmdclearalt = nullptr;
 

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "controls/lbl.h"
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/query.h"
@@ -20,6 +22,10 @@ namespace pm = programs::masters;
 
 namespace {
 
+const std::array<const char*, 8> kAccounts = {"Opening Stock A/c", "Purchase A/c",        "Sales A/c",
+                                              "Closing Stock A/c", "Tax A/c",             "Purchase Return A/c",
+                                              "Sales Return A/c",  "Purchase Out of State A/c"};
+
 std::string shown(double v, int decimals) {
   return pm::trimmedText(engine::formatNumber(v, 20, decimals).value_or(""));
 }
@@ -30,18 +36,41 @@ mastax::mastax(Shell& shell) : CodeList(shell, "taxmas"), shell_(shell), ctx_(sh
   setObjectName("mastax");
   ctx_.attach(this);
   setWindowTitle("Tax Master");
+  setWindowFlag(Qt::FramelessWindowHint);
+  setWindowState(Qt::WindowMaximized);
+  auto* heading = new controls::lbl(this, "lblheading", "Tax Master");
   list = new controls::clist(this, "lsttax");
+  list->title = "GROUP NAME";
   list->setColnos(1);
   list->setColwdth("300");
   list->setColhdng("GROUP NAME");
   list->InteractiveChange = [this] { showCurrent(); };
   auto* panel = new QFormLayout;
-  for (const char* caption : {"Tax Description", "Short Name", "Tax Rate", "CST Rate", "Surcharge Rate", "Tax Type",
-                              "Opening Stock A/c", "Purchase A/c", "Sales A/c", "Closing Stock A/c", "Tax A/c",
-                              "Purchase Return A/c", "Sales Return A/c", "Purchase Out of State A/c"}) {
+  for (const char* caption : {"Tax Description", "Short Name", "Tax Rate", "CST Rate", "Surcharge Rate"}) {
     auto* value = new QLabel(this);
     panel->addRow(caption, value);
     panel_[caption] = value;
+  }
+  // The kinds, the category's own highlighted; a click moves only the
+  // highlight.
+  lsttype = new QListWidget(this);
+  lsttype->setObjectName("lsttype");
+  lsttype->addItems({"TAXABLE", "TAX FREE", "TAX PAID", "SERVICE TAX"});
+  lsttype->setFixedHeight(std::max(80, lsttype->sizeHintForRow(0) * 4 + 2 * lsttype->frameWidth() + 4));
+  panel->addRow("Tax Type", lsttype);
+  // The accounts, each by its name in a disabled list of all accounts.
+  int n = 0;
+  for (const char* caption : kAccounts) {
+    auto* account = new controls::dropdownlst(this, QString("cmbaccount%1").arg(++n));
+    account->source = [](Session& s) {
+      return engine::query::orderBy(pm::requireTable(s, "mas"), [](const engine::Record& r) { return r.text("name"); },
+                                    false, {}, {"name", "code"});
+    };
+    account->ialias = "cmastaxacc" + std::to_string(n);
+    account->setSourcetype(3);
+    account->setEnabled(false);
+    panel->addRow(caption, account);
+    accounts_.push_back(account);
   }
   const ListButtons made = makeListButtons(this, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, {}});
   cmdadd = made.add;
@@ -49,12 +78,13 @@ mastax::mastax(Shell& shell) : CodeList(shell, "taxmas"), shell_(shell), ctx_(sh
   cmddel = made.del;
   cmdexit = made.exit;
   auto* middle = new QHBoxLayout;
-  middle->addWidget(list);
-  middle->addLayout(panel);
+  middle->addWidget(list, 1);
+  middle->addLayout(panel, 1);
   auto* buttons = new QHBoxLayout;
   for (QWidget* w : {cmdadd, cmdedit, cmddel, cmdexit}) buttons->addWidget(w);
   auto* top = new QVBoxLayout(this);
-  top->addLayout(middle);
+  top->addWidget(heading);
+  top->addLayout(middle, 1);
   top->addLayout(buttons);
   list->start();
   rebuild();
@@ -79,31 +109,32 @@ void mastax::setCurrent(int row) {
 
 void mastax::showCurrent() {
   for (auto& [caption, label] : panel_) label->clear();
+  for (controls::dropdownlst* a : accounts_) a->Text1->clear();
   const std::string code = current();
   if (code.empty()) return;
   srchcode_ = code;
   const std::optional<pm::TaxCategory> c = pm::readTaxCategory(shell_.session, code);
   if (!c) return;
-  auto accountName = [&](const std::string& account) {
-    engine::Table& mas = pm::requireTable(shell_.session, "mas");
-    mas.setOrder("code");
-    return !account.empty() && mas.seek(account) ? mas.trimmed("name") : std::string();
-  };
-  const std::array<const char*, 8> captions = {"Opening Stock A/c", "Purchase A/c",       "Sales A/c",
-                                               "Closing Stock A/c", "Tax A/c",            "Purchase Return A/c",
-                                               "Sales Return A/c",  "Purchase Out of State A/c"};
   std::map<std::string, std::string> values = {{"Tax Description", c->name},
                                                {"Short Name", c->shortName},
                                                {"Tax Rate", shown(c->strate, 2)},
                                                {"CST Rate", shown(c->cst, 2)},
-                                               {"Surcharge Rate", shown(c->scst, 2)},
-                                               {"Tax Type", pm::taxKindName(c->kind)}};
-  // An account the category does not carry shows blank, not another one.
-  for (std::size_t i = 0; i < captions.size(); ++i) values[captions[i]] = accountName(c->accounts[i]);
+                                               {"Surcharge Rate", shown(c->scst, 2)}};
   for (auto& [caption, label] : panel_) label->setText(QString::fromStdString(values[caption]));
+  const QList<QListWidgetItem*> kind =
+      lsttype->findItems(QString::fromStdString(pm::taxKindName(c->kind)), Qt::MatchExactly);
+  if (!kind.empty()) lsttype->setCurrentItem(kind.front());
+  // An account the category does not carry shows blank, not another one.
+  for (std::size_t i = 0; i < accounts_.size(); ++i) {
+    if (c->accounts[i].empty()) accounts_[i]->Text1->clear();
+    else accounts_[i]->setSeleval(c->accounts[i]);
+  }
 }
 
 std::string mastax::panel(const std::string& caption) const {
+  if (caption == "Tax Type") return lsttype->currentItem() ? lsttype->currentItem()->text().toStdString() : "";
+  for (std::size_t i = 0; i < kAccounts.size(); ++i)
+    if (caption == kAccounts[i]) return pm::trimmedText(accounts_[i]->Text1->text().toStdString());
   auto it = panel_.find(caption);
   return it == panel_.end() ? std::string() : it->second->text().toStdString();
 }
@@ -121,7 +152,6 @@ void mastax::keyPressEvent(QKeyEvent* e) {
 
 void openmastax(Shell& shell) {
   mastax screen(shell);
-  screen.showMaximized();
   openSized(screen);
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <array>
 #include <map>
 #include <string>
@@ -21,12 +22,13 @@ class mastax : public QDialog, public CodeList {
  public:
   explicit mastax(Shell& shell);
   void rebuild() override;
-  void setCurrent(int row);
+  void setCurrent(int row) override;
   const std::vector<std::string>& categories() const { return codes_; }
   // The panel's value under a caption ("Tax Type" gives the kind shown).
   std::string panel(const std::string& caption) const;
 
   controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
+  QListWidget* lsttype = nullptr;  // "Tax Type": the category's kind highlighted
 
  private:
   void showCurrent();
@@ -37,6 +39,7 @@ class mastax : public QDialog, public CodeList {
   Shell& shell_;
   controls::ScreenContext ctx_;
   std::map<std::string, QLabel*> panel_;
+  std::vector<controls::dropdownlst*> accounts_;  // the eight accounts, disabled
   std::string srchcode_;
 };
 

@@ -118,6 +118,11 @@ mastaxadd::mastaxadd(controls::MasterCall& call)
   txtname->setFocus();
 }
 
+void mastaxadd::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  applyKind();
+}
+
 void mastaxadd::applyKind() {
   const bool taxed = pm::taxKindTaxed(static_cast<pm::TaxKind>(cmbkind->currentIndex()));
   for (QWidget* w : {static_cast<QWidget*>(txtstrate), static_cast<QWidget*>(txtcst),

@@ -37,6 +37,10 @@ class mastaxadd : public QDialog {
   std::array<controls::dropdownlst*, 12> accounts;
   controls::btn *cmdsave, *cmdexit;
 
+ protected:
+  // The kind's rule again once the boxes have taken their stored look.
+  void showEvent(QShowEvent* e) override;
+
  private:
   controls::MasterCall& call_;
   controls::ScreenContext ctx_;

@@ -221,8 +221,14 @@ std::string CodeList::current() const {
 void CodeList::openEntry(bool addmode) {
   controls::MasterHandover& h = handOver(listShell_.session, addmode, current());
   controls::MasterCall call{listShell_.session, listShell_.company, h};
+  const std::string before = h.code21;
   runEntry(call);
   rebuild();
+  // The entry leaves the key it saved in `code21`: the list shows that row.
+  const std::string saved(engine::trim(h.code21));
+  if (saved.empty() || (!addmode && saved == engine::trim(before))) return;
+  for (std::size_t i = 0; i < codes_.size(); ++i)
+    if (codes_[i] == saved) setCurrent(static_cast<int>(i));
 }
 
 void CodeList::add() {

@@ -141,7 +141,8 @@ class MasterListScreen : public QDialog {
 // the hand-over values (tax categories, units, packs): each button checks
 // the user's right on the list's menu id ("136", "146", "1"); Edit and Del
 // need a current row, Del asks "Are You Sure to Delete " + the row's name;
-// the list is built again afterwards.
+// the list is built again afterwards, on the row saved last when the entry
+// saved one.
 class CodeList {
  public:
   virtual ~CodeList() = default;
@@ -151,6 +152,8 @@ class CodeList {
   // The code of the list's current row, blank when none.
   std::string current() const;
   virtual void rebuild() = 0;
+  // Makes row `row` current as the list's own change would.
+  virtual void setCurrent(int row) { list->list1->setCurrentRowIndex(row); }
 
   controls::clist* list = nullptr;
 

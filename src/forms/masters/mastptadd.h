@@ -7,6 +7,9 @@ namespace orv::forms::masters {
 class mastptadd : public CodeMasterEntry {
  public:
   explicit mastptadd(Shell& shell);
+  // Leaving the GSTIN box: a warning for a GSTIN the offline check refuses;
+  // false when it warned.
+  bool gstinLeft();
 
  protected:
   std::optional<std::string> write(const programs::masters::RowValues& values) override;

@@ -20,7 +20,7 @@ class masunitconv : public QDialog, public CodeList {
  public:
   explicit masunitconv(Shell& shell);
   void rebuild() override;
-  void setCurrent(int row);
+  void setCurrent(int row) override;
   const std::vector<std::string>& units() const { return codes_; }
   // The panel: a factor's text ("In Liters" ...) and its mode text.
   std::string factorShown(int kind) const;

@@ -9,6 +9,7 @@
 #include "engine/error.h"
 #include "lib/locks.h"
 #include "programs/masters/codes.h"
+#include "programs/masters/kinds.h"
 #include "programs/masters/master_rows.h"
 
 namespace orv::programs::masters {
@@ -102,7 +103,7 @@ bool transporterAllowed(Session& session, std::string_view name, std::string_vie
       stop(session, "Invalid GSTIN");
       return false;
     }
-    if (data::ValidateGstin(number).rfind("OK:", 0) != 0) {
+    if (!data::gstinValid(number)) {
       stop(session, "OFFLINE VALIDATION: Error in GSTIN");
       return false;
     }
@@ -188,9 +189,9 @@ void rebuildScheduleLists(Session& session) {
   const std::string order = schedules.order();
   schedules.setOrder("");
   eachRow(schedules, [&](const engine::Record& r) {
-    const double type = r.number("schtype");
-    if (type == 1) deb += "," + r.trimmed("code");
-    if (type == 2) crd += "," + r.trimmed("code");
+    const ScheduleType type = scheduleTypeOf(r.number("schtype"));
+    if (type == ScheduleType::Debtors) deb += "," + r.trimmed("code");
+    if (type == ScheduleType::Creditors) crd += "," + r.trimmed("code");
   });
   schedules.setOrder(order);
   data::CompanyGlobals& g = data::companyGlobals(session);

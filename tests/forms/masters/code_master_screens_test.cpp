@@ -8,7 +8,9 @@
 #include "forms/masters/masgdwn.h"
 #include "forms/masters/masnar.h"
 #include "forms/masters/mastpt.h"
+#include "forms/masters/mashypadd.h"
 #include "forms/masters/mastptadd.h"
+#include "engine/text.h"
 
 namespace orv::forms::masters::testing {
 namespace {
@@ -209,6 +211,36 @@ TEST_F(MasterScreens, TransporterWithABadGstinIsNotSaved) {
   screen.add();
   EXPECT_EQ(messages(), (Messages{{"OFFLINE VALIDATION: Error in GSTIN", "ORV:Error"}}));
   EXPECT_EQ(screen.rowCount(), 1);
+}
+
+TEST_F(MasterScreens, LeavingTheTransporterGstinWarnsOfABadOneOnly) {
+  const std::string good = "27AAPFU0939F1ZV";
+  struct Case {
+    std::string gstin;
+    bool warns;
+  } cases[] = {{"", false}, {good, false}, {"27AAPFU0939F1ZX", true}, {"27AAPFU", true}};
+  mastptadd entry(shell);
+  for (const Case& c : cases) {
+    ui.calls.clear();
+    entry.setText("gstin", c.gstin);
+    EXPECT_EQ(entry.gstinLeft(), !c.warns) << c.gstin;
+    EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "OFFLINE VALIDATION: Error in GSTIN"), c.warns ? 1 : 0) << c.gstin;
+  }
+}
+
+TEST_F(MasterScreens, PartyListsOfAgentsAndFinanciersShowTickAddressAndCity) {
+  add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}, {"add1", "MG ROAD"}, {"city", "PUNE"}});
+  mashypadd financier(shell);
+  controls::dropdownlst* parties = financier.choice("f_mas");
+  ASSERT_NE(parties, nullptr);
+  EXPECT_EQ(parties->cols, 4);
+  ASSERT_GE(parties->List1->rowCount(), 1);
+  int row = -1;
+  for (int i = 0; i < parties->List1->rowCount(); ++i)
+    if (parties->List1->cellText(i, 0).find("RAM TRADERS") == 0) row = i;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(engine::trim(parties->List1->cellText(row, 2)), "MG ROAD");
+  EXPECT_EQ(engine::trim(parties->List1->cellText(row, 3)), "PUNE");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Every master entry screen, laid out at 1366x768 and at 1024x768, holds
-// all its visible controls inside the screen.
+// Every master entry and list screen, laid out at 1366x768 and at
+// 1024x768, holds all its visible controls inside the screen.
 #include <QDialog>
 #include <QPixmap>
 #include <cstdlib>
@@ -28,6 +28,28 @@
 #include "forms/masters/mastaxadd.h"
 #include "forms/masters/mastptadd.h"
 #include "forms/masters/masunitconvadd.h"
+#include "forms/masters/masacc.h"
+#include "forms/masters/massch.h"
+#include "forms/masters/masbook.h"
+#include "forms/masters/mascity.h"
+#include "forms/masters/masagm.h"
+#include "forms/masters/masagt.h"
+#include "forms/masters/masfom.h"
+#include "forms/masters/maslct.h"
+#include "forms/masters/mascmp.h"
+#include "forms/masters/masnar.h"
+#include "forms/masters/mastpt.h"
+#include "forms/masters/masbranch.h"
+#include "forms/masters/mashyp.h"
+#include "forms/masters/masgdwn.h"
+#include "forms/masters/mastax.h"
+#include "forms/masters/maspack.h"
+#include "forms/masters/masunitconv.h"
+#include "forms/masters/masprdpackunit.h"
+#include "forms/masters/masprd.h"
+#include "forms/masters/masrate.h"
+#include "forms/masters/masbatch.h"
+#include "forms/masters/masacc_list.h"
 #include "masters_fixture.h"
 
 namespace orv::forms::masters::testing {
@@ -78,6 +100,31 @@ const EntryScreen kEntryScreens[] = {
      }},
 };
 
+const EntryScreen kListScreens[] = {
+    {"masacc", byShell<masacc>()},
+    {"massch", byShell<massch>()},
+    {"masbook", byShell<masbook>()},
+    {"mascity", byShell<mascity>()},
+    {"masagm", byShell<masagm>()},
+    {"masagt", byShell<masagt>()},
+    {"masfom", byShell<masfom>()},
+    {"maslct", byShell<maslct>()},
+    {"mascmp", byShell<mascmp>()},
+    {"masnar", byShell<masnar>()},
+    {"mastpt", byShell<mastpt>()},
+    {"masbranch", byShell<masbranch>()},
+    {"mashyp", byShell<mashyp>()},
+    {"masgdwn", byShell<masgdwn>()},
+    {"mastax", byShell<mastax>()},
+    {"maspack", byShell<maspack>()},
+    {"masunitconv", byShell<masunitconv>()},
+    {"masprdpackunit", byShell<masprdpackunit>()},
+    {"masprd", byShell<masprd>()},
+    {"masrate", byShell<masrate>()},
+    {"masbatch", byShell<masbatch>()},
+    {"masacc_list", byShell<masacc_list>()},
+};
+
 class EntryLayouts : public MasterScreens {
  protected:
   void SetUp() override {
@@ -104,6 +151,21 @@ TEST_F(EntryLayouts, EveryEntryScreenFitsBothScreenSizesForAddAndEdit) {
           << entry.name << " at " << desktop.width() << "x" << desktop.height() << ": " << why;
       if (const char* shots = std::getenv("ORV_LAYOUT_SHOTS"))
         screen->grab().save(QString("%1/%2-%3.png").arg(shots).arg(entry.name).arg(desktop.width()));
+    }
+  }
+}
+
+TEST_F(EntryLayouts, EveryMasterListFitsBothScreenSizes) {
+  for (const QSize desktop : {QSize(1366, 768), QSize(1024, 768)}) {
+    for (const EntryScreen& list : kListScreens) {
+      controls::MasterCall call{session, company, controls::masterHandover(session)};
+      std::unique_ptr<QDialog> screen = list.make(shell, call);
+      ASSERT_EQ(screen->objectName().toStdString(), list.name);
+      std::string why;
+      EXPECT_TRUE(fitsScreen(*screen, desktop, &why))
+          << list.name << " at " << desktop.width() << "x" << desktop.height() << ": " << why;
+      if (const char* shots = std::getenv("ORV_LAYOUT_SHOTS"))
+        screen->grab().save(QString("%1/%2-%3.png").arg(shots).arg(list.name).arg(desktop.width()));
     }
   }
 }

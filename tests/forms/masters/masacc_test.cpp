@@ -1,10 +1,13 @@
 #include "forms/masters/masacc.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <fstream>
 #include <sstream>
 
 #include "engine/text.h"
 #include "forms/masters/masacc_list.h"
+#include "programs/masters/account_list.h"
 #include "forms/masters/masaccadd.h"
 #include "forms/masters/master_log.h"
 #include "masters_fixture.h"
@@ -100,7 +103,7 @@ TEST_F(AccountScreens, AccountListWorkbookOfOneSchedule) {
               {"phone1", "12345"}});
   add("mas", {{"code", "A10002"}, {"name", "AMAR"}, {"f_msch", "B02"}});
   add("mas", {{"code", "R10003"}, {"name", "RAM"}, {"f_msch", "A03"}});
-  const std::string file = printAccountList(session, company, "B02");
+  const std::string file = programs::masters::printAccountList(session, company, "B02");
   std::ifstream in(file);
   ASSERT_TRUE(in.good()) << file;
   std::stringstream ss;
@@ -195,6 +198,81 @@ TEST_F(AccountScreens, ANewAccountStartsFromTheAccountStoredLastWhateverTheOrder
   masacc screen(shell);
   screen.add();
   EXPECT_EQ(opened, 1);
+}
+
+TEST_F(AccountScreens, BoxesAnExpenseAccountDisabledAreOpenForTheNextDebtor) {
+  add("ara", {{"code", "001"}, {"name", "PUNE"}});
+  add("mas", {{"code", "S10001"}, {"name", "SALES"}, {"f_msch", "D02"}});
+  add("mas", {{"code", "R10002"}, {"name", "RAVI"}, {"f_msch", "B02"}, {"city", "PUNE"}});
+  auto open = [&](const std::string& code) {
+    controls::MasterHandover& h = handover();
+    h.addmode = false;
+    h.frmmaster = true;
+    h.code21 = code;
+    auto entry = std::make_unique<masaccadd>(shell);
+    entry->setAttribute(Qt::WA_DontShowOnScreen);
+    entry->show();  // the boxes take their stored look here
+    return entry;
+  };
+  {
+    auto expense = open("S10001");
+    EXPECT_FALSE(expense->box("crday")->isEnabled()) << "not a party";
+    expense->reject();
+  }
+  auto debtor = open("R10002");
+  for (const char* field : {"crday", "crlimit", "rstno", "cstno", "bank", "badd", "add1", "phone1"})
+    EXPECT_TRUE(debtor->box(field)->isEnabled()) << field << " of a debtor, once shown";
+  EXPECT_EQ(std::string(engine::trim(debtor->cmbcity->seleval())), "PUNE") << "the list shows the account's city";
+  debtor->reject();
+}
+
+TEST_F(AccountScreens, LeavingKmsChecksTheGstinAgainAndTheStateListSaysItHasNoMaster) {
+  handover() = {};
+  handover().addmode = true;
+  masaccadd entry(shell);
+  struct Case {
+    const char* gstin;
+    bool warns;
+  } cases[] = {{"", false}, {"27AAPFU0939F1ZV", false}, {"27AAPFU0939F1ZX", true}};
+  for (const Case& c : cases) {
+    ui.calls.clear();
+    entry.setText("gstin", c.gstin);
+    EXPECT_EQ(entry.gstinRechecked(), !c.warns) << c.gstin;
+    EXPECT_EQ(messages().size(), c.warns ? 1u : 0u) << c.gstin;
+  }
+  ui.calls.clear();
+  for (int key : {Qt::Key_F2, Qt::Key_F3}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(entry.choice("f_mstate")->Text1, &press);
+  }
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "States are fixed: no state to add or edit"), 2);
+  EXPECT_EQ(opened, 0) << "no screen opens for a state";
+}
+
+TEST_F(AccountScreens, ChoicesAreStoredAsTheirCodes) {
+  masacc screen(shell);
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    ASSERT_EQ(entry.picklist("atype")->count(), 24);
+    EXPECT_EQ(entry.picklist("atype")->currentIndex(), -1) << "no type chosen on a new account";
+    EXPECT_EQ(entry.options("gstaxac")->checkedId(), 1) << "Other";
+    EXPECT_EQ(entry.picklist("lmtvalid")->currentText(), "No");
+    EXPECT_EQ(entry.picklist("outvw")->currentText(), "Bill-To-Bill");
+    entry.setText("name", "CGST PAYABLE");
+    entry.picklist("atype")->setCurrentIndex(4);  // "05 Vat A/c"
+    entry.options("gstaxac")->button(3)->setChecked(true);  // CGST Tax A/c
+    entry.picklist("outvw")->setCurrentIndex(1);  // Fifo
+    entry.tick("instac")->setChecked(true);
+    EXPECT_TRUE(entry.save());
+    entry.reject();
+  });
+  screen.add();
+  const engine::Record r = rowsWith("mas", "name", "CGST PAYABLE").at(0);
+  EXPECT_EQ(r.number("atype"), 5);
+  EXPECT_EQ(r.number("gstaxac"), 3);
+  EXPECT_FALSE(r.logical("outvw"));
+  EXPECT_FALSE(r.logical("lmtvalid"));
+  EXPECT_TRUE(r.logical("instac"));
+  EXPECT_TRUE(r.logical("instig")) << "follows the loan tick";
 }
 
 TEST_F(AccountScreens, MovingThroughTheListWritesNothing) {

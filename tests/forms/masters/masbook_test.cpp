@@ -74,6 +74,11 @@ TEST_F(BookScreens, ScheduleAddedHereCountsAsDebtorAfterTheRefreshAndAlternatesS
   screen.saveAlternate();
   EXPECT_EQ(rowsWith("sch", "code", "B06")[0].trimmed("altname"), "SUNDRY CREDITORS");
   EXPECT_EQ(screen.srchcode, "B06");
+  EXPECT_EQ(screen.panelValue("Name"), "BRANCH DEBTORS");
+  EXPECT_EQ(screen.panelValue("Under "), "Assets");
+  EXPECT_EQ(screen.panelValue("Order In Print"), std::to_string(static_cast<int>(rowsWith("sch", "code", "B06")[0].number("ord"))));
+  EXPECT_EQ(screen.panelValue("Alternate Schedule"), "A03");
+  EXPECT_EQ(screen.panelValue("Alternate Name"), "SUNDRY CREDITORS");
   screen.clearAlternate();
   EXPECT_EQ(rowsWith("sch", "code", "B06")[0].trimmed("altsch"), "");
 

@@ -175,5 +175,20 @@ TEST_F(ProductEntryScreen, PackListDeletesOnlyUnusedPacks) {
   EXPECT_EQ(list.packs(), (std::vector<std::string>{"000001", "000000"}));
 }
 
+TEST_F(ProductEntryScreen, PackListShowsThePackSavedLast) {
+  add("udata", {{"ucode", "ADMIN"}, {"fcd", "packmas"}, {"lv", 1}});
+  Shell shell{session, company, menuGlobals(session)};
+  maspack list(shell);
+  ASSERT_EQ(list.current(), "000001") << "BOX first";
+  session.part<ModalScreens>().run = [](QDialog& dialog) {
+    auto& entry = dynamic_cast<maspackadd&>(dialog);
+    entry.txtname->setText("CRATE");
+    ASSERT_TRUE(entry.save());
+  };
+  list.add();
+  ASSERT_EQ(list.packs().size(), 4u);
+  EXPECT_EQ(programs::masters::masterName(session, "mpack", list.current()), "CRATE");
+}
+
 }  // namespace
 }  // namespace orv::forms::masters

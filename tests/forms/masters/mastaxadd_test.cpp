@@ -107,6 +107,11 @@ TEST_F(TaxScreens, ListShowsKindAndOnlyTheAccountsACategoryCarries) {
   EXPECT_EQ(screen.panel("Purchase A/c"), "");
   screen.setCurrent(0);
   EXPECT_EQ(screen.panel("Tax Type"), "TAXABLE");
+  ASSERT_EQ(screen.lsttype->count(), 4) << "every kind listed, the category's highlighted";
+  EXPECT_EQ(screen.lsttype->currentItem()->text(), "TAXABLE");
+  for (const auto* account : screen.findChildren<controls::dropdownlst*>())
+    EXPECT_FALSE(account->isEnabled()) << account->objectName().toStdString() << " is shown, not chosen";
+  EXPECT_EQ(screen.findChildren<controls::dropdownlst*>().size(), 8u);
   ui.messageAnswers = {MsgAnswer::Yes};
   screen.del();
   EXPECT_EQ(messages(), (Messages{{"Are You Sure to Delete GST 5", "Confirmation"},
