@@ -22,53 +22,6 @@ namespace orv::app {
 
 namespace {
 
-// Master screens (src/forms/masters) whose faults lie in their own layout
-// and opening, not yet reworked: not opened through openScreen, frameless
-// list windows placed off the screen, the account entry taller than the
-// screen, price-list labels beyond their window, the tax and product
-// masters shown before they are modal. They are reported as "KNOWN" and do
-// not fail the run. This list is to be emptied as those screens are mended;
-// nothing else may be added to it.
-const std::set<std::string> kKnownLayoutFailures = {
-    "masacc",
-    "massch",
-    "mascity",
-    "masagm",
-    "masagt",
-    "mastax",
-    "masfom",
-    "maslct",
-    "mascmp",
-    "masnar",
-    "mastpt",
-    "masbook",
-    "masprd",
-    "masbatch",
-    "masrate",
-    "masbranch",
-    "masunitconv",
-    "maspack",
-    "masprdpackunit",
-    "mashyp",
-    "masgdwn",
-    "masfomadd",
-    "masaccadd",
-    "masprdadd",
-    "masagmadd",
-    "masagtadd",
-    "mastaxadd",
-    "masbatchadd",
-    "masbookadd",
-    "masnaradd",
-    "mastptadd",
-    "mashypadd",
-    "masschadd",
-    "maslctadd",
-    "mascmpadd",
-    "mascityadd",
-    "masunitconvadd",
-};
-
 // A message box (or the frameless wait window) rather than a screen.
 bool isMessage(QWidget* w) {
   return qobject_cast<QMessageBox*>(w) || w->objectName() == "orvwait";
@@ -178,16 +131,13 @@ std::string firstCode(forms::Shell& shell, const char* alias, const char* stem) 
 }
 
 struct Tally {
-  int passed = 0, failed = 0, known = 0;
+  int passed = 0, failed = 0;
   void add(const controls::ScreenVerdict& v, const std::string& what,
            const std::vector<std::string>& notes) {
     std::string line;
     if (v.passed()) {
       ++passed;
       line = "PASS  ";
-    } else if (kKnownLayoutFailures.count(v.name)) {
-      ++known;
-      line = "KNOWN ";
     } else {
       ++failed;
       line = "FAIL  ";
@@ -265,8 +215,6 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     tally.add(v, "master entry, key " + key, catcher.notes_);
   }
 
-  if (tally.known > 0)
-    std::cout << tally.known << " known layout failures (kKnownLayoutFailures)" << std::endl;
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;
   menu.exitMenu();
   return tally.failed;

@@ -157,13 +157,11 @@ bool txt::valid() {
 void txt::init() {
   if (initialised_) return;
   initialised_ = true;
-  LookStore& looks = ScreenContext::of(this).looks();
-  LookRow row = looks.load(key());
-  // A box designed disabled starts disabled every time its screen is built.
-  if (!isEnabled()) {
-    row.objenable = false;
-    looks.save(key(), row);
-  }
+  // A box disabled when its screen is first shown (by design or by the
+  // screen's rules) stays disabled through this screen's refreshes. Nothing
+  // is written to the shared look store: a rule that disables a box before
+  // it is shown must not disable it for good, on every seat.
+  designedDisabled_ = !isEnabled();
   initsetup(false);
 }
 
@@ -179,7 +177,7 @@ void txt::setColors(int fore, int back) {
 void txt::initsetup(bool startValue) {
   LookRow row = ScreenContext::of(this).looks().load(key());
   applyStoredFont(this, row.fontnm);
-  setEnabled(row.objenable);
+  setEnabled(row.objenable && !designedDisabled_);
   setColors(row.lforeclr, row.lbackclr);
   QPalette p = palette();
   if (row.dbackclr > 0) p.setColor(QPalette::Disabled, QPalette::Base, toQColor(row.dbackclr));
@@ -451,6 +449,7 @@ void txt::setupPopup() {
     if (chooseStoredFont(*cui, row, font())) apply(row);
   } else if (cmd == "enable" || cmd == "disable") {
     row.objenable = cmd == "enable";
+    if (row.objenable) designedDisabled_ = false;  // the user asked for this box enabled
     apply(row);
   } else if (cmd == "fore colour(focus gained)") {
     pickColor(&LookRow::gforeclr, presentFore);

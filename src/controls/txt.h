@@ -137,6 +137,7 @@ class txt : public QLineEdit, public OwnControl {
   int decimals_ = 2;
   int maxBytes_ = 0;
   bool initialised_ = false;
+  bool designedDisabled_ = false;  // disabled when its screen was first shown
   bool sizing_ = false;
   bool refusing_ = false;
   bool sizingWasReadOnly_ = false, sizingWasEnabled_ = true;

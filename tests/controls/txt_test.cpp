@@ -147,6 +147,21 @@ TEST_F(TxtTest, a_box_designed_disabled_is_disabled_again_at_its_next_build) {
   EXPECT_TRUE(other->isEnabled());
 }
 
+TEST_F(TxtTest, a_box_a_screen_rule_disabled_before_it_was_shown_is_enabled_at_the_next_build) {
+  {
+    QWidget* screen = makeScreen();
+    auto* box = new txt(screen, "txtcity");
+    box->setEnabled(false);  // the screen's rule for this entry, before the first show
+    refreshScreen(screen);
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(rowOf(box).objenable) << "showing a screen writes nothing to the look store";
+  }
+  QWidget* again = makeScreen();
+  auto* box = new txt(again, "txtcity");  // another entry: the rule leaves it enabled
+  refreshScreen(again);
+  EXPECT_TRUE(box->isEnabled());
+}
+
 TEST_F(TxtTest, focus_colours_come_from_the_row_or_the_defaults) {
   QWidget* screen = makeScreen();
   auto* box = new txt(screen, "txtname");
