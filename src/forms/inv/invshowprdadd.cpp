@@ -11,7 +11,9 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "forms/inv/invbchadd.h"
+#include "data/rights.h"
 #include "forms/masters/master_list.h"
+#include "forms/masters/masrateadd.h"
 #include "lib/number_format.h"
 #include "lib/rows.h"
 #include "programs/lines/line_locks.h"
@@ -35,7 +37,10 @@ std::unique_ptr<engine::Cursor> nameCodeCursor(const std::string& name) {
       std::vector<engine::Field>{{"name", 'C', 40, 0}, {"code", 'C', 9, 0}, {"stock", 'C', 14, 0}}, name);
 }
 
-std::string stockText(double qty) { return qty == 0 ? std::string() : std::string(engine::trim(strz(qty, 12, 2))); }
+// A stock figure as the lists show it; blank for none.
+std::string stockText(double qty) {
+  return qty == 0 ? std::string() : QString::number(engine::roundHalfAway(qty, 5), 'f', 2).toStdString();
+}
 
 controls::txt* numberBox(QWidget* parent, const char* name, int decimals) {
   auto* box = new controls::txt(parent, name, controls::txt::Kind::Number);
@@ -194,10 +199,11 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   lstprices = new controls::clist(this, "lstprices");
   lstprices->title = "Prices";
   lstprices->setColnos(9);
-  lstprices->setColwdth("80,80,90,80,80,80,80,90,90");
+  lstprices->setColwdth("75,75,85,75,75,75,80,85,85");
   lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S , Vat Rate,SCH.Less,Rcv Less,Net Price, Vat Amout, Net S Rate");
   lstprices->InteractiveChange = [this] { priceChosen(); };
   lstprices->setMinimumHeight(150);
+  lstprices->list1->installEventFilter(this);
 
   cmdsave = new controls::btn(this, "cmdsave", "&Save");
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
@@ -276,6 +282,9 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   // Opening: the lists in their order, then the line (edit) or blanks (add).
   cmbmake->setSourcetype(3);
   if (call_.addmode21) {
+    // Both types start at "%".
+    cmbdisctype->setSeleval("1");
+    cmbschtype->setSeleval("1");
     // The make of the last line of the table, normally the one just entered.
     std::string lastMake;
     if (engine::Table* lines = tableOr(s, context_.invfll.c_str()); lines && lines->recordCount() > 0) {
@@ -551,6 +560,36 @@ bool invshowprdadd::save() {
 }
 
 void invshowprdadd::exitScreen() { reject(); }
+
+void invshowprdadd::priceMaster(bool add) {
+  Session& s = shell_.session;
+  if (priceProduct_.empty() || pricePack_.empty()) return;
+  if (!data::getrights(s, shell_.company.usercd, "pricemas", "641")) return;
+  controls::MasterHandover handover;
+  handover.addmode = add;
+  handover.prdcode21 = priceProduct_;
+  handover.pkcode21 = pricePack_;
+  const int row = lstprices->list1->currentRowIndex();
+  if (!add) {
+    if (row < 0 || row >= static_cast<int>(priceCodes_.size())) return;
+    handover.code21 = priceCodes_[row];
+  }
+  controls::MasterCall call{s, shell_.company, handover};
+  masters::masrateadd screen(call);
+  masters::runModal(s, screen);
+  loadPrices();
+}
+
+bool invshowprdadd::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstprices->list1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+      priceMaster(key == Qt::Key_F2);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 void invshowprdadd::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

@@ -50,6 +50,10 @@ class invshowprdadd : public QDialog {
   void rateFromInclusive();
   void amountAgain();
   void priceChosen();
+  // F2 (new row) and F3 (the chosen row) in "Prices": the price master
+  // entry for the line's product and pack, with the price-master right
+  // from a line screen; the list is read again afterwards.
+  void priceMaster(bool add);
 
   // The line as the screen holds it now.
   programs::lines::LineEntry entry() const;
@@ -66,6 +70,7 @@ class invshowprdadd : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void loadPrices();

@@ -63,6 +63,8 @@ TEST_F(LineScreens, AddModeSavesALineAndStaysReadyForTheNext) {
   EXPECT_EQ(screen.entry().pack, pl::testing::kPack);
   EXPECT_EQ(screen.entry().unit, pl::testing::kBox);  // the pack's base unit
   EXPECT_EQ(screen.entry().category, "T12");          // the product's category
+  EXPECT_EQ(screen.entry().tdisctype, 1);             // both types start at "%"
+  EXPECT_EQ(screen.entry().schtype, 1);
   screen.txtqty->setValue(engine::Value(2.0));
   screen.txtnetrate->setValue(engine::Value(112.0));
   screen.rateFromInclusive();
@@ -78,6 +80,18 @@ TEST_F(LineScreens, AddModeSavesALineAndStaysReadyForTheNext) {
   screen.packLeft();
   EXPECT_EQ(screen.lstprices->list1->rowCount(), 1);
   EXPECT_DOUBLE_EQ(screen.entry().netrate, 112);
+}
+
+TEST_F(LineScreens, F2InThePricesOpensThePriceMasterWithItsRight) {
+  invshowprdadd screen(shell, sale, addCall());
+  choose(screen, kCharger);
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(screen.lstprices->list1, &f2);
+  EXPECT_TRUE(opened.empty());  // ADMIN has no right on the price master yet
+  EXPECT_EQ(messages(), std::vector<std::string>{"You are not authorized"});
+  add("udata", {{"ucode", "ADMIN"}, {"fcd", "pricemas"}, {"lv", 4}});
+  QApplication::sendEvent(screen.lstprices->list1, &f2);
+  EXPECT_EQ(opened, std::vector<std::string>{"masrateadd"});
 }
 
 TEST_F(LineScreens, ARefusedSaveNamesItsFieldAndEscWritesNothing) {
