@@ -338,6 +338,16 @@ TEST_F(LineSaveMore, AnInvoiceSerialMadeFromAChallanMakesItDueAgainAndLeavesStoc
   EXPECT_EQ(messages().back(), "Unable to Delete Entry, Linked with Sales");
 }
 
+TEST_F(LineSaveMore, ALineBeforeItsHeaderIsStoredStillMovesStockTheBooksWay) {
+  handOffs.totals = {};
+  ASSERT_TRUE(addLine(sale, "000077", entry(testing::kCharger, 1, 100)).saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", testing::kCharger}}, "qty"), 9);
+  const LineSaveResult phone = addLine(sale, "000077", entry(kPhone, 1, 100));
+  ASSERT_TRUE(addSerialRow(session, sale, "000077", phone.eunq, "000000001", 1));
+  EXPECT_DOUBLE_EQ(number("BATCH", {{"code", "000000001"}}, "qty"), 0);
+  EXPECT_EQ(text("BATCH", "code", "000000001", "saleunq"), "000077");
+}
+
 TEST_F(LineSaveMore, PriceRowsNewestFirstAndTheUnitFactorOfAPiece) {
   add("rate", {{"code", "000000001"}, {"f_mprd", testing::kCharger}, {"f_mpack", kPack}, {"effdate", "20240401"},
                {"svatpaid", 100}});
