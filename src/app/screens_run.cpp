@@ -18,6 +18,7 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/inv/invbchadd.h"
+#include "forms/inv/invshowbchadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "programs/inv/document_context.h"
 
@@ -270,6 +271,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
              call.prd21 = firstCode(shell, "prd", "mprd");
              call.nos21 = 1;
              forms::inv::openinvbchadd(shell, context, call);
+           }},
+          // A line needing no rows, so that its list does not start Add.
+          {"invshowbchadd",
+           [&] {
+             forms::inv::SerialPickCall call;
+             call.unq21 = "999999";
+             call.eunq21 = "999999999";
+             call.prd21 = firstCode(shell, "prd", "mprd");
+             call.nos21 = 0;
+             forms::inv::openinvshowbchadd(shell, context, call);
            }},
       };
       for (const auto& [name, start] : lineScreens) {

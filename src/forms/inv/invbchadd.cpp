@@ -112,7 +112,7 @@ bool invbchadd::save() {
   }
   if (!pl::addSerialRow(s, context_, call_.unq21, call_.eunq21, serial, qty)) return false;
   if (rowsNow() >= call_.nos21) {
-    entryCompleted(s);  // Yes and No both close the pick
+    exitList_ = entryCompleted(s);  // Yes and No both close the pick
     accept();
     return true;
   }
@@ -133,14 +133,13 @@ void invbchadd::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void openinvbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call) {
+bool openinvbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call) {
   if (call.addmode21 &&
-      static_cast<int>(pl::serialRows(shell.session, context, call.eunq21).size()) >= call.nos21) {
-    entryCompleted(shell.session);
-    return;
-  }
+      static_cast<int>(pl::serialRows(shell.session, context, call.eunq21).size()) >= call.nos21)
+    return entryCompleted(shell.session);
   invbchadd screen(shell, context, call);
   masters::runModal(shell.session, screen);
+  return screen.exitList();
 }
 
 }  // namespace orv::forms::inv

@@ -39,6 +39,9 @@ class invbchadd : public QDialog {
   void exitScreen();
   // Rows the line has now.
   int rowsNow() const;
+  // Add mode: the count was reached and "Entry Completed Exit " answered Yes,
+  // so the serial list that opened the pick exits too.
+  bool exitList() const { return exitList_; }
 
   controls::dropdownlst* cmbserial;
   controls::txt* txtqty;
@@ -53,11 +56,13 @@ class invbchadd : public QDialog {
   programs::inv::DocumentContext context_;
   SerialPickCall call_;
   controls::ScreenContext ctx_;
+  bool exitList_ = false;
 };
 
 // Opens the pick. In add mode a line that already has its rows (a line of
 // 0.5 needs none) is not picked for: the question "Entry Completed Exit "
-// is asked at once and nothing opens.
-void openinvbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call);
+// is asked at once and nothing opens. True when the question was answered
+// Yes (the opener's list exits).
+bool openinvbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call);
 
 }  // namespace orv::forms::inv

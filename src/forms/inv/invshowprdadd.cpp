@@ -11,6 +11,7 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "forms/inv/invbchadd.h"
+#include "forms/inv/invshowbchadd.h"
 #include "data/rights.h"
 #include "forms/masters/master_list.h"
 #include "forms/masters/masrateadd.h"
@@ -532,7 +533,7 @@ void invshowprdadd::openSerials(Session&, const pinv::DocumentContext& c, std::s
   pick.prd21 = priceProduct_;
   pick.nos21 = expected;
   pick.addmode21 = true;
-  openinvbchadd(shell_, c, pick);
+  openinvshowbchadd(shell_, c, pick);
 }
 
 bool invshowprdadd::save() {

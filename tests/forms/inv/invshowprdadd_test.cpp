@@ -10,6 +10,7 @@
 #include "controls/look_store.h"
 #include "data/installation.h"
 #include "forms/inv/invbchadd.h"
+#include "forms/inv/invshowbchadd.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::inv {
@@ -151,6 +152,36 @@ TEST_F(LineScreens, HalfASerialOpensNoPickAndAsksAtOnce) {
   openinvbchadd(shell, purchase, call);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(messages(), std::vector<std::string>{"Entry Completed Exit "});
+}
+
+TEST_F(LineScreens, TheSerialListChecksItsCountOnExitAndDeletesAfterAsking) {
+  const pl::LineSaveResult line = addLine(sale, kInvoice, entry(kPhone, 2, 100));
+  ASSERT_TRUE(pl::addSerialRow(session, sale, kInvoice, line.eunq, "000000001", 1));
+  SerialPickCall call;
+  call.unq21 = kInvoice;
+  call.eunq21 = line.eunq;
+  call.prd21 = kPhone;
+  call.nos21 = 2;
+  invshowbchadd list(shell, sale, call);
+  EXPECT_EQ(list.windowTitle().toStdString(), "Serial No. Of:PHONE X");
+  EXPECT_EQ(list.rows(), 1);
+  EXPECT_EQ(list.lblentered->text().toStdString(), "1");
+  EXPECT_EQ(list.lbltotal->text().toStdString(), "2");
+  EXPECT_FALSE(list.exitList());
+  EXPECT_EQ(messages().back(), "TOTAL SERIAL NOS NOT ENTERD, ENTRY INCOMPLETE");
+  // Del asks first; No keeps the row, Yes deletes it and gives the serial back.
+  ui.messageAnswers = {MsgAnswer::No, MsgAnswer::Yes};
+  list.deleteRow();
+  EXPECT_EQ(list.rows(), 1);
+  list.deleteRow();
+  EXPECT_EQ(list.rows(), 0);
+  EXPECT_FALSE(list.cmddel->isEnabled());
+  EXPECT_EQ(text("BATCH", "code", "000000001", "saleunq"), "");
+  EXPECT_DOUBLE_EQ(number("BATCH", {{"code", "000000001"}}, "qty"), 1);
+  // F10 leaves at once, without the count check.
+  QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+  QApplication::sendEvent(&list, &f10);
+  EXPECT_EQ(list.result(), QDialog::Rejected);
 }
 
 TEST_F(LineScreens, ThePickRefusesToSaveWithoutASerial) {
