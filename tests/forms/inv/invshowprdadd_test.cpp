@@ -11,6 +11,7 @@
 #include "data/installation.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/inv/invshowbchadd.h"
+#include "forms/masters/masbatchadd.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::inv {
@@ -182,6 +183,34 @@ TEST_F(LineScreens, TheSerialListChecksItsCountOnExitAndDeletesAfterAsking) {
   QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
   QApplication::sendEvent(&list, &f10);
   EXPECT_EQ(list.result(), QDialog::Rejected);
+}
+
+TEST_F(LineScreens, APurchaseTypesItsNewSerialsIntoTheSerialMaster) {
+  masters::registerMasbatchadd();
+  add("udata", {{"ucode", "ADMIN"}, {"fcd", "batchmas"}, {"lv", 1}});
+  int typed = 0;
+  onOpen = [&](QDialog& d) {
+    auto* entry = dynamic_cast<masters::masbatchadd*>(&d);
+    ASSERT_NE(entry, nullptr) << d.objectName().toStdString();
+    entry->txtbatch->setValue(engine::Value(std::string("N") + std::to_string(++typed)));
+    EXPECT_TRUE(entry->save());
+  };
+  ui.messageAnswers = {MsgAnswer::Yes};
+  LineScreenCall call = addCall();
+  call.unq21 = pl::testing::kPurchase;
+  invshowprdadd screen(shell, purchase, call);
+  choose(screen, kPhone);
+  screen.txtqty->setValue(engine::Value(2.0));
+  screen.txtamt->setValue(engine::Value(8000.0));
+  ASSERT_TRUE(screen.save()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(typed, 2);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Entry Completed Exit "});
+  const auto serials = programs::inv::testing::rowsWhere(session, "BATCH", "purunq", pl::testing::kPurchase, {"batch"});
+  ASSERT_EQ(serials.size(), 2u);
+  EXPECT_EQ(serials[0][0].asText(), "N1");
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), 4);
+  // Now on sale: the pick of a sales invoice offers them.
+  EXPECT_EQ(pl::offeredSerials(session, "S01", kPhone).size(), 5u);
 }
 
 TEST_F(LineScreens, ThePickRefusesToSaveWithoutASerial) {
