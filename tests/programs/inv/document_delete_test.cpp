@@ -42,7 +42,8 @@ class DocumentDelete : public pt::PostingCompany {
   void line(const DocumentContext& c, const std::string& unq, const std::string& eunq, const char* product,
             double qty, pt::Values more = {}) {
     pt::Values row = {{"unq", unq}, {"eunq", eunq}, {"f_mbook", c.bkcode21}, {"f_mprd", product},
-                      {"f_mstcat", "T12"}, {"qty", qty}, {"amt", qty * 100}};
+                      {"f_mstcat", "T12"}, {"f_mpack", "000001"}, {"f_ucmas", "000001"},
+                      {"qty", qty}, {"amt", qty * 100}};
     row.insert(row.end(), more.begin(), more.end());
     add(c.invfll.c_str(), row);
   }
@@ -96,6 +97,7 @@ TEST_F(DocumentDelete, InvoiceDeleteGivesBackStockAndRemovesEveryRowOfTheDocumen
   line(c, "000001", "000000003", "000003", 1);
   applyStock(c, {"000000001", "000000002"});  // a service line moves no stock
   ASSERT_DOUBLE_EQ(qty("prd", "000002"), 8);
+  ASSERT_DOUBLE_EQ(qty("prd", "000001"), 95);
   ASSERT_DOUBLE_EQ(qty("BATCH", "000000001"), 0);
   cmdcalc(session, c, "000001", loadDocument(session, c, "000001").footer, accountsPosting());
   const std::string key = posting::documentKey("S01", "000001");
