@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,7 @@ void invshow::build() {
   pages->addTab(pgitems, "Item Info.");
 
   pgamount = new QWidget(pages);
+  pgamount->setVisible(false);
   pgamount->setObjectName("pgamount");
   lstamount = new controls::clist(pgamount, "lstamount");
   (new QVBoxLayout(pgamount))->addWidget(lstamount);
@@ -561,14 +563,16 @@ void invshow::initcall() {
     pages->removeTab(amountAt);
     pages->insertTab(0, pgitems, "Item Info.");
   }
+  // The list page that is not in the frame stays out of sight.
+  (amountWise ? pgitems : pgamount)->setVisible(false);
   pages->setCurrentIndex(0);
   lblgstin->setVisible(true);
   txtgstin->setVisible(true);
   cmdsalecerti->setVisible(ctx_.book.bktype == 4 && ctx_.kind == DocumentKind::SLI);
-  cmdsalecerti->setEnabled(cmdsalecerti->isVisible());
+  cmdsalecerti->setEnabled(!cmdsalecerti->isHidden());
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
   cmdconv->setVisible(challans || ctx_.kind == DocumentKind::SLI);
-  cmdconv->setEnabled(cmdconv->isVisible());
+  cmdconv->setEnabled(!cmdconv->isHidden());
   cmdconv->setText(ctx_.kind == DocumentKind::SLI ? "GoTo Challan" : "Conv. To Inv");
 }
 
@@ -737,7 +741,7 @@ void invshow::valfill() {
   set(txtdamt, rec ? amount(num("discp")) : "");
   const bool challans = kind == DocumentKind::SIP || kind == DocumentKind::SJC;
   if (rec) {
-    txtfinddate->setValue(engine::Value(text("date")));
+    txtfinddate->setValue(engine::Value::date(text("date")));
     set(txtfindno, trimmed(challans ? rec->text("psno") : rec->text("bn")));
   }
   cmdprint->setEnabled(false);
@@ -857,7 +861,7 @@ void invshow::setList(controls::clist* list, const std::vector<std::string>& hea
   for (const auto& row : rows) {
     std::vector<std::pair<std::string, engine::Value>> values;
     for (std::size_t i = 0; i < row.size() && i < fields.size(); ++i)
-      values.emplace_back(fields[i].name, engine::Value(row[i]));
+      values.emplace_back(fields[i].name, engine::Value(trimmed(row[i])));
     cursor.appendRecord(values);
   }
   std::string joined;
@@ -1159,7 +1163,8 @@ void invshow::prev() { moveTo(pos_ == 0 || pos_ >= list_.size() ? (pos_ >= list_
 void invshow::next() { moveTo(pos_ + 1); }
 
 bool invshow::findDate() {
-  const auto at = pinv::findByDate(list_, txtfinddate->value().isText() ? txtfinddate->value().asText() : "");
+  const engine::Value v = txtfinddate->value();
+  const auto at = pinv::findByDate(list_, v.isText() || v.isDate() ? trimmed(v.asText()) : std::string());
   if (!at) {
     shell_.session.ui().message("Date Not Found", "ORV:Error", MsgIcon::None, MsgButtons::Ok);
     return false;
@@ -1215,10 +1220,10 @@ void invshow::add() {
 pinv::ShownDocument invshow::shownDocument() const {
   pinv::ShownDocument s;
   s.bookName = ctx_.book.name;
-  s.numberCaption = lblbillno->text() == "PO NO" && lblbillno->isVisible() ? "PO NO" : "Invoice No.";
+  s.numberCaption = lblbillno->text() == "PO NO" && !lblbillno->isHidden() ? "PO NO" : "Invoice No.";
   s.number = txtbn->text().toStdString();
   s.party = txtparty->text().toStdString();
-  if (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::PUR) s.outOfState = lbloutst->isVisible() || [&] {
+  if (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::PUR) s.outOfState = [&] {
       engine::Table* h = pinv::optionalTable(shell_.session, ctx_.invflh);
       if (h == nullptr) return false;
       const auto r = pinv::findRows(*h, "unq", invunq_);
@@ -1369,7 +1374,7 @@ void invshow::print() {
 }
 
 void invshow::ledgerToggle() {
-  const bool show = !ledgerbox->isVisible();
+  const bool show = ledgerbox->isHidden();
   ledgerbox->setVisible(show);
   if (!show) return;
   cmbaccount->source = [](Session& s) {
@@ -1395,16 +1400,21 @@ void invshow::ledgerToggle() {
     }
   }
   cmbaccount->setSeleval(party);
-  if (txtledfrom->value().isText() && trimmed(txtledfrom->value().asText()).empty())
-    txtledfrom->setValue(engine::Value(shell_.company.dtbegfyr));
-  if (txtledto->value().isText() && trimmed(txtledto->value().asText()).empty())
-    txtledto->setValue(engine::Value(shell_.company.dtendfyr));
+  // The period starts as the financial year and is kept while the browser is open.
+  if (!ledgerPeriodSet_) {
+    txtledfrom->setValue(engine::Value::date(shell_.company.dtbegfyr));
+    txtledto->setValue(engine::Value::date(shell_.company.dtendfyr));
+    ledgerPeriodSet_ = true;
+  }
   ledgerView();
   txtledfrom->setFocus();
 }
 
 void invshow::ledgerView() {
-  auto dateOf = [](const controls::txt* t) { return t->value().isText() ? t->value().asText() : std::string(); };
+  auto dateOf = [](const controls::txt* t) {
+    const engine::Value v = t->value();
+    return v.isText() || v.isDate() ? trimmed(v.asText()) : std::string();
+  };
   const pinv::LedgerView v = pinv::accountLedger(shell_.session, cmbaccount->seleval(), shell_.session.globals().branchcode,
                                                  dateOf(txtledfrom), dateOf(txtledto));
   txtopening->setText(QString::fromStdString(pinv::balanceText(v.opening, 12)));
@@ -1435,11 +1445,22 @@ void invshow::totalTranView() {
   setList(lsttran, {"Name", "Purchase", "Sale"}, "200,150,150", rows);
 }
 
-void invshow::lineInfoToggle() { lineinfo->setVisible(!lineinfo->isVisible()); }
+void invshow::lineInfoToggle() { lineinfo->setVisible(lineinfo->isHidden()); }
 
 void invshow::exitScreen() {
   // The snapshot and its list go with the screen.
   reject();
+}
+
+// The boxes' setup buttons follow their boxes once the layout has placed
+// them (they are placed when a box is first shown, before the layout of a
+// maximised window settles).
+void invshow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  QTimer::singleShot(0, this, [this] {
+    for (controls::txt* t : findChildren<controls::txt*>())
+      if (t->isVisible()) t->setupButton()->placeAgainst(t);
+  });
 }
 
 // ---- keys

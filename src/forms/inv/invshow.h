@@ -104,6 +104,7 @@ class invshow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -131,6 +132,7 @@ class invshow : public QDialog {
   std::vector<std::string> lineKeys_;  // item list rows' line keys
   int bussType_ = 0;
   bool contraShown_ = false;
+  bool ledgerPeriodSet_ = false;
 };
 
 // Opens the browser on `context` modally (the book selection and the main

@@ -152,6 +152,33 @@ TEST_F(Browser, PageKeysMoveThroughTheBranchsDocumentsAndStopAtTheEnds) {
   screen.txtfindno->setText("3");
   EXPECT_TRUE(screen.findNumber());
   EXPECT_EQ(screen.invunq(), "000003");
+  EXPECT_EQ(screen.txtfinddate->text().toStdString(), "12/06/2024") << "the date box follows the display";
+  screen.txtfinddate->setValue(engine::Value::date("20240611"));
+  EXPECT_FALSE(screen.findDate());
+  EXPECT_EQ(messages("Date Not Found"), 1);
+  EXPECT_EQ(screen.invunq(), "000003");
+  screen.txtfinddate->setValue(engine::Value::date("20240610"));
+  EXPECT_TRUE(screen.findDate());
+  EXPECT_EQ(screen.invunq(), "000001") << "the first document of the date";
+}
+
+TEST_F(Browser, LedgerPageListsThePartysLedgerForTheYear) {
+  invoice("000001", "         1", "20240610");
+  add("lgr", {{"unq", "S45000001"}, {"f_mas", "R10001"}, {"f_mbrnch", "000000"}, {"date", "20240610"},
+              {"amt", -1500}, {"desa", "SALES"}});
+  add("lgr", {{"unq", "C01000001"}, {"f_mas", "R10001"}, {"f_mbrnch", "000000"}, {"date", "20240615"},
+              {"amt", 200}, {"desa", "BY CASH"}});
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  screen.ledgerToggle();
+  EXPECT_FALSE(screen.ledgerbox->isHidden());
+  EXPECT_EQ(screen.cmbaccount->seleval(), "R10001") << "the document's party";
+  EXPECT_EQ(screen.txtledfrom->text().toStdString(), "01/04/2024");
+  ASSERT_EQ(screen.lstledger->list1->rowCount(), 2);
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 4), "1300.00");
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 5), "D");
+  EXPECT_EQ(text(screen.txtclosing), "1300.00 Dr");
+  screen.ledgerToggle();
+  EXPECT_TRUE(screen.ledgerbox->isHidden());
 }
 
 TEST_F(Browser, DisplayShowsThePartyTheCashNameAndTheChallanMark) {
