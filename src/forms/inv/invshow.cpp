@@ -453,7 +453,7 @@ void invshow::build() {
   middle->addWidget(pages, 3);
   middle->addWidget(sidepages, 2);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 4, 6, 4);
+  layout->setContentsMargins(6, 4, 16, 4);  // room for the boxes' setup buttons on the right
   layout->setSpacing(4);
   layout->addLayout(top);
   layout->addLayout(head);
