@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fileload.h"
 #include "lib/stock_effect.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_fixture.h"
@@ -258,6 +259,28 @@ TEST_F(DocumentDelete, SerialPurchaseDeleteReversesEachSerialBeforeItGoes) {
   EXPECT_EQ(deleteDocument(session, p, "000001"), DeleteResult::Deleted);
   EXPECT_EQ(stock(), stockBefore);
   EXPECT_EQ(count("tpurld", "unq", "000001"), 0u);
+}
+
+TEST_F(DocumentDelete, WeightTradeInvoiceTakesItsPieceWeightRowsWithIt) {
+  add("bk", {{"code", "S05"}, {"name", "WEIGHT SALES"}, {"bktype", 2}});
+  const DocumentContext c = routeDocument(session, DocumentKind::SLI, "S05", "salinv");
+  ASSERT_EQ(c.bkType, 2);
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S05"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                {"f_mas", pt::kRam}});
+  // The piece-weight table is not among the tables the company opening opens.
+  ASSERT_EQ(session.workspace().byAlias("twsl1"), nullptr);
+  {
+    auto pieces = engine::Table::open(data::companyTableFile(globals(), "twsl1"));
+    for (const char* u : {"000001", "000001", "000002"})
+      pieces->appendRecord({{"unq", u}, {"eunq", std::string(u) + "001"}, {"pcs", 1}, {"weight", 2.5}});
+    pieces->flush();
+  }
+  EXPECT_EQ(deleteDocument(session, c, "000001"), DeleteResult::Deleted);
+  auto pieces = engine::Table::open(data::companyTableFile(globals(), "twsl1"));
+  std::vector<std::string> left;
+  for (pieces->goTop(); !pieces->eof(); pieces->skip()) left.push_back(pieces->trimmed("unq"));
+  EXPECT_EQ(left, std::vector<std::string>{"000002"});
+  EXPECT_EQ(session.workspace().byAlias("twsl1"), nullptr) << "closed again after the delete";
 }
 
 }  // namespace
