@@ -1,6 +1,12 @@
 // The desktop program `orv`: opens the company-selection screen of the
 // installation in the first argument (or the current folder) and ends when
 // that screen closes.
+//
+//   orv [INSTALLATION] [--open MENUID] [--check-screens DIR]
+//
+// --open opens the (first) company-year and goes straight to the screen of
+// MENUID as if chosen from its main menu; --check-screens opens it, checks
+// every screen (app/screens_run.h) and ends with the number of failures.
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
@@ -8,6 +14,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "app/screens_run.h"
 #include "controls/qt_ui.h"
 #include "controls/screen.h"
 #include "controls/streeview.h"
@@ -25,11 +32,28 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("ORV");
 
+  std::string folderArg, openId;
+  QString checkDir;
+  bool check = false;
+  const QStringList args = QApplication::arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == "--open" && i + 1 < args.size()) {
+      openId = args[++i].toStdString();
+    } else if (args[i] == "--check-screens" && i + 1 < args.size()) {
+      check = true;
+      checkDir = QDir(args[++i]).absolutePath();
+    } else if (folderArg.empty() && !args[i].startsWith("--")) {
+      folderArg = args[i].toStdString();
+    } else {
+      std::cerr << "usage: orv [INSTALLATION] [--open MENUID] [--check-screens DIR]\n";
+      return 2;
+    }
+  }
   std::error_code ec;
-  const std::filesystem::path folder =
-      std::filesystem::absolute(argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::current_path(), ec);
+  const std::filesystem::path folder = std::filesystem::absolute(
+      !folderArg.empty() ? std::filesystem::path(folderArg) : std::filesystem::current_path(), ec);
   if (ec || !std::filesystem::is_directory(folder)) {
-    std::cerr << "orv: " << (argc > 1 ? argv[1] : ".") << " is not an installation folder\n";
+    std::cerr << "orv: " << (folderArg.empty() ? "." : folderArg) << " is not an installation folder\n";
     return 2;
   }
   // The installation folder is the system's current folder.
@@ -48,6 +72,24 @@ int main(int argc, char** argv) {
 
   orv::forms::accactcomp screen(shell);
   ui.setParentWindow(&screen);
+  if (check || !openId.empty()) {
+    // Straight to the first company-year's main menu.
+    int failed = 0;
+    bool reached = false;
+    screen.runMenu = [&](orv::forms::mainmenu& menu) {
+      reached = true;
+      ui.setParentWindow(&menu);
+      if (check) failed = orv::app::runScreenCheck(menu, shell, checkDir);
+      else orv::app::runMenuOpening(menu, openId);
+      ui.setParentWindow(&screen);
+    };
+    if (screen.years().empty() || !screen.openYear(0) || !reached) {
+      std::cerr << "orv: the installation's first company-year did not open\n";
+      return 2;
+    }
+    screen.exitScreen();
+    return check ? (failed > 0 ? 1 : 0) : 0;
+  }
   orv::controls::openScreen(screen);
   return 0;
 }

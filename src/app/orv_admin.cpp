@@ -1,6 +1,7 @@
 // orv-admin: the installation tool. Makes installation folders, company-years,
 // users, rights and settings, which the desktop program only reads, and can
 // fill a demo installation.
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,19 +22,25 @@ namespace {
 const char* kUsage = R"(usage: orv-admin COMMAND ARGUMENTS
 
 Commands:
-  init DIR
+  init DIR [--group GROUP]
       Creates (or completes) the installation folder DIR: controls, emptydata,
       formats, tempdata, excel, graphics, progdata, the structure catalogue
       smdata.str, the company-year list, the default chart of schedules and the
-      states list. Existing files are kept.
+      states list. Existing files are kept. The installation is shared with
+      GROUP (default: your own group): every folder gets mode 2770 and every
+      file 0660, so the group's users may work in it and nobody else may read
+      or change anything. Add each seat's user to GROUP.
 
   add-year DIR --name NAME --code CODE --from DD/MM/YYYY --to DD/MM/YYYY
            --data FOLDER [--user CODE] [--branch 000000] [--allow-outside]
+           [--group GROUP]
       Lists a company-year in DIR's controls/actyears.dbf and creates its data
       FOLDER (relative to DIR unless absolute) with every table. FOLDER may not
       hold a ".." step, and an absolute FOLDER must lie inside DIR unless
       --allow-outside is given (which also lets the program open such
-      folders: it writes "allowoutside=1" into DIR/orv.ini).
+      folders: it writes "allowoutside=1" into DIR/orv.ini). The year's folder
+      and files are shared as init shares the installation, with GROUP or
+      the installation folder's group.
 
   user DATA CODE USER [--name NAME] [--password-stdin | --no-password]
       Adds or changes user USER of company CODE whose data folder is DATA.
@@ -125,8 +132,10 @@ std::optional<std::string> readPasswordLine() {
     termios quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     quiet.c_lflag |= ECHONL;
-    std::cerr << "Password: " << std::flush;
+    // Echo goes off before the prompt shows, so nothing typed after it is
+    // ever shown.
     echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    std::cerr << "Password: " << std::flush;
   }
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));
@@ -145,14 +154,14 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "init") {
-    auto args = parse(argc, argv, 2, {}, {});
+    auto args = parse(argc, argv, 2, {"--group"}, {});
     expectPositional(args, 1, command);
-    orv::data::initInstallation(args.positional[0]);
+    orv::data::initInstallation(args.positional[0], args.options.count("--group") ? args.options["--group"] : "");
     std::cout << "Installation ready in " << args.positional[0] << "\n";
     return 0;
   }
   if (command == "add-year") {
-    auto args = parse(argc, argv, 2, {"--name", "--code", "--from", "--to", "--data", "--user", "--branch"},
+    auto args = parse(argc, argv, 2, {"--name", "--code", "--from", "--to", "--data", "--user", "--branch", "--group"},
                       {"--allow-outside"});
     expectPositional(args, 1, command);
     orv::data::CompanyYear year;
@@ -163,6 +172,7 @@ int run(int argc, char** argv) {
     year.datapath = required(args, "--data");
     if (args.options.count("--user")) year.ucode = args.options["--user"];
     if (args.options.count("--branch")) year.f_mbrnch = args.options["--branch"];
+    if (args.options.count("--group")) year.group = args.options["--group"];
     year.allowOutside = std::find(args.flags.begin(), args.flags.end(), "--allow-outside") != args.flags.end();
     orv::data::addCompanyYear(args.positional[0], year);
     std::cout << "Company-year " << year.firmcd << " added\n";
@@ -211,7 +221,7 @@ int run(int argc, char** argv) {
       id.resize(std::max<size_t>(id.size(), 12), ' ');
       std::string caption = r.caption;
       caption.resize(std::max<size_t>(caption.size(), 32), ' ');
-      std::cout << id << caption << orv::data::levelsText(r.levels) << "\n";
+      std::cout << id << caption << "  " << orv::data::levelsText(r.levels) << "\n";
     }
     return 0;
   }
@@ -235,6 +245,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever the tool creates (tables, index files) is the installation
+  // group's to read and write and no one else's.
+  ::umask(007);
+  // A damaged table is named, with why it is not written.
+  orv::engine::setWarningHandler([](const std::string& line) { std::cerr << "orv-admin: warning: " << line << "\n"; });
   try {
     return run(argc, argv);
   } catch (const UsageError& e) {

@@ -44,4 +44,6 @@ std::optional<double> ScriptedControlUi::calculator(double) {
   return next(calculatorAnswers);
 }
 
+void ScriptedControlUi::notice(QWidget*, const std::string& text) { notices.push_back(text); }
+
 }  // namespace orv::controls

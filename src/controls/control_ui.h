@@ -22,6 +22,8 @@ namespace orv {
 class Session;
 }
 
+class QWidget;
+
 namespace orv::controls {
 
 // One bar of a right-click popup; a bar with an empty prompt is a separator.
@@ -51,6 +53,9 @@ class ControlUi {
                                                     const std::vector<PopupBar>& bars) = 0;
   // The calculator opened on `start`; returns the result, nullopt on Esc.
   virtual std::optional<double> calculator(double start) = 0;
+  // A short word shown beside `near` for a moment, without stopping the
+  // user (a refused keystroke says why).
+  virtual void notice(QWidget* near, const std::string& text) = 0;
 };
 
 // The session's ControlUi, or nullptr when its Ui has none.
@@ -67,7 +72,9 @@ class ScriptedControlUi : public ScriptedUi, public ControlUi {
   std::optional<std::string> choosePopupBar(const std::string& name,
                                             const std::vector<PopupBar>& bars) override;
   std::optional<double> calculator(double start) override;
+  void notice(QWidget* near, const std::string& text) override;
 
+  std::vector<std::string> notices;  // every notice shown, in order
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<int>> colorAnswers;
   std::deque<std::optional<std::string>> textAnswers;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QGuiApplication>
 
 #include "controls/masters.h"
 #include "engine/path.h"
@@ -16,11 +18,6 @@ namespace {
 
 std::string keyText(std::string_view s) { return engine::upperAscii(engine::trimRight(s)); }
 
-std::string lowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 }  // namespace
 
@@ -101,6 +98,14 @@ void dropdownlst::load() {
     codes_.push_back(codeField >= 0 ? r.text(codeField) : std::string());
     names_.push_back(nameField >= 0 ? r.text(nameField) : std::string());
   }
+  // A multiple-choice list shows this control's own ticks.
+  if (multisele && c->fieldIndex("tik") >= 0) {
+    for (size_t i = 0; i < recnos_.size(); ++i) {
+      c->go(recnos_[i]);
+      c->replace("tik", engine::Value(ticked(codes_[i]) ? "#" : ""));
+    }
+    c->goTop();
+  }
   std::vector<std::string> shown;
   const int n = std::max(1, cols);
   for (int i = 0; i < n && i < static_cast<int>(c->fields().size()); ++i)
@@ -176,9 +181,11 @@ void dropdownlst::interactiveChange() {
 
 void dropdownlst::showRow() {
   const int row = List1->currentRowIndex();
-  if (row >= 0)
+  if (row >= 0) {
     Text1->setText(QString::fromStdString(
         std::string(engine::trimRight(names_[static_cast<size_t>(row)]))));
+    Text1->setCursorPosition(0);  // the name from its start
+  }
 }
 
 std::string dropdownlst::seleval() {
@@ -263,54 +270,68 @@ int dropdownlst::visibleRows() const {
   QWidget* viewport = List1->viewport();
   QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
   // What the window and the screen leave of it.
-  if (QWidget* w = window()) shown &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  if (QWidget* w = List1->window(); w != List1.data())
+    shown &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
   if (QScreen* sc = screen()) shown &= sc->geometry();
   if (!shown.isValid()) return 0;
   return shown.height() / rowHeight();
 }
 
-// The open list: below the box, or above it when there is not room below
-// for the rows it wants; never beyond the window.
+// Where the open list goes: on the screen's window, below the box, or
+// above it when there is not room below; when the window has not room for
+// kMinRows rows either way (a small fixed screen), in a frameless window
+// of its own over the screen, placed the same way within the screen.
 void dropdownlst::placeList() {
   if (!List1) return;
   if (inlineList()) {
-    if (List1->parentWidget() != this) List1->setParent(this);
+    if (List1->parentWidget() != this || List1->isWindow()) List1->setParent(this);
     const int h = height() - boxHeight();
     if (h > 0) List1->setGeometry(1, boxHeight(), std::max(1, width() - 2), h);
     return;
   }
   QWidget* host = window();
-  if (List1->parentWidget() != host) {
-    const bool shown = List1->isVisible();
+  const int header = List1->isHeaderHidden() ? 0 : List1->header()->sizeHint().height();
+  const int frame = 2 * std::max(1, List1->frameWidth()) + header + 2;
+  const int rows = getheight > boxHeight()
+                       ? std::max(kMinRows, (getheight - boxHeight() - frame) / rowHeight())
+                       : 10;
+  const int want = rows * rowHeight() + frame;
+  const int minimum = kMinRows * rowHeight() + frame;
+  // Room within the window, and within the screen.
+  const QPoint atHost = mapTo(host, QPoint(0, 0));
+  const int belowHost = host->height() - (atHost.y() + height()), aboveHost = atHost.y();
+  const bool onWindow = belowHost >= minimum || aboveHost >= minimum;
+  QRect area(QPoint(0, 0), host->size());
+  QPoint at = atHost;
+  if (!onWindow) {
+    QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+    area = sc ? sc->availableGeometry() : QRect(0, 0, 1366, 768);
+    at = mapToGlobal(QPoint(0, 0));
+  }
+  const bool shown = List1->isVisible();
+  if (onWindow && (List1->parentWidget() != host || List1->isWindow())) {
     List1->setParent(host);
     List1->setFrameShape(QFrame::Box);
     // Right after the box in the tab order, so Down and Tab from the box
     // reach it while it is open (hidden, Tab passes it by).
     QWidget::setTabOrder(Text1, List1);
-    List1->setVisible(shown);
+  } else if (!onWindow && !List1->isWindow()) {
+    List1->setParent(host, Qt::Tool | Qt::FramelessWindowHint);
+    List1->setFrameShape(QFrame::Box);
   }
-  const int header = List1->isHeaderHidden() ? 0 : List1->header()->sizeHint().height();
-  const int frame = 2 * List1->frameWidth() + header +
-                    (List1->horizontalScrollBar()->isVisible() ? List1->horizontalScrollBar()->height() : 0);
-  const int rows = getheight > boxHeight()
-                       ? std::max(kMinRows, (getheight - boxHeight() - frame) / rowHeight())
-                       : 10;
-  int want = rows * rowHeight() + frame;
-  const int minimum = kMinRows * rowHeight() + frame;
-  const QPoint at = mapTo(host, QPoint(0, 0));
-  const int below = host->height() - (at.y() + height());
-  const int above = at.y();
-  const int w = std::min(std::max(width(), getwidth), host->width());
-  const int x = std::clamp(at.x(), 0, std::max(0, host->width() - w));
-  int top;
+  const int below = area.bottom() + 1 - (at.y() + height()), above = at.y() - area.top();
+  const int w = std::min(std::max(width(), getwidth), area.width());
+  const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - w));
+  int top, h;
   if (below >= want || below >= above || below >= minimum) {
-    want = std::min(want, below);
+    h = std::min(want, below);
     top = at.y() + height();
   } else {
-    want = std::min(want, above);
-    top = at.y() - want;
+    h = std::min(want, above);
+    top = at.y() - h;
   }
-  List1->setGeometry(x, top, w, want);
+  List1->setGeometry(x, top, w, h);
+  List1->setVisible(shown);
   List1->raise();
 }
 
@@ -368,39 +389,31 @@ void dropdownlst::lostevent() {
   collapse();
 }
 
+// The ticks are the seat's own: kept in the control and shown in its own
+// cursor's `tik` column, never written to the master or document table,
+// which other seats share.
 void dropdownlst::multiseleevt(bool all) {
-  engine::Table* c = cursor();
-  if (!c || tikfile.empty()) return;
-  ScreenContext& ctx = ScreenContext::of(this);
-  engine::Workspace& ws = ctx.session().workspace();
-  const std::string file = ctx.company().file(lowerText(tikfile));
-  engine::Table* ticks = nullptr;
-  std::unique_ptr<engine::Table> opened;
-  if (int area = ws.areaOfFile(file)) {
-    ticks = ws.at(area);
-  } else {
-    opened = engine::Table::open(*engine::resolvePath(file));
-    ticks = opened.get();
-  }
-  auto mark = [&](const std::string& code, const std::string& tik) {
-    const std::uint32_t keep = ticks->recno();
-    const std::string order = ticks->order();
-    ticks->setOrder("");
-    for (ticks->goTop(); !ticks->eof(); ticks->skip())
-      if (keyText(ticks->text("code")) == keyText(code)) ticks->replace("tik", engine::Value(tik));
-    ticks->setOrder(order);
-    if (keep >= 1 && keep <= ticks->recordCount()) ticks->go(keep);
-  };
+  if (!cursor() || tikfile.empty()) return;
   if (all) {
-    for (const std::string& code : codes_) mark(code, tikall ? "" : "#");
+    if (tikall) ticked_.clear();
+    else for (const std::string& code : codes_) ticked_.insert(keyText(code));
     tikall = !tikall;
   } else {
     const int row = List1->currentRowIndex();
     if (row < 0) return;
-    c->go(recnos_[static_cast<size_t>(row)]);
-    mark(codeAt(row), engine::trim(c->text("tik")) == "#" ? "" : "#");
+    const std::string code = keyText(codeAt(row));
+    if (!ticked_.erase(code)) ticked_.insert(code);
   }
   refresh();
+}
+
+bool dropdownlst::ticked(const std::string& code) const { return ticked_.count(keyText(code)) > 0; }
+
+std::vector<std::string> dropdownlst::tickedCodes() const {
+  std::vector<std::string> out;
+  for (const std::string& code : codes_)
+    if (ticked(code) && std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+  return out;
 }
 
 void dropdownlst::invokeMaster(bool add, bool fromList) {
@@ -412,6 +425,11 @@ void dropdownlst::invokeMaster(bool add, bool fromList) {
   h.prdcode21 = prdcode;
   h.frmmaster = false;
   h.code21 = add ? ",,," : seleval();
+  // F3 on a blank choice adds a record: it needs the right to add.
+  if (!add && engine::trim(h.code21).empty()) {
+    add = true;
+    h.code21 = ",,,";
+  }
   h.addmode = add;
   masters(ctx.session(), ctx.company(), h);
   (fromList ? static_cast<QWidget*>(List1) : Text1)->setFocus();
@@ -460,8 +478,7 @@ bool dropdownlst::textKey(QKeyEvent* k) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Tab:
-      lostevent();
-      focusNextChild();
+      leaveForward();
       return true;
     default: break;
   }
@@ -497,14 +514,34 @@ bool dropdownlst::listKey(QKeyEvent* k) {
         selevalinternal_ = codeAt(List1->currentRowIndex());
         notFound_ = false;
       }
-      lostevent();
-      focusNextChild();
+      leaveForward();
+      return true;
+    case Qt::Key_Tab:
+      leaveForward();
       return true;
     case Qt::Key_F2:
     case Qt::Key_F3:
       if (master) invokeMaster(k->key() == Qt::Key_F2, true);
       return true;
     default: return false;
+  }
+}
+
+bool dropdownlst::holdsFocus(const QWidget* w) const {
+  return w && (isAncestorOf(w) || w == List1 || (List1 && List1->isAncestorOf(w)));
+}
+
+// Enter or Tab: the control is left for the next control of the screen.
+void dropdownlst::leaveForward() {
+  lostevent();
+  QWidget* host = window();
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (holdsFocus(w) || w->window() != host || !w->isVisible() || !w->isEnabled() ||
+        !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+      continue;
+    if (!host->isActiveWindow()) host->activateWindow();
+    w->setFocus(Qt::TabFocusReason);
+    return;
   }
 }
 
@@ -530,10 +567,18 @@ bool dropdownlst::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut: {
       if (internalFocus_ || !expanded_) break;
       QWidget* now = QApplication::focusWidget();
-      const bool inside = now && (isAncestorOf(now) || now == List1 ||
-                                  (List1 && List1->isAncestorOf(now)));
+      if (!now) {
+        // Between two windows (the list's own, a message): look again
+        // once the focus has settled.
+        QTimer::singleShot(0, this, [this] {
+          QWidget* later = QApplication::focusWidget();
+          if (expanded_ && !keyprs && later && later->window() == window() && !holdsFocus(later))
+            lostevent();
+        });
+        break;
+      }
       // A window of its own taking the focus (a message) does not close it.
-      if (!inside && (!now || now->window() == window())) lostevent();
+      if (!holdsFocus(now) && now->window() == window()) lostevent();
       break;
     }
     default: break;

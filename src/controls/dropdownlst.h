@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "controls/lst.h"
 #include "controls/screen.h"
@@ -77,7 +79,10 @@ class dropdownlst : public QWidget, public OwnControl {
   std::string prdcode;     // handed to the serial master
   bool multisele = false;
   // Multiple choice: the stem of the tick table (a company table with `code`
-  // and `tik`, "#" ticked); its file is the company's table-file global.
+  // and `tik`); ticking is on when it is set. The ticks are this control's
+  // own (one seat's choice): they show as "#" in the `tik` column of the
+  // control's cursor and are never written to the table, which every seat
+  // shares.
   std::string tikfile;
   bool tikall = false;     // F10 ticked all
   bool keyprs = false;     // a key handler runs
@@ -95,6 +100,8 @@ class dropdownlst : public QWidget, public OwnControl {
   void setSelevalNew(const std::string& code = "");   // preparing a new entry
   bool notFound() const { return notFound_; }
   void multiseleevt(bool all);
+  bool ticked(const std::string& code) const;      // ignoring case and trailing blanks
+  std::vector<std::string> tickedCodes() const;    // in the list's order
   void gotevent();
   void lostevent();
   void refresh() override;          // Refresh hook, then the query again
@@ -131,6 +138,8 @@ class dropdownlst : public QWidget, public OwnControl {
   void showRow();
   void collapse();
   void placeList();
+  void leaveForward();
+  bool holdsFocus(const QWidget* w) const;
   int rowHeight() const;
   int boxHeight() const;
   void invokeMaster(bool add, bool fromList);
@@ -148,6 +157,7 @@ class dropdownlst : public QWidget, public OwnControl {
   bool inInterchange_ = false;  // the interchange hook is running
   std::vector<std::uint32_t> recnos_;
   std::vector<std::string> codes_, names_;
+  std::set<std::string> ticked_;  // codes, upper case, trimmed
 };
 
 }  // namespace orv::controls

@@ -33,6 +33,13 @@ void registerMasterScreen(const std::string& key, const std::string& menuid, Mas
 
 void clearMasterScreens() { registry().clear(); }
 
+std::vector<std::string> registeredMasterKeys() {
+  std::vector<std::string> keys;
+  for (const std::string& key : masterKeys())
+    if (registry().count(key)) keys.push_back(key);
+  return keys;
+}
+
 const std::vector<std::string>& masterKeys() {
   static const std::vector<std::string> keys = {"grp", "acc", "prd", "agm", "agt", "tax",
                                                 "bch", "book", "nar", "tpt", "hyp", "sch",

@@ -11,7 +11,7 @@
 //
 //     registerMasterScreen("city", "mcity", [](MasterCall& call) {
 //       mascityadd screen(call);   // reads call.handover, leaves code21
-//       screen.exec();
+//       openScreen(screen);
 //     });
 //
 // The key chosen is the first of the fixed order grp, acc, prd, agm, agt,
@@ -40,6 +40,8 @@ using MasterScreenRun = std::function<void(MasterCall& call)>;
 
 // Registers (or replaces) the screen of invoke key `key`, guarded by `menuid`.
 void registerMasterScreen(const std::string& key, const std::string& menuid, MasterScreenRun run);
+// The registered invoke keys, in the fixed order (the screen check walks them).
+std::vector<std::string> registeredMasterKeys();
 // Removes every registration (tests).
 void clearMasterScreens();
 

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
+#include <QCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cctype>
@@ -34,6 +36,7 @@ class WaitWindow : public QDialog {
  public:
   WaitWindow(QWidget* parent, const QString& text, int ms)
       : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName("orvwait");
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(text, this);
     label->setMargin(12);
@@ -265,6 +268,11 @@ std::optional<double> QtUi::calculator(double start) {
   QObject::connect(keys, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return Expression(edit->text().toStdString()).value();
+}
+
+void QtUi::notice(QWidget* near, const std::string& text) {
+  const QPoint at = near ? near->mapToGlobal(QPoint(0, near->height())) : QCursor::pos();
+  QToolTip::showText(at, q(text), near, QRect(), 2500);
 }
 
 }  // namespace orv::controls

@@ -49,6 +49,7 @@ class QtUi : public Ui, public ControlUi {
   std::optional<std::string> choosePopupBar(const std::string& name,
                                             const std::vector<PopupBar>& bars) override;
   std::optional<double> calculator(double start) override;
+  void notice(QWidget* near, const std::string& text) override;
 
   // The window dialogs are centred over (none: the active window).
   void setParentWindow(QWidget* parent) { parent_ = parent; }

@@ -1,5 +1,6 @@
 #include "controls/setup_popup.h"
 
+#include "data/rights.h"
 #include "engine/text.h"
 
 namespace orv::controls {
@@ -44,9 +45,20 @@ void applyStoredFont(QWidget* widget, const std::string& fontnm) {
   widget->setFont(font);
 }
 
+bool needsLookRight(const std::string& cmd) {
+  return cmd == "disable" || cmd == "set as default value" || cmd == "repeat last value" ||
+         cmd == "set looking for all (this firm)";
+}
+
+bool lookRightGranted(ScreenContext& ctx, const std::string& cmd) {
+  if (!needsLookRight(cmd)) return true;
+  return data::getrights(ctx.session(), ctx.company().usercd, kLookRightId, "146");
+}
+
 bool handleSharedSetupCommand(ScreenContext& ctx, const LookKey& key, const std::string& cmd,
                               const std::function<void()>& reapply) {
   LookStore& looks = ctx.looks();
+  if (!lookRightGranted(ctx, cmd)) return true;
   if (cmd == "set looking for all (this screen)") {
     looks.applyToScreen(key);
     refreshScreen(ctx.screen());

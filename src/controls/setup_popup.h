@@ -27,6 +27,17 @@ bool chooseStoredFont(ControlUi& cui, LookRow& row, const QFont& current);
 // Puts a stored font (`fontnm`) on `widget`; nothing when none is stored.
 void applyStoredFont(QWidget* widget, const std::string& fontnm);
 
+// The menu id whose right a popup choice needs when it changes what every
+// user of the company sees or gets ("Disable", "Set as Default Value",
+// "Repeat Last Value", "Set Looking For All (This Firm)").
+inline constexpr const char* kLookRightId = "lookset";
+// True when `cmd` (trimmed, small letters) needs that right.
+bool needsLookRight(const std::string& cmd);
+// The check before such a choice writes: true when the user may (levels
+// "146": all, edit, add and edit); otherwise "You are not authorized" and
+// false. Choices that need no right pass.
+bool lookRightGranted(ScreenContext& ctx, const std::string& cmd);
+
 // Handles the bars shared by every popup: the look copied to every control of
 // the screen or of the company, or the control's own look reset (then
 // `reapply` shows it). False when `cmd` is none of them.

@@ -2,7 +2,11 @@
 
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QValidator>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 
 #include "controls/control_ui.h"
@@ -35,8 +39,24 @@ std::string outOfYearMessage(const std::string& dtbegfyr, const std::string& dte
 txtbtn::txtbtn(QWidget* parent, const QString& name) : QPushButton("Setup", parent) {
   setObjectName(name);
   setFocusPolicy(Qt::NoFocus);  // skipped by Tab
-  setFixedWidth(8);
+  setFixedWidth(kWidth);
+  setToolTip("Setup");
+  setAccessibleName("Setup");
   hide();
+}
+
+// A narrow strip: a frame with a short grip in its middle, no caption (a
+// caption does not fit its width).
+void txtbtn::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect r = rect().adjusted(0, 1, -1, -2);
+  const QPalette& pal = palette();
+  p.fillRect(r, underMouse() ? pal.color(QPalette::Highlight).lighter(170) : pal.color(QPalette::Button));
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawRect(r);
+  p.setPen(pal.color(QPalette::Dark));
+  const int cx = r.center().x();
+  for (int y = r.center().y() - 4; y <= r.center().y() + 4; y += 3) p.drawPoint(cx, y);
 }
 
 void txtbtn::placeAgainst(const QWidget* control) {
@@ -205,6 +225,56 @@ void txt::showEvent(QShowEvent* e) {
   placeButton();
 }
 
+// The setup button goes with the box wherever a layout puts it.
+void txt::hideEvent(QHideEvent* e) {
+  QLineEdit::hideEvent(e);
+  button_->hide();
+}
+
+void txt::moveEvent(QMoveEvent* e) {
+  QLineEdit::moveEvent(e);
+  if (initialised_ && !timer_->isActive()) button_->placeAgainst(this);
+}
+
+void txt::resizeEvent(QResizeEvent* e) {
+  QLineEdit::resizeEvent(e);
+  if (initialised_ && !timer_->isActive()) button_->placeAgainst(this);
+}
+
+namespace {
+
+// Refuses every edit (keys, paste, drop, input methods) whose text would
+// take more bytes than the box's field holds, and says so while the user
+// edits.
+class ByteLimit : public QValidator {
+ public:
+  explicit ByteLimit(txt* box) : QValidator(box), box_(box) {}
+  State validate(QString& input, int&) const override {
+    if (box_->maxLength() <= 0 || input.toUtf8().size() <= box_->maxLength()) return Acceptable;
+    if (box_->hasFocus()) {
+      ScreenContext& ctx = ScreenContext::of(box_);
+      if (ControlUi* cui = controlUi(ctx.session())) cui->notice(box_, box_->tooLongText());
+    }
+    return Invalid;
+  }
+
+ private:
+  txt* box_;
+};
+
+}  // namespace
+
+void txt::setMaxLength(int bytes) {
+  maxBytes_ = std::max(0, bytes);
+  // A character takes at least one byte: no more characters than bytes.
+  QLineEdit::setMaxLength(maxBytes_ > 0 ? maxBytes_ : 32767);
+  if (maxBytes_ > 0 && !dynamic_cast<const ByteLimit*>(validator())) setValidator(new ByteLimit(this));
+}
+
+std::string txt::tooLongText() const {
+  return "Too long: at most " + std::to_string(maxBytes_) + " bytes";
+}
+
 void txt::storeValue(LookRow& row, bool asDefault) const {
   const engine::Value v = value();
   const std::string letter(1, typeLetter(kind_));
@@ -354,6 +424,8 @@ void txt::setupPopup() {
   std::optional<std::string> chosen = runSetupPopup(ctx, *cui, bars);
   if (!chosen) return;
   const std::string& cmd = *chosen;
+  // What changes every user's screen needs the right first.
+  if (!lookRightGranted(ctx, cmd)) return;
   auto apply = [&](LookRow& r) {
     looks.save(key(), r);
     initsetup(false);

@@ -40,6 +40,7 @@ class txtbtn : public QPushButton {
   Q_OBJECT
  public:
   explicit txtbtn(QWidget* parent, const QString& name);
+  static constexpr int kWidth = 5;  // fits the spacing between two controls
   int baseleft = 0;  // its resting left edge
   // Places the button against `control`: left at its right edge, one pixel
   // above, two pixels taller.
@@ -48,6 +49,7 @@ class txtbtn : public QPushButton {
  protected:
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 };
 
 // The move timer of a text box or label. While running it places its
@@ -79,6 +81,15 @@ class txt : public QLineEdit, public OwnControl {
   void setValue(const engine::Value& value);
   void setDecimals(int decimals) { decimals_ = decimals; }
 
+  // The most the box takes, in bytes of the stored (UTF-8) text, as its
+  // field holds them: a keystroke or paste that would go beyond is refused
+  // with the word "Too long: at most N bytes" (a Devanagari letter takes
+  // three bytes). 0: no limit. Hides QLineEdit's limit by characters.
+  void setMaxLength(int bytes);
+  int maxLength() const { return maxBytes_; }
+  // The word a refused input shows.
+  std::string tooLongText() const;
+
   // A date value must lie in the open financial year.
   bool datecheck = true;
   // Hooks of the screen.
@@ -109,6 +120,9 @@ class txt : public QLineEdit, public OwnControl {
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void init();           // first build: designed-disabled rule, look
@@ -121,6 +135,7 @@ class txt : public QLineEdit, public OwnControl {
   void endSizing();
   Kind kind_;
   int decimals_ = 2;
+  int maxBytes_ = 0;
   bool initialised_ = false;
   bool sizing_ = false;
   bool refusing_ = false;

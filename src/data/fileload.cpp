@@ -232,8 +232,20 @@ engine::TableLayout layoutFor(const std::vector<engine::Field>& fields) {
   return engine::TableLayout::FoxPro;
 }
 
+// Exclusive creation: a seat opening the new company at the same moment
+// opens the table made here instead of truncating it.
 void createTable(const std::string& file, const std::vector<engine::Field>& fields) {
-  Table::create(engine::resolveForCreate(file), fields, layoutFor(fields));
+  Table::openOrCreate(file, fields, layoutFor(fields));
+}
+
+// Problems the engine met opening (or reading) a table reach the user; a
+// table whose header disagrees with its file is opened read-only.
+void showTableWarnings(Session& session, const std::string& file, const Table& t) {
+  if (t.warnings().empty()) return;
+  std::string text = "The table " + file + " is damaged:";
+  for (const std::string& w : t.warnings()) text += "\n" + w;
+  if (!t.writable()) text += "\nIt is open for reading only; nothing is written to it until it is repaired.";
+  session.ui().message(text, "ORV:Warning", MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 // A new company without a verification screen: every table the structure
@@ -355,6 +367,7 @@ void openAll(Session& session, CompanyGlobals& g) {
     ws.open(o.file, entry.alias, entry.workArea);
     Table& t = *ws.at(entry.workArea);
     if (!entry.tags.empty()) t.defineTags(tagDefs(entry, t));
+    showTableWarnings(session, o.file, t);
     if (!entry.currentOrder.empty()) t.setOrder(entry.currentOrder);
     if (entry.branchFill) {
       ws.select(entry.workArea);

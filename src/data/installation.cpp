@@ -1,9 +1,14 @@
 #include "data/installation.h"
 
+#include <grp.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -181,8 +186,62 @@ void createInstallationTable(const std::string& dir, const TableSpec& spec) {
 
 }  // namespace
 
-void initInstallation(const std::string& dir) {
+void installTemplates(const std::string& dir, const std::string& compcode, const std::string& from) {
+  const fs::path source = from.empty() ? fs::path(ORV_FORMATS_DIR) : fs::path(from);
+  for (const auto& [sub, prefix] : {std::pair<const char*, std::string>{"company", compcode}, {"common", ""}}) {
+    std::error_code ec;
+    if (!fs::is_directory(source / sub, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(source / sub)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".xlsx") continue;
+      const fs::path target = fs::path(dir) / "formats" / (prefix + entry.path().filename().string());
+      if (fs::exists(target, ec)) continue;
+      fs::create_directories(target.parent_path(), ec);
+      if (!fs::copy_file(entry.path(), target, ec) || ec) {
+        throw InstallError("cannot copy " + entry.path().string() + " to " + target.string());
+      }
+    }
+  }
+}
+
+unsigned installationGroup(const std::string& name) {
+  if (name.empty()) return static_cast<unsigned>(::getegid());
+  if (const group* g = ::getgrnam(name.c_str())) return static_cast<unsigned>(g->gr_gid);
+  throw InstallError("no group is called '" + name + "'");
+}
+
+namespace {
+
+void shareOne(const fs::path& path, bool folder, gid_t gid) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+  if (st.st_uid != ::geteuid() && ::geteuid() != 0) return;  // another user's: theirs to share
+  if (st.st_gid != gid && ::lchown(path.c_str(), static_cast<uid_t>(-1), gid) != 0)
+    throw InstallError("cannot give " + path.string() + " to the installation's group (" +
+                       std::strerror(errno) + "); is the user a member of it?");
+  const mode_t mode = folder ? 02770 : 0660;
+  if ((st.st_mode & 07777) != mode && ::chmod(path.c_str(), mode) != 0)
+    throw InstallError("cannot set the mode of " + path.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+void shareInstallationFolder(const std::string& root, unsigned gidValue) {
+  const gid_t gid = static_cast<gid_t>(gidValue);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return;
+  shareOne(root, true, gid);
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_symlink(kind)) continue;
+    shareOne(it->path(), it->is_directory(kind), gid);
+  }
+  if (ec) throw InstallError("cannot walk " + root + ": " + ec.message());
+}
+
+void initInstallation(const std::string& dir, const std::string& groupName) {
   if (dir.empty()) throw InstallError("no installation folder given");
+  installationGroup(groupName);  // an unknown group is refused before anything is made
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw InstallError("cannot create " + dir + ": " + ec.message());
@@ -196,6 +255,7 @@ void initInstallation(const std::string& dir) {
   }
   std::string catalogue = installationFile(dir, "smdata");
   if (!exists(catalogue)) registryCatalogue().write(catalogue);
+  shareInstallationFolder(dir, installationGroup(groupName));
 }
 
 std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue,
@@ -205,7 +265,8 @@ std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue
   for (const auto& structure : catalogue.tables()) {
     std::string file = tableFile(dataFolder, compcode, structure.stem);
     if (exists(file)) continue;
-    auto table = Table::create(file, structure.fields);
+    // Exclusive: a table another seat made meanwhile is opened, never truncated.
+    auto table = Table::openOrCreate(file, structure.fields);
     if (const TableSpec* spec = findTable(structure.stem); spec && !spec->tags.empty())
       table->defineTags(engineTags(*spec));
     table->flush();
@@ -264,6 +325,7 @@ std::string checkDataFolder(const std::string& dir, std::string_view stored, boo
 void addCompanyYear(const std::string& dir, const CompanyYear& year) {
   std::string firmcd(engine::trim(year.firmcd));
   checkCompanyCode(firmcd);
+  if (!year.group.empty()) installationGroup(year.group);  // refused before anything is made
   if (engine::trim(year.compname).empty()) throw InstallError("no company name given");
   if (!validStoredDate(year.datestrt) || !validStoredDate(year.dateend))
     throw InstallError("the year's first and last days must be real dates");
@@ -297,6 +359,7 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
   fs::create_directories(data, ec);
   if (ec) throw InstallError("cannot create " + datapath + ": " + ec.message());
   createCompanyTables(StructureCatalogue::read(catalogueFile), datapath, firmcd);
+  installTemplates(dir, firmcd);  // the company's print templates
 
   appendRow(*years, {{"compname", std::string(engine::trim(year.compname))},
                      {"firmcd", firmcd},
@@ -306,6 +369,26 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
                      {"ucode", upper(year.ucode)},
                      {"f_mbrnch", year.f_mbrnch}});
   years->flush();
+  years.reset();
+
+  // The year's folder and the list shared with the installation's group.
+  struct stat st {};
+  const unsigned gid = !year.group.empty()           ? installationGroup(year.group)
+                       : ::stat(dir.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_gid)
+                                                       : installationGroup({});
+  shareInstallationFolder(datapath, gid);
+  // The folders made on the way to it inside the installation ("data").
+  const fs::path root = fs::path(dir).lexically_normal();
+  for (fs::path p = data.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+    const fs::path rel = p.lexically_relative(root);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") break;
+    shareOne(p, true, static_cast<gid_t>(gid));
+  }
+  shareInstallationFolder((fs::path(dir) / "controls").string(), gid);
+  // The templates just copied keep their source's mode until shared.
+  shareInstallationFolder((fs::path(dir) / "formats").string(), gid);
+  std::error_code iniEc;
+  if (fs::exists(fs::path(dir) / "orv.ini", iniEc)) shareOne(fs::path(dir) / "orv.ini", false, static_cast<gid_t>(gid));
 }
 
 void setUser(const std::string& dataFolder, const std::string& compcode, const std::string& code,

@@ -33,7 +33,21 @@ StructureCatalogue registryCatalogue();
 // from the registry when there is none, the company-year list and the
 // other installation tables when missing, the default chart of schedules
 // `SCH.DDD` and the states list. An existing file is never overwritten.
-void initInstallation(const std::string& dir);
+// The installation is made group-shared (shareInstallationFolder) for
+// `group`, or when it is empty the installing user's own group.
+void initInstallation(const std::string& dir, const std::string& group = {});
+
+// The modes of a shared installation: every folder 2770 (set-group-id, so
+// what is created in it takes its group), every file 0660, everything of
+// the group `gid`; nobody outside the group may read or write. Applied to
+// `root` and everything under it that the running user owns (links are
+// not followed). Throws InstallError when a mode or group cannot be set on
+// a file of the user's own.
+void shareInstallationFolder(const std::string& root, unsigned gid);
+
+// The group id of `name`; an empty name gives the running user's group.
+// Throws InstallError for a group that does not exist.
+unsigned installationGroup(const std::string& name);
 
 struct CompanyYear {
   std::string compname;
@@ -47,6 +61,9 @@ struct CompanyYear {
   // path elsewhere); the installation's orv.ini then allows it for the
   // program too ("allowoutside=1").
   bool allowOutside = false;
+  // The group the year's folder and files are shared with; empty: the
+  // group of the installation folder.
+  std::string group;
 };
 
 // Whether the installation's orv.ini allows data folders outside it (a line
@@ -66,10 +83,12 @@ void checkCompanyCode(std::string_view firmcd);
 std::string checkDataFolder(const std::string& dir, std::string_view datapath, bool allowOutside);
 
 // Adds a row to controls\actyears.dbf and creates the year's data folder with
-// every table of the catalogue and its index tags. Refuses a company code
-// that is blank, longer than its field or not letters and digits, a period
-// that does not run forward, and a company code and data folder already
-// listed, and a data folder that checkDataFolder refuses.
+// every table of the catalogue and its index tags, and copies the print
+// templates into formats under the company code (installTemplates).
+// Refuses a company code that is blank, longer than its field or not
+// letters and digits, a period that does not run forward, a company code
+// and data folder already listed, and a data folder that checkDataFolder
+// refuses.
 void addCompanyYear(const std::string& dir, const CompanyYear& year);
 
 // Creates every table of the catalogue that the company lacks, empty, with
@@ -126,5 +145,14 @@ void setCompanySetting(const std::string& dataFolder, const std::string& compcod
 // few parties, tax categories, a unit, packs and products; its start-up
 // setting file `orv.ini` selects the Masters menu (softrun=3).
 void buildDemo(const std::string& dir);
+
+// Copies the print templates of this system (`from`: the source tree's
+// formats folder unless given) into the installation's formats folder: those
+// of `from`/company under the company code (company/INVG.xlsx becomes
+// DTINVG.xlsx for company DT), those of `from`/common under their own names.
+// A template the installation already has is kept. Throws InstallError when
+// a copy fails; a missing `from` copies nothing.
+void installTemplates(const std::string& dir, const std::string& compcode,
+                      const std::string& from = {});
 
 }  // namespace orv::data

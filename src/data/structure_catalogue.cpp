@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "engine/error.h"
 #include "engine/path.h"
@@ -95,6 +97,18 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
   throw FileError("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
 }
 
+enum class Placed { Done, Taken, NoLinks };
+
+// Makes `to` a second name of `from` only when no file is called `to`.
+Placed linkNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return Placed::Done;
+  if (errno == EEXIST) return Placed::Taken;
+  if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS || errno == EXDEV ||
+      errno == EMLINK)
+    return Placed::NoLinks;
+  throw FileError("cannot make the backup " + to + " of " + from + ": " + std::strerror(errno));
+}
+
 // The extensions of backup number n (0 = ".OLD"/".OLM").
 std::pair<std::string, std::string> backupExtensions(int n) {
   if (n == 0) return {".OLD", ".OLM"};
@@ -110,6 +124,19 @@ bool fileThere(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec)) && !ec;
 }
 
+// Opens the catalogue, waiting a little while another seat's verification
+// stores its marks (it holds the file for exclusive use for that moment).
+std::unique_ptr<Table> openCatalogue(const std::string& path, engine::OpenMode mode) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return Table::open(path, mode);
+    } catch (const engine::InUseError&) {
+      if (attempt >= 200) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+}
+
 }  // namespace
 
 StructureCatalogue::StructureCatalogue(std::vector<TableStructure> tables)
@@ -118,7 +145,7 @@ StructureCatalogue::StructureCatalogue(std::vector<TableStructure> tables)
 StructureCatalogue StructureCatalogue::read(const std::string& path) {
   auto resolved = engine::resolvePath(path);
   if (!resolved) throw FileError("structure catalogue not found: " + path);
-  auto table = Table::open(*resolved);
+  auto table = openCatalogue(*resolved, engine::OpenMode::Shared);
   for (const char* name : {"field_name", "field_type", "field_len", "field_dec", "fl"})
     if (!table->hasField(name))
       throw FileError("not a structure catalogue (no field " + std::string(name) + "): " + path);
@@ -249,7 +276,7 @@ void storeMarks(const std::string& cataloguePath, std::string_view stem, const S
   if (!resolved) throw FileError("structure catalogue not found: " + cataloguePath);
   // One verification runs at a time per installation; exclusive use keeps
   // a second one from interleaving its marks with ours.
-  auto table = Table::open(*resolved, engine::OpenMode::Exclusive);
+  auto table = openCatalogue(*resolved, engine::OpenMode::Exclusive);
   std::string want = lowerAscii(stem);
   for (table->goTop(); !table->eof(); table->skip()) {
     if (lowerAscii(table->trimmed("fl")) != want) continue;
@@ -306,6 +333,11 @@ void PendingRebuild::commit() {
   bool hadTable = fileThere(target_);
   std::string liveMemo = hadTable ? memoOf(target_) : std::string();
   std::string backup, memoBackup;
+  // With hard links the backup is made beside the live file, which stays
+  // under its name until the new one replaces it in one rename: a seat
+  // opening the table meanwhile never finds it missing. File systems without
+  // links get the backup by rename.
+  bool linked = true;
 
   if (hadTable) {
     // The first backup number whose table and memo names are both free; a
@@ -315,17 +347,25 @@ void PendingRebuild::commit() {
       std::string candidate = engine::companionPath(target_, ext);
       std::string memoCandidate = engine::companionPath(target_, memoExt);
       if (fileThere(candidate) || (!liveMemo.empty() && fileThere(memoCandidate))) continue;
-      if (!renameNoReplace(target_, candidate)) continue;
+      const Placed table = linked ? linkNoReplace(target_, candidate) : Placed::NoLinks;
+      if (table == Placed::Taken) continue;
+      if (table == Placed::NoLinks) {
+        linked = false;
+        if (!renameNoReplace(target_, candidate)) continue;
+      }
       if (!liveMemo.empty()) {
-        bool moved = false;
+        bool placed = false;
         try {
-          moved = renameNoReplace(liveMemo, memoCandidate);
+          placed = linked ? linkNoReplace(liveMemo, memoCandidate) == Placed::Done
+                          : renameNoReplace(liveMemo, memoCandidate);
         } catch (...) {
-          renameOrThrow(candidate, target_);
+          if (linked) removeIfThere(candidate);
+          else renameOrThrow(candidate, target_);
           throw;
         }
-        if (!moved) {
-          renameOrThrow(candidate, target_);
+        if (!placed) {
+          if (linked) removeIfThere(candidate);
+          else renameOrThrow(candidate, target_);
           continue;
         }
       }
@@ -336,24 +376,46 @@ void PendingRebuild::commit() {
       throw FileError("every backup name of " + target_ + " is taken (.OLD to .O" +
                       std::to_string(kBackups - 1) + "); move old backups away and try again");
   }
+
+  // The memo first: the live table is still held for exclusive use, so no
+  // seat reads the new memo through the old table; then the table.
+  std::string newMemo;
+  if (!stagedMemo.empty()) {
+    newMemo = engine::companionPath(target_, fs::path(stagedMemo).extension().string());
+    try {
+      renameOrThrow(stagedMemo, newMemo);
+    } catch (...) {
+      if (hadTable) {
+        if (linked) {
+          removeIfThere(backup);
+          if (!memoBackup.empty() && !liveMemo.empty()) removeIfThere(memoBackup);
+        } else {
+          renameOrThrow(backup, target_);
+          if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);
+        }
+      }
+      throw;
+    }
+  }
   try {
     renameOrThrow(staged_, target_);
   } catch (...) {
+    if (!newMemo.empty() && newMemo != liveMemo) removeIfThere(newMemo);
     if (hadTable) {
-      renameOrThrow(backup, target_);
-      if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);
+      if (!liveMemo.empty()) renameOrThrow(memoBackup, liveMemo);  // the old memo back
+      if (linked) removeIfThere(backup);
+      else renameOrThrow(backup, target_);
     }
     throw;
-  }
-  if (!stagedMemo.empty()) {
-    std::string ext = fs::path(stagedMemo).extension().string();
-    renameOrThrow(stagedMemo, engine::companionPath(target_, ext));
   }
   // The new table's character set note (.cpg) goes with it.
   std::string stagedCpg = engine::companionPath(staged_, ".cpg");
   std::error_code cpgError;
   if (fs::exists(stagedCpg, cpgError)) renameOrThrow(stagedCpg, engine::companionPath(target_, ".cpg"));
-  // The old index describes the old rows; the reindex builds the new one.
+  // An old memo the new table does not use stays in the backup only.
+  if (linked && !liveMemo.empty() && liveMemo != newMemo) removeIfThere(liveMemo);
+  // The old index describes the old rows; the reindex that follows builds
+  // the new one.
   removeIfThere(engine::companionPath(target_, ".cdx"));
   backup_ = backup;
   committed_ = true;

@@ -355,7 +355,12 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
   }
   for (const auto& t : tags) descriptors.resize(descriptors.size() + kDescriptorSize + align8(t.definition.size()));
   std::size_t dataAt = kHeaderSize + descriptors.size();
-  std::string image(dataAt, '\0');
+  std::size_t total = dataAt;
+  for (std::size_t t = 0; t < tags.size(); ++t)
+    total += align8(keyData[t].size()) + align8(recnoData[t].size() * 4);
+  std::string image;
+  image.reserve(total);  // one allocation for a file of tens of MB
+  image.assign(dataAt, '\0');
   std::size_t d = kHeaderSize;
   for (std::size_t t = 0; t < tags.size(); ++t) {
     const OrderedIndex& ix = *tags[t].index;
@@ -408,7 +413,7 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
     } else {
       mode_t mask = ::umask(0);
       ::umask(mask);
-      mode = 0666 & ~mask;
+      mode = static_cast<mode_t>(newFileMode_ ? newFileMode_ & 0666 : 0666) & ~mask;
     }
     ::fchmod(fd, mode);
   }

@@ -41,3 +41,20 @@ class UsageError : public EngineError {
 };
 
 }  // namespace orv::engine
+
+#include <functional>
+
+namespace orv::engine {
+
+// Where the engine reports problems that do not stop it: a table opened
+// read-only because its header disagrees with its file (reported when it
+// is opened), and malformed values its reads met (reported when it is
+// closed). Each line names the file and, for values, the field. The
+// handler is process-wide, called on the thread that opened or closed the
+// table; none is set at first (the lines stay in Table::warnings()).
+using WarningHandler = std::function<void(const std::string& line)>;
+void setWarningHandler(WarningHandler handler);
+// Calls the handler, if any, with `line`; never throws.
+void reportWarning(const std::string& line) noexcept;
+
+}  // namespace orv::engine

@@ -1,6 +1,7 @@
 #include "engine/ordered_index.h"
 
 #include <algorithm>
+#include <thread>
 #include <cstring>
 
 #include "engine/error.h"
@@ -357,6 +358,41 @@ void OrderedIndex::set(std::uint32_t recno, std::string_view key) {
   insertStored(s.data(), recno);
 }
 
+void OrderedIndex::insertMany(const std::uint32_t* recnos, const char* keys, std::size_t count) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  bool fresh = true;
+  for (std::size_t i = 0; i < count && fresh; ++i) {
+    if (recnos[i] == 0) throw UsageError("tag " + name_ + ": record number 0");
+    fresh = !contains(recnos[i]);
+  }
+  if (!fresh) {
+    for (std::size_t i = 0; i < count; ++i) set(recnos[i], std::string_view(keys + i * w, w));
+    return;
+  }
+  if (count * 2 >= size_) {
+    // Everything again in one sort: the stored entries (back to the form
+    // build() takes) and the new ones.
+    std::string all;
+    std::vector<std::uint32_t> allRecnos;
+    exportSorted(all, allRecnos);
+    if (descending_) complement(all.data(), all.size());
+    all.append(keys, count * w);
+    allRecnos.insert(allRecnos.end(), recnos, recnos + count);
+    build(allRecnos.data(), all.data(), allRecnos.size());
+    return;
+  }
+  // Few: inserted in key order, so neighbours land in leaves still in cache.
+  std::string storedKeys(keys, count * w);
+  if (descending_) complement(storedKeys.data(), storedKeys.size());
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  const char* base = storedKeys.data();
+  std::sort(order.begin(), order.end(), [base, w](std::uint32_t a, std::uint32_t b) {
+    return std::memcmp(base + a * w, base + b * w, w) < 0;
+  });
+  for (std::uint32_t i : order) insertStored(base + i * w, recnos[i]);
+}
+
 bool OrderedIndex::erase(std::uint32_t recno) {
   if (!contains(recno)) return false;
   Leaf& l = *owner_[recno];
@@ -414,36 +450,68 @@ void OrderedIndex::build(const std::uint32_t* recnos, const char* keys, std::siz
   const std::size_t w = static_cast<std::size_t>(width_);
   std::string stored(keys, count * w);
   if (descending_) complement(stored.data(), stored.size());
-  // Sort (16 bytes of key head, recno, position): most comparisons end in
-  // the heads, even for keys that begin with a date or a long common prefix.
+  // Sort items that carry the key's first 32 bytes as four big-endian
+  // integers: comparisons and the gather afterwards read only the items
+  // (no random access into the keys) for keys up to 32 bytes.
+  constexpr std::size_t kHeads = 4;
   struct Item {
-    std::uint64_t head;
-    std::uint64_t head2;
+    std::uint64_t head[kHeads];
     std::uint32_t recno;
     std::uint32_t at;
   };
+  const std::size_t parts = std::min<std::size_t>(kHeads, (w + 7) / 8);
   std::vector<Item> items(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t head = 0, head2 = 0;
+    Item& item = items[i];
     const unsigned char* k = reinterpret_cast<const unsigned char*>(stored.data() + i * w);
-    for (std::size_t b = 0; b < 8; ++b) head = (head << 8) | (b < w ? k[b] : 0);
-    for (std::size_t b = 8; b < 16; ++b) head2 = (head2 << 8) | (b < w ? k[b] : 0);
-    items[i] = Item{head, head2, recnos[i], static_cast<std::uint32_t>(i)};
+    for (std::size_t part = 0; part < kHeads; ++part) {
+      std::uint64_t head = 0;
+      for (std::size_t b = part * 8; b < part * 8 + 8; ++b) head = (head << 8) | (b < w ? k[b] : 0);
+      item.head[part] = head;
+    }
+    item.recno = recnos[i];
+    item.at = static_cast<std::uint32_t>(i);
   }
   const char* base = stored.data();
-  std::sort(items.begin(), items.end(), [base, w](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (a.head2 != b.head2) return a.head2 < b.head2;
-    if (w > 16) {
-      int c = std::memcmp(base + a.at * w + 16, base + b.at * w + 16, w - 16);
+  auto less = [base, w, parts](const Item& a, const Item& b) {
+    for (std::size_t p = 0; p < parts; ++p)
+      if (a.head[p] != b.head[p]) return a.head[p] < b.head[p];
+    if (w > 8 * kHeads) {
+      int c = std::memcmp(base + a.at * w + 8 * kHeads, base + b.at * w + 8 * kHeads, w - 8 * kHeads);
       if (c != 0) return c < 0;
     }
     return a.recno < b.recno;
-  });
+  };
+  // A large tag is sorted in four pieces on threads of their own, then
+  // merged: reindexing a big table is bound by this sort.
+  const std::size_t pieces = count >= (std::size_t{1} << 18) && std::thread::hardware_concurrency() >= 4 ? 4 : 1;
+  if (pieces == 1) {
+    std::sort(items.begin(), items.end(), less);
+  } else {
+    std::vector<std::size_t> edge(pieces + 1);
+    for (std::size_t p = 0; p <= pieces; ++p) edge[p] = count * p / pieces;
+    auto run = [&](std::size_t from, std::size_t to, auto&& work) {
+      std::vector<std::thread> threads;
+      for (std::size_t p = from; p < to; ++p) threads.emplace_back(work, p);
+      for (std::thread& t : threads) t.join();
+    };
+    run(0, pieces, [&](std::size_t p) { std::sort(items.begin() + edge[p], items.begin() + edge[p + 1], less); });
+    run(0, 2, [&](std::size_t p) {
+      std::inplace_merge(items.begin() + edge[2 * p], items.begin() + edge[2 * p + 1], items.begin() + edge[2 * p + 2],
+                         less);
+    });
+    std::inplace_merge(items.begin(), items.begin() + edge[2], items.end(), less);
+  }
   std::string sortedKeys(count * w, '\0');
   std::vector<std::uint32_t> sortedRecnos(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::memcpy(sortedKeys.data() + i * w, base + static_cast<std::size_t>(items[i].at) * w, w);
+    char* out = sortedKeys.data() + i * w;
+    if (w <= 8 * kHeads) {
+      for (std::size_t b = 0; b < w; ++b)
+        out[b] = static_cast<char>(items[i].head[b / 8] >> (56 - 8 * (b % 8)));
+    } else {
+      std::memcpy(out, base + static_cast<std::size_t>(items[i].at) * w, w);
+    }
     sortedRecnos[i] = items[i].recno;
   }
   fillFromSorted(sortedKeys.data(), sortedRecnos.data(), count, false);

@@ -72,6 +72,13 @@ class OrderedIndex {
   std::string keyOf(std::uint32_t recno) const;
   void clear();
 
+  // Adds many records at once (a batch of appended rows): keys[i*keyWidth
+  // ...] belongs to recnos[i], every key exactly keyWidth bytes. A record
+  // that already has an entry is moved, as set() does. Much faster than one
+  // set() a record: a batch as large as half the tag is merged by one sort,
+  // a smaller one is inserted in key order.
+  void insertMany(const std::uint32_t* recnos, const char* keys, std::size_t count);
+
   // ---- bulk build (reindex): replaces the whole content with one sort.
   // A record number given twice is a UsageError.
   void build(const std::vector<std::pair<std::uint32_t, std::string>>& entries);

@@ -156,7 +156,7 @@ void Table::Impl::remap(std::uint64_t neededSize) {
 }
 
 void Table::Impl::sync() {
-  if (pendingRow) flushPending();
+  if (pendingRow || batchFrom) flushPending();
   if (memory) return;
   std::uint64_t stamp;
   std::memcpy(&stamp, map + kStampOffset, 8);
@@ -164,7 +164,7 @@ void Table::Impl::sync() {
 }
 
 void Table::Impl::syncNow() {
-  if (pendingRow) flushPending();
+  if (pendingRow || batchFrom) flushPending();
   if (memory) return;
   // Other writers' changes are taken in under the header lock (shared with
   // other readers): a writer holds it from its change-log entry to its
@@ -216,6 +216,11 @@ void Table::Impl::reserveFile(std::uint64_t end) {
     int rc = fallocateSimulatedAway()
                  ? EOPNOTSUPP
                  : ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
+    if (rc == ENOSPC && grow > end) {
+      // A nearly full disk may still hold this append: reserve only that.
+      grow = (end + 4095) & ~std::uint64_t{4095};
+      rc = ::posix_fallocate(fd, static_cast<off_t>(fileSize), static_cast<off_t>(grow - fileSize));
+    }
     if (rc == EOPNOTSUPP || rc == EINVAL) {
       // No reserving on this file system: the zeros are written through the
       // file, so a full disk fails here. A file merely made longer would
@@ -557,8 +562,30 @@ Value Record::value(std::string_view field) const { return value(table_->impl().
 
 Table::Table(std::unique_ptr<Impl> impl) : d_(std::move(impl)) { d_->owner = this; }
 
+namespace {
+WarningHandler& warningHandler() {
+  static WarningHandler handler;
+  return handler;
+}
+}  // namespace
+
+void setWarningHandler(WarningHandler handler) { warningHandler() = std::move(handler); }
+
+void reportWarning(const std::string& line) noexcept {
+  try {
+    if (warningHandler()) warningHandler()(line);
+  } catch (...) {
+    // A handler that fails loses the line, never the caller's work.
+  }
+}
+
 Table::~Table() {
   if (d_) {
+    // Problems met by reads, for a handler that shows or logs them.
+    if (d_->badFlags || std::any_of(d_->malformed.begin(), d_->malformed.end(), [](std::uint64_t n) { return n; })) {
+      const std::vector<std::string>& all = warnings();
+      for (size_t i = d_->warnings.size(); i < all.size(); ++i) reportWarning(all[i]);
+    }
     try {
       d_->trimIfSole();
       d_->tagsClose();
@@ -668,6 +695,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
     if (!resolvePath(memoPath)) throw FileError(d->path + ": its memo file " + memoPath + " is missing");
     d->memoFile = std::make_unique<MemoFile>(memoPath, d->memoKind, true);
   }
+  for (const std::string& w : d->warnings) reportWarning(w);
   auto table = std::unique_ptr<Table>(new Table(std::move(d)));
   table->d_->tagsAfterOpen();
   table->d_->recno = table->d_->count() + 1;
@@ -756,11 +784,10 @@ struct FolderLock {
   explicit FolderLock(const std::string& file) {
     fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw FileError(file + ": cannot open its folder: " + std::strerror(errno));
-    while (::flock(fd, LOCK_EX) != 0)
-      if (errno != EINTR) {
-        ::close(fd);
-        throw FileError(file + ": cannot lock its folder: " + std::strerror(errno));
-      }
+    // A file system without folder locks still gets the table put in place
+    // without replacing (below); only the memo pairing is then unguarded.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
   }
   ~FolderLock() { ::close(fd); }
 };
@@ -787,6 +814,13 @@ bool createFile(const std::string& target, const std::vector<Field>& fields, Tab
   int rc = replace ? ::rename(temp.c_str(), target.c_str())
                    : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   int e = errno;
+  if (!replace && rc != 0 && e == EINVAL) {
+    // No rename-without-replacing here: a hard link fails the same way
+    // when the name exists.
+    rc = ::link(temp.c_str(), target.c_str());
+    e = errno;
+    if (rc == 0) ::unlink(temp.c_str());
+  }
   if (rc != 0) {
     ::unlink(temp.c_str());
     if (!replace && e == EEXIST) return false;  // a writer that takes no folder lock
@@ -1179,12 +1213,24 @@ Table::BatchAppend::BatchAppend(Table& table) : table_(table) {
   Impl& d = *table_.d_;
   d.requireWritable();
   d.lockHeader();
+  try {
+    d.syncNow();  // other seats' work before the batch, taken in under the lock
+  } catch (...) {
+    d.unlockHeader();
+    throw;
+  }
   ++d.batchDepth;
 }
 
 Table::BatchAppend::~BatchAppend() {
   Impl& d = *table_.d_;
-  --d.batchDepth;
+  if (--d.batchDepth == 0) {
+    try {
+      d.flushPending();
+    } catch (...) {
+      // Keyed again at the next read, which flushes what is still pending.
+    }
+  }
   d.unlockHeader();
 }
 
@@ -1196,10 +1242,18 @@ void Table::appendRecord(const std::vector<std::pair<std::string, Value>>& value
   std::vector<Encoded> enc = encodeAll(d, values);
   d.lockHeader();
   try {
-    d.sync();  // under the header lock: the count and stamp as last written
+    // Under the header lock: the count and stamp as last written. Inside a
+    // batch nobody else can have written since the batch began.
+    if (d.batchDepth == 0) d.sync();
     std::string rec = d.blank;
     patch(d, rec, enc);
-    appendRows(d, rec, 1, !values.empty());
+    if (d.batchDepth > 0) {
+      appendRows(d, rec, 1, false);
+      d.pendingRow = 0;
+      if (!d.batchFrom) d.batchFrom = d.count();
+    } else {
+      appendRows(d, rec, 1, !values.empty());
+    }
   } catch (...) {
     d.unlockHeader();
     throw;
@@ -1495,6 +1549,12 @@ void Table::copyTo(const std::string& path, bool withDeleted) {
   t.header.codePageMark = d.header.codePageMark;
   t.codePage = d.codePage;
   t.fixed[29] = d.header.codePageMark;
+  if (t.codePage != CodePage::Utf8) {
+    t.writeAt(29, &t.fixed[29], 1);  // on disk even when no row follows
+    struct stat st {};
+    ::fstat(t.fd, &st);
+    writeCodePageFile(t.path, t.codePage, st.st_mode & 0666);
+  }
   bool shown = d.showDeleted;
   d.showDeleted = withDeleted;
   std::uint32_t keep = d.recno;

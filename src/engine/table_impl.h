@@ -95,10 +95,16 @@ struct Table::Impl {
   // that usually follows (so the row is keyed once); keyed by the next
   // sync() at the latest, which every read and positioning call makes.
   std::uint32_t pendingRow = 0;
+  // Rows appended inside a BatchAppend, from this one to the last, whose
+  // keys wait for the batch's end or the next read (keyed in one go).
+  std::uint32_t batchFrom = 0;
   void flushPending() {
     std::uint32_t n = pendingRow;
     pendingRow = 0;
     if (n && n <= count()) tagsAppended(n, n);
+    std::uint32_t from = batchFrom;
+    batchFrom = 0;
+    if (from && from <= count()) tagsAppendedMany(from, count());
   }
 
   // ---- locks
@@ -146,6 +152,7 @@ struct Table::Impl {
   // ---- tag hooks (table_tags.cpp)
   void tagsAfterOpen();             // open the .cdx for logging
   void tagsAppended(std::uint32_t first, std::uint32_t last);  // new rows
+  void tagsAppendedMany(std::uint32_t first, std::uint32_t last);  // a batch of them
   void tagsChanged(std::uint32_t n); // a row of ours changed
   void tagsLogChange(std::uint32_t n);  // under the header lock
   void tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount);

@@ -202,12 +202,35 @@ void Table::Impl::tagsAfterOpen() {
     std::string cdxPath = companionPath(path, ".cdx");
     tags->logChanges = resolvePath(cdxPath).has_value();
     tags->cdx = std::make_unique<CdxFile>(cdxPath);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) tags->cdx->setNewFileMode(st.st_mode & 0666);
   }
 }
 
 void Table::Impl::tagsAppended(std::uint32_t first, std::uint32_t last) { rekey(*this, *tags, first, last); }
 
 void Table::Impl::tagsChanged(std::uint32_t n) { rekey(*this, *tags, n, n); }
+
+void Table::Impl::tagsAppendedMany(std::uint32_t first, std::uint32_t last) {
+  if (!tags || tags->tags.empty() || first > last) return;
+  if (last - first < 64) {
+    tagsAppended(first, last);
+    return;
+  }
+  std::vector<std::uint32_t> recnos(last - first + 1);
+  for (std::uint32_t n = first; n <= last; ++n) recnos[n - first] = n;
+  for (TagState::Tag& t : tags->tags) {
+    size_t width = static_cast<size_t>(t.index.keyWidth());
+    std::string keys(recnos.size() * width, ' ');
+    for (std::uint32_t n = first; n <= last; ++n) {
+      std::string key = t.def.key(recordOf(n));
+      std::memcpy(keys.data() + (n - first) * width, key.data(), std::min(key.size(), width));
+    }
+    t.index.insertMany(recnos.data(), keys.data(), recnos.size());
+  }
+  ++tags->generation;
+  tags->dirty = true;
+}
 
 void Table::Impl::tagsLogChange(std::uint32_t n) {
   if (!tags || !tags->cdx || !tags->logChanges) return;

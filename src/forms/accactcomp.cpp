@@ -21,6 +21,7 @@
 #include "forms/passget.h"
 #include "forms/util/utilvrfdbf.h"
 #include "lib/date.h"
+#include "lib/files.h"
 #include "lib/work_areas.h"
 
 namespace orv::forms {
@@ -50,6 +51,10 @@ int startupSoftrun(const std::string& installFolder) {
 }
 
 void faset(Session& session, data::CompanyGlobals& company, MenuGlobals& menu) {
+  // Files this seat creates get the installation's shared modes, and what
+  // crashed seats left in excel/ and tempdata/ goes.
+  useInstallationModes();
+  removeStaleTemporaryFiles(session.globals().installFolder);
   session.workspace().closeAll();
   session.workspace().setCompareMode(engine::CompareMode::Prefix);
   company = data::CompanyGlobals{};

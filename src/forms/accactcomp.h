@@ -31,7 +31,9 @@ class passget;
 // in its folder; 4 when the file or the line is missing or not a number.
 int startupSoftrun(const std::string& installFolder);
 
-// Closes every table, sets prefix text comparison (the start-up mode) and
+// Sets the installation's file modes for what the seat creates, removes the
+// temporary files older than a day from excel/ and tempdata/, closes every
+// table, sets prefix text comparison (the start-up mode) and
 // gives the company and menu globals their start values: the financial year
 // and the report dates today, the user and branch blank, `softrun` from the
 // installation. Run once, before the company list is shown.

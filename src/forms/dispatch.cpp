@@ -188,6 +188,8 @@ const std::vector<DispatchEntry> kTable = {
     {"tsch", MenuAction::None, ""},
     {"tbchk", MenuAction::None, ""},
     {"fyrs", MenuAction::None, ""},
+    // a right only: the setup popups' choices that change every user's screens
+    {"lookset", MenuAction::None, ""},
 };
 
 bool openWithEntry(const DispatchEntry& entry, Shell& shell) {

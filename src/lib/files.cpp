@@ -1,6 +1,7 @@
 #include "lib/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -68,7 +69,7 @@ std::pair<std::string, std::string> drawFile(const std::string& folder, std::str
   for (int attempt = 0; attempt < 100000; ++attempt) {
     std::string name = uniqueName();
     std::string path = (fs::path(folder) / (name + std::string(extension))).string();
-    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kTemporaryFileMode);
     if (fd >= 0) {
       ::close(fd);
       return {path, name};
@@ -86,6 +87,27 @@ std::string tmpxls(Session& session) { return drawFile(subfolder(session, "excel
 std::string tmpxml(Session& session) { return drawFile(subfolder(session, "excel"), ".xml").first; }
 std::string tmphtml(Session& session) { return drawFile(subfolder(session, "excel"), ".html").first; }
 std::string tmphtm(Session& session) { return drawFile(installFolder(session), ".HTM").second; }
+
+unsigned useInstallationModes() { return ::umask(007); }
+
+int removeStaleTemporaryFiles(const std::string& installFolder, std::chrono::seconds age) {
+  const std::string root = installFolder.empty() ? fs::current_path().string() : engine::normalizePath(installFolder);
+  const auto limit = fs::file_time_type::clock::now() - age;
+  int removed = 0;
+  for (const char* name : {"excel", "tempdata"}) {
+    const auto folder = engine::resolvePath((fs::path(root) / name).string());
+    if (!folder) continue;
+    std::error_code ec;
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code fileEc;
+      if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+      const auto changed = it->last_write_time(fileEc);
+      if (fileEc || changed >= limit) continue;
+      if (fs::remove(it->path(), fileEc)) ++removed;
+    }
+  }
+  return removed;
+}
 
 void ErrorLog(const std::string& file, std::string_view text) {
   std::ofstream out(file, std::ios::app | std::ios::binary);

@@ -6,7 +6,10 @@
 // when several seats share tempdata/ or excel/ (checking that the name is
 // free and creating it later would let two seats draw the same name). The
 // caller owns the (empty) file: it writes its table, index, copy or
-// workbook over it and deletes it afterwards.
+// workbook over it and deletes it afterwards. The file is the seat's own
+// (mode 0600): a workbook of accounts in the shared excel/ folder is no one
+// else's to read.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,24 @@ std::string tmphtml(Session& session);
 // A unique name alone (no folder, no extension) whose name + ".HTM" is now
 // created in the installation folder.
 std::string tmphtm(Session& session);
+
+// The mode of a temporary file as drawn.
+inline constexpr unsigned kTemporaryFileMode = 0600;
+
+// The modes of the installation's shared files: the folders are 2770 and
+// the files 0660 (the group of the installation's seats may read and write,
+// nobody else anything). Sets the process's file-creation mask so that every
+// file and folder the program creates gets these modes (the set-group-id
+// folders give them the installation's group). Returns the mask it replaced.
+unsigned useInstallationModes();
+
+// Removes the regular files directly in the installation's excel/ and
+// tempdata/ folders whose last change is older than `age` (a day at
+// start-up): the leftovers of seats that ended without cleaning up. Folders
+// (a running seat's menu folder among them) are left alone, and a file that
+// cannot be removed is skipped. Returns the number of files removed.
+int removeStaleTemporaryFiles(const std::string& installFolder,
+                              std::chrono::seconds age = std::chrono::hours(24));
 
 // Appends `text` and a carriage return and line end to the file, creating
 // it when missing. Throws engine::FileError when the file cannot be written.

@@ -515,7 +515,8 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& folder,
       n /= 36;
     }
     fs::path file = folder / (name + std::string(extension));
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    // The seat's own: excel/ is shared by every seat of the installation.
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
       ::close(fd);
       return file;

@@ -70,28 +70,27 @@ std::string number(double v) {
   return buf;
 }
 
-// Column number of column letters ("AB" 28); 0 when there are none.
-long lettersToColumn(std::string_view letters) {
-  long n = 0;
-  for (char c : letters) n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
-  return n;
-}
-
 struct Ref {
   long col = 0, row = 0;
 };
-// "B3", "$B$3", "B", "3".
+// "B3", "$B$3", "B", "3". Parsed in place: a report parses one reference
+// per cell written.
 Ref parseRef(std::string_view text) {
   Ref r;
-  std::string letters, digits;
+  bool any = false;
   for (char c : text) {
     if (c == '$' || c == ' ') continue;
-    if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
-    else if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-    else throw std::invalid_argument("cell reference \"" + std::string(text) + "\"");
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') {
+      r.col = r.col * 26 + (c - 'A' + 1);
+    } else if (c >= '0' && c <= '9') {
+      r.row = r.row * 10 + (c - '0');
+      any = true;
+    } else {
+      throw std::invalid_argument("cell reference \"" + std::string(text) + "\"");
+    }
   }
-  r.col = lettersToColumn(letters);
-  r.row = digits.empty() ? 0 : std::stol(digits);
+  if (!any) r.row = 0;
   return r;
 }
 
@@ -147,7 +146,8 @@ std::string toXml(const pugi::xml_document& doc) {
 }
 
 void parse(pugi::xml_document& doc, const std::string& text, const std::string& part) {
-  if (!doc.load_buffer(text.data(), text.size())) {
+  // A cell's text of blanks alone (a blank written to clear a cell) is kept.
+  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
     throw std::runtime_error("workbook part " + part + " is not well-formed");
   }
 }
@@ -673,6 +673,14 @@ std::string xlobj::celltext(std::string_view range) {
   }
 }
 
+bool xlobj::isformula(std::string_view range) {
+  Block b = parseRange(range);
+  const SheetCell* c = book().peek(b.col1, b.row1);
+  if (!c) return false;
+  if (c->kind == SheetCell::Formula) return true;
+  return c->kind == SheetCell::Raw && c->value.find("<f") != std::string::npos;
+}
+
 bool xlobj::selectsheet(std::string_view name) {
   long i = book().find(name);
   if (i < 0) return false;
@@ -680,7 +688,7 @@ bool xlobj::selectsheet(std::string_view name) {
   return true;
 }
 
-void xlobj::printsheet(std::string_view name) {
+void xlobj::printsheet(std::string_view name, bool hideOthers) {
   Book& b = book();
   long want = b.find(name);
   if (want < 0) throw std::out_of_range("workbook has no sheet \"" + std::string(name) + "\"");
@@ -702,6 +710,11 @@ void xlobj::printsheet(std::string_view name) {
   }
   b.activate(static_cast<std::size_t>(want));
   pugi::xml_node wb = b.workbook.child("workbook");
+  long index = 0;
+  for (auto sheet : wb.child("sheets").children("sheet")) {
+    if (index++ == want) sheet.remove_attribute("state");
+    else if (hideOthers) setAttr(sheet, "state", "hidden");
+  }
   pugi::xml_node bookView = orderedChild(wb, "bookViews", kWorkbookOrder).child("workbookView");
   if (!bookView) bookView = wb.child("bookViews").append_child("workbookView");
   setAttr(bookView, "activeTab", std::to_string(want));
@@ -710,7 +723,9 @@ void xlobj::printsheet(std::string_view name) {
 
 void xlobj::formatcell(std::string_view name, double size, bool bold, bool italic, bool strike,
                        bool super, bool sub) {
-  std::string key = "font:" + std::string(name) + ":" + number(size) + ":" +
+  char sizeText[32];
+  const auto sizeEnd = std::to_chars(sizeText, sizeText + sizeof sizeText, size).ptr;
+  std::string key = "font:" + std::string(name) + ":" + std::string(sizeText, sizeEnd) + ":" +
                     std::to_string(bold) + std::to_string(italic) + std::to_string(strike) +
                     std::to_string(super) + std::to_string(sub);
   Book& b = book();
@@ -1099,6 +1114,18 @@ std::string xlobj::namedReference(std::string_view name) {
 }
 
 bool xlobj::hasname(std::string_view name) { return !namedReference(name).empty(); }
+
+std::string xlobj::namedtext(std::string_view name) {
+  std::string ref = namedReference(name);
+  if (ref.empty()) throw std::out_of_range("workbook has no cell named \"" + std::string(name) + "\"");
+  auto [sheet, cell] = splitReference(ref);
+  Book& b = book();
+  const std::size_t active = b.active;
+  if (!sheet.empty() && b.find(sheet) >= 0) b.activate(static_cast<std::size_t>(b.find(sheet)));
+  std::string text = celltext(cell);
+  b.activate(active);
+  return text;
+}
 
 void xlobj::setnamed(std::string_view name, const engine::Value& value) {
   std::string ref = namedReference(name);

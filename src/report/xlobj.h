@@ -69,13 +69,19 @@ class xlobj {
   // What the first cell of the range on the active sheet holds: a number's
   // or a text's stored text, a formula with its "=", "" for no cell.
   std::string celltext(std::string_view range);
+  // Whether that cell holds a formula.
+  bool isformula(std::string_view range);
+  // celltext of the cell a defined name refers to, on its own sheet.
+  // Throws std::out_of_range when the name is not defined.
+  std::string namedtext(std::string_view name);
   // Makes the sheet of that name (letter case ignored) the active sheet,
   // which the cell operations change; false when there is none.
   [[nodiscard]] bool selectsheet(std::string_view name);
   // Makes the named sheet the active and the only selected sheet, so that
-  // printing the workbook's selection prints it alone. Throws
-  // std::out_of_range when there is no such sheet.
-  void printsheet(std::string_view name);
+  // printing the workbook's selection prints it alone; with `hideOthers`
+  // every other sheet is hidden too, for converters that print every
+  // visible sheet. Throws std::out_of_range when there is no such sheet.
+  void printsheet(std::string_view name, bool hideOthers = false);
   void formatcell(std::string_view name = "Arial", double size = 10, bool bold = false,
                   bool italic = false, bool strike = false, bool super = false,
                   bool sub = false);

@@ -12,6 +12,9 @@
 #include "controls/look_store.h"
 #include "controls/screen.h"
 #include "data/company_globals.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
+#include "engine/table.h"
 #include "lib/session.h"
 
 namespace orv::controls::testing {
@@ -29,7 +32,14 @@ class ControlsTest : public ::testing::Test {
     company.dtbegfyr = "20240401";
     company.dtendfyr = "20250331";
     company.usercd = "ADMIN";
+    // The rights table; ADMIN may change every user's looks.
+    const std::string udataFile = (folder / "01UDATA.DBF").string();
+    engine::Table::create(udataFile, data::engineFields(*data::findTable("udata")));
+    session.workspace().open(udataFile, "udata", 62);
+    rights().appendRecord({{"ucode", engine::Value("ADMIN")}, {"fcd", engine::Value("lookset")},
+                           {"lv", engine::Value(1)}});
   }
+  engine::Table& rights() { return *session.workspace().byAlias("udata"); }
   void TearDown() override {
     session.workspace().closeAll();
     std::filesystem::remove_all(folder);

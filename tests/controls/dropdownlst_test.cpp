@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "controls/masters.h"
 #include "controls_fixture.h"
 #include "data/schema.h"
 #include "data/schema_keys.h"
 #include "engine/query.h"
 #include "events.h"
+#include "lib/work_areas.h"
 
 namespace orv::controls::testing {
 namespace {
@@ -26,9 +30,6 @@ class DropdownTest : public ControlsTest {
     for (auto [code, name] : {std::pair{"001", "APPLE"}, {"002", "BAJAJ"}, {"003", "BOSCH"},
                               {"004", "CANON"}})
       makes().appendRecord({{"code", Value(code)}, {"name", Value(name)}});
-    const std::string udataFile = (folder / "01UDATA.DBF").string();
-    engine::Table::create(udataFile, data::engineFields(*data::findTable("udata")));
-    session.workspace().open(udataFile, "udata", 62);
     rights().appendRecord({{"ucode", Value("ADMIN")}, {"fcd", Value("mcmp")}, {"lv", Value(1)}});
   }
   void TearDown() override {
@@ -36,7 +37,11 @@ class DropdownTest : public ControlsTest {
     ControlsTest::TearDown();
   }
   engine::Table& makes() { return *session.workspace().byAlias("mcmpny"); }
-  engine::Table& rights() { return *session.workspace().byAlias("udata"); }
+  // The level of ADMIN's rights row for `fcd`.
+  void setLevel(const std::string& fcd, int level) {
+    for (rights().goTop(); !rights().eof(); rights().skip())
+      if (engine::trim(rights().text("fcd")) == fcd) rights().replace("lv", Value(level));
+  }
 
   dropdownlst* makeList(QWidget* screen) {
     auto* list = new dropdownlst(screen, "cmbmake");
@@ -165,33 +170,83 @@ TEST_F(DropdownTest, an_interchange_hook_reading_seleval_runs_once_per_change) {
   EXPECT_EQ(seen, (std::vector<std::string>{"003"}));
 }
 
-TEST_F(DropdownTest, f10_ticks_all_then_unticks_all_and_space_toggles_one) {
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Ticks are one seat's own: a second session over the same table sees none
+// of them, and the table's file stays as it was.
+TEST_F(DropdownTest, ticks_stay_with_their_seat_and_never_reach_the_table) {
   QWidget* screen = makeScreen();
   dropdownlst* list = makeList(screen);
   list->multisele = true;
   list->tikfile = "MCMPNY";
+  list->cols = 3;  // name, code and the mark
   list->setSelevalNew("002");
-  auto ticked = [&] {
-    int n = 0;
-    engine::Table& t = makes();
-    for (t.goTop(); !t.eof(); t.skip()) n += engine::trim(t.text("tik")) == "#";
-    return n;
-  };
-  key(list->List1, Qt::Key_F10);
-  EXPECT_EQ(ticked(), 4);
-  EXPECT_TRUE(list->tikall);
-  key(list->List1, Qt::Key_F10);
-  EXPECT_EQ(ticked(), 0);
-  EXPECT_FALSE(list->tikall);
+  FLUSH(session);
+  const std::string before = fileBytes(makeFile);
 
+  // The second seat: its own session, workspace and screen over the same files.
+  ScriptedControlUi ui2;
+  Session seat2{ui2};
+  LookStore::open(seat2, storeFile);
+  seat2.workspace().open(makeFile, "mcmpny", 20);
+  ScreenContext ctx2(seat2, company, "MASACCADD.SCX");
+  QWidget screen2;
+  screen2.setObjectName("masaccadd");
+  ctx2.attach(&screen2);
+  auto* other = new dropdownlst(&screen2, "cmbmake");
+  other->source = [&seat2](Session&) {
+    return engine::query::orderBy(
+        *seat2.workspace().byAlias("mcmpny"), [](const engine::Record& r) { return r.text("name"); },
+        false, {}, {"name", "code", "tik"});
+  };
+  other->ialias = "cmake";
+  other->cols = 2;
+  other->multisele = true;
+  other->tikfile = "MCMPNY";
+  other->setSourcetype(3);
+
+  auto marks = [](Session& s) {  // the "#" marks of a seat's own cursor, by code
+    std::string out;
+    engine::Table& c = *s.workspace().byAlias("cmake");
+    for (c.goTop(); !c.eof(); c.skip())
+      if (engine::trim(c.text("tik")) == "#") out += std::string(engine::trim(c.text("code"))) + " ";
+    return out;
+  };
+
+  key(list->List1, Qt::Key_F10);  // seat 1 ticks all
+  EXPECT_TRUE(list->tikall);
+  EXPECT_EQ(marks(session), "001 002 003 004 ");
+  EXPECT_EQ(marks(seat2), "");
+  EXPECT_TRUE(other->tickedCodes().empty());
+
+  other->List1->setCurrentRowIndex(2);  // seat 2 ticks BOSCH only
+  key(other->List1, Qt::Key_Space);
+  EXPECT_EQ(other->tickedCodes(), (std::vector<std::string>{"003"}));
+  EXPECT_EQ(marks(seat2), "003 ");
+  EXPECT_EQ(list->tickedCodes().size(), 4u);
+
+  key(list->List1, Qt::Key_F10);  // seat 1 unticks all; seat 2 keeps its own
+  EXPECT_FALSE(list->tikall);
+  EXPECT_EQ(marks(session), "");
+  EXPECT_EQ(marks(seat2), "003 ");
   list->List1->setCurrentRowIndex(1);
-  key(list->List1, Qt::Key_Space);
-  EXPECT_EQ(ticked(), 1);
+  key(list->List1, Qt::Key_Space);  // Space toggles one row, again unticks it
+  EXPECT_EQ(list->tickedCodes(), (std::vector<std::string>{"002"}));
   // The reloaded list shows the mark in its `tik` column.
-  EXPECT_EQ(std::string(engine::trim(session.workspace().byAlias("cmake")->text("tik"))), "#");
+  EXPECT_EQ(list->List1->cellText(1, 2), "#");
   list->List1->setCurrentRowIndex(1);
   key(list->List1, Qt::Key_Space);
-  EXPECT_EQ(ticked(), 0);
+  EXPECT_TRUE(list->tickedCodes().empty());
+
+  FLUSH(session);
+  FLUSH(seat2);
+  EXPECT_EQ(fileBytes(makeFile), before);
+  for (makes().goTop(); !makes().eof(); makes().skip()) EXPECT_EQ(engine::trim(makes().text("tik")), "");
+  delete other;
+  seat2.workspace().closeAll();
 }
 
 TEST_F(DropdownTest, f2_adds_through_the_master_screen_and_selects_the_new_code) {
@@ -236,18 +291,41 @@ TEST_F(DropdownTest, f2_and_f3_are_refused_without_the_right) {
   list->invokealias = "cmp";
   int opened = 0;
   registerMasterScreen("cmp", "mcmp", [&](MasterCall&) { ++opened; });
-  rights().goTop();
-  rights().replace("lv", Value(5));  // view only
+  setLevel("mcmp", 5);  // view only
   list->setSelevalNew("002");
   key(list->Text1, Qt::Key_F2);
   key(list->Text1, Qt::Key_F3);
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), 2);
-  rights().replace("lv", Value(4));  // edit only
+  setLevel("mcmp", 4);  // edit only
   key(list->Text1, Qt::Key_F2);
   key(list->Text1, Qt::Key_F3);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(std::string(engine::trim(list->seleval())), "002");
+}
+
+// F3 on a blank choice is an add: with the edit right only it is refused,
+// and with the add right the screen opens in add mode.
+TEST_F(DropdownTest, f3_on_a_blank_choice_needs_the_add_right) {
+  QWidget* screen = makeScreen();
+  dropdownlst* list = makeList(screen);
+  list->invokemaster = true;
+  list->invokealias = "cmp";
+  std::vector<MasterHandover> seen;
+  registerMasterScreen("cmp", "mcmp", [&](MasterCall& call) { seen.push_back(call.handover); });
+  makes().setFilter([](const engine::Record&) { return false; });  // an empty list: blank choice
+  list->setSourcetype(3);
+  list->setSelevalNew("");
+  ASSERT_EQ(list->seleval(), "");
+  setLevel("mcmp", 4);  // edit only
+  key(list->Text1, Qt::Key_F3);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), 1);
+  setLevel("mcmp", 3);  // add only
+  key(list->Text1, Qt::Key_F3);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].addmode);
+  EXPECT_EQ(seen[0].code21, ",,,");
 }
 
 TEST(Masters, the_invoke_key_is_the_first_of_the_fixed_order_it_contains) {

@@ -14,6 +14,7 @@
 #include "data/schema_keys.h"
 #include "engine/path.h"
 #include "engine/table.h"
+#include "lib/locks.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "support/temp_dir.h"
@@ -319,6 +320,48 @@ TEST_F(CompanyOpening, ReindexIsRefusedBeforeTouchingAnyTableWhileAnotherSeatHas
   EXPECT_TRUE(r.reindexed);
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(alias("tcbl").recordCount(), 1u);
+}
+
+// A fix-up that must wait for a table another seat keeps locked: the user
+// may cancel, and the opening then stops having written nothing there.
+TEST_F(CompanyOpening, ACancelledLockWaitStopsTheOpeningWithoutWriting) {
+  makeCompany();
+  open();  // indexed, so that the next opening needs no table to itself
+  session_.workspace().closeRange(2, 1000);
+  {
+    auto packs = Table::open(diskFile("mpack"), engine::OpenMode::Exclusive);
+    packs->zap();  // the fixed row is missing again
+  }
+  ui_.calls.clear();
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto t = Table::open(diskFile("mpack"));
+    if (!t->tryLockTable()) ::_exit(1);
+    char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ui_.messageAnswers = {MsgAnswer::Cancel};
+  EXPECT_THROW(open(), LockCancelled);
+  c = 1;
+  (void)!::write(release[1], &c, 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+
+  EXPECT_EQ(Table::open(diskFile("mpack"))->recordCount(), 0u) << "nothing was written";
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].buttons, MsgButtons::RetryCancel);
+  // Once the other seat has let go, the opening adds the row.
+  open();
+  EXPECT_EQ(rowsWithCode("mpack", "000000"), 1);
 }
 
 TEST_F(CompanyOpening, ReindexIsRefusedWhileAnotherProcessHasTheCompanyOpen) {

@@ -1,7 +1,12 @@
 #include "data/installation.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -148,6 +153,67 @@ TEST_F(InstallationTest, DataFolderOutsideTheInstallationOnlyWhenAllowed) {
   EXPECT_THROW(checkDataFolder(dir_.string(), (dir_ / "data" / ".." / "..").string(), true), InstallError);
 }
 
+// Restores the file-creation mask when it goes.
+struct MaskFor {
+  explicit MaskFor(mode_t mask) : saved(::umask(mask)) {}
+  ~MaskFor() { ::umask(saved); }
+  mode_t saved;
+};
+
+// Every folder 2770 and every file 0660 of the group, checked over the whole
+// tree; returns the first offender.
+std::string firstNotShared(const fs::path& root, gid_t gid) {
+  auto check = [&](const fs::path& p) -> std::string {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return p.string() + ": gone";
+    const mode_t want = S_ISDIR(st.st_mode) ? 02770 : 0660;
+    if ((st.st_mode & 07777) != want || st.st_gid != gid) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 07777));
+      return p.string() + ": mode " + mode + " group " + std::to_string(st.st_gid);
+    }
+    return {};
+  };
+  if (auto bad = check(root); !bad.empty()) return bad;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (auto bad = check(entry.path()); !bad.empty()) return bad;
+  return {};
+}
+
+// With umask 000 every file would be 666 and every folder 777 (anyone could
+// blank a password hash or add rights); the tool shares the installation
+// with its group alone, whatever the mask.
+TEST_F(InstallationTest, InstallationAndYearAreSharedWithTheGroupAloneWhateverTheMask) {
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    MaskFor m(mask);
+    initInstallation(dir_.string());
+    auto y = year();
+    addCompanyYear(dir_.string(), y);
+    setUser(data(), "TC", "RAM", "RAM", std::string("pw"));
+    EXPECT_EQ(firstNotShared(dir_, ::getegid()), "") << "umask " << mask;
+  }
+}
+
+TEST_F(InstallationTest, TheGroupIsTheOneNamedAndAnUnknownOneIsRefused) {
+  // A group the user belongs to other than their own, when there is one.
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+  if (!groups.empty()) groups.resize(static_cast<size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+  gid_t chosen = ::getegid();
+  for (gid_t g : groups)
+    if (g != ::getegid()) chosen = g;
+  const group* entry = ::getgrgid(chosen);
+  ASSERT_NE(entry, nullptr);
+  const std::string name = entry->gr_name;
+
+  EXPECT_THROW(initInstallation(dir_.string(), "no-such-group-here"), InstallError);
+  EXPECT_FALSE(fs::exists(dir_ / "controls")) << "nothing is made for an unknown group";
+  initInstallation(dir_.string(), name);
+  addCompanyYear(dir_.string(), year());  // takes the installation folder's group
+  EXPECT_EQ(firstNotShared(dir_, chosen), "");
+}
+
 TEST_F(InstallationTest, GrantAndSettingChecks) {
   initInstallation(dir_.string());
   addCompanyYear(dir_.string(), year());
@@ -228,6 +294,59 @@ TEST_F(InstallationTest, GrantReplacesTheUsersRightAndRightsListsWhatIsLeft) {
   EXPECT_NE(out.find("5 view"), std::string::npos) << out;
   EXPECT_EQ(out.find("1 all"), std::string::npos) << out;
   EXPECT_EQ(runAdmin("rights " + data() + " TC"), 2) << "the user is required";
+}
+
+// Everything the terminal shows until `until` appears (or a few seconds
+// pass, or the other side closes).
+std::string readTerminal(int master, const std::string& until, int milliseconds = 5000) {
+  std::string seen;
+  for (int waited = 0; waited < milliseconds && (until.empty() || seen.find(until) == std::string::npos);) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) {
+      waited += 100;
+      continue;
+    }
+    char buf[256];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  return seen;
+}
+
+// Typed at a terminal, the password is asked for and never shown.
+TEST_F(InstallationTest, PasswordFromATerminalIsNotEchoed) {
+  initInstallation(dir_.string());
+  addCompanyYear(dir_.string(), year());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slaveName = ::ptsname(master);
+  const std::string tool = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin";
+  const std::string folder = data();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slaveName.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(90);
+    for (int fd : {0, 1, 2}) ::dup2(slave, fd);
+    ::execl(tool.c_str(), "orv-admin", "user", folder.c_str(), "TC", "RAM", "--password-stdin",
+            static_cast<char*>(nullptr));
+    ::_exit(91);
+  }
+  std::string shown = readTerminal(master, "Password:");
+  EXPECT_NE(shown.find("Password:"), std::string::npos) << shown;
+  const std::string typed = "tty-s3cret\r";  // Enter at a terminal
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  shown += readTerminal(master, "saved");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_EQ(shown.find("tty-s3cret"), std::string::npos) << "the password was shown: " << shown;
+  EXPECT_TRUE(checkPassword(data(), "TC", "RAM", "tty-s3cret"));
 }
 
 // A password piped from a file with Windows line ends is the password

@@ -179,6 +179,49 @@ TEST_F(StructureCatalogueTest, MarksAreStoredForOneTableOnly) {
   EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:NF", "mtwo:"}));
 }
 
+// Two seats verifying at once store their marks in the one catalogue: each
+// waits its turn instead of failing, and neither's marks are lost.
+TEST_F(StructureCatalogueTest, TwoSeatsStoreTheirMarksAtOnce) {
+  std::string path = file("smdata.str");
+  StructureCatalogue({{"mone", {{"a", 'C', 1, 0}, {"b", 'C', 1, 0}}}, {"mtwo", {{"a", 'C', 1, 0}}}}).write(path);
+  auto codes = orv::testing::runTogether(2, [&](int seat) {
+    const char* stem = seat == 0 ? "mone" : "mtwo";
+    auto diff = compareStructure({{"a", 'C', 1, 0}}, {{"a", 'C', 1, 0}});
+    for (int i = 0; i < 40; ++i) {
+      storeMarks(path, stem, diff);
+      StructureCatalogue::read(path);
+    }
+    return 0;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  auto t = Table::open(path);
+  std::vector<std::string> marks;
+  for (t->goTop(); !t->eof(); t->skip()) marks.push_back(t->trimmed("fl") + ":" + t->trimmed("okstat"));
+  EXPECT_EQ(marks, (std::vector<std::string>{"mone:OK", "mone:", "mtwo:OK"}));
+}
+
+// A table with a memo: each rebuild keeps the old table and its memo under
+// one backup number, and the live table reads its memos afterwards.
+TEST_F(StructureCatalogueTest, MemoTablesKeepNumberedBackupsInPairs) {
+  StructureCatalogue cat({{"mnote", {{"code", 'C', 6, 0}, {"note", 'M', 10, 0}}}});
+  std::string path = tableFile(dir_.string(), "XY", "mnote");
+  {
+    auto t = Table::create(path, {{"code", 'C', 4, 0}, {"note", 'M', 10, 0}});
+    t->appendRecord({{"code", "A1"}, {"note", std::string(300, 'n')}});
+    t->flush();
+  }
+  crtdbf(cat, "mnote", path, true);
+  crtdbf(cat, "mnote", path, true);
+  for (const char* ext : {".OLD", ".OLM", ".OL1", ".OM1"})
+    EXPECT_TRUE(engine::resolvePath(engine::companionPath(path, ext)).has_value()) << ext;
+  auto t = Table::open(path);
+  t->goTop();
+  EXPECT_EQ(t->trimmed("code"), "A1");
+  EXPECT_EQ(t->memo("note"), std::string(300, 'n'));
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
 // Another seat while a rebuild waits for the user's answer: it can neither
 // open the table nor write into it, so nothing it saves can end up in the
 // backup only; once the rebuild is in place its rows go into the new table.

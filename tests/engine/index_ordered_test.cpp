@@ -228,4 +228,79 @@ TEST(OrderedIndex, LoadSortedRefusesDamagedContent) {
 }
 
 }  // namespace
+
+TEST(OrderedIndex, InsertManyMatchesAModelForSmallAndLargeBatchesBothDirections) {
+  struct Case {
+    std::uint32_t existing, batch;  // a batch smaller than half the tag is inserted, a larger one merged
+    bool descending;
+  } cases[] = {{3000, 200, false}, {3000, 200, true}, {20, 5000, false}, {20, 5000, true}, {0, 300, false}};
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.existing << " + " << c.batch << (c.descending ? " desc" : ""));
+    const int width = 6;
+    OrderedIndex ix("many", width, c.descending);
+    std::map<std::uint32_t, std::string> model;
+    for (std::uint32_t r = 1; r <= c.existing; ++r) {
+      std::string k = std::to_string(rng() % 500);  // many duplicates
+      ix.set(r, k);
+      model[r] = k;
+    }
+    std::vector<std::uint32_t> recnos;
+    std::string keys;
+    for (std::uint32_t r = c.existing + 1; r <= c.existing + c.batch; ++r) {
+      std::string k = padKey(std::to_string(rng() % 500), width);
+      recnos.push_back(r);
+      keys += k;
+      model[r] = k;
+    }
+    ix.insertMany(recnos.data(), keys.data(), recnos.size());
+    EXPECT_EQ(ix.size(), model.size());
+    EXPECT_EQ(forward(ix), expected(model, width, c.descending));
+    EXPECT_EQ(backward(ix), expected(model, width, c.descending));
+    // Still updatable by record number afterwards.
+    ix.set(1, "zzz");
+    model[1] = "zzz";
+    EXPECT_EQ(forward(ix), expected(model, width, c.descending));
+  }
+}
+
+
+TEST(OrderedIndex, ABuildLargeEnoughToSortInPiecesOrdersEveryEntry) {
+  // Over 2^18 entries the build sorts on threads; keys of 40 bytes share a
+  // long prefix, so the order is decided past the 32 bytes kept in the items.
+  const std::uint32_t count = 300000;
+  const int width = 40;
+  std::mt19937 rng(5);
+  std::string keys;
+  std::vector<std::uint32_t> recnos;
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    std::string k = std::string(33, 'P') + std::to_string(rng() % 100000);
+    keys += padKey(k, width);
+    recnos.push_back(r);
+  }
+  for (bool descending : {false, true}) {
+    OrderedIndex ix("big", width, descending);
+    ix.build(recnos.data(), keys.data(), count);
+    ASSERT_EQ(ix.size(), count);
+    std::vector<bool> seen(count + 1, false);
+    std::string previous;
+    std::uint32_t previousRecno = 0;
+    bool ordered = true;
+    for (auto p = ix.begin(); p != OrderedIndex::end(); p = ix.next(p)) {
+      std::string k = ix.keyAt(p);
+      std::uint32_t r = ix.recnoAt(p);
+      if (!previous.empty()) {
+        bool keyOk = descending ? k <= previous : k >= previous;
+        if (!keyOk || (k == previous && r < previousRecno)) ordered = false;
+      }
+      EXPECT_EQ(k, keys.substr((r - 1) * width, width));
+      seen[r] = true;
+      previous = k;
+      previousRecno = r;
+    }
+    EXPECT_TRUE(ordered) << (descending ? "descending" : "ascending");
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), true), static_cast<long>(count));
+  }
+}
+
 }  // namespace orv::engine

@@ -245,3 +245,33 @@ TEST(SeveralProcesses, KilledInTheMiddleOfAppendsLeavesEveryCountedRecord) {
   t->setOrder("code");
   EXPECT_TRUE(t->seek("R"));
 }
+
+TEST(SeveralProcesses, ABatchOfAppendsHoldsOffOtherSeatsUntilItEnds) {
+  TempDir tmp;
+  std::string path = makeTable(tmp);
+  auto t = Table::open(path);
+  t->defineTags(codeTag());
+  t->setOrder("code");
+  Pipe started;
+  pid_t other = 0;
+  {
+    Table::BatchAppend batch(*t);
+    // Another seat appends while the batch runs: it waits for the batch.
+    other = spawn([&] {
+      started.send();
+      auto mine = Table::open(path);  // waits for the batch too
+      mine->appendRecord({{"code", "OTHER"}, {"proc", 9}});
+      return static_cast<int>(mine->recno() == 2 + 500 + 1 ? 0 : 1);
+    });
+    ASSERT_TRUE(started.wait());
+    for (int i = 1; i <= 500; ++i) {
+      t->appendRecord({{"code", "B" + std::to_string(i)}, {"seq", i}});
+      if (i == 250) ::usleep(50000);  // room for the other seat to try
+    }
+    EXPECT_TRUE(t->seek("B250")) << "rows of the batch are in the tags at once";
+  }
+  EXPECT_EQ(exitCode(other), 0) << "the other seat's row landed inside the batch";
+  EXPECT_EQ(t->recordCount(), 503u);
+  EXPECT_TRUE(t->seek("OTHER"));
+  EXPECT_EQ(t->recno(), 503u);
+}

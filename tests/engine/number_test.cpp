@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace orv::engine;
 
@@ -55,4 +56,16 @@ TEST(ParseNumber, ReadsStoredTextWhateverTheLocale) {
   } cases[] = {{"   12.50", 12.5}, {"  -3", -3}, {"", 0}, {"     ", 0}, {".5", 0.5},
                {"-.25", -0.25},     {"+7", 7},   {"abc", 0}, {"1e3", 1000}};
   for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.expected) << c.text;
+}
+
+TEST(ReadNumber, AcceptsOnlyWholeNumbersAsStored) {
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  } cases[] = {{"   12.50", 12.5}, {"  -3", -3}, {"", 0.0},         {"   ", 0.0},        {".5", 0.5},
+               {"5.", 5.0},        {"-.25", -0.25}, {"+7", 7.0},   {"1.5E+02", 150.0}, {"-0", 0.0},
+               {"12a.x", {}},      {"1,5", {}},     {"--5", {}},   {"nan", {}},        {"inf", {}},
+               {"-inf", {}},       {"***", {}},     {"1 2", {}},   {"-", {}},          {".", {}},
+               {"1e", {}},         {"0x10", {}},    {"1e999", {}}};
+  for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.expected) << "'" << c.text << "'";
 }

@@ -1,7 +1,9 @@
 #include "forms/accactcomp.h"
 
-#include <QTreeWidget>
+#include <sys/stat.h>
 
+#include <QTreeWidget>
+#include <chrono>
 #include <fstream>
 
 #include "engine/table.h"
@@ -178,6 +180,30 @@ TEST_F(ShellTest, AListedDataFolderOrCodeTheToolWouldRefuseOpensNothing) {
     EXPECT_EQ(session.workspace().byAlias("unames"), nullptr);
   }
   fs::remove_all(outside);
+}
+
+// The start-up: what the seat creates gets the shared modes whatever the
+// mask it was started with, and leftovers older than a day go.
+TEST_F(ShellTest, StartUpSetsTheSharedModesAndClearsOldTemporaryFiles) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  const fs::path stale = dir / "tempdata" / "_STALE01.tmp";
+  const fs::path fresh = dir / "excel" / "_FRESH01.xls";
+  std::ofstream(stale) << "x";
+  std::ofstream(fresh) << "x";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(48));
+  const mode_t saved = ::umask(0);
+  startUp();
+  const std::string table = (dir / "data" / "NEW.DBF").string();
+  engine::Table::create(table, {{"code", 'C', 6, 0}}).reset();
+  fs::create_directories(dir / "data" / "newfolder");
+  ::umask(saved);
+  struct stat st {};
+  ASSERT_EQ(::stat(table.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  ASSERT_EQ(::stat((dir / "data" / "newfolder").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0770u);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));
 }
 
 // The company opens only when the user who has a stored password gives it.

@@ -1,9 +1,11 @@
 #include "lib/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -34,6 +36,45 @@ class TempNames : public ::testing::Test {
   ScriptedUi ui;
   Session session{ui};
 };
+
+// The shared excel/ and tempdata/ folders are open to every seat's user:
+// a drawn file is its seat's alone whatever the file-creation mask.
+TEST_F(TempNames, DrawnFilesAreTheSeatsOwn) {
+  const mode_t saved = ::umask(0);
+  const std::string files[] = {TMPFILE(session), tmpxls(session), tmpxml(session), tmphtml(session)};
+  ::umask(saved);
+  for (const auto& file : files) {
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+}
+
+// Leftovers older than a day go; newer files, folders (a running seat's menu
+// folder) and other installation folders stay.
+TEST_F(TempNames, StaleTemporaryFilesAreRemoved) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(25);
+  auto make = [&](const fs::path& p, bool stale) {
+    std::ofstream(p) << "x";
+    if (stale) fs::last_write_time(p, old);
+  };
+  fs::create_directories(root / "controls");
+  fs::create_directories(root / "TEMPDATA" / "menuABC123");
+  make(root / "TEMPDATA" / "_OLD0001.tmp", true);
+  make(root / "TEMPDATA" / "_NEW0001.tmp", false);
+  make(root / "excel" / "_OLD0002.xls", true);
+  make(root / "excel" / "_NEW0002.xls", false);
+  make(root / "TEMPDATA" / "menuABC123" / "streeview.htm", true);
+  make(root / "controls" / "actyears.dbf", true);
+  fs::last_write_time(root / "TEMPDATA" / "menuABC123", old);
+
+  EXPECT_EQ(removeStaleTemporaryFiles(root.string()), 2);
+  EXPECT_FALSE(fs::exists(root / "TEMPDATA" / "_OLD0001.tmp"));
+  EXPECT_FALSE(fs::exists(root / "excel" / "_OLD0002.xls"));
+  for (const char* kept : {"TEMPDATA/_NEW0001.tmp", "excel/_NEW0002.xls", "TEMPDATA/menuABC123/streeview.htm",
+                           "controls/actyears.dbf"})
+    EXPECT_TRUE(fs::exists(root / kept)) << kept;
+}
 
 TEST_F(TempNames, EachProcedureCreatesItsFileUnderItsFolder) {
   struct Case { std::string (*draw)(Session&); const char* folder; const char* extension; };

@@ -375,6 +375,16 @@ TEST_F(XlobjTest, NamedCellsOfTheDataSheetFilledFromThePrintedSheetAndItAloneSel
   EXPECT_FALSE(data.child("worksheet").child("sheetViews").child("sheetView").attribute("tabSelected"));
   EXPECT_STREQ(printed.child("worksheet").child("sheetViews").child("sheetView").attribute("tabSelected").value(), "1");
   EXPECT_STREQ(wb.child("workbook").child("bookViews").child("workbookView").attribute("activeTab").value(), "1");
+  EXPECT_FALSE(wb.select_node("//sheet[@name='hdata']").node().attribute("state"));
+
+  // For a converter that prints every visible sheet, the others are hidden.
+  back.printsheet("Sheet1", true);
+  back.save();
+  XlsxPackage again = XlsxPackage::read(copy);
+  pugi::xml_document wb2;
+  ASSERT_TRUE(wb2.load_string(again.part("xl/workbook.xml").c_str()));
+  EXPECT_STREQ(wb2.select_node("//sheet[@name='hdata']").node().attribute("state").value(), "hidden");
+  EXPECT_FALSE(wb2.select_node("//sheet[@name='Sheet1']").node().attribute("state"));
 }
 
 }  // namespace

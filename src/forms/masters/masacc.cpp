@@ -214,7 +214,7 @@ void masacc::showLog() {
 
 void openmasacc(Shell& shell) {
   masacc screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

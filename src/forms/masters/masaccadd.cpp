@@ -158,6 +158,9 @@ masaccadd::masaccadd(Shell& shell)
     form->insertRow(row + 1, new controls::lbl(this, "lblcitylist", "City List"), cmbcity);
     cmbcity->setVisible(false);
     form->labelForField(cmbcity)->setVisible(false);
+    // Tab and Enter reach it where it stands, after the address.
+    QWidget::setTabOrder(box("add3"), cmbcity->Text1);
+    QWidget::setTabOrder(cmbcity->Text1, box("city"));
   }
   connect(tick("salaryac"), &QCheckBox::toggled, this, [this] { followSalary(); });
   // F2 and F3 of the State list: the states are fixed, there is no screen
@@ -242,7 +245,12 @@ void masaccadd::newEntryDefaults() {
   // The lists start where the account stored last stood.
   engine::Table& accounts = pm::openMaster(shell_.session, "mas");
   std::string schedule, group, agent, transporter, financier, city;
+  // The account stored last: the highest record number, whatever order
+  // the table is in.
+  std::uint32_t last = 0;
   pm::eachRow(accounts, [&](const engine::Record& r) {
+    if (r.recno() < last) return;
+    last = r.recno();
     schedule = r.trimmed("f_msch");
     group = r.trimmed("f_magm");
     agent = r.trimmed("f_magt");

@@ -25,7 +25,7 @@ masagm::masagm(Shell& shell)
 
 void openmasagm(Shell& shell) {
   masagm screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

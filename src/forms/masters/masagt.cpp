@@ -25,7 +25,7 @@ masagt::masagt(Shell& shell)
 
 void openmasagt(Shell& shell) {
   masagt screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -42,7 +42,9 @@ masbatch::masbatch(Shell& shell) : shell_(shell), ctx_(shell.session, shell.comp
   setObjectName("masbatch");
   ctx_.attach(this);
   const std::string word = shell.company.LBL_SERIAL.empty() ? "Serial No." : shell.company.LBL_SERIAL;
-  setWindowTitle(QString::fromStdString(word + " Master "));
+  setWindowTitle("Batch Master");
+  // A window of fixed size without a title bar (openScreen fixes the size).
+  setWindowFlag(Qt::FramelessWindowHint);
   const bool medical = shell.company.BUSSTYPE == 3;
   cmbproduct = new controls::dropdownlst(this, "cmbproduct");
   cmbproduct->source = [medical](Session& s) {
@@ -245,7 +247,7 @@ void masbatch::keyPressEvent(QKeyEvent* e) {
 
 void openmasbatch(Shell& shell) {
   masbatch screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

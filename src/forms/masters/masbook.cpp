@@ -39,7 +39,7 @@ bool masbook::deleteRow(const ListRow& row) { return pm::deleteBook(shell_.sessi
 
 void openmasbook(Shell& shell) {
   masbook screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -49,7 +49,7 @@ void masbranch::rowChanged() {
 
 void openmasbranch(Shell& shell) {
   masbranch screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -36,7 +36,7 @@ std::string mascity::cell(const engine::Record& row, const std::string& field) {
 
 void openmascity(Shell& shell) {
   mascity screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

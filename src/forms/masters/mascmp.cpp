@@ -25,7 +25,7 @@ mascmp::mascmp(Shell& shell)
 
 void openmascmp(Shell& shell) {
   mascmp screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -25,7 +25,7 @@ masfom::masfom(Shell& shell)
 
 void openmasfom(Shell& shell) {
   masfom screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -25,7 +25,7 @@ masgdwn::masgdwn(Shell& shell)
 
 void openmasgdwn(Shell& shell) {
   masgdwn screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

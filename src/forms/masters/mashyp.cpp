@@ -25,7 +25,7 @@ mashyp::mashyp(Shell& shell)
 
 void openmashyp(Shell& shell) {
   mashyp screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -25,7 +25,7 @@ maslct::maslct(Shell& shell)
 
 void openmaslct(Shell& shell) {
   maslct screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

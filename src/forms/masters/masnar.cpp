@@ -25,7 +25,7 @@ masnar::masnar(Shell& shell)
 
 void openmasnar(Shell& shell) {
   masnar screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -284,7 +284,7 @@ void masprd::keyPressEvent(QKeyEvent* e) {
 void openmasprd(Shell& shell) {
   masprd screen(shell);
   screen.showMaximized();
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

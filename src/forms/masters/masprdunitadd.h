@@ -1,7 +1,6 @@
 #pragma once
 // The product pack unit entry `masprdunitadd` ("Product / Packing Wise Unit
-// Conversion Master") and its list `masprdpackunit` ("Product /
-// Packing/ Unit Conversion Master", menu id `prdpackuni`).
+// Conversion Master").
 #include <QCheckBox>
 #include <QDialog>
 #include <QListWidget>
@@ -40,31 +39,7 @@ class masprdunitadd : public QDialog {
   std::string product_, pack_;
 };
 
-class masprdpackunit : public QDialog {
- public:
-  explicit masprdpackunit(Shell& shell);
-  void rebuild();
-  void setCurrent(int row);
-  void edit();
-  void del();
-  // The product-pack rows listed (product, pack) and their unit names.
-  const std::vector<std::pair<std::string, std::string>>& rows() const { return rows_; }
-  std::vector<std::string> unitTypes() const;
-
-  QCheckBox* chkmake;
-  controls::dropdownlst* cmbmake;
-  controls::clist *lstproducts, *lstunits;
-  controls::btn *cmdedit, *cmddel, *cmdexit;
-
- private:
-  void showUnits();
-  void keyPressEvent(QKeyEvent* e) override;
-  Shell& shell_;
-  controls::ScreenContext ctx_;
-  std::vector<std::pair<std::string, std::string>> rows_;
-};
-
-// The main menu's `prdpackuni`.
-void openmasprdpackunit(Shell& shell);
-
 }  // namespace orv::forms::masters
+
+// The list screen lives in its own file; included for the callers of both.
+#include "forms/masters/masprdpackunit.h"

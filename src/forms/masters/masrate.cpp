@@ -67,6 +67,8 @@ masrate::masrate(Shell& shell)
   setObjectName("masrate");
   ctx_.attach(this);
   setWindowTitle("Rate Master");
+  // A window of fixed size without a title bar (openScreen fixes the size).
+  setWindowFlag(Qt::FramelessWindowHint);
   const bool byIcode = shell.company.BUSSTYPE == 4 || shell.company.BUSSTYPE == 5;
   cmbproduct = new controls::dropdownlst(this, "cmbproduct");
   cmbproduct->source = [byIcode](Session& s) {
@@ -105,14 +107,8 @@ masrate::masrate(Shell& shell)
   cmbproduct->iorder = byIcode ? "icode" : "name";
   cmbproduct->cols = byIcode ? 3 : 2;
   cmbproduct->colwidth = byIcode ? "150,250,150" : "350,150";
-  cmbproduct->interchange = [this] {
-    // seleval() runs this hook again; once is enough.
-    if (inProductChange_) return;
-    inProductChange_ = true;
-    const std::string value = cmbproduct->seleval();
-    inProductChange_ = false;
-    if (value.size() >= 12) choose(pm::trimmedText(value.substr(0, 6)), value.substr(6, 6));
-  };
+  // seleval() runs this hook again; once is enough.
+  cmbproduct->interchange = [this] { takeProduct(); };
   cmbproduct->setSourcetype(3);
   lstunits = new controls::clist(this, "lstunits");
   lstunits->title = "Unit List";
@@ -140,7 +136,10 @@ masrate::masrate(Shell& shell)
   connect(cmdratelist, &QPushButton::clicked, this, [this] { rateList(); });
   auto* top = new QVBoxLayout(this);
   top->addWidget(new QLabel("PRICE LIST", this));
-  top->addWidget(cmbproduct);
+  auto* product = new QHBoxLayout;
+  product->addWidget(new QLabel("Product", this));
+  product->addWidget(cmbproduct, 1);
+  top->addLayout(product);
   auto* middle = new QHBoxLayout;
   middle->addWidget(lstunits, 1);
   middle->addWidget(lstprices, 5);
@@ -153,6 +152,18 @@ masrate::masrate(Shell& shell)
   lstprices->start();
   cmdedit->setEnabled(false);
   cmddel->setEnabled(false);
+  // The list opens on a product and pack (the last chosen, else the first),
+  // so Add has something to price at once.
+  cmbproduct->setSelevalNew();
+  takeProduct();
+}
+
+void masrate::takeProduct() {
+  if (inProductChange_) return;
+  inProductChange_ = true;
+  const std::string value = cmbproduct->seleval();
+  inProductChange_ = false;
+  if (value.size() >= 12) choose(pm::trimmedText(value.substr(0, 6)), value.substr(6, 6));
 }
 
 void masrate::choose(const std::string& product, const std::string& pack) {
@@ -224,7 +235,14 @@ void masrate::openEntry(bool addmode) {
 
 void masrate::add() {
   if (!data::getrights(shell_.session, shell_.company.usercd, "pricemas", "136")) return;
-  if (prdcd_ == "xx" || packcd_.size() != 6) return;
+  if (prdcd_ == "xx" || packcd_.size() != 6) {
+    // Nothing to price yet: say so rather than do nothing.
+    shell_.session.ui().wait(cmbproduct->List1->rowCount() == 0 ? "No Product has a Pack to price"
+                                                                 : "Choose a Product first",
+                             1.5);
+    cmbproduct->setFocus();
+    return;
+  }
   openEntry(true);
 }
 
@@ -250,7 +268,7 @@ void masrate::keyPressEvent(QKeyEvent* e) {
 
 void openmasrate(Shell& shell) {
   masrate screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

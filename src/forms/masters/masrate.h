@@ -45,6 +45,7 @@ class masrate : public QDialog {
 
  private:
   void rebuild();
+  void takeProduct();  // the product and pack the list shows
   void openEntry(bool addmode);
   void keyPressEvent(QKeyEvent* e) override;
 

@@ -99,7 +99,7 @@ bool massch::deleteRow(const ListRow& row) {
 
 void openmassch(Shell& shell) {
   massch screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

@@ -1,6 +1,5 @@
 #pragma once
-// The tax category entry `mastaxadd` ("Tax Master") and the tax category
-// list `mastax` (menu id `taxmas`).
+// The tax category entry `mastaxadd` ("Tax Master").
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -45,31 +44,9 @@ class mastaxadd : public QDialog {
   std::string code_;
 };
 
-class mastax : public QDialog, public CodeList {
- public:
-  explicit mastax(Shell& shell);
-  void rebuild() override;
-  void setCurrent(int row);
-  const std::vector<std::string>& categories() const { return codes_; }
-  // The panel's value under a caption ("Tax Type" gives the kind shown).
-  std::string panel(const std::string& caption) const;
-
-  controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
-
- private:
-  void showCurrent();
-  void runEntry(controls::MasterCall& call) override;
-  void deleteRow(const std::string& code) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
-  Shell& shell_;
-  controls::ScreenContext ctx_;
-  std::map<std::string, QLabel*> panel_;
-  std::string srchcode_;
-};
-
 void registerMastaxadd();
-// The main menu's `taxmas`.
-void openmastax(Shell& shell);
 
 }  // namespace orv::forms::masters
+
+// The list screen lives in its own file; included for the callers of both.
+#include "forms/masters/mastax.h"

@@ -10,12 +10,24 @@
 
 namespace orv::forms::masters {
 
+controls::ScreenSize sizeOf(const QDialog& screen) {
+  return screen.windowState().testFlag(Qt::WindowMaximized) ? controls::ScreenSize::Maximized
+                                                            : controls::ScreenSize::Fixed;
+}
+
 void runModal(Session& session, QDialog& screen) {
   ModalScreens& modal = session.part<ModalScreens>();
   if (modal.run)
     modal.run(screen);
   else
-    screen.exec();
+    openSized(screen);
+}
+
+int openSized(QDialog& screen) {
+  const controls::ScreenSize size = sizeOf(screen);
+  // A fixed window takes the size its layout asks for, not Qt's default.
+  if (size == controls::ScreenSize::Fixed) screen.adjustSize();
+  return controls::openScreen(screen, size);
 }
 
 controls::MasterHandover& handOver(Session& session, bool adding, const std::string& key) {

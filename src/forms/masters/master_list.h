@@ -32,7 +32,12 @@ namespace orv::forms::masters {
 struct ModalScreens {
   std::function<void(QDialog&)> run;
 };
+// The desktop opens it through controls::openScreen, maximised when the
+// screen asked for it in its constructor, else at its layout's fixed size.
 void runModal(Session& session, QDialog& screen);
+controls::ScreenSize sizeOf(const QDialog& screen);
+// Opens `screen` on the desktop as runModal does.
+int openSized(QDialog& screen);
 
 // "Are You Sure to Delete " + `what` (title "Confirmation", No preselected);
 // true when the user answers Yes.

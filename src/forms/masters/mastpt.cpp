@@ -25,7 +25,7 @@ mastpt::mastpt(Shell& shell)
 
 void openmastpt(Shell& shell) {
   mastpt screen(shell);
-  screen.exec();
+  openSized(screen);
 }
 
 }  // namespace orv::forms::masters

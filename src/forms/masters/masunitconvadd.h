@@ -1,6 +1,5 @@
 #pragma once
-// The unit entry `masunitconvadd` ("Unit Conversion Master") and the unit
-// list `masunitconv` ("UNIT CONVERSION MASTER", menu id `unitconmas`).
+// The unit entry `masunitconvadd` ("Unit Conversion Master").
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -44,32 +43,9 @@ class masunitconvadd : public QDialog {
   std::string code_;
 };
 
-class masunitconv : public QDialog, public CodeList {
- public:
-  explicit masunitconv(Shell& shell);
-  void rebuild() override;
-  void setCurrent(int row);
-  const std::vector<std::string>& units() const { return codes_; }
-  // The panel: a factor's text ("In Liters" ...) and its mode text.
-  std::string factorShown(int kind) const;
-  std::string modeShown(int kind) const;
-
-  controls::btn *cmdadd, *cmdedit, *cmddel, *cmdexit;
-
- private:
-  void showCurrent();
-  void runEntry(controls::MasterCall& call) override;
-  void deleteRow(const std::string& code) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  Shell& shell_;
-  controls::ScreenContext ctx_;
-  std::array<QLabel*, 10> factors_{}, modes_{};
-  QLabel *name_, *base_;
-  std::array<QRadioButton*, 10> minor_{};
-};
-
 void registerMasunitconvadd();
-// The main menu's `unitconmas`.
-void openmasunitconv(Shell& shell);
 
 }  // namespace orv::forms::masters
+
+// The list screen lives in its own file; included for the callers of both.
+#include "forms/masters/masunitconv.h"

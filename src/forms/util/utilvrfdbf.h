@@ -6,9 +6,12 @@
 // fields of another type or width, and the extra fields. Before the user
 // answers "Yes" it lists the values that rebuilding the table would cut or
 // could not convert; "Yes" then rebuilds the table keeping its rows (the old
-// file stays as the ".OLD" backup), "No" leaves it as it is.
+// file stays as a backup, ".OLD" or the next free ".OL1", ...), "No" leaves
+// it as it is.
 //
-// The tables must be closed in this seat and free of every other seat.
+// The tables must be closed in this seat. A table the check stops at is held
+// for exclusive use until the answer, so no other seat writes into it
+// meanwhile; a table another seat has open is reported by name and skipped.
 #include <QDialog>
 #include <memory>
 #include <optional>

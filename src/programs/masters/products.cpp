@@ -207,6 +207,32 @@ std::optional<std::string> saveProduct(Session& session, const ProductEntry& ent
   return code;
 }
 
+bool deletePackUnits(Session& session, const std::string& product, const std::string& pack) {
+  auto named = [product, pack](const engine::Record& r) {
+    return r.trimmed("f_mprd") == product && r.trimmed("f_mpack") == pack;
+  };
+  LinkSearch sales{"twsll", named, "", "Cant Delete!!, Sales Entry exist for this Pack"};
+  LinkSearch purchases{"tpurl", named, "", "Cant Delete!!, Purchase Entry exist for this Pack"};
+  sales.title = purchases.title = "Deletion Aborted";
+  const std::vector<LinkSearch> searches = {sales, purchases};
+  engine::Table& units = requireTable(session, "mprdu");
+  std::optional<LinkRefusal> refusal;
+  {
+    // The unit rows and the line tables stay locked from the search to the
+    // deletion; the refusal is shown once they are released.
+    LinkLocks locks(session, units, searches);
+    refusal = firstLink(session, searches);
+    if (!refusal) {
+      deleteRows(session, "mprdu",
+                 [&](const engine::Record& r) { return r.trimmed("code") == product && r.trimmed("f_mpack") == pack; });
+      units.flush();
+      return true;
+    }
+  }
+  showRefusal(session, *refusal);
+  return false;
+}
+
 bool stkroundHoldsFactor(int stkround, double minorFactor) {
   const int decimals = stkround <= 0 ? 1 : std::min(stkround, 5);
   const double factor = minorFactor == 0 ? 1 : minorFactor;

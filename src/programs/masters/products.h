@@ -54,6 +54,12 @@ bool unselectPackAllowed(Session& session, const std::string& product, const std
 // The same test, silent: the refusal's text, nullopt when the pack may go.
 std::optional<std::string> packMoveRefusal(Session& session, const std::string& product, const std::string& pack);
 
+// Deletes the unit rows (`mprdu`) of one product and pack; refused while a
+// sales or purchase line names that pack ("Cant Delete!!, Sales Entry exist
+// for this Pack" / "... Purchase Entry ...", title "Deletion Aborted").
+// True when deleted.
+bool deletePackUnits(Session& session, const std::string& product, const std::string& pack);
+
 // The product pack unit entry of one product and pack.
 struct PackUnits {
   std::string product, pack;

@@ -21,4 +21,23 @@ PostingResult farepl(Session& session, const inv::DocumentContext& context, std:
   return {plan->removesOnly ? PostingOutcome::Removed : PostingOutcome::Posted, {}};
 }
 
+bool unpostDocument(Session& session, const inv::DocumentContext& context, std::string_view unq) {
+  const std::optional<PostingInput> input = readPostingInput(session, context, unq, "");
+  if (!input) return false;
+  PostingPlan plan;
+  plan.key = input->key;
+  plan.removeLedger = true;
+  plan.ledgerByPstunq.all = true;
+  plan.removeBills = true;
+  plan.cashByPstunq.all = true;
+  applyPlan(session, plan, HeaderRef{});
+  return true;
+}
+
+void postDocument(Session& session, const inv::DocumentContext& context, std::string_view postingKind,
+                  std::string_view unq) {
+  // A refusal has been shown to the user; the caller has nothing to add.
+  (void)farepl(session, context, unq, postingKind);
+}
+
 }  // namespace orv::programs::posting

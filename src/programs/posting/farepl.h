@@ -40,4 +40,16 @@ struct [[nodiscard]] PostingResult {
 PostingResult farepl(Session& session, const inv::DocumentContext& context, std::string_view unq,
                      std::string_view bk1);
 
+// Removes every row that postings of the document `unq` of
+// `context.invflh` wrote: its ledger rows (by key and by `pstunq`), its bill
+// rows and its automatic cash-book rows, under the same locks as a posting.
+// For the document browser's delete. False (nothing removed) when the header
+// has no row with that key; call it before the header row is deleted.
+bool unpostDocument(Session& session, const inv::DocumentContext& context, std::string_view unq);
+
+// The same in the form of the document totals' hand-off (posting kind
+// before key): posts and shows a refusal, hands nothing back.
+void postDocument(Session& session, const inv::DocumentContext& context, std::string_view postingKind,
+                  std::string_view unq);
+
 }  // namespace orv::programs::posting

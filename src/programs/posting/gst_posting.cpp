@@ -73,12 +73,12 @@ PostingPlan salesReturn(const PostingInput& in) {
   const double vn = numericValue(bn);
   if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, d.netamt, nr)) {
     r->vn = vn;
-    r->bn = bn;
+    r->bn = d.bn;
     r->duedate = d.duedate;
   }
   p.removeBills = true;
   if (billWise(in) && !isZero(d.netamt))
-    p.bill = BillRow{d.f_mas, money(d.netamt), nr, bn, trimmedText(d.date), vn, d.duedate};
+    p.bill = BillRow{d.f_mas, money(d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
   return p;
 }
 
@@ -107,12 +107,12 @@ PostingPlan otherPartyNote(const PostingInput& in) {
   const double vn = numericValue(bn);
   if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, f * d.netamt, nr)) {
     r->vn = vn;
-    r->bn = bn;
+    r->bn = d.bn;
     r->duedate = d.duedate;
   }
   p.removeBills = true;
   if (billWise(in) && !isZero(d.netamt))
-    p.bill = BillRow{d.f_mas, money(f * d.netamt), nr, bn, trimmedText(d.date), vn, d.duedate};
+    p.bill = BillRow{d.f_mas, money(f * d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
   gstRowsByRate(in, totals, rows, -f, nr);
   return p;
 }

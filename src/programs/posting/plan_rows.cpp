@@ -96,6 +96,8 @@ std::string documentNumber(const PostingInput& in) {
   return trimmedText(in.challan ? in.doc.psno : in.doc.bn);
 }
 
+std::string storedNumber(const PostingInput& in) { return in.challan ? in.doc.psno : in.doc.bn; }
+
 std::string partyNarration(const PostingInput& in) {
   const std::string psno = trimmedText(in.doc.psno);
   const std::string bn = trimmedText(in.doc.bn);

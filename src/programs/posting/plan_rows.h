@@ -89,8 +89,13 @@ PostingPlan startPlan(const PostingInput& in);
 std::string seriesPrefix(const PostingInput& in);
 // " - " + the agent's short name under KQ1110, KQ1114 and KQ1116, else "".
 std::string agentSuffix(const PostingInput& in);
-// The document's number: `psno` for a challan, `bn` otherwise, trimmed.
+// The document's number: `psno` for a challan, `bn` otherwise, trimmed
+// (for narrations and `vn`).
 std::string documentNumber(const PostingInput& in);
+// The same as the header stores it (sales numbers right-aligned in ten
+// characters, so that bills of one date sort in number order): the `bn` of
+// party rows and bill rows.
+std::string storedNumber(const PostingInput& in);
 // A narration with the document's bill number etc. for party rows of
 // registration, insurance, exchange and finance: number, then "- Ch:" +
 // challans + " " + party name when `psno` is set, else " " + party name.

@@ -55,11 +55,11 @@ void supplierRows(const PostingInput& in, PostingPlan& p, Rows& rows, double amt
   const DocumentHeader& d = in.doc;
   p.removeBills = true;
   if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, nr)) {
-    r->bn = trimmedText(d.bn);
+    r->bn = d.bn;
     r->duedate = d.duedate;
   }
   if (billWise(in) && !isZero(amt))
-    p.bill = BillRow{d.f_mas, money(amt), nr, trimmedText(d.bn), trimmedText(d.bdate), 0, d.duedate};
+    p.bill = BillRow{d.f_mas, money(amt), nr, d.bn, trimmedText(d.bdate), 0, d.duedate};
 }
 
 std::string returnNarration(const PostingInput& in, const char* head) {
@@ -86,7 +86,7 @@ PostingPlan planPurchase(const PostingInput& in) {
     // Notes are credit documents whatever `cscr` holds.
     supplierRows(in, p, rows, amt, nr);
     if (LedgerRow* r = rows.add(trimmedText(d.drcode), "Debit A/c", -amt, nr)) {
-      r->bn = trimmedText(d.bn);
+      r->bn = d.bn;
       r->duedate = d.duedate;
     }
     return p;

@@ -42,11 +42,11 @@ void cashReceipt(const PostingInput& in, PostingPlan& p, const std::string& nr) 
 
 // The party rows of a sale (the bill, insurance and registration billed to
 // the party) and its bill row.
-void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::string& nr) {
+void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::string& nr, bool cashPosted) {
   const DocumentHeader& d = in.doc;
   const bool credit = d.cscr != 2;
   const double vn = numericValue(documentNumber(in));
-  const std::string bn = documentNumber(in);
+  const std::string bn = storedNumber(in);
   auto party = [&](double amt, const std::string& desa) {
     if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, desa)) {
       r->vn = vn;
@@ -64,9 +64,11 @@ void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::st
   party(-d.rtoamt, "R.T.O.");
 
   p.removeBills = true;
-  const double cashPosted = in.challan ? 0.0 : d.cashrec;
-  if (credit && billWise(in) && !isZero(d.netamt - cashPosted))
-    p.bill = BillRow{d.f_mas, money(-(d.netamt - cashPosted)), partyDesa, bn, trimmedText(d.date), vn, d.duedate};
+  // The bill is what the ledger leaves the party owing: the cash received
+  // counts only where its receipt was posted.
+  const double received = cashPosted && !in.challan ? d.cashrec : 0.0;
+  if (credit && billWise(in) && !isZero(d.netamt - received))
+    p.bill = BillRow{d.f_mas, money(-(d.netamt - received)), partyDesa, bn, trimmedText(d.date), vn, d.duedate};
 }
 
 // Rows of registration, insurance, exchange and finance, common to both eras.
@@ -112,7 +114,7 @@ namespace detail {
 // Shared with the GST planners.
 void postCashReceipt(const PostingInput& in, PostingPlan& p, const std::string& nr) { cashReceipt(in, p, nr); }
 void postSaleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::string& nr) {
-  saleParty(in, p, rows, nr);
+  saleParty(in, p, rows, nr, true);
 }
 void postVehicleRows(const PostingInput& in, Rows& rows) { vehicleRows(in, rows); }
 void postTdsPair(const PostingInput& in, Rows& rows) { tdsPair(in, rows); }
@@ -127,11 +129,16 @@ PostingPlan planSalesInvoice(const PostingInput& in) {
   std::string nr = (in.challan ? "CHALLAN. NO. " : "INV. NO. ") + seriesPrefix(in) + documentNumber(in);
   nr += agentSuffix(in);
 
-  // 1. Automatic cash rows.
-  if (d.cscr == 2 || !in.settings.PSTCHALLAN) {
+  // 1. Automatic cash rows. With PSTCHALLAN a credit sale leaves the cash
+  // received with it alone, but never keeps a "CASH SALE" row of the time
+  // it was a cash sale.
+  const bool cashRows = d.cscr == 2 || !in.settings.PSTCHALLAN;
+  if (cashRows) {
     p.cashByPstunq.all = true;
     p.ledgerByPstunq.all = true;
     cashReceipt(in, p, nr);
+  } else {
+    p.cashByPstunq.accounts.push_back(a.cshsls);
   }
   if (d.cscr == 2) p.removeInstallments = true;
 
@@ -186,7 +193,7 @@ PostingPlan planSalesInvoice(const PostingInput& in) {
   });
 
   // 8., 9. Party rows and bill row; 10. posted.
-  saleParty(in, p, rows, nr);
+  saleParty(in, p, rows, nr, cashRows);
   p.setEod = true;
   return p;
 }
@@ -199,16 +206,18 @@ PostingPlan planPartyNote(const PostingInput& in) {
   Rows rows(p);
   const std::string bn = trimmedText(d.bn);
   const double vn = numericValue(bn);
+  const std::string storedBn = d.bn;
   p.removeLedger = true;
   p.setEod = true;
   p.removeBills = true;
   auto partyAndBill = [&](double amt, const std::string& nr) {
     if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, nr)) {
       r->vn = vn;
-      r->bn = bn;
+      r->bn = storedBn;
       r->duedate = d.duedate;
     }
-    if (billWise(in) && !isZero(amt)) p.bill = BillRow{d.f_mas, money(amt), nr, bn, trimmedText(d.date), vn, d.duedate};
+    if (billWise(in) && !isZero(amt))
+      p.bill = BillRow{d.f_mas, money(amt), nr, storedBn, trimmedText(d.date), vn, d.duedate};
   };
 
   if (d.crdtype == 1) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/text.h"
 #include "forms/masters/masacc_list.h"
 #include "forms/masters/masaccadd.h"
 #include "forms/masters/master_log.h"
@@ -177,6 +178,23 @@ std::string fileBytes(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+TEST_F(AccountScreens, ANewAccountStartsFromTheAccountStoredLastWhateverTheOrder) {
+  add("ara", {{"code", "001"}, {"name", "PUNE"}, {"disct", "PUNE"}, {"pin", "411001"}});
+  add("mas", {{"code", "Z10001"}, {"name", "ZED"}, {"f_msch", "A02"}, {"city", ""}});
+  add("mas", {{"code", "A10002"}, {"name", "ABC"}, {"f_msch", "B02"}, {"city", "PUNE"}});
+  table("mas").setOrder("name");
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    EXPECT_EQ(entry.choice("f_msch")->seleval(), "B02") << "ABC was stored last, ZED sorts last";
+    EXPECT_EQ(std::string(engine::trim(entry.cmbcity->seleval())), "PUNE") << "the city list starts on that account's city";
+    EXPECT_TRUE(entry.cmbcity->isVisibleTo(&entry)) << "a debtor chooses the city from the list";
+    EXPECT_FALSE(entry.box("city")->isEnabled());
+    entry.reject();
+  });
+  masacc screen(shell);
+  screen.add();
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(AccountScreens, MovingThroughTheListWritesNothing) {

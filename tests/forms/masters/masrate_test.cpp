@@ -191,5 +191,26 @@ TEST_F(PriceScreens, MdVersionAddsThroughTheShortScreenAndTheNewestRowComesFirst
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(PriceScreens, OpensOnAProductSoAddPricesItAndSaysSoWhenThereIsNone) {
+  std::string priced;
+  session.part<ModalScreens>().run = [&](QDialog& dialog) {
+    priced = dynamic_cast<masrateadd&>(dialog).windowTitle().toStdString();
+  };
+  {
+    masrate screen(shell);
+    screen.add();
+    EXPECT_EQ(priced, "PRICE OF MODEL :- RICE CARTON PACK") << "the first product and pack by name";
+  }
+  priced.clear();
+  engine::Table& packs = table("mprdp");
+  for (packs.goTop(); !packs.eof(); packs.skip()) packs.deleteRecord();
+  packs.flush();
+  ui.calls.clear();
+  masrate screen(shell);
+  screen.add();
+  EXPECT_TRUE(priced.empty()) << "nothing to price";
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "No Product has a Pack to price"), 1);
+}
+
 }  // namespace
 }  // namespace orv::forms::masters

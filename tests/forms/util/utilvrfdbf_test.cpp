@@ -4,6 +4,9 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QRadioButton>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -96,6 +99,40 @@ TEST_F(VerificationTest, NoLeavesTheTableAsItWas) {
   EXPECT_TRUE(bbb->hasField("extra"));
   EXPECT_FALSE(fs::exists(dir / "data" / "TBBB.OLD"));
   EXPECT_TRUE(screen.closed());
+}
+
+// A table another seat has open cannot be held for the rebuild: the screen
+// names it and goes on with the next one, changing nothing.
+TEST_F(VerificationTest, ATableAnotherSeatHasOpenIsNamedAndLeftAlone) {
+  const std::string before = fileBytes(file("BBB"));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto seat = engine::Table::open(file("BBB"));
+    char c = 'R';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    if (::read(done[0], &c, 1) != 1) ::_exit(2);
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  utilvrfdbf screen(shell);
+  screen.start();
+  ASSERT_EQ(::write(done[1], "D", 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+
+  const auto shown = ui.callsOf(ScriptedUi::Kind::Message);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("TBBB.DBF"), std::string::npos) << shown[0].text;
+  EXPECT_NE(shown[0].text.find("another seat"), std::string::npos) << shown[0].text;
+  EXPECT_TRUE(screen.closed()) << "the check went on past bbb";
+  EXPECT_EQ(fileBytes(file("BBB")), before);
+  EXPECT_FALSE(fs::exists(dir / "data" / "TBBB.OLD"));
 }
 
 TEST_F(VerificationTest, AMissingCatalogueIsReportedAndNothingIsChecked) {

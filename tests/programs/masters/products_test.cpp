@@ -219,6 +219,31 @@ TEST_F(PackUnitsEntry, BaseUnitAndRoundOffStayWhileThePackHoldsStock) {
   EXPECT_DOUBLE_EQ(row("mprdp", "code", product).number("qty"), 3.05);
 }
 
+TEST_F(PackUnitsEntry, UnitRowsOfAPackNamedByLinesAreKept) {
+  ASSERT_TRUE(savePackUnits(session, units("000001", 2, {"000001", "000002"})));
+  auto rowsOfPack = [&] {
+    return countRows(session, "mprdu",
+                     [&](const engine::Record& r) { return r.trimmed("code") == product && r.trimmed("f_mpack") == "000001"; });
+  };
+  struct Case {
+    const char* alias;
+    const char* text;
+  };
+  for (const Case c : {Case{"twsll", "Cant Delete!!, Sales Entry exist for this Pack"},
+                       Case{"tpurl", "Cant Delete!!, Purchase Entry exist for this Pack"}}) {
+    add(c.alias, {{"f_mprd", product}, {"f_mpack", "000001"}});
+    ui.calls.clear();
+    EXPECT_FALSE(deletePackUnits(session, product, "000001")) << c.alias;
+    EXPECT_EQ(messages(), (Messages{{c.text, "Deletion Aborted"}}));
+    EXPECT_EQ(rowsOfPack(), 2);
+    engine::Table& lines = table(c.alias);
+    for (lines.goTop(); !lines.eof(); lines.skip()) lines.deleteRecord();
+    lines.flush();
+  }
+  EXPECT_TRUE(deletePackUnits(session, product, "000001"));
+  EXPECT_EQ(rowsOfPack(), 0);
+}
+
 TEST_F(Products, DeleteSearchesLinesThenRefusesWhileStockIsHeld) {
   const std::string code = *saveProduct(session, entry("ALPHA"), 1);
   add("topenl", {{"f_mprd", code}});

@@ -244,7 +244,7 @@ TEST_F(GstSales, ChallanIsPostedUnderItsOwnKeyBesideTheInvoiceWithTheSameUnq) {
   EXPECT_EQ(ledgerOf(challan),
             (std::vector<Expected>{{acc('S', "F00"), 70, "CHALLAN. NO. A/5"}, {kRam, -70, "CHALLAN. NO. A/5"}}));
   ASSERT_EQ(challan.bills.size(), 1u);
-  EXPECT_EQ(challan.bills[0].bn, "5") << "a challan's bill carries its challan number";
+  EXPECT_EQ(challan.bills[0].bn, "         5") << "a challan's bill carries its challan number, as stored";
   ASSERT_EQ(invoice.bills.size(), 1u);
 
   ASSERT_TRUE(post("000001", "S01", "SLI").posted());

@@ -217,6 +217,21 @@ TEST_F(VatPosting, PurchaseBillsReturnsAndSupplierNotes) {
   runCases(cases, false);
 }
 
+TEST_F(VatPosting, WithPstchallanACreditSalePostsNoCashButKeepsNoCashSaleRow) {
+  globals().PSTCHALLAN = true;
+  saleDocument("000001", "S01", {{"netamt", 500}, {"cscr", 2}}, {{"F00", 500}});
+  ASSERT_TRUE(post("000001", "S01", "SLI").posted());
+  ASSERT_EQ(rowsOf("S01000001").cash.size(), 1u);
+
+  changeHeader("twslh", "000001", {{"cscr", 1}, {"cashrec", 100}});
+  ASSERT_TRUE(post("000001", "S01", "SLI").posted());
+  const Snapshot s = rowsOf("S01000001");
+  EXPECT_TRUE(s.cash.empty()) << "the cash sale's receipt is gone and the cash received is not posted";
+  ASSERT_EQ(s.bills.size(), 1u);
+  EXPECT_DOUBLE_EQ(s.bills[0].amt, -500) << "the bill is what the ledger leaves owing";
+  EXPECT_EQ(balanceOf("S01000001"), 0);
+}
+
 TEST_F(VatPosting, FreightEditedToZeroLosesItsCashRowAndMirror) {
   purchaseDocument("000001", "P01", {{"billamt", 100}, {"frtpaid", 250}, {"recno", 3}}, {{"F00", 100}});
   ASSERT_TRUE(post("000001", "P01", "PUR").posted());

@@ -1,0 +1,152 @@
+// Posting one GST sales invoice of 50 lines (5 tax categories, cash received
+// with it, a bill-wise party) in a company whose ledger already holds 20,000
+// rows of 2,000 other documents and whose account master has 2,000 parties.
+// Each iteration posts the invoice again: the earlier rows are found by key
+// and removed, the new rows appended, under the locks a seat takes.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "data/installation.h"
+#include "engine/number.h"
+#include "engine/table.h"
+#include "engine/workspace.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "lib/values.h"
+#include "programs/inv/document_context.h"
+#include "programs/posting/farepl.h"
+
+namespace fs = std::filesystem;
+using orv::engine::Table;
+using orv::engine::Value;
+
+namespace {
+
+struct Company {
+  orv::ScriptedUi ui;
+  orv::Session session{ui};
+  fs::path dir;
+
+  Company() {
+    dir = fs::temp_directory_path() / ("orv_bench_posting_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    orv::data::initInstallation(dir.string());
+    orv::data::CompanyYear year;
+    year.compname = "BENCH TRADERS";
+    year.firmcd = "BT";
+    year.datestrt = "20240401";
+    year.dateend = "20250331";
+    year.datapath = "data/BT2024";
+    year.ucode = "ADMIN";
+    orv::data::addCompanyYear(dir.string(), year);
+    session.globals().installFolder = dir.string();
+    auto& g = orv::data::companyGlobals(session);
+    g.path = (dir / year.datapath).string() + "/";
+    g.compcode = "BT";
+    g.usercd = "ADMIN";
+    g.dtbegfyr = year.datestrt;
+    g.dtendfyr = year.dateend;
+    orv::data::fileload(session, g, true, false);
+    fill(g);
+  }
+  ~Company() {
+    session.workspace().closeAll();
+    fs::remove_all(dir);
+  }
+
+  Table& t(const char* alias) { return *session.workspace().byAlias(alias); }
+
+  void fill(orv::data::CompanyGlobals& g) {
+    Table& mas = t("mas");
+    for (int i = 1; i <= 2000; ++i)
+      mas.appendRecord({{"code", "R" + orv::ZeroCode(i, 5).text()}, {"name", "PARTY " + std::to_string(i)},
+                        {"outvw", true}});
+    const char* special[][3] = {{"D00001", "DISCOUNT", "3"}, {"L00001", "LABOUR", "7"},
+                                {"C00001", "CASH SALES", "11"}, {"A00001", "ADDITIONAL", "16"},
+                                {"Z00001", "ROUND OFF", "19"}};
+    for (auto& s : special) mas.appendRecord({{"code", s[0]}, {"name", s[1]}, {"atype", std::stoi(s[2])}});
+    mas.appendRecord({{"code", "G00005"}, {"name", "CESS"}, {"gstaxac", 5}});
+    g.cddisc = "D00001";
+    g.cdlbr = "L00001";
+    g.cshsls = "C00001";
+    g.cdadd = "A00001";
+    g.cdroff = "Z00001";
+    g.GSTAPPLY = true;
+    g.GSTDATE = "20170701";
+    g.ROFFSEPPST = true;
+
+    const double rates[] = {0, 5, 12, 18, 28};
+    for (int c = 0; c < 5; ++c) {
+      const std::string code = "T" + orv::ZeroCode(c, 2).text();
+      auto a = [&](char k) { return std::string(1, k) + code + "00"; };
+      t("stc").appendRecord({{"code", code}, {"strate", rates[c]}, {"f_mass", a('S')}, {"f_massgst", a('1')},
+                             {"f_mascgst", a('2')}, {"f_masigst", a('3')}});
+    }
+    t("bk").appendRecord({{"code", "C01"}, {"name", "CASH"}, {"f_mbrnch", "000000"}});
+    t("bk").appendRecord({{"code", "S01"}, {"name", "SALES"}, {"series", "A"}});
+
+    // Other documents' ledger rows.
+    Table& lgr = t("lgr");
+    for (int d = 1; d <= 2000; ++d) {
+      const std::string key = "S01" + orv::ZeroCode(d + 1, 6).text();
+      for (int r = 0; r < 10; ++r)
+        lgr.appendRecord({{"unq", key}, {"date", "20240501"}, {"f_mas", "R" + orv::ZeroCode(d, 5).text()},
+                          {"amt", r % 2 ? 100.0 : -100.0}, {"f_mbrnch", "000000"}});
+    }
+
+    // The invoice: 50 lines over 5 categories, each line 1000 plus its tax.
+    double taxable = 0, sgst = 0, cgst = 0;
+    double value[5] = {}, tax[5] = {};
+    for (int l = 0; l < 50; ++l) {
+      const int c = l % 5;
+      const double amt = 1000;
+      const double gst = orv::engine::roundHalfAway(amt * rates[c] / 200, 2);
+      value[c] += amt;
+      tax[c] += 2 * gst;
+      t("twsll").appendRecord({{"unq", "000001"}, {"eunq", orv::ZeroCode(l + 1, 9).text()},
+                               {"f_mstcat", "T" + orv::ZeroCode(c, 2).text()}, {"qty", 1}, {"rate", amt},
+                               {"amt", amt}, {"sgstamt", gst}, {"cgstamt", gst}, {"lstamt", 2 * gst}});
+    }
+    for (int c = 0; c < 5; ++c) {
+      taxable += value[c];
+      sgst += tax[c] / 2;
+      cgst += tax[c] / 2;
+      t("twslh2").appendRecord({{"unq", "000001"}, {"f_mbook", "S01"}, {"f_mstcat", "T" + orv::ZeroCode(c, 2).text()},
+                                {"tsale", value[c]}, {"lstamt", tax[c]}, {"sgstamt", tax[c] / 2},
+                                {"cgstamt", tax[c] / 2}});
+    }
+    const double net = taxable + sgst + cgst - 100 + 0.4;
+    t("twslh").appendRecord({{"unq", "000001"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                             {"f_mas", "R01000"}, {"bn", "        12"}, {"cscr", 1}, {"less", 100},
+                             {"roamt", 0.4}, {"netamt", net}, {"lstamt", sgst + cgst}, {"cashrec", 5000},
+                             {"recno", 3}});
+  }
+};
+
+// The argument is how often the invoice was posted before: each posting
+// leaves its earlier rows marked deleted (until the ledger is packed), and
+// the seek on the document's key passes over them. An invoice entered line
+// by line is posted once a line, so 50 is the ordinary case.
+void BM_PostGstInvoiceOf50Lines(benchmark::State& state) {
+  Company company;
+  const orv::programs::inv::DocumentContext context =
+      orv::programs::inv::routeDocument(company.session, orv::programs::inv::DocumentKind::SLI, "S01");
+  for (long i = 0; i < state.range(0); ++i)
+    if (!orv::programs::posting::farepl(company.session, context, "000001", "SLI").posted())
+      state.SkipWithError("the invoice was not posted");
+  for (auto _ : state) {
+    auto result = orv::programs::posting::farepl(company.session, context, "000001", "SLI");
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_PostGstInvoiceOf50Lines)->Arg(1)->Arg(50)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Writes the print templates of this folder (Office Open XML workbooks).
+
+Every template has the data sheet "hdata", which the system fills (named
+cells, the item grid from row 52, the tax summary grid from row 64 in
+columns R to W), and the printed sheet "sheet1", which shows them through
+formulas. Run it again after changing a layout:  python3 make_templates.py
+
+company/  templates copied into an installation under the company code
+          (company/INVG.xlsx becomes formats/DTINVG.xlsx for company DT)
+common/   templates copied under their own names
+"""
+import os
+import zipfile
+from xml.sax.saxutils import escape
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Every named cell the invoice fill may write, in the order of the data
+# sheet's rows (column Y; the label in column X: columns the grids never use).
+# The last seven are the first vehicle of a vehicle invoice in layout variant 7.
+NAMES = [
+    "compnm", "compad1", "comptin", "GSTIN", "itit", "itype", "ewaybn", "VEHNo",
+    "pname", "padd1", "padd2", "PCITY", "PDISCT", "PTIN", "pgsTIN", "PPHONE", "FNAME",
+    "PREF1", "PREF2", "PREF3", "PREF4", "PDLNO", "ORIGDUP", "CSCR", "CASHREC", "BN",
+    "DATE", "DUD", "GRNO", "GRDT", "ORDNO", "ORDDT", "PSNO", "PSDT", "REMARK", "REMARKB",
+    "TPT", "AGTNAME", "JOBNO", "VEHICLE", "HYPO1", "HYPO2", "CASES", "AMT", "DISCOUNT",
+    "SCHEME", "ADD", "PACKING", "ADDAFTVAT", "LESSAFTVAT", "FREIGHT", "VAT", "CESS",
+    "ROFF", "NET", "AWORD", "DESC1", "DESC2", "BATCH", "RSN", "COLOR", "BATTERYNO", "ICNO",
+]
+
+ITEM_FIRST, ITEM_ROWS = 52, 12      # item grid rows shown on the printed sheet
+TAX_FIRST, TAX_ROWS = 64, 5         # tax summary rows shown
+
+# Styles (cellXfs index): 0 plain, 1 title, 2 bold, 3 boxed text,
+# 4 boxed amount, 5 boxed bold heading, 6 amount, 7 bold amount, 8 wrapped,
+# 9 boxed text to the right (quantity texts).
+STYLES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<fonts count="3"><font><sz val="9"/><name val="Arial"/></font><font><b/><sz val="14"/><name val="Arial"/></font><font><b/><sz val="9"/><name val="Arial"/></font></fonts>
+<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>
+<borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border><border><left style="thin"><color auto="1"/></left><right style="thin"><color auto="1"/></right><top style="thin"><color auto="1"/></top><bottom style="thin"><color auto="1"/></bottom><diagonal/></border></borders>
+<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>
+<cellXfs count="10">
+<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>
+<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1" applyAlignment="1"><alignment horizontal="center"/></xf>
+<xf numFmtId="0" fontId="2" fillId="0" borderId="0" xfId="0" applyFont="1"/>
+<xf numFmtId="0" fontId="0" fillId="0" borderId="1" xfId="0" applyBorder="1"/>
+<xf numFmtId="4" fontId="0" fillId="0" borderId="1" xfId="0" applyNumberFormat="1" applyBorder="1"/>
+<xf numFmtId="0" fontId="2" fillId="0" borderId="1" xfId="0" applyFont="1" applyBorder="1" applyAlignment="1"><alignment horizontal="center"/></xf>
+<xf numFmtId="4" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>
+<xf numFmtId="4" fontId="2" fillId="0" borderId="1" xfId="0" applyNumberFormat="1" applyFont="1" applyBorder="1"/>
+<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1"><alignment wrapText="1" vertical="top"/></xf>
+<xf numFmtId="0" fontId="0" fillId="0" borderId="1" xfId="0" applyBorder="1" applyAlignment="1"><alignment horizontal="right"/></xf>
+</cellXfs>
+<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>
+</styleSheet>"""
+
+
+def col_name(n):
+    s = ""
+    while n:
+        n, r = divmod(n - 1, 26)
+        s = chr(65 + r) + s
+    return s
+
+
+def col_number(letters):
+    n = 0
+    for ch in letters:
+        n = n * 26 + ord(ch) - 64
+    return n
+
+
+class Sheet:
+    def __init__(self):
+        self.rows = {}
+        self.merges = []
+
+    def text(self, ref, value, style=0):
+        self._put(ref, f'<c r="{ref}" s="{style}" t="inlineStr"><is><t>{escape(value)}</t></is></c>')
+
+    def formula(self, ref, formula, style=0):
+        self._put(ref, f'<c r="{ref}" s="{style}"><f>{escape(formula)}</f></c>')
+
+    def blank(self, ref, style):
+        self._put(ref, f'<c r="{ref}" s="{style}"/>')
+
+    def _put(self, ref, xml):
+        letters = "".join(ch for ch in ref if ch.isalpha())
+        row = int("".join(ch for ch in ref if ch.isdigit()))
+        self.rows.setdefault(row, {})[col_number(letters)] = xml
+
+    def xml(self, cols="", extra_view="", setup=""):
+        rows = "".join(
+            f'<row r="{r}">' + "".join(cells[c] for c in sorted(cells)) + "</row>"
+            for r, cells in sorted(self.rows.items()))
+        merges = ""
+        if self.merges:
+            merges = f'<mergeCells count="{len(self.merges)}">' + "".join(
+                f'<mergeCell ref="{m}"/>' for m in self.merges) + "</mergeCells>"
+        return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+                + setup.split("|")[0] +
+                f'<sheetViews><sheetView workbookViewId="0"{extra_view}/></sheetViews>'
+                '<sheetFormatPr defaultRowHeight="12.75"/>' + cols +
+                f'<sheetData>{rows}</sheetData>{merges}'
+                '<pageMargins left="0.4" right="0.4" top="0.5" bottom="0.5" header="0.3" footer="0.3"/>'
+                + (setup.split("|")[1] if "|" in setup else "") + '</worksheet>')
+
+
+def data_sheet():
+    s = Sheet()
+    for i, name in enumerate(NAMES, start=1):
+        s.text(f"X{i}", name)
+    s.text("A51", "Sr")
+    for letters, head in (("B", "Description"), ("C", "Tax"), ("D", "Qty"), ("E", "Rate"),
+                          ("F", "Amount"), ("AE", "Tax %"), ("AM", "HSN")):
+        s.text(f"{letters}51", head)
+    for letters, head in (("R", "Category"), ("S", "Taxable"), ("T", "Tax"), ("U", "SGST"),
+                          ("V", "CGST"), ("W", "IGST")):
+        s.text(f"{letters}63", head)
+    return s
+
+
+def show(ref):
+    """A formula that shows a data cell, blank while it is empty."""
+    return f'IF(hdata!{ref}="","",hdata!{ref})'
+
+
+def printed_sheet(title, with_tax):
+    s = Sheet()
+    # Columns: A Sr, B description, C HSN, D quantity, E rate, F tax %, G amount.
+    s.formula("A1", "compnm&\"\"", 1)
+    s.merges.append("A1:G1")
+    s.formula("A2", "compad1&\"\"")
+    s.merges.append("A2:G2")
+    s.formula("A3", '"GSTIN: "&GSTIN' if with_tax else "comptin&\"\"")
+    s.merges.append("A3:G3")
+    s.formula("A4", f'IF(itit="","{title}",itit)', 1)
+    s.merges.append("A4:F4")
+    s.formula("G4", "ORIGDUP&\"\"", 2)
+    s.text("B5", "Bill To:", 2)
+    s.formula("B6", "pname&\"\"", 2)
+    s.text("E6", "Invoice No.", 2)
+    s.formula("F6", "BN&\"\"", 2)
+    s.formula("B7", "padd1&\"\"")
+    s.text("E7", "Date", 2)
+    s.formula("F7", "DATE&\"\"")
+    s.formula("B8", "padd2&\"\"")
+    s.text("E8", "Terms", 2)
+    s.formula("F8", "CSCR&\"\"")
+    s.formula("B9", "PCITY&\"\"")
+    s.text("E9", "Due Date", 2)
+    s.formula("F9", "DUD&\"\"")
+    s.formula("B10", '"GSTIN: "&pgsTIN' if with_tax else '"TIN: "&PTIN')
+    s.text("E10", "E-way Bill", 2)
+    s.formula("F10", "ewaybn&\"\"")
+    heads = ["Sr", "Description of Goods", "HSN", "Qty", "Rate", "Tax %", "Amount"]
+    for i, head in enumerate(heads):
+        s.text(f"{col_name(i + 1)}12", head, 5)
+    for k in range(ITEM_ROWS):
+        r, d = 13 + k, ITEM_FIRST + k
+        s.formula(f"A{r}", show(f"A{d}"), 3)
+        s.formula(f"B{r}", show(f"B{d}"), 3)
+        s.formula(f"C{r}", show(f"AM{d}"), 3)
+        s.formula(f"D{r}", show(f"D{d}"), 9)
+        s.formula(f"E{r}", show(f"E{d}"), 4)
+        s.formula(f"F{r}", show(f"AE{d}"), 4)
+        s.formula(f"G{r}", show(f"F{d}"), 4)
+    r = 13 + ITEM_ROWS
+    last = ITEM_FIRST + 200  # the fill sets no row limit; total whatever it wrote
+    s.text(f"E{r}", "Gross Amount", 2)
+    s.formula(f"G{r}", f"SUM(hdata!F{ITEM_FIRST}:F{last})", 7)
+    totals = [("Discount", "DISCOUNT+SCHEME"), ("Added", "ADD"), ("Less", "FREIGHT"),
+              ("Tax" if with_tax else "VAT", "VAT"), ("Round Off", "ROFF")]
+    for i, (label, formula) in enumerate(totals, start=1):
+        s.text(f"E{r + i}", label)
+        s.formula(f"G{r + i}", f"IF({formula}=0,\"\",{formula})", 6)
+    r += len(totals) + 1
+    s.text(f"E{r}", "Net Amount", 2)
+    s.formula(f"G{r}", "NET", 7)
+    r += 1
+    s.formula(f"A{r}", '"Rupees "&AWORD', 8)
+    s.merges.append(f"A{r}:G{r}")
+    r += 2
+    # The tax summary: category, taxable amount and tax, and the GST parts
+    # on GST layouts.
+    heads = ["Tax Category", "Taxable", "Tax", "SGST", "CGST", "IGST"]
+    grid = ["R", "S", "T", "U", "V", "W"]
+    if not with_tax:
+        heads, grid = heads[:3], grid[:3]
+    for i, head in enumerate(heads):
+        s.text(f"{col_name(i + 2)}{r}", head, 5)
+    for k in range(TAX_ROWS):
+        d = TAX_FIRST + k
+        for i, letters in enumerate(grid):
+            s.formula(f"{col_name(i + 2)}{r + 1 + k}", show(f"{letters}{d}"), 3 if i == 0 else 4)
+    r += TAX_ROWS + 2
+    s.formula(f"A{r}", '"Remarks: "&REMARK&" "&REMARKB')
+    s.merges.append(f"A{r}:G{r}")
+    s.formula(f"E{r + 3}", '"For "&compnm', 2)
+    s.text(f"E{r + 6}", "Authorised Signatory")
+    cols = ('<cols><col min="1" max="1" width="5" customWidth="1"/>'
+            '<col min="2" max="2" width="36" customWidth="1"/>'
+            '<col min="3" max="3" width="11" customWidth="1"/>'
+            '<col min="4" max="4" width="9" customWidth="1"/>'
+            '<col min="5" max="5" width="12" customWidth="1"/>'
+            '<col min="6" max="6" width="12" customWidth="1"/>'
+            '<col min="7" max="7" width="14" customWidth="1"/></cols>')
+    setup = ('<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>|'
+             '<pageSetup paperSize="9" orientation="portrait" fitToWidth="1" fitToHeight="0"/>')
+    return s.xml(cols, "", setup)
+
+
+def workbook(path, title, with_tax):
+    names = "".join(
+        f'<definedName name="{n}">hdata!$Y${i}</definedName>' for i, n in enumerate(NAMES, start=1))
+    names += (f'<definedName name="_xlnm.Print_Area" localSheetId="1">'
+              f"sheet1!$A$1:$G$60</definedName>")
+    parts = {
+        "[Content_Types].xml":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+            '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+            '<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+            '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+            '</Types>',
+        "_rels/.rels":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+            '</Relationships>',
+        "xl/workbook.xml":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+            '<bookViews><workbookView activeTab="1"/></bookViews>'
+            '<sheets><sheet name="hdata" sheetId="1" state="hidden" r:id="rId1"/>'
+            '<sheet name="sheet1" sheetId="2" r:id="rId2"/></sheets>'
+            f'<definedNames>{names}</definedNames><calcPr fullCalcOnLoad="1"/></workbook>',
+        "xl/_rels/workbook.xml.rels":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+            '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>'
+            '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+            '</Relationships>',
+        "xl/worksheets/sheet1.xml": data_sheet().xml(),
+        "xl/worksheets/sheet2.xml": printed_sheet(title, with_tax),
+        "xl/styles.xml": STYLES,
+    }
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, content in parts.items():
+            info = zipfile.ZipInfo(name, date_time=(2024, 4, 1, 0, 0, 0))  # same bytes every run
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, content)
+
+
+TEMPLATES = [
+    ("company/INVG.xlsx", "TAX INVOICE", True),
+    ("company/INV2G.xlsx", "TAX INVOICE", True),
+    ("company/INV.xlsx", "RETAIL INVOICE", False),
+    ("company/INV2.xlsx", "RETAIL INVOICE", False),
+    ("company/INV3.xlsx", "RETAIL INVOICE", False),
+    ("company/INVCH.xlsx", "CHALLAN / PROFORMA INVOICE", False),
+    ("company/CHALLAN.xlsx", "DELIVERY CHALLAN", False),
+    ("common/inv.xlsx", "ISSUE VOUCHER", False),
+    ("common/inv2.xlsx", "ISSUE VOUCHER", False),
+]
+
+if __name__ == "__main__":
+    for name, title, with_tax in TEMPLATES:
+        workbook(os.path.join(HERE, name), title, with_tax)
+        print(name)

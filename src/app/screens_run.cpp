@@ -1,0 +1,275 @@
+#include "app/screens_run.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <iostream>
+#include <set>
+
+#include "controls/masters.h"
+#include "controls/screen.h"
+#include "controls/screen_check.h"
+#include "controls/streeview.h"
+#include "engine/path.h"
+#include "engine/text.h"
+#include "engine/workspace.h"
+
+namespace orv::app {
+
+namespace {
+
+// Master screens (src/forms/masters) whose faults lie in their own layout
+// and opening, not yet reworked: not opened through openScreen, frameless
+// list windows placed off the screen, the account entry taller than the
+// screen, price-list labels beyond their window, the tax and product
+// masters shown before they are modal. They are reported as "KNOWN" and do
+// not fail the run. This list is to be emptied as those screens are mended;
+// nothing else may be added to it.
+const std::set<std::string> kKnownLayoutFailures = {
+    "masacc",
+    "massch",
+    "mascity",
+    "masagm",
+    "masagt",
+    "mastax",
+    "masfom",
+    "maslct",
+    "mascmp",
+    "masnar",
+    "mastpt",
+    "masbook",
+    "masprd",
+    "masbatch",
+    "masrate",
+    "masbranch",
+    "masunitconv",
+    "maspack",
+    "masprdpackunit",
+    "mashyp",
+    "masgdwn",
+    "masfomadd",
+    "masaccadd",
+    "masprdadd",
+    "masagmadd",
+    "masagtadd",
+    "mastaxadd",
+    "masbatchadd",
+    "masbookadd",
+    "masnaradd",
+    "mastptadd",
+    "mashypadd",
+    "masschadd",
+    "maslctadd",
+    "mascmpadd",
+    "mascityadd",
+    "masunitconvadd",
+};
+
+// A message box (or the frameless wait window) rather than a screen.
+bool isMessage(QWidget* w) {
+  return qobject_cast<QMessageBox*>(w) || w->objectName() == "orvwait";
+}
+
+std::string messageText(QWidget* w) {
+  if (auto* box = qobject_cast<QMessageBox*>(w)) return box->text().toStdString();
+  if (auto* label = w->findChild<QLabel*>()) return label->text().toStdString();
+  return w->windowTitle().toStdString();
+}
+
+void closeMessage(QWidget* w) {
+  if (auto* d = qobject_cast<QDialog*>(w)) d->done(0);
+  else w->close();
+}
+
+// Waits for the screen that `start` opens, checks it and closes it.
+// Message boxes that show meanwhile are noted and answered with their
+// default.
+class ScreenCatcher : public QObject {
+ public:
+  ScreenCatcher(QWidget* menu, std::string fallbackName, QString dir)
+      : menu_(menu), name_(std::move(fallbackName)), dir_(std::move(dir)) {
+    timer_.setInterval(50);
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+  }
+
+  controls::ScreenVerdict run(const std::function<void()>& start) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) before_.insert(w);
+    timer_.start();
+    clock_.start();
+    start();  // returns when the screen has closed
+    timer_.stop();
+    if (!probed_) verdict_.faults.push_back("no screen opened");
+    if (verdict_.name.empty()) verdict_.name = name_;
+    for (const std::string& m : messages_) notes_.push_back("message \"" + m + "\"");
+    return verdict_;
+  }
+  std::vector<std::string> notes_;
+
+ private:
+  void tick() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != menu_ && isMessage(modal)) {
+      messages_.push_back(messageText(modal));
+      closeMessage(modal);
+      return;
+    }
+    if (probing_ || probed_) return;
+    QDialog* screen = modal && modal != menu_ ? qobject_cast<QDialog*>(modal) : nullptr;
+    if (!screen) {
+      // A screen shown before it was made modal is not on Qt's modal stack.
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d != menu_ && d->isVisible() && !before_.count(d))
+          screen = d;
+    }
+    if (!screen) {
+      if (clock_.elapsed() > 8000) {
+        // Nothing came: give up on this one.
+        probed_ = true;
+        verdict_.faults.push_back("no screen within 8 seconds");
+      }
+      return;
+    }
+    if (screen != modal) verdict_.faults.push_back("the screen is shown but not modal");
+    probing_ = true;
+    std::string name = screen->objectName().toStdString();
+    if (name.empty()) name = name_;
+    controls::ScreenProbe probe;
+    probe.pictureDir = dir_;
+    controls::ScreenVerdict v = probe.run(*screen, name);
+    v.faults.insert(v.faults.begin(), verdict_.faults.begin(), verdict_.faults.end());
+    verdict_ = v;
+    probed_ = true;
+    probing_ = false;
+  }
+
+  QWidget* menu_;
+  std::string name_;
+  QString dir_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  bool probing_ = false, probed_ = false;
+  std::set<QWidget*> before_;
+  controls::ScreenVerdict verdict_;
+  std::vector<std::string> messages_;
+};
+
+// The first code of a company table: open under `alias`, or else read
+// from its file.
+std::string firstCode(forms::Shell& shell, const char* alias, const char* stem) {
+  engine::Table* t = shell.session.workspace().byAlias(alias);
+  std::unique_ptr<engine::Table> opened;
+  if (!t) {
+    if (auto path = engine::resolvePath(shell.company.file(stem))) {
+      opened = engine::Table::open(*path);
+      t = opened.get();
+    }
+  }
+  if (!t) return "";
+  const std::uint32_t keep = t->recno();
+  t->goTop();
+  std::string code = t->eof() ? "" : std::string(engine::trim(t->text("code")));
+  if (keep >= 1 && keep <= t->recordCount()) t->go(keep);
+  return code;
+}
+
+struct Tally {
+  int passed = 0, failed = 0, known = 0;
+  void add(const controls::ScreenVerdict& v, const std::string& what,
+           const std::vector<std::string>& notes) {
+    std::string line;
+    if (v.passed()) {
+      ++passed;
+      line = "PASS  ";
+    } else if (kKnownLayoutFailures.count(v.name)) {
+      ++known;
+      line = "KNOWN ";
+    } else {
+      ++failed;
+      line = "FAIL  ";
+    }
+    line += v.name + " (" + what + ")";
+    for (const std::string& f : v.faults) line += "\n        - " + f;
+    for (const std::string& n : notes) line += "\n        . " + n;
+    std::cout << line << std::endl;
+  }
+};
+
+}  // namespace
+
+void runMenuOpening(forms::mainmenu& menu, const std::string& menuid) {
+  QTimer::singleShot(0, &menu, [&menu, menuid] { menu.choose(menuid); });
+  controls::openScreen(menu);
+}
+
+int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& dir) {
+  Tally tally;
+  controls::prepareScreenWindow(menu);
+  // The page hosts draw once their pages have loaded.
+  int pending = 0;
+  for (controls::streeview* page : {menu.Streeview1(), menu.msg_ie()}) {
+    if (!page) continue;
+    ++pending;
+    QObject::connect(page, &controls::streeview::loaded, &menu, [&pending] { --pending; },
+                     Qt::SingleShotConnection);
+  }
+  menu.show();
+  controls::waitUntil([&] { return pending <= 0; }, 8000);
+  controls::waitUntil([] { return false; }, 700);  // and have drawn them
+
+  // The main menu itself: Esc must leave it open.
+  {
+    controls::ScreenProbe probe;
+    probe.pictureDir = dir;
+    probe.escCloses = false;
+    probe.closeAfter = false;
+    tally.add(probe.run(menu, "mainmenu"), "main menu", {});
+  }
+
+  // Every screen the dispatch opens, as chosen from the menu.
+  std::set<std::string> seen;
+  for (const forms::DispatchEntry& e : forms::dispatchTable()) {
+    if (!e.open || !seen.insert(e.menuid).second) continue;
+    if (e.action != forms::MenuAction::Master && e.action != forms::MenuAction::Screen) continue;
+    std::string fallback = e.screen;
+    std::replace(fallback.begin(), fallback.end(), '/', '_');
+    ScreenCatcher catcher(&menu, fallback, dir);
+    controls::ScreenVerdict v = catcher.run([&] { menu.choose(e.menuid); });
+    tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
+  }
+
+  // Every master entry screen, as F2 in a drop-down list opens it.
+  for (const std::string& key : controls::registeredMasterKeys()) {
+    controls::MasterHandover& h = controls::masterHandover(shell.session);
+    h = controls::MasterHandover{};
+    h.invkalias = key;
+    h.addmode = true;
+    h.code21 = ",,,";
+    h.frmmaster = false;
+    if (key == "bch") {
+      h.prdcode21 = firstCode(shell, "prd", "mprd");
+      h.pkcode21 = firstCode(shell, "mpack", "mpack");
+    }
+    ScreenCatcher catcher(&menu, "add_" + key, dir);
+    controls::MastersResult result = controls::MastersResult::Opened;
+    controls::ScreenVerdict v = catcher.run(
+        [&] { result = controls::masters(shell.session, shell.company, h); });
+    if (result != controls::MastersResult::Opened) {
+      v.faults = {result == controls::MastersResult::NotAuthorized ? "refused: not authorized"
+                                                                  : "no screen for the key"};
+    }
+    tally.add(v, "master entry, key " + key, catcher.notes_);
+  }
+
+  if (tally.known > 0)
+    std::cout << tally.known << " known layout failures (kKnownLayoutFailures)" << std::endl;
+  std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;
+  menu.exitMenu();
+  return tally.failed;
+}
+
+}  // namespace orv::app

@@ -1,0 +1,30 @@
+#pragma once
+// Reading the bill-wise outstanding `olgr`: the rows of one bill (its own
+// row first, then the settlements made against it) and its open amount.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/session.h"
+
+namespace orv::programs::posting {
+
+struct BillLine {
+  std::string unq;     // the document or voucher that made the row ("OPB000000" an opening bill)
+  std::string idxkey;  // blank on the bill's own row, "1" on a settlement
+  std::string date;
+  double amt = 0, disc = 0, intr = 0, tds = 0;
+};
+
+// The rows of the bill `bn` (as stored: a sales bill's number is right-
+// aligned) of `bndt` (yyyymmdd) of `account`, in the order
+// of the outstanding's `date` tag (account + bill date + bill number +
+// `idxkey`): the bill's own row before its settlements, whatever their dates.
+std::vector<BillLine> billLines(Session& session, std::string_view account, std::string_view bndt,
+                                std::string_view bn);
+
+// What the bill still asks: the sum of amt + disc − intr + tds over its
+// rows, credit positive (a sales bill still due is negative).
+double openAmount(Session& session, std::string_view account, std::string_view bndt, std::string_view bn);
+
+}  // namespace orv::programs::posting

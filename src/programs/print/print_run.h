@@ -1,0 +1,44 @@
+#pragma once
+// The print run of one document: a copy of the template under a fresh name
+// in the installation's tempdata folder, opened, filled on its data sheet,
+// saved with the printed sheet alone selected, and then printed (converted
+// to PDF by LibreOffice in headless mode and handed to CUPS `lp`) or shown
+// in the desktop's spreadsheet program through the session's ui. The copy
+// stays in tempdata either way.
+#include <functional>
+#include <string>
+
+#include "data/company_globals.h"
+#include "lib/session.h"
+#include "report/xlobj.h"
+
+namespace orv::programs::print {
+
+enum class PrintMode { Print, Show };
+
+// What one run did, for its caller and its tests.
+struct PrintResult {
+  bool filled = false;   // the copy was filled and saved
+  std::string copy;      // the filled copy
+  std::string pdf;       // the PDF made of it in print mode ("" when none)
+  bool spooled = false;  // handed to lp
+};
+
+using Fill = std::function<void(report::xlobj&)>;
+
+// Runs `fill` on a copy of `templatePath` (the caller has checked that it
+// exists). The template is only ever copied: its path, typed by a user in
+// the book master or not, reaches no shell and no outside program. A
+// template without the data or printed sheet, or without a name the fill
+// must write, is reported with "ORV::Error" and the run ends (the copy
+// stays). In print mode without LibreOffice the filled copy is shown
+// instead, with a note saying so; without lp the PDF is shown.
+PrintResult printRun(Session& session, const std::string& templatePath, PrintMode mode,
+                     const Fill& fill);
+
+// Converts a workbook to PDF in `folder` with LibreOffice (soffice
+// --headless --convert-to pdf); returns the PDF's path, or "" when
+// LibreOffice is missing or the conversion failed.
+std::string convertToPdf(const std::string& workbook, const std::string& folder);
+
+}  // namespace orv::programs::print
