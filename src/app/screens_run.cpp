@@ -17,6 +17,8 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/inv/document_screens.h"
+#include "forms/inv/invshow_log.h"
 
 namespace orv::app {
 
@@ -240,6 +242,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     ScreenCatcher catcher(&menu, fallback, dir);
     controls::ScreenVerdict v = catcher.run([&] { menu.choose(e.menuid); });
     tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
+  }
+
+  // The document browser's log viewer (opened from the browser, not the menu).
+  {
+    ScreenCatcher catcher(&menu, "invshow_log", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::inv::invshow_log viewer(shell, "salinv", "S01", "000001");
+      forms::inv::runScreen(shell.session, viewer, controls::ScreenSize::Fixed);
+    });
+    tally.add(v, "transaction log viewer", catcher.notes_);
   }
 
   // Every master entry screen, as F2 in a drop-down list opens it.

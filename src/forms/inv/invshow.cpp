@@ -179,11 +179,13 @@ void invshow::build() {
   head->addWidget(lblbdate, r, 6);
   head->addWidget(txtbdate, r, 7);
   ++r;
-  head->addWidget(label(this, "lbllr", "L.R."), r, 0);
+  lbllr = label(this, "lbllr", "L.R.");
+  head->addWidget(lbllr, r, 0);
   head->addWidget(txtlr, r, 1);
   head->addWidget(lblewaybn, r, 2);
   head->addWidget(txtewaybn, r, 3);
-  head->addWidget(label(this, "lblgenew", "Generate Eway BIll"), r, 4);
+  lblgenew = label(this, "lblgenew", "Generate Eway BIll");
+  head->addWidget(lblgenew, r, 4);
   head->addWidget(txtgenew, r, 5);
   head->addWidget(lblbillamt, r, 6);
   head->addWidget(txtbillamt, r, 7);
@@ -592,6 +594,7 @@ void invshow::refreshBrowser() {
     salesfooter->setVisible(sales);
     purchasefooter->setVisible(purchase);
     txtlr->setVisible(sales || purchase);
+    lbllr->setVisible(sales || purchase);
   };
   entrytaxbox->setVisible(false);
   if (pinv::isNumberedSalesBook(book)) {
@@ -727,6 +730,8 @@ void invshow::valfill() {
   } else {
     lblinst->setVisible(false);
   }
+  lblgenew->setVisible(salesKinds);
+  txtgenew->setVisible(salesKinds);
   lblewaybn->setVisible(salesKinds);
   txtewaybn->setVisible(salesKinds);
   set(txtewaybn, text("ewaybn"));

@@ -82,7 +82,8 @@ class invshow : public QDialog {
 
   // ---- controls
   controls::lbl *lblhead, *lblbook, *lbloutst, *lblinst, *lblno, *lblchno, *lblbillno, *lblbdate, *lblbillamt,
-      *lblgstin, *lblewaybn, *lblreg, *lbltaxsgst, *lbltaxcgst, *lbltaxigst;
+      *lblgstin, *lblewaybn, *lblreg, *lbltaxsgst, *lbltaxcgst, *lbltaxigst,
+      *lbllr, *lblgenew;
   controls::txt *txtbn, *txtdate, *txtcscr, *txtchno, *txtparty, *txtcrday, *txtduedate, *txtaddr, *txtphone,
       *txtgstin, *txtagent, *txtthrough, *txtbillno, *txtbdate, *txtbillamt, *txtlr, *txtewaybn, *txtgenew,
       *txtrecno, *txtcashrec, *txtamt, *txtdamt, *txtsgst, *txtcgst, *txtigst, *txtitemtotal;
