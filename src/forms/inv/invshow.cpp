@@ -14,6 +14,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/invprint.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -1534,6 +1535,22 @@ void runScreen(Session& session, QDialog& screen, controls::ScreenSize size) {
 void registerDocumentScreens(Session& session) {
   DocumentScreens& screens = documentScreens(session);
   screens.invshow = &openinvshow;
+  // Print of a sales-side document: the invoice printing screen on the
+  // browser's own family.
+  screens.print = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {
+    InvoicePrintHandover h;
+    h.bkcode21 = c.bkcode21;
+    h.unq21 = unq21;
+    h.bksub21 = c.bksub;
+    h.family = {c.invflh, c.invfll, c.invflld, c.invflh2};
+    programs::print::DispatchInput in;
+    in.bookCode = c.bkcode21;
+    in.bookType = c.bkType >= 1 && c.bkType <= 5 ? static_cast<programs::print::BookType>(c.bkType)
+                                                 : programs::print::BookType::None;
+    in.INVINEXCL = shell.company.INVINEXCL;
+    in.instsrno1 = shell.company.instsrno1;
+    printFromBrowser(shell, h, in);
+  };
 }
 
 }  // namespace orv::forms::inv

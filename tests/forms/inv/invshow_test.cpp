@@ -352,6 +352,17 @@ TEST_F(Browser, ConversionOfABilledChallanIsRefusedWithoutOpening) {
   EXPECT_EQ(opened, 1) << "a parked link counts as pending";
 }
 
+TEST_F(Browser, PrintOpensTheInvoicePrintingScreenOfASalesBook) {
+  invoice("000001", "         1", "20240610");
+  registerDocumentScreens(session);
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  EXPECT_TRUE(screen.cmdprint->isEnabled());
+  screen.print();
+  EXPECT_EQ(ran, std::vector<std::string>{"invprint"});
+  invshow stock(shell, context(pinv::DocumentKind::PTR, "PTR", "stkin"));
+  EXPECT_FALSE(stock.cmdprint->isEnabled()) << "print is for sales-side books";
+}
+
 TEST_F(Browser, EscapeAndExitCloseTheBrowser) {
   invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
   screen.show();
