@@ -842,10 +842,20 @@ void invshow::valfill() {
       const auto l = pinv::findRows(lines, "eunq", lineKeys_.front());
       if (!l.empty()) {
         lines.go(l.front());
-        const std::string from = lines.trimmed("bnunq");
+        // The link is the challan line's key, or the challan's own key
+        // when the whole challan was converted.
+        std::string from = lines.trimmed("bnunq");
+        if (engine::Table* cl = pinv::optionalTable(session, "topenl"); cl != nullptr && from.size() > 6) {
+          const auto l2 = pinv::findRows(*cl, "eunq", from);
+          from.clear();
+          if (!l2.empty()) {
+            cl->go(l2.front());
+            from = cl->trimmed("unq");
+          }
+        }
         engine::Table* ch = pinv::optionalTable(session, "topenh");
         if (ch != nullptr && !from.empty()) {
-          const auto c = pinv::findRows(*ch, "unq", from.substr(0, std::min<std::size_t>(6, from.size())));
+          const auto c = pinv::findRows(*ch, "unq", from);
           if (!c.empty()) {
             ch->go(c.front());
             pono = ch->number("pono") != 0 ? TN(ch->number("pono"), 6, 0) : "";

@@ -363,6 +363,34 @@ TEST_F(Browser, PrintOpensTheInvoicePrintingScreenOfASalesBook) {
   EXPECT_FALSE(stock.cmdprint->isEnabled()) << "print is for sales-side books";
 }
 
+TEST_F(Browser, VehicleInvoicesShowTheChallansPoAndOnlyTheirOwnExchange) {
+  add("hyp", {{"code", "000001"}, {"name", "CITY FINANCE"}});
+  add("topenh", {{"unq", "000005"}, {"f_mbook", "S04"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                 {"pono", 77}, {"podate", engine::Value::date("20240530")}});
+  add("topenl", {{"unq", "000005"}, {"eunq", "000000051"}, {"f_mprd", "000001"}, {"qty", 1}, {"bill", true}});
+  auto vehicle = [&](const char* unq, const char* date, Values more) {
+    Values h = {{"unq", unq}, {"f_mbook", "S04"}, {"f_mbrnch", "000000"}, {"date", date}, {"f_mas", "R10001"},
+                {"bn", std::string("         ") + unq[5]}};
+    h.insert(h.end(), more.begin(), more.end());
+    add("twslh", h);
+  };
+  vehicle("000001", "20240610", {{"exchange", 20000}, {"f_masexc", "R10001"}, {"f_mhyp", "000001"}});
+  add("twsll", {{"unq", "000001"}, {"eunq", "000000011"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1},
+                {"bnunq", "000000051"}});
+  vehicle("000002", "20240611", {{"f_masexc", "R10001"}});
+  add("twsll", {{"unq", "000002"}, {"eunq", "000000021"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1}});
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S04", "salinv"));
+  EXPECT_FALSE(screen.financebox->isHidden());
+  EXPECT_EQ(text(screen.financeBoxes["f_masexc"]), "") << "no exchange amount: no exchange party";
+  EXPECT_EQ(text(screen.txtbillno), "") << "no challan link: no PO";
+  screen.prev();
+  EXPECT_EQ(text(screen.financeBoxes["f_masexc"]), "RAM TRADERS");
+  EXPECT_EQ(text(screen.financeBoxes["f_mhyp"]), "CITY FINANCE");
+  EXPECT_EQ(text(screen.txtbillno), "77");
+  EXPECT_EQ(text(screen.txtbdate), "30/05/2024");
+  EXPECT_EQ(screen.lblbillno->text().toStdString(), "PO NO");
+}
+
 TEST_F(Browser, EscapeAndExitCloseTheBrowser) {
   invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
   screen.show();
