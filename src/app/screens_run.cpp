@@ -21,6 +21,8 @@
 #include "forms/inv/invshowbchadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "programs/inv/document_context.h"
+#include "forms/inv/document_screens.h"
+#include "forms/inv/invshow_log.h"
 
 namespace orv::app {
 
@@ -239,6 +241,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         tally.add(v, std::string("line screen of book ") + book, catcher.notes_);
       }
     }
+  }
+
+  // The document browser's log viewer (opened from the browser, not the menu).
+  {
+    ScreenCatcher catcher(&menu, "invshow_log", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::inv::invshow_log viewer(shell, "salinv", "S01", "000001");
+      forms::inv::runScreen(shell.session, viewer, controls::ScreenSize::Fixed);
+    });
+    tally.add(v, "transaction log viewer", catcher.notes_);
   }
 
   // Every master entry screen, as F2 in a drop-down list opens it.
