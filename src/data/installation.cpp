@@ -655,7 +655,8 @@ struct TaxCategory {
 };
 
 const TaxCategory kDemoTaxes[] = {
-    {"001", "GST 18%", 18}, {"002", "GST 12%", 12}, {"003", "GST 5%", 5}, {"004", "EXEMPT", 0}};
+    // A tax category's code begins with its kind: T taxable, F tax free.
+    {"T01", "GST 18%", 18}, {"T02", "GST 12%", 12}, {"T03", "GST 5%", 5}, {"F04", "EXEMPT", 0}};
 
 struct Product {
   const char* code;
@@ -665,11 +666,11 @@ struct Product {
 };
 
 const Product kDemoProducts[] = {
-    {"M00001", "MOBILE HANDSET BASIC", "002", "85171300"},
-    {"S00001", "SMART PHONE 128GB", "002", "85171300"},
-    {"C00001", "MOBILE CHARGER", "001", "85044030"},
-    {"E00001", "EARPHONES WIRED", "001", "85183000"},
-    {"B00001", "BATTERY 4000MAH", "001", "85076000"},
+    {"M00001", "MOBILE HANDSET BASIC", "T02", "85171300"},
+    {"S00001", "SMART PHONE 128GB", "T02", "85171300"},
+    {"C00001", "MOBILE CHARGER", "T01", "85044030"},
+    {"E00001", "EARPHONES WIRED", "T01", "85183000"},
+    {"B00001", "BATTERY 4000MAH", "T01", "85076000"},
 };
 
 // The current financial year: 1 April to 31 March.
@@ -739,7 +740,10 @@ void buildDemo(const std::string& dir) {
   {
     auto books = openCompanyTable(data, "DT", "mbook");
     for (const auto& b : kDemoBooks)
-      appendRow(*books, {{"code", b.code}, {"name", b.name}, {"f_msch", b.schedule}, {"f_mbrnch", "000000"}});
+      // The sales and purchase books are GST books, as the demo is in the GST era.
+      appendRow(*books, {{"code", b.code}, {"name", b.name}, {"f_msch", b.schedule}, {"f_mbrnch", "000000"},
+                         {"bktype", 1}, {"cmnl", 1},
+                         {"gstbook", b.code[0] == 'S' || b.code[0] == 'P' ? 1 : 0}});
     books->flush();
   }
   {

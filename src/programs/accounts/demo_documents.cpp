@@ -24,11 +24,11 @@ struct Item {
   double rate;
 };
 // The demo's products with their tax categories.
-const Item kItems[] = {{"M00001", "002", 1450},
-                       {"S00001", "002", 12500},
-                       {"C00001", "001", 240},
-                       {"E00001", "001", 180},
-                       {"B00001", "001", 620}};
+const Item kItems[] = {{"M00001", "T02", 1450},
+                       {"S00001", "T02", 12500},
+                       {"C00001", "T01", 240},
+                       {"E00001", "T01", 180},
+                       {"B00001", "T01", 620}};
 
 std::string rightAligned(long n, int width) {
   char buf[32];

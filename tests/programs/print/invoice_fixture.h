@@ -73,28 +73,28 @@ class DemoInvoiceT : public ::testing::Test {
   void writeInvoice() {
     change("bk", "code", "S01", {{"gstbook", 1.0}, {"series", "A"}, {"bktype", 1.0}});
     change("mas", "code", "A00001", {{"add1", "SHOP 4, FC ROAD"}, {"add2", "SHIVAJINAGAR"}});
-    change("stc", "code", "002", {{"shrtname", "GST12"}});
+    change("stc", "code", "T02", {{"shrtname", "GST12"}});
     add("stc", {{"code", "F01"}, {"name", "TAX FREE"}, {"shrtname", "FREE"}});
     add("twslh", {{"unq", "000001"}, {"f_mbrnch", "000000"}, {"f_mbook", "S01"}, {"bn", "15"},
                   {"date", invoiceDate()}, {"cscr", 1.0}, {"f_mas", "A00001"},
                   {"name", "ANAND TYPED NAME"}, {"add", "TYPED ADDRESS"}, {"city", "PUNE"},
                   {"amt", 3600.0}, {"lstamt", 450.0}, {"roamt", 0.0}, {"netamt", 4050.0},
                   {"remark", "THANK YOU"}, {"ewaybn", "181000123456"}});
-    add("twsll", {{"unq", "000001"}, {"eunq", "000000001"}, {"f_mprd", "M00001"}, {"f_mstcat", "002"},
+    add("twsll", {{"unq", "000001"}, {"eunq", "000000001"}, {"f_mprd", "M00001"}, {"f_mstcat", "T02"},
                   {"qty", 3.0}, {"rate", 1000.0}, {"amt", 3000.0}, {"strate", 12.0},
                   {"sgstamt", 180.0}, {"cgstamt", 180.0}});
-    add("twsll", {{"unq", "000001"}, {"eunq", "000000002"}, {"f_mprd", "C00001"}, {"f_mstcat", "001"},
+    add("twsll", {{"unq", "000001"}, {"eunq", "000000002"}, {"f_mprd", "C00001"}, {"f_mstcat", "T01"},
                   {"qty", 2.5}, {"rate", 200.0}, {"amt", 500.0}, {"strate", 18.0},
                   {"sgstamt", 45.0}, {"cgstamt", 45.0}, {"desa", "FAST CHARGER 20W"}});
     add("twsll", {{"unq", "000001"}, {"eunq", "000000003"}, {"f_mprd", "E00001"}, {"f_mstcat", "F01"},
                   {"qty", 1.0}, {"rate", 100.0}, {"amt", 100.0}});
-    // Tax-category rows in stored order; 003 has tax but no taxable amount.
-    add("twslh2", {{"unq", "000001"}, {"f_mstcat", "001"}, {"tsale", 500.0}, {"lstamt", 90.0},
+    // Tax-category rows in stored order; T03 has tax but no taxable amount.
+    add("twslh2", {{"unq", "000001"}, {"f_mstcat", "T01"}, {"tsale", 500.0}, {"lstamt", 90.0},
                    {"sgstamt", 45.0}, {"cgstamt", 45.0}});
-    add("twslh2", {{"unq", "000001"}, {"f_mstcat", "002"}, {"tsale", 3000.0}, {"lstamt", 360.0},
+    add("twslh2", {{"unq", "000001"}, {"f_mstcat", "T02"}, {"tsale", 3000.0}, {"lstamt", 360.0},
                    {"sgstamt", 180.0}, {"cgstamt", 180.0}});
     add("twslh2", {{"unq", "000001"}, {"f_mstcat", "F01"}, {"tsale", 100.0}});
-    add("twslh2", {{"unq", "000001"}, {"f_mstcat", "003"}, {"tsale", 0.0}, {"lstamt", 5.0}});
+    add("twslh2", {{"unq", "000001"}, {"f_mstcat", "T03"}, {"tsale", 0.0}, {"lstamt", 5.0}});
     add("twslhh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"hsncode", "85171300"}, {"strate", 12.0},
                    {"tsale", 3000.0}, {"sgstamt", 180.0}, {"cgstamt", 180.0}, {"qty", 3.0}});
     add("twslhh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"hsncode", "85044030"}, {"strate", 18.0},

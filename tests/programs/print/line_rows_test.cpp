@@ -58,7 +58,7 @@ TEST_F(LineRows, ExtraTaxableAmountGoesToTheFirstTaxRowsCategoryOnly) {
   change("twslh", "unq", "000001", {{"addamt", 50.0}, {"less", 10.0}, {"discount", 5.0}, {"labour", 15.0}});
   data::companyGlobals(session).VATONLBR = true;
   auto x = print();
-  // The first tax-category row is of 001 ("GST 18%", printed second by name).
+  // The first tax-category row is of T01 ("GST 18%", printed second by name).
   EXPECT_EQ(x->celltext("R65"), "GST 18%");
   EXPECT_EQ(x->celltext("S65"), "550");
   EXPECT_EQ(x->celltext("S64"), "3000");

@@ -27,11 +27,11 @@ class VehicleFill : public DemoInvoice {
                   {"netamt", 100000.0}});
     for (int k = 0; k < 2; ++k) {
       const std::string eunq = "00000010" + std::to_string(k + 1);
-      add("twsll", {{"unq", "000002"}, {"eunq", eunq}, {"f_mprd", "V00001"}, {"f_mstcat", "002"},
+      add("twsll", {{"unq", "000002"}, {"eunq", eunq}, {"f_mprd", "V00001"}, {"f_mstcat", "T02"},
                     {"qty", 1.0}, {"rate", 50000.0}, {"amt", 50000.0}, {"tdisc", 3.0}});
       add("twsld", {{"unq", "000002"}, {"eunq", eunq}, {"f_mbatch", vehicles[k][0]}, {"f_mprd", "V00001"}});
     }
-    add("twslh2", {{"unq", "000002"}, {"f_mstcat", "002"}, {"tsale", 100000.0}, {"lstamt", 12000.0},
+    add("twslh2", {{"unq", "000002"}, {"f_mstcat", "T02"}, {"tsale", 100000.0}, {"lstamt", 12000.0},
                    {"sgstamt", 6000.0}, {"cgstamt", 6000.0}});
   }
   std::unique_ptr<report::xlobj> print(int variant, std::string* templ = nullptr) {
