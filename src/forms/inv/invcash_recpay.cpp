@@ -113,12 +113,13 @@ invcash_recpay::invcash_recpay(Shell& shell, const pi::DocumentContext& context)
 
   auto* bottom = new QHBoxLayout;
   txtbillsearch = numberBox("txtbillsearch", 0);
+  txtbillsearch->setFixedWidth(70);
   auto totalBox = [&](const char* name) {
     auto* box = new controls::txt(this, name, controls::txt::Kind::Number);
     box->setDecimals(0);
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::NoFocus);
-    box->setFixedWidth(110);
+    box->setFixedWidth(90);  // the bottom row fits 1024 wide too
     box->setAlignment(Qt::AlignRight);
     return box;
   };
