@@ -41,6 +41,9 @@ class InvcashRecpayTest : public programs::print::testing::DemoInvoiceT<controls
 TEST_F(InvcashRecpayTest, OpensOnThePendingCashInvoicesOfTheYear) {
   invcash_recpay screen(shell, context);
   EXPECT_EQ(screen.windowTitle(), "Cash Invoices Due & Receipt");
+  // Every control fits the smaller of the two screens the layouts serve.
+  EXPECT_LE(screen.minimumSizeHint().width(), 1024);
+  EXPECT_LE(screen.minimumSizeHint().height(), 768);
   EXPECT_EQ(screen.txtfrom->value().asText(), data::companyGlobals(session).dtbegfyr);
   EXPECT_TRUE(screen.optpending->isChecked());
   ASSERT_EQ(screen.rows().size(), 1u);  // 000001 is a credit invoice, 000003 is paid

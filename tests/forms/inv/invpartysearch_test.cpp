@@ -26,6 +26,9 @@ class InvpartysearchTest : public programs::print::testing::DemoInvoiceT<control
 TEST_F(InvpartysearchTest, SearchListsTheMatchesAndSelectHandsTheKeyBack) {
   invpartysearch screen(shell, context, handover);
   EXPECT_EQ(screen.windowTitle(), "Search ");
+  // Every control fits the smaller of the two screens the layouts serve.
+  EXPECT_LE(screen.minimumSizeHint().width(), 1024);
+  EXPECT_LE(screen.minimumSizeHint().height(), 768);
   EXPECT_EQ(screen.cmbsearchby->count(), 1);
   EXPECT_FALSE(screen.cmdselect->isEnabled());
   screen.txtsearch->setValue(engine::Value("STEEL"));

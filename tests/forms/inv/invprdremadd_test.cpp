@@ -35,6 +35,9 @@ class InvprdremaddTest : public programs::print::testing::DemoInvoiceT<controls:
 TEST_F(InvprdremaddTest, OpensOnTheLinesRemarksAndSavesCapitals) {
   invprdremadd screen(shell, context, "000001", "000000002");
   EXPECT_EQ(screen.windowTitle(), "Model Remark Feed");
+  // Every control fits the smaller of the two screens the layouts serve.
+  EXPECT_LE(screen.minimumSizeHint().width(), 1024);
+  EXPECT_LE(screen.minimumSizeHint().height(), 768);
   EXPECT_EQ(screen.txtdesa->value().asText(), "FAST CHARGER 20W");
   screen.txtdesb->setFocus();
   type(screen.txtdesb, "black " + std::string(40, 'y'));

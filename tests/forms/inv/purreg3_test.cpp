@@ -14,6 +14,9 @@ TEST_F(Purreg3Test, PurchaseRegisterScreenListsPurchaseBooksAndWritesTheWorkbook
   Shell shell = shellOf(session);
   purreg3 screen(shell);
   EXPECT_EQ(screen.windowTitle(), "Purchase Register 3");
+  // Every control fits the smaller of the two screens the layouts serve.
+  EXPECT_LE(screen.minimumSizeHint().width(), 1024);
+  EXPECT_LE(screen.minimumSizeHint().height(), 768);
   ASSERT_FALSE(screen.books().empty());
   for (const auto& b : screen.books()) EXPECT_EQ(b.code.front(), 'P');
   EXPECT_EQ(screen.cmbbook->count(), static_cast<int>(screen.books().size()));
