@@ -207,3 +207,40 @@ TEST_F(CashReceiptsTest, PrintHasTheGridColumnsRowsAndClosingTotals) {
 
 }  // namespace
 }  // namespace orv::programs::inv
+
+namespace orv::programs::inv {
+namespace {
+
+// Another seat holds the invoice while this one marks it, and moves its date
+// back before the lock date before letting go: the mark, read again under
+// the lock, is refused and nothing is written.
+TEST_F(CashReceiptsTest, TheHeaderIsReadAgainOnceTheOtherSeatLetsGo) {
+  data::companyGlobals(session).INVTLOCKDT = "20240331";
+  auto rows = cashInvoices(session, query(ReceiptFilter::Pending));
+  CashRow& row = rows[1];
+  ASSERT_EQ(row.unq, "000001");
+  markReceived(row);
+
+  ScriptedUi otherUi;
+  Session other{otherUi};
+  testing::openDocumentCompany(other, company);
+  engine::Table& theirs = testing::tableOf(other, "twslh");
+  ASSERT_TRUE(rows::find(theirs, {{"unq", "000001"}}));
+  ASSERT_TRUE(theirs.tryLockRecord());
+  int waits = 0;
+  ui.onWait = [&](const std::string&) {
+    if (++waits != 1) return;
+    theirs.replace("date", engine::Value("20240301"));
+    theirs.flush();
+    theirs.unlockRecord(theirs.recno());
+  };
+  EXPECT_EQ(storeReceipt(session, "salinv", row), ReceiptStore::DateLocked);
+  EXPECT_GE(waits, 1);
+  const auto h = onlyRow(session, "twslh", "unq", "000001", {"hyprec", "date"});
+  EXPECT_DOUBLE_EQ(h[0].asNumber(), 500);
+  EXPECT_EQ(h[1].asText(), "20240301");
+  other.workspace().closeAll();
+}
+
+}  // namespace
+}  // namespace orv::programs::inv
