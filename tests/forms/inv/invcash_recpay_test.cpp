@@ -56,6 +56,23 @@ TEST_F(InvcashRecpayTest, OpensOnThePendingCashInvoicesOfTheYear) {
   EXPECT_EQ(screen.txtbillamt->value().asNumber(), 690);
 }
 
+TEST_F(InvcashRecpayTest, EnterInBillSearchMovesToTheBill) {
+  invcash_recpay screen(shell, context);
+  screen.optall->setChecked(true);
+  screen.loadData();
+  ASSERT_EQ(screen.rows().size(), 2u);
+  EXPECT_EQ(screen.grid->currentRow(), 0);
+  screen.txtbillsearch->setValue(engine::Value(17));
+  key(screen.txtbillsearch, Qt::Key_Return);
+  EXPECT_EQ(screen.grid->currentRow(), 1);
+  screen.txtbillsearch->setValue(engine::Value(99));  // no such bill: the list stays
+  key(screen.txtbillsearch, Qt::Key_Return);
+  EXPECT_EQ(screen.grid->currentRow(), 1);
+  // Moving onto a paid row with nothing changed writes nothing.
+  EXPECT_DOUBLE_EQ(hyprec("000003"), 100);
+  EXPECT_TRUE(ui.calls.empty());
+}
+
 TEST_F(InvcashRecpayTest, F10MarksTheCurrentRowReceivedOnItsHeader) {
   invcash_recpay screen(shell, context);
   screen.grid->setFocus();
@@ -80,6 +97,17 @@ TEST_F(InvcashRecpayTest, ATypedAmountIsWrittenWhenTheCellMovesAndOnExit) {
     screen.accept();
   }
   EXPECT_DOUBLE_EQ(hyprec("000002"), 0);
+}
+
+TEST_F(InvcashRecpayTest, TickingARowAndMovingOnStoresItsBillAmountAndDate) {
+  invcash_recpay screen(shell, context);
+  screen.grid->setCurrentCell(0, invcash_recpay::ColRecyn);
+  screen.grid->item(0, invcash_recpay::ColRecyn)->setText("y");
+  screen.grid->setCurrentCell(0, invcash_recpay::ColHypdate);  // Tab to the next column
+  EXPECT_DOUBLE_EQ(hyprec("000002"), 590);
+  EXPECT_EQ(table("twslh").date("hypdate"), invoiceDate());
+  EXPECT_EQ(screen.grid->item(0, invcash_recpay::ColHyprec)->text().trimmed(), "590.00");
+  EXPECT_EQ(screen.grid->item(0, invcash_recpay::ColRecyn)->text(), "Y");
 }
 
 TEST_F(InvcashRecpayTest, RangeRefusalsAndThePrintsColumnCount) {
