@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
+#include "programs/inv/side_place.h"
 
 namespace orv::programs::inv {
 
@@ -53,6 +54,7 @@ engine::Table& lineTable(Session& session, const DocumentContext& context) {
 
 LineRemark readRemark(Session& session, const DocumentContext& context, std::string_view eunq) {
   engine::Table& l = lineTable(session, context);
+  KeepPlace keep(l);
   LineRemark out;
   const std::string key(engine::trim(eunq));
   if (key.empty() || !rows::find(l, {{"eunq", key}}, "eunq")) return out;
@@ -67,6 +69,7 @@ RemarkStore saveRemark(Session& session, const DocumentContext& context, std::st
   data::CompanyGlobals& g = data::companyGlobals(session);
   if (!data::getrights(session, g.usercd, context.menuid1, "146")) return RemarkStore::NotAuthorized;
   engine::Table& l = lineTable(session, context);
+  KeepPlace keep(l);
   const std::string key(engine::trim(eunq));
   if (key.empty() || !rows::find(l, {{"eunq", key}}, "eunq")) return RemarkStore::Missing;
   bool dateLocked = false;

@@ -7,6 +7,7 @@
 #include "engine/text.h"
 #include "lib/date.h"
 #include "lib/rows.h"
+#include "programs/inv/side_place.h"
 
 namespace orv::programs::inv {
 
@@ -22,6 +23,7 @@ engine::Table& open(Session& session, const char* alias) {
 std::string lookup(Session& session, const char* alias, const std::string& code, const char* field) {
   if (code.empty()) return {};
   engine::Table& t = open(session, alias);
+  KeepPlace keep(t);
   return rows::find(t, {{"code", code}}, "code") ? t.trimmed(field) : std::string();
 }
 
@@ -29,14 +31,13 @@ std::string lookup(Session& session, const char* alias, const std::string& code,
 
 std::vector<BookChoice> purchaseBooks(Session& session) {
   engine::Table& bk = open(session, "bk");
+  KeepPlace keep(bk);
   std::vector<BookChoice> out;
-  const std::string order = bk.order();
   bk.setOrder("");
   for (bk.goTop(); !bk.eof(); bk.skip()) {
     const std::string code = bk.trimmed("code");
     if (!code.empty() && code.front() == 'P') out.push_back({code, bk.trimmed("name")});
   }
-  bk.setOrder(order);
   std::stable_sort(out.begin(), out.end(), [](const BookChoice& a, const BookChoice& b) { return a.name < b.name; });
   return out;
 }
@@ -76,6 +77,7 @@ long purchaseRegister3(Session& session, report::xmlobj& x, const std::string& b
     std::string date, bn, unq, mas;
   };
   engine::Table& h = open(session, "tpurh");
+  KeepPlace keepHeaders(h);
   std::vector<Header> headers;
   const std::string wanted(engine::trim(book));
   for (std::uint32_t rec : rows::findAll(h, {{"f_mbook", wanted}})) {
@@ -89,6 +91,7 @@ long purchaseRegister3(Session& session, report::xmlobj& x, const std::string& b
   });
 
   engine::Table& l = open(session, "tpurl");
+  KeepPlace keepLines(l);
   long lines = 0;
   double qty = 0, amount = 0;
   r.nolnprint = 1;

@@ -11,6 +11,7 @@
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
+#include "programs/inv/side_place.h"
 
 namespace orv::programs::inv {
 
@@ -25,12 +26,11 @@ engine::Table& open(Session& session, const char* alias) {
 // The party's name and city from the account master; blank when missing.
 std::pair<std::string, std::string> party(Session& session, const std::string& code) {
   engine::Table& mas = open(session, "mas");
-  const std::uint32_t keep = mas.recno();
+  KeepPlace keep(mas);
   std::pair<std::string, std::string> out;
   if (!code.empty() && rows::find(mas, {{"code", code}}, "code")) {
     out = {mas.trimmed("name"), mas.trimmed("city")};
   }
-  if (keep >= 1 && keep <= mas.recordCount()) mas.go(keep);
   return out;
 }
 
@@ -61,6 +61,7 @@ std::vector<CashRow> cashInvoices(Session& session, const CashListQuery& q) {
   std::vector<CashRow> out;
   if (!cashListRangeError(q).empty()) return out;
   engine::Table& h = open(session, "twslh");
+  KeepPlace keep(h);
   const std::string book(engine::trim(q.book));
   for (std::uint32_t r : rows::findAll(h, {{"f_mbook", book}})) {
     h.go(r);
@@ -118,6 +119,7 @@ ReceiptStore storeReceipt(Session& session, std::string_view menuid, CashRow& ro
   if (!data::getrights(session, g.usercd, menuid, "146")) return ReceiptStore::NotAuthorized;
   if (row.recyn) markReceived(row);
   engine::Table& h = open(session, "twslh");
+  KeepPlace keep(h);
   if (!rows::find(h, {{"unq", row.unq}}, "unq")) return ReceiptStore::Missing;
   bool locked = false;
   {

@@ -1,11 +1,15 @@
 #include "programs/inv/side_sale_certificate.h"
 
+#include <memory>
+#include <vector>
+
 #include "data/company_globals.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "lib/date.h"
 #include "lib/number_format.h"
 #include "lib/rows.h"
+#include "programs/inv/side_place.h"
 
 namespace orv::programs::inv {
 
@@ -43,6 +47,12 @@ SaleCertificateData readSaleCertificate(Session& session, const DocumentContext&
   const data::CompanyGlobals& g = data::companyGlobals(session);
   SaleCertificateData d;
   d.compname = g.compname;
+  // Every table read is left in the order and on the row it was on.
+  std::vector<std::unique_ptr<KeepPlace>> places;
+  for (const std::string& alias : {ctx.invflh, ctx.invfll, ctx.invflld, std::string("mas"), std::string("hyp"),
+                                   std::string("prd"), std::string("cmp"), std::string("grp"), std::string("BATCH")}) {
+    if (engine::Table* t = table(session, alias)) places.push_back(std::make_unique<KeepPlace>(*t));
+  }
   if (!locate(session, ctx.invflh, "unq", unq)) return d;
   engine::Table& h = *table(session, ctx.invflh);
   d.bn = std::string(engine::trimRight(h.text("bn")));  // right-aligned, as stored

@@ -244,3 +244,25 @@ TEST_F(CashReceiptsTest, TheHeaderIsReadAgainOnceTheOtherSeatLetsGo) {
 
 }  // namespace
 }  // namespace orv::programs::inv
+
+namespace orv::programs::inv {
+namespace {
+
+// The browser keeps the header table open on its document: listing and
+// marking leave it in its order and on its row.
+TEST_F(CashReceiptsTest, TheHeaderTableKeepsItsOrderAndRow) {
+  engine::Table& h = testing::tableOf(session, "twslh");
+  h.setOrder("date");
+  ASSERT_TRUE(rows::find(h, {{"unq", "000006"}}, "date"));
+  h.setOrder("date");
+  const std::uint32_t at = h.recno();
+  auto rows = cashInvoices(session, query());
+  markReceived(rows[0]);
+  ASSERT_EQ(storeReceipt(session, "salinv", rows[0]), ReceiptStore::Stored);
+  EXPECT_EQ(h.order(), "date");
+  EXPECT_EQ(h.recno(), at);
+  EXPECT_EQ(h.trimmed("unq"), "000006");
+}
+
+}  // namespace
+}  // namespace orv::programs::inv
