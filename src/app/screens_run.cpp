@@ -23,6 +23,7 @@
 #include "programs/inv/document_context.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/invshow_log.h"
+#include "forms/inv/purreg3.h"
 
 namespace orv::app {
 
@@ -274,6 +275,26 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
                                                                   : "no screen for the key"};
     }
     tally.add(v, "master entry, key " + key, catcher.notes_);
+  }
+
+  // The side screens of the documents, as the browser, the entry screen and
+  // the registers open them, on the first sales book.
+  try {
+    const programs::inv::DocumentContext sales =
+        programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SLI, "S01", "salinv");
+    const std::pair<const char*, std::function<void()>> sideScreens[] = {
+        {"invcash_recpay", [&] { forms::inv::openinvcash_recpay(shell, sales); }},
+        {"invpartysearch", [&] { forms::inv::openinvpartysearch(shell, sales, {}); }},
+        {"invprdremadd", [&] { forms::inv::openinvprdremadd(shell, sales, "", ""); }},
+        {"purreg3", [&] { forms::inv::openpurreg3(shell); }},
+    };
+    for (const auto& [name, open] : sideScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("document side screen ") + name, catcher.notes_);
+    }
+  } catch (const std::exception& e) {
+    std::cout << "document side screens: " << e.what() << std::endl;
+    ++tally.failed;
   }
 
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;

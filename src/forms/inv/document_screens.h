@@ -11,10 +11,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/screen.h"
 #include "forms/dispatch.h"
 #include "programs/inv/document_context.h"
+#include "programs/inv/side_party_search.h"
 
 namespace orv::forms::inv {
 
@@ -44,6 +46,26 @@ using DocumentOpener = std::function<void(Shell& shell, const programs::inv::Doc
 using DocumentAction =
     std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const std::string& unq21)>;
 
+// The side screens of the browser and the entry screen, each opened
+// modally with what its opener hands over:
+//   invcash_recpay  "Cash Invoices Due & Receipt" for the context's book
+//                   (the browser's "Cash Rec/Due");
+//   invpartysearch  "Search " over the browser's list of vouchers (F12);
+//                   returns `searchUnq21`, the chosen document's key, or
+//                   "..." when none was chosen;
+//   invprdremadd    "Model Remark Feed": the two remark lines of the item
+//                   line `eunq21` of document `unq21` (R on the item list
+//                   of a sales invoice).
+struct PartySearchHandover {
+  std::string unq21;  // the browser's current document
+  std::vector<programs::inv::VoucherRow> vouchers;  // the browser's list of vouchers
+};
+void openinvcash_recpay(Shell& shell, const programs::inv::DocumentContext& context);
+std::string openinvpartysearch(Shell& shell, const programs::inv::DocumentContext& context,
+                               const PartySearchHandover& handover);
+void openinvprdremadd(Shell& shell, const programs::inv::DocumentContext& context, const std::string& unq21,
+                      const std::string& eunq21);
+
 struct DocumentScreens {
   DocumentOpener invshow;
   DocumentOpener duechallantoinv;
@@ -56,15 +78,18 @@ struct DocumentScreens {
   // "Move To Challan": true when the user chose "Go to Challan".
   std::function<bool(Shell& shell, const programs::inv::DocumentContext& context, const std::string& unq21)>
       invtosipmove;
-  // The party search: the key of the document found, if any.
-  std::function<std::optional<std::string>(Shell& shell, const programs::inv::DocumentContext& context,
-                                           const std::string& unq21)>
-      invpartysearch;
+  // The party search over the browser's list of vouchers: the chosen
+  // document's key, or "..." when none was chosen.
+  std::function<std::string(Shell&, const programs::inv::DocumentContext&, const PartySearchHandover&)>
+      invpartysearch = openinvpartysearch;
+  // The two remark lines of an item line (R on a sales invoice's item list).
+  std::function<void(Shell&, const programs::inv::DocumentContext&, const std::string&, const std::string&)>
+      invprdremadd = openinvprdremadd;
   DocumentAction invshow_challan_rtoadd;  // "Contra"
   DocumentAction print;                   // "Print"
   DocumentAction salecerti;               // "Sale Certi."
   DocumentOpener invauto_rto_covernote;   // "Multiple Update"
-  DocumentOpener invcash_recpay;          // "Cash Rec/Due"
+  DocumentOpener invcash_recpay = openinvcash_recpay;  // "Cash Rec/Due"
   // The general line entry `invshowprdadd` (forms/inv/invshowprdadd.h
   // openinvshowprdadd); the entry screen sets it when it is empty.
   std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const LineScreenCall& call)>

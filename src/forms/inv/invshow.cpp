@@ -1377,10 +1377,14 @@ void invshow::partySearch() {
   if (list_.empty()) return;
   auto& open = documentScreens(shell_.session).invpartysearch;
   if (!notAvailable(static_cast<bool>(open))) return;
-  const std::optional<std::string> found = open(shell_, ctx_, invunq_);
-  if (found && trimmed(*found).size() > 5)
+  PartySearchHandover handover;
+  handover.unq21 = invunq_;
+  for (const auto& d : list_)
+    handover.vouchers.push_back({orv::Date::fromStored(d.voucherDate).display(), d.bn, d.psno, d.name, d.netamt, d.unq});
+  const std::string found = trimmed(open(shell_, ctx_, handover));
+  if (found.size() > 5)
     for (std::size_t i = 0; i < list_.size(); ++i)
-      if (list_[i].unq == trimmed(*found)) moveTo(i);
+      if (list_[i].unq == found) moveTo(i);
 }
 
 void invshow::print() {

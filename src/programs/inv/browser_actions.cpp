@@ -103,6 +103,13 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
     e.doc.number = challan ? header.text("psno") : header.text("bn");
     if (header.hasField("bunq")) e.doc.bunq = header.trimmed("bunq");
     if (header.hasField("crcode")) e.doc.crcode = header.trimmed("crcode");
+    if (header.hasField("name")) e.doc.name = header.trimmed("name");
+    e.doc.bn = header.trimmed("bn");
+    if (header.hasField("psno")) e.doc.psno = header.trimmed("psno");
+    e.doc.voucherDate = purchase && header.hasField("bdate") ? header.trimmed("bdate") : e.doc.date;
+    e.doc.netamt = purchase && header.hasField("billamt") ? header.number("billamt")
+                   : header.hasField("netamt")           ? header.number("netamt")
+                                                         : 0.0;
     e.date = e.doc.date;
     if (purchase) e.slno = header.number("slno");
     e.number = e.doc.number;

@@ -27,6 +27,11 @@ struct ListedDocument {
   std::string number;  // `psno` for challans and job cards, else `bn` (as stored)
   std::string bunq;    // challans and job cards: the invoice that billed it
   std::string crcode;  // the invoice key parked while the link is unlocked
+  // What the party search reads of the document.
+  std::string name;         // party name
+  std::string bn, psno;     // bill and challan numbers (purchase: the supplier's bill number)
+  std::string voucherDate;  // yyyymmdd; purchase books: the supplier's bill date
+  double netamt = 0;        // purchase books: the supplier's bill amount
 };
 
 // Every header of the context's book for the working branch, ordered by

@@ -1,5 +1,9 @@
 #include "programs/print/print_dispatch.h"
 
+#include "data/company_globals.h"
+#include "programs/inv/side_sale_certificate.h"
+#include "report/xmlobj.h"
+
 namespace orv::programs::print {
 
 bool printEnabled(std::string_view bookCode) { return !bookCode.empty() && bookCode.front() == 'S'; }
@@ -29,6 +33,17 @@ std::string fallbackNote(PrintTarget target) {
              "its template.";
   }
   return {};
+}
+
+bool saleCertificateShown(std::string_view bksub, int bkType) { return bksub == "SLI" && bkType == 4; }
+
+std::string printSaleCertificate(Session& session, const inv::DocumentContext& context, const std::string& unq) {
+  if (unq.empty()) return {};
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const inv::SaleCertificateData d = inv::readSaleCertificate(session, context, unq);
+  report::xmlobj xmlobj(session, g);
+  inv::writeSaleCertificate(xmlobj, d, g.instsrno1);
+  return xmlobj.xmlshow();
 }
 
 }  // namespace orv::programs::print

@@ -43,3 +43,22 @@ inline bool isOutsideProgram(PrintTarget t) { return t != PrintTarget::PrintScre
 std::string fallbackNote(PrintTarget target);
 
 }  // namespace orv::programs::print
+
+namespace orv {
+class Session;
+}
+namespace orv::programs::inv {
+struct DocumentContext;
+}
+
+namespace orv::programs::print {
+
+// "Sale Certi." is shown for sales invoices of vehicle books (book type 4).
+bool saleCertificateShown(std::string_view bksub, int bkType);
+
+// Writes the sale certificate of document `unq` (the browser's displayed
+// one) and opens it; nothing happens for an empty key (an empty list).
+// Returns the workbook's file name, blank when nothing was written.
+std::string printSaleCertificate(Session& session, const inv::DocumentContext& context, const std::string& unq);
+
+}  // namespace orv::programs::print
