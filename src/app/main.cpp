@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/screens_run.h"
+#include "controls/guarded_application.h"
 #include "controls/qt_ui.h"
 #include "controls/screen.h"
 #include "controls/streeview.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   // Chromium refuses to run as root with its sandbox on.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   orv::controls::registerDskScheme();
-  QApplication app(argc, argv);
+  orv::controls::GuardedApplication app(argc, argv);
   QApplication::setApplicationName("ORV");
 
   std::string folderArg, openId;
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   QDir::setCurrent(QString::fromStdString(folder.string()));
 
   orv::controls::QtUi ui;
+  app.setUi(&ui);
   orv::Session session(ui);
   session.globals().installFolder = folder.lexically_normal().string();
   orv::forms::Shell shell = orv::forms::shellOf(session);
