@@ -56,21 +56,4 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-KeepPlace::KeepPlace(engine::Table& table)
-    : table_(table), order_(table.order()), recno_(table.recno()), eof_(table.eof()) {}
-
-KeepPlace::~KeepPlace() {
-  try {
-    table_.setOrder(order_);
-    if (eof_ || recno_ == 0 || recno_ > table_.recordCount()) {
-      table_.goBottom();
-      if (!table_.eof()) table_.skip();
-    } else {
-      table_.go(recno_);
-    }
-  } catch (...) {
-    // Restoring a position never hides the caller's own result or error.
-  }
-}
-
 }  // namespace orv::programs::accounts

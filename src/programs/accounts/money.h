@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/table.h"
+#include "engine/table_place.h"
 #include "lib/session.h"
 
 namespace orv::programs::accounts {
@@ -35,18 +36,6 @@ inline bool isBookAccount(std::string_view code) {
 
 // Keeps a table's current order and record for a scope: report code walks
 // the company's shared work areas, where screens keep their own position.
-class KeepPlace {
- public:
-  explicit KeepPlace(engine::Table& table);
-  ~KeepPlace();
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  engine::Table& table_;
-  std::string order_;
-  std::uint32_t recno_;
-  bool eof_;
-};
+using KeepPlace = engine::TablePlace;
 
 }  // namespace orv::programs::accounts

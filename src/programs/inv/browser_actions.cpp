@@ -54,26 +54,6 @@ void cantEdit(Session& session) {
   session.ui().message(kCantEdit, "ORV::Info", MsgIcon::Information, MsgButtons::Ok);
 }
 
-// Points the stock effects at the context's line tables for a scope.
-class StockAliases {
- public:
-  StockAliases(Session& session, const DocumentContext& context)
-      : g_(session.globals()), lines_(g_.invfll), details_(g_.invflld) {
-    g_.invfll = context.invfll;
-    g_.invflld = context.invflld;
-  }
-  ~StockAliases() {
-    g_.invfll = lines_;
-    g_.invflld = details_;
-  }
-  StockAliases(const StockAliases&) = delete;
-  StockAliases& operator=(const StockAliases&) = delete;
-
- private:
-  Globals& g_;
-  std::string lines_, details_;
-};
-
 }  // namespace
 
 // ---- the document list
@@ -225,7 +205,7 @@ SettleResult settle(Session& session, const DocumentContext& context, std::strin
   SettleResult result = SettleResult::NothingToSettle;
   bool locked = false;
   {
-    StockAliases aliases(session, context);
+    StockFamilyScope aliases(session, context);
     std::vector<TableLock> locks;
     try {
       for (Table* t : {&header, &lines, details, prd, optionalTable(session, "BATCH"),

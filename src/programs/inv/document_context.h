@@ -161,4 +161,26 @@ struct DocumentMenuStart {
 };
 std::optional<DocumentMenuStart> documentMenuStart(std::string_view menuid);
 
+// Points the library's stock effects, which read the line and line-detail
+// tables through the session's `invfll` and `invflld`, at the context's
+// family for the scope, and puts the earlier aliases back when it ends.
+class StockFamilyScope {
+ public:
+  StockFamilyScope(Session& session, const DocumentContext& context)
+      : g_(session.globals()), lines_(g_.invfll), details_(g_.invflld) {
+    g_.invfll = context.invfll;
+    g_.invflld = context.invflld;
+  }
+  ~StockFamilyScope() {
+    g_.invfll = lines_;
+    g_.invflld = details_;
+  }
+  StockFamilyScope(const StockFamilyScope&) = delete;
+  StockFamilyScope& operator=(const StockFamilyScope&) = delete;
+
+ private:
+  Globals& g_;
+  std::string lines_, details_;
+};
+
 }  // namespace orv::programs::inv

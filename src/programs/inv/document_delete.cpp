@@ -78,26 +78,6 @@ void releaseLine(Table& invoiceLines, Table* invoiceDetails, const Source& src, 
   deleteRows(invoiceLines, "eunq", line.eunq);
 }
 
-// Points the stock effects at the context's line tables for a scope.
-class StockAliases {
- public:
-  StockAliases(Session& session, const DocumentContext& context)
-      : g_(session.globals()), lines_(g_.invfll), details_(g_.invflld) {
-    g_.invfll = context.invfll;
-    g_.invflld = context.invflld;
-  }
-  ~StockAliases() {
-    g_.invfll = lines_;
-    g_.invflld = details_;
-  }
-  StockAliases(const StockAliases&) = delete;
-  StockAliases& operator=(const StockAliases&) = delete;
-
- private:
-  Globals& g_;
-  std::string lines_, details_;
-};
-
 }  // namespace
 
 bool onOrBeforeLockDate(Session& session, std::string_view date) {
@@ -161,7 +141,7 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
 
   DeleteResult result = DeleteResult::Deleted;
   {
-    StockAliases aliases(session, context);
+    StockFamilyScope aliases(session, context);
     std::vector<TableLock> locks;
     try {
       // The family in the totals' order, then the sources, the ledger side

@@ -18,23 +18,6 @@ namespace {
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
 
-class FamilyForStock {
- public:
-  FamilyForStock(Session& session, const inv::DocumentContext& c)
-      : g_(session.globals()), fll_(g_.invfll), flld_(g_.invflld) {
-    g_.invfll = c.invfll;
-    g_.invflld = c.invflld;
-  }
-  ~FamilyForStock() {
-    g_.invfll = fll_;
-    g_.invflld = flld_;
-  }
-
- private:
-  Globals& g_;
-  std::string fll_, flld_;
-};
-
 }  // namespace
 
 bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_view eunqView,
@@ -44,7 +27,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
   if (!data::getrights(session, company.usercd, c.menuid1, "1")) return false;
   std::string refusal, unq;
   {
-    FamilyForStock family(session, c);
+    inv::StockFamilyScope family(session, c);
     std::vector<std::string> challan;
     if (c.kind == inv::DocumentKind::SLI) challan = {"topenl", "topnld", "tjobl", "tjobld"};
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable, challan);

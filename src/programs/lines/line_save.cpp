@@ -61,24 +61,6 @@ bool serialsCaptured(const inv::DocumentContext& c, const ProductFacts& p) {
   return p.lotwise && !(p.ignoredOnPurchase && purchaseOrOpening(c));
 }
 
-// Points the library's stock effects at the context's family for the scope.
-class FamilyForStock {
- public:
-  FamilyForStock(Session& session, const inv::DocumentContext& c)
-      : g_(session.globals()), fll_(g_.invfll), flld_(g_.invflld) {
-    g_.invfll = c.invfll;
-    g_.invflld = c.invflld;
-  }
-  ~FamilyForStock() {
-    g_.invfll = fll_;
-    g_.invflld = flld_;
-  }
-
- private:
-  Globals& g_;
-  std::string fll_, flld_;
-};
-
 void refuse(Session& session, const std::string& text) {
   session.ui().message(text, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
 }
@@ -201,7 +183,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
   std::string refusal, focus;
   std::string eunq = trimmed(eunqView);
   {
-    FamilyForStock family(session, c);
+    inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
     if (locks.cancelled()) return result;
     engine::Table& lines = requireTable(session, c.invfll);

@@ -31,23 +31,6 @@ bool offeredBy(const engine::Record& serial, std::string_view bookCode) {
   return false;
 }
 
-class FamilyForStock {
- public:
-  FamilyForStock(Session& session, const inv::DocumentContext& c)
-      : g_(session.globals()), fll_(g_.invfll), flld_(g_.invflld) {
-    g_.invfll = c.invfll;
-    g_.invflld = c.invflld;
-  }
-  ~FamilyForStock() {
-    g_.invfll = fll_;
-    g_.invflld = flld_;
-  }
-
- private:
-  Globals& g_;
-  std::string fll_, flld_;
-};
-
 // A row of a book that brings its serial in, whose serial has left since:
 // reversing the row would count the unit in stock again.
 bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string_view serial) {
@@ -142,7 +125,7 @@ std::optional<std::string> addSerialRow(Session& session, const inv::DocumentCon
   std::string refusal;
   std::optional<std::string> key;
   {
-    FamilyForStock family(session, c);
+    inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "");
     if (locks.cancelled()) return std::nullopt;
     engine::Table& batches = requireTable(session, "BATCH");
@@ -185,7 +168,7 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& c, std::strin
   }
   std::string refusal;
   {
-    FamilyForStock family(session, c);
+    inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "");
     if (locks.cancelled()) return false;
     engine::Table& details = requireTable(session, c.invflld);
@@ -237,7 +220,7 @@ bool deleteSerialRow(Session& session, const inv::DocumentContext& c, std::strin
   const std::string erunq = trimmed(erunqView);
   std::string refusal;
   {
-    FamilyForStock family(session, c);
+    inv::StockFamilyScope family(session, c);
     std::vector<std::string> challan;
     if (c.kind == inv::DocumentKind::SLI) challan = {"topenl", "topnld", "tjobl", "tjobld"};
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "", challan);

@@ -17,20 +17,6 @@ bool hasTag(const engine::Table& table, std::string_view tag) {
   return false;
 }
 
-KeepPlace::KeepPlace(engine::Table& table)
-    : table_(table), order_(table.order()), recno_(table.recno()), showDeleted_(table.showDeleted()) {}
-
-KeepPlace::~KeepPlace() {
-  table_.setShowDeleted(showDeleted_);
-  table_.setOrder(order_);
-  if (recno_ >= 1 && recno_ <= table_.recordCount()) {
-    table_.go(recno_);
-  } else {
-    table_.goBottom();
-    if (!table_.eof()) table_.skip();
-  }
-}
-
 void eachWith(engine::Table& table, std::string_view field, std::string_view value,
               const std::function<bool(const engine::Record&)>& visit) {
   const std::string_view wanted = engine::trim(value);

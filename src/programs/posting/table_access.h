@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/table.h"
+#include "engine/table_place.h"
 #include "lib/session.h"
 
 namespace orv::programs::posting::detail {
@@ -22,19 +23,7 @@ bool hasTag(const engine::Table& table, std::string_view tag);
 
 // Restores a table's order, deleted-row visibility and record at the end of
 // a scope.
-class KeepPlace {
- public:
-  explicit KeepPlace(engine::Table& table);
-  ~KeepPlace();
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  engine::Table& table_;
-  std::string order_;
-  std::uint32_t recno_;
-  bool showDeleted_;
-};
+using KeepPlace = engine::TablePlace;
 
 // Visits the visible rows whose `field` (trimmed) equals `value` (trimmed),
 // through one seek on the tag named `field` when the table has it, a scan
