@@ -19,21 +19,6 @@ namespace orv::forms::masters {
 using engine::Value;
 namespace pm = programs::masters;
 
-namespace {
-
-// The unit rows of a product and pack, in unit-code order.
-std::vector<engine::Record> packUnitRows(Session& s, const std::string& product, const std::string& pack,
-                                         std::unique_ptr<engine::Cursor>& holder) {
-  holder = engine::query::orderBy(
-      pm::requireTable(s, "mprdu"), [](const engine::Record& r) { return r.text("f_ucmas"); }, false,
-      [&](const engine::Record& r) { return r.trimmed("code") == product && r.trimmed("f_mpack") == pack; });
-  std::vector<engine::Record> rows;
-  for (holder->goTop(); !holder->eof(); holder->skip()) rows.push_back(holder->record());
-  return rows;
-}
-
-}  // namespace
-
 masprdpackunit::masprdpackunit(Shell& shell)
     : shell_(shell), ctx_(shell.session, shell.company, "MASPRDPACKUNIT.SCX") {
   setObjectName("masprdpackunit");
@@ -124,7 +109,7 @@ void masprdpackunit::showUnits() {
   if (row >= 0 && row < static_cast<int>(rows_.size())) {
     std::unique_ptr<engine::Cursor> holder;
     std::vector<std::string> found;
-    for (const engine::Record& r : packUnitRows(shell_.session, rows_[row].first, rows_[row].second, holder))
+    for (const engine::Record& r : pm::packUnitRows(shell_.session, rows_[row].first, rows_[row].second, holder))
       found.push_back(pm::masterName(shell_.session, "ucmas", r.trimmed("f_ucmas")));
     std::sort(found.begin(), found.end());
     for (const std::string& n : found) names.appendRecord({{"name", n}});

@@ -20,21 +20,6 @@ namespace orv::forms::masters {
 using engine::Value;
 namespace pm = programs::masters;
 
-namespace {
-
-// The unit rows of a product and pack, in unit-code order.
-std::vector<engine::Record> packUnitRows(Session& s, const std::string& product, const std::string& pack,
-                                         std::unique_ptr<engine::Cursor>& holder) {
-  holder = engine::query::orderBy(
-      pm::requireTable(s, "mprdu"), [](const engine::Record& r) { return r.text("f_ucmas"); }, false,
-      [&](const engine::Record& r) { return r.trimmed("code") == product && r.trimmed("f_mpack") == pack; });
-  std::vector<engine::Record> rows;
-  for (holder->goTop(); !holder->eof(); holder->skip()) rows.push_back(holder->record());
-  return rows;
-}
-
-}  // namespace
-
 masprdunitadd::masprdunitadd(controls::MasterCall& call)
     : call_(call), ctx_(call.session, call.company, "MASPRDUNITADD.SCX", &call.handover),
       product_(call.handover.code21), pack_(call.handover.pkcode21) {
@@ -99,7 +84,7 @@ masprdunitadd::masprdunitadd(controls::MasterCall& call)
   top->addLayout(buttons);
 
   std::unique_ptr<engine::Cursor> holder;
-  const std::vector<engine::Record> rows = packUnitRows(s, product_, pack_, holder);
+  const std::vector<engine::Record> rows = pm::packUnitRows(s, product_, pack_, holder);
   std::vector<std::string> selected;
   for (const engine::Record& r : rows) selected.push_back(r.trimmed("f_ucmas"));
   if (rows.empty()) {

@@ -1,5 +1,7 @@
 #include "programs/masters/products.h"
 
+#include "engine/query.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -368,6 +370,16 @@ bool deleteProduct(Session& session, const std::string& product) {
       }
     }
   });
+}
+
+std::vector<engine::Record> packUnitRows(Session& session, const std::string& product, const std::string& pack,
+                                         std::unique_ptr<engine::Cursor>& holder) {
+  holder = engine::query::orderBy(
+      requireTable(session, "mprdu"), [](const engine::Record& r) { return r.text("f_ucmas"); }, false,
+      [&](const engine::Record& r) { return r.trimmed("code") == product && r.trimmed("f_mpack") == pack; });
+  std::vector<engine::Record> rows;
+  for (holder->goTop(); !holder->eof(); holder->skip()) rows.push_back(holder->record());
+  return rows;
 }
 
 }  // namespace orv::programs::masters

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+
+#include "engine/table.h"
 #include "engine/value.h"
 #include "lib/session.h"
 #include "programs/masters/delete_guard.h"
@@ -59,6 +62,11 @@ std::optional<std::string> packMoveRefusal(Session& session, const std::string& 
 // for this Pack" / "... Purchase Entry ...", title "Deletion Aborted").
 // True when deleted.
 bool deletePackUnits(Session& session, const std::string& product, const std::string& pack);
+
+// The unit rows (`mprdu`) of a product and pack, in unit-code order; the
+// rows stay valid while `holder`, which keeps the query's cursor, lives.
+std::vector<engine::Record> packUnitRows(Session& session, const std::string& product, const std::string& pack,
+                                         std::unique_ptr<engine::Cursor>& holder);
 
 // The product pack unit entry of one product and pack.
 struct PackUnits {
