@@ -20,6 +20,7 @@
 #include "controls/streeview.h"
 #include "forms/accactcomp.h"
 #include "forms/dispatch.h"
+#include "forms/inv/document_screens.h"
 #include "forms/masters/account_side_masters.h"
 #include "forms/masters/masprdadd.h"
 #include "lib/session.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   // The master screens that F2/F3 of a drop-down list open.
   orv::forms::masters::registerAccountSideMasters();
   orv::forms::masters::registerProductSideMasters();
+  // The document screens that the book selection and the browser open.
+  orv::forms::inv::registerDocumentScreens(session);
 
   orv::forms::accactcomp screen(shell);
   ui.setParentWindow(&screen);

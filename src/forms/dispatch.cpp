@@ -3,6 +3,7 @@
 #include "data/rights.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
+#include "forms/inv/invshow.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -90,10 +91,14 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvbkslc},
     {"incombill", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'P'>(g, "PUR", id); },
      false, PdiCondition::Any, &inv::openinvbkslc},
-    {"stkin", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "PTR", id, false); }},
-    {"stkout", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "STI", id, true); }},
-    {"rentissue", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "SRI", id, true); }},
-    {"opstk", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "POB", id, true); }},
+    {"stkin", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "PTR", id, false); },
+     false, PdiCondition::Any, &inv::openinvshowFromMenu},
+    {"stkout", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "STI", id, true); },
+     false, PdiCondition::Any, &inv::openinvshowFromMenu},
+    {"rentissue", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "SRI", id, true); },
+     false, PdiCondition::Any, &inv::openinvshowFromMenu},
+    {"opstk", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "POB", id, true); },
+     false, PdiCondition::Any, &inv::openinvshowFromMenu},
     {"pdigen", MenuAction::Screen, "inv/invbatchmode", [](G& g, Id id) { fixedBook(g, "PDI", id, true); }},
     {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); }},
     {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},

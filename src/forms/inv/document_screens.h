@@ -3,24 +3,65 @@
 // the routed document context and passes it on; no screen reads another's
 // routing from process-wide variables.
 //
-// The browser `invshow` and the conversion of pending challans
-// `duechallantoinv` are opened through the session's openers, which those
-// screens register when they are built; while an opener is empty the
-// choice shows "This option is not available in this version" and the
-// caller's screen stays as it was. Tests put recorders in their place.
+// The screens are opened through the session's openers, which the program
+// registers at start-up (registerDocumentScreens) and tests replace with
+// recorders. While an opener is empty the choice shows "This option is not
+// available in this version" and the caller's screen stays as it was.
+#include <QDialog>
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "controls/screen.h"
 #include "forms/dispatch.h"
 #include "programs/inv/document_context.h"
 
 namespace orv::forms::inv {
 
+// What the browser hands to the entry screen `invshowadd`.
+struct EntryHandOver {
+  std::string unq21;      // the document's key; Add: a key no document has
+  bool addmode21 = true;  // true Add, false Edit
+  bool showrun = true;
+  std::string ounq21;     // Edit: the key to show again afterwards
+};
+
+using DocumentOpener = std::function<void(Shell& shell, const programs::inv::DocumentContext& context)>;
+// A screen acting on one document of the browser (its key in `unq21`).
+using DocumentAction =
+    std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const std::string& unq21)>;
+
 struct DocumentScreens {
-  std::function<void(Shell& shell, const programs::inv::DocumentContext& context)> invshow;
-  std::function<void(Shell& shell, const programs::inv::DocumentContext& context)> duechallantoinv;
+  DocumentOpener invshow;
+  DocumentOpener duechallantoinv;
+  std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const EntryHandOver& handOver)>
+      invshowadd;
+  // The single challan conversion: the key of the invoice it made, if any.
+  std::function<std::optional<std::string>(Shell& shell, const programs::inv::DocumentContext& context,
+                                           const std::string& unq21)>
+      duechallantoinvsingle;
+  // "Move To Challan": true when the user chose "Go to Challan".
+  std::function<bool(Shell& shell, const programs::inv::DocumentContext& context, const std::string& unq21)>
+      invtosipmove;
+  // The party search: the key of the document found, if any.
+  std::function<std::optional<std::string>(Shell& shell, const programs::inv::DocumentContext& context,
+                                           const std::string& unq21)>
+      invpartysearch;
+  DocumentAction invshow_challan_rtoadd;  // "Contra"
+  DocumentAction print;                   // "Print"
+  DocumentAction salecerti;               // "Sale Certi."
+  DocumentOpener invauto_rto_covernote;   // "Multiple Update"
+  DocumentOpener invcash_recpay;          // "Cash Rec/Due"
 };
 
 // The openers of a session (one object per seat).
 inline DocumentScreens& documentScreens(Session& session) { return session.part<DocumentScreens>(); }
+
+// Runs a document screen modally through the one screen-open function
+// (tests put their own runner in masters::ModalScreens).
+void runScreen(Session& session, QDialog& screen, controls::ScreenSize size = controls::ScreenSize::Maximized);
+
+// Registers the document screens of this version in the session's openers.
+void registerDocumentScreens(Session& session);
 
 }  // namespace orv::forms::inv

@@ -1,0 +1,247 @@
+#include "programs/inv/document_delete.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "engine/error.h"
+#include "engine/table.h"
+#include "engine/text.h"
+#include "lib/locks.h"
+#include "lib/rows.h"
+#include "lib/stock_effect.h"
+#include "programs/inv/document_rows.h"
+#include "programs/posting/posting_keys.h"
+
+namespace orv::programs::inv {
+
+namespace {
+
+using engine::Table;
+
+struct Line {
+  std::string eunq, product, bnunq;
+  double qty = 0;
+};
+
+struct Source {
+  Table* header = nullptr;  // topenh / tjobh
+  Table* lines = nullptr;   // topenl / tjobl
+  Table* details = nullptr; // topnld / tjobld
+};
+
+// Lowers the billed quantity of a source row by `qty` and unbills it when
+// it is no longer billed in full. The billed quantity never goes below
+// zero: the whole-challan conversion marks rows billed without raising it.
+void release(Table& t, std::uint32_t recno, double qty) {
+  t.go(recno);
+  double sqty = t.number("sqty") - qty;
+  if (sqty < 0) sqty = 0;
+  std::vector<std::pair<std::string, engine::Value>> values{{"sqty", engine::Value(sqty)}};
+  if (t.number("qty") > sqty) values.emplace_back("bill", engine::Value(false));
+  t.replace(values);
+}
+
+// The challan release of one invoice line made from a challan or job card.
+void releaseLine(Table& invoiceLines, Table* invoiceDetails, const Source& src, const Line& line,
+                 bool serialWise) {
+  if (serialWise && invoiceDetails != nullptr) {
+    for (std::uint32_t d : findRows(*invoiceDetails, "eunq", line.eunq)) {
+      invoiceDetails->go(d);
+      const std::string from = invoiceDetails->trimmed("bnunq");
+      const double qty = invoiceDetails->number("qty");
+      if (!from.empty() && src.details != nullptr) {
+        const auto srcDetail = findRows(*src.details, "erunq", from);
+        if (!srcDetail.empty()) {
+          src.details->go(srcDetail.front());
+          const std::string srcLine = src.details->trimmed("eunq");
+          release(*src.details, srcDetail.front(), qty);
+          if (src.lines != nullptr) {
+            const auto l = findRows(*src.lines, "eunq", srcLine);
+            if (!l.empty()) release(*src.lines, l.front(), qty);
+          }
+        }
+      }
+      invoiceDetails->go(d);
+      invoiceDetails->deleteRecord();
+    }
+  } else {
+    if (src.lines != nullptr) {
+      const auto l = findRows(*src.lines, "eunq", line.bnunq);
+      if (!l.empty()) release(*src.lines, l.front(), line.qty);
+    }
+    if (invoiceDetails != nullptr) deleteRows(*invoiceDetails, "eunq", line.eunq);
+  }
+  deleteRows(invoiceLines, "eunq", line.eunq);
+}
+
+// Points the stock effects at the context's line tables for a scope.
+class StockAliases {
+ public:
+  StockAliases(Session& session, const DocumentContext& context)
+      : g_(session.globals()), lines_(g_.invfll), details_(g_.invflld) {
+    g_.invfll = context.invfll;
+    g_.invflld = context.invflld;
+  }
+  ~StockAliases() {
+    g_.invfll = lines_;
+    g_.invflld = details_;
+  }
+  StockAliases(const StockAliases&) = delete;
+  StockAliases& operator=(const StockAliases&) = delete;
+
+ private:
+  Globals& g_;
+  std::string lines_, details_;
+};
+
+}  // namespace
+
+bool onOrBeforeLockDate(Session& session, std::string_view date) {
+  const std::string lock(engine::trim(data::companyGlobals(session).INVTLOCKDT));
+  const std::string d(engine::trim(date));
+  return !lock.empty() && !d.empty() && d <= lock;
+}
+
+DeleteResult deleteDocument(Session& session, const DocumentContext& context, std::string_view unqIn) {
+  const std::string unq(engine::trim(unqIn));
+  if (unq.empty()) return DeleteResult::NotFound;
+  const DocumentKind kind = context.kind;
+  const bool invoice = kind == DocumentKind::SLI;
+  const bool challan = kind == DocumentKind::SIP || kind == DocumentKind::SJC;
+  const std::string ledgerKey = posting::documentKey(context.bkcode21, unq);
+
+  Table& header = requiredTable(session, context.invflh);
+  Table& lines = requiredTable(session, context.invfll);
+  Table* details = optionalTable(session, context.invflld);
+  Table* summary = optionalTable(session, context.invflh2);
+  Table* hsn = context.hasHsnSummary() ? optionalTable(session, context.InvFlhH) : nullptr;
+  Table* consignee = context.hasConsignee() ? optionalTable(session, context.InvFlhT) : nullptr;
+  Table* ledger = optionalTable(session, "lgr");
+  Table* bills = optionalTable(session, "olgr");
+  Table* cash = optionalTable(session, "tcbl");
+  Table* pieces = invoice ? optionalTable(session, "twsl1") : nullptr;
+  Table* instalments = invoice ? optionalTable(session, context.insFlhi) : nullptr;
+  Table* instalmentRows = invoice ? optionalTable(session, context.insFlh3) : nullptr;
+  // An invoice may have been made from challans or from job cards; which
+  // one is known only from the stored header, so both sets are locked.
+  Source challans, jobCards;
+  if (invoice) {
+    challans = {optionalTable(session, "topenh"), optionalTable(session, "topenl"),
+                optionalTable(session, "topnld")};
+    jobCards = {optionalTable(session, "tjobh"), optionalTable(session, "tjobl"),
+                optionalTable(session, "tjobld")};
+  }
+  Table* prd = optionalTable(session, "prd");
+
+  DeleteResult result = DeleteResult::Deleted;
+  {
+    StockAliases aliases(session, context);
+    std::vector<TableLock> locks;
+    try {
+      // The family in the totals' order, then the sources, the ledger side
+      // and the stock tables in the stock effects' own order.
+      for (Table* t : {&header, &lines, details, summary, hsn, consignee, challans.header, challans.lines,
+                       challans.details, jobCards.header, jobCards.lines, jobCards.details, ledger, bills,
+                       cash, pieces, instalments, instalmentRows, prd, optionalTable(session, "BATCH"),
+                       optionalTable(session, "tbrstk"), optionalTable(session, "mprdp"),
+                       optionalTable(session, "tpkstk")})
+        if (t != nullptr) locks.emplace_back(session, *t);
+    } catch (const LockCancelled&) {
+      return DeleteResult::Cancelled;
+    }
+
+    // The stored header, read again under the locks.
+    const auto headers = findRows(header, "unq", unq);
+    if (headers.empty()) return DeleteResult::NotFound;
+    header.go(headers.front());
+    const std::string thru = header.trimmed("thru");
+    const std::string date = header.trimmed("date");
+
+    if (onOrBeforeLockDate(session, date)) {
+      result = DeleteResult::LockDate;
+    } else if (challan) {
+      auto billed = [&](Table* t) {
+        if (t == nullptr) return false;
+        for (std::uint32_t r : findRows(*t, "unq", unq)) {
+          t->go(r);
+          if (t->logical("bill")) return true;
+        }
+        return false;
+      };
+      if (billed(&lines) || billed(details)) result = DeleteResult::LinkedChallan;
+    }
+
+    if (result == DeleteResult::Deleted) {
+      const Source& source = thru == "J" ? jobCards : challans;
+      // Copies of the lines, taken before any of them is deleted.
+      std::vector<Line> docLines;
+      for (std::uint32_t r : findRows(lines, "unq", unq)) {
+        lines.go(r);
+        docLines.push_back({lines.trimmed("eunq"), lines.trimmed("f_mprd"), lines.trimmed("bnunq"),
+                            lines.number("qty")});
+      }
+      for (const Line& line : docLines) {
+        bool lotwise = false, etop = false, service = false;
+        if (prd != nullptr && rows::find(*prd, {{"code", line.product}}, "code")) {
+          lotwise = prd->logical("lotwise");
+          etop = prd->logical("etop");
+          service = prd->logical("servprd");
+        }
+        if (invoice && !line.bnunq.empty()) {
+          // The challan carried the stock movement: only its marks go back.
+          releaseLine(lines, details, source, line, lotwise);
+          continue;
+        }
+        if (!(service && etop)) {
+          if (!service && !etop) estkeff(session, line.eunq, -1);
+          if (context.bkType == static_cast<int>(BookType::Medical)) estkeffBch(session, line.eunq, -1);
+        }
+        // The serial rows go after the reversal, which reads them.
+        if (details != nullptr) deleteRows(*details, "eunq", line.eunq);
+        deleteRows(lines, "eunq", line.eunq);
+      }
+
+      deleteRows(header, "unq", unq);
+      if (ledger != nullptr) deleteRows(*ledger, "unq", ledgerKey);
+      if (bills != nullptr) deleteRows(*bills, "unq", ledgerKey);
+      if (summary != nullptr) deleteRows(*summary, "unq", unq);
+      if (kind == DocumentKind::SIP && ledger != nullptr)
+        deleteRows(*ledger, "unq", posting::challanChargeKey(unq));
+      if (hsn != nullptr) deleteRows(*hsn, "unq", unq);
+      if (consignee != nullptr && (invoice || kind == DocumentKind::SIP)) deleteRows(*consignee, "unq", unq);
+      if (ledger != nullptr) deleteRows(*ledger, "pstunq", ledgerKey);
+      if (cash != nullptr) deleteRows(*cash, "pstunq", ledgerKey);
+      if (invoice && context.bkType == static_cast<int>(BookType::Fmcg) && pieces != nullptr)
+        deleteRows(*pieces, "unq", unq);
+      if (invoice && source.header != nullptr) {
+        for (std::uint32_t r : findRows(*source.header, "bunq", unq)) {
+          source.header->go(r);
+          const std::string sourceUnq = source.header->trimmed("unq");
+          source.header->replace({{"bn", engine::Value(std::string())}, {"bunq", engine::Value(std::string())}});
+          for (Table* t : {source.lines, source.details}) {
+            if (t == nullptr) continue;
+            for (std::uint32_t l : findRows(*t, "unq", sourceUnq)) {
+              t->go(l);
+              t->replace({{"bn", engine::Value(std::string())}, {"bill", engine::Value(false)}});
+            }
+          }
+        }
+      }
+      if (instalments != nullptr) deleteRows(*instalments, "unq", ledgerKey);
+      if (instalmentRows != nullptr) deleteRows(*instalmentRows, "unq", ledgerKey);
+      for (Table* t : {&header, &lines, details, summary, hsn, consignee, ledger, bills, cash})
+        if (t != nullptr) t->flush();
+    }
+  }
+
+  // Messages only once every lock is released.
+  if (result == DeleteResult::LockDate)
+    session.ui().message(kCantDelete, "ORV::Info", MsgIcon::Information, MsgButtons::Ok);
+  else if (result == DeleteResult::LinkedChallan)
+    session.ui().message(kLinkedChallan, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+  return result;
+}
+
+}  // namespace orv::programs::inv
