@@ -1,0 +1,156 @@
+// The line delete of the line pipeline (declared in line_save.h).
+#include <cmath>
+#include <stdexcept>
+
+#include "data/company_globals.h"
+#include "data/rights.h"
+#include "engine/text.h"
+#include "lib/rows.h"
+#include "lib/stock_effect.h"
+#include "programs/lines/line_locks.h"
+#include "programs/lines/line_rules.h"
+#include "programs/lines/line_save.h"
+#include "programs/lines/serial_capture.h"
+
+namespace orv::programs::lines {
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+
+class FamilyForStock {
+ public:
+  FamilyForStock(Session& session, const inv::DocumentContext& c)
+      : g_(session.globals()), fll_(g_.invfll), flld_(g_.invflld) {
+    g_.invfll = c.invfll;
+    g_.invflld = c.invflld;
+  }
+  ~FamilyForStock() {
+    g_.invfll = fll_;
+    g_.invflld = flld_;
+  }
+
+ private:
+  Globals& g_;
+  std::string fll_, flld_;
+};
+
+}  // namespace
+
+bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_view eunqView,
+                const LineVariantRules& rules, const LineHandOffs& handOffs) {
+  const std::string eunq = trimmed(eunqView);
+  data::CompanyGlobals& company = data::companyGlobals(session);
+  if (!data::getrights(session, company.usercd, c.menuid1, "1")) return false;
+  std::string refusal, unq;
+  {
+    FamilyForStock family(session, c);
+    LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
+    if (locks.cancelled()) return false;
+    engine::Table& lines = requireTable(session, c.invfll);
+    engine::Table& details = requireTable(session, c.invflld);
+    if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) return false;
+    unq = lines.trimmed("unq");
+    const std::string product = lines.trimmed("f_mprd");
+    const std::string lineLink = lines.trimmed("bnunq");
+    const double lineQty = lines.number("qty");
+    const bool billed = lines.logical("bill");
+    const std::vector<std::uint32_t> rowsOfLine = rows::findAll(details, {{"eunq", eunq}}, "eunq");
+
+    bool lotwise = false, ignored = false, service = false, etop = false;
+    engine::Table& prd = requireTable(session, "prd");
+    if (rows::find(prd, {{"code", product}}, "code")) {
+      lotwise = prd.logical("lotwise");
+      ignored = prd.logical("ig_lot_pur");
+      service = prd.logical("servprd");
+      etop = prd.logical("etop");
+    }
+    const bool purchase = c.kind == inv::DocumentKind::PUR || c.kind == inv::DocumentKind::POB;
+    const bool rowsCarryStock = lotwise && !(ignored && purchase);
+
+    // Every check before the first change.
+    if (billed && (c.kind == inv::DocumentKind::SIP || c.kind == inv::DocumentKind::SJC))
+      refusal = "Unable to Delete Entry, Linked with Sales";
+    engine::Table& batches = requireTable(session, "BATCH");
+    for (std::uint32_t r : rowsOfLine) {
+      if (!refusal.empty()) break;
+      details.go(r);
+      if ((c.kind == inv::DocumentKind::SIP || c.kind == inv::DocumentKind::SJC) && details.logical("bill"))
+        refusal = "Unable to Delete Entry, Linked with Sales";
+      else if (serialOffer(c.bkcode21) == SerialOffer::NotBoughtIn &&
+               rows::find(batches, {{"code", details.trimmed("f_mbatch")}}, "code") &&
+               !batches.trimmed("saleunq").empty())
+        refusal = "Unable to Delete Entry, Linked with Sales";
+    }
+
+    if (refusal.empty()) {
+      std::vector<TableLock> challanLocks;
+      std::string challanLines, challanDetails;
+      if (c.kind == inv::DocumentKind::SLI) {
+        std::string thru;
+        if (engine::Table* header = session.workspace().byAlias(c.invflh))
+          if (rows::find(*header, {{"unq", unq}}, "unq")) thru = header->trimmed("thru");
+        challanLines = thru == "J" ? "tjobl" : "topenl";
+        challanDetails = thru == "J" ? "tjobld" : "topnld";
+        for (const std::string& t : {challanLines, challanDetails})
+          if (engine::Table* table = session.workspace().byAlias(t)) challanLocks.emplace_back(session, *table);
+      }
+      const bool challanOpen = c.kind == inv::DocumentKind::SLI && session.workspace().byAlias(challanLines) &&
+                               session.workspace().byAlias(challanDetails);
+
+      // The serial rows, each with its own effect (or made due on its challan).
+      for (std::uint32_t r : rowsOfLine) {
+        details.go(r);
+        const std::string erunq = details.trimmed("erunq");
+        const std::string link = details.trimmed("bnunq");
+        const double qty = details.number("qty");
+        if (!link.empty() && c.kind == inv::DocumentKind::SLI) {
+          if (challanOpen) makeChallanRowDue(session, challanLines, challanDetails, link, qty);
+        } else if (rowsCarryStock) {
+          erstkeff(session, erunq, -1);
+        }
+        details.go(r);
+        details.deleteRecord();
+      }
+      details.flush();
+
+      // The line's own effect, unless it was made from a challan.
+      if (!lineLink.empty() && c.kind == inv::DocumentKind::SLI) {
+        if (challanOpen) {
+          engine::Table& chLines = requireTable(session, challanLines);
+          if (rows::find(chLines, {{"eunq", lineLink}}, "eunq")) {
+            const double sqty = chLines.number("sqty") - std::fabs(lineQty);
+            chLines.replace("sqty", engine::Value(sqty));
+            if (chLines.number("qty") > sqty) chLines.replace("bill", engine::Value(false));
+            chLines.flush();
+          }
+        }
+      } else if (!rowsCarryStock && !service && !etop) {
+        estkeff(session, eunq, -1);
+        if (rules.batchEffect) estkeffBch(session, eunq, -1);
+      }
+
+      // Piece weights go with their line.
+      if (!rules.pieceWeightTable.empty())
+        if (engine::Table* pieces = session.workspace().byAlias(rules.pieceWeightTable)) {
+          for (std::uint32_t r : rows::findAll(*pieces, {{"eunq", eunq}})) {
+            pieces->go(r);
+            pieces->deleteRecord();
+          }
+          pieces->flush();
+        }
+
+      if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) throw std::logic_error("line " + eunq + " vanished");
+      lines.deleteRecord();
+      lines.flush();
+    }
+  }  // every lock released
+  if (!refusal.empty()) {
+    session.ui().message(refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    return false;
+  }
+  if (handOffs.totals) handOffs.totals(session, c, unq);
+  return true;
+}
+
+}  // namespace orv::programs::lines

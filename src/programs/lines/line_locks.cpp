@@ -1,0 +1,41 @@
+#include "programs/lines/line_locks.h"
+
+#include <stdexcept>
+
+#include "lib/date.h"
+#include "lib/number_format.h"
+
+namespace orv::programs::lines {
+
+engine::Table& requireTable(Session& session, std::string_view alias) {
+  engine::Table* t = session.workspace().byAlias(alias);
+  if (t == nullptr) throw std::logic_error("table " + std::string(alias) + " is not open");
+  return *t;
+}
+
+std::string zeroFilledKey(long long n, int width) { return strz(static_cast<double>(n), width); }
+
+std::string todayStored() { return Date::today().stored(); }
+
+LineLocks::LineLocks(Session& session, const inv::DocumentContext& c, Scope scope, std::string_view pieceWeights) {
+  try {
+    take(session, session.workspace().byAlias(c.invflh));
+    take(session, &requireTable(session, c.invfll));
+    take(session, &requireTable(session, c.invflld));
+    if (scope == Scope::LineAndStock) {
+      if (!pieceWeights.empty()) take(session, session.workspace().byAlias(pieceWeights));
+      take(session, session.workspace().byAlias("rate"));
+      for (const char* alias : {"prd", "BATCH", "tbrstk", "mprdp", "tpkstk"})
+        take(session, session.workspace().byAlias(alias));
+    }
+  } catch (const LockCancelled&) {
+    held_.clear();
+    cancelled_ = true;
+  }
+}
+
+void LineLocks::take(Session& session, engine::Table* table) {
+  if (table != nullptr) held_.emplace_back(session, *table);
+}
+
+}  // namespace orv::programs::lines

@@ -1,0 +1,45 @@
+#pragma once
+// The locks of a line save, a line delete and a serial row change, taken in
+// one order everywhere so that two seats never wait on each other: the
+// family's header, lines and details (the order of the totals run), the
+// piece-weight table, the price list, then the stock tables in the
+// library's order (product, serial, branch stock, pack, pack in branch).
+// Each lock is waited for; a cancelled wait releases what was taken and
+// the caller writes nothing. Only the locks this object took are released.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/table.h"
+#include "lib/locks.h"
+#include "lib/session.h"
+#include "programs/inv/document_context.h"
+
+namespace orv::programs::lines {
+
+// The table open under `alias`; throws std::logic_error naming it when it
+// is not open.
+engine::Table& requireTable(Session& session, std::string_view alias);
+
+// `n` zero-filled to `width` digits.
+std::string zeroFilledKey(long long n, int width);
+
+// Today as a stored date, yyyymmdd.
+std::string todayStored();
+
+class LineLocks {
+ public:
+  enum class Scope {
+    LineOnly,      // header, lines, details
+    LineAndStock,  // and piece weights, price list and stock tables
+  };
+  LineLocks(Session& session, const inv::DocumentContext& context, Scope scope, std::string_view pieceWeightTable);
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  void take(Session& session, engine::Table* table);
+  std::vector<TableLock> held_;
+  bool cancelled_ = false;
+};
+
+}  // namespace orv::programs::lines

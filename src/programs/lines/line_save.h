@@ -1,0 +1,116 @@
+#pragma once
+// The line save of the inventory documents: one pipeline that every line
+// screen (the general one and the trade variants) runs, with what differs
+// between the variants given as data (LineVariantRules).
+//
+// Steps of a save, in this order:
+//   1. checks of the line as typed (product, make, pack, unit, category,
+//      quantity); the right of the document's menu id to add or edit;
+//   2. under the locks of what the save changes -- header, lines, details,
+//      price list, then the stock tables in the library's order (product,
+//      serial, branch stock, pack, pack in branch) --, every row read again:
+//      the stock check (quantities compared in minor units, so a change of
+//      unit or pack compares like with like), the price row of an unpriced
+//      line, the reversal of the stored line's stock effect (edit), the key
+//      of a new line (highest + 1, rows marked deleted counted), the line
+//      written, its stock effect applied;
+//   3. every lock released; a refusal is shown only now;
+//   4. the document totalled (and posted where its kind posts), through the
+//      totals hand-off;
+//   5. for a product kept per serial, the serial capture hand-off, then the
+//      header copies refreshed into the line's serial rows.
+// A refused save writes nothing. No lock is held while a message shows.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/session.h"
+#include "programs/inv/document_context.h"
+
+namespace orv::programs::lines {
+
+// What differs between the line screens of the trades.
+struct LineVariantRules {
+  // The quantity is checked against stock on the documents under the
+  // check (line_rules.h underStockCheck).
+  bool stockCheck = true;
+  // Medical books: the line also moves its batch row (estkeffBch).
+  bool batchEffect = false;
+  // Weight books: the piece-weight table of the family ("twsl1", "tpurl1")
+  // whose rows go with their line. Blank: none.
+  std::string pieceWeightTable;
+  // Only a purchase bill types its amount; elsewhere amount = qty x rate.
+  bool amountTypedOnPurchase = true;
+};
+// The general line entry's rules.
+LineVariantRules generalLineRules();
+
+// The line as typed on the screen.
+struct LineEntry {
+  std::string product, make, pack, unit, category;
+  std::string priceRow;  // the row chosen in "Prices", blank when the list is empty
+  double qty = 0, rate = 0, netrate = 0, amt = 0;
+  int tdisctype = 1, schtype = 1;
+  double tdisc = 0, sch = 0;
+  double plst = 0, pcst = 0, addcess = 0;
+  bool warranty = false;
+};
+
+enum class LineMode { Add, Edit };
+
+// The hand-offs of a save. `totals` runs after the locks are released (the
+// program's: cmdcalc with the footer as stored, posted by the accounts);
+// `serials` opens the serial capture of a line of a product kept per
+// serial, with the number of rows it needs, and returns when it is left.
+struct LineHandOffs {
+  std::function<void(Session&, const inv::DocumentContext&, std::string_view unq)> totals;
+  std::function<void(Session&, const inv::DocumentContext&, std::string_view unq, std::string_view eunq,
+                     int expectedRows)>
+      serials;
+};
+// The program's hand-offs: the totals run of the entry screen; no serial
+// capture (a screen supplies its own).
+LineHandOffs documentTotalsOnly();
+
+struct LineSaveResult {
+  bool saved = false;
+  std::string eunq;         // the saved line
+  std::string focus;        // refused: the control to put the focus on
+  std::string priceRowMade; // the price row created for an unpriced line
+  int expectedSerials = 0;
+  bool serialCapture = false;  // the serial hand-off was run
+  bool itemLimitReached = false;
+};
+
+// Saves the line of document `unq` of the context's family. `eunq` names
+// the line in edit mode (ignored in add mode). `itemLimit` is the most
+// lines the document may have (0 none). Shows the refusals ("error in model
+// name", ..., "Phisical Stock not available", "You are not authorized") and
+// "Invoice Item Limit is Over". Throws std::logic_error when a table of the
+// family is not open, engine errors on a broken table.
+LineSaveResult saveLine(Session& session, const inv::DocumentContext& context, std::string_view unq,
+                        const LineEntry& entry, LineMode mode, std::string_view eunq,
+                        const LineVariantRules& rules, const LineHandOffs& handOffs, int itemLimit = 0);
+
+// Deletes a line with its serial rows and piece-weight rows, reversing
+// their stock effects (a serial row of an invoice made from a challan makes
+// the challan row due again instead), then totals the document. Refuses,
+// with nothing changed: without the delete right; a billed challan line or
+// serial row; a purchase-side line whose serial has been sold since
+// ("Unable to Delete Entry, Linked with Sales"). True when deleted.
+bool deleteLine(Session& session, const inv::DocumentContext& context, std::string_view eunq,
+                const LineVariantRules& rules, const LineHandOffs& handOffs);
+
+// The next key of `field` in `table`: the highest all-digit value among all
+// rows, those marked deleted included, + 1, zero-filled to `width`, and
+// not carried by any row. Nullopt when the space is full. The caller holds
+// the table's lock until the new row is appended.
+std::optional<std::string> drawKey(engine::Table& table, std::string_view field, int width);
+
+// The stock the working branch holds of a product in a pack, in the pack's
+// stock notation: its row of `tpkstk`, else (no such table) the product's
+// branch row of `tbrstk`; 0 without a row.
+double branchPackStock(Session& session, std::string_view product, std::string_view pack);
+
+}  // namespace orv::programs::lines

@@ -1,0 +1,79 @@
+#pragma once
+// The serial rows of a document line (one line-detail row per serial unit
+// of a product kept per serial): the serials a pick offers, and adding,
+// changing and deleting a row with its own stock effect.
+//
+// Each change holds the locks of what it changes from its first check to
+// its last write (line_locks.h order), re-reads the serial under them, and
+// shows its refusal only after they are released. The header copies of
+// the document's lines and serial rows are refreshed before a row's stock
+// effect is applied, because the effect reads the row's own book code.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/session.h"
+#include "programs/inv/document_context.h"
+
+namespace orv::programs::lines {
+
+// The display word of serials: LBL_SERIAL, "Serial No." when blank.
+std::string serialWord(Session& session);
+
+struct OfferedSerial {
+  std::string code;   // mbatch.code
+  std::string batch;  // serial text
+  std::string rsn;    // reference
+};
+// The serials of `product` a pick on book `bookCode` offers, by serial
+// text: those whose mark the book's direction needs blank (line_rules.h
+// serialOffer), and `current` (the row being changed) whatever its marks.
+std::vector<OfferedSerial> offeredSerials(Session& session, std::string_view bookCode, std::string_view product,
+                                          std::string_view current = {});
+
+// One serial row as a list shows it.
+struct SerialRow {
+  std::string erunq, serial, batch, rsn;
+  double qty = 0;
+};
+// The serial rows of line `eunq`, by serial text then key.
+std::vector<SerialRow> serialRows(Session& session, const inv::DocumentContext& context, std::string_view eunq);
+
+// Adds a row of `serial` to line `eunq` of document `unq` with the typed
+// quantity (line_rules.h serialRowQuantity), refreshes the header copies
+// and applies the row's effect. Refuses with "Nothing to Save" for a blank
+// serial and with word + " not available, Please Check" for a serial that
+// another seat took meanwhile (no longer offered). Returns the new key.
+std::optional<std::string> addSerialRow(Session& session, const inv::DocumentContext& context, std::string_view unq,
+                                        std::string_view eunq, std::string_view serial, double typedQty);
+
+// Changes row `erunq` to `serial` and the typed quantity: reverses its
+// effect, rewrites it, refreshes the copies, applies it again. Refuses as
+// addSerialRow, and as deleteSerialRow for a sold purchase-side serial.
+bool changeSerialRow(Session& session, const inv::DocumentContext& context, std::string_view erunq,
+                     std::string_view serial, double typedQty);
+
+// Deletes row `erunq`. On a challan a billed row is refused ("Unable to
+// Delete Entry, Linked with Sales"), as is a row of a purchase book or
+// opening stock whose serial has been sold since (its `saleunq` set):
+// reversing it would bring back into stock a unit that has left. On a
+// sales invoice a row made from a challan makes the challan row due again
+// and moves no stock; every other row has its effect reversed. Asks
+// nothing: the screen asks first.
+bool deleteSerialRow(Session& session, const inv::DocumentContext& context, std::string_view erunq);
+
+// The header copies of every line and serial row of document `unq`: `bn`,
+// `date`, `f_mbook`, `f_mas`, `f_magt` from the header, `f_mcmpny`,
+// `f_mgrp`, `f_mprd` from the line, `f_mbrnch` the working branch. The
+// caller holds the header, line and detail locks.
+void refreshHeaderCopies(Session& session, const inv::DocumentContext& context, std::string_view unq);
+
+// The challan row a sales-invoice serial row was made from, made due
+// again by `qty`: its `sqty` lowered and `bill` cleared when `qty` exceeds
+// `sqty`, on the challan detail row (key `bnunq`) and on its line. The
+// caller holds the locks of the challan tables.
+void makeChallanRowDue(Session& session, std::string_view lineTable, std::string_view detailTable,
+                       std::string_view detailKey, double qty);
+
+}  // namespace orv::programs::lines

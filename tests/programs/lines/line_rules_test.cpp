@@ -1,0 +1,121 @@
+// The price, rate and amount rules of a line and the small serial rules.
+#include "programs/lines/line_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::programs::lines {
+namespace {
+
+TEST(LineRules, TaxInclusiveRateAndAmount) {
+  struct Case {
+    const char* category;
+    double strate, cst, inclusive, qty, rate, amount, vat, cstOut;
+  } cases[] = {
+      // 12.5% VAT: 112.5 inclusive gives 100, three of them 300.00.
+      {"T02", 12.5, 0, 112.5, 3, 100, 300, 12.5, 0},
+      // tax-free: the inclusive rate itself, both percentages cleared.
+      {"F01", 5, 2, 80, 2, 80, 160, 0, 0},
+      // a CST category divides out the CST percent, VAT 0.
+      {"T09", 12.5, 2, 102, 1, 100, 100, 0, 2},
+      // tax paid: the inclusive rate.
+      {"P01", 0, 0, 55.5, 2, 55.5, 111, 0, 0},
+  };
+  for (const Case& k : cases) {
+    const TaxPercents p = taxPercentsOf(k.category, k.strate, k.cst);
+    EXPECT_DOUBLE_EQ(p.vat, k.vat) << k.category;
+    EXPECT_DOUBLE_EQ(p.cst, k.cstOut) << k.category;
+    const double rate = rateFromInclusive(k.inclusive, k.category, p, 0);
+    EXPECT_NEAR(rate, k.rate, 1e-9) << k.category;
+    EXPECT_DOUBLE_EQ(lineAmount(k.qty, rate), k.amount) << k.category;
+  }
+}
+
+TEST(LineRules, ACstCategoryFollowedByOneWithoutLeavesNoCstOnTheSecond) {
+  const TaxPercents first = taxPercentsOf("T09", 12.5, 2);
+  EXPECT_DOUBLE_EQ(first.cst, 2);
+  const TaxPercents second = taxPercentsOf("T01", 5, 0, false, first);
+  EXPECT_DOUBLE_EQ(second.cst, 0);
+  EXPECT_DOUBLE_EQ(second.vat, 5);
+  EXPECT_NEAR(rateFromInclusive(105, "T01", second, 0), 100, 1e-9);
+  // An edited purchase keeps its stored percentages, except on an F category.
+  EXPECT_DOUBLE_EQ(taxPercentsOf("T01", 5, 0, true, {0, 14}).vat, 14);
+  EXPECT_DOUBLE_EQ(taxPercentsOf("F01", 5, 0, true, {0, 14}).vat, 0);
+}
+
+TEST(LineRules, ZeroInclusiveOrZeroPercentKeepsTheRate) {
+  EXPECT_DOUBLE_EQ(rateFromInclusive(0, "T01", {0, 5}, 42), 42);
+  EXPECT_DOUBLE_EQ(rateFromInclusive(50, "T01", {0, 0}, 42), 42);
+}
+
+TEST(LineRules, PriceRowInPiecesOfABoxOfTwelve) {
+  const PriceShown p = applyPriceRow(true, 100, 90, 95, 12, 1);
+  EXPECT_NEAR(p.inclusiveRate, 8.33333, 1e-5);
+  EXPECT_NEAR(p.rate, 95.0 / 12, 1e-9);
+  // A purchase reads the purchase side; mode 2 multiplies; factor 0 counts as 1.
+  EXPECT_DOUBLE_EQ(applyPriceRow(false, 100, 90, 95, 12, 2).inclusiveRate, 1080);
+  EXPECT_DOUBLE_EQ(applyPriceRow(true, 100.456, 0, 0, 0, 1).inclusiveRate, 100.46);
+}
+
+TEST(LineRules, EtopMarginIsTakenPerUnitWhateverTheQuantity) {
+  // talk value 100, margin 3%: rate 97 for one unit and for five.
+  const EtopFigures one = etopRate(true, 100, 0, 3, 0);
+  EXPECT_DOUBLE_EQ(one.rate, 97);
+  EXPECT_DOUBLE_EQ(one.talkValue, 100);
+  EXPECT_DOUBLE_EQ(lineAmount(1, one.rate), 97);
+  const EtopFigures five = etopRate(true, 100, 0, 3, 0);
+  EXPECT_DOUBLE_EQ(lineAmount(5, five.rate), 485);  // not 100*5 - 15 charged five times
+  // The margin typed on the line wins over the product's; rounded to the rupee.
+  EXPECT_DOUBLE_EQ(etopRate(true, 199, 2.6, 3, 0).rate, 194);
+  // Other documents: the purchase margin, not rounded.
+  EXPECT_DOUBLE_EQ(etopRate(false, 100, 0, 3, 2.5).rate, 97.5);
+}
+
+TEST(LineRules, DiscountAndSchemeAmounts) {
+  EXPECT_DOUBLE_EQ(discountAmount(DiscountType::Percent, 5, 10, 1000), 50);
+  EXPECT_DOUBLE_EQ(discountAmount(DiscountType::PerPiece, 2, 10, 1000), 20);
+  EXPECT_DOUBLE_EQ(discountAmount(DiscountType::Amount, 30, 10, 1000), 30);
+  EXPECT_DOUBLE_EQ(discountAmount(DiscountType::Percent, 3, 1, 33.35), 1.0);  // 1.0005 to the paisa
+  EXPECT_EQ(discountTypeOf(0), DiscountType::Percent);
+  EXPECT_EQ(discountTypeOf(3), DiscountType::PerPiece);
+}
+
+TEST(LineRules, SerialRowsExpectedAndStored) {
+  EXPECT_EQ(expectedSerialRows(0.5), 0);
+  EXPECT_EQ(expectedSerialRows(2.5), 2);
+  EXPECT_EQ(expectedSerialRows(-3), 3);
+  EXPECT_EQ(expectedSerialRows(2.9999999), 3);
+  EXPECT_DOUBLE_EQ(serialRowQuantity("S01", 0), 1);
+  EXPECT_DOUBLE_EQ(serialRowQuantity("PCR", 1), -1);
+  EXPECT_DOUBLE_EQ(serialRowQuantity("SCR", -2), -2);
+  EXPECT_DOUBLE_EQ(serialRowQuantity("P01", 3), 3);
+  EXPECT_EQ(serialCountRefusal(1, 2), "TOTAL SERIAL NOS NOT ENTERD, ENTRY INCOMPLETE");
+  EXPECT_EQ(serialCountRefusal(3, 2), "EXTRA SERIAL ENTERD, ENTRY INCOMPLETE");
+  EXPECT_EQ(serialCountRefusal(2, 2), "");
+}
+
+TEST(LineRules, BooksAndTheirSerialsAndStockCheck) {
+  struct Case {
+    const char* book;
+    SerialOffer offer;
+    bool stockCheck;
+    bool typesNew;
+  } cases[] = {
+      {"S01", SerialOffer::NotSold, true, false},     {"S05", SerialOffer::NotSold, true, false},
+      {"STI", SerialOffer::NotSold, true, false},     {"SRI", SerialOffer::NotSold, false, false},
+      {"PCR", SerialOffer::NotSold, false, false},    {"P02", SerialOffer::NotBoughtIn, false, true},
+      {"POB", SerialOffer::NotBoughtIn, false, true}, {"PTR", SerialOffer::NotBoughtIn, false, false},
+      {"SCR", SerialOffer::NotBoughtIn, false, false}, {"S7X", SerialOffer::None, false, false},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(serialOffer(k.book), k.offer) << k.book;
+    EXPECT_EQ(underStockCheck(k.book, false, false), k.stockCheck) << k.book;
+    EXPECT_EQ(typesNewSerial(k.book, false, false), k.typesNew) << k.book;
+  }
+  EXPECT_FALSE(underStockCheck("S01", true, false));
+  EXPECT_FALSE(underStockCheck("S01", false, true));
+  EXPECT_TRUE(typesNewSerial("S01", true, false));   // ignored on purchase: typed when going out
+  EXPECT_FALSE(typesNewSerial("P02", false, true));  // SELEBCHPUR: picked
+}
+
+}  // namespace
+}  // namespace orv::programs::lines

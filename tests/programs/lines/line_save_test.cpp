@@ -1,0 +1,285 @@
+// The line save pipeline: keys, checks, the stock check, stock effects,
+// price rows, serial capture and the line delete, on a company's tables.
+#include <gtest/gtest.h>
+
+#include "lines_fixture.h"
+
+namespace orv::programs::lines {
+namespace {
+
+using testing::kBox;
+using testing::kCharger;
+using testing::kInvoice;
+using testing::kNote;
+using testing::kPack;
+using testing::kPcs;
+using testing::kPhone;
+using testing::kPurchase;
+using testing::kService;
+using inv::testing::wholeTable;
+
+class LineSave : public testing::LinesCompany {};
+
+TEST_F(LineSave, KeysStartAtOneAndAreNeverIssuedAgainAfterTheLastRowIsDeleted) {
+  const LineSaveResult first = addLine(sale, kInvoice, entry(kCharger, 1, 100));
+  ASSERT_TRUE(first.saved) << ::testing::PrintToString(messages());
+  EXPECT_EQ(first.eunq, "000000001");
+  const LineSaveResult second = addLine(sale, kInvoice, entry(kCharger, 1, 100));
+  EXPECT_EQ(second.eunq, "000000002");
+  ASSERT_TRUE(deleteLine(session, sale, second.eunq, generalLineRules(), handOffs));
+  // The deleted row still holds 000000002 until the table is packed: it may be recalled.
+  EXPECT_EQ(addLine(sale, kInvoice, entry(kCharger, 1, 100)).eunq, "000000003");
+  // Serial rows: the first is 0000000001, and a deleted last one is not reused either.
+  const LineSaveResult phone = addLine(sale, kInvoice, entry(kPhone, 1, 5000));
+  const auto a = addSerialRow(session, sale, kInvoice, phone.eunq, "000000001", 1);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a, "0000000001");
+  ASSERT_TRUE(deleteSerialRow(session, sale, *a));
+  EXPECT_EQ(*addSerialRow(session, sale, kInvoice, phone.eunq, "000000001", 1), "0000000002");
+}
+
+TEST_F(LineSave, ChecksRefuseInTheirOrderAndWriteNothing) {
+  struct Case {
+    void (*spoil)(LineEntry&);
+    const char* message;
+    const char* focus;
+  } cases[] = {
+      {[](LineEntry& e) { e.product = ""; }, "error in model name", "Model"},
+      {[](LineEntry& e) { e.make = " "; }, "error in make name", "Make"},
+      {[](LineEntry& e) { e.pack = ""; }, "error in pack name", "Pack/Size"},
+      {[](LineEntry& e) { e.unit = ""; }, "error in unti name", "Unit"},
+      {[](LineEntry& e) { e.category = ""; }, "error in tax category ", "Tax Type"},
+      {[](LineEntry& e) { e.qty = 0; }, "Zero Quantity not acceptable", "Qty"},
+      {[](LineEntry& e) { e.qty = 11; }, "Phisical Stock not available", "Qty"},
+  };
+  const auto before = wholeTable(session, "twsll");
+  const auto stockBefore = stockState();
+  for (const Case& k : cases) {
+    ui.calls.clear();
+    LineEntry e = entry(kCharger, 1, 100);
+    k.spoil(e);
+    const LineSaveResult r = addLine(sale, kInvoice, e);
+    EXPECT_FALSE(r.saved) << k.message;
+    EXPECT_EQ(r.focus, k.focus);
+    EXPECT_EQ(messages(), std::vector<std::string>{k.message});
+  }
+  EXPECT_EQ(wholeTable(session, "twsll"), before);
+  EXPECT_EQ(stockState(), stockBefore);
+  EXPECT_EQ(totalsRuns, 0);
+}
+
+TEST_F(LineSave, WithoutTheRightNothingIsWritten) {
+  inv::DocumentContext c = sale;
+  c.menuid1 = "challan";  // ADMIN has no row for it
+  EXPECT_FALSE(saveLine(session, c, kInvoice, entry(kCharger, 1, 100), LineMode::Add, "", generalLineRules(),
+                        handOffs)
+                   .saved);
+  EXPECT_EQ(messages(), std::vector<std::string>{"You are not authorized"});
+  EXPECT_TRUE(wholeTable(session, "twsll").empty());
+}
+
+TEST_F(LineSave, EditChecksOnlyTheIncreaseAndTheWholeQuantityForAnotherProduct) {
+  // 10 boxes in stock; a line of 5 leaves 5, then 4 more leave 1.
+  const LineSaveResult five = addLine(sale, kInvoice, entry(kCharger, 5, 100));
+  ASSERT_TRUE(five.saved);
+  ASSERT_TRUE(addLine(sale, kInvoice, entry(kCharger, 4, 100)).saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 1);
+  // 5 -> 7 needs 2 more: refused with 1 left; 5 -> 6 needs 1: accepted.
+  EXPECT_FALSE(editLine(sale, kInvoice, five.eunq, entry(kCharger, 7, 100)).saved);
+  EXPECT_EQ(messages().back(), "Phisical Stock not available");
+  ASSERT_TRUE(editLine(sale, kInvoice, five.eunq, entry(kCharger, 6, 100)).saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 0);
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kCharger}}, "qty"), 0);
+  // Changing the product checks the whole quantity of the new one (2 phones).
+  EXPECT_FALSE(editLine(sale, kInvoice, five.eunq, entry(kPhone, 3, 100)).saved);
+}
+
+TEST_F(LineSave, EditComparesQuantitiesInTheSameUnitAfterAUnitChange) {
+  // 1 box sold of 10, 9 left; the line is changed to 12 pieces, the same box.
+  const LineSaveResult box = addLine(sale, kInvoice, entry(kCharger, 9, 100));
+  ASSERT_TRUE(box.saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 1);
+  // 9 boxes -> 108 pieces is the same quantity: nothing more needed.
+  const LineSaveResult same = editLine(sale, kInvoice, box.eunq, entry(kCharger, 108, 100.0 / 12, kPcs));
+  EXPECT_TRUE(same.saved) << ::testing::PrintToString(messages());
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 1);
+  // 120 pieces is one box more than the line held: 1 box left, accepted;
+  // 121 pieces would be refused.
+  EXPECT_FALSE(editLine(sale, kInvoice, box.eunq, entry(kCharger, 121, 1, kPcs)).saved);
+  EXPECT_TRUE(editLine(sale, kInvoice, box.eunq, entry(kCharger, 120, 1, kPcs)).saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 0);
+}
+
+TEST_F(LineSave, ServiceLinesAndPurchasesMeetNoStockCheck) {
+  const auto before = stockState();
+  EXPECT_TRUE(addLine(sale, kInvoice, entry(kService, 50, 10)).saved);
+  EXPECT_EQ(stockState(), before);  // a service moves no stock
+  EXPECT_TRUE(addLine(purchase, kPurchase, entry(kCharger, 50, 10)).saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 60);
+}
+
+TEST_F(LineSave, TheLineHoldsItsFiguresAndTheTotalsRun) {
+  LineEntry e = entry(kCharger, 4, 250);
+  e.tdisctype = 1;
+  e.tdisc = 5;
+  e.schtype = 3;
+  e.sch = 2;
+  e.addcess = 7;
+  const LineSaveResult r = addLine(sale, kInvoice, e);
+  ASSERT_TRUE(r.saved);
+  EXPECT_EQ(totalsRuns, 1);
+  const auto line = inv::testing::onlyRow(session, "twsll", "eunq", r.eunq,
+                                          {"unq", "amt", "tdiscamt", "schamt", "addcess", "f_mgrp", "f_mbook", "qty"});
+  EXPECT_EQ(line[0].asText(), kInvoice);
+  EXPECT_DOUBLE_EQ(line[1].asNumber(), 1000);
+  EXPECT_DOUBLE_EQ(line[2].asNumber(), 50);
+  EXPECT_DOUBLE_EQ(line[3].asNumber(), 8);
+  EXPECT_DOUBLE_EQ(line[4].asNumber(), 7);
+  EXPECT_EQ(line[5].asText(), "002");
+  EXPECT_EQ(line[6].asText(), "S01");
+  EXPECT_DOUBLE_EQ(line[7].asNumber(), 4);
+  // The totals run wrote the header.
+  EXPECT_GT(number("twslh", {{"unq", kInvoice}}, "netamt"), 1000);
+}
+
+TEST_F(LineSave, AWarrantyLineHasTypeWAndNoAmount) {
+  LineEntry e = entry(kCharger, 2, 100);
+  e.warranty = true;
+  const LineSaveResult r = addLine(sale, kInvoice, e);
+  const auto line = inv::testing::onlyRow(session, "twsll", "eunq", r.eunq, {"ttype", "amt"});
+  EXPECT_EQ(line[0].asText(), "W");
+  EXPECT_DOUBLE_EQ(line[1].asNumber(), 0);
+}
+
+TEST_F(LineSave, AnUnpricedLineMakesAPriceRowDatedTodayThatTheNextLineFinds) {
+  LineEntry e = entry(kCharger, 1, 100);
+  e.netrate = 112;
+  const LineSaveResult r = addLine(sale, kInvoice, e);
+  ASSERT_EQ(r.priceRowMade, "000000001");
+  const auto row = inv::testing::onlyRow(session, "rate", "code", "000000001",
+                                         {"f_mprd", "f_mpack", "effdate", "svatpaid", "sv", "netsv", "f_mstcat"});
+  EXPECT_EQ(row[0].asText(), kCharger);
+  EXPECT_EQ(row[1].asText(), kPack);
+  EXPECT_EQ(row[2].asText(), testing::todayStored());
+  EXPECT_DOUBLE_EQ(row[3].asNumber(), 112);
+  EXPECT_DOUBLE_EQ(row[4].asNumber(), 12);
+  EXPECT_DOUBLE_EQ(row[5].asNumber(), 100);
+  EXPECT_EQ(row[6].asText(), "T12");
+  EXPECT_EQ(text("twsll", "eunq", r.eunq.c_str(), "f_mrate"), "000000001");
+  EXPECT_TRUE(addLine(sale, kInvoice, e).priceRowMade.empty());
+}
+
+TEST_F(LineSave, TheItemLimitIsToldWhenTheLastAllowedLineIsSaved) {
+  EXPECT_FALSE(saveLine(session, sale, kInvoice, entry(kCharger, 1, 1), LineMode::Add, "", generalLineRules(),
+                        handOffs, 2)
+                   .itemLimitReached);
+  const LineSaveResult second =
+      saveLine(session, sale, kInvoice, entry(kCharger, 1, 1), LineMode::Add, "", generalLineRules(), handOffs, 2);
+  EXPECT_TRUE(second.saved);
+  EXPECT_TRUE(second.itemLimitReached);
+  EXPECT_EQ(messages().back(), "Invoice Item Limit is Over");
+}
+
+TEST_F(LineSave, HalfASerialNeedsNoRowAndTwoAndAHalfNeedTwo) {
+  std::vector<int> asked;
+  handOffs.serials = [&](Session&, const inv::DocumentContext&, std::string_view, std::string_view, int n) {
+    asked.push_back(n);
+  };
+  ASSERT_TRUE(addLine(sale, kInvoice, entry(kPhone, 0.5, 100)).serialCapture);
+  ASSERT_TRUE(addLine(purchase, kPurchase, entry(kPhone, 2.5, 100)).serialCapture);
+  EXPECT_EQ(asked, (std::vector<int>{0, 2}));
+}
+
+TEST_F(LineSave, SerialMarksAreSetAndClearedAndThePickListFollowsThem) {
+  EXPECT_EQ(offeredSerials(session, "S01", kPhone).size(), 3u);  // A1, A2, B1 not sold
+  EXPECT_EQ(offeredSerials(session, "P02", kPhone).size(), 1u);  // only B1 not yet bought in
+  const LineSaveResult line = addLine(sale, kInvoice, entry(kPhone, 1, 5000));
+  const auto row = addSerialRow(session, sale, kInvoice, line.eunq, "000000001", 1);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(text("BATCH", "code", "000000001", "saleunq"), kInvoice);
+  std::vector<std::string> offered;
+  for (const auto& s : offeredSerials(session, "S01", kPhone)) offered.push_back(s.batch);
+  EXPECT_EQ(offered, (std::vector<std::string>{"A2", "B1"}));
+  // The row being changed is offered with the others.
+  EXPECT_EQ(offeredSerials(session, "S01", kPhone, "000000001").size(), 3u);
+  // A serial already sold cannot be picked again, by this seat or another.
+  EXPECT_FALSE(addSerialRow(session, sale, kInvoice, line.eunq, "000000001", 1));
+  EXPECT_EQ(messages().back(), "Serial No. not available, Please Check");
+  ASSERT_TRUE(deleteSerialRow(session, sale, *row));
+  EXPECT_EQ(text("BATCH", "code", "000000001", "saleunq"), "");
+  EXPECT_EQ(offeredSerials(session, "S01", kPhone).size(), 3u);
+}
+
+TEST_F(LineSave, SupplierNoteRowsAreStoredNegative) {
+  const inv::DocumentContext note = inv::routeDocument(session, inv::DocumentKind::PUR, "PCR", "incombill");
+  handOffs.totals = {};  // the notes' totals are their own screens'
+  LineEntry e = entry(kPhone, 1, 5000);
+  const LineSaveResult line = addLine(note, kNote, e);
+  ASSERT_TRUE(line.saved) << ::testing::PrintToString(messages());
+  const auto row = addSerialRow(session, note, kNote, line.eunq, "000000002", 1);
+  ASSERT_TRUE(row);
+  EXPECT_DOUBLE_EQ(number("tpurld", {{"erunq", *row}}, "qty"), -1);
+  // Going back to the supplier takes the unit out of stock.
+  EXPECT_DOUBLE_EQ(number("BATCH", {{"code", "000000002"}}, "qty"), 0);
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), 1);
+}
+
+TEST_F(LineSave, APurchaseSerialSoldSinceCannotBeDeletedOrChanged) {
+  const LineSaveResult bought = addLine(purchase, kPurchase, entry(kPhone, 1, 4000));
+  ASSERT_TRUE(bought.saved);
+  const auto in = addSerialRow(session, purchase, kPurchase, bought.eunq, "000000003", 1);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(text("BATCH", "code", "000000003", "purunq"), kPurchase);
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), 3);
+  const LineSaveResult sold = addLine(sale, kInvoice, entry(kPhone, 1, 5000));
+  ASSERT_TRUE(addSerialRow(session, sale, kInvoice, sold.eunq, "000000003", 1));
+  const auto before = stockState();
+  EXPECT_FALSE(deleteSerialRow(session, purchase, *in));
+  EXPECT_EQ(messages().back(), "Unable to Delete Entry, Linked with Sales");
+  EXPECT_FALSE(changeSerialRow(session, purchase, *in, "000000003", 1));
+  EXPECT_FALSE(deleteLine(session, purchase, bought.eunq, generalLineRules(), handOffs));
+  EXPECT_EQ(stockState(), before);
+  EXPECT_EQ(inv::testing::rowsWhere(session, "tpurld", "erunq", *in, {"erunq"}).size(), 1u);
+}
+
+TEST_F(LineSave, AnInvoiceOfOrdinaryAndSerialLinesMovesStockExactlyAndBackWhenDeleted) {
+  const auto start = stockState();
+  handOffs.serials = [&](Session& s, const inv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                         int n) {
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(addSerialRow(s, c, unq, eunq, "000000001", 1));
+    EXPECT_TRUE(addSerialRow(s, c, unq, eunq, "000000002", 0));  // 0 counts as 1
+  };
+  const LineSaveResult chargers = addLine(sale, kInvoice, entry(kCharger, 3, 100));
+  const LineSaveResult phones = addLine(sale, kInvoice, entry(kPhone, 2, 5000));
+  ASSERT_TRUE(chargers.saved && phones.saved) << ::testing::PrintToString(messages());
+  EXPECT_EQ(serialRows(session, sale, phones.eunq).size(), 2u);
+  // Product, branch, pack and pack-in-branch stock of both, and the serials.
+  for (const char* alias : {"tpkstk", "tbrstk"}) {
+    EXPECT_DOUBLE_EQ(number(alias, {{"f_mprd", kCharger}}, "qty"), 7) << alias;
+    EXPECT_DOUBLE_EQ(number(alias, {{"f_mprd", kPhone}}, "qty"), 0) << alias;
+  }
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kCharger}}, "qty"), 7);
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), 0);
+  EXPECT_DOUBLE_EQ(number("mprdp", {{"code", kCharger}}, "qty"), 7);
+  EXPECT_DOUBLE_EQ(number("mprdp", {{"code", kPhone}}, "qty"), 0);
+  for (const char* serial : {"000000001", "000000002"}) {
+    EXPECT_DOUBLE_EQ(number("BATCH", {{"code", serial}}, "qty"), 0);
+    EXPECT_EQ(text("BATCH", "code", serial, "saleunq"), kInvoice);
+  }
+  // The serial rows carry the header's identity.
+  EXPECT_EQ(text("twsld", "eunq", phones.eunq.c_str(), "f_mbook"), "S01");
+  EXPECT_EQ(text("twsld", "eunq", phones.eunq.c_str(), "f_mprd"), kPhone);
+  // Editing the chargers from 3 to 2 boxes gives one back.
+  ASSERT_TRUE(editLine(sale, kInvoice, chargers.eunq, entry(kCharger, 2, 100)).saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 8);
+
+  ASSERT_TRUE(deleteLine(session, sale, phones.eunq, generalLineRules(), handOffs));
+  ASSERT_TRUE(deleteLine(session, sale, chargers.eunq, generalLineRules(), handOffs));
+  EXPECT_EQ(stockState(), start);
+  EXPECT_TRUE(inv::testing::rowsWhere(session, "twsld", "unq", kInvoice, {"erunq"}).empty());
+  EXPECT_TRUE(inv::testing::rowsWhere(session, "twsll", "unq", kInvoice, {"eunq"}).empty());
+}
+
+}  // namespace
+}  // namespace orv::programs::lines
