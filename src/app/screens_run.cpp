@@ -17,6 +17,8 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/inv/invshowadd.h"
+#include "programs/inv/document_context.h"
 
 namespace orv::app {
 
@@ -240,6 +242,33 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     ScreenCatcher catcher(&menu, fallback, dir);
     controls::ScreenVerdict v = catcher.run([&] { menu.choose(e.menuid); });
     tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
+  }
+
+  // The document entry screen as the browser's Add opens it, on the first
+  // sales and purchase book and on the stock kinds.
+  for (const auto& [kind, letter, menuid] :
+       std::initializer_list<std::tuple<programs::inv::DocumentKind, const char*, const char*>>{
+           {programs::inv::DocumentKind::SLI, "S", "salinv"},
+           {programs::inv::DocumentKind::PUR, "P", "incombill"},
+           {programs::inv::DocumentKind::STI, "STI", "stkout"},
+           {programs::inv::DocumentKind::POB, "POB", "opstk"}}) {
+    std::string book = letter;
+    if (book.size() == 1) {
+      book.clear();
+      if (engine::Table* bk = shell.session.workspace().byAlias("bk"))
+        for (bk->goTop(); !bk->eof() && book.empty(); bk->skip())
+          if (programs::inv::isNumberedSalesBook(bk->trimmed("code")) == (letter[0] == 'S') &&
+              (programs::inv::isNumberedSalesBook(bk->trimmed("code")) ||
+               programs::inv::isNumberedPurchaseBook(bk->trimmed("code"))))
+            book = bk->trimmed("code");
+      if (book.empty()) continue;
+    }
+    ScreenCatcher catcher(&menu, "invshowadd", dir);
+    controls::ScreenVerdict v = catcher.run([&, kind = kind, menuid = menuid] {
+      const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, book, menuid);
+      forms::inv::openinvshowadd(shell, c, forms::inv::EntryHandOver{"......", true, true, ""});
+    });
+    tally.add(v, "document entry, " + book, catcher.notes_);
   }
 
   // Every master entry screen, as F2 in a drop-down list opens it.

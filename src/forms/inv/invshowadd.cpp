@@ -161,6 +161,7 @@ void invshowadd::build() {
   bn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
   psno = text(head, "psno", 110);
   date = text(head, "date", 95, controls::txt::Kind::Date);
+  date->setMaximumWidth(120);
   cscr = new QComboBox(head);
   cscr->setObjectName("cscr");
   cscr->addItems({"Credit", "Cash"});
@@ -276,7 +277,8 @@ void invshowadd::build() {
   put(label(head, "lblbdate", "Bill Date"), row, 2); put(bdate, row, 3);
   put(label(head, "lblbillamt", "Bill Amount"), row, 4); put(billamt, row, 5);
   put(label(head, "lblclbaltitle", "Cl. Bal."), row, 6); put(lblclbal, row, 7, 3);
-  g->setColumnStretch(3, 1);
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(5, 1);
 
   // ---- line list
   ilns = new controls::clist(this, "ilns");
