@@ -1,4 +1,5 @@
 #include "forms/inv/invshowadd.h"
+#include "forms/inv/invshowamtadd.h"
 
 #include <QApplication>
 #include <QDate>
@@ -1022,6 +1023,7 @@ void invshowadd::openLineScreen(bool add) {
   h.lineSaved = [this](const std::string& saved) {
     eunq = saved;
     refreshLines();
+    cmdcalc(true);
   };
   if (add) eunq = "xxx";
   const std::string name = pinv::lineScreenName(layout_.lineScreen);
@@ -1200,6 +1202,7 @@ void openinvshowadd(Shell& shell, const pinv::DocumentContext& context, const En
 void registerEntryScreens(Session& session) {
   DocumentScreens& screens = documentScreens(session);
   screens.invshowadd = &openinvshowadd;
+  registerAmountLineScreens(screens);
 
 }
 

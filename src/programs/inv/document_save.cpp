@@ -42,7 +42,7 @@ bool installationIn(const data::CompanyGlobals& g, std::initializer_list<const c
   return false;
 }
 
-void show(Session& session, const char* text, const char* title = "ORV:Error", MsgIcon icon = MsgIcon::Stop) {
+void show(Session& session, const std::string& text, const char* title = "ORV:Error", MsgIcon icon = MsgIcon::Stop) {
   session.ui().message(text, title, icon, MsgButtons::Ok);
 }
 
@@ -440,6 +440,104 @@ Proposal proposeNew(Session& session, const DocumentContext& c) {
     p.number = last->number + 1;
   }
   return p;
+}
+
+}  // namespace orv::programs::inv
+
+namespace orv::programs::inv {
+
+double taxAt(double base, double rate) { return engine::roundHalfAway(base * rate / 100, 2); }
+
+AmountLineResult saveAmountLine(Session& session, const DocumentContext& c, std::string_view unqIn,
+                                std::string_view eunqIn, const AmountLine& l, int itemLimit) {
+  AmountLineResult out;
+  const std::string unq = trimmed(unqIn);
+  std::string eunq = trimmed(eunqIn);
+  if (trimmed(l.category).empty()) {
+    show(session, "error in tax category ");
+    out.outcome = AmountLineOutcome::NoCategory;
+    return out;
+  }
+  if (engine::roundHalfAway(l.amt, 2) == 0) {
+    show(session, "Zero Amont Not Allowed");
+    out.outcome = AmountLineOutcome::ZeroAmount;
+    return out;
+  }
+  const bool purchase = !isSalesSide(c.kind);
+  Table& lines = requiredTable(session, c.invfll);
+  Values v = {{"f_mstcat", trimmed(l.category)}, {"amt", l.amt}, {"lstamt", l.lstamt}};
+  if (l.gst) {
+    v.emplace_back("plst", l.plst);
+    v.emplace_back("desa", l.desa.substr(0, 30));
+    v.emplace_back("hsncode", l.hsncode.substr(0, 10));
+  } else {
+    v.emplace_back("f_mgrp", trimmed(l.group));
+    v.emplace_back("tdisctype", 2);
+    v.emplace_back("tdisc", l.discount);
+    v.emplace_back("tdiscamt", l.discount);
+    v.emplace_back("ttype", "");
+    v.emplace_back("taxon", l.taxon);
+    v.emplace_back("cstamt", l.cstamt);
+    if (purchase) {
+      v.emplace_back("plst", l.plst);
+      v.emplace_back("pcst", l.pcst);
+    }
+  }
+  bool full = false;
+  {
+    std::optional<TableLock> lock;
+    try {
+      lock.emplace(session, lines);
+    } catch (const LockCancelled&) {
+      out.outcome = AmountLineOutcome::Cancelled;
+      return out;
+    }
+    if (eunq.empty()) {
+      const std::string order = lines.order();
+      const bool shown = lines.showDeleted();
+      lines.setOrder("");
+      lines.setShowDeleted(true);
+      long long high = 0;
+      for (lines.goTop(); !lines.eof(); lines.skip()) {
+        const std::string k = lines.trimmed("eunq");
+        if (!k.empty() && std::all_of(k.begin(), k.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+          high = std::max(high, std::atoll(k.c_str()));
+      }
+      lines.setShowDeleted(shown);
+      lines.setOrder(order);
+      if (high >= 999999999LL) {
+        full = true;
+      } else {
+        eunq = orv::strz(static_cast<double>(high + 1), 9);
+        Values row = {{"unq", unq}, {"eunq", eunq}, {"f_mbook", c.bkcode21}};
+        row.insert(row.end(), v.begin(), v.end());
+        lines.appendRecord(row);
+      }
+    } else {
+      bool found = false;
+      for (std::uint32_t r : findRows(lines, "eunq", eunq)) {
+        lines.go(r);
+        if (lines.trimmed("unq") != unq) continue;
+        lines.replace(v);
+        found = true;
+      }
+      if (!found) out.outcome = AmountLineOutcome::NotFound;
+    }
+    lines.flush();
+  }
+  if (full) {
+    show(session, ("No more line keys: " + c.invfll + " is full").c_str());
+    out.outcome = AmountLineOutcome::KeysFull;
+    return out;
+  }
+  if (out.outcome != AmountLineOutcome::Saved) return out;
+  out.eunq = eunq;
+  if (trimmed(eunqIn).empty() && itemLimit > 0 &&
+      findRows(lines, "unq", unq).size() >= static_cast<std::size_t>(itemLimit)) {
+    show(session, "Invoice Item Limit is Over", "ORV::Info", MsgIcon::Exclamation);
+    out.itemLimitReached = true;
+  }
+  return out;
 }
 
 }  // namespace orv::programs::inv

@@ -117,3 +117,44 @@ struct Proposal {
 Proposal proposeNew(Session& session, const DocumentContext& context);
 
 }  // namespace orv::programs::inv
+
+namespace orv::programs::inv {
+
+// ---- Amount lines (books that keep each line as an amount under a tax
+// category: `invshowamtadd` and, with `gst`, `invshowprdrevadd`)
+
+struct AmountLine {
+  bool gst = false;          // the GST amount line screen's fields
+  std::string category;      // f_mstcat
+  double amt = 0, lstamt = 0;
+  // amount line screen only
+  std::string group;         // f_mgrp
+  double discount = 0, taxon = 0, cstamt = 0;
+  // rates: `plst` and `pcst` (purchase documents; the GST screen writes
+  // its hidden rate into `plst` in every book)
+  double plst = 0, pcst = 0;
+  // GST amount line screen only
+  std::string desa, hsncode;
+};
+
+enum class AmountLineOutcome { Saved, NoCategory, ZeroAmount, KeysFull, Cancelled, NotFound };
+struct AmountLineResult {
+  AmountLineOutcome outcome = AmountLineOutcome::Saved;
+  std::string eunq;
+  bool itemLimitReached = false;
+};
+
+// Saves an amount line of document `unq`: `eunq` blank adds one (the key
+// the highest of the whole line table, rows marked deleted counted, + 1,
+// drawn and the row inserted under the line table's lock). Shows "error in
+// tax category " or "Zero Amont Not Allowed" (title "ORV:Error") and
+// writes nothing; after an add that brings the document's lines to
+// `itemLimit` (not 0) shows "Invoice Item Limit is Over" ("ORV::Info").
+// The document totals are the caller's next step.
+AmountLineResult saveAmountLine(Session& session, const DocumentContext& context, std::string_view unq,
+                                std::string_view eunq, const AmountLine& line, int itemLimit);
+
+// Tax on an amount at a rate, to the paisa.
+double taxAt(double base, double rate);
+
+}  // namespace orv::programs::inv
