@@ -129,19 +129,23 @@ struct Company {
   }
 };
 
+// The argument is how often the invoice was posted before: each posting
+// leaves its earlier rows marked deleted (until the ledger is packed), and
+// the seek on the document's key passes over them. An invoice entered line
+// by line is posted once a line, so 50 is the ordinary case.
 void BM_PostGstInvoiceOf50Lines(benchmark::State& state) {
   Company company;
   const orv::programs::inv::DocumentContext context =
       orv::programs::inv::routeDocument(company.session, orv::programs::inv::DocumentKind::SLI, "S01");
-  // The first posting writes the rows; every measured one replaces them.
-  if (!orv::programs::posting::farepl(company.session, context, "000001", "SLI").posted())
-    state.SkipWithError("the invoice was not posted");
+  for (long i = 0; i < state.range(0); ++i)
+    if (!orv::programs::posting::farepl(company.session, context, "000001", "SLI").posted())
+      state.SkipWithError("the invoice was not posted");
   for (auto _ : state) {
     auto result = orv::programs::posting::farepl(company.session, context, "000001", "SLI");
     benchmark::DoNotOptimize(result);
   }
 }
-BENCHMARK(BM_PostGstInvoiceOf50Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostGstInvoiceOf50Lines)->Arg(1)->Arg(50)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/inv/document_screens.h"
+#include "forms/inv/invshow_log.h"
 #include "forms/inv/invshowadd.h"
 #include "programs/inv/document_context.h"
 
@@ -244,6 +246,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
   }
 
+<<<<<<< HEAD
   // The document entry screen as the browser's Add opens it, on the first
   // sales and purchase book and on the stock kinds.
   for (const auto& [kind, letter, menuid] :
@@ -269,6 +272,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       forms::inv::openinvshowadd(shell, c, forms::inv::EntryHandOver{"......", true, true, ""});
     });
     tally.add(v, "document entry, " + book, catcher.notes_);
+  }
+
+  // The document browser's log viewer (opened from the browser, not the menu).
+  {
+    ScreenCatcher catcher(&menu, "invshow_log", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::inv::invshow_log viewer(shell, "salinv", "S01", "000001");
+      forms::inv::runScreen(shell.session, viewer, controls::ScreenSize::Fixed);
+    });
+    tally.add(v, "transaction log viewer", catcher.notes_);
   }
 
   // Every master entry screen, as F2 in a drop-down list opens it.

@@ -385,6 +385,8 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
     shareOne(p, true, static_cast<gid_t>(gid));
   }
   shareInstallationFolder((fs::path(dir) / "controls").string(), gid);
+  // The templates just copied keep their source's mode until shared.
+  shareInstallationFolder((fs::path(dir) / "formats").string(), gid);
   std::error_code iniEc;
   if (fs::exists(fs::path(dir) / "orv.ini", iniEc)) shareOne(fs::path(dir) / "orv.ini", false, static_cast<gid_t>(gid));
 }

@@ -413,7 +413,7 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
     } else {
       mode_t mask = ::umask(0);
       ::umask(mask);
-      mode = 0666 & ~mask;
+      mode = static_cast<mode_t>(newFileMode_ ? newFileMode_ & 0666 : 0666) & ~mask;
     }
     ::fchmod(fd, mode);
   }

@@ -90,6 +90,11 @@ class CdxFile {
 
   const std::string& path() const { return path_; }
 
+  // The mode (less the umask) a first snapshot's file gets when no index
+  // file is there to keep the mode of; 0 = 0666. The table code gives its
+  // table file's mode, so a group-shared table gets a group-shared index.
+  void setNewFileMode(unsigned mode) { newFileMode_ = mode; }
+
   // Reads and checks the file at path(). std::nullopt when it is missing,
   // not ours, of another format version, truncated or damaged, or made for
   // more than `tableRecordCount` records (problem() says which, naming the
@@ -146,6 +151,7 @@ class CdxFile {
   std::uint64_t logStart_ = 0;
   std::uint64_t logRead_ = 0;  // absolute offset of the next entry to read
   int appendFd_ = -1;          // file appended to (may differ from fd_)
+  unsigned newFileMode_ = 0;
 
   void unbind();
   bool openForAppend();

@@ -91,10 +91,22 @@ std::optional<double> readNumber(std::string_view text) {
     if (exponentDigits == 0) return std::nullopt;
   }
   if (i != n) return std::nullopt;
-  std::string plain(text.substr(text[0] == '+' || text[0] == '-' ? 1 : 0));
-  if (plain[0] == '.') plain.insert(0, "0");
+  // from_chars takes no sign of ours and wants a digit before the point;
+  // no allocation, since every number field read passes here.
+  std::string_view body = text.substr(text[0] == '+' || text[0] == '-' ? 1 : 0);
   double out = 0;
-  auto res = std::from_chars(plain.data(), plain.data() + plain.size(), out);
+  std::from_chars_result res{};
+  char buf[80];
+  if (body[0] == '.' && body.size() < sizeof buf) {
+    buf[0] = '0';
+    std::memcpy(buf + 1, body.data(), body.size());
+    res = std::from_chars(buf, buf + body.size() + 1, out);
+  } else if (body[0] == '.') {
+    std::string plain = "0" + std::string(body);
+    res = std::from_chars(plain.data(), plain.data() + plain.size(), out);
+  } else {
+    res = std::from_chars(body.data(), body.data() + body.size(), out);
+  }
   if (res.ec != std::errc() || !std::isfinite(out)) return std::nullopt;
   if (out == 0) return 0.0;
   return negative ? -out : out;

@@ -784,11 +784,10 @@ struct FolderLock {
   explicit FolderLock(const std::string& file) {
     fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw FileError(file + ": cannot open its folder: " + std::strerror(errno));
-    while (::flock(fd, LOCK_EX) != 0)
-      if (errno != EINTR) {
-        ::close(fd);
-        throw FileError(file + ": cannot lock its folder: " + std::strerror(errno));
-      }
+    // A file system without folder locks still gets the table put in place
+    // without replacing (below); only the memo pairing is then unguarded.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
   }
   ~FolderLock() { ::close(fd); }
 };
@@ -815,6 +814,13 @@ bool createFile(const std::string& target, const std::vector<Field>& fields, Tab
   int rc = replace ? ::rename(temp.c_str(), target.c_str())
                    : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   int e = errno;
+  if (!replace && rc != 0 && e == EINVAL) {
+    // No rename-without-replacing here: a hard link fails the same way
+    // when the name exists.
+    rc = ::link(temp.c_str(), target.c_str());
+    e = errno;
+    if (rc == 0) ::unlink(temp.c_str());
+  }
   if (rc != 0) {
     ::unlink(temp.c_str());
     if (!replace && e == EEXIST) return false;  // a writer that takes no folder lock
@@ -1543,6 +1549,12 @@ void Table::copyTo(const std::string& path, bool withDeleted) {
   t.header.codePageMark = d.header.codePageMark;
   t.codePage = d.codePage;
   t.fixed[29] = d.header.codePageMark;
+  if (t.codePage != CodePage::Utf8) {
+    t.writeAt(29, &t.fixed[29], 1);  // on disk even when no row follows
+    struct stat st {};
+    ::fstat(t.fd, &st);
+    writeCodePageFile(t.path, t.codePage, st.st_mode & 0666);
+  }
   bool shown = d.showDeleted;
   d.showDeleted = withDeleted;
   std::uint32_t keep = d.recno;

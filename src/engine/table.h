@@ -54,6 +54,8 @@ class Table;
 class Record {
  public:
   std::uint32_t recno() const { return recno_; }
+  // Marked deleted ('*'); a flag byte that is neither '*' nor blank is
+  // damage, counted in the table's warnings() and read as deleted.
   bool deleted() const;
   // The field's text as stored (fixed width, blank padded; decoded to UTF-8
   // for tables in a Windows code page), and without trailing blanks.
@@ -118,8 +120,10 @@ class Table {
   // segment by segment; backslashes separate folders; a drive letter is
   // ignored. Throws FileError for a missing or damaged file, InUseError when
   // the mode conflicts with another opener (any process, this one included).
-  // A record count larger than the file holds opens with the rows really
-  // present and a warning in warnings().
+  // A header whose lengths disagree with the file (a record count larger
+  // than the file holds, a header or record length that does not fit it)
+  // opens read-only, with the rows really present and a warning in
+  // warnings() naming the file and the reason (see writable()).
   static std::unique_ptr<Table> open(const std::string& path,
                                      OpenMode mode = OpenMode::Shared);
 
@@ -207,7 +211,10 @@ class Table {
   // Sets fields of the current record. Text is cut at the width (never
   // splitting a UTF-8 character); a number is rounded to the field's
   // decimals and refused with ValueError (naming table, field and value)
-  // when it does not fit; dates take "yyyymmdd" or blank. Several fields at
+  // when it does not fit, and so is text (or a memo) holding a character
+  // the table's code page cannot store; dates take "yyyymmdd" or blank,
+  // date-times "yyyymmddhhmmss". A table that is not writable() refuses
+  // with FileError. Several fields at
   // once are written as one record write.
   void replace(std::string_view field, const Value& value);
   void replace(const std::vector<std::pair<std::string, Value>>& values);
@@ -220,6 +227,8 @@ class Table {
   // Table in between runs under it. Other seats' appends and reads of
   // changed rows wait meanwhile: keep the batch to the writes, never across
   // a message or question. Nests; cursors and exclusive use need no lock.
+  // Another Table object on the same file must not be read by this thread
+  // while the batch runs: its reads of others' changes wait for the lock.
   class BatchAppend {
    public:
     explicit BatchAppend(Table& table);

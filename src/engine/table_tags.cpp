@@ -202,6 +202,8 @@ void Table::Impl::tagsAfterOpen() {
     std::string cdxPath = companionPath(path, ".cdx");
     tags->logChanges = resolvePath(cdxPath).has_value();
     tags->cdx = std::make_unique<CdxFile>(cdxPath);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) tags->cdx->setNewFileMode(st.st_mode & 0666);
   }
 }
 

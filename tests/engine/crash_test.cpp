@@ -157,6 +157,7 @@ TEST(KilledSeat, PackKeepsTheFileModeAndNewTablesTakeTheModeGiven) {
   std::string path = tmp / "shared.dbf";
   {
     auto t = Table::create(path, {{"code", 'C', 4, 0}, {"note", 'M', 10, 0}}, TableLayout::FoxPro, 0660);
+    t->defineTags(codeTag());
     t->appendRecord({{"code", "A"}});
     t->appendRecord({{"code", "B"}});
     t->go(1);
@@ -164,7 +165,7 @@ TEST(KilledSeat, PackKeepsTheFileModeAndNewTablesTakeTheModeGiven) {
     t->pack();
   }
   ::umask(mask);
-  for (const char* name : {"shared.dbf", "shared.fpt", "shared.cpg"}) {
+  for (const char* name : {"shared.dbf", "shared.fpt", "shared.cpg", "shared.cdx"}) {
     struct stat st {};
     ASSERT_EQ(::stat((tmp / name).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & 0777, 0640u) << name << ": 0660 less the umask 022";

@@ -241,10 +241,11 @@ TEST(CodePages, DosAndWindowsTablesDecodeAndRefuseWhatTheyCannotHold) {
     std::string stored;   // bytes in the table
     std::string decoded;  // UTF-8
     const char* refused;  // a text the code page cannot hold
+    const char* cpg;      // the code page as other readers name it
   } cases[] = {
-      {0x01, "Caf\x82 \x9B", "Café ¢", "€"},   // 437
-      {0x02, "Caf\x82 \x9B", "Café ø", "€"},   // 850
-      {0x03, "\x80 5", "€ 5", "₹"},            // 1252
+      {0x01, "Caf\x82 \x9B", "Café ¢", "€", "437"},   // 437
+      {0x02, "Caf\x82 \x9B", "Café ø", "€", "850"},   // 850
+      {0x03, "\x80 5", "€ 5", "₹", "1252"},            // 1252
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mark));
@@ -271,6 +272,11 @@ TEST(CodePages, DosAndWindowsTablesDecodeAndRefuseWhatTheyCannotHold) {
       }
     }
     EXPECT_EQ(t->trimmed("name"), c.decoded);
+    // A copy keeps the code page, in its header and in its .cpg.
+    t->copyTo(tmp / "copy.dbf");
+    EXPECT_EQ(static_cast<std::uint8_t>(readFile(tmp / "copy.dbf")[29]), c.mark);
+    EXPECT_EQ(readFile(tmp / "copy.cpg"), c.cpg);
+    EXPECT_EQ(Table::open(tmp / "copy.dbf")->trimmed("name"), c.decoded);
   }
 }
 

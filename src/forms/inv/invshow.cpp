@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/invprint.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -178,11 +180,13 @@ void invshow::build() {
   head->addWidget(lblbdate, r, 6);
   head->addWidget(txtbdate, r, 7);
   ++r;
-  head->addWidget(label(this, "lbllr", "L.R."), r, 0);
+  lbllr = label(this, "lbllr", "L.R.");
+  head->addWidget(lbllr, r, 0);
   head->addWidget(txtlr, r, 1);
   head->addWidget(lblewaybn, r, 2);
   head->addWidget(txtewaybn, r, 3);
-  head->addWidget(label(this, "lblgenew", "Generate Eway BIll"), r, 4);
+  lblgenew = label(this, "lblgenew", "Generate Eway BIll");
+  head->addWidget(lblgenew, r, 4);
   head->addWidget(txtgenew, r, 5);
   head->addWidget(lblbillamt, r, 6);
   head->addWidget(txtbillamt, r, 7);
@@ -231,6 +235,7 @@ void invshow::build() {
   pages->addTab(pgitems, "Item Info.");
 
   pgamount = new QWidget(pages);
+  pgamount->setVisible(false);
   pgamount->setObjectName("pgamount");
   lstamount = new controls::clist(pgamount, "lstamount");
   (new QVBoxLayout(pgamount))->addWidget(lstamount);
@@ -451,7 +456,7 @@ void invshow::build() {
   middle->addWidget(pages, 3);
   middle->addWidget(sidepages, 2);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 4, 6, 4);
+  layout->setContentsMargins(6, 4, 16, 4);  // room for the boxes' setup buttons on the right
   layout->setSpacing(4);
   layout->addLayout(top);
   layout->addLayout(head);
@@ -561,14 +566,16 @@ void invshow::initcall() {
     pages->removeTab(amountAt);
     pages->insertTab(0, pgitems, "Item Info.");
   }
+  // The list page that is not in the frame stays out of sight.
+  (amountWise ? pgitems : pgamount)->setVisible(false);
   pages->setCurrentIndex(0);
   lblgstin->setVisible(true);
   txtgstin->setVisible(true);
   cmdsalecerti->setVisible(ctx_.book.bktype == 4 && ctx_.kind == DocumentKind::SLI);
-  cmdsalecerti->setEnabled(cmdsalecerti->isVisible());
+  cmdsalecerti->setEnabled(!cmdsalecerti->isHidden());
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
   cmdconv->setVisible(challans || ctx_.kind == DocumentKind::SLI);
-  cmdconv->setEnabled(cmdconv->isVisible());
+  cmdconv->setEnabled(!cmdconv->isHidden());
   cmdconv->setText(ctx_.kind == DocumentKind::SLI ? "GoTo Challan" : "Conv. To Inv");
 }
 
@@ -588,6 +595,7 @@ void invshow::refreshBrowser() {
     salesfooter->setVisible(sales);
     purchasefooter->setVisible(purchase);
     txtlr->setVisible(sales || purchase);
+    lbllr->setVisible(sales || purchase);
   };
   entrytaxbox->setVisible(false);
   if (pinv::isNumberedSalesBook(book)) {
@@ -723,6 +731,8 @@ void invshow::valfill() {
   } else {
     lblinst->setVisible(false);
   }
+  lblgenew->setVisible(salesKinds);
+  txtgenew->setVisible(salesKinds);
   lblewaybn->setVisible(salesKinds);
   txtewaybn->setVisible(salesKinds);
   set(txtewaybn, text("ewaybn"));
@@ -737,7 +747,7 @@ void invshow::valfill() {
   set(txtdamt, rec ? amount(num("discp")) : "");
   const bool challans = kind == DocumentKind::SIP || kind == DocumentKind::SJC;
   if (rec) {
-    txtfinddate->setValue(engine::Value(text("date")));
+    txtfinddate->setValue(engine::Value::date(text("date")));
     set(txtfindno, trimmed(challans ? rec->text("psno") : rec->text("bn")));
   }
   cmdprint->setEnabled(false);
@@ -832,10 +842,20 @@ void invshow::valfill() {
       const auto l = pinv::findRows(lines, "eunq", lineKeys_.front());
       if (!l.empty()) {
         lines.go(l.front());
-        const std::string from = lines.trimmed("bnunq");
+        // The link is the challan line's key, or the challan's own key
+        // when the whole challan was converted.
+        std::string from = lines.trimmed("bnunq");
+        if (engine::Table* cl = pinv::optionalTable(session, "topenl"); cl != nullptr && from.size() > 6) {
+          const auto l2 = pinv::findRows(*cl, "eunq", from);
+          from.clear();
+          if (!l2.empty()) {
+            cl->go(l2.front());
+            from = cl->trimmed("unq");
+          }
+        }
         engine::Table* ch = pinv::optionalTable(session, "topenh");
         if (ch != nullptr && !from.empty()) {
-          const auto c = pinv::findRows(*ch, "unq", from.substr(0, std::min<std::size_t>(6, from.size())));
+          const auto c = pinv::findRows(*ch, "unq", from);
           if (!c.empty()) {
             ch->go(c.front());
             pono = ch->number("pono") != 0 ? TN(ch->number("pono"), 6, 0) : "";
@@ -857,7 +877,7 @@ void invshow::setList(controls::clist* list, const std::vector<std::string>& hea
   for (const auto& row : rows) {
     std::vector<std::pair<std::string, engine::Value>> values;
     for (std::size_t i = 0; i < row.size() && i < fields.size(); ++i)
-      values.emplace_back(fields[i].name, engine::Value(row[i]));
+      values.emplace_back(fields[i].name, engine::Value(trimmed(row[i])));
     cursor.appendRecord(values);
   }
   std::string joined;
@@ -1159,7 +1179,8 @@ void invshow::prev() { moveTo(pos_ == 0 || pos_ >= list_.size() ? (pos_ >= list_
 void invshow::next() { moveTo(pos_ + 1); }
 
 bool invshow::findDate() {
-  const auto at = pinv::findByDate(list_, txtfinddate->value().isText() ? txtfinddate->value().asText() : "");
+  const engine::Value v = txtfinddate->value();
+  const auto at = pinv::findByDate(list_, v.isText() || v.isDate() ? trimmed(v.asText()) : std::string());
   if (!at) {
     shell_.session.ui().message("Date Not Found", "ORV:Error", MsgIcon::None, MsgButtons::Ok);
     return false;
@@ -1215,10 +1236,10 @@ void invshow::add() {
 pinv::ShownDocument invshow::shownDocument() const {
   pinv::ShownDocument s;
   s.bookName = ctx_.book.name;
-  s.numberCaption = lblbillno->text() == "PO NO" && lblbillno->isVisible() ? "PO NO" : "Invoice No.";
+  s.numberCaption = lblbillno->text() == "PO NO" && !lblbillno->isHidden() ? "PO NO" : "Invoice No.";
   s.number = txtbn->text().toStdString();
   s.party = txtparty->text().toStdString();
-  if (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::PUR) s.outOfState = lbloutst->isVisible() || [&] {
+  if (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::PUR) s.outOfState = [&] {
       engine::Table* h = pinv::optionalTable(shell_.session, ctx_.invflh);
       if (h == nullptr) return false;
       const auto r = pinv::findRows(*h, "unq", invunq_);
@@ -1369,7 +1390,7 @@ void invshow::print() {
 }
 
 void invshow::ledgerToggle() {
-  const bool show = !ledgerbox->isVisible();
+  const bool show = ledgerbox->isHidden();
   ledgerbox->setVisible(show);
   if (!show) return;
   cmbaccount->source = [](Session& s) {
@@ -1395,16 +1416,21 @@ void invshow::ledgerToggle() {
     }
   }
   cmbaccount->setSeleval(party);
-  if (txtledfrom->value().isText() && trimmed(txtledfrom->value().asText()).empty())
-    txtledfrom->setValue(engine::Value(shell_.company.dtbegfyr));
-  if (txtledto->value().isText() && trimmed(txtledto->value().asText()).empty())
-    txtledto->setValue(engine::Value(shell_.company.dtendfyr));
+  // The period starts as the financial year and is kept while the browser is open.
+  if (!ledgerPeriodSet_) {
+    txtledfrom->setValue(engine::Value::date(shell_.company.dtbegfyr));
+    txtledto->setValue(engine::Value::date(shell_.company.dtendfyr));
+    ledgerPeriodSet_ = true;
+  }
   ledgerView();
   txtledfrom->setFocus();
 }
 
 void invshow::ledgerView() {
-  auto dateOf = [](const controls::txt* t) { return t->value().isText() ? t->value().asText() : std::string(); };
+  auto dateOf = [](const controls::txt* t) {
+    const engine::Value v = t->value();
+    return v.isText() || v.isDate() ? trimmed(v.asText()) : std::string();
+  };
   const pinv::LedgerView v = pinv::accountLedger(shell_.session, cmbaccount->seleval(), shell_.session.globals().branchcode,
                                                  dateOf(txtledfrom), dateOf(txtledto));
   txtopening->setText(QString::fromStdString(pinv::balanceText(v.opening, 12)));
@@ -1435,11 +1461,22 @@ void invshow::totalTranView() {
   setList(lsttran, {"Name", "Purchase", "Sale"}, "200,150,150", rows);
 }
 
-void invshow::lineInfoToggle() { lineinfo->setVisible(!lineinfo->isVisible()); }
+void invshow::lineInfoToggle() { lineinfo->setVisible(lineinfo->isHidden()); }
 
 void invshow::exitScreen() {
   // The snapshot and its list go with the screen.
   reject();
+}
+
+// The boxes' setup buttons follow their boxes once the layout has placed
+// them (they are placed when a box is first shown, before the layout of a
+// maximised window settles).
+void invshow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  QTimer::singleShot(0, this, [this] {
+    for (controls::txt* t : findChildren<controls::txt*>())
+      if (t->isVisible()) t->setupButton()->placeAgainst(t);
+  });
 }
 
 // ---- keys
@@ -1508,6 +1545,22 @@ void runScreen(Session& session, QDialog& screen, controls::ScreenSize size) {
 void registerDocumentScreens(Session& session) {
   DocumentScreens& screens = documentScreens(session);
   screens.invshow = &openinvshow;
+  // Print of a sales-side document: the invoice printing screen on the
+  // browser's own family.
+  screens.print = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {
+    InvoicePrintHandover h;
+    h.bkcode21 = c.bkcode21;
+    h.unq21 = unq21;
+    h.bksub21 = c.bksub;
+    h.family = {c.invflh, c.invfll, c.invflld, c.invflh2};
+    programs::print::DispatchInput in;
+    in.bookCode = c.bkcode21;
+    in.bookType = c.bkType >= 1 && c.bkType <= 5 ? static_cast<programs::print::BookType>(c.bkType)
+                                                 : programs::print::BookType::None;
+    in.INVINEXCL = shell.company.INVINEXCL;
+    in.instsrno1 = shell.company.instsrno1;
+    printFromBrowser(shell, h, in);
+  };
 }
 
 }  // namespace orv::forms::inv

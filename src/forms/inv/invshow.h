@@ -82,7 +82,8 @@ class invshow : public QDialog {
 
   // ---- controls
   controls::lbl *lblhead, *lblbook, *lbloutst, *lblinst, *lblno, *lblchno, *lblbillno, *lblbdate, *lblbillamt,
-      *lblgstin, *lblewaybn, *lblreg, *lbltaxsgst, *lbltaxcgst, *lbltaxigst;
+      *lblgstin, *lblewaybn, *lblreg, *lbltaxsgst, *lbltaxcgst, *lbltaxigst,
+      *lbllr, *lblgenew;
   controls::txt *txtbn, *txtdate, *txtcscr, *txtchno, *txtparty, *txtcrday, *txtduedate, *txtaddr, *txtphone,
       *txtgstin, *txtagent, *txtthrough, *txtbillno, *txtbdate, *txtbillamt, *txtlr, *txtewaybn, *txtgenew,
       *txtrecno, *txtcashrec, *txtamt, *txtdamt, *txtsgst, *txtcgst, *txtigst, *txtitemtotal;
@@ -104,6 +105,7 @@ class invshow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -131,6 +133,7 @@ class invshow : public QDialog {
   std::vector<std::string> lineKeys_;  // item list rows' line keys
   int bussType_ = 0;
   bool contraShown_ = false;
+  bool ledgerPeriodSet_ = false;
 };
 
 // Opens the browser on `context` modally (the book selection and the main

@@ -1,10 +1,12 @@
 #include "programs/inv/document_delete.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "data/company_globals.h"
+#include "data/fileload.h"
 #include "engine/error.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -121,7 +123,29 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
   Table* ledger = optionalTable(session, "lgr");
   Table* bills = optionalTable(session, "olgr");
   Table* cash = optionalTable(session, "tcbl");
-  Table* pieces = invoice ? optionalTable(session, "twsl1") : nullptr;
+  // The piece weights of a weight-trade invoice live in a table the company
+  // opening leaves closed: it is opened here for the delete and closed after.
+  const bool weightTrade = invoice && context.bkType == static_cast<int>(BookType::Fmcg);
+  Table* pieces = weightTrade ? optionalTable(session, "twsl1") : nullptr;
+  struct OpenedHere {
+    Session& session;
+    bool opened = false;
+    ~OpenedHere() {
+      if (opened) session.workspace().close("twsl1");
+    }
+  } piecesOpened{session};
+  if (weightTrade && pieces == nullptr) {
+    const data::CompanyGlobals& g = data::companyGlobals(session);
+    const auto it = g.tables.find("twsl1");
+    const std::string path = it != g.tables.end() ? it->second : data::companyTableFile(g, "twsl1");
+    if (std::filesystem::exists(path)) {
+      const int current = session.workspace().current();
+      session.workspace().open(path, "twsl1");
+      session.workspace().select(current);
+      piecesOpened.opened = true;
+      pieces = optionalTable(session, "twsl1");
+    }
+  }
   Table* instalments = invoice ? optionalTable(session, context.insFlhi) : nullptr;
   Table* instalmentRows = invoice ? optionalTable(session, context.insFlh3) : nullptr;
   // An invoice may have been made from challans or from job cards; which
@@ -213,8 +237,7 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
       if (consignee != nullptr && (invoice || kind == DocumentKind::SIP)) deleteRows(*consignee, "unq", unq);
       if (ledger != nullptr) deleteRows(*ledger, "pstunq", ledgerKey);
       if (cash != nullptr) deleteRows(*cash, "pstunq", ledgerKey);
-      if (invoice && context.bkType == static_cast<int>(BookType::Fmcg) && pieces != nullptr)
-        deleteRows(*pieces, "unq", unq);
+      if (pieces != nullptr) deleteRows(*pieces, "unq", unq);
       if (invoice && source.header != nullptr) {
         for (std::uint32_t r : findRows(*source.header, "bunq", unq)) {
           source.header->go(r);
@@ -231,7 +254,7 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
       }
       if (instalments != nullptr) deleteRows(*instalments, "unq", ledgerKey);
       if (instalmentRows != nullptr) deleteRows(*instalmentRows, "unq", ledgerKey);
-      for (Table* t : {&header, &lines, details, summary, hsn, consignee, ledger, bills, cash})
+      for (Table* t : {&header, &lines, details, summary, hsn, consignee, ledger, bills, cash, pieces})
         if (t != nullptr) t->flush();
     }
   }

@@ -9,50 +9,27 @@
 #include "engine/workspace.h"
 #include "lib/locks.h"
 #include "lib/values.h"
+#include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
 namespace {
 
 using engine::Table;
 using engine::Value;
+using detail::KeepPlace;
 
-Table& cashBook(Session& session) {
-  Table* t = session.workspace().byAlias("tcbl");
-  if (t == nullptr) throw engine::UsageError("table tcbl is not open");
-  return *t;
-}
+Table& cashBook(Session& session) { return detail::openTable(session, "tcbl"); }
 
 bool allDigits(std::string_view key) {
   return key.size() == 6 && std::all_of(key.begin(), key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
-
-// Restores order, deleted-row visibility and record at the end of a scope.
-class KeepPlace {
- public:
-  explicit KeepPlace(Table& t) : t_(t), order_(t.order()), recno_(t.recno()), deleted_(t.showDeleted()) {}
-  ~KeepPlace() {
-    t_.setShowDeleted(deleted_);
-    t_.setOrder(order_);
-    if (recno_ >= 1 && recno_ <= t_.recordCount()) t_.go(recno_);
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  Table& t_;
-  std::string order_;
-  std::uint32_t recno_;
-  bool deleted_;
-};
 
 }  // namespace
 
 std::string nextVoucherKey(Table& tcbl) {
   KeepPlace keep(tcbl);
   tcbl.setShowDeleted(true);
-  const std::vector<std::string> tags = tcbl.tagNames();
-  const bool tagged = std::any_of(tags.begin(), tags.end(),
-                                  [](const std::string& n) { return engine::equalsIgnoreCase(n, "unq"); });
+  const bool tagged = detail::hasTag(tcbl, "unq");
   long highest = 0;
   if (tagged) {
     // Digits sort after the blank that begins the keys of posted rows, so

@@ -8,66 +8,22 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "programs/posting/posting_keys.h"
+#include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
 namespace {
 
 using engine::Record;
 using engine::Table;
+using detail::eachWith;
+using detail::hasTag;
+using detail::KeepPlace;
 
-Table& open(Session& session, std::string_view alias) {
-  Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr) throw engine::UsageError("posting: table " + std::string(alias) + " is not open");
-  return *t;
-}
-
-class KeepPlace {
- public:
-  explicit KeepPlace(Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
-  ~KeepPlace() {
-    t_.setOrder(order_);
-    if (recno_ >= 1 && recno_ <= t_.recordCount()) t_.go(recno_);
-    else t_.goBottom(), t_.skip();
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  Table& t_;
-  std::string order_;
-  std::uint32_t recno_;
-};
-
-bool hasTag(const Table& t, std::string_view tag) {
-  for (const std::string& name : t.tagNames())
-    if (engine::equalsIgnoreCase(name, tag)) return true;
-  return false;
-}
-
-// Visits the visible rows whose `field` (trimmed) is `value`: a seek on the
-// tag of that name when the table has one, a scan otherwise. `visit`
-// returns false to stop.
-void eachWith(Table& t, std::string_view field, std::string_view value,
-              const std::function<bool(const Record&)>& visit) {
-  const std::string_view wanted = engine::trim(value);
-  if (wanted.empty()) return;
-  KeepPlace keep(t);
-  if (hasTag(t, field)) {
-    t.setOrder(field);
-    const int index = t.fieldIndex(field);
-    const auto width = static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(index)].width);
-    if (!t.seek(engine::fitText(wanted, width), engine::CompareMode::Exact)) return;
-    for (; !t.eof() && engine::trim(t.record().text(field)) == wanted; t.skip())
-      if (!visit(t.record())) return;
-    return;
-  }
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    if (engine::trim(t.record().text(field)) == wanted && !visit(t.record())) return;
-}
-
+// Calls `use` with the first visible row whose `field` is `value`; false
+// when none. Leaves the table on its order and record.
 bool firstWith(Table& t, std::string_view field, std::string_view value,
                const std::function<void(const Record&)>& use) {
+  KeepPlace keep(t);
   bool found = false;
   eachWith(t, field, value, [&](const Record& r) {
     use(r);
@@ -210,7 +166,7 @@ std::string accountTypeLabel(int type) {
 }
 
 std::string postingCashBook(Session& session, std::string_view branch) {
-  Table& bk = open(session, "bk");
+  Table& bk = detail::openTable(session, "bk");
   KeepPlace keep(bk);
   if (hasTag(bk, "code")) bk.setOrder("code");
   std::string first, own;
@@ -236,7 +192,7 @@ std::optional<PostingInput> readPostingInput(Session& session, const inv::Docume
   in.bk1 = trimmedText(bk1);
   in.challan = context.family == inv::DocumentFamily::Challan;
 
-  Table& header = open(session, context.invflh);
+  Table& header = detail::openTable(session, context.invflh);
   bool found = false;
   firstWith(header, "unq", unq, [&](const Record& r) {
     in.doc = readHeader(r);
@@ -246,14 +202,17 @@ std::optional<PostingInput> readPostingInput(Session& session, const inv::Docume
   in.gst = inv::isGstEra(g, in.doc.date);
   in.key = in.challan ? challanKey(in.doc.unq) : documentKey(in.doc.f_mbook, in.doc.unq);
 
-  if (!context.invflh2.empty())
-    eachWith(open(session, context.invflh2), "unq", unq, [&](const Record& r) {
+  if (!context.invflh2.empty()) {
+    Table& summary = detail::openTable(session, context.invflh2);
+    KeepPlace keep(summary);
+    eachWith(summary, "unq", unq, [&](const Record& r) {
       in.summary.push_back(readSummary(r));
       return true;
     });
-  in.categories = readCategories(open(session, "stc"));
+  }
+  in.categories = readCategories(detail::openTable(session, "stc"));
 
-  Table& mas = open(session, "mas");
+  Table& mas = detail::openTable(session, "mas");
   firstWith(mas, "code", in.doc.f_mas, [&](const Record& r) {
     in.party.found = true;
     in.party.name = r.trimmed("name");

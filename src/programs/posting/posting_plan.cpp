@@ -1,5 +1,6 @@
 #include "programs/posting/posting_plan.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "engine/number.h"
@@ -7,6 +8,7 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using engine::Table;
 using engine::Value;
 using Values = std::vector<std::pair<std::string, Value>>;
+using detail::KeepPlace;
 
 // Field sizes of the rows written: amounts N12.2, `vn` N7 (`olgr.vn` N10).
 constexpr int kAmountWidth = 12;
@@ -26,66 +29,15 @@ bool fits(double value, int width, int decimals) {
 
 std::string notFound(const std::string& label) { return label + " Not Found, Document Not Posted"; }
 
-std::string tooLarge(const std::string& what) {
-  return what + " Too Large For The Ledger, Document Not Posted";
-}
-
-Table& open(Session& session, std::string_view alias) {
-  Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr) throw engine::UsageError("posting: table " + std::string(alias) + " is not open");
-  return *t;
-}
-
-// Restores a table's order and record at the end of a scope: the screens
-// keep their own position in these shared work areas.
-class KeepPlace {
- public:
-  explicit KeepPlace(Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
-  ~KeepPlace() {
-    t_.setOrder(order_);
-    if (recno_ >= 1 && recno_ <= t_.recordCount()) t_.go(recno_);
-    else t_.goBottom(), t_.skip();
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  Table& t_;
-  std::string order_;
-  std::uint32_t recno_;
-};
-
-bool hasTag(const Table& t, std::string_view tag) {
-  for (const std::string& name : t.tagNames())
-    if (engine::equalsIgnoreCase(name, tag)) return true;
-  return false;
-}
-
-// The visible rows whose `field` equals `key` (trimmed) and that pass
-// `keep`: one seek on the tag of that field, or a scan where it is missing.
-std::vector<std::uint32_t> rowsOf(Table& t, std::string_view field, const std::string& key,
-                                  const std::function<bool(const engine::Record&)>& keep) {
-  std::vector<std::uint32_t> out;
-  const std::string_view wanted = engine::trim(key);
-  if (wanted.empty()) return out;
-  if (hasTag(t, field)) {
-    t.setOrder(field);
-    const int index = t.fieldIndex(field);
-    const auto width = static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(index)].width);
-    if (t.seek(engine::fitText(key, width), engine::CompareMode::Exact))
-      for (; !t.eof() && engine::trim(t.record().text(field)) == wanted; t.skip())
-        if (keep(t.record())) out.push_back(t.recno());
-    return out;
-  }
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    if (engine::trim(t.record().text(field)) == wanted && keep(t.record())) out.push_back(t.recno());
-  return out;
+std::string tooLarge(double amount) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", money(amount));
+  return std::string("Amount ") + text + " Too Large For The Ledger, Document Not Posted";
 }
 
 void removeRows(Table& t, std::string_view field, const std::string& key,
                 const std::function<bool(const engine::Record&)>& keep) {
-  for (std::uint32_t recno : rowsOf(t, field, key, keep)) {
+  for (std::uint32_t recno : detail::recordsWith(t, field, key, keep)) {
     t.go(recno);
     t.deleteRecord();
   }
@@ -103,6 +55,10 @@ std::function<bool(const engine::Record&)> byAccounts(const PstunqRemoval& remov
 
 const char* side(double amount) { return money(amount) < 0 ? "D" : "C"; }
 
+// A voucher or bill number for a number field of `width` digits: a bill
+// number too long for it is left out (0); the row's `bn` keeps it whole.
+double numberFor(double vn, int width) { return fits(vn, width, 0) ? vn : 0; }
+
 Value dateValue(const std::string& yyyymmdd) { return Value::date(engine::trim(yyyymmdd)); }
 
 }  // namespace
@@ -114,18 +70,15 @@ std::string refusalOf(const PostingPlan& plan) {
   if (!plan.refusal.empty()) return plan.refusal;
   for (const LedgerRow& r : plan.ledger) {
     if (engine::trim(r.account).empty()) return notFound(r.label);
-    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge("Amount " + std::to_string(money(r.amt)));
-    if (!fits(r.vn, kVnWidth, 0)) return tooLarge("Number " + r.bn);
+    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge(r.amt);
   }
   for (const CashRow& r : plan.cash) {
     if (engine::trim(r.book).empty()) return notFound("Cash Book");
     if (engine::trim(r.account).empty()) return notFound(r.label);
-    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge("Amount " + std::to_string(money(r.amt)));
-    if (!fits(r.vn, kVnWidth, 0)) return tooLarge("Number");
+    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge(r.amt);
   }
   if (plan.bill) {
-    if (!fits(plan.bill->amt, kAmountWidth, 2)) return tooLarge("Amount");
-    if (!fits(plan.bill->vn, kBillVnWidth, 0)) return tooLarge("Number " + plan.bill->bn);
+    if (!fits(plan.bill->amt, kAmountWidth, 2)) return tooLarge(plan.bill->amt);
   }
   return {};
 }
@@ -135,17 +88,19 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
   std::optional<RecordLock> headLock;
   if (plan.setEod && head != nullptr && header.recno != 0) headLock.emplace(session, *head, header.recno);
 
-  Table& lgr = open(session, "lgr");
-  Table& olgr = open(session, "olgr");
+  Table& lgr = detail::openTable(session, "lgr");
+  Table& olgr = detail::openTable(session, "olgr");
   TableLock lgrLock(session, lgr);
   TableLock olgrLock(session, olgr);
   const bool touchesCash = plan.cashByPstunq.any() || !plan.cash.empty();
-  Table* tcbl = touchesCash ? &open(session, "tcbl") : nullptr;
+  Table* tcbl = touchesCash ? &detail::openTable(session, "tcbl") : nullptr;
   std::optional<TableLock> cashLock;
   if (tcbl != nullptr) cashLock.emplace(session, *tcbl);
 
   {
     KeepPlace keepLgr(lgr);
+    // The header lock once for all of the document's rows, not once a row.
+    Table::BatchAppend batch(lgr);
     if (plan.removeLedger)
       removeRows(lgr, "unq", plan.key, [](const engine::Record&) { return true; });
     if (plan.ledgerByPstunq.any()) removeRows(lgr, "pstunq", plan.key, byAccounts(plan.ledgerByPstunq));
@@ -158,7 +113,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
                   {"desa", Value(r.desa)},
                   {"f_mbrnch", Value(plan.branch)}};
       if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
-      if (r.vn != 0) v.emplace_back("vn", Value(r.vn));
+      if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
       if (!r.bn.empty()) v.emplace_back("bn", Value(r.bn));
       if (!engine::trim(r.duedate).empty()) v.emplace_back("duedate", dateValue(r.duedate));
       if (!r.f_mbook.empty()) v.emplace_back("f_mbook", Value(r.f_mbook));
@@ -174,7 +129,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
       Values v = {{"unq", Value(plan.key)},     {"f_mas", Value(b.account)}, {"bndt", Value(b.bndt)},
                   {"bn", Value(b.bn)},          {"date", Value(plan.date)},  {"amt", Value(money(b.amt))},
                   {"cd", Value(side(b.amt))},   {"desa", Value(b.desa)},     {"f_mbrnch", Value(plan.branch)}};
-      if (b.vn != 0) v.emplace_back("vn", Value(b.vn));
+      if (numberFor(b.vn, kBillVnWidth) != 0) v.emplace_back("vn", Value(b.vn));
       if (!engine::trim(b.duedate).empty()) v.emplace_back("duedate", dateValue(b.duedate));
       olgr.appendRecord(v);
     }
@@ -187,7 +142,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
                   {"date", Value(plan.date)},  {"vndt", Value(plan.date)},   {"amt", Value(money(r.amt))},
                   {"cd", Value(side(r.amt))},  {"desa", Value(r.desa)},     {"f_mbrnch", Value(plan.branch)},
                   {"pstunq", Value(plan.key)}};
-      if (r.vn != 0) v.emplace_back("vn", Value(r.vn));
+      if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
       if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
       tcbl->appendRecord(v);
     }

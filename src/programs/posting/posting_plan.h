@@ -86,8 +86,9 @@ struct HeaderRef {
 };
 
 // The message that refuses `plan`, or empty when it can be written: a
-// planner's refusal, a row with a blank account or book, an amount or number
-// that does not fit its field.
+// planner's refusal, a row with a blank account or book, an amount that does
+// not fit its field. (A bill number too long for a row's `vn` leaves `vn` 0;
+// `bn` keeps it.)
 std::string refusalOf(const PostingPlan& plan);
 
 // Writes `plan`: takes the header row's lock and the table locks of `lgr`,

@@ -152,6 +152,33 @@ TEST_F(Browser, PageKeysMoveThroughTheBranchsDocumentsAndStopAtTheEnds) {
   screen.txtfindno->setText("3");
   EXPECT_TRUE(screen.findNumber());
   EXPECT_EQ(screen.invunq(), "000003");
+  EXPECT_EQ(screen.txtfinddate->text().toStdString(), "12/06/2024") << "the date box follows the display";
+  screen.txtfinddate->setValue(engine::Value::date("20240611"));
+  EXPECT_FALSE(screen.findDate());
+  EXPECT_EQ(messages("Date Not Found"), 1);
+  EXPECT_EQ(screen.invunq(), "000003");
+  screen.txtfinddate->setValue(engine::Value::date("20240610"));
+  EXPECT_TRUE(screen.findDate());
+  EXPECT_EQ(screen.invunq(), "000001") << "the first document of the date";
+}
+
+TEST_F(Browser, LedgerPageListsThePartysLedgerForTheYear) {
+  invoice("000001", "         1", "20240610");
+  add("lgr", {{"unq", "S45000001"}, {"f_mas", "R10001"}, {"f_mbrnch", "000000"}, {"date", "20240610"},
+              {"amt", -1500}, {"desa", "SALES"}});
+  add("lgr", {{"unq", "C01000001"}, {"f_mas", "R10001"}, {"f_mbrnch", "000000"}, {"date", "20240615"},
+              {"amt", 200}, {"desa", "BY CASH"}});
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  screen.ledgerToggle();
+  EXPECT_FALSE(screen.ledgerbox->isHidden());
+  EXPECT_EQ(screen.cmbaccount->seleval(), "R10001") << "the document's party";
+  EXPECT_EQ(screen.txtledfrom->text().toStdString(), "01/04/2024");
+  ASSERT_EQ(screen.lstledger->list1->rowCount(), 2);
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 4), "1300.00");
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 5), "D");
+  EXPECT_EQ(text(screen.txtclosing), "1300.00 Dr");
+  screen.ledgerToggle();
+  EXPECT_TRUE(screen.ledgerbox->isHidden());
 }
 
 TEST_F(Browser, DisplayShowsThePartyTheCashNameAndTheChallanMark) {
@@ -323,6 +350,45 @@ TEST_F(Browser, ConversionOfABilledChallanIsRefusedWithoutOpening) {
   EXPECT_EQ(messages("Challan Unloacked "), 1);
   screen.convert();
   EXPECT_EQ(opened, 1) << "a parked link counts as pending";
+}
+
+TEST_F(Browser, PrintOpensTheInvoicePrintingScreenOfASalesBook) {
+  invoice("000001", "         1", "20240610");
+  registerDocumentScreens(session);
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  EXPECT_TRUE(screen.cmdprint->isEnabled());
+  screen.print();
+  EXPECT_EQ(ran, std::vector<std::string>{"invprint"});
+  invshow stock(shell, context(pinv::DocumentKind::PTR, "PTR", "stkin"));
+  EXPECT_FALSE(stock.cmdprint->isEnabled()) << "print is for sales-side books";
+}
+
+TEST_F(Browser, VehicleInvoicesShowTheChallansPoAndOnlyTheirOwnExchange) {
+  add("hyp", {{"code", "000001"}, {"name", "CITY FINANCE"}});
+  add("topenh", {{"unq", "000005"}, {"f_mbook", "S04"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                 {"pono", 77}, {"podate", engine::Value::date("20240530")}});
+  add("topenl", {{"unq", "000005"}, {"eunq", "000000051"}, {"f_mprd", "000001"}, {"qty", 1}, {"bill", true}});
+  auto vehicle = [&](const char* unq, const char* date, Values more) {
+    Values h = {{"unq", unq}, {"f_mbook", "S04"}, {"f_mbrnch", "000000"}, {"date", date}, {"f_mas", "R10001"},
+                {"bn", std::string("         ") + unq[5]}};
+    h.insert(h.end(), more.begin(), more.end());
+    add("twslh", h);
+  };
+  vehicle("000001", "20240610", {{"exchange", 20000}, {"f_masexc", "R10001"}, {"f_mhyp", "000001"}});
+  add("twsll", {{"unq", "000001"}, {"eunq", "000000011"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1},
+                {"bnunq", "000000051"}});
+  vehicle("000002", "20240611", {{"f_masexc", "R10001"}});
+  add("twsll", {{"unq", "000002"}, {"eunq", "000000021"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1}});
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S04", "salinv"));
+  EXPECT_FALSE(screen.financebox->isHidden());
+  EXPECT_EQ(text(screen.financeBoxes["f_masexc"]), "") << "no exchange amount: no exchange party";
+  EXPECT_EQ(text(screen.txtbillno), "") << "no challan link: no PO";
+  screen.prev();
+  EXPECT_EQ(text(screen.financeBoxes["f_masexc"]), "RAM TRADERS");
+  EXPECT_EQ(text(screen.financeBoxes["f_mhyp"]), "CITY FINANCE");
+  EXPECT_EQ(text(screen.txtbillno), "77");
+  EXPECT_EQ(text(screen.txtbdate), "30/05/2024");
+  EXPECT_EQ(screen.lblbillno->text().toStdString(), "PO NO");
 }
 
 TEST_F(Browser, EscapeAndExitCloseTheBrowser) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fileload.h"
 #include "lib/stock_effect.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_fixture.h"
@@ -258,6 +259,53 @@ TEST_F(DocumentDelete, SerialPurchaseDeleteReversesEachSerialBeforeItGoes) {
   EXPECT_EQ(deleteDocument(session, p, "000001"), DeleteResult::Deleted);
   EXPECT_EQ(stock(), stockBefore);
   EXPECT_EQ(count("tpurld", "unq", "000001"), 0u);
+}
+
+TEST_F(DocumentDelete, AChallanBilledByAnotherSeatWhileTheDeleteWaitsIsNotDeleted) {
+  const DocumentContext ch = context(DocumentKind::SIP);
+  add("topenh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000000"}});
+  line(ch, "000001", "000000001", "000001", 3);
+  table("topenl").flush();
+  const auto stockBefore = stock();
+  // Another seat holds the challan lines while it bills them.
+  auto other = engine::Table::open(table("topenl").path());
+  ASSERT_TRUE(other->tryLockTable());
+  ui.onWait = [&](const std::string&) {
+    if (!other->holdsTableLock()) return;
+    other->goTop();
+    other->replace("bill", engine::Value(true));
+    other->flush();
+    other->unlockTable();
+  };
+  EXPECT_EQ(deleteDocument(session, ch, "000001"), DeleteResult::LinkedChallan)
+      << "the lines are read again once their lock is granted";
+  EXPECT_GE(ui.count(ScriptedUi::Kind::Wait, "Please Wait File Locking"), 1);
+  EXPECT_EQ(count("topenh", "unq", "000001"), 1u);
+  EXPECT_EQ(count("topenl", "unq", "000001"), 1u);
+  EXPECT_EQ(stock(), stockBefore);
+  EXPECT_EQ(messages(), std::vector<std::string>{kLinkedChallan});
+}
+
+TEST_F(DocumentDelete, WeightTradeInvoiceTakesItsPieceWeightRowsWithIt) {
+  add("bk", {{"code", "S05"}, {"name", "WEIGHT SALES"}, {"bktype", 2}});
+  const DocumentContext c = routeDocument(session, DocumentKind::SLI, "S05", "salinv");
+  ASSERT_EQ(c.bkType, 2);
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S05"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                {"f_mas", pt::kRam}});
+  // The piece-weight table is not among the tables the company opening opens.
+  ASSERT_EQ(session.workspace().byAlias("twsl1"), nullptr);
+  {
+    auto pieces = engine::Table::open(data::companyTableFile(globals(), "twsl1"));
+    for (const char* u : {"000001", "000001", "000002"})
+      pieces->appendRecord({{"unq", u}, {"eunq", std::string(u) + "001"}, {"pcs", 1}, {"weight", 2.5}});
+    pieces->flush();
+  }
+  EXPECT_EQ(deleteDocument(session, c, "000001"), DeleteResult::Deleted);
+  auto pieces = engine::Table::open(data::companyTableFile(globals(), "twsl1"));
+  std::vector<std::string> left;
+  for (pieces->goTop(); !pieces->eof(); pieces->skip()) left.push_back(pieces->trimmed("unq"));
+  EXPECT_EQ(left, std::vector<std::string>{"000002"});
+  EXPECT_EQ(session.workspace().byAlias("twsl1"), nullptr) << "closed again after the delete";
 }
 
 }  // namespace

@@ -244,3 +244,52 @@ TEST_F(PostingFaults, UnpostingADocumentRemovesEveryRowItsPostingsWrote) {
 
 }  // namespace
 }  // namespace orv::programs::posting::testing
+
+namespace orv::programs::posting::testing {
+namespace {
+
+TEST_F(PostingFaults, PostingWaitsForAnotherSeatsLedgerLockBeforeItWrites) {
+  saleDocument("000001", "S01", {{"netamt", 100}}, {{"F00", 100}});
+  auto otherSeat = engine::Table::open(table("lgr").path());
+  ASSERT_TRUE(otherSeat->tryLockTable());
+  int waits = 0;
+  std::size_t rowsWhileWaiting = 99;
+  ui.onWait = [&](const std::string&) {
+    ++waits;
+    rowsWhileWaiting = rowsOf("S01000001").ledger.size();
+    otherSeat->unlockTable();
+  };
+  ASSERT_TRUE(post("000001", "S01", "SLI").posted());
+  EXPECT_GE(waits, 1);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "Please Wait File Locking"), waits);
+  EXPECT_EQ(rowsWhileWaiting, 0u) << "nothing is written before the lock is granted";
+  EXPECT_EQ(rowsOf("S01000001").ledger.size(), 2u);
+}
+
+}  // namespace
+}  // namespace orv::programs::posting::testing
+
+namespace orv::programs::posting::testing {
+namespace {
+
+TEST_F(PostingFaults, AmountTooLargeForTheLedgerRefusesButALongBillNumberOnlyLosesItsVn) {
+  saleDocument("000001", "S01", {{"netamt", 100}, {"bn", "1234567890"}}, {{"F00", 100}});
+  ASSERT_TRUE(post("000001", "S01", "SLI").posted());
+  const Snapshot s = rowsOf("S01000001");
+  ASSERT_EQ(s.ledger.size(), 2u);
+  EXPECT_EQ(s.ledger[1].bn, "1234567890");
+  EXPECT_EQ(s.ledger[1].vn, 0) << "ten digits do not fit the ledger's seven";
+  ASSERT_EQ(s.bills.size(), 1u);
+  EXPECT_EQ(s.bills[0].vn, 1234567890) << "the outstanding's number field holds ten";
+
+  // 999999999 fits the amount field; two summary rows of one category sum
+  // to more than it holds.
+  saleDocument("000002", "S01", {{"netamt", 0}}, {{"F00", 999999999}, {"F00", 999999999}});
+  const PostingResult r = post("000002", "S01", "SLI");
+  EXPECT_EQ(r.outcome, PostingOutcome::Refused);
+  EXPECT_EQ(r.message, "Amount 1999999998.00 Too Large For The Ledger, Document Not Posted");
+  EXPECT_TRUE(rowsOf("S01000002").ledger.empty());
+}
+
+}  // namespace
+}  // namespace orv::programs::posting::testing
