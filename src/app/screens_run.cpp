@@ -18,8 +18,11 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/invbchadd.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/inv/invshowadd.h"
+#include "forms/inv/invshowbchadd.h"
+#include "forms/inv/invshowprdadd.h"
 #include "programs/inv/document_context.h"
 
 namespace orv::app {
@@ -246,7 +249,6 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
   }
 
-<<<<<<< HEAD
   // The document entry screen as the browser's Add opens it, on the first
   // sales and purchase book and on the stock kinds.
   for (const auto& [kind, letter, menuid] :
@@ -282,6 +284,51 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       forms::inv::runScreen(shell.session, viewer, controls::ScreenSize::Fixed);
     });
     tally.add(v, "transaction log viewer", catcher.notes_);
+  }
+
+  // The document line screens, as the entry screen opens them on a new
+  // sales invoice of the first sales book (nothing is saved: Esc closes).
+  {
+    std::string book;
+    if (engine::Table* books = shell.session.workspace().byAlias("bk"))
+      for (books->goTop(); !books->eof() && book.empty(); books->skip())
+        if (books->trimmed("code").starts_with('S')) book = books->trimmed("code");
+    if (!book.empty()) {
+      const programs::inv::DocumentContext context =
+          programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SLI, book, "salinv");
+      const std::pair<const char*, std::function<void()>> lineScreens[] = {
+          {"invshowprdadd",
+           [&] {
+             forms::inv::LineScreenCall call;
+             call.unq21 = "999999";
+             forms::inv::openinvshowprdadd(shell, context, call);
+           }},
+          {"invbchadd",
+           [&] {
+             forms::inv::SerialPickCall call;
+             call.unq21 = "999999";
+             call.eunq21 = "999999999";
+             call.prd21 = firstCode(shell, "prd", "mprd");
+             call.nos21 = 1;
+             forms::inv::openinvbchadd(shell, context, call);
+           }},
+          // A line needing no rows, so that its list does not start Add.
+          {"invshowbchadd",
+           [&] {
+             forms::inv::SerialPickCall call;
+             call.unq21 = "999999";
+             call.eunq21 = "999999999";
+             call.prd21 = firstCode(shell, "prd", "mprd");
+             call.nos21 = 0;
+             forms::inv::openinvshowbchadd(shell, context, call);
+           }},
+      };
+      for (const auto& [name, start] : lineScreens) {
+        ScreenCatcher catcher(&menu, name, dir);
+        controls::ScreenVerdict v = catcher.run(start);
+        tally.add(v, std::string("line screen of book ") + book, catcher.notes_);
+      }
+    }
   }
 
   // Every master entry screen, as F2 in a drop-down list opens it.

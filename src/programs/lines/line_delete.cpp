@@ -45,7 +45,9 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
   std::string refusal, unq;
   {
     FamilyForStock family(session, c);
-    LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
+    std::vector<std::string> challan;
+    if (c.kind == inv::DocumentKind::SLI) challan = {"topenl", "topnld", "tjobl", "tjobld"};
+    LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable, challan);
     if (locks.cancelled()) return false;
     engine::Table& lines = requireTable(session, c.invfll);
     engine::Table& details = requireTable(session, c.invflld);
@@ -84,7 +86,6 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
     }
 
     if (refusal.empty()) {
-      std::vector<TableLock> challanLocks;
       std::string challanLines, challanDetails;
       if (c.kind == inv::DocumentKind::SLI) {
         std::string thru;
@@ -92,8 +93,6 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
           if (rows::find(*header, {{"unq", unq}}, "unq")) thru = header->trimmed("thru");
         challanLines = thru == "J" ? "tjobl" : "topenl";
         challanDetails = thru == "J" ? "tjobld" : "topnld";
-        for (const std::string& t : {challanLines, challanDetails})
-          if (engine::Table* table = session.workspace().byAlias(t)) challanLocks.emplace_back(session, *table);
       }
       const bool challanOpen = c.kind == inv::DocumentKind::SLI && session.workspace().byAlias(challanLines) &&
                                session.workspace().byAlias(challanDetails);

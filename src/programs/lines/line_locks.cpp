@@ -17,11 +17,13 @@ std::string zeroFilledKey(long long n, int width) { return strz(static_cast<doub
 
 std::string todayStored() { return Date::today().stored(); }
 
-LineLocks::LineLocks(Session& session, const inv::DocumentContext& c, Scope scope, std::string_view pieceWeights) {
+LineLocks::LineLocks(Session& session, const inv::DocumentContext& c, Scope scope, std::string_view pieceWeights,
+                     const std::vector<std::string>& alsoLocked) {
   try {
     take(session, session.workspace().byAlias(c.invflh));
     take(session, &requireTable(session, c.invfll));
     take(session, &requireTable(session, c.invflld));
+    for (const std::string& alias : alsoLocked) take(session, session.workspace().byAlias(alias));
     if (scope == Scope::LineAndStock) {
       if (!pieceWeights.empty()) take(session, session.workspace().byAlias(pieceWeights));
       take(session, session.workspace().byAlias("rate"));

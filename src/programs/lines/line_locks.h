@@ -33,7 +33,10 @@ class LineLocks {
     LineOnly,      // header, lines, details
     LineAndStock,  // and piece weights, price list and stock tables
   };
-  LineLocks(Session& session, const inv::DocumentContext& context, Scope scope, std::string_view pieceWeightTable);
+  // `alsoLocked`: tables taken right after the details (the challan lines
+  // and details an invoice delete makes due again), those not open skipped.
+  LineLocks(Session& session, const inv::DocumentContext& context, Scope scope, std::string_view pieceWeightTable,
+            const std::vector<std::string>& alsoLocked = {});
   bool cancelled() const { return cancelled_; }
 
  private:

@@ -292,14 +292,17 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
           {"eamt", product.etop ? in.netrate : 0.0}};
       if (purchaseOrOpening(c)) values.insert(values.end(), {{"plst", in.plst}, {"pcst", in.pcst}});
       if (c.kind == DocumentKind::SLI || c.kind == DocumentKind::PUR) values.push_back({"addcess", in.addcess});
-      // The header's identity, so the stock effect reads the line's own book.
-      if (engine::Table* header = session.workspace().byAlias(c.invflh))
-        if (rows::find(*header, {{"unq", unq}}, "unq"))
-          values.insert(values.end(), {{"f_mbook", header->value("f_mbook")},
-                                       {"bn", header->value("bn")},
-                                       {"date", header->value("date")},
-                                       {"f_mas", header->value("f_mas")},
-                                       {"f_mbrnch", session.globals().branchcode}});
+      // The header's identity, so the stock effect reads the line's own book
+      // (the context's book until the header is there).
+      engine::Table* header = session.workspace().byAlias(c.invflh);
+      if (header != nullptr && rows::find(*header, {{"unq", unq}}, "unq"))
+        values.insert(values.end(), {{"f_mbook", header->value("f_mbook")},
+                                     {"bn", header->value("bn")},
+                                     {"date", header->value("date")},
+                                     {"f_mas", header->value("f_mas")},
+                                     {"f_mbrnch", session.globals().branchcode}});
+      else
+        values.push_back({"f_mbook", book});
       lines.replace(values);
       lines.flush();
       // 7. Its effect applied.

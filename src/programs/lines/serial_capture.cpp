@@ -159,7 +159,10 @@ std::optional<std::string> addSerialRow(Session& session, const inv::DocumentCon
                               {"erunq", *key},
                               {"f_mbatch", serial},
                               {"qty", serialRowQuantity(c.bkcode21, typedQty)},
-                              {"f_mbrnch", session.globals().branchcode}});
+                              {"f_mbrnch", session.globals().branchcode},
+                              // the book decides the effect's direction, even
+                              // before the header copies reach the row
+                              {"f_mbook", c.bkcode21}});
         details.flush();
         refreshHeaderCopies(session, c, unq);
         erstkeff(session, *key, 1);
@@ -235,7 +238,9 @@ bool deleteSerialRow(Session& session, const inv::DocumentContext& c, std::strin
   std::string refusal;
   {
     FamilyForStock family(session, c);
-    LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "");
+    std::vector<std::string> challan;
+    if (c.kind == inv::DocumentKind::SLI) challan = {"topenl", "topnld", "tjobl", "tjobld"};
+    LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "", challan);
     if (locks.cancelled()) return false;
     engine::Table& details = requireTable(session, c.invflld);
     if (!rows::find(details, {{"erunq", erunq}}, "erunq")) return false;
@@ -250,9 +255,6 @@ bool deleteSerialRow(Session& session, const inv::DocumentContext& c, std::strin
     } else {
       if (c.kind == inv::DocumentKind::SLI && !link.empty()) {
         const ChallanTables ch = challanTablesOf(session, c, unq);
-        std::vector<TableLock> challanLocks;
-        for (const std::string& t : {ch.lines, ch.details})
-          if (engine::Table* table = session.workspace().byAlias(t)) challanLocks.emplace_back(session, *table);
         if (session.workspace().byAlias(ch.details) && session.workspace().byAlias(ch.lines))
           makeChallanRowDue(session, ch.lines, ch.details, link, qty);
       } else {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lines_fixture.h"
+#include "programs/lines/line_prices.h"
+#include "programs/lines/line_rules.h"
 
 namespace orv::programs::lines {
 namespace {
@@ -279,6 +281,87 @@ TEST_F(LineSave, AnInvoiceOfOrdinaryAndSerialLinesMovesStockExactlyAndBackWhenDe
   EXPECT_EQ(stockState(), start);
   EXPECT_TRUE(inv::testing::rowsWhere(session, "twsld", "unq", kInvoice, {"erunq"}).empty());
   EXPECT_TRUE(inv::testing::rowsWhere(session, "twsll", "unq", kInvoice, {"eunq"}).empty());
+}
+
+}  // namespace
+}  // namespace orv::programs::lines
+
+namespace orv::programs::lines {
+namespace {
+
+using testing::kInvoice;
+using testing::kPack;
+using testing::kPhone;
+using testing::kPurchase;
+
+class LineSaveMore : public testing::LinesCompany {};
+
+TEST_F(LineSaveMore, SerialsIgnoredOnPurchaseMoveStockThroughTheLineWithoutACapture) {
+  engine::Table& prd = testing::tableOf(session, "prd");
+  ASSERT_TRUE(rows::find(prd, {{"code", kPhone}}, "code"));
+  prd.replace("ig_lot_pur", engine::Value(true));
+  prd.flush();
+  int captures = 0;
+  handOffs.serials = [&](Session&, const inv::DocumentContext&, std::string_view, std::string_view, int) { ++captures; };
+  const LineSaveResult bought = addLine(purchase, kPurchase, entry(kPhone, 3, 4000));
+  ASSERT_TRUE(bought.saved);
+  EXPECT_FALSE(bought.serialCapture);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kPhone}}, "qty"), 5);
+  // On a sale the same product's serials are captured.
+  EXPECT_TRUE(addLine(sale, kInvoice, entry(kPhone, 1, 5000)).serialCapture);
+  EXPECT_EQ(captures, 1);
+  // Deleting the purchase line takes its three back out.
+  ASSERT_TRUE(deleteLine(session, purchase, bought.eunq, generalLineRules(), handOffs));
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kPhone}}, "qty"), 2);
+}
+
+TEST_F(LineSaveMore, AnInvoiceSerialMadeFromAChallanMakesItDueAgainAndLeavesStock) {
+  // A challan row of serial A1 billed into the invoice (as the converter leaves it).
+  add("topenl", {{"unq", "000005"}, {"eunq", "000000050"}, {"f_mprd", kPhone}, {"qty", 1}, {"sqty", 1}, {"bill", true}});
+  add("topnld", {{"unq", "000005"}, {"eunq", "000000050"}, {"erunq", "0000000050"}, {"f_mbatch", "000000001"},
+                 {"qty", 1}, {"sqty", 1}, {"bill", true}});
+  add("twsll", {{"unq", kInvoice}, {"eunq", "000000007"}, {"f_mprd", kPhone}, {"f_mpack", kPack}, {"qty", 1},
+                {"f_mbook", "S01"}, {"bnunq", "000000050"}});
+  add("twsld", {{"unq", kInvoice}, {"eunq", "000000007"}, {"erunq", "0000000007"}, {"f_mbatch", "000000001"},
+                {"qty", 1}, {"f_mbook", "S01"}, {"bnunq", "0000000050"}});
+  const auto before = stockState();
+  ASSERT_TRUE(deleteSerialRow(session, sale, "0000000007"));
+  EXPECT_EQ(stockState(), before);
+  EXPECT_DOUBLE_EQ(number("topnld", {{"erunq", "0000000050"}}, "sqty"), 0);
+  EXPECT_EQ(text("topnld", "erunq", "0000000050", "bill"), "F");
+  EXPECT_EQ(text("topenl", "eunq", "000000050", "bill"), "F");
+  // A billed challan row itself cannot be deleted from the challan.
+  const inv::DocumentContext challan = inv::routeDocument(session, inv::DocumentKind::SIP, "S01", "salinv");
+  add("topnld", {{"unq", "000005"}, {"eunq", "000000050"}, {"erunq", "0000000051"}, {"f_mbatch", "000000002"},
+                 {"qty", 1}, {"bill", true}});
+  EXPECT_FALSE(deleteSerialRow(session, challan, "0000000051"));
+  EXPECT_EQ(messages().back(), "Unable to Delete Entry, Linked with Sales");
+}
+
+TEST_F(LineSaveMore, ALineBeforeItsHeaderIsStoredStillMovesStockTheBooksWay) {
+  handOffs.totals = {};
+  ASSERT_TRUE(addLine(sale, "000077", entry(testing::kCharger, 1, 100)).saved);
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", testing::kCharger}}, "qty"), 9);
+  const LineSaveResult phone = addLine(sale, "000077", entry(kPhone, 1, 100));
+  ASSERT_TRUE(addSerialRow(session, sale, "000077", phone.eunq, "000000001", 1));
+  EXPECT_DOUBLE_EQ(number("BATCH", {{"code", "000000001"}}, "qty"), 0);
+  EXPECT_EQ(text("BATCH", "code", "000000001", "saleunq"), "000077");
+}
+
+TEST_F(LineSaveMore, PriceRowsNewestFirstAndTheUnitFactorOfAPiece) {
+  add("rate", {{"code", "000000001"}, {"f_mprd", testing::kCharger}, {"f_mpack", kPack}, {"effdate", "20240401"},
+               {"svatpaid", 100}});
+  add("rate", {{"code", "000000002"}, {"f_mprd", testing::kCharger}, {"f_mpack", kPack}, {"effdate", "20240501"},
+               {"svatpaid", 120}});
+  const std::vector<PriceRow> rows = priceRows(session, testing::kCharger, kPack);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].code, "000000002");
+  const UnitFactor piece = unitFactorOf(session, testing::kCharger, kPack, testing::kPcs);
+  EXPECT_DOUBLE_EQ(piece.factor, 12);
+  EXPECT_NE(piece.mode, 2);
+  const UnitFactor box = unitFactorOf(session, testing::kCharger, kPack, testing::kBox);
+  EXPECT_DOUBLE_EQ(box.factor, 1);
+  EXPECT_NEAR(applyPriceRow(true, 100, 0, 0, piece.factor, piece.mode).inclusiveRate, 8.33333, 1e-5);
 }
 
 }  // namespace

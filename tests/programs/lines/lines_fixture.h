@@ -106,6 +106,7 @@ class LinesCompany : public ::testing::Test {
     e.qty = qty;
     e.rate = rate;
     e.netrate = rate * 1.12;
+    e.amt = qty * rate;  // what a purchase bill's amount box holds
     return e;
   }
 

@@ -1,0 +1,608 @@
+#include "forms/inv/invshowprdadd.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "engine/number.h"
+#include "engine/query.h"
+#include "engine/text.h"
+#include "forms/inv/invbchadd.h"
+#include "forms/inv/invshowbchadd.h"
+#include "data/rights.h"
+#include "forms/masters/master_list.h"
+#include "forms/masters/masrateadd.h"
+#include "lib/number_format.h"
+#include "lib/rows.h"
+#include "programs/lines/line_locks.h"
+#include "programs/lines/line_prices.h"
+
+namespace orv::forms::inv {
+
+namespace pl = programs::lines;
+namespace pinv = programs::inv;
+using engine::Value;
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+
+engine::Table* tableOr(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
+
+// A small in-memory list of name, code and a shown stock figure.
+std::unique_ptr<engine::Cursor> nameCodeCursor(const std::string& name) {
+  return std::make_unique<engine::Cursor>(
+      std::vector<engine::Field>{{"name", 'C', 40, 0}, {"code", 'C', 9, 0}, {"stock", 'C', 14, 0}}, name);
+}
+
+// A stock figure as the lists show it; blank for none.
+std::string stockText(double qty) {
+  return qty == 0 ? std::string() : QString::number(engine::roundHalfAway(qty, 5), 'f', 2).toStdString();
+}
+
+controls::txt* numberBox(QWidget* parent, const char* name, int decimals) {
+  auto* box = new controls::txt(parent, name, controls::txt::Kind::Number);
+  box->setDecimals(decimals);
+  box->setValue(Value(0.0));
+  return box;
+}
+
+double n(const controls::txt* box) { return box->value().asNumber(); }
+
+controls::dropdownlst* typeList(QWidget* parent, const char* name) {
+  auto* list = new controls::dropdownlst(parent, name);
+  list->source = [](Session&) {
+    auto c = nameCodeCursor("ctypes");
+    for (int i = 0; i < 3; ++i) c->appendRecord({{"name", pl::kDiscountTypeCaptions[i]}, {"code", std::to_string(i + 1)}});
+    return c;
+  };
+  list->ialias = std::string("c") + name;
+  list->iorder = "name";
+  list->codevalue = "code";
+  list->setMinimumWidth(80);
+  list->setSourcetype(3);
+  return list;
+}
+
+}  // namespace
+
+invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineScreenCall& call,
+                             QWidget* parent)
+    : QDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWPRDADD.SCX") {
+  setObjectName("invshowprdadd");
+  ctx_.attach(this);
+  setWindowTitle(kLineEntryCaption);
+  setModal(true);
+  Session& s = shell.session;
+  const bool purchaseBill = context_.kind == pinv::DocumentKind::PUR;
+  int qtyDecimals = static_cast<int>(shell.company.QTYDECIMAL);
+  if (qtyDecimals < 0 || qtyDecimals > 5) {
+    qtyDecimals = 5;
+    shell.company.QTYDECIMAL = 5;  // until the company is opened again
+  }
+
+  cmbmake = new controls::dropdownlst(this, "cmbmake");
+  cmbmake->source = [](Session& ss) {
+    engine::Table* makes = tableOr(ss, "cmp");
+    if (makes == nullptr) throw engine::UsageError("table cmp (mcmpny) is not open");
+    return engine::query::orderBy(*makes, [](const engine::Record& r) { return r.text("name"); }, false, {},
+                                  {"name", "code"});
+  };
+  cmbmake->ialias = "cprdmake";
+  cmbmake->invokemaster = true;
+  cmbmake->invokealias = "cmp";
+  cmbmake->setMinimumWidth(260);
+
+  cmbmodel = new controls::dropdownlst(this, "cmbmodel");
+  cmbmodel->source = [this](Session& ss) {
+    auto c = nameCodeCursor("cprdmodel");
+    const std::string make = trimmed(cmbmake->seleval());
+    engine::Table* prd = tableOr(ss, "prd");
+    if (prd == nullptr || make.empty()) return c;
+    auto found = engine::query::orderBy(
+        *prd, [](const engine::Record& r) { return r.text("name"); }, false,
+        [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"});
+    engine::Table* branch = tableOr(ss, "tbrstk");
+    for (found->goTop(); !found->eof(); found->skip()) {
+      const std::string code = found->trimmed("code");
+      double qty = 0;
+      if (branch && rows::find(*branch, {{"f_mprd", code}, {"f_mbrnch", ss.globals().branchcode}}, "prd"))
+        qty = branch->number("qty");
+      c->appendRecord({{"name", found->trimmed("name")}, {"code", code}, {"stock", stockText(qty)}});
+    }
+    return c;
+  };
+  cmbmodel->ialias = "cprdmodel";
+  cmbmodel->cols = 2;
+  cmbmodel->colwidth = "300,90";
+  cmbmodel->invokemaster = true;
+  cmbmodel->invokealias = "prd";
+  cmbmodel->setMinimumWidth(400);
+
+  cmbpack = new controls::dropdownlst(this, "cmbpack");
+  cmbpack->source = [this](Session& ss) {
+    auto c = nameCodeCursor("cprdpack");
+    const std::string product = trimmed(cmbmodel->seleval());
+    engine::Table* mprdp = tableOr(ss, "mprdp");
+    engine::Table* packs = tableOr(ss, "mpack");
+    if (mprdp == nullptr || product.empty()) return c;
+    for (std::uint32_t r : rows::findAll(*mprdp, {{"code", product}}, "code")) {
+      mprdp->go(r);
+      const std::string pack = mprdp->trimmed("f_mpack");
+      std::string name = pack;
+      if (packs && rows::find(*packs, {{"code", pack}}, "code")) name = packs->trimmed("name");
+      c->appendRecord({{"name", name}, {"code", pack}, {"stock", stockText(pl::branchPackStock(ss, product, pack))}});
+    }
+    return c;
+  };
+  cmbpack->ialias = "cprdpack";
+  cmbpack->cols = 2;
+  cmbpack->colwidth = "200,90";
+  cmbpack->setMinimumWidth(300);
+
+  cmbunit = new controls::dropdownlst(this, "cmbunit");
+  cmbunit->source = [this](Session& ss) {
+    auto c = nameCodeCursor("cprdunit");
+    const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
+    engine::Table* mprdu = tableOr(ss, "mprdu");
+    engine::Table* ucmas = tableOr(ss, "ucmas");
+    if (mprdu == nullptr || product.empty()) return c;
+    for (std::uint32_t r : rows::findAll(*mprdu, {{"code", product}, {"f_mpack", pack}}, "code")) {
+      mprdu->go(r);
+      const std::string unit = mprdu->trimmed("f_ucmas");
+      std::string name = unit;
+      if (ucmas && rows::find(*ucmas, {{"code", unit}}, "code")) name = ucmas->trimmed("name");
+      c->appendRecord({{"name", name}, {"code", unit}});
+    }
+    return c;
+  };
+  cmbunit->ialias = "cprdunit";
+  cmbunit->setMinimumWidth(200);
+
+  cmbtax = new controls::dropdownlst(this, "cmbtax");
+  const bool gstBook = context_.book.gstbook == 1;
+  cmbtax->source = [gstBook](Session& ss) {
+    engine::Table* stc = tableOr(ss, "stc");
+    if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");
+    return engine::query::orderBy(
+        *stc, [](const engine::Record& r) { return r.text("name"); }, false,
+        [gstBook](const engine::Record& r) { return (r.trimmed("ftype") == "G") == gstBook; }, {"name", "code"});
+  };
+  cmbtax->ialias = "cprdtax";
+  cmbtax->setMinimumWidth(200);
+  cmbtax->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
+
+  txtqty = numberBox(this, "txtqty", qtyDecimals);
+  txtrate = numberBox(this, "txtrate", 5);
+  txtnetrate = numberBox(this, "txtnetrate", 2);
+  txtamt = numberBox(this, "txtamt", 2);
+  txtamt->setReadOnly(!purchaseBill);
+  txtdisc = numberBox(this, "txtdisc", 2);
+  txtsch = numberBox(this, "txtsch", 2);
+  cmbdisctype = typeList(this, "cmbdisctype");
+  cmbschtype = typeList(this, "cmbschtype");
+  txtcst = numberBox(this, "txtcst", 2);
+  txtvat = numberBox(this, "txtvat", 2);
+  txtcst->setReadOnly(!purchaseBill);
+  txtvat->setReadOnly(!purchaseBill);
+  txtmargin = numberBox(this, "txtmargin", 2);
+  txtaddcess = numberBox(this, "txtaddcess", 2);
+  chkwarranty = new QCheckBox("Under Warrenty", this);
+  chkwarranty->setObjectName("chkwarranty");
+  chkwarranty->setChecked(false);
+  chkwarranty->setVisible(shell.company.BUSSTYPE == 5);
+  lblstock = new QLabel(this);
+  lblstock->setObjectName("lblstock");
+
+  lstprices = new controls::clist(this, "lstprices");
+  lstprices->title = "Prices";
+  lstprices->setColnos(9);
+  lstprices->setColwdth("75,75,85,75,75,75,80,85,85");
+  lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S , Vat Rate,SCH.Less,Rcv Less,Net Price, Vat Amout, Net S Rate");
+  lstprices->InteractiveChange = [this] { priceChosen(); };
+  lstprices->setMinimumHeight(150);
+  lstprices->list1->installEventFilter(this);
+
+  cmdsave = new controls::btn(this, "cmdsave", "&Save");
+  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+
+  // The chain: make, model, pack, unit, tax category.
+  // The lists' leave handling runs when the focus moves out of a list.
+  cmbmodel->interchange = [this] { modelChanged(); };
+  leaving_ = {{cmbmake, [this] { makeLeft(); }},
+              {cmbmodel, [this] { modelLeft(); }},
+              {cmbpack, [this] { packLeft(); }},
+              {cmbunit, [this] { taxLeft(); }},
+              {cmbtax, [this] { taxLeft(); }}};
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    for (const auto& [list, leave] : leaving_) {
+      const bool wasIn = old && (old == list || list->isAncestorOf(old));
+      const bool isIn = now && (now == list || list->isAncestorOf(now));
+      if (wasIn && !isIn) leave();
+    }
+  });
+  txtnetrate->lostevent = [this] { rateFromInclusive(); };
+  txtmargin->lostevent = [this] { rateFromInclusive(); };
+  for (controls::txt* box : {txtqty, txtrate, txtdisc, txtsch, txtaddcess}) box->lostevent = [this] { amountAgain(); };
+  connect(txtcst, &QLineEdit::textEdited, this, [this] {
+    if (n(txtcst) != 0) txtvat->setValue(Value(0.0));
+  });
+  connect(txtvat, &QLineEdit::textEdited, this, [this] {
+    if (n(txtvat) != 0) txtcst->setValue(Value(0.0));
+  });
+
+  auto* grid = new QGridLayout;
+  int row = 0;
+  const auto place = [&](const char* caption, QWidget* w, int col) {
+    grid->addWidget(new QLabel(caption, this), row, col);
+    grid->addWidget(w, row, col + 1);
+  };
+  place("Make", cmbmake, 0);
+  place("Tax Type", cmbtax, 2);
+  ++row;
+  place("Model", cmbmodel, 0);
+  grid->addWidget(lblstock, row, 2, 1, 2);
+  ++row;
+  place("Pack/Size", cmbpack, 0);
+  place("Unit", cmbunit, 2);
+  ++row;
+  place("Qty", txtqty, 0);
+  place("Vat Paid Rate", txtnetrate, 2);
+  ++row;
+  place("Rate", txtrate, 0);
+  place("Amount", txtamt, 2);
+  ++row;
+  place("Disc.", txtdisc, 0);
+  place("Disc. Type", cmbdisctype, 2);
+  ++row;
+  place("Scheme", txtsch, 0);
+  place("Sch. Type", cmbschtype, 2);
+  ++row;
+  place("CST %", txtcst, 0);
+  place("VAT %", txtvat, 2);
+  ++row;
+  place("Etop Margin", txtmargin, 0);
+  place("Additional CESS ", txtaddcess, 2);
+  ++row;
+  grid->addWidget(chkwarranty, row, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cmdsave);
+  buttons->addWidget(cmdexit);
+  buttons->addStretch(1);
+  auto* box = new QVBoxLayout(this);
+  box->addLayout(grid);
+  box->addWidget(lstprices, 1);
+  box->addLayout(buttons);
+
+  // Opening: the lists in their order, then the line (edit) or blanks (add).
+  cmbmake->setSourcetype(3);
+  if (call_.addmode21) {
+    // Both types start at "%".
+    cmbdisctype->setSeleval("1");
+    cmbschtype->setSeleval("1");
+    // The make of the last line of the table, normally the one just entered.
+    std::string lastMake;
+    if (engine::Table* lines = tableOr(s, context_.invfll.c_str()); lines && lines->recordCount() > 0) {
+      lines->setOrder("");
+      lines->goBottom();
+      if (!lines->eof()) lastMake = lines->trimmed("f_mcmpny");
+    }
+    cmbmake->setSelevalNew(lastMake);
+    makeLeft();
+    cmbmodel->setSelevalNew("");
+    modelChanged();
+    modelLeft();
+  } else {
+    loadEdited();
+  }
+  resize(1000, 640);
+}
+
+invshowprdadd::~invshowprdadd() { controls::masterHandover(shell_.session).pkcode21.clear(); }
+
+void invshowprdadd::loadEdited() {
+  Session& s = shell_.session;
+  engine::Table& lines = pl::requireTable(s, context_.invfll);
+  if (!rows::find(lines, {{"eunq", call_.eunq21}}, "eunq"))
+    throw std::logic_error("invshowprdadd: line " + call_.eunq21 + " is not stored");
+  const engine::Record r = lines.record();
+  storedProduct_ = r.trimmed("f_mprd");
+  cmbmake->setSeleval(r.trimmed("f_mcmpny"));
+  cmbmodel->setSourcetype(3);
+  cmbmodel->setSeleval(storedProduct_);
+  modelChanged();
+  cmbpack->setSourcetype(3);
+  cmbpack->setSeleval(r.trimmed("f_mpack"));
+  controls::masterHandover(s).pkcode21 = r.trimmed("f_mpack");
+  cmbunit->setSourcetype(3);
+  cmbunit->setSeleval(r.trimmed("f_ucmas"));
+  cmbtax->setSourcetype(3);
+  cmbtax->setSeleval(r.trimmed("f_mstcat"));
+  txtqty->setValue(Value(std::fabs(r.number("qty"))));
+  txtrate->setValue(Value(r.number("rate")));
+  txtamt->setValue(Value(r.number("amt")));
+  txtdisc->setValue(Value(r.number("tdisc")));
+  cmbdisctype->setSeleval(std::to_string(static_cast<int>(pl::discountTypeOf(static_cast<int>(r.number("tdisctype"))))));
+  txtsch->setValue(Value(r.number("sch")));
+  cmbschtype->setSeleval(std::to_string(static_cast<int>(pl::discountTypeOf(static_cast<int>(r.number("schtype"))))));
+  txtnetrate->setValue(Value(r.number("netrate")));
+  if (context_.kind == pinv::DocumentKind::SLI || context_.kind == pinv::DocumentKind::PUR)
+    txtaddcess->setValue(Value(r.number("addcess")));
+  if (trimmed(context_.bkcode21).starts_with('P')) {
+    txtcst->setValue(Value(r.number("pcst")));
+    txtvat->setValue(Value(r.number("plst")));
+  }
+  chkwarranty->setChecked(r.trimmed("ttype") == "W");
+  pricePack_ = r.trimmed("f_mpack");
+  stockFigure_ = pl::branchPackStock(s, storedProduct_, pricePack_);
+  loadPrices();
+}
+
+void invshowprdadd::makeLeft() {
+  cmbmodel->setSourcetype(3);
+}
+
+void invshowprdadd::modelChanged() {
+  Session& s = shell_.session;
+  priceProduct_ = trimmed(cmbmodel->seleval());
+  double qty = 0;
+  if (engine::Table* branch = tableOr(s, "tbrstk"))
+    if (rows::find(*branch, {{"f_mprd", priceProduct_}, {"f_mbrnch", s.globals().branchcode}}, "prd"))
+      qty = branch->number("qty");
+  stockFigure_ = qty;
+  lblstock->setText(QString::fromStdString("Stock : " + stockText(stockFigure_)));
+  etop_ = false;
+  if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code"))
+    etop_ = prd->logical("etop");
+  loadPrices();
+}
+
+void invshowprdadd::modelLeft() {
+  Session& s = shell_.session;
+  const bool salesKind = context_.kind == pinv::DocumentKind::SLI || context_.kind == pinv::DocumentKind::SIP;
+  if (salesKind) {
+    if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code"))
+      txtmargin->setValue(Value(prd->number("margin")));
+    txtmargin->setReadOnly(!etop_);
+  }
+  cmbpack->setSourcetype(3);
+  cmbpack->setSelevalNew("");
+  controls::masterHandover(s).pkcode21 = trimmed(cmbpack->seleval());
+  pricePack_ = trimmed(cmbpack->seleval());
+  cmbunit->setSourcetype(3);
+  if (call_.addmode21) cmbunit->setSelevalNew(pl::baseUnitOf(s, priceProduct_, pricePack_));
+  cmbtax->setSourcetype(3);
+  std::string category;
+  if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code"))
+    category = prd->trimmed("f_mstcat");
+  if (call_.addmode21) cmbtax->setSelevalNew(category);
+  loadPrices();
+  if (call_.addmode21) {
+    applyPrice(0);
+    taxLeft();
+  }
+}
+
+void invshowprdadd::packLeft() {
+  Session& s = shell_.session;
+  pricePack_ = trimmed(cmbpack->seleval());
+  controls::masterHandover(s).pkcode21 = pricePack_;
+  stockFigure_ = pl::branchPackStock(s, priceProduct_, pricePack_);
+  lblstock->setText(QString::fromStdString("Stock : " + stockText(stockFigure_)));
+  if (!call_.addmode21 && priceProduct_ != storedProduct_) {
+    const pl::LastRate last = pl::lastRate(s, context_.bkcode21, priceProduct_, pricePack_);
+    if (last.found) {
+      txtnetrate->setValue(Value(last.netrate));
+      txtrate->setValue(Value(last.rate));
+    }
+  }
+  cmbunit->setSourcetype(3);
+  if (call_.addmode21) cmbunit->setSelevalNew(pl::baseUnitOf(s, priceProduct_, pricePack_));
+  loadPrices();
+  if (call_.addmode21) {
+    applyPrice(0);
+    rateFromInclusive();
+  }
+}
+
+pl::TaxPercents invshowprdadd::percents() const { return {n(txtcst), n(txtvat)}; }
+
+void invshowprdadd::taxLeft() {
+  Session& s = shell_.session;
+  const std::string category = trimmed(cmbtax->seleval());
+  double rate = 0, cst = 0;
+  if (engine::Table* stc = tableOr(s, "stc"); stc && rows::find(*stc, {{"code", category}}, "code")) {
+    rate = stc->number("strate");
+    cst = stc->number("cst");
+  }
+  const bool keep = !call_.addmode21 && context_.kind == pinv::DocumentKind::PUR;
+  const pl::TaxPercents p = pl::taxPercentsOf(category, rate, cst, keep, percents());
+  txtcst->setValue(Value(p.cst));
+  txtvat->setValue(Value(p.vat));
+  if (call_.addmode21) rateFromInclusive();
+}
+
+void invshowprdadd::rateFromInclusive() {
+  Session& s = shell_.session;
+  if (etop_) {
+    double margin = 0, marginp = 0;
+    if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code")) {
+      margin = prd->number("margin");
+      marginp = prd->number("marginp");
+    }
+    const bool salesKind = context_.kind == pinv::DocumentKind::SLI || context_.kind == pinv::DocumentKind::SIP;
+    txtrate->setValue(Value(pl::etopRate(salesKind, n(txtnetrate), n(txtmargin), margin, marginp).rate));
+  } else {
+    txtrate->setValue(Value(pl::rateFromInclusive(n(txtnetrate), trimmed(cmbtax->seleval()), percents(), n(txtrate))));
+  }
+  amountAgain();
+}
+
+void invshowprdadd::amountAgain() {
+  txtamt->setValue(Value(pl::lineAmount(std::fabs(n(txtqty)), n(txtrate))));
+}
+
+void invshowprdadd::loadPrices() {
+  Session& s = shell_.session;
+  const std::vector<pl::PriceRow> prices = pl::priceRows(s, priceProduct_, pricePack_);
+  auto c = std::make_unique<engine::Cursor>(
+      std::vector<engine::Field>{{"pv", 'N', 12, 2}, {"pvr", 'N', 12, 2}, {"svatpaid", 'N', 12, 2},
+                                 {"sprice", 'N', 12, 2}, {"schless", 'N', 12, 2}, {"rcvless", 'N', 12, 2},
+                                 {"netprice", 'N', 12, 2}, {"sv", 'N', 12, 2}, {"netsv", 'N', 12, 2}},
+      "cprdprices");
+  priceCodes_.clear();
+  for (const pl::PriceRow& p : prices) {
+    c->appendRecord({{"pv", p.pv}, {"pvr", p.pvr}, {"svatpaid", p.svatpaid}, {"sprice", p.sprice},
+                     {"schless", p.schless}, {"rcvless", p.rcvless}, {"netprice", p.netprice}, {"sv", p.sv},
+                     {"netsv", p.netsv}});
+    priceCodes_.push_back(p.code);
+  }
+  // Reading the list selects its newest row without applying it: a row is
+  // applied when the user chooses it, or by the chain in add mode.
+  loadingPrices_ = true;
+  lstprices->list1->setRows(*c);
+  if (!priceCodes_.empty()) lstprices->list1->setCurrentRowIndex(0);
+  loadingPrices_ = false;
+}
+
+void invshowprdadd::applyPrice(int row) {
+  Session& s = shell_.session;
+  const std::vector<pl::PriceRow> prices = pl::priceRows(s, priceProduct_, pricePack_);
+  const pl::UnitFactor f = pl::unitFactorOf(s, priceProduct_, pricePack_, trimmed(cmbunit->seleval()));
+  pl::PriceShown shown;
+  if (row >= 0 && row < static_cast<int>(prices.size()))
+    shown = pl::applyPriceRow(pl::isSalesBook(context_.bkcode21), prices[row].svatpaid, prices[row].pvatpaid,
+                              prices[row].netprice, f.factor, f.mode);
+  txtnetrate->setValue(Value(shown.inclusiveRate));
+  txtrate->setValue(Value(shown.rate));
+  rateFromInclusive();
+}
+
+void invshowprdadd::priceChosen() {
+  if (loadingPrices_) return;
+  const int row = lstprices->list1->currentRowIndex();
+  if (row >= 0) applyPrice(row);
+}
+
+pl::LineEntry invshowprdadd::entry() const {
+  pl::LineEntry e;
+  e.product = trimmed(cmbmodel->seleval());
+  e.make = trimmed(cmbmake->seleval());
+  e.pack = trimmed(cmbpack->seleval());
+  e.unit = trimmed(cmbunit->seleval());
+  e.category = trimmed(cmbtax->seleval());
+  const int row = lstprices->list1->currentRowIndex();
+  if (row >= 0 && row < static_cast<int>(priceCodes_.size())) e.priceRow = priceCodes_[row];
+  e.qty = n(txtqty);
+  e.rate = n(txtrate);
+  e.netrate = n(txtnetrate);
+  e.amt = n(txtamt);
+  e.tdisctype = std::atoi(cmbdisctype->seleval().c_str());
+  e.schtype = std::atoi(cmbschtype->seleval().c_str());
+  e.tdisc = n(txtdisc);
+  e.sch = n(txtsch);
+  e.plst = n(txtvat);
+  e.pcst = n(txtcst);
+  e.addcess = n(txtaddcess);
+  e.warranty = chkwarranty->isVisible() && chkwarranty->isChecked();
+  return e;
+}
+
+void invshowprdadd::focusOn(const std::string& control) {
+  QWidget* to = nullptr;
+  if (control == "Model") to = cmbmodel;
+  else if (control == "Make") to = cmbmake;
+  else if (control == "Pack/Size") to = cmbpack;
+  else if (control == "Unit") to = cmbunit;
+  else if (control == "Tax Type") to = cmbtax;
+  else if (control == "Qty") to = txtqty;
+  if (to) to->setFocus();
+}
+
+void invshowprdadd::openSerials(Session&, const pinv::DocumentContext& c, std::string_view unq,
+                                std::string_view eunq, int expected) {
+  SerialPickCall pick;
+  pick.unq21 = std::string(unq);
+  pick.eunq21 = std::string(eunq);
+  pick.prd21 = priceProduct_;
+  pick.nos21 = expected;
+  pick.addmode21 = true;
+  openinvshowbchadd(shell_, c, pick);
+}
+
+bool invshowprdadd::save() {
+  Session& s = shell_.session;
+  pl::LineHandOffs handOffs = pl::documentTotalsOnly();
+  handOffs.serials = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                            int expected) { openSerials(ss, c, unq, eunq, expected); };
+  const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
+  pl::LineSaveResult r = pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21,
+                                      pl::generalLineRules(), handOffs, call_.addmode21 ? call_.invItemLimit21 : 0);
+  if (!r.saved) {
+    focusOn(r.focus);
+    return false;
+  }
+  savedEunq_ = r.eunq;
+  if (call_.savedLine) call_.savedLine(r.eunq);
+  if (!call_.addmode21 || r.itemLimitReached) {
+    accept();
+    return true;
+  }
+  // Ready for the next line: figures cleared, lists, types and percentages kept.
+  for (controls::txt* box : {txtqty, txtrate, txtamt, txtnetrate, txtdisc, txtsch}) box->setValue(Value(0.0));
+  cmbmake->setFocus();
+  return true;
+}
+
+void invshowprdadd::exitScreen() { reject(); }
+
+void invshowprdadd::priceMaster(bool add) {
+  Session& s = shell_.session;
+  if (priceProduct_.empty() || pricePack_.empty()) return;
+  if (!data::getrights(s, shell_.company.usercd, "pricemas", "641")) return;
+  controls::MasterHandover handover;
+  handover.addmode = add;
+  handover.prdcode21 = priceProduct_;
+  handover.pkcode21 = pricePack_;
+  const int row = lstprices->list1->currentRowIndex();
+  if (!add) {
+    if (row < 0 || row >= static_cast<int>(priceCodes_.size())) return;
+    handover.code21 = priceCodes_[row];
+  }
+  controls::MasterCall call{s, shell_.company, handover};
+  masters::masrateadd screen(call);
+  masters::runModal(s, screen);
+  loadPrices();
+}
+
+bool invshowprdadd::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstprices->list1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+      priceMaster(key == Qt::Key_F2);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void invshowprdadd::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    exitScreen();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void openinvshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineScreenCall& call) {
+  invshowprdadd screen(shell, context, call);
+  masters::runModal(shell.session, screen);
+}
+
+}  // namespace orv::forms::inv

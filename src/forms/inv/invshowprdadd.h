@@ -1,0 +1,102 @@
+#pragma once
+// The general line entry `invshowprdadd` ("Item Modification Window"):
+// make, model, pack, unit and tax category chosen in that order from their
+// lists, the line priced from the price list or from the tax-inclusive
+// rate, and saved through the line pipeline (programs/lines/line_save.h),
+// which checks, moves stock, totals the document and hands a product kept
+// per serial to the serial pick `invbchadd`. In add mode the screen stays
+// open for the next line; in edit mode it closes after one save. Esc is
+// Exit, which writes nothing.
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/btn.h"
+#include "controls/clist.h"
+#include "controls/dropdownlst.h"
+#include "controls/screen.h"
+#include "controls/txt.h"
+#include "forms/dispatch.h"
+#include "forms/inv/document_screens.h"
+#include "programs/inv/document_context.h"
+#include "programs/lines/line_rules.h"
+#include "programs/lines/line_save.h"
+
+namespace orv::forms::inv {
+
+class invshowprdadd : public QDialog {
+  Q_OBJECT
+ public:
+  invshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineScreenCall& call,
+                QWidget* parent = nullptr);
+  ~invshowprdadd() override;
+
+  // "Save": the line as typed through the pipeline. True when saved.
+  bool save();
+  // "Exit".
+  void exitScreen();
+
+  // The handlers of the list chain and the fields, in the order the user
+  // passes them.
+  void makeLeft();
+  void modelChanged();
+  void modelLeft();
+  void packLeft();
+  void taxLeft();
+  void rateFromInclusive();
+  void amountAgain();
+  void priceChosen();
+  // F2 (new row) and F3 (the chosen row) in "Prices": the price master
+  // entry for the line's product and pack, with the price-master right
+  // from a line screen; the list is read again afterwards.
+  void priceMaster(bool add);
+
+  // The line as the screen holds it now.
+  programs::lines::LineEntry entry() const;
+  bool addMode() const { return call_.addmode21; }
+  const std::string& savedEunq() const { return savedEunq_; }
+
+  controls::dropdownlst *cmbmake, *cmbmodel, *cmbpack, *cmbunit, *cmbtax, *cmbdisctype, *cmbschtype;
+  controls::txt *txtqty, *txtrate, *txtnetrate, *txtamt, *txtdisc, *txtsch, *txtcst, *txtvat, *txtmargin,
+      *txtaddcess;
+  QCheckBox* chkwarranty;
+  QLabel* lblstock;
+  controls::clist* lstprices;
+  controls::btn *cmdsave, *cmdexit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void loadPrices();
+  void applyPrice(int row);
+  void loadEdited();
+  void focusOn(const std::string& control);
+  programs::lines::TaxPercents percents() const;
+  void openSerials(Session& session, const programs::inv::DocumentContext& c, std::string_view unq,
+                   std::string_view eunq, int expected);
+
+  Shell& shell_;
+  programs::inv::DocumentContext context_;
+  LineScreenCall call_;
+  controls::ScreenContext ctx_;
+  std::string priceProduct_, pricePack_, storedProduct_, savedEunq_, lastMake_, lastModel_;
+  std::vector<std::string> priceCodes_;
+  double stockFigure_ = 0;
+  bool etop_ = false;
+  bool loadingPrices_ = false;
+  std::vector<std::pair<QWidget*, std::function<void()>>> leaving_;
+};
+
+// The caption of the screen.
+inline constexpr const char* kLineEntryCaption = "Item Modification Window";
+
+// Opens the screen modally on the document and line of `call`.
+void openinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineScreenCall& call);
+
+}  // namespace orv::forms::inv
