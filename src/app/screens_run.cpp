@@ -274,6 +274,19 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       forms::inv::openinvshowadd(shell, c, forms::inv::EntryHandOver{"......", true, true, ""});
     });
     tally.add(v, "document entry, " + book, catcher.notes_);
+    // The amount line screens, as the entry screen opens them on a new
+    // line of this book (nothing is saved: Esc closes).
+    if (kind == programs::inv::DocumentKind::SLI || kind == programs::inv::DocumentKind::PUR) {
+      const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, book, menuid);
+      forms::inv::LineHandOver h;
+      h.unq21 = "999999";
+      h.bkcode21 = book;
+      h.bksubtype = std::string(programs::inv::kindCode(kind));
+      const char* name = kind == programs::inv::DocumentKind::SLI ? "invshowamtadd" : "invshowprdrevadd";
+      ScreenCatcher lineCatcher(&menu, name, dir);
+      controls::ScreenVerdict lv = lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
+      tally.add(lv, "amount line screen of book " + book, lineCatcher.notes_);
+    }
   }
 
   // The document browser's log viewer (opened from the browser, not the menu).
