@@ -193,9 +193,10 @@ std::optional<Refusal> headerChecks(Session& session, const DocumentContext& c, 
     return Refusal{SaveOutcome::NoParty, "party", "Error in party name please check"};
   if (layout.askDbAc && trimmed(e.drAccount).empty())
     return Refusal{SaveOutcome::NoDrAccount, "drAccount", "Error in Debit A/c, please check"};
-  // The agent is asked for only where the list is shown: purchase-side
-  // headers never store one.
-  if (layout.agent && trimmed(e.agent).empty())
+  // The agent is asked for only where the list is shown and can be used:
+  // purchase-side headers never store one, and a disabled list keeps the
+  // party's default agent, which may be none.
+  if (layout.agent && layout.agentEnabled && trimmed(e.agent).empty())
     return Refusal{SaveOutcome::NoAgent, "agent", "Error in agent/sales man name please check"};
   if (trimmed(e.date).empty()) return Refusal{SaveOutcome::NoDate, "date", "Blank Date Not Allowed"};
   (void)g;

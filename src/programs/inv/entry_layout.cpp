@@ -97,7 +97,9 @@ EntryLayout entryLayout(const DocumentContext& c, const data::CompanyGlobals& g)
   l.supplierBill = col->supplierBill;
   l.billAmount = col->billAmount;
   l.agent = col->agent;
-  l.agentEnabled = col->agent;
+  // AGTOFF_INV off disables the list (the setting's own meaning); the
+  // header then keeps the party's default agent.
+  l.agentEnabled = col->agent && g.AGTOFF_INV;
   l.footer = col->footer;
   l.cashBox = col->cashBox;
   l.lines = amountWiseLines(c.kind, c.book) ? LineList::AmountWise : LineList::Items;

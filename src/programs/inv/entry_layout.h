@@ -39,7 +39,7 @@ struct EntryLayout {
   bool supplierBill = false;   // `pbn` "Invoice No." and `bdate` "Bill Date"
   bool billAmount = false;     // `billamt` "Bill Amount"
   bool agent = false;          // `agtdisp` "Agt/S.Man" shown (and checked by the save)
-  bool agentEnabled = false;
+  bool agentEnabled = false;   // shown and AGTOFF_INV on; only then the save asks for it
   FooterKind footer = FooterKind::None;
   bool cashBox = false;        // "Cash Paid" inside the sales footer
   LineList lines = LineList::Items;

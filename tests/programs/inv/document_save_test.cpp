@@ -200,9 +200,13 @@ TEST_F(DocumentSave, ChecksRunInOrderAndTheAgentOnlyWhereTheListIsShown) {
   HeaderEntry noParty = invoice(1, "20240401", "");
   noParty.party.clear();
   EXPECT_EQ(save(sales, noParty).outcome, SaveOutcome::NoParty) << "the party comes before the agent";
-  EXPECT_EQ(save(sales, invoice(1, "20240401", "")).outcome, SaveOutcome::NoAgent);
+  data::companyGlobals(session).AGTOFF_INV = false;
+  EXPECT_EQ(save(sales, invoice(1, "20240401", "")).outcome, SaveOutcome::Saved)
+      << "AGTOFF_INV off: the list is disabled and not asked for";
+  data::companyGlobals(session).AGTOFF_INV = true;
+  EXPECT_EQ(save(sales, invoice(2, "20240401", "")).outcome, SaveOutcome::NoAgent);
   EXPECT_EQ(messages().back(), "Error in agent/sales man name please check");
-  HeaderEntry noDate = invoice(1, "");
+  HeaderEntry noDate = invoice(3, "");
   EXPECT_EQ(save(sales, noDate).outcome, SaveOutcome::NoDate);
 
   // Purchase headers never store an agent and their agent list is hidden:
