@@ -610,7 +610,7 @@ void invshowadd::loadValues() {
   pnmlst->setSeleval(party);
   if (stored) {
     // The party's particulars from the account master ...
-    partyChosen();
+    partyChosen(true);
     // ... except a cash bill's, typed at entry and kept on the header.
     setText(pname, field("name"));
     setText(padd, field("add"));
@@ -654,7 +654,7 @@ void invshowadd::propose() {
   setNumber(bn, static_cast<double>(p.number), 0);
   setDate(date, p.date);
   pnmlst->setSelevalNew(p.party);
-  if (pinv::isSalesSide(ctx_.kind)) partyChosen();
+  if (pinv::isSalesSide(ctx_.kind)) partyChosen(true);
   else setText(pname, "");
 }
 
@@ -664,10 +664,15 @@ void invshowadd::setBelowHeaderEnabled(bool on) {
     w->setEnabled(on);
 }
 
-void invshowadd::partyChosen() {
+void invshowadd::partyChosen(bool force) {
   Session& session = shell_.session;
   engine::Table* mas = pinv::optionalTable(session, "mas");
   const std::string code = trimmed(pnmlst->seleval());
+  // Reading the list's choice runs its change hook again: only a change of
+  // party fills the particulars, so that a chosen agent, transporter or a
+  // typed name is not overwritten by the party's defaults.
+  if (!force && code == chosenParty_) return;
+  chosenParty_ = code;
   const auto rows = mas ? pinv::findRows(*mas, "code", code) : std::vector<std::uint32_t>{};
   if (rows.empty()) return;  // an unknown code fills nothing
   mas->go(rows.front());
@@ -708,7 +713,7 @@ void invshowadd::modeChosen() {
   const std::string cash = pinv::cashAccountFor(ctx_.kind, shell_.company);
   if (cash.empty()) return;
   pnmlst->setSeleval(cash);
-  partyChosen();
+  partyChosen(true);
 }
 
 pinv::HeaderEntry invshowadd::headerEntry() const {

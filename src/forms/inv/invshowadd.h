@@ -43,7 +43,7 @@ class invshowadd : public QDialog {
 
   // ---- the algorithm's steps
   void refreshEntry();          // layout, values, proposals, totals, focus
-  void partyChosen();           // the party list was left
+  void partyChosen(bool force = false);  // the party list changed (force: fill again)
   void modeChosen();            // the mode list was left
   bool cmdsave();               // "Save": true when the header was stored
   void cmdexit();               // "Exit"
@@ -107,6 +107,7 @@ class invshowadd : public QDialog {
   bool addmode_ = true, contadd_ = true, showrun_ = true;
   std::vector<std::string> lineKeys_;
   bool closing_ = false;
+  std::string chosenParty_;  // the party whose particulars the boxes hold
   double frtpaid_ = 0;  // carried through unchanged (the freight-paid box is never shown)
 };
 

@@ -55,6 +55,7 @@ class Entry : public ::testing::Test {
     add("mas", {{"code", "C00002"}, {"name", "CASH PURCHASE"}, {"atype", 12}});
     add("mas", {{"code", "O00001"}, {"name", "OPENING STOCK"}});
     add("agt", {{"code", "000001"}, {"name", "MOHAN"}});
+    add("agt", {{"code", "000002"}, {"name", "SOHAN"}});
     add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"f_maso", "O00001"}});
     add("prd", {{"code", "000001"}, {"name", "SOAP"}, {"qty", 50}, {"f_mstcat", "T12"}});
     // The line screen: writes one line of 100 as a line screen would.
@@ -130,10 +131,12 @@ TEST_F(Entry, SalesInvoiceIsAddedWithALineAndLeftThroughTheFooter) {
   key(screen.date, Qt::Key_F2);
   EXPECT_TRUE(opened.empty()) << "F2 before the save does nothing";
 
+  EXPECT_EQ(screen.agtdisp->seleval(), "000001") << "the party's default agent";
+  screen.agtdisp->setSeleval("000002");
   ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
   const std::string unq = screen.invunq();
   EXPECT_EQ(field("twslh", unq, "bn"), "58");
-  EXPECT_EQ(field("twslh", unq, "f_magt"), "000001") << "the party's default agent";
+  EXPECT_EQ(field("twslh", unq, "f_magt"), "000002") << "the agent chosen after the party";
   ASSERT_EQ(opened, std::vector<std::string>{"invshowprdaddwt add " + unq}) << "the save opens line entry";
   EXPECT_EQ(screen.lineCount(), 1);
   EXPECT_TRUE(screen.cmdedit->isEnabled());
@@ -174,6 +177,13 @@ TEST_F(Entry, PurchaseBillSavesWithoutAnAgentAndCashTakesTheCashPurchaseAccount)
   screen.pnmlst->setSeleval("V10001");
   screen.partyChosen();
   EXPECT_TRUE(screen.OUTOFST->isChecked()) << "the party's OUT OF STATE";
+  // Reading the party list again (as the save does) keeps what was changed
+  // after the party was chosen.
+  screen.OUTOFST->setChecked(false);
+  screen.pname->setText("VIJAY SUPPLIERS (NORTH)");
+  EXPECT_EQ(screen.pnmlst->seleval(), "V10001");
+  EXPECT_EQ(screen.pname->text().toStdString(), "VIJAY SUPPLIERS (NORTH)");
+  screen.OUTOFST->setChecked(true);
   screen.pbn->setText("VS-9");
   ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
   const std::string unq = screen.invunq();
