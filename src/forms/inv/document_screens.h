@@ -9,6 +9,7 @@
 // available in this version" and the caller's screen stays as it was.
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,26 @@
 
 namespace orv::forms::inv {
 
+// What the browser hands to the entry screen `invshowadd`.
+struct EntryHandOver {
+  std::string unq21;      // the document's key; Add: a key no document has
+  bool addmode21 = true;  // true Add, false Edit
+  bool showrun = true;
+  std::string ounq21;     // Edit: the key to show again afterwards
+};
+
+// What the entry screen hands to a line-entry screen. `lineSaved` is the
+// entry screen's call-back after each saved line: it selects that line,
+// refreshes its line list and runs its totals.
+struct LineHandOver {
+  std::string unq21;            // the document
+  std::string eunq21 = "..";    // the line; ".." for a new one
+  std::string bkcode21;
+  bool addmode21 = true;
+  int invItemLimit21 = 0;       // 0 none
+  std::string bksubtype;        // the entry screen's kind
+  std::function<void(const std::string& eunq)> lineSaved;
+};
 // What the entry screen hands its line screen: the document key `unq21`,
 // the line `eunq21` (".." for a new line), `addmode21` and the item limit
 // `invItemLimit21`; `savedLine` is told the key of every line saved (the
@@ -33,13 +54,8 @@ struct LineScreenCall {
   std::function<void(const std::string& eunq)> savedLine;
 };
 
-// What the browser hands to the entry screen `invshowadd`.
-struct EntryHandOver {
-  std::string unq21;      // the document's key; Add: a key no document has
-  bool addmode21 = true;  // true Add, false Edit
-  bool showrun = true;
-  std::string ounq21;     // Edit: the key to show again afterwards
-};
+using LineOpener =
+    std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& handOver)>;
 
 using DocumentOpener = std::function<void(Shell& shell, const programs::inv::DocumentContext& context)>;
 // A screen acting on one document of the browser (its key in `unq21`).
@@ -90,6 +106,10 @@ struct DocumentScreens {
   DocumentAction salecerti;               // "Sale Certi."
   DocumentOpener invauto_rto_covernote;   // "Multiple Update"
   DocumentOpener invcash_recpay = openinvcash_recpay;  // "Cash Rec/Due"
+  // The line-entry screens by name ("invshowprdadd", "invshowamtadd", ...,
+  // programs/inv/entry_layout.h LineScreen); a missing one shows "This
+  // option is not available in this version".
+  std::map<std::string, LineOpener> lineScreens;
   // The general line entry `invshowprdadd` (forms/inv/invshowprdadd.h
   // openinvshowprdadd); the entry screen sets it when it is empty.
   std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const LineScreenCall& call)>
@@ -105,5 +125,7 @@ void runScreen(Session& session, QDialog& screen, controls::ScreenSize size = co
 
 // Registers the document screens of this version in the session's openers.
 void registerDocumentScreens(Session& session);
+// Registers the entry screen and its amount line screens (invshowadd.cpp).
+void registerEntryScreens(Session& session);
 
 }  // namespace orv::forms::inv
