@@ -693,15 +693,16 @@ void buildDemo(const std::string& dir) {
   }
   initInstallation(dir);
 
-  // The demo opens on the Masters menu, whose screens are the ones built so
-  // far; the selector is the installation's start-up setting.
+  // The demo opens on the inventory menu (the sales and purchase books and
+  // the stock documents); the selector is the installation's start-up
+  // setting, which orv.ini changes.
   fs::path ini = fs::path(dir) / "orv.ini";
   if (!fs::exists(ini)) {
     std::ofstream out(ini);
     out << "; Start-up settings of this installation.\n"
            "; softrun chooses the menu group: 1 or 2 inventory, 3 masters, 4 or 5 accounts,\n"
            "; 6 utilities, 7 shares and insurance.\n"
-           "softrun=3\n";
+           "softrun=1\n";
     if (!out) throw InstallError("cannot write " + ini.string());
   }
 

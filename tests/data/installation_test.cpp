@@ -75,7 +75,7 @@ TEST_F(InstallationTest, DemoInstallationOpensEveryTable) {
   EXPECT_EQ(rights->count(), menuItems().size());
   std::ifstream ini(dir_ / "orv.ini");
   std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("softrun=3"), std::string::npos);
+  EXPECT_NE(text.find("softrun=1"), std::string::npos);
   EXPECT_THROW(buildDemo(dir_.string()), InstallError) << "a second demo over the first is refused";
 
 }
