@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   orv::forms::masters::registerProductSideMasters();
   // The document screens that the book selection and the browser open.
   orv::forms::inv::registerDocumentScreens(session);
+  orv::forms::inv::registerEntryScreens(session);
 
   orv::forms::accactcomp screen(shell);
   ui.setParentWindow(&screen);

@@ -18,11 +18,12 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/inv/invbchadd.h"
+#include "forms/inv/invshow_log.h"
+#include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowbchadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "programs/inv/document_context.h"
 #include "forms/inv/document_screens.h"
-#include "forms/inv/invshow_log.h"
 #include "forms/inv/purreg3.h"
 
 namespace orv::app {
@@ -199,6 +200,56 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
   }
 
+  // The document entry screen as the browser's Add opens it, on the first
+  // sales and purchase book and on the stock kinds.
+  for (const auto& [kind, letter, menuid] :
+       std::initializer_list<std::tuple<programs::inv::DocumentKind, const char*, const char*>>{
+           {programs::inv::DocumentKind::SLI, "S", "salinv"},
+           {programs::inv::DocumentKind::PUR, "P", "incombill"},
+           {programs::inv::DocumentKind::STI, "STI", "stkout"},
+           {programs::inv::DocumentKind::POB, "POB", "opstk"}}) {
+    std::string book = letter;
+    if (book.size() == 1) {
+      book.clear();
+      if (engine::Table* bk = shell.session.workspace().byAlias("bk"))
+        for (bk->goTop(); !bk->eof() && book.empty(); bk->skip())
+          if (programs::inv::isNumberedSalesBook(bk->trimmed("code")) == (letter[0] == 'S') &&
+              (programs::inv::isNumberedSalesBook(bk->trimmed("code")) ||
+               programs::inv::isNumberedPurchaseBook(bk->trimmed("code"))))
+            book = bk->trimmed("code");
+      if (book.empty()) continue;
+    }
+    ScreenCatcher catcher(&menu, "invshowadd", dir);
+    controls::ScreenVerdict v = catcher.run([&, kind = kind, menuid = menuid] {
+      const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, book, menuid);
+      forms::inv::openinvshowadd(shell, c, forms::inv::EntryHandOver{"......", true, true, ""});
+    });
+    tally.add(v, "document entry, " + book, catcher.notes_);
+    // The amount line screens, as the entry screen opens them on a new
+    // line of this book (nothing is saved: Esc closes).
+    if (kind == programs::inv::DocumentKind::SLI || kind == programs::inv::DocumentKind::PUR) {
+      const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, book, menuid);
+      forms::inv::LineHandOver h;
+      h.unq21 = "999999";
+      h.bkcode21 = book;
+      h.bksubtype = std::string(programs::inv::kindCode(kind));
+      const char* name = kind == programs::inv::DocumentKind::SLI ? "invshowamtadd" : "invshowprdrevadd";
+      ScreenCatcher lineCatcher(&menu, name, dir);
+      controls::ScreenVerdict lv = lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
+      tally.add(lv, "amount line screen of book " + book, lineCatcher.notes_);
+    }
+  }
+
+  // The document browser's log viewer (opened from the browser, not the menu).
+  {
+    ScreenCatcher catcher(&menu, "invshow_log", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::inv::invshow_log viewer(shell, "salinv", "S01", "000001");
+      forms::inv::runScreen(shell.session, viewer, controls::ScreenSize::Fixed);
+    });
+    tally.add(v, "transaction log viewer", catcher.notes_);
+  }
+
   // The document line screens, as the entry screen opens them on a new
   // sales invoice of the first sales book (nothing is saved: Esc closes).
   {
@@ -242,16 +293,6 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         tally.add(v, std::string("line screen of book ") + book, catcher.notes_);
       }
     }
-  }
-
-  // The document browser's log viewer (opened from the browser, not the menu).
-  {
-    ScreenCatcher catcher(&menu, "invshow_log", dir);
-    controls::ScreenVerdict v = catcher.run([&] {
-      forms::inv::invshow_log viewer(shell, "salinv", "S01", "000001");
-      forms::inv::runScreen(shell.session, viewer, controls::ScreenSize::Fixed);
-    });
-    tally.add(v, "transaction log viewer", catcher.notes_);
   }
 
   // Every master entry screen, as F2 in a drop-down list opens it.

@@ -9,6 +9,7 @@
 // available in this version" and the caller's screen stays as it was.
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@
 #include "programs/inv/side_party_search.h"
 
 namespace orv::forms::inv {
+
+// What the entry screen hands to a line-entry screen. `lineSaved` is the
+// entry screen's call-back after each saved line: it selects that line,
+// refreshes its line list and runs its totals.
+struct LineHandOver {
+  std::string unq21;            // the document
+  std::string eunq21 = "..";    // the line; ".." for a new one
+  std::string bkcode21;
+  bool addmode21 = true;
+  int invItemLimit21 = 0;       // 0 none
+  std::string bksubtype;        // the entry screen's kind
+  std::function<void(const std::string& eunq)> lineSaved;
+};
 
 // What the entry screen hands its line screen: the document key `unq21`,
 // the line `eunq21` (".." for a new line), `addmode21` and the item limit
@@ -40,6 +54,9 @@ struct EntryHandOver {
   bool showrun = true;
   std::string ounq21;     // Edit: the key to show again afterwards
 };
+
+using LineOpener =
+    std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& handOver)>;
 
 using DocumentOpener = std::function<void(Shell& shell, const programs::inv::DocumentContext& context)>;
 // A screen acting on one document of the browser (its key in `unq21`).
@@ -85,6 +102,10 @@ struct DocumentScreens {
   // The two remark lines of an item line (R on a sales invoice's item list).
   std::function<void(Shell&, const programs::inv::DocumentContext&, const std::string&, const std::string&)>
       invprdremadd = openinvprdremadd;
+  // The line-entry screens by name ("invshowprdadd", "invshowamtadd", ...,
+  // programs/inv/entry_layout.h LineScreen); a missing one shows "This
+  // option is not available in this version".
+  std::map<std::string, LineOpener> lineScreens;
   DocumentAction invshow_challan_rtoadd;  // "Contra"
   DocumentAction print;                   // "Print"
   DocumentAction salecerti;               // "Sale Certi."
@@ -105,5 +126,7 @@ void runScreen(Session& session, QDialog& screen, controls::ScreenSize size = co
 
 // Registers the document screens of this version in the session's openers.
 void registerDocumentScreens(Session& session);
+// Registers the entry screen and its amount line screens (invshowadd.cpp).
+void registerEntryScreens(Session& session);
 
 }  // namespace orv::forms::inv

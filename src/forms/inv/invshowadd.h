@@ -1,0 +1,117 @@
+#pragma once
+// The document entry screen `invshowadd`: one document of one book, for
+// every kind the browser opens. The header band at the top (number, date,
+// party, mode, agent, supplier bill, OUT OF STATE), the line list in the
+// middle (items, or amount lines for books that keep amounts), the footer
+// pages "Amt Calculations" and "LR Details" at the bottom, and the line
+// buttons. Which boxes show is the layout table (programs/inv/entry_layout.h);
+// the save and exit rules are programs/inv/document_save.h; the totals are
+// cmdcalc. The lines are entered on the line-entry screens, opened through
+// the session's DocumentScreens.
+//
+// Keys (seen before the controls, outside open drop-down lists): F2 add a
+// line, F3 edit the selected one, F4 delete it, Esc to the footer and then
+// out of the entry.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QTabWidget>
+#include <map>
+#include <string>
+
+#include "controls/btn.h"
+#include "controls/clist.h"
+#include "controls/dropdownlst.h"
+#include "controls/lbl.h"
+#include "controls/screen.h"
+#include "controls/txt.h"
+#include "forms/dispatch.h"
+#include "forms/inv/document_screens.h"
+#include "programs/inv/document_context.h"
+#include "programs/inv/document_save.h"
+#include "programs/inv/document_totals.h"
+#include "programs/inv/entry_layout.h"
+
+namespace orv::forms::inv {
+
+class invshowadd : public QDialog {
+  Q_OBJECT
+ public:
+  invshowadd(Shell& shell, const programs::inv::DocumentContext& context, const EntryHandOver& handOver,
+             QWidget* parent = nullptr);
+  ~invshowadd() override;
+
+  // ---- the algorithm's steps
+  void refreshEntry();          // layout, values, proposals, totals, focus
+  void partyChosen(bool force = false);  // the party list changed (force: fill again)
+  void modeChosen();            // the mode list was left
+  bool cmdsave();               // "Save": true when the header was stored
+  void cmdexit();               // "Exit"
+  void cmdcalc(bool store = true);  // totals: shown, and stored when `store`
+  void refreshLines();          // the line list in use, and the enabling
+  void lineAdd();
+  void lineEdit();
+  void lineDel();
+  void escape(QWidget* from = nullptr);  // the Esc key on `from` (else the focused control)
+  void endOfEntry();            // Enter on the footer's last box
+
+  // ---- state
+  const programs::inv::DocumentContext& context() const { return ctx_; }
+  const programs::inv::EntryLayout& layout() const { return layout_; }
+  const std::string& invunq() const { return invunq_; }
+  const std::string& bksubtype() const { return bksubtype_; }
+  bool addmode() const { return addmode_; }
+  bool contadd() const { return contadd_; }
+  std::string eunq;
+  int lineCount() const;
+
+  // ---- controls
+  controls::lbl *lblhead, *lblbook, *lblinv, *lblclbal;
+  controls::txt *bn, *psno, *date, *pname, *padd, *padd2, *fname, *city, *crdays, *duedate, *tin, *ph, *dlno,
+      *pbn, *bdate, *billamt, *pono, *podate, *igst, *cgst, *sgst, *totqty;
+  controls::dropdownlst *pnmlst, *agtdisp, *invmas2, *tptdisp;
+  QComboBox* cscr;
+  QCheckBox* OUTOFST;
+  controls::clist *ilns, *ilnsAmtWise, *taxdtl;
+  QTabWidget* pages;  // "Amt Calculations", "LR Details"
+  QWidget *saldtl, *purdtl, *cashdtl, *lrdtl, *jobDtl, *entkmt, *hpDtl;
+  controls::btn *cmdadd, *cmdedit, *cmddel, *cmdsavebtn, *cmdexitbtn;
+  std::map<std::string, controls::txt*> salesBoxes, purchaseBoxes, lrBoxes, jobBoxes, entryTaxBoxes, hpBoxes;
+  controls::txt* bndiff;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;  // Esc of the dialog is the screen's own Esc
+
+ private:
+  void build();
+  void applyLayout();
+  void loadValues();
+  void propose();
+  void setBelowHeaderEnabled(bool on);
+  programs::inv::HeaderEntry headerEntry() const;
+  programs::inv::DocumentFooter footer() const;
+  void showFooter(const programs::inv::DocumentFooter& f);
+  void showFigures(const programs::inv::DocumentFigures& x);
+  void showTaxList();
+  void openLineScreen(bool add);
+  bool inFooter(const QWidget* w) const;
+  controls::clist* linesInUse() const;
+
+  Shell& shell_;
+  controls::ScreenContext screenctx_;
+  programs::inv::DocumentContext ctx_;
+  programs::inv::EntryLayout layout_;
+  EntryHandOver handOver_;
+  std::string menuid_, bksubtype_, invunq_;
+  bool addmode_ = true, contadd_ = true, showrun_ = true;
+  std::vector<std::string> lineKeys_;
+  bool closing_ = false;
+  std::string chosenParty_;  // the party whose particulars the boxes hold
+  double frtpaid_ = 0;  // carried through unchanged (the freight-paid box is never shown)
+};
+
+// The browser's Add and Edit: runs the screen modally.
+void openinvshowadd(Shell& shell, const programs::inv::DocumentContext& context, const EntryHandOver& handOver);
+
+}  // namespace orv::forms::inv

@@ -1,0 +1,247 @@
+// The entry screen on a test company, worked as an accountant works it with
+// the scripted ui: a sales invoice, a purchase bill, a challan and an
+// opening-stock document added, edited and left, lines through the
+// line-entry hand-over (a recorder that writes the line as a line screen
+// would), the footer's Esc path and the exit of a header without lines.
+#include "forms/inv/invshowadd.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <string>
+#include <vector>
+
+#include "controls/control_ui.h"
+#include "controls/look_store.h"
+#include "data/company_globals.h"
+#include "data/installation.h"
+#include "engine/text.h"
+#include "forms/dispatch.h"
+#include "forms/inv/document_screens.h"
+#include "forms/masters/master_list.h"
+#include "programs/posting/posting_keys.h"
+#include "support/test_company.h"
+
+namespace orv::forms::inv {
+namespace {
+
+namespace pinv = programs::inv;
+using Values = std::vector<std::pair<std::string, engine::Value>>;
+
+class Entry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data::grantRights(company_.dataFolder.string(), "TT", "ADMIN", "all", 1);
+    company_.open(session);
+    company.usercd = company.uname = "ADMIN";
+    company.debsch = ",001";
+    company.crdsch = ",002";
+    company.cshsls = "C00001";
+    company.cshpur = "C00002";
+    company.GSTAPPLY = true;
+    company.GSTDATE = "20170701";
+    session.globals().branchcode = "000000";
+    controls::LookStore::open(session, data::companyTableFile(company, "csetup"));
+    documentScreens(session) = DocumentScreens{};
+    session.part<masters::ModalScreens>().run = [](QDialog&) {};
+    add("bk", {{"code", "S45"}, {"name", "WHOLESALE"}, {"bktype", 2}});
+    add("bk", {{"code", "S46"}, {"name", "SERVICES"}, {"bktype", 2}, {"cmnl", 3}});
+    add("bk", {{"code", "P52"}, {"name", "BIG PURCHASE"}, {"bktype", 2}});
+    add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}, {"add1", "MAIN ROAD"}, {"city", "AGRA"}, {"crday", 30},
+                {"f_msch", "001"}, {"f_magt", "000001"}});
+    add("mas", {{"code", "V10001"}, {"name", "VIJAY SUPPLIERS"}, {"f_msch", "002"}, {"outofstat", true}});
+    add("mas", {{"code", "C00001"}, {"name", "CASH SALES"}, {"atype", 11}});
+    add("mas", {{"code", "C00002"}, {"name", "CASH PURCHASE"}, {"atype", 12}});
+    add("mas", {{"code", "O00001"}, {"name", "OPENING STOCK"}});
+    add("agt", {{"code", "000001"}, {"name", "MOHAN"}});
+    add("agt", {{"code", "000002"}, {"name", "SOHAN"}});
+    add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"f_maso", "O00001"}});
+    add("prd", {{"code", "000001"}, {"name", "SOAP"}, {"qty", 50}, {"f_mstcat", "T12"}});
+    // The line screen: writes one line of 100 as a line screen would.
+    for (const char* name : {"invshowprdaddwt", "invshowamtadd", "invshowprdadd"})
+      documentScreens(session).lineScreens[name] = [this, name](Shell&, const pinv::DocumentContext& c,
+                                                                const LineHandOver& h) {
+        opened.push_back(std::string(name) + (h.addmode21 ? " add " : " edit ") + h.unq21);
+        if (!h.addmode21) return;
+        const std::string eunq = "00000000" + std::to_string(++lines);
+        add(c.invfll.c_str(), {{"unq", h.unq21}, {"eunq", eunq}, {"f_mbook", c.bkcode21}, {"f_mprd", "000001"},
+                               {"f_mstcat", "T12"}, {"qty", 1}, {"rate", 100}, {"amt", 100}});
+        h.lineSaved(eunq);
+      };
+    ui.calls.clear();
+  }
+  void TearDown() override { session.workspace().closeAll(); }
+
+  void add(const char* alias, const Values& row) {
+    engine::Table& t = *session.workspace().byAlias(alias);
+    t.appendRecord(row);
+    t.flush();
+  }
+  std::size_t count(const char* alias, const char* field, const std::string& value) {
+    engine::Table& t = *session.workspace().byAlias(alias);
+    std::size_t n = 0;
+    t.setOrder("");
+    for (t.goTop(); !t.eof(); t.skip()) n += t.trimmed(field) == value;
+    return n;
+  }
+  std::string field(const char* alias, const std::string& unq, const char* f) {
+    engine::Table& t = *session.workspace().byAlias(alias);
+    for (t.goTop(); !t.eof(); t.skip())
+      if (t.trimmed("unq") == unq) return std::string(engine::trim(t.text(f)));
+    return "(none)";
+  }
+  pinv::DocumentContext context(pinv::DocumentKind kind, const char* book, const char* menuid) {
+    return pinv::routeDocument(session, kind, book, menuid);
+  }
+  EntryHandOver adding() { return EntryHandOver{"......", true, true, ""}; }
+  EntryHandOver editing(const std::string& unq) { return EntryHandOver{unq, false, true, unq}; }
+  void key(QWidget* w, int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& c : ui.calls)
+      if (c.kind == ScriptedUi::Kind::Message) out.push_back(c.text);
+    return out;
+  }
+
+  orv::testing::TestCompany company_{"orv_invshowadd"};
+  controls::ScriptedControlUi ui;
+  Session session{ui};
+  data::CompanyGlobals& company = data::companyGlobals(session);
+  MenuGlobals& menu = menuGlobals(session);
+  Shell shell{session, company, menu};
+  std::vector<std::string> opened;
+  int lines = 0;
+};
+
+TEST_F(Entry, SalesInvoiceIsAddedWithALineAndLeftThroughTheFooter) {
+  add("twslh", {{"unq", "000007"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240512"},
+                {"bn", "        57"}, {"f_mas", "R10001"}});
+  add("twsll", {{"unq", "000007"}, {"eunq", "000000099"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1}});
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), adding());
+  EXPECT_EQ(screen.lblhead->text().toStdString(), "(ADDITION) SALES INVOICE");
+  EXPECT_EQ(screen.bn->text().toStdString(), "58") << "the last number + 1";
+  EXPECT_EQ(screen.date->value().asText(), "20240512");
+  EXPECT_EQ(screen.pnmlst->seleval(), "R10001") << "the last party";
+  EXPECT_EQ(screen.pname->text().toStdString(), "RAM TRADERS");
+  EXPECT_FALSE(screen.cmdadd->isEnabled()) << "no lines before the header is saved";
+  key(screen.date, Qt::Key_F2);
+  EXPECT_TRUE(opened.empty()) << "F2 before the save does nothing";
+
+  EXPECT_EQ(screen.agtdisp->seleval(), "000001") << "the party's default agent";
+  screen.agtdisp->setSeleval("000002");
+  ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+  const std::string unq = screen.invunq();
+  EXPECT_EQ(field("twslh", unq, "bn"), "58");
+  EXPECT_EQ(field("twslh", unq, "f_magt"), "000002") << "the agent chosen after the party";
+  ASSERT_EQ(opened, std::vector<std::string>{"invshowprdaddwt add " + unq}) << "the save opens line entry";
+  EXPECT_EQ(screen.lineCount(), 1);
+  EXPECT_TRUE(screen.cmdedit->isEnabled());
+  EXPECT_EQ(field("twslh", unq, "netamt"), "112.00") << "the totals ran after the line";
+
+  // Esc in the header goes to the footer, Esc there asks for a new entry.
+  key(screen.pname, Qt::Key_Escape);
+  EXPECT_EQ(screen.pages->currentIndex(), 0);
+  ui.questionAnswers = {false};
+  key(screen.salesBoxes["less"], Qt::Key_Escape);
+  ASSERT_FALSE(ui.callsOf(ScriptedUi::Kind::Question).empty());
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Question).back().text, "Add New Entry? (YES-New Entry) (NO-Exit)");
+  EXPECT_EQ(screen.result(), QDialog::Accepted) << "No exits";
+  EXPECT_EQ(count("twslh", "unq", unq), 1u) << "a header with a line stays";
+}
+
+TEST_F(Entry, ExitAfterSavingWithoutLinesRemovesTheHeader) {
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), adding());
+  screen.pnmlst->setSeleval("R10001");
+  screen.partyChosen();
+  documentScreens(session).lineScreens.clear();
+  ASSERT_TRUE(screen.cmdsave());
+  const std::string unq = screen.invunq();
+  EXPECT_EQ(count("twslh", "unq", unq), 1u);
+  screen.cmdexit();
+  EXPECT_EQ(count("twslh", "unq", unq), 0u) << "the number becomes free";
+}
+
+TEST_F(Entry, PurchaseBillSavesWithoutAnAgentAndCashTakesTheCashPurchaseAccount) {
+  invshowadd screen(shell, context(pinv::DocumentKind::PUR, "P52", "incombill"), adding());
+  EXPECT_EQ(screen.lblhead->text().toStdString(), "(ADDITION) INCOMEING BILL");
+  EXPECT_TRUE(screen.agtdisp->isHidden());
+  EXPECT_FALSE(screen.pbn->isHidden());
+  screen.cscr->setCurrentIndex(1);
+  screen.modeChosen();
+  EXPECT_EQ(screen.pnmlst->seleval(), "C00002");
+  screen.cscr->setCurrentIndex(0);
+  screen.pnmlst->setSeleval("V10001");
+  screen.partyChosen();
+  EXPECT_TRUE(screen.OUTOFST->isChecked()) << "the party's OUT OF STATE";
+  // Reading the party list again (as the save does) keeps what was changed
+  // after the party was chosen.
+  screen.OUTOFST->setChecked(false);
+  screen.pname->setText("VIJAY SUPPLIERS (NORTH)");
+  EXPECT_EQ(screen.pnmlst->seleval(), "V10001");
+  EXPECT_EQ(screen.pname->text().toStdString(), "VIJAY SUPPLIERS (NORTH)");
+  screen.OUTOFST->setChecked(true);
+  screen.pbn->setText("VS-9");
+  ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+  const std::string unq = screen.invunq();
+  EXPECT_EQ(field("tpurh", unq, "slno"), "1");
+  EXPECT_EQ(field("tpurh", unq, "bn"), "VS-9");
+  EXPECT_EQ(field("tpurh", unq, "f_magt"), "");
+  EXPECT_EQ(field("tpurh", unq, "outofst"), "T");
+  EXPECT_EQ(screen.lineCount(), 1);
+}
+
+TEST_F(Entry, ChallanReopensWithItsOutOfStateAndItsNumber) {
+  add("topenh", {{"unq", "000003"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                 {"psno", "        12"}, {"f_mas", "R10001"}, {"outofst", true}, {"f_magt", "000001"}});
+  add("topenl", {{"unq", "000003"}, {"eunq", "000000001"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1},
+                 {"amt", 100}});
+  invshowadd screen(shell, context(pinv::DocumentKind::SIP, "S45", "challan"), editing("000003"));
+  EXPECT_EQ(screen.lblhead->text().toStdString(), "(MODIFICATION) SALES INVOICE");
+  EXPECT_EQ(screen.lblinv->text().toStdString(), "Challan");
+  EXPECT_TRUE(screen.psno->isHidden());
+  EXPECT_EQ(screen.bn->text().toStdString(), "12");
+  EXPECT_TRUE(screen.OUTOFST->isChecked()) << "restored, not recomputed from the party";
+  EXPECT_EQ(screen.lineCount(), 1);
+  // The opening totals split the tax as IGST.
+  EXPECT_EQ(screen.igst->text().toStdString(), "12.00");
+  EXPECT_EQ(screen.sgst->text().toStdString(), "0.00");
+  key(screen.ilns->list1, Qt::Key_F3);
+  EXPECT_EQ(opened, std::vector<std::string>{"invshowprdaddwt edit 000003"});
+}
+
+TEST_F(Entry, OpeningStockOffersTheOpeningStockAccountsAndHasNoAmountPage) {
+  invshowadd screen(shell, context(pinv::DocumentKind::POB, "POB", "opstk"), adding());
+  EXPECT_EQ(screen.lblbook->text().toStdString(), "Opening Stock");
+  EXPECT_FALSE(screen.pages->isTabVisible(0));
+  EXPECT_FALSE(screen.billamt->isHidden());
+  screen.pnmlst->setSeleval("O00001");
+  screen.partyChosen();
+  ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(count("tpurh", "f_mbook", "POB"), 1u);
+  EXPECT_EQ(screen.lineCount(), 1);
+}
+
+TEST_F(Entry, AmountLineIsDeletedWithF4AfterTheQuestion) {
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S46", "salinv"), adding());
+  EXPECT_TRUE(screen.ilns->isHidden());
+  EXPECT_FALSE(screen.ilnsAmtWise->isHidden());
+  screen.pnmlst->setSeleval("R10001");
+  screen.partyChosen();
+  ASSERT_TRUE(screen.cmdsave());
+  ASSERT_EQ(screen.lineCount(), 1);
+  ui.questionAnswers = {false};
+  key(screen.ilnsAmtWise->list1, Qt::Key_F4);
+  EXPECT_EQ(screen.lineCount(), 1) << "No keeps the line";
+  ui.questionAnswers = {true};
+  key(screen.ilnsAmtWise->list1, Qt::Key_F4);
+  EXPECT_EQ(screen.lineCount(), 0);
+  EXPECT_EQ(count("twsll", "unq", screen.invunq()), 0u);
+  EXPECT_FALSE(screen.cmddel->isEnabled());
+}
+
+}  // namespace
+}  // namespace orv::forms::inv
