@@ -37,6 +37,7 @@
 #include "forms/mainmenu.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
+#include "lib/stock_effect.h"
 #include "lib/words.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/tbal_print.h"
@@ -109,7 +110,7 @@ class SalesInvoiceRoad : public ::testing::Test {
       mprdp.replace("qty", Value(kOpening));
       mprdp.unlockRecord(mprdp.recno());
       mprdp.flush();
-      table("tbrstk").appendRecord({{"code", Value(std::string("00000") + (s.product[0] == 'M' ? "1" : "2"))},
+      table("tbrstk").appendRecord({{"code", Value(nextBranchStockCode(table("tbrstk")))},
                                     {"f_mprd", Value(s.product)}, {"f_mbrnch", Value(branch)},
                                     {"qty", Value(kOpening)}});
       table("tbrstk").flush();
@@ -124,8 +125,8 @@ class SalesInvoiceRoad : public ::testing::Test {
     seen.push_back(d.objectName().toStdString());
     if (auto* books = dynamic_cast<invbkslc*>(&d)) {
       books->cmbbook->setSeleval("S01");
-      EXPECT_TRUE(books->proceed()) << ::testing::PrintToString(messages());
-      books->exitScreen();
+      books->cmdcontinue->click();  // opens the browser; back here when it closes
+      books->cmdexit->click();
     } else if (auto* browser = dynamic_cast<invshow*>(&d)) {
       listedBefore = browser->documents().size();
       key(browser, Qt::Key_F2);
@@ -146,7 +147,9 @@ class SalesInvoiceRoad : public ::testing::Test {
         lines->txtqty->setValue(Value(s.qty));
         lines->txtrate->setValue(Value(s.rate));
         lines->amountAgain();
-        EXPECT_TRUE(lines->save()) << s.product << " " << ::testing::PrintToString(messages());
+        const std::string before = lines->savedEunq();
+        lines->cmdsave->click();
+        EXPECT_NE(lines->savedEunq(), before) << s.product << " not saved " << ::testing::PrintToString(messages());
       }
       key(lines, Qt::Key_Escape);  // Exit: the lines are saved already
     } else {
@@ -163,8 +166,9 @@ class SalesInvoiceRoad : public ::testing::Test {
     entry.agtdisp->setSeleval("000001");  // the demo's salesman
     // Save stores the header and opens the line entry, whose saved lines
     // the entry screen lists and totals.
-    ASSERT_TRUE(entry.cmdsave()) << ::testing::PrintToString(messages());
+    entry.cmdsavebtn->click();
     unq = entry.invunq();
+    ASSERT_FALSE(unq.empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(entry.lineCount(), 2);
     // Esc in the header goes to the footer; Esc there asks for another
     // entry, and No leaves the screen.
@@ -297,10 +301,14 @@ void SalesInvoiceRoad::checkTheRoad() {
   EXPECT_EQ(x.namedtext("NET"), "4097.6");
   EXPECT_EQ(x.namedtext("AWORD"), words);
   EXPECT_TRUE(words.starts_with("FOUR THOUSAND ") && words.ends_with(" SEVEN AND PAISE SIXTY ONLY")) << words;
-  EXPECT_EQ(x.celltext("B52"), "MOBILE HANDSET BASIC");
-  EXPECT_EQ(x.celltext("D52"), "    2");
-  EXPECT_EQ(x.celltext("B53"), "MOBILE CHARGER");
-  EXPECT_EQ(x.celltext("D53"), "    3");
+  // One item row per line from row 52: number, description, quantity, amount.
+  for (int i = 0; i < 2; ++i) {
+    const std::string row = std::to_string(52 + i);
+    EXPECT_EQ(x.celltext("A" + row), std::to_string(i + 1));
+    EXPECT_EQ(x.celltext("B" + row), kLines[i].name);
+    EXPECT_EQ(x.celltext("D" + row), "    " + std::to_string(static_cast<int>(kLines[i].qty)));
+    EXPECT_EQ(x.celltext("F" + row), std::to_string(static_cast<int>(kLines[i].qty * kLines[i].rate)));
+  }
   EXPECT_EQ(x.celltext("B54"), "") << "two lines only";
 
   // And the PDF of the printed sheet, where LibreOffice is installed.
@@ -315,8 +323,8 @@ void SalesInvoiceRoad::checkTheRoad() {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_TRUE(std::regex_search(text.str(), std::regex("Invoice No\\.\\s+" + number + "\\b"))) << text.str();
-  for (const std::string& want : {std::string(kPartyName), std::string("MOBILE HANDSET BASIC"),
-                                  std::string("MOBILE CHARGER"), std::string("4,097.60"), words})
+  for (const std::string& want : {std::string(kPartyName), std::string(kLines[0].name), std::string(kLines[1].name),
+                                  std::string("4,097.60"), words})
     EXPECT_NE(text.str().find(want), std::string::npos) << want << " not in:\n" << text.str();
 }
 
