@@ -187,6 +187,7 @@ class SalesInvoiceRoad : public ::testing::Test {
     start.runMenu = [&](mainmenu& menu) {
       reached = true;
       openingStock();
+      partyBefore = trialBalance().party;
       date = shell.company.dtbegfyr.substr(0, 4) + "0520";  // after the demo's month
       menu.choose(choice);
       afterward();
@@ -195,6 +196,21 @@ class SalesInvoiceRoad : public ::testing::Test {
     ASSERT_FALSE(start.years().empty());
     ASSERT_TRUE(start.openYear(0));
     ASSERT_TRUE(reached);
+  }
+
+  // The trial balance built as on the year's end: its debit and credit
+  // totals and the party's balance (credit positive).
+  struct Trial {
+    programs::accounts::Paise debit = 0, credit = 0, party = 0;
+  };
+  Trial trialBalance() {
+    programs::accounts::trialbld(session, false, shell.company.dtendfyr);
+    Trial t;
+    for (const auto& a : programs::accounts::trialAccounts(session)) {
+      (a.balance < 0 ? t.debit : t.credit) += a.balance < 0 ? -a.balance : a.balance;
+      if (a.code == kParty) t.party = a.balance;
+    }
+    return t;
   }
 
   void checkTheRoad();
@@ -210,6 +226,7 @@ class SalesInvoiceRoad : public ::testing::Test {
   Shell shell = shellOf(session);
   std::vector<std::string> seen;
   std::size_t listedBefore = 0, listedAfter = 0;
+  programs::accounts::Paise partyBefore = 0;
   std::string shownAfter, number, unq, date;
 };
 
@@ -271,18 +288,12 @@ void SalesInvoiceRoad::checkTheRoad() {
   EXPECT_NEAR(party, -netamt, 0.001);
   EXPECT_NEAR(sales, 2 * 1450 + 3 * 240, 0.001);
 
-  // The trial balance as on the year's end: debit total = credit total,
-  // the party among the debits.
-  programs::accounts::trialbld(session, false, shell.company.dtendfyr);
-  programs::accounts::Paise debit = 0, credit = 0;
-  bool partyListed = false;
-  for (const auto& a : programs::accounts::trialAccounts(session)) {
-    (a.balance < 0 ? debit : credit) += a.balance < 0 ? -a.balance : a.balance;
-    partyListed = partyListed || (a.code == kParty && a.balance < 0);
-  }
-  EXPECT_GT(debit, 0);
-  EXPECT_EQ(debit, credit);
-  EXPECT_TRUE(partyListed);
+  // The trial balance: debit total = credit total, and the party owes the
+  // invoice's net amount more than before it.
+  const Trial trial = trialBalance();
+  EXPECT_GT(trial.debit, 0);
+  EXPECT_EQ(trial.debit, trial.credit);
+  EXPECT_EQ(trial.party, partyBefore - std::llround(netamt * 100));
 
   // The print: the filled workbook's data sheet.
   programs::print::InvoicePrintRequest request;
