@@ -24,7 +24,6 @@
 #include "forms/inv/invshowprdadd.h"
 #include "programs/inv/document_context.h"
 #include "forms/inv/document_screens.h"
-#include "forms/inv/invshow_log.h"
 #include "forms/inv/purreg3.h"
 
 namespace orv::app {

@@ -752,7 +752,9 @@ void buildDemo(const std::string& dir) {
     for (const auto& t : kDemoTaxes)
       appendRow(*taxes, {{"code", t.code}, {"name", t.name}, {"strate", t.rate}, {"f_mass", "S00001"},
                          {"f_masp", "P00001"}, {"f_massgst", "G00001"}, {"f_mascgst", "G00001"},
-                         {"f_masigst", "G00001"}});
+                         {"f_masigst", "G00001"},
+                         // GST categories: the ones a GST book's line entry offers.
+                         {"ftype", "G"}});
     taxes->flush();
   }
   {
@@ -767,15 +769,31 @@ void buildDemo(const std::string& dir) {
     branches->flush();
   }
   {
+    // Sales documents ask for the agent or salesman while the agent list
+    // is on, as it is by default.
+    auto agents = openCompanyTable(data, "DT", "magt");
+    appendRow(*agents, {{"code", "000001"}, {"name", "COUNTER SALES"}, {"city", "PUNE"}});
+    agents->flush();
+    // The line entry chooses a product under its make, so every demo
+    // product has one.
+    auto makes = openCompanyTable(data, "DT", "mcmpny");
+    appendRow(*makes, {{"code", "001"}, {"name", "DEMO BRANDS"}});
+    makes->flush();
     auto products = openCompanyTable(data, "DT", "mprd");
     auto productPacks = openCompanyTable(data, "DT", "mprdp");
+    auto packUnits = openCompanyTable(data, "DT", "mprdu");
     for (const auto& p : kDemoProducts) {
       appendRow(*products, {{"code", p.code}, {"name", p.name}, {"f_mstcat", p.tax}, {"f_ucmas", "000001"},
-                            {"hsncode", p.hsn}});
+                            {"hsncode", p.hsn}, {"f_mcmpny", "001"}});
       appendRow(*productPacks, {{"code", p.code}, {"f_mpack", "000000"}, {"f_ucmas", "000001"}});
+      // The pack's unit, as the product master adds it for a single unit:
+      // the line entry offers the units of this table.
+      appendRow(*packUnits, {{"code", p.code}, {"f_mpack", "000000"}, {"f_ucmas", "000001"},
+                             {"baseunit", "000001"}, {"stkround", 0}});
     }
     products->flush();
     productPacks->flush();
+    packUnits->flush();
   }
 }
 

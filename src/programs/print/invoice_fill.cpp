@@ -199,7 +199,9 @@ class Filler {
       put("CASHREC", Value(rec != 0 ? "Cash Received Rs." + fixed(rec, 12, 2) : std::string()));
     }
     const std::string series = trim(c_.series.empty() ? book.text("series") : c_.series);
-    const std::string bn = h_.trimmed("bn");
+    // The header stores a sales number right-aligned in its field: printed
+    // without the blanks, so that a series reads "A/31".
+    const std::string bn(trim(h_.text("bn")));
     put("BN", Value(series.empty() ? bn : series + (g_.IGBNPFXSEP ? "" : "/") + bn));
     put("DATE", Value(dateText(h_.text("date"))));
     put("DISCOUNT", Value(h_.number("tdiscamt")));
