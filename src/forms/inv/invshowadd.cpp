@@ -588,7 +588,12 @@ void invshowadd::refreshEntry() {
   refreshLines();
   if (addmode_) setBelowHeaderEnabled(false);
   cmdcalc(!addmode_);
-  if (dateOf(date).empty()) setDate(date, QDate::currentDate().toString("yyyyMMdd").toStdString());
+  if (dateOf(date).empty()) {
+    setDate(date, QDate::currentDate().toString("yyyyMMdd").toStdString());
+    // The due date follows the date the document now has.
+    if (addmode_ && !chosenParty_.empty())
+      setDate(duedate, addDays(dateOf(date), static_cast<int>(numberOf(crdays))));
+  }
   const std::string code = trimmed(shell_.company.instsrno1);
   if (code == "KQ1124" || code == "KQ1110")
     bn->setFocus();
