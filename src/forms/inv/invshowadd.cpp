@@ -35,6 +35,30 @@ using pinv::NumberField;
 namespace {
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+
+// The settings of a drop-down list whose F2/F3 add or edit the master
+// `master` in place: its look-store name, columns and their widths.
+void masterList(controls::dropdownlst& list, const char* ialias, int cols, const char* widths, const char* master,
+                int minWidth) {
+  list.ialias = ialias;
+  list.cols = cols;
+  list.colwidth = widths;
+  list.invokemaster = true;
+  list.invokealias = master;
+  list.setMinimumWidth(minWidth);
+  list.setSourcetype(3);
+}
+
+// A drop-down list's rows: the table open under `alias`, by name, showing
+// name and code.
+std::function<std::unique_ptr<engine::Cursor>(Session&)> byName(std::string alias) {
+  return [alias](Session& s) {
+    engine::Table* t = s.workspace().byAlias(alias);
+    if (t == nullptr) throw engine::UsageError("table " + alias + " is not open");
+    return engine::query::orderBy(
+        *t, [](const engine::Record& r) { return r.text("name"); }, false, nullptr, {"name", "code"});
+  };
+}
 std::string textOf(const QLineEdit* t) { return trimmed(t->text().toStdString()); }
 double numberOf(const controls::txt* t) { return std::atof(textOf(t).c_str()); }
 std::string dateOf(const controls::txt* t) {
@@ -182,37 +206,15 @@ void invshowadd::build() {
     const int atype = static_cast<int>(r.number("atype"));
     return atype == 11 || atype == 12 || programs::masters::isPartySchedule(s, r.trimmed("f_msch"));
   });
-  pnmlst->ialias = "invmasdisp";
-  pnmlst->cols = 3;
-  pnmlst->colwidth = "280,280,150";
-  pnmlst->invokemaster = true;
-  pnmlst->invokealias = "acc";
-  pnmlst->setMinimumWidth(300);
-  pnmlst->setSourcetype(3);
+  masterList(*pnmlst, "invmasdisp", 3, "280,280,150", "acc", 300);
 
   agtdisp = new controls::dropdownlst(head, "agtdisp");
-  agtdisp->source = [](Session& s) {
-    engine::Table* agt = s.workspace().byAlias("agt");
-    if (agt == nullptr) throw engine::UsageError("table agt is not open");
-    return engine::query::orderBy(
-        *agt, [](const engine::Record& r) { return r.text("name"); }, false, nullptr, {"name", "code"});
-  };
-  agtdisp->ialias = "invagtdisp";
-  agtdisp->colwidth = "300";
-  agtdisp->invokemaster = true;
-  agtdisp->invokealias = "agt";
-  agtdisp->setMinimumWidth(200);
-  agtdisp->setSourcetype(3);
+  agtdisp->source = byName("agt");
+  masterList(*agtdisp, "invagtdisp", 1, "300", "agt", 200);
 
   invmas2 = new controls::dropdownlst(head, "invmas2");
   invmas2->source = accounts([](Session&, const engine::Record&) { return true; });
-  invmas2->ialias = "invmas2disp";
-  invmas2->cols = 3;
-  invmas2->colwidth = "280,280,150";
-  invmas2->invokemaster = true;
-  invmas2->invokealias = "acc";
-  invmas2->setMinimumWidth(200);
-  invmas2->setSourcetype(3);
+  masterList(*invmas2, "invmas2disp", 3, "280,280,150", "acc", 200);
 
   pname = text(head, "pname", 200);
   pname->setMaxLength(30);
@@ -381,18 +383,8 @@ void invshowadd::build() {
   auto* lg = new QGridLayout(lrdtl);
   lg->setVerticalSpacing(2);
   tptdisp = new controls::dropdownlst(lrdtl, "tptdisp");
-  tptdisp->source = [](Session& s) {
-    engine::Table* t = s.workspace().byAlias("tpt");
-    if (t == nullptr) throw engine::UsageError("table tpt is not open");
-    return engine::query::orderBy(
-        *t, [](const engine::Record& r) { return r.text("name"); }, false, nullptr, {"name", "code"});
-  };
-  tptdisp->ialias = "invtptdisp";
-  tptdisp->colwidth = "250";
-  tptdisp->invokemaster = true;
-  tptdisp->invokealias = "tpt";
-  tptdisp->setMinimumWidth(200);
-  tptdisp->setSourcetype(3);
+  tptdisp->source = byName("tpt");
+  masterList(*tptdisp, "invtptdisp", 1, "250", "tpt", 200);
   lg->addWidget(label(lrdtl, "lbltpt", "Through"), 0, 0);
   lg->addWidget(tptdisp, 0, 1, 1, 3);
   int li = 0;
