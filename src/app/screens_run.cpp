@@ -263,7 +263,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       const std::pair<const char*, std::function<void()>> lineScreens[] = {
           {"invshowprdadd",
            [&] {
-             forms::inv::LineScreenCall call;
+             forms::inv::LineHandOver call;
              call.unq21 = "999999";
              forms::inv::openinvshowprdadd(shell, context, call);
            }},

@@ -41,18 +41,6 @@ struct LineHandOver {
   std::string bksubtype;        // the entry screen's kind
   std::function<void(const std::string& eunq)> lineSaved;
 };
-// What the entry screen hands its line screen: the document key `unq21`,
-// the line `eunq21` (".." for a new line), `addmode21` and the item limit
-// `invItemLimit21`; `savedLine` is told the key of every line saved (the
-// entry screen sets its `eunq` and reloads its line list with it). The
-// line screen runs the totals itself after each save.
-struct LineScreenCall {
-  std::string unq21;
-  std::string eunq21 = "..";
-  bool addmode21 = true;
-  int invItemLimit21 = 0;
-  std::function<void(const std::string& eunq)> savedLine;
-};
 
 using LineOpener =
     std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& handOver)>;
@@ -110,10 +98,6 @@ struct DocumentScreens {
   // programs/inv/entry_layout.h LineScreen); a missing one shows "This
   // option is not available in this version".
   std::map<std::string, LineOpener> lineScreens;
-  // The general line entry `invshowprdadd` (forms/inv/invshowprdadd.h
-  // openinvshowprdadd); the entry screen sets it when it is empty.
-  std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const LineScreenCall& call)>
-      invshowprdadd;
 };
 
 // The openers of a session (one object per seat).

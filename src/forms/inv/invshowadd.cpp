@@ -1206,18 +1206,7 @@ void registerEntryScreens(Session& session) {
   DocumentScreens& screens = documentScreens(session);
   screens.invshowadd = &openinvshowadd;
   registerAmountLineScreens(screens);
-  if (!screens.invshowprdadd) screens.invshowprdadd = &openinvshowprdadd;
-  // The general line entry takes its own call.
-  screens.lineScreens["invshowprdadd"] = [](Shell& shell, const pinv::DocumentContext& c, const LineHandOver& h) {
-    LineScreenCall call;
-    call.unq21 = h.unq21;
-    call.eunq21 = h.eunq21;
-    call.addmode21 = h.addmode21;
-    call.invItemLimit21 = h.invItemLimit21;
-    call.savedLine = h.lineSaved;
-    documentScreens(shell.session).invshowprdadd(shell, c, call);
-  };
-
+  screens.lineScreens["invshowprdadd"] = &openinvshowprdadd;
 }
 
 }  // namespace orv::forms::inv

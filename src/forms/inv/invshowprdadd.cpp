@@ -69,7 +69,7 @@ controls::dropdownlst* typeList(QWidget* parent, const char* name) {
 
 }  // namespace
 
-invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineScreenCall& call,
+invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call,
                              QWidget* parent)
     : QDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWPRDADD.SCX") {
   setObjectName("invshowprdadd");
@@ -549,7 +549,7 @@ bool invshowprdadd::save() {
     return false;
   }
   savedEunq_ = r.eunq;
-  if (call_.savedLine) call_.savedLine(r.eunq);
+  if (call_.lineSaved) call_.lineSaved(r.eunq);
   if (!call_.addmode21 || r.itemLimitReached) {
     accept();
     return true;
@@ -600,7 +600,7 @@ void invshowprdadd::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void openinvshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineScreenCall& call) {
+void openinvshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call) {
   invshowprdadd screen(shell, context, call);
   masters::runModal(shell.session, screen);
 }

@@ -31,7 +31,7 @@ namespace orv::forms::inv {
 class invshowprdadd : public QDialog {
   Q_OBJECT
  public:
-  invshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineScreenCall& call,
+  invshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call,
                 QWidget* parent = nullptr);
   ~invshowprdadd() override;
 
@@ -83,7 +83,7 @@ class invshowprdadd : public QDialog {
 
   Shell& shell_;
   programs::inv::DocumentContext context_;
-  LineScreenCall call_;
+  LineHandOver call_;
   controls::ScreenContext ctx_;
   std::string priceProduct_, pricePack_, storedProduct_, savedEunq_, lastMake_, lastModel_;
   std::vector<std::string> priceCodes_;
@@ -97,6 +97,6 @@ class invshowprdadd : public QDialog {
 inline constexpr const char* kLineEntryCaption = "Item Modification Window";
 
 // Opens the screen modally on the document and line of `call`.
-void openinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineScreenCall& call);
+void openinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
 
 }  // namespace orv::forms::inv

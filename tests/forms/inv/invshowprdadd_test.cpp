@@ -36,11 +36,11 @@ class LineScreens : public pl::testing::LinesCompany {
   }
   void TearDown() override { session.workspace().closeAll(); }
 
-  LineScreenCall addCall() {
-    LineScreenCall call;
+  LineHandOver addCall() {
+    LineHandOver call;
     call.unq21 = kInvoice;
     call.addmode21 = true;
-    call.savedLine = [this](const std::string& e) { saved.push_back(e); };
+    call.lineSaved = [this](const std::string& e) { saved.push_back(e); };
     return call;
   }
   void choose(invshowprdadd& screen, const char* product) {
@@ -110,7 +110,7 @@ TEST_F(LineScreens, ARefusedSaveNamesItsFieldAndEscWritesNothing) {
 
 TEST_F(LineScreens, EditModeShowsTheLineAndClosesAfterOneSave) {
   const pl::LineSaveResult first = addLine(sale, kInvoice, entry(kCharger, 3, 100));
-  LineScreenCall call = addCall();
+  LineHandOver call = addCall();
   call.addmode21 = false;
   call.eunq21 = first.eunq;
   invshowprdadd screen(shell, sale, call);
@@ -196,7 +196,7 @@ TEST_F(LineScreens, APurchaseTypesItsNewSerialsIntoTheSerialMaster) {
     EXPECT_TRUE(entry->save());
   };
   ui.messageAnswers = {MsgAnswer::Yes};
-  LineScreenCall call = addCall();
+  LineHandOver call = addCall();
   call.unq21 = pl::testing::kPurchase;
   invshowprdadd screen(shell, purchase, call);
   choose(screen, kPhone);
