@@ -23,6 +23,8 @@ int textCompare(std::string_view left, std::string_view right, CompareMode mode)
 std::string_view trimRight(std::string_view text);
 // Without leading and trailing blanks.
 std::string_view trim(std::string_view text);
+// The same, as a string of its own.
+inline std::string trimmed(std::string_view text) { return std::string(trim(text)); }
 
 // `text` cut to at most `width` bytes without splitting a UTF-8 character,
 // then padded with blanks to exactly `width` bytes. `wasCut` (optional) tells

@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kAppCaption = "ORV : ACCOUNTS";
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 
 }  // namespace
 

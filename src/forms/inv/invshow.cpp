@@ -29,7 +29,7 @@ using pinv::DocumentKind;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 std::string lowered(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;

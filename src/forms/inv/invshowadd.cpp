@@ -34,7 +34,7 @@ using pinv::NumberField;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 
 // The settings of a drop-down list whose F2/F3 add or edit the master
 // `master` in place: its look-store name, columns and their widths.

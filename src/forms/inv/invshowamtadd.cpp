@@ -18,7 +18,7 @@ namespace pinv = programs::inv;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 double numberOf(const controls::txt* t) { return std::atof(trimmed(t->text().toStdString()).c_str()); }
 void setNumber(controls::txt* t, double v) {
   t->setText(QString::fromStdString(orv::fixedWidth(v, 12, 2)).trimmed());

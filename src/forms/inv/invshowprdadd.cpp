@@ -28,7 +28,7 @@ using engine::Value;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 
 engine::Table* tableOr(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
 

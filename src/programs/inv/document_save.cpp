@@ -23,7 +23,7 @@ using engine::Table;
 using engine::Value;
 using Values = std::vector<std::pair<std::string, Value>>;
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 
 // The sales-side number text: the number right-aligned in ten characters,
 // so that comparing texts compares numbers.

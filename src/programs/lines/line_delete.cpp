@@ -16,7 +16,7 @@ namespace orv::programs::lines {
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 
 }  // namespace
 

@@ -22,7 +22,7 @@ namespace {
 
 using inv::DocumentKind;
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 
 struct ProductFacts {
   bool found = false;

@@ -15,7 +15,7 @@ namespace orv::programs::lines {
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+using engine::trimmed;
 
 void refuse(Session& session, const std::string& text) {
   session.ui().message(text, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
