@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 
 namespace orv {
@@ -267,6 +268,9 @@ std::vector<Amount> Amount::spread(const std::vector<Amount>& weights) const {
   parts[last] = *this - given;
   return parts;
 }
+
+std::ostream& operator<<(std::ostream& out, const Amount& a) { return out << a.text(); }
+std::ostream& operator<<(std::ostream& out, const Decimal& d) { return out << d.text(); }
 
 Amount sum(const std::vector<Amount>& amounts) {
   Amount s;

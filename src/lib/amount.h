@@ -20,6 +20,7 @@
 //   double, which is the text the field held).
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,5 +168,9 @@ class Amount {
 
 // The sum of amounts.
 Amount sum(const std::vector<Amount>& amounts);
+
+// "-12.30", for messages and test output.
+std::ostream& operator<<(std::ostream& out, const Amount& a);
+std::ostream& operator<<(std::ostream& out, const Decimal& d);
 
 }  // namespace orv

@@ -68,7 +68,9 @@ TEST(FormatDecimalText, RoundsOnTheDigitsOrSaysWhy) {
   for (const Case& c : cases) {
     std::string out;
     EXPECT_EQ(formatDecimalText(c.text, c.width, c.decimals, out), c.fit) << c.text;
-    if (c.fit == DecimalFit::Fits) EXPECT_EQ(out, c.expected) << c.text;
+    if (c.fit == DecimalFit::Fits) {
+      EXPECT_EQ(out, c.expected) << c.text;
+    }
   }
 }
 

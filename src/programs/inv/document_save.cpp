@@ -9,6 +9,7 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
 #include "programs/inv/browser_actions.h"
@@ -447,7 +448,9 @@ Proposal proposeNew(Session& session, const DocumentContext& c) {
 
 namespace orv::programs::inv {
 
-double taxAt(double base, double rate) { return engine::roundHalfAway(base * rate / 100, 2); }
+double taxAt(double base, double rate) {
+  return Amount::ofNumber(base).percent(Decimal::ofNumber(rate)).toNumber();
+}
 
 AmountLineResult saveAmountLine(Session& session, const DocumentContext& c, std::string_view unqIn,
                                 std::string_view eunqIn, const AmountLine& l, int itemLimit) {
@@ -459,14 +462,14 @@ AmountLineResult saveAmountLine(Session& session, const DocumentContext& c, std:
     out.outcome = AmountLineOutcome::NoCategory;
     return out;
   }
-  if (engine::roundHalfAway(l.amt, 2) == 0) {
+  if (Amount::ofNumber(l.amt).isZero()) {
     show(session, "Zero Amont Not Allowed");
     out.outcome = AmountLineOutcome::ZeroAmount;
     return out;
   }
   const bool purchase = !isSalesSide(c.kind);
   Table& lines = requiredTable(session, c.invfll);
-  Values v = {{"f_mstcat", trimmed(l.category)}, {"amt", l.amt}, {"lstamt", l.lstamt}};
+  Values v = {{"f_mstcat", trimmed(l.category)}, {"amt", Amount::ofNumber(l.amt).text()}, {"lstamt", l.lstamt}};
   if (l.gst) {
     v.emplace_back("plst", l.plst);
     v.emplace_back("desa", l.desa.substr(0, 30));
