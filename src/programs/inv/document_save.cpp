@@ -183,7 +183,7 @@ std::optional<Refusal> headerChecks(Session& session, const DocumentContext& c, 
       if (limit != 0 && mas->logical("LMTVALID")) {
         const double balance = partyBalance(session, e.party, session.globals().branchcode, e.date);
         // Debit balances are negative: compare the debit in paise.
-        if (engine::roundHalfAway(-balance, 2) > engine::roundHalfAway(limit, 2))
+        if (-Amount::ofNumber(balance) > Amount::ofNumber(limit))
           return Refusal{SaveOutcome::CreditLimit, "party",
                          "Party's crossed the credit limit of " + orv::TN(limit, 14, 2) + ", current balance is " +
                              balanceWords(balance)};
@@ -246,24 +246,24 @@ bool samePurchaseBillExists(Session& session, const DocumentContext& c, const He
 
 double partyBalance(Session& session, std::string_view party, std::string_view branch, std::string_view date) {
   const std::string p = trimmed(party), b = trimmed(branch), d = trimmed(date);
-  double sum = 0;
+  Amount sum;
   if (Table* ledger = optionalTable(session, "lgr")) {
     const std::string order = ledger->order();
     ledger->setOrder("");
     for (ledger->goTop(); !ledger->eof(); ledger->skip())
       if (ledger->trimmed("f_mas") == p && ledger->trimmed("f_mbrnch") == b && ledger->trimmed("date") <= d)
-        sum += ledger->number("amt");
+        sum += Amount::ofStored(ledger->text("amt"));
     ledger->setOrder(order);
   }
   if (Table* opening = optionalTable(session, "masot"))
     for (std::uint32_t r : findRows(*opening, "code", p)) {
       opening->go(r);
       if (opening->trimmed("f_mbrnch") == b) {
-        sum += opening->number("opbal");
+        sum += Amount::ofStored(opening->text("opbal"));
         break;
       }
     }
-  return engine::roundHalfAway(sum, 2);
+  return sum.toNumber();
 }
 
 SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout& layout, std::string_view unqIn,
