@@ -86,6 +86,9 @@ TEST(LineRules, AmountsOnTheEdgesOfAHalfPaisa) {
   };
   const Case cases[] = {
       {"0.333 x 15.00 (4.995)", lineAmount(0.333, 15.00), 5.00},
+      {"0.009 x 15.00 (0.135)", lineAmount(0.009, 15.00), 0.14},
+      {"0.022 x 2.50 (0.055)", lineAmount(0.022, 2.50), 0.06},
+      {"0.045 a piece for 15 pieces (0.675)", discountAmount(DiscountType::PerPiece, 0.045, 15, 100), 0.68},
       {"1.005 x 1.00", lineAmount(1.005, 1.00), 1.01},
       {"3 x 0.335 (1.005)", lineAmount(3, 0.335), 1.01},
       {"2.675 x 1 read as typed", lineAmount(1, 2.675), 2.68},
