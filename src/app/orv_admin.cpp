@@ -24,7 +24,6 @@
 #include "programs/gst/cloud_settings.h"
 #include "programs/gst/curl_transport.h"
 #include "programs/gst/gst_cloud.h"
-#include "programs/gst/service_address.h"
 
 namespace {
 
@@ -191,9 +190,7 @@ int gstCloud(const Arguments& args) {
   const std::string& dir = args.positional[0];
   const bool withPassword = std::find(args.flags.begin(), args.flags.end(), "--password-stdin") != args.flags.end();
   // Everything is checked before the password is asked for or anything written.
-  for (const auto& [address, what] : {std::pair{settings.cloudAddress, "the cloud service address"},
-                                      std::pair{settings.toolAddress, "the GST tool address"}})
-    if (auto why = gst::serviceAddressProblem(address, what); !why.empty()) throw UsageError(why);
+  gst::checkCloudSettings(settings);
   std::optional<std::string> password;
   if (withPassword) {
     password = readPasswordLine();
@@ -205,6 +202,7 @@ int gstCloud(const Arguments& args) {
       if (p && !p->empty()) sodium_memzero(p->data(), p->size());
     }
   } wipe{password};
+  if (password) gst::checkGstToolPassword(*password);
   gst::saveCloudSettings(dir, settings);
   std::cout << "GST cloud settings saved in " << (std::filesystem::path(dir) / "orv.ini").string() << "\n";
   if (password) {

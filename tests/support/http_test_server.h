@@ -15,6 +15,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -197,6 +198,9 @@ class TestHttpServer {
   using Options = TestServerOptions;
 
   explicit TestHttpServer(Handler handler, Options options = {}) : handler_(std::move(handler)), options_(options) {
+    // TLS writes to a client that has gone would otherwise end the test
+    // process with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     if (options_.tls) setUpTls(*options_.tls);
     listener_ = ::socket(options_.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0) throw std::runtime_error("no socket");

@@ -91,13 +91,17 @@ CloudSettings readCloudSettings(const std::string& dir) {
   return settings;
 }
 
-void saveCloudSettings(const std::string& dir, const CloudSettings& settings) {
+void checkCloudSettings(const CloudSettings& settings) {
   if (auto why = serviceAddressProblem(settings.cloudAddress, "the cloud service address"); !why.empty())
     throw CloudSettingsError(why);
   if (auto why = serviceAddressProblem(settings.toolAddress, "the GST tool address"); !why.empty())
     throw CloudSettingsError(why);
   if (engine::trim(settings.GST2AUSER).empty()) throw CloudSettingsError("no GST tool user name given");
   if (hasControl(settings.GST2AUSER)) throw CloudSettingsError("the GST tool user name holds a control character");
+}
+
+void saveCloudSettings(const std::string& dir, const CloudSettings& settings) {
+  checkCloudSettings(settings);
   if (!fs::is_directory(dir)) throw CloudSettingsError(dir + " is not a folder");
 
   const fs::path ini = fs::path(dir) / "orv.ini";
@@ -133,10 +137,14 @@ void saveCloudSettings(const std::string& dir, const CloudSettings& settings) {
   replaceFile(ini, text, mode);
 }
 
-void storeGstToolPassword(const std::string& dir, std::string_view password) {
+void checkGstToolPassword(std::string_view password) {
   if (password.empty()) throw CloudSettingsError("the password is empty");
   if (password.size() > kMaxPassword) throw CloudSettingsError("the password is longer than 256 bytes");
   if (hasControl(password)) throw CloudSettingsError("the password holds a control character");
+}
+
+void storeGstToolPassword(const std::string& dir, std::string_view password) {
+  checkGstToolPassword(password);
   if (!fs::is_directory(dir)) throw CloudSettingsError(dir + " is not a folder");
   replaceFile(gstToolKeyFile(dir), password, 0640);
 }

@@ -39,11 +39,20 @@ std::string gstToolKeyFile(const std::string& dir);
 // lacks); keyFile is gstToolKeyFile(dir). Addresses are checked when used.
 CloudSettings readCloudSettings(const std::string& dir);
 
+// Throws CloudSettingsError saying why the settings cannot be saved: an
+// address that serviceAddressProblem refuses, a user name that is empty or
+// holds a control character.
+void checkCloudSettings(const CloudSettings& settings);
+
 // Checks and writes the three settings into dir/orv.ini, keeping its other
 // lines (an earlier line of the same key is replaced). Refuses an address
 // that serviceAddressProblem refuses and a user name that is empty or holds
 // a control character. Throws CloudSettingsError; nothing is written then.
 void saveCloudSettings(const std::string& dir, const CloudSettings& settings);
+
+// Throws CloudSettingsError when storeGstToolPassword would refuse
+// `password`; the message never holds it.
+void checkGstToolPassword(std::string_view password);
 
 // Stores the GST tool's password alone in dir/gstcloud.key, mode 0640 and
 // the installation folder's group, replacing the earlier file in one rename.
