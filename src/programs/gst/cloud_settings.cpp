@@ -48,9 +48,17 @@ void replaceFile(const fs::path& target, std::string_view bytes, mode_t mode) {
   std::string tmpl = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) throw CloudSettingsError("cannot write in " + target.parent_path().string() + ": " + std::strerror(errno));
-  bool good = ::fchmod(fd, mode) == 0;
+  // The mode is set after creation, so the process's umask cannot widen or
+  // narrow it; the group is the installation's, so every seat can read it.
   struct stat folder {};
-  if (good && ::stat(target.parent_path().c_str(), &folder) == 0) good = ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0 || errno == EPERM;
+  const bool owned = ::fchmod(fd, mode) == 0 && ::stat(target.parent_path().c_str(), &folder) == 0 &&
+                     ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0;
+  if (!owned) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    throw CloudSettingsError("cannot give " + target.string() + " the mode and group of its folder");
+  }
+  bool good = true;
   std::size_t done = 0;
   while (good && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

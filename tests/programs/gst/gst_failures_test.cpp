@@ -140,6 +140,9 @@ TEST_F(GstCloudTest, StalledServerEndsWithinTheCallsLimit) {
     EXPECT_NE(reply.error.find("imed out"), std::string::npos) << c.name << ": " << reply.error;
     EXPECT_LT(took, 15s) << c.name;
   }
+  // The search's limit is for both attempts: a POST that used it all leaves
+  // no time for the GET, which is not tried.
+  for (const auto& r : server->requests()) EXPECT_NE(r.method, "GET") << r.target;
 }
 
 TEST_F(GstCloudTest, CallIsCancelledFromAnotherThread) {
