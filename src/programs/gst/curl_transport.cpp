@@ -122,7 +122,7 @@ std::string lower(std::string text) {
   return text;
 }
 
-long seconds(std::chrono::milliseconds ms) { return static_cast<long>(ms.count()); }
+long millis(std::chrono::milliseconds ms) { return static_cast<long>(ms.count()); }
 
 }  // namespace
 
@@ -199,8 +199,8 @@ HttpReply CurlTransport::send(const HttpRequest& request, CancelFlag* cancel) {
   curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
   curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &x);
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(x.cap));
-  if (request.limits.connect.count() > 0) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, seconds(request.limits.connect));
-  if (request.limits.total.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, seconds(request.limits.total));
+  if (request.limits.connect.count() > 0) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, millis(request.limits.connect));
+  if (request.limits.total.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, millis(request.limits.total));
   if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   if (request.method == HttpMethod::Post) {
     curl_easy_setopt(h, CURLOPT_POST, 1L);

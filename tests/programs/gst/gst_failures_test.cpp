@@ -211,7 +211,13 @@ TEST_F(GstCloudTest, TlsServerIsReachedOnlyWithItsCertificateTrusted) {
     EXPECT_EQ(reply.ok(), c.reached) << c.name << ": " << reply.error;
     if (c.reached) {
       EXPECT_EQ(GSTSrchReturn(searchText(reply)).substr(0, 4), "OK:#") << c.name;
-      EXPECT_EQ(tls.requests().size(), 1u) << c.name;
+      // The upload that carries the password goes the same way.
+      storeGstToolPassword(dir.str(), service.toolPassword);
+      s.toolAddress = tls.base();
+      const CloudReply upload = GstCloud(t, s, company).sendGst2Afile(file("2a.zip", "PK"));
+      EXPECT_TRUE(upload.ok()) << c.name << ": " << upload.status << " " << upload.error;
+      EXPECT_EQ(upload.body, "READ 2 BYTES") << c.name;
+      EXPECT_EQ(tls.requests().size(), 2u) << c.name;
     } else {
       EXPECT_FALSE(reply.sent) << c.name;
       EXPECT_TRUE(tls.requests().empty()) << c.name << ": no request byte crosses a refused handshake";
