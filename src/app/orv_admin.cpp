@@ -217,6 +217,8 @@ int gstSearch(const Arguments& args) {
   const std::string& dir = args.positional[0];
   const std::string& gstin = args.positional[1];
   const gst::CloudSettings settings = gst::readCloudSettings(dir);
+  if (settings.cloudAddress.empty())
+    throw orv::data::InstallError("no GST cloud service is set for " + dir + " (set one with gst-cloud)");
   const gst::CompanyIds ids =
       gst::companyCloudIds(dir, args.options.count("--company") ? args.options.at("--company") : std::string());
   gst::CurlTransport transport;

@@ -78,24 +78,24 @@ class Form {
 
   void plain(std::string_view name, std::string_view value) {
     text("Content-Disposition: form-data; name=\"" + std::string(name) + "\"\r\n\r\n");
-    pieces_.push_back(value);
+    segments_.push_back(value);
     delimiter();
   }
   void file(std::string_view name, std::string_view path, std::string_view type, std::string_view bytes) {
     text("Content-Disposition: form-data; name=\"" + std::string(name) + "\";filename=\"" + std::string(path) +
          "\"\r\nContent-Type: " + std::string(type) + "\r\n\r\n");
-    pieces_.push_back(bytes);
+    segments_.push_back(bytes);
     delimiter();
   }
 
   std::size_t size() const {
     std::size_t n = 0;
-    for (auto p : pieces_) n += p.size();
+    for (auto p : segments_) n += p.size();
     return n;
   }
   // Copies the body to `out`, which holds size() bytes.
   void copyTo(char* out) const {
-    for (auto p : pieces_) {
+    for (auto p : segments_) {
       std::memcpy(out, p.data(), p.size());
       out += p.size();
     }
@@ -110,13 +110,13 @@ class Form {
  private:
   void text(std::string t) {
     owned_.push_back(std::move(t));
-    pieces_.push_back(owned_.back());
+    segments_.push_back(owned_.back());
   }
   void delimiter() { text("\r\n--" + std::string(boundary_) + "\r\n"); }
 
   std::string_view boundary_;
   std::deque<std::string> owned_;  // stable addresses for the views
-  std::vector<std::string_view> pieces_;
+  std::vector<std::string_view> segments_;
 };
 
 std::vector<std::string> uploadHeaders(std::string_view boundary) {

@@ -99,6 +99,13 @@ TEST_F(GstAdminTest, GstCloudRefusesUnsafeSettingsBeforeWritingAnything) {
   }
 }
 
+TEST_F(GstAdminTest, GstSearchWithoutASetServiceSaysHowToSetOne) {
+  const AdminRun run = admin("gst-search " + dir() + " 27AAPFU0939F1ZV");
+  EXPECT_EQ(run.exit, 1) << run.output;
+  EXPECT_NE(run.output.find("gst-cloud"), std::string::npos) << run.output;
+  EXPECT_EQ(server->connections(), 0);
+}
+
 TEST_F(GstAdminTest, GstSearchPrintsTheEightParticulars) {
   ASSERT_EQ(admin(cloudCommand()).exit, 0);
   const AdminRun run = admin("gst-search " + dir() + " 27AAPFU0939F1ZV");
