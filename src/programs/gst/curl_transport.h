@@ -20,7 +20,7 @@ struct CurlTransportOptions {
 class CurlTransport : public HttpTransport {
  public:
   explicit CurlTransport(CurlTransportOptions options = {});
-  HttpReply send(const HttpRequest& request, CancelFlag* cancel = nullptr) override;
+  [[nodiscard]] HttpReply send(const HttpRequest& request, CancelFlag* cancel = nullptr) override;
 
  private:
   CurlTransportOptions options_;

@@ -52,16 +52,16 @@ class GstCloud {
   // cannot be made or no reply comes, a GET of the same form as a query.
   // The reply of the attempt that completed; neither: not sent, with both
   // errors.
-  CloudReply SearchGSTIN(std::string_view gstin, CancelFlag* cancel = nullptr);
+  [[nodiscard]] CloudReply SearchGSTIN(std::string_view gstin, CancelFlag* cancel = nullptr);
 
   // The uploads: the file at `path` (sent under that name, folders and all)
   // in the service's multipart form. A path that is not a readable regular
   // file is refused before anything is sent.
-  CloudReply sendGstr1file(const std::string& path, CancelFlag* cancel = nullptr);
-  CloudReply sendEwayJson(const std::string& path, CancelFlag* cancel = nullptr);
+  [[nodiscard]] CloudReply sendGstr1file(const std::string& path, CancelFlag* cancel = nullptr);
+  [[nodiscard]] CloudReply sendEwayJson(const std::string& path, CancelFlag* cancel = nullptr);
   // Reads the GST tool's password from the key file into locked memory for
   // the call only; the body that holds it is wiped when the call ends.
-  CloudReply sendGst2Afile(const std::string& path, CancelFlag* cancel = nullptr);
+  [[nodiscard]] CloudReply sendGst2Afile(const std::string& path, CancelFlag* cancel = nullptr);
 
  private:
   HttpTransport& transport_;

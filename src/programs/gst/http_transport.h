@@ -76,7 +76,7 @@ class CancelFlag {
 class HttpTransport {
  public:
   virtual ~HttpTransport() = default;
-  virtual HttpReply send(const HttpRequest& request, CancelFlag* cancel = nullptr) = 0;
+  [[nodiscard]] virtual HttpReply send(const HttpRequest& request, CancelFlag* cancel = nullptr) = 0;
 };
 
 }  // namespace orv::programs::gst
