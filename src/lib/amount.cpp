@@ -150,6 +150,23 @@ Decimal Decimal::operator*(const Decimal& o) const {
   return Decimal(narrow(p, "decimal"), s);
 }
 
+Decimal Decimal::quotient(const Decimal& n, const Decimal& d, int decimals) {
+  if (d.isZero()) throw std::invalid_argument("decimal divided by zero");
+  if (decimals < 0 || decimals > kMaxScale) throw std::invalid_argument("decimal scale must be 0..9");
+  // (n / 10^ns) / (d / 10^ds) × 10^decimals
+  const Wide num = Wide(n.units_) * pow10(d.scale_ + decimals);
+  const Wide den = Wide(d.units_) * pow10(n.scale_);
+  return Decimal(narrow(divRound(num, den), "decimal"), decimals);
+}
+
+Decimal Decimal::quotient(const Decimal& a, const Decimal& b, const Decimal& d, int decimals) {
+  if (d.isZero()) throw std::invalid_argument("decimal divided by zero");
+  if (decimals < 0 || decimals > kMaxScale) throw std::invalid_argument("decimal scale must be 0..9");
+  const Wide num = Wide(a.units_) * b.units_ * pow10(d.scale_ + decimals);
+  const Wide den = Wide(d.units_) * pow10(a.scale_ + b.scale_);
+  return Decimal(narrow(divRound(num, den), "decimal"), decimals);
+}
+
 std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
   const int s = std::max(scale_, o.scale_);
   const Wide a = Wide(units_) * pow10(s - scale_);

@@ -65,6 +65,12 @@ class Decimal {
   Decimal operator-(const Decimal& other) const { return *this + -other; }
   // Exact while the product fits nine decimals, else rounded to nine.
   Decimal operator*(const Decimal& other) const;
+  // numerator / divisor to `decimals` places (0..9), rounded once;
+  // std::invalid_argument for a zero divisor.
+  static Decimal quotient(const Decimal& numerator, const Decimal& divisor, int decimals);
+  // a × b / divisor, the product held in 128 bits: a value at an average
+  // rate (value of the purchases × quantity / quantity purchased).
+  static Decimal quotient(const Decimal& a, const Decimal& b, const Decimal& divisor, int decimals);
   // Compared by value: 1.50 == 1.5.
   bool operator==(const Decimal& other) const { return (*this <=> other) == 0; }
   std::strong_ordering operator<=>(const Decimal& other) const;

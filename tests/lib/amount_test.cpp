@@ -113,6 +113,13 @@ TEST(DecimalValue, ExactDigitsCompareAndRound) {
   EXPECT_EQ(Decimal::ofNumber(0.1).text(), "0.1");
   EXPECT_EQ(Decimal::ofNumber(12.125).text(), "12.125");
   EXPECT_FALSE(Decimal::parse("1.2.3").has_value());
+  EXPECT_EQ(Decimal::quotient(D("200.00"), D("3"), 5).text(), "66.66667");
+  EXPECT_EQ(Decimal::quotient(D("-1"), D("8"), 2).text(), "-0.13");
+  // 100.00 of purchases for 3 units, 2 in stock: 66.66667; no overflow on a
+  // large value times a large quantity.
+  EXPECT_EQ(Decimal::quotient(D("100.00"), D("2"), D("3"), 5).text(), "66.66667");
+  EXPECT_EQ(Decimal::quotient(D("9000000000.00"), D("90000.00000"), D("100000.00000"), 2).text(), "8100000000.00");
+  EXPECT_THROW(Decimal::quotient(D("1"), D("0"), 2), std::invalid_argument);
   EXPECT_THROW(Decimal(1, 10), std::invalid_argument);
 }
 
