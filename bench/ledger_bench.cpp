@@ -31,6 +31,18 @@ namespace pa = orv::programs::accounts;
 
 namespace {
 
+// The process's resident memory, in MB.
+double residentMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024;
+}
+
 double medianMs(int runs, const std::function<void()>& body) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
@@ -61,12 +73,20 @@ int main(int argc, char** argv) {
   g.usercd = "ADMIN";
   g.dtbegfyr = demo.yearStart;
   g.dtendfyr = demo.yearEnd;
+  std::size_t salesFirst = 0;
+  const double before = residentMb();
   auto t0 = std::chrono::steady_clock::now();
   orv::data::fileload(session, g, false, false);
   const double opening = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double afterOpening = residentMb();
+  // The first view reads the ledger's account tag, when tags are read on use.
+  t0 = std::chrono::steady_clock::now();
+  salesFirst = pa::accountLedger(session, {"S00001", demo.yearStart, demo.yearEnd, ""}).lines.size();
+  const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
   const std::string half = orv::Date::fromStored(demo.yearStart).addDays(182).stored();
   std::size_t lines = 0, salesLines = 0;
+  const double afterFirst = residentMb();
   const double party = medianMs(21, [&] {
     lines = pa::accountLedger(session, {"P10500", demo.yearStart, demo.yearEnd, ""}).lines.size();
   });
@@ -80,6 +100,9 @@ int main(int argc, char** argv) {
   std::printf("%-58s %9.2f ms  (%zu lines)\n", "a party's ledger, whole year, all branches", party, lines);
   std::printf("%-58s %9.2f ms\n", "the same party, second half, one branch", partyHalf);
   std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, whole year", sales, salesLines);
+  std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, first view after opening", first, salesFirst);
+  std::printf("%-58s %9.1f MB\n", "resident memory the opening added", afterOpening - before);
+  std::printf("%-58s %9.1f MB\n", "... and the first sales view (its lines included)", afterFirst - afterOpening);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);
   return 0;

@@ -223,6 +223,11 @@ OrderedIndex::Position OrderedIndex::locate(std::uint32_t recno) const {
   return Position{static_cast<std::uint32_t>(indexOf(l)), slotOf(l, recno)};
 }
 
+OrderedIndex::Position OrderedIndex::placeFor(std::string_view key, std::uint32_t recno) const {
+  std::string k = key.size() > static_cast<std::size_t>(width_) ? std::string(key.substr(0, width_)) : std::string(key);
+  return lowerBound(stored(k).data(), recno);
+}
+
 std::uint32_t OrderedIndex::recnoAt(Position p) const {
   if (p.leaf >= leaves_.size() || p.slot >= leaves_[p.leaf]->count)
     throw UsageError("tag " + name_ + ": no entry at this position");

@@ -5,6 +5,7 @@
 
 #include "data/company_globals.h"
 #include "data/rights.h"
+#include "engine/text.h"
 #include "engine/value.h"
 #include "lib/locks.h"
 
@@ -61,17 +62,25 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
   const std::string key = padded(scope.account, 6);
   if (!scope.account.empty() && ledger.seek(key, engine::CompareMode::Prefix)) {
     const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt"),
-              fBranch = ledger.fieldIndex("f_mbrnch");
+              fBranch = ledger.fieldIndex("f_mbrnch"), fUnq = ledger.fieldIndex("unq"),
+              fDesa = ledger.fieldIndex("desa"), fDesb = ledger.fieldIndex("desb"), fDes3 = ledger.fieldIndex("des3"),
+              fDes4 = ledger.fieldIndex("des4");
     const std::string branch = padded(scope.branch, 6);
+    const std::string_view to(scope.to), from(scope.from);
+    auto trimmedText = [](const engine::Record& r, int field) {
+      std::string t = r.text(field);
+      t.resize(engine::trimRight(t).size());
+      return t;
+    };
     Paise running = 0;
     bool started = false;
     ledger.scanWhile(
-        [&](const engine::Record& r) { return r.raw(fMas) == key && std::string(r.raw(fDate)) <= scope.to; },
+        [&](const engine::Record& r) { return r.raw(fMas) == key && r.raw(fDate) <= to; },
         [&](const engine::Record& r) {
           if (!scope.branch.empty() && r.raw(fBranch) != branch) return;
           const Paise amt = paiseOf(r.raw(fAmt));
-          const std::string date(r.raw(fDate));
-          if (date < scope.from) {
+          const std::string_view date = r.raw(fDate);
+          if (date < from) {
             result.opening += amt;
             return;
           }
@@ -81,17 +90,16 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
           }
           running += amt;
           (amt < 0 ? result.debits : result.credits) += amt < 0 ? -amt : amt;
-          LedgerLine line;
+          LedgerLine& line = result.lines.emplace_back();
           line.recno = r.recno();
           line.date = date;
-          line.unq = r.text("unq");
+          line.unq = r.text(fUnq);
           line.amt = amt;
-          line.desa = r.trimmed("desa");
-          line.desb = r.trimmed("desb");
-          line.des3 = r.trimmed("des3");
-          line.des4 = r.trimmed("des4");
+          line.desa = trimmedText(r, fDesa);
+          line.desb = trimmedText(r, fDesb);
+          line.des3 = trimmedText(r, fDes3);
+          line.des4 = trimmedText(r, fDes4);
           line.bal = running;
-          result.lines.push_back(std::move(line));
         });
   }
   result.closing = result.lines.empty() ? result.opening : result.lines.back().bal;
