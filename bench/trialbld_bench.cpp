@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   // A plain record-order scan through the engine: per-account sum up to a date.
   const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt");
   std::size_t groups = 0;
-  const double scan = medianMs(runs, {}, [&] {
+  auto scanBody = [&] {
     std::unordered_map<std::string, double> sums;
     ledger.setOrder("");
     for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       sums[std::string(r.raw(fMas))] += r.number(fAmt);
     }
     groups = sums.size();
-  });
+  };
   // The floor: the same sums by a hand parse of the mapped table file (field
   // places from the file's own descriptors, the amount read as whole paise).
   const std::string ledgerFile = ledger.path();
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     offset += width;
   }
   std::size_t handGroups = 0;
-  const double hand = medianMs(runs, {}, [&] {
+  auto handBody = [&] {
     std::unordered_map<std::string, long long> sums;
     std::string code;
     for (std::uint32_t n = 0; n < recordCount; ++n) {
@@ -148,7 +148,27 @@ int main(int argc, char** argv) {
       sums[code] += negative ? -v : v;
     }
     handGroups = sums.size();
-  });
+  };
+  // The scan and the floor alternate, round by round, so a busy machine
+  // slows both alike; the ratio is the median of the rounds' ratios.
+  double scan = 0, hand = 0, scanRatio = 0;
+  {
+    std::vector<double> scans, hands, ratios;
+    for (int i = 0; i < 3 * runs; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      scanBody();
+      auto t1 = std::chrono::steady_clock::now();
+      handBody();
+      auto t2 = std::chrono::steady_clock::now();
+      scans.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      hands.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      ratios.push_back(scans.back() / hands.back());
+    }
+    for (auto* v : {&scans, &hands, &ratios}) std::sort(v->begin(), v->end());
+    scan = scans[scans.size() / 2];
+    hand = hands[hands.size() / 2];
+    scanRatio = ratios[ratios.size() / 2];
+  }
   ::munmap(const_cast<char*>(file), st.st_size);
   ::close(fd);
   std::size_t grouped = 0;
@@ -197,8 +217,8 @@ int main(int argc, char** argv) {
   std::printf("%-62s %9.1f ms\n", "trialbld, whole, every stored figure rewritten", build);
   std::printf("%-62s %9.1f ms\n", "trialbld, whole, stored figures already current", rebuild);
   std::printf("%-62s %9.1f ms  (%zu accounts)\n", "record-order scan through the engine (goTop/skip)", scan, groups);
-  std::printf("%-62s %9.1f ms  (%zu accounts, the scan %.2fx this)\n", "hand parse of the mapped file (the floor)", hand,
-              handGroups, scan / hand);
+  std::printf("%-62s %9.1f ms  (%zu accounts; the scan %.2fx this, median of rounds)\n",
+              "hand parse of the mapped file (the floor)", hand, handGroups, scanRatio);
   std::printf("%-62s %9.1f ms  (%zu accounts, %.2fx the scan)\n", "query::groupSum", groupSum, grouped, groupSum / scan);
   std::printf("%-62s %9.1f ms  (%zu accounts)\n", "SQLite, no index", sqliteNoIndex, sqliteGroups);
   std::printf("%-62s %9.1f ms\n", "SQLite, covering index (f_mas, date, amt)", sqliteIndex);

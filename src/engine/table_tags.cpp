@@ -35,6 +35,12 @@ struct TagState {
   // tables nobody indexes get no log file beside them.
   bool logChanges = false;
   bool dirty = false;   // tags differ from the saved snapshot
+  // Some tag was built from the rows since the last snapshot (the file
+  // lacks it), so saving saves a rebuild; otherwise the bound snapshot and
+  // its log describe the tags and a save only shortens the next opener's
+  // catching up (see worthSaving).
+  bool rebuilt = false;
+  std::uint32_t snapshotCount = 0;  // rows the bound snapshot holds for
   // The tags hold only rows not marked deleted (a row whose flag is not
   // blank), so seeks and walks never pass over the rows that re-posting and
   // editing leave behind. While the table shows deleted rows and is read in
@@ -204,6 +210,8 @@ void loadOrBuild(Table::Impl& d, TagState& s) {
     }
   }
   s.dirty = !allFound || !usable || (snap && (snap->changeStamp != d.cachedStamp || snap->recordCount != d.count()));
+  s.rebuilt = !allFound || !usable;
+  s.snapshotCount = usable ? snap->recordCount : 0;
   ++s.generation;
 }
 
@@ -220,6 +228,7 @@ void ready(Table::Impl& d, TagState& s, TagState::Tag& t) {
   if (!deferred->fill(t.index, nullptr) || deferred->recordCount > d.count()) {
     buildTag(d, t, s.deadIncluded);
     s.dirty = true;
+    s.rebuilt = true;
     return;
   }
   std::sort(pending.begin(), pending.end());
@@ -370,14 +379,32 @@ void Table::Impl::tagsRebuild() {
   std::vector<TagState::Tag*> all;
   for (TagState::Tag& t : tags->tags) all.push_back(&t);
   buildTags(*this, all, tags->deadIncluded);
+  tags->rebuilt = true;
   ++tags->generation;
   tags->dirty = true;
 }
 
+namespace {
+
+// Whether a snapshot is worth writing when not asked for: when the file
+// lacks what we built from the rows, or is gone, or the changes since it
+// (its log, rows appended after it) have grown long. A short backlog is
+// cheaper for the next opener to key than a snapshot is to write, and
+// writing one would read every tag not read yet.
+bool worthSaving(const Table::Impl& d, const TagState& s) {
+  if (!s.dirty) return false;
+  if (s.rebuilt || !s.bound || s.cdx->replaced()) return true;
+  constexpr std::uint64_t kLogBytes = 256 * 1024;  // 32,768 changed rows
+  constexpr std::uint32_t kNewRows = 32768;
+  return s.cdx->logBytes() > kLogBytes || d.count() > s.snapshotCount + kNewRows;
+}
+
+}  // namespace
+
 void Table::Impl::tagsSave(bool force) {
   if (memory || !tags || !tags->persistent() || !tags->cdx) return;
   TagState& s = *tags;
-  if (!force && !s.dirty) return;
+  if (!force && !worthSaving(*this, s)) return;
   lockHeader();
   try {
     syncNow();
@@ -391,6 +418,8 @@ void Table::Impl::tagsSave(bool force) {
       s.bound = true;
       s.logChanges = true;
       s.dirty = false;
+      s.rebuilt = false;
+      s.snapshotCount = count();
     }
   } catch (...) {
     unlockHeader();
@@ -599,6 +628,14 @@ void Table::scanWhile(const std::function<bool(const Record&)>& condition,
     body(r);
     skip();
   }
+}
+
+std::size_t Table::keyCount(std::string_view prefix) {
+  Impl& d = *d_;
+  d.sync();
+  TagState::Tag& t = currentTag(d);
+  matchDeleted(d);
+  return t.index.countPrefix(prefix);
 }
 
 std::string Table::currentKey() const {

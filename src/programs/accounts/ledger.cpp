@@ -1,5 +1,8 @@
 #include "programs/accounts/ledger.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +29,19 @@ std::string padded(const std::string& code, std::size_t width) {
 void deleteKeyed(Table& ledger, const std::string& prefix) {
   ledger.setOrder("unq");
   while (ledger.seek(prefix, engine::CompareMode::Prefix)) ledger.deleteRecord();
+}
+
+// Room for the lines of a long ledger at once: no regrowth, and the block
+// asked for in large pages where the system gives them on request (a
+// 500,000-line ledger is about 100 MB, and taking it in 4 KB pages, each
+// a fault, cost as much as reading the rows).
+void reserveLines(std::vector<LedgerLine>& lines, std::size_t count) {
+  lines.reserve(count);
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+  const auto from = reinterpret_cast<std::uintptr_t>(lines.data());
+  const std::uintptr_t to = from + lines.capacity() * sizeof(LedgerLine);
+  const std::uintptr_t first = (from + kLarge - 1) & ~(kLarge - 1), last = to & ~(kLarge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 std::string withoutBlanks(std::string text) {
@@ -67,11 +83,19 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
               fDes4 = ledger.fieldIndex("des4");
     const std::string branch = padded(scope.branch, 6);
     const std::string_view to(scope.to), from(scope.from);
+    // Plain ASCII reads the same in every code page: taken as stored, and
+    // only its trimmed length copied (most narrations fit a short string).
     auto trimmedText = [](const engine::Record& r, int field) {
-      std::string t = r.text(field);
-      t.resize(engine::trimRight(t).size());
-      return t;
+      const std::string_view stored = engine::trimRight(r.raw(field));
+      for (char c : stored)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          std::string t = r.text(field);
+          t.resize(engine::trimRight(t).size());
+          return t;
+        }
+      return std::string(stored);
     };
+    reserveLines(result.lines, ledger.keyCount(key));
     Paise running = 0;
     bool started = false;
     ledger.scanWhile(
