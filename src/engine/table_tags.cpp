@@ -79,6 +79,27 @@ void placeRow(const Table::Impl& d, bool withDead, TagState::Tag& t, std::uint32
   else t.index.set(n, keyFor(d, t, n));
 }
 
+// Keys rows first..last (new to the tag) in one go: a batch append, or the
+// rows appended after a snapshot when its tag is read.
+void keyNewRows(const Table::Impl& d, bool withDead, TagState::Tag& t, std::uint32_t first, std::uint32_t last) {
+  if (first > last) return;
+  if (last - first < 64) {
+    for (std::uint32_t n = first; n <= last; ++n) placeRow(d, withDead, t, n);
+    return;
+  }
+  std::vector<std::uint32_t> recnos;
+  recnos.reserve(last - first + 1);
+  for (std::uint32_t n = first; n <= last; ++n)
+    if (withDead || !rowDead(d, n)) recnos.push_back(n);
+  size_t width = static_cast<size_t>(t.index.keyWidth());
+  std::string keys(recnos.size() * width, ' ');
+  for (size_t i = 0; i < recnos.size(); ++i) {
+    std::string key = t.def.key(d.recordOf(recnos[i]));
+    std::memcpy(keys.data() + i * width, key.data(), std::min(key.size(), width));
+  }
+  t.index.insertMany(recnos.data(), keys.data(), recnos.size());
+}
+
 int widthOf(const Table::Impl& d, const TagDef& def) {
   if (def.keyWidth > 0) return def.keyWidth;
   if (!def.key) throw UsageError(d.name + ": tag " + def.name + " has no key function");
@@ -235,7 +256,7 @@ void ready(Table::Impl& d, TagState& s, TagState::Tag& t) {
   pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
   for (std::uint32_t n : pending)
     if (n >= 1 && n <= deferred->recordCount) placeRow(d, s.deadIncluded, t, n);
-  for (std::uint32_t n = deferred->recordCount + 1; n <= d.count(); ++n) placeRow(d, s.deadIncluded, t, n);
+  keyNewRows(d, s.deadIncluded, t, deferred->recordCount + 1, d.count());
 }
 
 void readyAll(Table::Impl& d, TagState& s) {
@@ -310,20 +331,8 @@ void Table::Impl::tagsAppendedMany(std::uint32_t first, std::uint32_t last) {
     tagsAppended(first, last);
     return;
   }
-  std::vector<std::uint32_t> recnos;
-  recnos.reserve(last - first + 1);
-  for (std::uint32_t n = first; n <= last; ++n)
-    if (tags->deadIncluded || !rowDead(*this, n)) recnos.push_back(n);
-  for (TagState::Tag& t : tags->tags) {
-    if (t.deferred) continue;  // rows past its snapshot are keyed when it is read
-    size_t width = static_cast<size_t>(t.index.keyWidth());
-    std::string keys(recnos.size() * width, ' ');
-    for (size_t i = 0; i < recnos.size(); ++i) {
-      std::string key = t.def.key(recordOf(recnos[i]));
-      std::memcpy(keys.data() + i * width, key.data(), std::min(key.size(), width));
-    }
-    t.index.insertMany(recnos.data(), keys.data(), recnos.size());
-  }
+  for (TagState::Tag& t : tags->tags)
+    if (!t.deferred) keyNewRows(*this, tags->deadIncluded, t, first, last);  // a deferred one keys them when read
   ++tags->generation;
   tags->dirty = true;
 }
