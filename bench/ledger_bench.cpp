@@ -31,16 +31,23 @@ namespace pa = orv::programs::accounts;
 
 namespace {
 
-// The process's resident memory, in MB.
-double residentMb() {
+// The process's resident memory, in MB: its own (heap) and its mapped
+// files' pages (the page cache's, shared with every process that maps them).
+struct Resident {
+  double own = 0, files = 0;
+};
+Resident resident() {
+  Resident r;
   std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
+  if (!f) return r;
   char line[256];
   double kb = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "RssAnon: %lf kB", &kb) == 1) r.own = kb / 1024;
+    if (std::sscanf(line, "RssFile: %lf kB", &kb) == 1) r.files = kb / 1024;
+  }
   std::fclose(f);
-  return kb / 1024;
+  return r;
 }
 
 double medianMs(int runs, const std::function<void()>& body) {
@@ -74,11 +81,11 @@ int main(int argc, char** argv) {
   g.dtbegfyr = demo.yearStart;
   g.dtendfyr = demo.yearEnd;
   std::size_t salesFirst = 0;
-  const double before = residentMb();
+  const Resident before = resident();
   auto t0 = std::chrono::steady_clock::now();
   orv::data::fileload(session, g, false, false);
   const double opening = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  const double afterOpening = residentMb();
+  const Resident afterOpening = resident();
   // The first view reads the ledger's account tag, when tags are read on use.
   t0 = std::chrono::steady_clock::now();
   salesFirst = pa::accountLedger(session, {"S00001", demo.yearStart, demo.yearEnd, ""}).lines.size();
@@ -86,7 +93,7 @@ int main(int argc, char** argv) {
 
   const std::string half = orv::Date::fromStored(demo.yearStart).addDays(182).stored();
   std::size_t lines = 0, salesLines = 0;
-  const double afterFirst = residentMb();
+  const Resident afterFirst = resident();
   const double party = medianMs(21, [&] {
     lines = pa::accountLedger(session, {"P10500", demo.yearStart, demo.yearEnd, ""}).lines.size();
   });
@@ -101,8 +108,10 @@ int main(int argc, char** argv) {
   std::printf("%-58s %9.2f ms\n", "the same party, second half, one branch", partyHalf);
   std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, whole year", sales, salesLines);
   std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, first view after opening", first, salesFirst);
-  std::printf("%-58s %9.1f MB\n", "resident memory the opening added", afterOpening - before);
-  std::printf("%-58s %9.1f MB\n", "... and the first sales view (its lines included)", afterFirst - afterOpening);
+  std::printf("%-58s %9.1f MB own, %.1f MB of mapped files\n", "resident memory the opening added",
+              afterOpening.own - before.own, afterOpening.files - before.files);
+  std::printf("%-58s %9.1f MB own, %.1f MB of mapped files\n", "... and the first sales view (lines freed)",
+              afterFirst.own - afterOpening.own, afterFirst.files - afterOpening.files);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);
   return 0;
