@@ -9,6 +9,7 @@
 // whole year, of the same party for the year's second half (the opening
 // summed from the rows before it), and of the sales account, which holds
 // half of all rows.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   g.dtbegfyr = demo.yearStart;
   g.dtendfyr = demo.yearEnd;
   std::size_t salesFirst = 0;
+  ::malloc_trim(0);  // what building the demo freed goes back, so the figures below are the opening's
   const Resident before = resident();
   auto t0 = std::chrono::steady_clock::now();
   orv::data::fileload(session, g, false, false);
