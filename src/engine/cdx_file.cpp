@@ -221,9 +221,10 @@ bool CdxFile::DeferredTag::fillFrom(int fd, const std::string& path, OrderedInde
   const std::size_t keyBytes = static_cast<std::size_t>(count) * width;
   const std::size_t dataBytes = align8(keyBytes) + static_cast<std::size_t>(count) * 4;
   try {
-    // 8-byte aligned storage, so the record numbers are read in place.
-    std::vector<std::uint64_t> buffer((dataBytes + 7) / 8 + 1);
-    char* data = reinterpret_cast<char*>(buffer.data());
+    // 8-byte aligned storage, so the record numbers are read in place (not
+    // cleared first: every byte is read into).
+    std::unique_ptr<std::uint64_t[]> buffer(new std::uint64_t[(dataBytes + 7) / 8 + 1]);
+    char* data = reinterpret_cast<char*>(buffer.get());
     if (!readFull(fd, data, dataBytes, static_cast<off_t>(dataAt)))
       return refuse("truncated index file (tag " + name + ")");
     if (checksum(data, dataBytes) != dataSum) return refuse("damaged index file (checksum of tag " + name + ")");

@@ -279,9 +279,12 @@ TEST(Tags, DeletedRowsLeaveTheOrderAndComeBackWhileShown) {
   b->defineTags(stockTags());
   a->setOrder("code");
   b->setOrder("code");
+  ASSERT_TRUE(a->seek("B20"));  // this seat's tag read before the other's writes
   ASSERT_TRUE(b->seek("B20"));
   b->deleteRecord();
   EXPECT_FALSE(a->seek("B20")) << "another seat's delete not taken in";
+  EXPECT_EQ(a->keyCount("B20"), 0u) << "another seat's deleted row stayed in this seat's tag";
+  EXPECT_EQ(a->keyCount("A1"), 2u);  // A10 2 and A11 3; A10 5 is deleted
   b->recall();
   EXPECT_TRUE(a->seek("B20")) << "another seat's recall not taken in";
   EXPECT_EQ(a->recno(), 1u);
