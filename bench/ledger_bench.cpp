@@ -27,6 +27,7 @@
 #include "lib/session.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/ledger.h"
+#include "programs/accounts/money.h"
 
 namespace pa = orv::programs::accounts;
 
@@ -88,7 +89,18 @@ int main(int argc, char** argv) {
   orv::data::fileload(session, g, false, false);
   const double opening = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const Resident afterOpening = resident();
-  // The first view reads the ledger's account tag, when tags are read on use.
+  // The first view reads the ledger's account tag, when tags are read on
+  // use: the reading alone first (the view's own order kept), then the view.
+  double tagRead = 0;
+  {
+    orv::engine::Table& ledger = pa::companyTable(session, "lgr");
+    const std::string order = ledger.order();
+    t0 = std::chrono::steady_clock::now();
+    ledger.setOrder("code");
+    (void)ledger.keyCount("S00001");
+    tagRead = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ledger.setOrder(order);
+  }
   t0 = std::chrono::steady_clock::now();
   salesFirst = pa::accountLedger(session, {"S00001", demo.yearStart, demo.yearEnd, ""}).lines.size();
   const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -109,7 +121,8 @@ int main(int argc, char** argv) {
   std::printf("%-58s %9.2f ms  (%zu lines)\n", "a party's ledger, whole year, all branches", party, lines);
   std::printf("%-58s %9.2f ms\n", "the same party, second half, one branch", partyHalf);
   std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, whole year", sales, salesLines);
-  std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, first view after opening", first, salesFirst);
+  std::printf("%-58s %9.1f ms\n", "reading the ledger's account tag (first use)", tagRead);
+  std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, first view after that", first, salesFirst);
   std::printf("%-58s %9.1f MB own, %.1f MB of mapped files\n", "resident memory the opening added",
               afterOpening.own - before.own, afterOpening.files - before.files);
   std::printf("%-58s %9.1f MB own, %.1f MB of mapped files\n", "... and the first sales view (lines freed)",

@@ -29,7 +29,8 @@
 //            Otherwise apply readChanges() and key any new rows.
 //   save:    writeSnapshot() after reindex, pack or zap, or when logBytes()
 //            has grown large; not on every flush, since every other process
-//            reloads after a replacement.
+//            reloads after a replacement. The table code loads with `defer`
+//            and reads each tag's entries at its first use.
 //
 // Several processes: an append is one O_APPEND write of whole 8-byte
 // entries, then a check that the file is still linked; when it was replaced
