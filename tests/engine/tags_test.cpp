@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -391,4 +392,43 @@ TEST(Tags, DamagedTagBytesFoundOnFirstUseAreRebuiltFromTheRows) {
   CdxFile file(cdx);
   EXPECT_FALSE(file.load(5).has_value()) << "a full load checks every tag's bytes";
   EXPECT_NE(file.problem().find("checksum"), std::string::npos) << file.problem();
+}
+
+// Closing after a few changes keeps the snapshot and its log (rewriting it
+// would read every tag and write the whole file); the next opener still
+// sees every change. A long backlog is written into a new snapshot.
+TEST(Tags, AShortBacklogStaysInTheLogAndALongOneIsSnapshotted) {
+  TempDir tmp;
+  std::string path = tmp / "stk.dbf";
+  makeStock(path).reset();
+  const std::string cdx = tmp / "stk.cdx";
+  auto inode = [&]() -> std::uint64_t {
+    struct stat st {};
+    return ::stat(cdx.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+  };
+  const std::uint64_t first = inode();
+  ASSERT_NE(first, 0u);
+  {
+    auto t = Table::open(path, OpenMode::Shared);
+    t->defineTags(stockTags());
+    t->go(1);
+    t->replace("code", "A00");
+    t->appendRecord({{"code", "A05"}, {"f_mas", "M9"}, {"date", "20240701"}, {"amt", 1.0}});
+  }
+  EXPECT_EQ(inode(), first) << "a short backlog rewrote the snapshot";
+  {
+    auto t = Table::open(path, OpenMode::Shared);
+    t->defineTags(stockTags());
+    t->setOrder("code");
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{1, 6, 2, 5, 3, 4}));
+    Table::BatchAppend batch(*t);
+    for (int i = 0; i < 40000; ++i) t->appendRecord({{"code", "Z" + std::to_string(i % 1000)}});
+  }
+  EXPECT_NE(inode(), first) << "a long backlog was left to every opener";
+  auto t = Table::open(path, OpenMode::Shared);
+  t->defineTags(stockTags());
+  t->setOrder("code");
+  EXPECT_TRUE(t->seek("A05"));
+  EXPECT_EQ(t->recno(), 6u);
+  EXPECT_EQ(t->keyCount("Z"), 40000u);
 }
