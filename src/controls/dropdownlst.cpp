@@ -540,8 +540,11 @@ bool dropdownlst::holdsFocus(const QWidget* w) const {
 void dropdownlst::leaveForward() {
   lostevent();
   QWidget* host = window();
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (holdsFocus(w) || w->window() != host || !w->isVisible() || !w->isEnabled() ||
+  // From the box's own place in the focus chain: a screen that orders its
+  // tab stops puts the box there (the list's frame keeps the place it was
+  // made in, often the end of the screen).
+  for (QWidget* w = Text1->nextInFocusChain(); w && w != Text1; w = w->nextInFocusChain()) {
+    if (w == this || holdsFocus(w) || w->window() != host || !w->isVisible() || !w->isEnabled() ||
         !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
       continue;
     if (!host->isActiveWindow()) host->activateWindow();

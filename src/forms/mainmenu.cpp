@@ -82,6 +82,7 @@ mainmenu::mainmenu(Shell& shell, const programs::MenuPages& pages, bool showPage
 
   auto* label = new QLabel("Option Choosed", this);
   label->setObjectName("Label2");
+  label->setBuddy(search_);
   working_->curstatred->setText("Working Please Wait...................");
   working_->refresh();
   working_->setMinimumHeight(24);
@@ -177,7 +178,9 @@ void mainmenu::refresh() {
   if (menuPage_) menuPage_->Refresh();
   if (messagePage_) messagePage_->Refresh();
   fillList();
-  if (menuPage_) menuPage_->setFocus();
+  // The keyboard starts in "Option Choosed": the page takes Tab for its own
+  // links, so a focus started there never reaches the box.
+  search_->setFocus();
 }
 
 // Every item of the working menu table (top menus excepted), by caption in

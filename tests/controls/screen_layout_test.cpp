@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QDialog>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -344,6 +345,63 @@ TEST_F(ScreenLayoutTest, enter_in_a_text_box_moves_on_without_pressing_the_defau
   QApplication::processEvents();
   EXPECT_EQ(pressed, 0);
   EXPECT_TRUE(d->isVisible());
+}
+
+// The keyboard check: reach by Tab or a key of its own, and an order that
+// follows the layout. Each case builds a small screen of three rows.
+TEST_F(ScreenLayoutTest, the_keyboard_check_finds_controls_no_key_reaches_and_a_backward_focus) {
+  struct Case {
+    const char* name;
+    // The third row: a line edit, or a button with `caption`.
+    bool button;
+    const char* caption;
+    Qt::FocusPolicy policy;
+    bool labelKey;      // the third box has a label "&Remark" as buddy
+    bool backwards;     // the tab order runs third, first, second
+    std::vector<std::string> faultsAbout;  // the object names the faults name
+  };
+  const Case cases[] = {
+      {"every control a tab stop", false, "", Qt::StrongFocus, false, false, {}},
+      {"a box Tab skips", false, "", Qt::ClickFocus, false, false, {"third"}},
+      {"a box Tab skips with a label key", false, "", Qt::ClickFocus, true, false, {}},
+      {"a button Tab skips", true, "Print", Qt::NoFocus, false, false, {"third"}},
+      {"a button Tab skips with its mnemonic", true, "&Print", Qt::NoFocus, false, false, {}},
+      {"an order against the layout", false, "", Qt::StrongFocus, false, true, {"third"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog* d = makeDialog();
+    auto* form = new QFormLayout(d);
+    auto* first = new QLineEdit(d);
+    first->setObjectName("first");
+    auto* second = new QLineEdit(d);
+    second->setObjectName("second");
+    QWidget* third = c.button ? static_cast<QWidget*>(new QPushButton(c.caption, d)) : new QLineEdit(d);
+    third->setObjectName("third");
+    third->setFocusPolicy(c.policy);
+    form->addRow("First", first);
+    form->addRow("Second", second);
+    auto* label = new QLabel(c.labelKey ? "&Remark" : "Remark", d);
+    if (c.labelKey) label->setBuddy(third);
+    form->addRow(label, third);
+    if (c.backwards) {
+      QWidget::setTabOrder(third, first);
+      QWidget::setTabOrder(first, second);
+    }
+    showAt(d, {400, 200});
+    d->activateWindow();
+    (c.backwards ? third : first)->setFocus();
+    QApplication::processEvents();
+    const std::vector<std::string> faults = keyboardFaults(*d);
+    std::vector<std::string> about;
+    for (const std::string& f : faults)
+      for (const char* n : {"third"})
+        if (f.find(n) != std::string::npos) about.push_back(n);
+    EXPECT_EQ(about, c.faultsAbout) << ::testing::PrintToString(faults);
+    EXPECT_EQ(faults.size(), c.faultsAbout.size()) << ::testing::PrintToString(faults);
+    EXPECT_TRUE((c.backwards ? third : first)->hasFocus()) << "the focus goes back where it started";
+    d->hide();
+  }
 }
 
 // The popup choices that change every user's screens need the right of the

@@ -191,9 +191,8 @@ void invshowadd::build() {
   cscr = new QComboBox(head);
   cscr->setObjectName("cscr");
   cscr->addItems({"Credit", "Cash"});
-  OUTOFST = new QCheckBox("OUT OF STATE", head);
+  OUTOFST = new QCheckBox("&OUT OF STATE", head);  // Alt+O
   OUTOFST->setObjectName("OUTOFST");
-  OUTOFST->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
 
   const bool pob = ctx_.kind == DocumentKind::POB;
   pnmlst = new controls::dropdownlst(head, "pnmlst");
@@ -283,6 +282,13 @@ void invshowadd::build() {
   put(label(head, "lblclbaltitle", "Cl. Bal."), row, 6); put(lblclbal, row, 7, 3);
   g->setColumnStretch(1, 1);
   g->setColumnStretch(5, 1);
+  // Tab and Enter go through the header row by row, as it reads.
+  {
+    QWidget* chain[] = {date,  cscr,  psno, OUTOFST, pnmlst->Text1, agtdisp->Text1, invmas2->Text1, pname,
+                        city,  duedate, padd, tin,   ph,            dlno,           padd2,          fname,
+                        pono,  podate, pbn,  bdate, billamt};
+    for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  }
 
   // ---- line list
   ilns = new controls::clist(this, "ilns");
@@ -340,7 +346,7 @@ void invshowadd::build() {
               {"Freight", "labour", false}, {"Add", "cramt1", false}, {"Less", "dramt1", false},
               {"Trade Disc", "tdiscamt", true}, {"Sch.Amt", "schamt", true}, {"VAT/TAX", "lstamt", true},
               {"CESS", "scstamt", true}, {"R/off", "roamt", true}, {"Net Amt", "netamt", true}},
-             4);
+             3);
   cashdtl = new QGroupBox("Cash Paid", page1);
   cashdtl->setObjectName("cashdtl");
   amountGrid(cashdtl, salesBoxes, {{"Receipt No.", "recno", false}, {"Amount", "cashrec", false}}, 1);
@@ -352,20 +358,23 @@ void invshowadd::build() {
                          {"Less", "less", false}, {"Freight", "frtamt", false}, {"VAT/CST", "lstamt", true},
                          {"CST", "cstamt", true}, {"Discount", "tdiscamt", true}, {"Scheme", "schamt", true},
                          {"CESS", "scstamt", true}, {"R/off", "roamt", true}, {"Net Amt", "netamt", true}},
-                        4);
+                        3);
   bndiff = readOnly(purdtl, "bndiff", 85);
-  pg->addWidget(label(purdtl, "lblbndiff", "Diff. in Bill"), 3, 0);
-  pg->addWidget(bndiff, 3, 1);
+  pg->addWidget(label(purdtl, "lblbndiff", "Diff. in Bill"), 4, 0);
+  pg->addWidget(bndiff, 4, 1);
   taxdtl = new controls::clist(page1, "taxdtl");
   taxdtl->title = "Tax Collected Detail";
-  taxdtl->setMinimumWidth(330);
+  taxdtl->setMinimumWidth(240);
   taxdtl->setMinimumHeight(90);
   taxdtl->start();
   auto* p1 = new QHBoxLayout(page1);
   p1->setContentsMargins(4, 2, 4, 2);
   p1->addWidget(saldtl);
   p1->addWidget(purdtl);
-  p1->addWidget(cashdtl);
+  // The cash paid and the GST totals share a column, so that the page fits
+  // a screen of 1024 pixels.
+  auto* cashAndGst = new QVBoxLayout;
+  cashAndGst->addWidget(cashdtl);
   auto* gstCol = new QGridLayout;
   gstCol->addWidget(label(page1, "lblsgst", "S.G.S.T."), 0, 0);
   gstCol->addWidget(sgst, 0, 1);
@@ -375,7 +384,9 @@ void invshowadd::build() {
   gstCol->addWidget(igst, 2, 1);
   gstCol->addWidget(label(page1, "lbltotqty", "Total Pcs"), 3, 0);
   gstCol->addWidget(totqty, 3, 1);
-  p1->addLayout(gstCol);
+  cashAndGst->addLayout(gstCol);
+  cashAndGst->addStretch(1);
+  p1->addLayout(cashAndGst);
   p1->addWidget(taxdtl, 1);
 
   lrdtl = new QGroupBox("L.R. Details", page2);
@@ -496,8 +507,7 @@ void invshowadd::build() {
   connect(cscr, qOverload<int>(&QComboBox::activated), this, [this](int) { modeChosen(); });
   date->lostevent = [this] {
     if (addmode_) bdate->setValue(date->value());
-    const int days = static_cast<int>(numberOf(crdays));
-    if (days > 0) setDate(duedate, addDays(dateOf(date), days));
+    followDueDate();
   };
   tin->lostevent = [this, &session] {
     const std::string g = textOf(tin);
@@ -580,12 +590,9 @@ void invshowadd::refreshEntry() {
   refreshLines();
   if (addmode_) setBelowHeaderEnabled(false);
   cmdcalc(!addmode_);
-  if (dateOf(date).empty()) {
-    setDate(date, QDate::currentDate().toString("yyyyMMdd").toStdString());
-    // The due date follows the date the document now has.
-    if (addmode_ && !chosenParty_.empty())
-      setDate(duedate, addDays(dateOf(date), static_cast<int>(numberOf(crdays))));
-  }
+  if (dateOf(date).empty()) setDate(date, QDate::currentDate().toString("yyyyMMdd").toStdString());
+  // A new document's due date follows the date it now has.
+  if (addmode_) followDueDate();
   const std::string code = trimmed(shell_.company.instsrno1);
   if (code == "KQ1124" || code == "KQ1110")
     bn->setFocus();
@@ -629,6 +636,8 @@ void invshowadd::loadValues() {
   const int mode = addmode_ ? (ctx_.book.cscr != 0 ? ctx_.book.cscr : 1) : static_cast<int>(number("cscr"));
   cscr->setCurrentIndex(mode == 2 ? 1 : 0);
   setDate(duedate, field("duedate"));
+  followedDue_ = stored ? "-" : "";  // a stored due date is kept until the date or party changes
+  if (!stored) setNumber(crdays, 0, 0);  // until a party is chosen
   switch (layout_.numberField) {
     case NumberField::bn: setNumber(bn, std::atof(field("bn").c_str()), 0); break;
     case NumberField::psno: setNumber(bn, std::atof(field("psno").c_str()), 0); break;
@@ -684,9 +693,15 @@ void invshowadd::partyChosen(bool force) {
   setText(dlno, mas->trimmed("dlno1"));
   setText(fname, mas->trimmed("fname"));
   setText(padd2, mas->trimmed("add2"));
-  const int days = static_cast<int>(mas->number("crday"));
-  setDate(duedate, addDays(dateOf(date), days));
-  if (!(g.BUSSTYPE == 4 && !addmode_)) agtdisp->setSeleval(mas->trimmed("f_magt"));
+  followDueDate();
+  if (!(g.BUSSTYPE == 4 && !addmode_)) {
+    // A new document of a party without an agent of its own keeps a row
+    // of the list chosen (the last one used, else the first), so that
+    // Enter on the list does not leave it blank.
+    const std::string agent = mas->trimmed("f_magt");
+    if (agent.empty() && addmode_) agtdisp->setSelevalNew("");
+    else agtdisp->setSeleval(agent);
+  }
   tptdisp->setSeleval(mas->trimmed("f_mtpt"));
   const int atype = static_cast<int>(mas->number("atype"));
   const bool cashCustomer = atype == 11 || atype == 12 ||
@@ -702,6 +717,15 @@ void invshowadd::partyChosen(bool force) {
       pinv::partyBalance(session, code, session.globals().branchcode, dateOf(date));
   lblclbal->setText(QString::fromStdString(orv::fixedWidth(std::abs(balance), 12, 2) +
                                            (balance > 0 ? " CR" : balance < 0 ? " DR" : "")));
+}
+
+std::string invshowadd::dueDateOf(std::string_view documentDate, int creditDays) {
+  return addDays(documentDate, creditDays);
+}
+
+void invshowadd::followDueDate() {
+  followedDue_ = dueDateOf(dateOf(date), static_cast<int>(numberOf(crdays)));
+  setDate(duedate, followedDue_);
 }
 
 void invshowadd::modeChosen() {
@@ -731,7 +755,10 @@ pinv::HeaderEntry invshowadd::headerEntry() const {
   e.supplierBill = textOf(pbn);
   e.billDate = dateOf(bdate);
   e.billAmount = numberOf(billamt);
-  e.dueDate = dateOf(duedate);
+  // The due date as the date and credit days give it, unless the user
+  // typed another (a date typed and saved at once has not been left yet).
+  e.dueDate = dateOf(duedate) == followedDue_ ? dueDateOf(dateOf(date), static_cast<int>(numberOf(crdays)))
+                                              : dateOf(duedate);
   e.name = textOf(pname);
   e.address = textOf(padd);
   e.address2 = textOf(padd2);
@@ -1177,6 +1204,12 @@ bool invshowadd::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // Enter on the Mode list takes the mode and moves on, as Tab does.
+      if (w == cscr) {
+        modeChosen();
+        focusNextChild();
+        return true;
+      }
       if (w == lrBoxes["remarkd"] || (w == salesBoxes["dramt1"] && (cscr->currentIndex() == 1 || layout_.dueDateEnabled)) ||
           w == salesBoxes["cashrec"] || w == purchaseBoxes["frtamt"]) {
         cmdcalc(true);

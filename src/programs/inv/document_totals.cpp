@@ -237,6 +237,7 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
 
   double tax = 0, cst = 0;
   for (const auto& l : out.lines) {
+    out.totqty += l.qty;
     out.amt += l.amt;
     tax += l.lstamt;
     out.tdiscamt += l.tdiscamt;
@@ -393,7 +394,9 @@ DocumentFigures computeDocument(const TotalsInput& in) {
   switch (out.branch) {
     case TotalsBranch::Sales: computeSales(in, out); break;
     case TotalsBranch::Purchase: computePurchase(in, out); break;
-    case TotalsBranch::Stock: break;
+    case TotalsBranch::Stock:
+      for (const auto& l : out.lines) out.totqty += l.qty;
+      break;
   }
   out.postingKind = postingKindFor(in.context);
   return out;
