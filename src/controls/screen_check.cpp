@@ -225,7 +225,11 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   std::vector<std::string> faults;
   QWidget* start = QApplication::focusWidget();
   if (!start || start->window() != &window) {
-    window.focusNextChild();
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
     QApplication::processEvents();
     start = QApplication::focusWidget();
   }

@@ -284,7 +284,8 @@ void invshowadd::build() {
   g->setColumnStretch(5, 1);
   // Tab and Enter go through the header row by row, as it reads.
   {
-    QWidget* chain[] = {date,  cscr,  psno, OUTOFST, pnmlst->Text1, agtdisp->Text1, invmas2->Text1, pname,
+    // The lists go in whole (a list's frame holds the place Tab finds its box at).
+    QWidget* chain[] = {date,  cscr,  psno, OUTOFST, pnmlst, agtdisp, invmas2, pname,
                         city,  duedate, padd, tin,   ph,            dlno,           padd2,          fname,
                         pono,  podate, pbn,  bdate, billamt};
     for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
@@ -1125,6 +1126,9 @@ void invshowadd::escape(QWidget* from) {
     if (!focus || !inFooter(focus)) return;
   }
   if (focus && inFooter(focus)) {
+    // The box Esc is pressed in has not been left: its figure is stored
+    // with the totals before the entry moves on.
+    cmdcalc(true);
     if (!contadd_) {
       cmdexit();
       return;

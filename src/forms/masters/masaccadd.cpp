@@ -159,8 +159,9 @@ masaccadd::masaccadd(Shell& shell)
     cmbcity->setVisible(false);
     form->labelForField(cmbcity)->setVisible(false);
     // Tab and Enter reach it where it stands, after the address.
-    QWidget::setTabOrder(box("add3"), cmbcity->Text1);
-    QWidget::setTabOrder(cmbcity->Text1, box("city"));
+    // The list goes in whole: Tab finds its box where its frame stands.
+    QWidget::setTabOrder(box("add3"), cmbcity);
+    QWidget::setTabOrder(cmbcity, box("city"));
   }
   connect(tick("salaryac"), &QCheckBox::toggled, this, [this] { followSalary(); });
   // F2 and F3 of the State list: the states are fixed, there is no screen

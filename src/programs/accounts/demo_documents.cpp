@@ -118,6 +118,13 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
                                                 {"f_msch", Value("C03")}, {"atype", Value(16)}});
     g.cdadd = "L00001";
   }
+  // The sales footer's "Freight" goes to the account of labour charged
+  // (type 7): without it an invoice with freight is not posted.
+  if (g.cdlbr.empty()) {
+    companyTable(session, "mas").appendRecord({{"code", Value("L00002")}, {"name", Value("FREIGHT AND LABOUR CHARGED A/C")},
+                                                {"f_msch", Value("C04")}, {"atype", Value(7)}});
+    g.cdlbr = "L00002";
+  }
   const Date start = Date::fromStored(g.dtbegfyr);
   made.openingStock = saveOpeningStock(session, g, start);
   auto add = [&](const char* alias, const Row& row) { companyTable(session, alias).appendRecord(row); };

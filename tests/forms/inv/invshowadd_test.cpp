@@ -227,7 +227,7 @@ TEST_F(Entry, OpeningStockOffersTheOpeningStockAccountsAndHasNoAmountPage) {
 
 TEST_F(Entry, TheDueDateFollowsTheDateAndTheCreditDays) {
   // The last documents of the books, whose date, party and due date a new
-  // one is proposed from.
+  // one is proposed from (each case's document is the next one's last).
   add("twslh", {{"unq", "000007"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240512"},
                 {"bn", "        57"}, {"f_mas", "R10001"}, {"duedate", engine::Value::date("20240611")}});
   add("tpurh", {{"unq", "000008"}, {"f_mbook", "P52"}, {"f_mbrnch", "000000"}, {"date", "20240428"},
@@ -247,12 +247,13 @@ TEST_F(Entry, TheDueDateFollowsTheDateAndTheCreditDays) {
   const Case cases[] = {
       {"sale keeping the proposed party, date left", pinv::DocumentKind::SLI, "S45", "salinv", "twslh", "",
        "20240601", true, "20240701", "20240701"},
+      // Proposed from the invoice the case before saved: 01/06 and 30 days.
       {"sale keeping the proposed party, saved at once", pinv::DocumentKind::SLI, "S45", "salinv", "twslh", "",
-       "20240601", false, "20240611", "20240701"},
+       "20240615", false, "20240701", "20240715"},
       {"sale to a party chosen after the date", pinv::DocumentKind::SLI, "S45", "salinv", "twslh", "V10001",
-       "20240601", true, "20240601", "20240601"},
+       "20240620", true, "20240620", "20240620"},
       {"purchase with no credit days", pinv::DocumentKind::PUR, "P52", "incombill", "tpurh", "V10001", "20241226",
-       false, "20241226", "20241226"},
+       false, "20240428", "20241226"},
       {"purchase from a party with credit days", pinv::DocumentKind::PUR, "P52", "incombill", "tpurh", "R10001",
        "20241226", true, "20250125", "20250125"},
   };
