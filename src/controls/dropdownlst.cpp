@@ -528,6 +528,16 @@ bool dropdownlst::listKey(QKeyEvent* k) {
     case Qt::Key_F3:
       if (master) invokeMaster(k->key() == Qt::Key_F2, true);
       return true;
+    case Qt::Key_Escape:
+      // Esc is the screen's: the list closes and the key goes on to the
+      // screen from the box (a list in a window of its own would keep it).
+      if (List1->isWindow()) {
+        Text1->setFocus(Qt::OtherFocusReason);
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, k->modifiers());
+        QApplication::sendEvent(Text1, &again);
+        return true;
+      }
+      return false;
     default: return false;
   }
 }

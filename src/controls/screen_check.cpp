@@ -25,7 +25,9 @@
 #include <QTextEdit>
 #include <QWindow>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "controls/dropdownlst.h"
@@ -195,6 +197,15 @@ QWidget* inputOwner(QWidget* w, QWidget* window) {
   return owner;
 }
 
+// A widget of the screen: on its window, or on a window of its own that the
+// screen holds (the open list of a drop-down on a small screen).
+bool ofScreen(const QWidget* w, const QWidget* window) {
+  if (!w) return false;
+  const QWidget* top = w->window();
+  if (top != window && top->parentWidget()) top = top->parentWidget()->window();
+  return top == window;
+}
+
 bool readOnlyBox(const QWidget* w) {
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
   if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->isReadOnly();
@@ -256,14 +267,14 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   QImage focusedLook = shot(inputOwner(start, &window));
   for (int i = 0; i < limit; ++i) {
     QWidget* at = QApplication::focusWidget();
-    if (!at || at->window() != &window) break;
+    if (!ofScreen(at, &window)) break;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(at, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(at, &release);
     QApplication::processEvents();
     QWidget* now = QApplication::focusWidget();
-    if (!now || now->window() != &window) break;
+    if (!ofScreen(now, &window)) break;
     // A check box or list that looks the same with and without the focus.
     QWidget* left = inputOwner(before, &window);
     QWidget* entered = inputOwner(now, &window);
@@ -291,24 +302,41 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     bool inside = false;  // a part of a control that was reached
     for (QWidget* r : reached)
       if (r && r->isAncestorOf(w)) inside = true;
+    // A radio button of a group the focus reached is chosen with the arrows.
+    if (qobject_cast<QRadioButton*>(w))
+      for (QWidget* r : reached)
+        if (qobject_cast<QRadioButton*>(r) && r->parentWidget() == w->parentWidget()) inside = true;
     if (inside || hasOwnKey(w)) continue;
     faults.push_back(describe(w) + " is reached by neither Tab/Enter nor a key of its own");
   }
 
   // The order: a step up that does not move to the right goes against the
-  // layout (a step up and right is the next column; the step back to the
-  // first control is not taken).
-  int jumps = 0;
-  for (std::size_t i = 1; i < order.size() && jumps < 3; ++i) {
-    if (!order[i - 1] || !order[i]) continue;
-    const QPoint a = order[i - 1]->mapTo(&window, QPoint(0, 0));
-    const QPoint b = order[i]->mapTo(&window, QPoint(0, 0));
-    if (b.y() < a.y() - 10 && b.x() <= a.x() + 10) {
-      ++jumps;
-      faults.push_back("the focus jumps back against the layout from " + describe(order[i - 1]) + " to " +
-                       describe(order[i]));
-    }
+  // layout (a step up and right is the next column). Every round of Tab
+  // has one such step, its wrap back to the top: the one that lands
+  // highest is taken for it, every other is a fault.
+  struct Step {
+    QWidget *from, *to;
+    int top;  // where it lands
+  };
+  std::vector<Step> upward;
+  const bool closed = order.size() > 1 && inputOwner(QApplication::focusWidget(), &window) == order.front();
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    if (i == order.size() && !closed) break;
+    QWidget* from = order[i - 1];
+    QWidget* to = i == order.size() ? order.front() : order[i];
+    if (!from || !to) continue;
+    const QPoint a = from->mapTo(&window, QPoint(0, 0));
+    const QPoint b = to->mapTo(&window, QPoint(0, 0));
+    if (b.y() < a.y() - 10 && b.x() <= a.x() + 10) upward.push_back({from, to, b.y()});
   }
+  if (!upward.empty()) {
+    auto wrap = std::min_element(upward.begin(), upward.end(),
+                                 [](const Step& x, const Step& y) { return x.top < y.top; });
+    upward.erase(wrap);
+  }
+  for (std::size_t i = 0; i < upward.size() && i < 3; ++i)
+    faults.push_back("the focus jumps back against the layout from " + describe(upward[i].from) + " to " +
+                     describe(upward[i].to));
   if (start && start->window() == &window) start->setFocus(Qt::OtherFocusReason);
   QApplication::processEvents();
   return faults;
@@ -334,7 +362,10 @@ class KeyCounter : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
       auto* w = qobject_cast<QWidget*>(o);
-      if (w && window_ && w->window() == window_ &&
+      // The open list of a drop-down in a window of its own is the screen's.
+      QWidget* top = w ? w->window() : nullptr;
+      if (top && top != window_ && top->parentWidget()) top = top->parentWidget()->window();
+      if (w && window_ && top == window_ &&
           static_cast<QKeyEvent*>(e)->key() == key)
         ++count;
     }

@@ -1,5 +1,7 @@
 #include "forms/mainmenu.h"
 
+#include "controls/screen_check.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -122,6 +124,8 @@ mainmenu::mainmenu(Shell& shell, const programs::MenuPages& pages, bool showPage
   exit_->setDefault(false);
   search_->installEventFilter(this);
   list_->installEventFilter(this);
+  // Up and Down in "Option Choosed" work the list.
+  controls::giveOwnKey(list_, QKeySequence(Qt::Key_Down));
   if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
 
   runVerification = [this](Session&) {

@@ -348,16 +348,16 @@ TEST_F(ScreenLayoutTest, enter_in_a_text_box_moves_on_without_pressing_the_defau
 }
 
 // The keyboard check: reach by Tab or a key of its own, and an order that
-// follows the layout. Each case builds a small screen of three rows.
+// follows the layout. Each case builds a small screen of four rows.
 TEST_F(ScreenLayoutTest, the_keyboard_check_finds_controls_no_key_reaches_and_a_backward_focus) {
   struct Case {
     const char* name;
-    // The third row: a line edit, or a button with `caption`.
+    // The third of four rows: a line edit, or a button with `caption`.
     bool button;
     const char* caption;
     Qt::FocusPolicy policy;
     bool labelKey;      // the third box has a label "&Remark" as buddy
-    bool backwards;     // the tab order runs third, first, second
+    bool backwards;     // the tab order runs first, third, fourth, second
     std::vector<std::string> faultsAbout;  // the object names the faults name
   };
   const Case cases[] = {
@@ -366,7 +366,7 @@ TEST_F(ScreenLayoutTest, the_keyboard_check_finds_controls_no_key_reaches_and_a_
       {"a box Tab skips with a label key", false, "", Qt::ClickFocus, true, false, {}},
       {"a button Tab skips", true, "Print", Qt::NoFocus, false, false, {"third"}},
       {"a button Tab skips with its mnemonic", true, "&Print", Qt::NoFocus, false, false, {}},
-      {"an order against the layout", false, "", Qt::StrongFocus, false, true, {"third"}},
+      {"an order against the layout", false, "", Qt::StrongFocus, false, true, {"fourth"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,22 +384,28 @@ TEST_F(ScreenLayoutTest, the_keyboard_check_finds_controls_no_key_reaches_and_a_
     auto* label = new QLabel(c.labelKey ? "&Remark" : "Remark", d);
     if (c.labelKey) label->setBuddy(third);
     form->addRow(label, third);
+    auto* fourth = new QLineEdit(d);
+    fourth->setObjectName("fourth");
+    form->addRow("Fourth", fourth);
     if (c.backwards) {
-      QWidget::setTabOrder(third, first);
-      QWidget::setTabOrder(first, second);
+      // Down two rows, down one, then up to the second: one step against
+      // the layout besides the wrap back to the first.
+      QWidget::setTabOrder(first, third);
+      QWidget::setTabOrder(third, fourth);
+      QWidget::setTabOrder(fourth, second);
     }
     showAt(d, {400, 200});
     d->activateWindow();
-    (c.backwards ? third : first)->setFocus();
+    first->setFocus();
     QApplication::processEvents();
     const std::vector<std::string> faults = keyboardFaults(*d);
     std::vector<std::string> about;
     for (const std::string& f : faults)
-      for (const char* n : {"third"})
+      for (const char* n : {"third", "fourth"})
         if (f.find(n) != std::string::npos) about.push_back(n);
     EXPECT_EQ(about, c.faultsAbout) << ::testing::PrintToString(faults);
     EXPECT_EQ(faults.size(), c.faultsAbout.size()) << ::testing::PrintToString(faults);
-    EXPECT_TRUE((c.backwards ? third : first)->hasFocus()) << "the focus goes back where it started";
+    EXPECT_TRUE(first->hasFocus()) << "the focus goes back where it started";
     d->hide();
   }
 }

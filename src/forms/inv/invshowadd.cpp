@@ -8,9 +8,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/screen_check.h"
 #include "data/company_globals.h"
 #include "data/gst.h"
 #include "data/rights.h"
@@ -184,7 +186,11 @@ void invshowadd::build() {
   lblinv = label(head, "lblinv", "Invoice No.");
   bn = text(head, "bn", 80, controls::txt::Kind::Number);
   bn->setDecimals(0);
-  bn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+  bn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop: Alt+N reaches it
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), this), &QShortcut::activated, this, [this] {
+    if (bn->isEnabled()) bn->setFocus(Qt::ShortcutFocusReason);
+  });
+  controls::giveOwnKey(bn, QKeySequence(Qt::ALT | Qt::Key_N));
   psno = text(head, "psno", 110);
   date = text(head, "date", 95, controls::txt::Kind::Date);
   date->setMaximumWidth(120);

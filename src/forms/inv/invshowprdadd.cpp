@@ -4,9 +4,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/screen_check.h"
 #include "engine/number.h"
 #include "engine/query.h"
 #include "engine/text.h"
@@ -178,7 +180,11 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   };
   cmbtax->ialias = "cprdtax";
   cmbtax->setMinimumWidth(200);
-  cmbtax->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
+  cmbtax->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab: Alt+T reaches it
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this), &QShortcut::activated, this, [this] {
+    if (cmbtax->isEnabled()) cmbtax->Text1->setFocus(Qt::ShortcutFocusReason);
+  });
+  controls::giveOwnKey(cmbtax, QKeySequence(Qt::ALT | Qt::Key_T));
 
   txtqty = numberBox(this, "txtqty", qtyDecimals);
   txtrate = numberBox(this, "txtrate", 5);
