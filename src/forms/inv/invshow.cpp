@@ -372,9 +372,11 @@ void invshow::build() {
   // ---- footer: tax list, sales or purchase amounts, cash receipt
   lsttax = new controls::clist(this, "lsttax");
   lsttax->title = "Tax Collected Detail";
-  txtsgst = box(this, "txtsgst", 80);
-  txtcgst = box(this, "txtcgst", 80);
-  txtigst = box(this, "txtigst", 80);
+  // 70 pixels each: with the amounts beside them the footer fits a screen
+  // of 1024 pixels.
+  txtsgst = box(this, "txtsgst", 70);
+  txtcgst = box(this, "txtcgst", 70);
+  txtigst = box(this, "txtigst", 70);
   lbltaxsgst = label(this, "lblsgst", "S.G.S.T.");
   lbltaxcgst = label(this, "lblcgst", "C.G.S.T.");
   lbltaxigst = label(this, "lbligst", "I.G.S.T.");

@@ -472,13 +472,16 @@ void invshowadd::build() {
     }
     hpBoxes["insuramt"]->setDecimals(1);
   }
-  auto* p2 = new QHBoxLayout(page2);
+  // Two rows, so that the page fits a screen of 1024 pixels: the L.R. and
+  // job boxes, then the entry tax and the vehicle finance.
+  auto* p2 = new QGridLayout(page2);
   p2->setContentsMargins(4, 2, 4, 2);
-  p2->addWidget(lrdtl);
-  p2->addWidget(jobDtl);
-  p2->addWidget(entkmt);
-  p2->addWidget(hpDtl);
-  p2->addStretch(1);
+  p2->setVerticalSpacing(2);
+  p2->addWidget(lrdtl, 0, 0);
+  p2->addWidget(jobDtl, 0, 1);
+  p2->addWidget(entkmt, 1, 0);
+  p2->addWidget(hpDtl, 2, 0, 1, 2);
+  p2->setColumnStretch(2, 1);
 
   // Every typed box of the footer runs the totals when it is left; the
   // sales add/less boxes show the figures while the user types (computed,
