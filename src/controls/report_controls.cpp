@@ -112,7 +112,10 @@ void branchselect::refresh() {
 }
 
 bool branchselect::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == branchlist->view() && event->type() == QEvent::KeyPress) {
+  // The type first: the list's view is asked for only on a key, never
+  // while the box is being taken down.
+  if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractItemView*>(watched) &&
+      watched == branchlist->view()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
       branchlist->hidePopup();
