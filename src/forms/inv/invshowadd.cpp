@@ -723,8 +723,13 @@ void invshowadd::partyChosen(bool force) {
   dlno->setEnabled(cashCustomer && layout_.dlNo);
   if (cashCustomer && addmode_ && !(g.NAMEPSTLGR && (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP)))
     cscr->setCurrentIndex(1);
-  const double balance =
-      pinv::partyBalance(session, code, session.globals().branchcode, dateOf(date));
+  showClosingBalance();
+}
+
+void invshowadd::showClosingBalance() {
+  Session& session = shell_.session;
+  const std::string code = trimmed(pnmlst->seleval());
+  const double balance = pinv::partyBalance(session, code, session.globals().branchcode, dateOf(date));
   lblclbal->setText(QString::fromStdString(orv::fixedWidth(std::abs(balance), 12, 2) +
                                            (balance > 0 ? " CR" : balance < 0 ? " DR" : "")));
 }
@@ -881,6 +886,8 @@ void invshowadd::cmdcalc(bool store) {
   else
     x = pinv::computeDocument(pinv::totalsInput(session, ctx_, invunq_, footer(), addmode_));
   showFigures(x);
+  // The party's balance with this document as now posted.
+  if (store) showClosingBalance();
 }
 
 void invshowadd::showFigures(const pinv::DocumentFigures& x) {

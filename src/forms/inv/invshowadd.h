@@ -92,6 +92,8 @@ class invshowadd : public QDialog {
   // The due date: the document's date plus the party's credit days, set
   // whenever either changes (the user may type another where the box is open).
   void followDueDate();
+  // "Cl. Bal.": the party's balance as on the document's date.
+  void showClosingBalance();
   static std::string dueDateOf(std::string_view documentDate, int creditDays);
   programs::inv::HeaderEntry headerEntry() const;
   programs::inv::DocumentFooter footer() const;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
 #include "programs/accounts/demo_documents.h"
+#include "lib/number_format.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/inv/document_save.h"
 #include "support/temp_dir.h"
 
 namespace orv::forms::inv {
@@ -72,6 +75,8 @@ const Road kRoads[] = {
      {{"EARPHONES", "E00001", 4, 150}},
      {{"frtamt", 20}}},
 };
+
+void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
 
 class KeyboardRoad : public ::testing::TestWithParam<Road> {
  protected:
@@ -206,9 +211,15 @@ class KeyboardRoad : public ::testing::TestWithParam<Road> {
       ASSERT_TRUE(tabTo(entry.billamt));
       retype(road.billAmount);
     }
+    const QString balanceBefore = entry.lblclbal->text();
     ASSERT_TRUE(tabTo(entry.cmdsavebtn));
     press(Qt::Key_Space);  // stores the header and opens the line entry
     backTo(entry);
+    // "Cl. Bal." shows the party's balance with the new document posted.
+    EXPECT_NE(entry.lblclbal->text(), balanceBefore);
+    const double balance = programs::inv::partyBalance(session, road.party, session.globals().branchcode,
+                                                       entry.date->value().asText());
+    EXPECT_EQ(entry.lblclbal->text().toStdString().substr(0, 12), orv::fixedWidth(std::abs(balance), 12, 2));
     unq = entry.invunq();
     ASSERT_FALSE(unq.empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(entry.lineCount(), static_cast<int>(road.items.size()));
