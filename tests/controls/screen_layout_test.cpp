@@ -189,6 +189,37 @@ TEST_F(ScreenLayoutTest, a_dropdown_keeps_its_place_and_opens_eight_rows) {
   EXPECT_FALSE(only->List1->isVisible());
 }
 
+// Esc in a list open in a window of its own (a small screen) is the
+// screen's, as Esc in a list on the screen's window is: the screen closes.
+TEST_F(ScreenLayoutTest, esc_in_an_open_list_reaches_its_screen) {
+  struct Case {
+    const char* name;
+    QSize size;
+    bool ownWindow;
+  };
+  const Case cases[] = {{"list on the screen's window", {500, 400}, false},
+                        {"list in a window of its own", {400, 80}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog* d = makeDialog("books");
+    auto* row = new QFormLayout(d);
+    dropdownlst* books = makeList(d, "cmbbook");
+    row->addRow("Book", books);
+    showAt(d, c.size);
+    d->activateWindow();
+    books->Text1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(books->expanded());
+    EXPECT_EQ(books->List1->isWindow(), c.ownWindow);
+    books->List1->setFocus();
+    QApplication::processEvents();
+    key(books->List1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(d->isVisible()) << "Esc closes the screen";
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+  }
+}
+
 // The check opens each drop-down and counts the rows its list shows: a list
 // kept inside a control of 40 pixels shows fewer than eight.
 TEST_F(ScreenLayoutTest, the_dropdown_check_counts_the_rows_on_the_screen) {

@@ -951,6 +951,8 @@ void invshowadd::refreshLines() {
   engine::Table* prd = pinv::optionalTable(session, "prd");
   engine::Table* stc = pinv::optionalTable(session, "stc");
   engine::Table* cmp = pinv::optionalTable(session, "cmp");
+  engine::Table* packs = pinv::optionalTable(session, "mpack");
+  engine::Table* units = pinv::optionalTable(session, "ucmas");
   auto nameOf = [](engine::Table* t, const std::string& code) -> std::optional<std::string> {
     if (t == nullptr) return std::string();
     const auto r = pinv::findRows(*t, "code", code);
@@ -987,7 +989,9 @@ void invshowadd::refreshLines() {
       if (!prdName) continue;  // a line whose product is missing is not listed
       const std::string makeName = nameOf(cmp, make).value_or("");
       listed.push_back({makeName + "|" + *prdName + "|" + key, key,
-                        {makeName, *prdName, pack, unit, orv::fixedWidth(std::abs(qty), 12, 3),
+                        // Pack and unit by name, as the browser lists them.
+                        {makeName, *prdName, nameOf(packs, pack).value_or(pack), nameOf(units, unit).value_or(unit),
+                         orv::fixedWidth(std::abs(qty), 12, 3),
                          orv::fixedWidth(rate, 14, 5), a(amt), a(tdisc), a(sch), cat.value_or("")}});
     }
   }
@@ -1003,7 +1007,7 @@ void invshowadd::refreshLines() {
     widths = "150,50,100,100,100,95,150,100";
   } else {
     headings = {"Make", "Product", "Pack", "Unit", "Qty", "Rate", "Amount", "Disc", "Scheme", "TAX"};
-    widths = "80,200,85,85,95,95,100,70,70,80";
+    widths = "120,200,85,85,95,110,100,70,70,80";  // room for the make and a rate of five decimals
   }
   std::vector<engine::Field> fields;
   for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});

@@ -223,6 +223,13 @@ class KeyboardRoad : public ::testing::TestWithParam<Road> {
     unq = entry.invunq();
     ASSERT_FALSE(unq.empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(entry.lineCount(), static_cast<int>(road.items.size()));
+    // The line list names the pack and the unit (the demo's "Z..Nil" and "PCS").
+    if (QTreeWidgetItem* first = entry.ilns->list1->topLevelItem(0)) {
+      EXPECT_EQ(first->text(2).trimmed().toStdString(), "Z..Nil");
+      EXPECT_EQ(first->text(3).trimmed().toStdString(), "PCS");
+    } else {
+      ADD_FAILURE() << "the line list is empty";
+    }
     // Esc goes to the footer, whose boxes are open now that lines exist.
     press(Qt::Key_Escape);
     auto& boxes = entry.layout().footer == programs::inv::FooterKind::Sales ? entry.salesBoxes : entry.purchaseBoxes;
