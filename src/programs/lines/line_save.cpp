@@ -226,6 +226,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
           refusal = "No more codes are free in " + prices.name();
         } else {
           const bool sales = isSalesBook(book);
+          // The tax in the price is the tax-inclusive rate less the rate:
+          // with no tax-inclusive rate typed there is no tax figure.
+          const double taxInPrice = in.netrate != 0 ? in.netrate - in.rate : 0;
           std::vector<std::pair<std::string, engine::Value>> row = {{"code", *code},
                                         {"effdate", todayStored()},
                                         {"f_mprd", trimmed(in.product)},
@@ -234,9 +237,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                         {"f_mstcat", product.category}};
           if (sales) {
             row.insert(row.end(), {{"svatpaid", in.netrate}, {"sprice", in.netrate}, {"netprice", in.netrate},
-                                   {"sv", in.netrate - in.rate}, {"netsv", in.rate}});
+                                   {"sv", taxInPrice}, {"netsv", in.rate}});
           } else {
-            row.insert(row.end(), {{"pvatpaid", in.netrate}, {"pvr", in.rate}, {"pv", in.netrate - in.rate}});
+            row.insert(row.end(), {{"pvatpaid", in.netrate}, {"pvr", in.rate}, {"pv", taxInPrice}});
           }
           prices.appendRecord(row);
           prices.flush();
