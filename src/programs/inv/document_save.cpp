@@ -9,6 +9,7 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
 #include "programs/inv/browser_actions.h"
@@ -289,6 +290,8 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
   long number = e.number;
   std::string key = unq;
   {
+    // One unit of work: the header row and what it draws are written whole.
+    engine::Unit unit(header);
     std::optional<TableLock> lock;
     try {
       lock.emplace(session, header);
@@ -320,7 +323,6 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
         // An invoice's L.R. date starts as its date.
         if (c.kind == DocumentKind::SLI) row.emplace_back("grdt", trimmed(e.date));
         header.appendRecord(row);
-        header.flush();
         out.created = true;
       }
     } else {
@@ -336,9 +338,9 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
         Values fields = headerFields(c, layout, e);
         if (layout.numberField == NumberField::slno) fields.emplace_back("slno", static_cast<double>(number));
         header.replace(fields);
-        header.flush();
       }
     }
+    if (!refusal) unit.commit();
   }
   if (refusal) return refuse(session, *refusal);
 

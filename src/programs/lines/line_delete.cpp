@@ -5,6 +5,7 @@
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/lines/line_locks.h"
@@ -26,6 +27,9 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
   data::CompanyGlobals& company = data::companyGlobals(session);
   if (!data::getrights(session, company.usercd, c.menuid1, "1")) return false;
   std::string refusal, unq;
+  // The line, its stock effects and the document's totals and posting are
+  // one unit of work; the unit keeps every lock until it ends.
+  engine::Unit unit(requireTable(session, c.invfll));
   {
     inv::StockFamilyScope family(session, c);
     std::vector<std::string> challan;
@@ -124,14 +128,17 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
 
       if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) throw std::logic_error("line " + eunq + " vanished");
       lines.deleteRecord();
-      lines.flush();
     }
-  }  // every lock released
+  }
   if (!refusal.empty()) {
+    unit.rollback();
     session.ui().message(refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     return false;
   }
   if (handOffs.totals) handOffs.totals(session, c, unq);
+  // A refused posting took the delete back with it (its message is shown).
+  if (unit.undone()) return false;
+  unit.commit();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
@@ -182,6 +183,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   std::string refusal, focus;
   std::string eunq = trimmed(eunqView);
+  // The line, its price row, its stock effects and the document's totals
+  // and posting are one unit of work; the unit keeps every lock to its end.
+  engine::Unit unit(requireTable(session, c.invfll));
   {
     inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
@@ -236,7 +240,6 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
             row.insert(row.end(), {{"pvatpaid", in.netrate}, {"pvr", in.rate}, {"pv", in.netrate - in.rate}});
           }
           prices.appendRecord(row);
-          prices.flush();
           priceRow = *code;
           result.priceRowMade = *code;
         }
@@ -286,24 +289,27 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       else
         values.push_back({"f_mbook", book});
       lines.replace(values);
-      lines.flush();
       // 7. Its effect applied.
       if (lineMovesStock(c, product)) {
         estkeff(session, eunq, 1);
         if (rules.batchEffect) estkeffBch(session, eunq, 1);
       }
     }
-  }  // every lock released
+  }
   if (!refusal.empty()) {
+    unit.rollback();
     refuse(session, refusal);
     result.focus = focus;
     return result;
   }
+
+  // 8. The totals (and posting), in the same unit: a refused posting takes
+  // the line back with it (its message is shown), so nothing is half saved.
+  if (handOffs.totals) handOffs.totals(session, c, unq);
+  if (unit.undone()) return result;
+  unit.commit();  // every lock released
   result.saved = true;
   result.eunq = eunq;
-
-  // 8. The totals (and posting).
-  if (handOffs.totals) handOffs.totals(session, c, unq);
 
   // 9. The serial rows of a product kept per serial.
   result.expectedSerials = expectedSerialRows(in.qty);
