@@ -186,7 +186,14 @@ struct Unit::State {
   void writeMany(const std::vector<Entry>& es);
   void finishJournal(bool removeOnly);
   void releaseLocks();
-  void undo();
+  // Undoes the entries from `from` on (0: the whole unit).
+  void undo(size_t from = 0);
+  // Makes the next change of every record write a fresh before-image, so
+  // a part undone from here on restores the records as they are now.
+  void forgetImages() {
+    imaged.clear();
+    appended.clear();
+  }
   void end();
 };
 
@@ -302,14 +309,16 @@ std::map<std::string, std::vector<const Entry*>> byTable(const std::vector<Entry
 
 }  // namespace
 
-void Unit::State::undo() {
+void Unit::State::undo(size_t from) {
   Unit::State* saved = detail::activeUnit;
   detail::activeUnit = nullptr;  // the undoing writes are not journalled
   struct Restore {
     Unit::State* s;
     ~Restore() { detail::activeUnit = s; }
   } restore{saved};
-  for (auto& [path, list] : byTable(entries)) {
+  const std::vector<Entry> part(entries.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries.size())),
+                                entries.end());
+  for (auto& [path, list] : byTable(part)) {
     auto it = live.find(path);
     if (it != live.end() && it->second) {
       if (it->second->refusal.empty()) undoEntries(*it->second, list);
@@ -324,9 +333,8 @@ void Unit::State::undo() {
   }
   for (auto& [path, d] : live)
     if (d && d->fd >= 0) (void)::fdatasync(d->fd);
-  entries.clear();
-  imaged.clear();
-  appended.clear();
+  entries.resize(std::min(from, entries.size()));
+  forgetImages();
   ++undos;
 }
 
@@ -342,6 +350,8 @@ Unit::Unit(const std::string& folder) {
   uncaught_ = std::uncaught_exceptions();
   if (detail::activeUnit != nullptr) {
     joined_ = true;  // the thread's unit: one journal, one commit
+    mark_ = detail::activeUnit->entries.size();
+    detail::activeUnit->forgetImages();
     return;
   }
   own_ = std::make_unique<State>();
@@ -357,12 +367,12 @@ Unit::State& Unit::state() const { return own_ ? *own_ : *detail::activeUnit; }
 
 Unit::~Unit() {
   if (!own_) {
-    // A joined unit left by an exception: the whole unit goes back (the
-    // outer one decides when it is left by a plain return).
+    // A joined unit left by an exception: its part goes back (the outer
+    // one decides the rest, and what happens on a plain return).
     if (!committedJoined_ && std::uncaught_exceptions() > uncaught_ && detail::activeUnit &&
         detail::activeUnit->running) {
       try {
-        detail::activeUnit->undo();
+        detail::activeUnit->undo(mark_);
       } catch (...) {
       }
     }
@@ -416,7 +426,7 @@ void Unit::commit() {
 void Unit::rollback() {
   State& s = state();
   if (!own_) {
-    s.undo();
+    s.undo(mark_);
     return;
   }
   if (!s.running) return;

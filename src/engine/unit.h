@@ -23,9 +23,11 @@
 // releases them only after commit or rollback, so no other seat reads a
 // half-done unit under a lock either.
 //
-// A Unit begun while another is current on the thread joins it: its commit
-// does nothing (the outer one commits); its rollback, or its destruction by
-// an exception, undoes all the outer unit has written so far.
+// A Unit begun while another is current on the thread joins it, as a save
+// point: its commit does nothing (the outer one commits); its rollback, or
+// its destruction by an exception, undoes what was written since it began
+// and leaves the outer unit's earlier writes to the outer unit.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,8 +52,8 @@ class Unit {
   void rollback();
   // Whether the unit is still running (neither committed nor rolled back).
   bool running() const;
-  // Whether the unit's writes were undone since it began (by a part that
-  // joined it and rolled back, as a refused posting does).
+  // Whether some of the unit's writes were undone since it began (by a
+  // part that joined it and rolled back, as a refused posting does).
   bool undone() const;
   // Whether this object joined an outer unit of the same thread.
   bool joined() const { return joined_; }
@@ -75,6 +77,7 @@ class Unit {
   bool joined_ = false;
   bool committedJoined_ = false;
   int uncaught_ = 0;
+  std::size_t mark_ = 0;  // a joined unit's first entry in the journal
   State& state() const;
 };
 

@@ -271,7 +271,7 @@ TEST(UnitOfWork, ALiveSeatsJournalIsNotRolledBackByAnother) {
   EXPECT_EQ(lookFresh(b, "D1"), kAfter);
 }
 
-TEST(UnitOfWork, AJoinedUnitCommitsWithTheOuterOneAndItsRollbackUndoesTheWhole) {
+TEST(UnitOfWork, AJoinedUnitCommitsWithTheOuterOneAndItsRollbackUndoesOnlyItsOwnPart) {
   TempDir tmp;
   Books b(tmp);
   auto d = Table::open(b.docs);
@@ -289,18 +289,62 @@ TEST(UnitOfWork, AJoinedUnitCommitsWithTheOuterOneAndItsRollbackUndoesTheWhole) 
       EXPECT_TRUE(outer.running()) << "a joined commit ends nothing";
     }
     EXPECT_EQ(look(*d, *r, "D1"), kAfter);
+    EXPECT_FALSE(outer.undone());
     {
+      // A part refused after it wrote: the rows it changed (some changed by
+      // the outer unit before it) and the ones it added go back to how they
+      // were when it began; the outer unit's writes stay.
       Unit inner(*d);
-      inner.rollback();  // a refusal inside: the whole unit goes back
+      r->setOrder("code");
+      ASSERT_TRUE(r->seek("D1"));
+      r->replace("amt", 1000);
+      r->appendRecord({{"code", "D1"}, {"amt", 5}});
+      d->setOrder("code");
+      ASSERT_TRUE(d->seek("D2"));
+      d->replace("total", 0);
+      inner.rollback();
     }
     EXPECT_TRUE(outer.undone());
-    EXPECT_EQ(look(*d, *r, "D1"), kBefore);
-    EXPECT_EQ(look(*d, *r, "D2"), kBefore);
+    EXPECT_EQ(look(*d, *r, "D1"), kAfter);
+    EXPECT_EQ(look(*d, *r, "D2"), (Seen{30, 31, 3}));
     outer.commit();
   }
+  EXPECT_EQ(lookFresh(b, "D1"), kAfter);
+  EXPECT_EQ(lookFresh(b, "D2"), (Seen{30, 31, 3}));
+  EXPECT_FALSE(journalsLeft(tmp));
+}
+
+// The outer unit is killed after a part of it was undone and more written:
+// the recovery undoes everything, in the order it was written.
+TEST(UnitOfWork, AUnitKilledAfterAnUndonePartIsUndoneWhole) {
+  TempDir tmp;
+  Books b(tmp);
+  int status = runChild([&] {
+    auto d = Table::open(b.docs);
+    auto r = Table::open(b.rows);
+    d->defineTags(codeTag());
+    r->defineTags(codeTag());
+    Unit outer(*d);
+    changeD1(*d, *r);
+    {
+      Unit inner(*d);
+      r->setOrder("code");
+      r->seek("D1");
+      r->replace("amt", 1000);
+      r->appendRecord({{"code", "D2"}, {"amt", 5}});
+      inner.rollback();
+    }
+    r->setOrder("code");
+    r->seek("D1");
+    r->replace("amt", 2000);
+    r->appendRecord({{"code", "D2"}, {"amt", 6}});
+    setCrashStep("unit:commit");
+    outer.commit();
+  });
+  ASSERT_TRUE(killed(status));
+  EXPECT_EQ(recoverUnits(tmp.str()), 1);
   EXPECT_EQ(lookFresh(b, "D1"), kBefore);
   EXPECT_EQ(lookFresh(b, "D2"), kBefore);
-  EXPECT_FALSE(journalsLeft(tmp));
 }
 
 TEST(UnitOfWork, TablesOutsideTheUnitsFolderAreNotJournalled) {

@@ -186,6 +186,16 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
   // The line, its price row, its stock effects and the document's totals
   // and posting are one unit of work; the unit keeps every lock to its end.
   engine::Unit unit(requireTable(session, c.invfll));
+  // The header's lock first, as every writer of the document takes it (the
+  // totals run after the line takes it again): two seats never hold each
+  // other's next lock.
+  if (engine::Table* header = session.workspace().byAlias(c.invflh)) {
+    try {
+      TableLock headerLock(session, *header);
+    } catch (const LockCancelled&) {
+      return result;
+    }
+  }
   {
     inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
@@ -303,10 +313,10 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     return result;
   }
 
-  // 8. The totals (and posting), in the same unit: a refused posting takes
-  // the line back with it (its message is shown), so nothing is half saved.
+  // 8. The totals (and posting), in the same unit: a kill leaves neither
+  // the line nor its totals. A refused posting undoes only its own run (the
+  // totals and ledger stay as they were; its message is shown).
   if (handOffs.totals) handOffs.totals(session, c, unq);
-  if (unit.undone()) return result;
   unit.commit();  // every lock released
   result.saved = true;
   result.eunq = eunq;
