@@ -18,6 +18,7 @@ void setCrashStep(const char* step, int nth) {
 }
 
 void setCrashAtAnyStep(long nth) { anyLeft = nth; }
+long crashStepsLeft() { return anyLeft; }
 
 void crashStep(const char* step) {
   if (anyLeft > 0 && --anyLeft == 0) ::raise(SIGKILL);

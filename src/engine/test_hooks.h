@@ -26,6 +26,8 @@ void setCrashStep(const char* step, int nth = 1);
 // Kills this process at the `nth` arrival at any named step (0: never), for
 // loops that kill at random places.
 void setCrashAtAnyStep(long nth);
+// The arrivals left before that kill (for counting a call's steps).
+long crashStepsLeft();
 
 // Kills this process (SIGKILL) when `step` is the one set.
 void crashStep(const char* step);

@@ -165,6 +165,10 @@ bool inside(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
+namespace {
+int recoverWith(const std::string& folderIn, int* waiting, Unit::State* holder);
+}  // namespace
+
 struct Unit::State {
   std::string folder;
   std::string journalPath;
@@ -436,14 +440,18 @@ void Unit::rollback() {
   s.end();
 }
 
+// A lock just taken may have been let go by a seat that died inside its
+// unit: that unit is undone before this one reads what the lock guards.
 void Unit::keepTableLock(Table& table) {
   State& s = state();
   s.tableLocks.push_back(&table.impl());
+  recoverWith(s.folder, nullptr, &s);
 }
 
 void Unit::keepRecordLock(Table& table, std::uint32_t recno) {
   State& s = state();
   s.recordLocks.emplace_back(&table.impl(), recno);
+  recoverWith(s.folder, nullptr, &s);
 }
 
 bool Unit::undone() const { return state().undos > 0; }
@@ -548,15 +556,27 @@ std::string readAll(int fd) {
   return out;
 }
 
-// Rolls back one claimed journal. False when a table stays locked.
-bool rollBackJournal(const std::string& bytes) {
+// The open table of `holder`'s unit on `path` through which the unit holds
+// a lock (a table lock, or a record lock: the rows of a dead seat's unit are
+// free of every other seat's locks), nullptr when none.
+Table::Impl* heldBy(Unit::State* holder, const std::string& path);
+
+// Rolls back one claimed journal. False when a table stays locked by
+// another seat. Tables the recovering seat's own unit holds locks on are
+// undone through its own open tables (a fresh opener could not take their
+// lock from it).
+bool rollBackJournal(const std::string& bytes, Unit::State* holder) {
   if (bytes.size() < kJournalHeader || std::memcmp(bytes.data(), kMagic, 8) != 0) return true;  // not ours: drop
   if (bytes[8] == 'C') return true;  // committed; only its removal was lost
   std::vector<Entry> entries = decode(std::string_view(bytes).substr(kJournalHeader));
   auto tables = byTable(entries);
   std::vector<std::unique_ptr<Table>> open;
-  std::vector<std::pair<Table*, const std::vector<const Entry*>*>> work;
+  std::vector<std::pair<Table::Impl*, const std::vector<const Entry*>*>> work;
   for (auto& [path, list] : tables) {
+    if (Table::Impl* mine = heldBy(holder, path)) {
+      if (mine->refusal.empty()) work.emplace_back(mine, &list);
+      continue;
+    }
     std::unique_ptr<Table> t;
     try {
       t = Table::open(path);
@@ -570,7 +590,7 @@ bool rollBackJournal(const std::string& bytes) {
     bool locked = false;
     for (int i = 0; i < 200 && !(locked = t->tryLockTable()); ++i) ::usleep(10000);
     if (!locked) return false;
-    work.emplace_back(t.get(), &list);
+    work.emplace_back(&t->impl(), &list);
     open.push_back(std::move(t));
   }
   Unit::State* saved = detail::activeUnit;
@@ -579,17 +599,30 @@ bool rollBackJournal(const std::string& bytes) {
     Unit::State* s;
     ~Restore() { detail::activeUnit = s; }
   } restore{saved};
-  for (auto& [t, list] : work) {
-    undoEntries(t->impl(), *list);
+  for (auto& [d, list] : work) {
+    undoEntries(*d, *list);
     crashStep("unit:recovering");
-    if (t->impl().fd >= 0) (void)::fdatasync(t->impl().fd);
+    if (d->fd >= 0) (void)::fdatasync(d->fd);
   }
   return true;
 }
 
 }  // namespace
 
-int recoverUnits(const std::string& folderIn, int* waiting) {
+int recoverUnits(const std::string& folderIn, int* waiting) { return recoverWith(folderIn, waiting, nullptr); }
+
+namespace {
+
+Table::Impl* heldBy(Unit::State* holder, const std::string& path) {
+  if (!holder) return nullptr;
+  for (Table::Impl* d : holder->tableLocks)
+    if (d && d->path == path) return d;
+  for (auto& [d, recno] : holder->recordLocks)
+    if (d && d->path == path) return d;
+  return nullptr;
+}
+
+int recoverWith(const std::string& folderIn, int* waiting, Unit::State* holder) {
   const std::string folder = canonicalFolder(folderIn);
   const std::string dir = folder + "/" + kJournalFolder;
   DIR* dp = ::opendir(dir.c_str());
@@ -610,7 +643,7 @@ int recoverUnits(const std::string& folderIn, int* waiting) {
     if (!tryLockRange(j.fd, kLockBase, 1, LockKind::Write)) continue;  // its seat is at work
     struct stat st {};
     if (::fstat(j.fd, &st) != 0 || st.st_nlink == 0) continue;  // removed meanwhile
-    if (!rollBackJournal(readAll(j.fd))) {
+    if (!rollBackJournal(readAll(j.fd), holder)) {
       if (waiting) ++*waiting;
       continue;
     }
@@ -619,6 +652,8 @@ int recoverUnits(const std::string& folderIn, int* waiting) {
   }
   return done;
 }
+
+}  // namespace
 
 std::string lockProblem(const std::string& folderIn) {
   const std::string folder = canonicalFolder(folderIn);

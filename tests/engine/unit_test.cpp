@@ -271,6 +271,53 @@ TEST(UnitOfWork, ALiveSeatsJournalIsNotRolledBackByAnother) {
   EXPECT_EQ(lookFresh(b, "D1"), kAfter);
 }
 
+// A seat dies inside its unit while another, already inside its own unit,
+// waits for the lock it held: once the waiting seat has the lock, the dead
+// seat's unit is undone before it reads.
+TEST(UnitOfWork, ALockLetGoByASeatThatDiedMidUnitIsTakenOnlyAfterItsUnitIsUndone) {
+  TempDir tmp;
+  Books b(tmp);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto d = Table::open(b.docs);
+    auto r = Table::open(b.rows);
+    d->defineTags(codeTag());
+    r->defineTags(codeTag());
+    Unit unit(*d);
+    if (!d->tryLockTable() || !r->tryLockTable()) ::_exit(4);
+    unit.keepTableLock(*d);
+    unit.keepTableLock(*r);
+    changeD1(*d, *r);
+    const char go = 'G';
+    if (::write(ready[1], &go, 1) != 1) ::_exit(5);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  auto d = Table::open(b.docs);
+  auto r = Table::open(b.rows);
+  d->defineTags(codeTag());
+  r->defineTags(codeTag());
+  Unit mine(*d);
+  EXPECT_FALSE(d->tryLockTable()) << "the other seat holds the lock";
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(killed(status));
+  ASSERT_TRUE(d->tryLockTable());
+  mine.keepTableLock(*d);  // the rows table stays unlocked by this seat
+  EXPECT_FALSE(journalsLeft(tmp));
+  EXPECT_EQ(look(*d, *r, "D1"), kBefore);
+  d->setOrder("code");
+  ASSERT_TRUE(d->seek("D1"));
+  d->replace("total", 31);
+  mine.commit();
+  EXPECT_EQ(lookFresh(b, "D1"), (Seen{31, 30, 2}));
+}
+
 TEST(UnitOfWork, AJoinedUnitCommitsWithTheOuterOneAndItsRollbackUndoesOnlyItsOwnPart) {
   TempDir tmp;
   Books b(tmp);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "data/company_globals.h"
@@ -113,6 +114,8 @@ std::vector<PostingMismatch> checkPostings(Session& session) {
       try {
         const DocumentContext ctx = routeDocument(session, f.kind, h.book);
         problem = problemOf(session, ctx, h, *lgr);
+      } catch (const std::invalid_argument&) {
+        continue;  // a book of another kind kept in the same table (notes): not totalled so
       } catch (const std::exception& e) {
         problem = std::string("it cannot be read: ") + e.what();
       }

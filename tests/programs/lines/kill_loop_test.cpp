@@ -14,10 +14,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
 #include "engine/table.h"
+#include "engine/test_hooks.h"
+#include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lines_fixture.h"
 #include "programs/inv/cmdcalc.h"
@@ -34,6 +38,7 @@ class KillLoop : public LinesCompany {
   void SetUp() override {
     LinesCompany::SetUp();
     postable(session);
+    handOffs = posting();
     auto account = [&](const char* code, const char* name, inv::testing::Row more = {}) {
       inv::testing::Row row = {{"code", code}, {"name", name}};
       row.insert(row.end(), more.begin(), more.end());
@@ -131,6 +136,42 @@ class KillLoop : public LinesCompany {
     }
   }
 
+  // The company as the next seat finds it: no journal left, no table
+  // read-only, every document agreeing with its rows, the stock that of the
+  // live lines (`perBox` a box's effect on each stock figure from `opening`).
+  void expectWhole(const std::vector<double>& opening, const std::vector<double>& perBox) {
+    for (int area = 1; area <= engine::Workspace::kMaxArea; ++area)
+      if (engine::Table* t = session.workspace().at(area))
+        ASSERT_TRUE(t->writable()) << t->path() << ": " << t->readOnlyReason();
+    if (fs::exists(company.dataFolder / "journal"))
+      for (const auto& e : fs::directory_iterator(company.dataFolder / "journal"))
+        ASSERT_NE(e.path().extension(), ".jnl") << "a dead seat's journal was left: " << e.path();
+    const auto mismatches = inv::checkPostings(session);
+    for (const auto& m : mismatches) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
+    ASSERT_TRUE(mismatches.empty());
+    double boxes = 0;
+    for (const auto& [eunq, qty] : linesOf(session, "")) boxes += qty;
+    const std::vector<double> now = chargerStock();
+    for (size_t i = 0; i < now.size(); ++i)
+      ASSERT_NEAR(now[i], opening[i] + boxes * perBox[i], 1e-6) << "stock table " << i << " with " << boxes
+                                                                 << " boxes on live lines";
+    // Every document's ledger rows sum to zero.
+    std::map<std::string, double> byKey;
+    engine::Table& lgr = tableOf(session, "lgr");
+    lgr.setOrder("");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip()) byKey[lgr.trimmed("unq")] += lgr.number("amt");
+    for (const auto& [key, sum] : byKey) ASSERT_NEAR(sum, 0, 0.005) << "ledger rows of " << key;
+  }
+
+  // A line saved through the same calls, and the stock a box of it takes.
+  std::vector<double> probeLine(const std::vector<double>& opening) {
+    const LineSaveResult probe = addLine(sale, kInvoice, entry(kCharger, 1, 100));
+    EXPECT_TRUE(probe.saved) << ::testing::PrintToString(messages());
+    std::vector<double> perBox = chargerStock();
+    for (size_t i = 0; i < perBox.size(); ++i) perBox[i] -= opening[i];
+    return perBox;
+  }
+
   // What the stock effects keep of the charger in the working branch.
   std::vector<double> chargerStock() {
     return {number("prd", {{"code", kCharger}}, "qty"), number("mprdp", {{"code", kCharger}}, "qty"),
@@ -150,7 +191,8 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
   std::vector<double> perBox = chargerStock();
   for (size_t i = 0; i < perBox.size(); ++i) perBox[i] -= opening[i];
   EXPECT_NE(perBox[0], 0) << "a line moved no stock";
-  ASSERT_TRUE(inv::checkPostings(session).empty());
+  for (const auto& m : inv::checkPostings(session)) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
+  ASSERT_TRUE(inv::checkPostings(session).empty()) << ::testing::PrintToString(messages());
   EXPECT_FALSE(tableOf(session, "lgr").count() == 0) << "the probe line was not posted";
 
   std::mt19937 rng(20241227);
@@ -191,31 +233,117 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
 
     // The next opening.
     reopen(session);
-    for (int area = 1; area <= engine::Workspace::kMaxArea; ++area)
-      if (engine::Table* t = session.workspace().at(area))
-        ASSERT_TRUE(t->writable()) << t->path() << ": " << t->readOnlyReason();
-    if (fs::exists(company.dataFolder / "journal"))
-      for (const auto& e : fs::directory_iterator(company.dataFolder / "journal"))
-        ASSERT_NE(e.path().extension(), ".jnl") << "a dead seat's journal was left: " << e.path();
-    const auto mismatches = inv::checkPostings(session);
-    for (const auto& m : mismatches) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
-    ASSERT_TRUE(mismatches.empty());
-    double boxes = 0;
-    for (const auto& [eunq, qty] : linesOf(session, "")) boxes += qty;
-    const std::vector<double> now = chargerStock();
-    for (size_t i = 0; i < now.size(); ++i)
-      ASSERT_NEAR(now[i], opening[i] + boxes * perBox[i], 1e-6) << "stock table " << i << " with " << boxes
-                                                                 << " boxes on live lines";
-    // Every document's ledger rows sum to zero.
-    std::map<std::string, double> byKey;
-    engine::Table& lgr = tableOf(session, "lgr");
-    lgr.setOrder("");
-    for (lgr.goTop(); !lgr.eof(); lgr.skip()) byKey[lgr.trimmed("unq")] += lgr.number("amt");
-    for (const auto& [key, sum] : byKey) ASSERT_NEAR(sum, 0, 0.005) << "ledger rows of " << key;
+    expectWhole(opening, perBox);
+    if (HasFatalFailure()) return;
   }
   EXPECT_EQ(kills, 2 * rounds);
   std::printf("[ kill loop ] %d kills over %d rounds, %zu invoices and %zu lines at the end\n", kills, rounds,
               invoices(session).size(), linesOf(session, "").size());
+}
+
+// Each writer killed at its first write, its last and writes between (every
+// write with ORV_KILL_EVERY_WRITE=1): the next opening finds the document as
+// before the call or as after it, and whole.
+TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) {
+  const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
+  const std::vector<double> opening = chargerStock();
+  const std::vector<double> perBox = probeLine(opening);
+  // A second invoice with two lines, to change and delete.
+  add("twslh", {{"unq", "000005"}, {"f_mbook", "S01"}, {"date", "20240611"}, {"f_mbrnch", "000001"},
+                {"f_mas", "R10001"}, {"bn", "        13"}});
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(addLine(sale, "000005", entry(kCharger, 2, 100)).saved);
+  struct Case {
+    const char* name;
+    std::function<void(Session&, const inv::DocumentContext&)> write;
+    // The number of lines of invoice 000005 before and after the call.
+    std::function<bool(size_t before, size_t after)> asBeforeOrAfter;
+  };
+  const auto h = posting();
+  const Case cases[] = {
+      {"line added", [&](Session& s, const inv::DocumentContext& c) {
+         saveLine(s, c, "000005", entry(kCharger, 3, 90), LineMode::Add, "", generalLineRules(), h);
+       }, [](size_t b, size_t a) { return a == b || a == b + 1; }},
+      {"line changed", [&](Session& s, const inv::DocumentContext& c) {
+         saveLine(s, c, "000005", entry(kCharger, 1, 150), LineMode::Edit, linesOf(s, "000005").front().first,
+                  generalLineRules(), h);
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"line deleted", [&](Session& s, const inv::DocumentContext& c) {
+         deleteLine(s, c, linesOf(s, "000005").back().first, generalLineRules(), h);
+       }, [](size_t b, size_t a) { return a == b || a + 1 == b; }},
+      {"reposted", [&](Session& s, const inv::DocumentContext& c) {
+         inv::cmdcalc(s, c, "000005", inv::loadDocument(s, c, "000005").footer, inv::accountsPosting());
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"document deleted", [&](Session& s, const inv::DocumentContext& c) {
+         inv::deleteDocument(s, c, "000005");
+       }, [](size_t b, size_t a) { return a == b || a == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // How many named write steps the call passes, from one run that is not
+    // killed (its changes are then undone by a kill of the same call at its
+    // first step in the next loop only when the case is not the last).
+    long steps = 0;
+    for (long n = 1;; n = everyWrite ? n + 1 : n + std::max(1L, steps / 12)) {
+      SCOPED_TRACE("killed at write step " + std::to_string(n));
+      const size_t before = linesOf(session, "000005").size();
+      const bool existed = rows::find(tableOf(session, "twslh"), {{"unq", "000005"}}, "unq");
+      if (!existed) break;
+      session.workspace().closeAll();
+      int status = 0;
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ScriptedUi seatUi;
+        Session s(seatUi);
+        reopen(s);
+        const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+        engine::setCrashAtAnyStep(n);
+        c.write(s, ctx);
+        ::_exit(0);
+      }
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      reopen(session);
+      expectWhole(opening, perBox);
+      if (HasFatalFailure()) return;
+      const size_t after = linesOf(session, "000005").size();
+      EXPECT_TRUE(c.asBeforeOrAfter(before, after)) << before << " lines before, " << after << " after";
+      if (WIFEXITED(status)) {
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        break;  // the call ran through: every write step was killed once
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      if (steps == 0) {
+        // The first kill tells nothing of the count: measure it once on a
+        // throwaway run in a child that counts and is not killed.
+        int pipefd[2];
+        ASSERT_EQ(::pipe(pipefd), 0);
+        session.workspace().closeAll();
+        pid_t counter = ::fork();
+        if (counter == 0) {
+          ScriptedUi seatUi;
+          Session s(seatUi);
+          reopen(s);
+          const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+          long k = 1;
+          // Kills at a step far beyond: the count of steps passed is the
+          // count left when the call returns.
+          engine::setCrashAtAnyStep(1000000);
+          engine::Unit outer(tableOf(s, "twslh"));  // undone at the end: the count run writes nothing
+          c.write(s, ctx);
+          k = 1000000 - engine::crashStepsLeft();
+          outer.rollback();
+          if (::write(pipefd[1], &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(2);
+          ::_exit(0);
+        }
+        ::close(pipefd[1]);
+        ASSERT_EQ(::read(pipefd[0], &steps, sizeof steps), static_cast<ssize_t>(sizeof steps));
+        ::close(pipefd[0]);
+        int cs = 0;
+        ::waitpid(counter, &cs, 0);
+        reopen(session);
+        ASSERT_GT(steps, 3) << "the call passed almost no write steps";
+      }
+    }
+  }
 }
 
 }  // namespace
