@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/error.h"
@@ -404,18 +406,32 @@ void Unit::commit() {
   try {
     if (s.fd >= 0) {
       crashStep("unit:commit");
-      for (auto& [path, d] : s.live) {
-        if (!d) {
-          int f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-          if (f >= 0) {
-            (void)::fdatasync(f);
-            ::close(f);
-          }
-        } else if (d->fd >= 0 && ::fdatasync(d->fd) != 0) {
-          throw FileError(path + ": cannot sync: " + std::strerror(errno));
+      // Every table written, synced at once (one thread each): the wait is
+      // that of the slowest sync, not of their sum.
+      std::vector<std::pair<std::string, int>> files;  // path, descriptor (-1: open it by path)
+      for (auto& [path, d] : s.live) files.emplace_back(path, d && d->fd >= 0 ? d->fd : -1);
+      std::vector<int> errors(files.size(), 0);
+      auto syncOne = [&](size_t i) {
+        int f = files[i].second;
+        const bool own = f < 0;
+        if (own) f = ::open(files[i].first.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f < 0) return;  // a table gone since holds nothing to keep
+        if (::fdatasync(f) != 0) errors[i] = errno;
+        if (own) ::close(f);
+      };
+      std::vector<std::thread> threads;
+      for (size_t i = 1; i < files.size(); ++i) {
+        try {
+          threads.emplace_back(syncOne, i);
+        } catch (const std::system_error&) {
+          syncOne(i);
         }
-        ++s.syncs;
       }
+      if (!files.empty()) syncOne(0);
+      for (std::thread& t : threads) t.join();
+      s.syncs += files.size();
+      for (size_t i = 0; i < files.size(); ++i)
+        if (errors[i]) throw FileError(files[i].first + ": cannot sync: " + std::strerror(errors[i]));
       crashStep("unit:synced");
     }
     s.finishJournal(true);
