@@ -10,6 +10,7 @@ const char* armed = nullptr;
 int armedLeft = 0;
 long anyLeft = 0;
 bool noFallocate = false;
+bool lockless = false;
 }  // namespace
 
 void setCrashStep(const char* step, int nth) {
@@ -27,5 +28,8 @@ void crashStep(const char* step) {
 
 void simulateNoFallocate(bool on) { noFallocate = on; }
 bool fallocateSimulatedAway() { return noFallocate; }
+
+void simulateLocklessShare(bool on) { lockless = on; }
+bool locklessShareSimulated() { return lockless; }
 
 }  // namespace orv::engine

@@ -35,6 +35,10 @@ void crashStep(const char* step);
 // Makes the table code behave as on a file system that cannot reserve
 // space ahead (no posix_fallocate), as some network and FUSE file systems.
 void simulateNoFallocate(bool on);
+// Makes the lock test of a folder (lockProblem) find locks that do not
+// exclude another opener, as on a share mounted without byte-range locks.
+void simulateLocklessShare(bool on);
+bool locklessShareSimulated();
 bool fallocateSimulatedAway();
 
 }  // namespace orv::engine

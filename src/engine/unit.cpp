@@ -685,7 +685,8 @@ std::string lockProblem(const std::string& folderIn) {
   try {
     if (b < 0) problem = "cannot open a file twice";
     else if (!tryLockRange(a, kLockBase, 1, LockKind::Write)) problem = "a byte-range lock is refused";
-    else if (tryLockRange(b, kLockBase, 1, LockKind::Write)) problem = "a byte-range lock does not exclude another opener";
+    else if (locklessShareSimulated() || tryLockRange(b, kLockBase, 1, LockKind::Write))
+      problem = "a byte-range lock does not exclude another opener";
     else {
       unlockRange(a, kLockBase, 1);
       if (!tryLockRange(b, kLockBase, 1, LockKind::Write)) problem = "a released byte-range lock stays held";
