@@ -324,6 +324,9 @@ void Unit::State::undo(size_t from) {
   } restore{saved};
   const std::vector<Entry> part(entries.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries.size())),
                                 entries.end());
+  ++undos;
+  forgetImages();
+  if (part.empty()) return;
   for (auto& [path, list] : byTable(part)) {
     auto it = live.find(path);
     if (it != live.end() && it->second) {
@@ -340,8 +343,6 @@ void Unit::State::undo(size_t from) {
   for (auto& [path, d] : live)
     if (d && d->fd >= 0) (void)::fdatasync(d->fd);
   entries.resize(std::min(from, entries.size()));
-  forgetImages();
-  ++undos;
 }
 
 void Unit::State::end() {
@@ -361,9 +362,10 @@ Unit::Unit(const std::string& folder) {
     return;
   }
   own_ = std::make_unique<State>();
-  own_->folder = canonicalFolder(folder);
+  // A unit of cursors (no folder) journals nothing.
+  own_->folder = folder.empty() ? std::string() : canonicalFolder(folder);
   // A dead seat's half-done unit is undone before this one reads anything.
-  recoverUnits(own_->folder);
+  if (!own_->folder.empty()) recoverUnits(own_->folder);
   own_->previous = detail::activeUnit;
   own_->unit = this;
   detail::activeUnit = own_.get();
@@ -461,13 +463,13 @@ void Unit::rollback() {
 void Unit::keepTableLock(Table& table) {
   State& s = state();
   s.tableLocks.push_back(&table.impl());
-  recoverWith(s.folder, nullptr, &s);
+  if (!s.folder.empty()) recoverWith(s.folder, nullptr, &s);
 }
 
 void Unit::keepRecordLock(Table& table, std::uint32_t recno) {
   State& s = state();
   s.recordLocks.emplace_back(&table.impl(), recno);
-  recoverWith(s.folder, nullptr, &s);
+  if (!s.folder.empty()) recoverWith(s.folder, nullptr, &s);
 }
 
 bool Unit::undone() const { return state().undos > 0; }
@@ -491,7 +493,7 @@ namespace {
 // The unit that journals writes to `d`, or nullptr.
 Unit::State* unitFor(Table::Impl& d) {
   Unit::State* s = activeUnit;
-  if (!s || !s->running || d.memory || d.path.empty()) return nullptr;
+  if (!s || !s->running || d.memory || d.path.empty() || s->folder.empty()) return nullptr;
   auto it = s->live.find(d.path);
   if (it == s->live.end()) {
     if (!inside(d.path, s->folder)) return nullptr;
