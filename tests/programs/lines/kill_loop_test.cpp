@@ -27,6 +27,8 @@
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_delete.h"
 #include "programs/inv/posting_check.h"
+#include "programs/inv/side_receipts.h"
+#include "programs/masters/serials.h"
 
 namespace orv::programs::lines::testing {
 namespace {
@@ -308,6 +310,7 @@ TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) 
       EXPECT_TRUE(c.asBeforeOrAfter(before, after)) << before << " lines before, " << after << " after";
       if (WIFEXITED(status)) {
         ASSERT_EQ(WEXITSTATUS(status), 0);
+        std::printf("[ kill steps ] %s: %ld write steps, killed up to step %ld\n", c.name, steps, n - 1);
         break;  // the call ran through: every write step was killed once
       }
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
@@ -342,6 +345,106 @@ TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) 
         reopen(session);
         ASSERT_GT(steps, 3) << "the call passed almost no write steps";
       }
+    }
+  }
+}
+
+// The rows of `alias` a reader sees (deleted ones left out), in record
+// order, without the field `drawn` (a key drawn past every row, deleted ones
+// included, differs from run to run).
+std::string liveRows(Session& s, const std::string& alias, const std::string& drawn = "") {
+  engine::Table& t = tableOf(s, alias);
+  t.setOrder("");
+  std::string out;
+  for (t.goTop(); !t.eof(); t.skip()) {
+    for (const auto& f : t.fields())
+      if (!engine::equalsIgnoreCase(f.name, drawn)) out += t.text(f.name) + "|";
+    out += "\n";
+  }
+  return out;
+}
+
+// Writers of one table, killed at each of their write steps: the next
+// opening finds the table as before the call or as after it.
+TEST_F(KillLoop, ReceiptMarksAndSerialSavesKilledAtEachWriteAreWholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    const char* alias;
+    const char* drawn;  // a key field drawn anew by each try
+    std::function<void(Session&)> write;
+  };
+  const Case cases[] = {
+      {"receipt marked", "twslh", "",
+       [](Session& s) {
+         inv::CashRow row;
+         row.unq = kInvoice;
+         row.hyprec = 250.5;
+         row.hypdate = "20240612";
+         inv::storeReceipt(s, "salinv", row);
+       }},
+      {"serial added", "BATCH", "code",
+       [](Session& s) {
+         masters::Serial serial;
+         serial.product = kPhone;
+         serial.pack = kPack;
+         serial.batch = "C9";
+         masters::saveSerial(s, serial, masters::SerialRules{});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = liveRows(session, c.alias, c.drawn);
+    // The table after the call, from a run inside a unit that is then undone.
+    std::string after;
+    {
+      int pipefd[2];
+      ASSERT_EQ(::pipe(pipefd), 0);
+      session.workspace().closeAll();
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ScriptedUi seatUi;
+        Session s(seatUi);
+        reopen(s);
+        engine::Unit outer(tableOf(s, c.alias));
+        c.write(s);
+        const std::string rows = liveRows(s, c.alias, c.drawn);
+        outer.rollback();
+        if (::write(pipefd[1], rows.data(), rows.size()) != static_cast<ssize_t>(rows.size())) ::_exit(2);
+        ::_exit(0);
+      }
+      ::close(pipefd[1]);
+      char buf[4096];
+      for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) after.append(buf, static_cast<size_t>(n));
+      ::close(pipefd[0]);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      reopen(session);
+      ASSERT_NE(after, before) << "the call changed nothing";
+      ASSERT_EQ(liveRows(session, c.alias, c.drawn), before) << "the measuring run was not undone";
+    }
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE("killed at write step " + std::to_string(n));
+      session.workspace().closeAll();
+      int status = 0;
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ScriptedUi seatUi;
+        Session s(seatUi);
+        reopen(s);
+        engine::setCrashAtAnyStep(n);
+        c.write(s);
+        ::_exit(0);
+      }
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      reopen(session);
+      const std::string now = liveRows(session, c.alias, c.drawn);
+      ASSERT_TRUE(now == before || now == after) << "half written:\n" << now;
+      if (WIFEXITED(status) || now == after) {
+        EXPECT_EQ(now, after);
+        std::printf("[ kill steps ] %s: killed at %ld write steps\n", c.name, n - (WIFEXITED(status) ? 1 : 0));
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
   }
 }
