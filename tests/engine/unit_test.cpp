@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -453,6 +455,53 @@ TEST(UnitOfWork, ASeatReadingUnderTheLocksNeverSeesAnotherSeatsUnitHalfDone) {
   Seen end = lookFresh(b, "D1");
   EXPECT_EQ(end.total, end.sum);
   EXPECT_EQ(end.count, 2 + rounds);
+}
+
+// The disk fills in the middle of a unit (the journal's writes or the
+// table's): the write is refused and the unit undone, its first changes
+// included, and the tables open writable afterwards.
+TEST(UnitOfWork, ADiskThatFillsInTheMiddleOfAUnitLeavesItUndone) {
+  for (bool reserve : {true, false}) {
+    SCOPED_TRACE(reserve ? "posix_fallocate" : "no posix_fallocate");
+    TempDir tmp;
+    std::string mountPoint = tmp / "disk";
+    fs::create_directories(mountPoint);
+    int status = runChild([&] {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
+        ::_exit(77);  // no mount rights here
+      simulateNoFallocate(!reserve);
+      const std::string docs = mountPoint + "/docs.dbf", rows = mountPoint + "/rows.dbf";
+      {
+        auto d = Table::create(docs, {{"code", 'C', 4, 0}, {"total", 'N', 10, 0}});
+        d->appendRecord({{"code", "D1"}, {"total", 30}});
+        Table::create(rows, {{"text", 'C', 200, 0}});
+      }
+      int written = 0;
+      {
+        auto d = Table::open(docs);
+        auto r = Table::open(rows);
+        try {
+          Unit unit(*d);
+          d->goTop();
+          d->replace("total", 99);
+          for (;; ++written) r->appendRecord({{"text", std::string(200, 'x')}});
+        } catch (const FileError&) {
+        }
+        if (written == 0) ::_exit(4);
+      }
+      auto d = Table::open(docs);
+      auto r = Table::open(rows);
+      d->goTop();
+      if (d->number("total") != 30) ::_exit(5);
+      if (r->count() != 0) ::_exit(6);
+      if (!d->writable() || !r->writable()) ::_exit(7);
+      ::_exit(0);
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a small file system here";
+    EXPECT_TRUE(WIFEXITED(status)) << "the seat died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  }
 }
 
 TEST(UnitOfWork, LocksOnALocalFolderHoldBetweenOpeners) {
