@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -175,6 +178,7 @@ struct Unit::State {
   std::string folder;
   std::string journalPath;
   int fd = -1;
+  std::uint64_t size = 0;  // bytes of whole entries in the journal
   bool running = true;
   std::uint64_t syncs = 0;
   int undos = 0;                    // rollbacks of the unit so far (parts that joined it)
@@ -207,10 +211,20 @@ void Unit::State::open() {
   const std::string dir = folder + "/" + kJournalFolder;
   if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     throw FileError(dir + ": cannot make the journal folder: " + std::strerror(errno));
-  std::string temp = dir + "/seat-XXXXXX";
-  int f = ::mkstemp(temp.data());
+  // Made with the mode every table gets (0666 less the umask): the seat that
+  // recovers it may be another user of the installation's group.
+  std::string temp;
+  int f = -1;
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; f < 0 && attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/seat-%d-%lx-%u", static_cast<int>(::getpid()),
+                  static_cast<unsigned long>(std::time(nullptr)), counter.fetch_add(1));
+    temp = dir + name;
+    f = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (f < 0 && errno != EEXIST) break;
+  }
   if (f < 0) throw FileError(dir + ": cannot create the unit's journal: " + std::strerror(errno));
-  ::fcntl(f, F_SETFD, FD_CLOEXEC);
   // Locked before its name ends in .jnl: no seat ever takes a live journal
   // for a dead seat's.
   if (!tryLockRange(f, kLockBase, 1, LockKind::Write)) {
@@ -237,6 +251,7 @@ void Unit::State::open() {
   }
   fd = f;
   journalPath = named;
+  size = head.size();
 }
 
 void Unit::State::writeMany(const std::vector<Entry>& es) {
@@ -244,7 +259,17 @@ void Unit::State::writeMany(const std::vector<Entry>& es) {
   if (first) open();
   std::string bytes;
   for (const Entry& e : es) bytes += encode(e);
-  writeAll(fd, bytes, journalPath);
+  try {
+    writeAll(fd, bytes, journalPath);
+  } catch (...) {
+    // A part-written entry would hide every later one from a recovery: the
+    // journal goes back to its last whole entry (the change is not made).
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
+      // Left as is: the recovery stops at the cut entry, whose change was never made.
+    }
+    throw;
+  }
+  size += bytes.size();
   entries.insert(entries.end(), es.begin(), es.end());
   if (first) {
     // The journal and its name are on the disk before the first change.

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -502,6 +503,29 @@ TEST(UnitOfWork, ADiskThatFillsInTheMiddleOfAUnitLeavesItUndone) {
     EXPECT_TRUE(WIFEXITED(status)) << "the seat died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
   }
+}
+
+// Another user of the installation's group recovers a dead seat's journal:
+// it gets the mode the tables get.
+TEST(UnitOfWork, TheJournalTakesTheModeOfTheTablesLessTheUmask) {
+  TempDir tmp;
+  Books b(tmp);
+  int status = runChild([&] {
+    ::umask(007);
+    auto d = Table::open(b.docs);
+    Unit unit(*d);
+    d->goTop();
+    d->replace("total", 1);
+    for (const auto& e : fs::directory_iterator(tmp.dir / "journal"))
+      if (e.path().extension() == ".jnl") {
+        struct stat st {};
+        if (::stat(e.path().c_str(), &st) != 0) ::_exit(3);
+        ::_exit((st.st_mode & 0777) == 0660 ? 0 : 4);
+      }
+    ::_exit(5);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(UnitOfWork, LocksOnALocalFolderHoldBetweenOpeners) {
