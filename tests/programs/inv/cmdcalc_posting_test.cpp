@@ -95,6 +95,41 @@ TEST_F(TotalsAndPosting, ARefusedPostingLeavesTheDocumentAsItWasWithItsMessage) 
   EXPECT_NE(messages().front().find("Not Found, Document Not Posted"), std::string::npos) << messages().front();
 }
 
+// Another seat deleted the header before the run took its locks: the run
+// finds no document under them and writes nothing, posting included.
+TEST_F(TotalsAndPosting, ARunOnADocumentWhoseHeaderIsGoneWritesNothing) {
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                {"f_mas", pt::kRam}, {"bn", "        12"}, {"cscr", 1}});
+  line("twsll", "000001", 1, "T05", 1000);
+  const DocumentContext c = routeDocument(session, DocumentKind::SLI, "S01", "test");
+  const DocumentFooter footer = loadDocument(session, c, "000001").footer;
+  engine::Table& h = table("twslh");
+  for (h.goTop(); !h.eof(); h.skip())
+    if (h.trimmed("unq") == "000001") h.deleteRecord();
+  auto all = [&](const char* alias) {
+    engine::Table& t = table(alias);
+    t.setOrder("");
+    t.setShowDeleted(true);
+    std::vector<std::string> out;
+    for (t.goTop(); !t.eof(); t.skip()) {
+      std::string row = t.deleted() ? "*" : " ";
+      for (const auto& f : t.fields()) row += t.text(f.name) + "|";
+      out.push_back(row);
+    }
+    t.setShowDeleted(false);
+    return out;
+  };
+  const auto lines = all("twsll");
+  const auto summary = all("twslh2");
+  const auto ledger = all("lgr");
+  const DocumentFigures x = cmdcalc(session, c, "000001", footer, accountsPosting());
+  EXPECT_TRUE(x.postingKind.empty());
+  EXPECT_EQ(all("twsll"), lines);
+  EXPECT_EQ(all("twslh2"), summary);
+  EXPECT_EQ(all("lgr"), ledger);
+  EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+}
+
 TEST_F(TotalsAndPosting, ReversePurchaseIsPostedWithTheReverseChargeAccount) {
   add("tpurh", {{"unq", "000002"}, {"f_mbook", "P03"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
                 {"f_mas", pt::kSupplier}, {"bn", "INV55"}, {"slno", 7}, {"cscr", 1}, {"billamt", 1000},
