@@ -26,6 +26,8 @@
 #include "lines_fixture.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_delete.h"
+#include "programs/inv/document_save.h"
+#include "programs/inv/entry_layout.h"
 #include "programs/inv/posting_check.h"
 #include "programs/inv/side_receipts.h"
 #include "programs/masters/serials.h"
@@ -47,6 +49,7 @@ class KillLoop : public LinesCompany {
       add("mas", row);
     };
     account("R10001", "RAM TRADERS", {{"outvw", true}});
+    add("agt", {{"code", "000001"}, {"name", "MOHAN"}});
     account("C00009", "CESS ON GST", {{"gstaxac", 5}});
     account("D00009", "DISCOUNT", {{"atype", 3}});
     account("O00009", "ROUND OFF", {{"atype", 19}});
@@ -79,6 +82,17 @@ class KillLoop : public LinesCompany {
       inv::cmdcalc(s, c, unq, inv::loadDocument(s, c, unq).footer, inv::accountsPosting());
     };
     return h;
+  }
+
+  // A new invoice header saved as the entry screen saves it.
+  static inv::SaveResult newInvoice(Session& s, const inv::DocumentContext& c, long number) {
+    inv::HeaderEntry e;
+    e.date = "20240610";
+    e.party = "R10001";
+    e.partyName = e.name = "RAM TRADERS";
+    e.agent = "000001";
+    e.number = number;
+    return inv::cmdsave(s, c, inv::entryLayout(c, data::companyGlobals(s)), "", e, {"salinv", "ADMIN"});
   }
 
   // The live invoices of book S01, and the live lines of one.
@@ -127,11 +141,9 @@ class KillLoop : public LinesCompany {
       } else if (op < 75) {
         inv::cmdcalc(s, c, doc, inv::loadDocument(s, c, doc).footer, inv::accountsPosting());
       } else if (op < 85) {
-        const std::string unq = std::to_string((who + 1) * 100000 + static_cast<int>(rng() % 90000));
-        if (rows::find(tableOf(s, "twslh"), {{"unq", unq}}, "unq")) continue;
-        addRow(s, "twslh", {{"unq", unq}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000001"},
-                            {"f_mas", "R10001"}, {"bn", "    " + unq}});
-        saveLine(s, c, unq, entry(kCharger, 1, 110), LineMode::Add, "", generalLineRules(), h);
+        const inv::SaveResult saved = newInvoice(s, c, (who + 1) * 100000 + static_cast<long>(rng() % 90000));
+        if (saved.saved())
+          saveLine(s, c, saved.unq, entry(kCharger, 1, 110), LineMode::Add, "", generalLineRules(), h);
       } else if (doc != kInvoice) {
         inv::deleteDocument(s, c, doc);
       }
@@ -195,6 +207,8 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
   EXPECT_NE(perBox[0], 0) << "a line moved no stock";
   for (const auto& m : inv::checkPostings(session)) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
   ASSERT_TRUE(inv::checkPostings(session).empty()) << ::testing::PrintToString(messages());
+  const inv::SaveResult saved = newInvoice(session, c, 50);
+  ASSERT_TRUE(saved.saved()) << ::testing::PrintToString(messages());
   EXPECT_FALSE(tableOf(session, "lgr").count() == 0) << "the probe line was not posted";
 
   std::mt19937 rng(20241227);
