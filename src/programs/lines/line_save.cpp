@@ -8,6 +8,7 @@
 #include "data/rights.h"
 #include "engine/text.h"
 #include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
@@ -185,6 +186,19 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   std::string refusal, focus;
   std::string eunq = trimmed(eunqView);
+  // The line, its price row, its stock effects and the document's totals
+  // and posting are one unit of work; the unit keeps every lock to its end.
+  engine::Unit unit(requireTable(session, c.invfll));
+  // The header's lock first, as every writer of the document takes it (the
+  // totals run after the line takes it again): two seats never hold each
+  // other's next lock.
+  if (engine::Table* header = session.workspace().byAlias(c.invflh)) {
+    try {
+      TableLock headerLock(session, *header);
+    } catch (const LockCancelled&) {
+      return result;
+    }
+  }
   {
     inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
@@ -242,7 +256,6 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
             row.insert(row.end(), {{"pvatpaid", in.netrate}, {"pvr", in.rate}, {"pv", taxInPrice}});
           }
           prices.appendRecord(row);
-          prices.flush();
           priceRow = *code;
           result.priceRowMade = *code;
         }
@@ -292,24 +305,27 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       else
         values.push_back({"f_mbook", book});
       lines.replace(values);
-      lines.flush();
       // 7. Its effect applied.
       if (lineMovesStock(c, product)) {
         estkeff(session, eunq, 1);
         if (rules.batchEffect) estkeffBch(session, eunq, 1);
       }
     }
-  }  // every lock released
+  }
   if (!refusal.empty()) {
+    unit.rollback();
     refuse(session, refusal);
     result.focus = focus;
     return result;
   }
+
+  // 8. The totals (and posting), in the same unit: a kill leaves neither
+  // the line nor its totals. A refused posting undoes only its own run (the
+  // totals and ledger stay as they were; its message is shown).
+  if (handOffs.totals) handOffs.totals(session, c, unq);
+  unit.commit();  // every lock released
   result.saved = true;
   result.eunq = eunq;
-
-  // 8. The totals (and posting).
-  if (handOffs.totals) handOffs.totals(session, c, unq);
 
   // 9. The serial rows of a product kept per serial.
   result.expectedSerials = expectedSerialRows(in.qty);

@@ -56,7 +56,11 @@ class Entry : public ::testing::Test {
     add("mas", {{"code", "O00001"}, {"name", "OPENING STOCK"}});
     add("agt", {{"code", "000001"}, {"name", "MOHAN"}});
     add("agt", {{"code", "000002"}, {"name", "SOHAN"}});
-    add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"f_maso", "O00001"}});
+    // The category's accounts, so the invoices are posted (a refused
+    // posting leaves a document's totals as they were).
+    for (const char* code : {"S00012", "G10012", "G20012", "G30012"}) add("mas", {{"code", code}, {"name", code}});
+    add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"f_maso", "O00001"}, {"f_mass", "S00012"},
+                {"f_massgst", "G10012"}, {"f_mascgst", "G20012"}, {"f_masigst", "G30012"}});
     add("prd", {{"code", "000001"}, {"name", "SOAP"}, {"qty", 50}, {"f_mstcat", "T12"}});
     // The line screen: writes one line of 100 as a line screen would.
     for (const char* name : {"invshowprdaddwt", "invshowamtadd", "invshowprdadd"})
@@ -140,7 +144,7 @@ TEST_F(Entry, SalesInvoiceIsAddedWithALineAndLeftThroughTheFooter) {
   ASSERT_EQ(opened, std::vector<std::string>{"invshowprdaddwt add " + unq}) << "the save opens line entry";
   EXPECT_EQ(screen.lineCount(), 1);
   EXPECT_TRUE(screen.cmdedit->isEnabled());
-  EXPECT_EQ(field("twslh", unq, "netamt"), "112.00") << "the totals ran after the line";
+  EXPECT_EQ(field("twslh", unq, "netamt"), "112.00") << "the totals ran after the line" << ::testing::PrintToString(messages());
 
   // Esc in the header goes to the footer, Esc there asks for a new entry.
   key(screen.pname, Qt::Key_Escape);
