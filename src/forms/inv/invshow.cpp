@@ -21,6 +21,7 @@
 #include "lib/number_format.h"
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_rows.h"
+#include "programs/inv/document_totals.h"
 
 namespace orv::forms::inv {
 
@@ -445,10 +446,11 @@ void invshow::build() {
   cmdconv = button(this, "cmdconv", "Conv. To Inv");
   cmdcontra = button(this, "cmdcontra", "Contra");
   cmdsalecerti = button(this, "cmdsalecerti", "Sale Certi.");
+  cmdunposted = button(this, "cmdunposted", "Unposted");
   cmdexit = button(this, "cmdexit", "E&xit");
   auto* buttons = new QHBoxLayout;
   for (auto* b : {cmdfirst, cmdprev, cmdnext, cmdlast, cmdadd, cmdedit, cmddel, cmdprint, cmdlog, cmdconv, cmdcontra,
-                  cmdsalecerti, cmdexit})
+                  cmdsalecerti, cmdunposted, cmdexit})
     buttons->addWidget(b);
   cmdcontra->setVisible(false);
 
@@ -473,6 +475,7 @@ void invshow::build() {
   connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdlog, &QPushButton::clicked, this, [this] { logView(); });
+  connect(cmdunposted, &QPushButton::clicked, this, [this] { listUnposted(); });
   connect(cmdconv, &QPushButton::clicked, this, [this] { convert(); });
   connect(cmdcontra, &QPushButton::clicked, this, [this] { contra(); });
   connect(cmdsalecerti, &QPushButton::clicked, this, [this] {
@@ -573,6 +576,9 @@ void invshow::initcall() {
   txtgstin->setVisible(true);
   cmdsalecerti->setVisible(ctx_.book.bktype == 4 && ctx_.kind == DocumentKind::SLI);
   cmdsalecerti->setEnabled(!cmdsalecerti->isHidden());
+  // Only the kinds that post have something to list.
+  cmdunposted->setVisible(!pinv::postingKindFor(ctx_).empty());
+  cmdunposted->setEnabled(!cmdunposted->isHidden());
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
   cmdconv->setVisible(challans || ctx_.kind == DocumentKind::SLI);
   cmdconv->setEnabled(!cmdconv->isHidden());
@@ -1178,6 +1184,22 @@ void invshow::last() { moveTo(list_.empty() ? 0 : list_.size() - 1); }
 void invshow::prev() { moveTo(pos_ == 0 || pos_ >= list_.size() ? (pos_ >= list_.size() && !list_.empty() ? list_.size() - 1 : 0) : pos_ - 1); }
 void invshow::next() { moveTo(pos_ + 1); }
 
+void invshow::listUnposted() {
+  const std::vector<std::size_t> unposted = pinv::unpostedDocuments(ctx_, list_);
+  if (unposted.empty()) {
+    shell_.session.ui().message("Every Document is Posted", "ORV::Info", MsgIcon::Information, MsgButtons::Ok);
+    return;
+  }
+  std::string numbers;
+  for (std::size_t i : unposted) {
+    const std::string n = trimmed(list_[i].number);
+    numbers += (numbers.empty() ? "" : ", ") + (n.empty() ? list_[i].unq : n);
+  }
+  shell_.session.ui().message("Not Posted to Accounts: " + numbers, "ORV:Alert", MsgIcon::Exclamation,
+                              MsgButtons::Ok);
+  moveTo(unposted.front());
+}
+
 bool invshow::findDate() {
   const engine::Value v = txtfinddate->value();
   const auto at = pinv::findByDate(list_, v.isText() || v.isDate() ? trimmed(v.asText()) : std::string());
@@ -1549,6 +1571,9 @@ void runScreen(Session& session, QDialog& screen, controls::ScreenSize size) {
 void registerDocumentScreens(Session& session) {
   DocumentScreens& screens = documentScreens(session);
   screens.invshow = &openinvshow;
+  screens.salecerti = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {
+    (void)programs::print::printSaleCertificate(shell.session, c, unq21);
+  };
   // Print of a sales-side document: the invoice printing screen on the
   // browser's own family.
   screens.print = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {

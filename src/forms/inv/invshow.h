@@ -60,6 +60,9 @@ class invshow : public QDialog {
   void toggleLink();
   void convert();
   void logView();
+  // "Unposted": names the book's documents whose posting is not through
+  // (never posted, or refused at their last save) and shows the first.
+  void listUnposted();
   void contra();
   void multipleUpdate();
   void cashRecDue();
@@ -96,7 +99,7 @@ class invshow : public QDialog {
   controls::txt *txtfinddate, *txtfindno, *txtledfrom, *txtledto, *txtopening, *txtclosing, *txtclbal;
   controls::dropdownlst *cmbvouchers, *cmbaccount;
   controls::btn *cmdfirst, *cmdprev, *cmdnext, *cmdlast, *cmdadd, *cmdedit, *cmddel, *cmdprint, *cmdlog, *cmdconv,
-      *cmdcontra, *cmdsalecerti, *cmdexit, *cmdfinddate, *cmdfindno, *cmdmultiple, *cmdcashrec, *cmdledger,
+      *cmdcontra, *cmdsalecerti, *cmdunposted, *cmdexit, *cmdfinddate, *cmdfindno, *cmdmultiple, *cmdcashrec, *cmdledger,
       *cmdledview, *cmdtranview, *cmdlineinfo;
   // Footer boxes by header field.
   std::map<std::string, controls::txt*> salesBoxes, purchaseBoxes, financeBoxes, jobBoxes, entryTaxBoxes;

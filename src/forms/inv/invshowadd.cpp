@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -22,6 +23,7 @@
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_rows.h"
 #include "programs/masters/accounts.h"
+#include "programs/posting/farepl.h"
 #include "programs/lines/line_save.h"
 
 namespace orv::forms::inv {
@@ -440,16 +442,44 @@ void invshowadd::build() {
   hpDtl->setObjectName("hpDtl");
   {
     auto* hg = new QGridLayout(hpDtl);
+    hg->setVerticalSpacing(2);
+    hypdisp = new controls::dropdownlst(hpDtl, "hypdisp");
+    hypdisp->source = byName("hyp");
+    masterList(*hypdisp, "invhypdisp", 1, "250", "hyp", 150);
+    auto accountList = [&](const char* name, const char* ialias) {
+      auto* d = new controls::dropdownlst(hpDtl, name);
+      d->source = accounts([](Session&, const engine::Record&) { return true; });
+      masterList(*d, ialias, 3, "280,280,150", "acc", 150);
+      return d;
+    };
+    invExchdisp = accountList("invExchdisp", "invexchdisp");
+    invRTOdisp = accountList("invRTOdisp", "invrtodisp");
+    invINSdisp = accountList("invINSdisp", "invinsdisp");
+    struct Cell {
+      const char* caption;
+      const char* field;  // a box of hpBoxes, or nullptr for the list
+      bool number;
+      controls::dropdownlst* list;
+    };
     int i = 0;
-    for (const auto& [caption, field, number] : std::initializer_list<std::tuple<const char*, const char*, bool>>{
-             {"Hyp With", "bank", false}, {"", "badd", false}, {"Hyp. Amt", "hypamt", true},
-             {"Insurance", "insuramt", true}, {"RTO", "rtoamt", true}, {"Cover Note", "covernote", false},
-             {"Exchange", "exchange", true}, {"On Road", "onroad", true}, {"Dwn.Pay", "downpay", true}}) {
-      auto* t = text(hpDtl, field, number ? 85 : 150, number ? controls::txt::Kind::Number : controls::txt::Kind::Text);
-      if (!number) t->setMaxLength(std::string(field) == "covernote" ? 30 : 50);
-      hpBoxes[field] = t;
-      hg->addWidget(label(hpDtl, (std::string("lbl") + field).c_str(), caption), i / 3, 2 * (i % 3));
-      hg->addWidget(t, i / 3, 2 * (i % 3) + 1);
+    for (const Cell& c : std::initializer_list<Cell>{
+             {"Hyp With", nullptr, false, hypdisp}, {"", "bank", false, nullptr}, {"", "badd", false, nullptr},
+             {"Hyp. Amt", "hypamt", true, nullptr}, {"Insurance", "insuramt", true, nullptr},
+             {"RTO", "rtoamt", true, nullptr}, {"Cover Note", "covernote", false, nullptr},
+             {"Exch. With", nullptr, false, invExchdisp}, {"Exchange", "exchange", true, nullptr},
+             {"On Road", "onroad", true, nullptr}, {"Dwn.Pay", "downpay", true, nullptr},
+             {"RTO A/c", nullptr, false, invRTOdisp}, {"Ins. A/c", nullptr, false, invINSdisp}}) {
+      QWidget* w = c.list;
+      std::string name = c.list ? c.list->objectName().toStdString() : std::string(c.field);
+      if (c.field != nullptr) {
+        auto* t = text(hpDtl, c.field, c.number ? 85 : 150,
+                       c.number ? controls::txt::Kind::Number : controls::txt::Kind::Text);
+        if (!c.number) t->setMaxLength(std::string(c.field) == "covernote" ? 30 : 50);
+        hpBoxes[c.field] = t;
+        w = t;
+      }
+      hg->addWidget(label(hpDtl, ("lbl" + name).c_str(), c.caption), i / 3, 2 * (i % 3));
+      hg->addWidget(w, i / 3, 2 * (i % 3) + 1);
       ++i;
     }
     hpBoxes["insuramt"]->setDecimals(1);
@@ -644,6 +674,13 @@ void invshowadd::loadValues() {
   setDate(podate, field("podate"));
   showFooter(doc.footer);
   tptdisp->setSeleval(doc.footer.f_mtpt);
+  storedCodes_ = doc.footer;
+  if (stored) {
+    hypdisp->setSeleval(doc.footer.f_mhyp);
+    invExchdisp->setSeleval(doc.footer.f_masexc);
+    invRTOdisp->setSeleval(doc.footer.f_masrto);
+    invINSdisp->setSeleval(doc.footer.f_masins);
+  }
 }
 
 void invshowadd::propose() {
@@ -688,6 +725,7 @@ void invshowadd::partyChosen(bool force) {
   setDate(duedate, addDays(dateOf(date), days));
   if (!(g.BUSSTYPE == 4 && !addmode_)) agtdisp->setSeleval(mas->trimmed("f_magt"));
   tptdisp->setSeleval(mas->trimmed("f_mtpt"));
+  hypdisp->setSeleval(mas->trimmed("f_mhyp"));
   const int atype = static_cast<int>(mas->number("atype"));
   const bool cashCustomer = atype == 11 || atype == 12 ||
                             (g.NAMEPSTLGR && (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP));
@@ -753,6 +791,7 @@ pinv::HeaderEntry invshowadd::headerEntry() const {
 
 bool invshowadd::cmdsave() {
   Session& session = shell_.session;
+  refusalShown_.clear();
   const std::string& user = shell_.company.uname.empty() ? shell_.company.usercd : shell_.company.uname;
   const pinv::SaveResult r =
       pinv::cmdsave(session, ctx_, layout_, addmode_ ? "" : invunq_, headerEntry(), {menuid_, user});
@@ -815,6 +854,15 @@ pinv::DocumentFooter invshowadd::footer() const {
       if (auto it = boxes->find(b.field); it != boxes->end())
         f.*b.member = isDateField(b.field) ? dateOf(it->second) : textOf(it->second);
   f.f_mtpt = trimmed(const_cast<controls::dropdownlst*>(tptdisp)->seleval());
+  // The vehicle codes come from their lists only where the layout shows
+  // them; elsewhere the header keeps what it holds.
+  const std::pair<std::string pinv::DocumentFooter::*, controls::dropdownlst*> vehicleCodes[] = {
+      {&pinv::DocumentFooter::f_mhyp, hypdisp},
+      {&pinv::DocumentFooter::f_masexc, invExchdisp},
+      {&pinv::DocumentFooter::f_masrto, invRTOdisp},
+      {&pinv::DocumentFooter::f_masins, invINSdisp}};
+  for (const auto& [member, list] : vehicleCodes)
+    f.*member = layout_.vehicleFinance ? trimmed(list->seleval()) : storedCodes_.*member;
   f.frtpaid = frtpaid_;
   return f;
 }
@@ -835,14 +883,39 @@ void invshowadd::showFooter(const pinv::DocumentFooter& f) {
   frtpaid_ = f.frtpaid;
 }
 
+pinv::PostingHandOff invshowadd::posting() {
+  return [this](Session& session, const pinv::DocumentContext& c, std::string_view kind, std::string_view unq) {
+    namespace pp = programs::posting;
+    const pp::PostingResult r = pp::farepl(session, c, unq, kind, pp::RefusalDisplay::Collect);
+    if (r.outcome != pp::PostingOutcome::Refused) {
+      refusalShown_.clear();
+      return;
+    }
+    // The totals run at every box left: a refusal is told once per save.
+    if (r.message == refusalShown_) return;
+    refusalShown_ = r.message;
+    session.ui().message(r.message, "ORV:Error", MsgIcon::Stop);
+  };
+}
+
+void invshowadd::pageTwoListLeft() {
+  const pinv::DocumentFooter f = footer();
+  if (f.f_mtpt != storedCodes_.f_mtpt || f.f_mhyp != storedCodes_.f_mhyp || f.f_masexc != storedCodes_.f_masexc ||
+      f.f_masrto != storedCodes_.f_masrto || f.f_masins != storedCodes_.f_masins)
+    cmdcalc(true);
+}
+
 void invshowadd::cmdcalc(bool store) {
   if (invunq_.empty()) return;
   Session& session = shell_.session;
   pinv::DocumentFigures x;
-  if (store)
-    x = pinv::cmdcalc(session, ctx_, invunq_, footer(), pinv::accountsPosting(), {addmode_, 0});
-  else
+  if (store) {
+    const pinv::DocumentFooter f = footer();
+    x = pinv::cmdcalc(session, ctx_, invunq_, f, posting(), {addmode_, 0});
+    storedCodes_ = f;
+  } else {
     x = pinv::computeDocument(pinv::totalsInput(session, ctx_, invunq_, footer(), addmode_));
+  }
   showFigures(x);
 }
 
@@ -999,23 +1072,9 @@ void invshowadd::refreshLines() {
 
 void invshowadd::openLineScreen(bool add) {
   Session& session = shell_.session;
+  refusalShown_.clear();
   if (!data::getrights(session, shell_.company.usercd, menuid_, add ? "136" : "146")) return;
-  if (ctx_.kind == DocumentKind::SLI && shell_.company.LOCKBPROD) {
-    engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
-    std::string challans;
-    for (std::uint32_t r : pinv::findRows(h, "unq", invunq_)) {
-      h.go(r);
-      challans = h.trimmed("psno");
-    }
-    engine::Table* ch = pinv::optionalTable(session, "topenh");
-    if (!challans.empty() && ch && !pinv::findRows(*ch, "bunq", invunq_).empty()) {
-      session.ui().message("This Inovoice Generated from Challan No." + challans +
-                               ",\n Item Modification is blocked, Please Cancel Bill and Modify Challan and "
-                               "Regenerate Invoice",
-                           "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
-      return;
-    }
-  }
+  if (linesLockedByChallans()) return;
   LineHandOver h;
   h.unq21 = invunq_;
   h.eunq21 = add ? ".." : eunq;
@@ -1041,6 +1100,24 @@ void invshowadd::openLineScreen(bool add) {
   cmdcalc(true);
 }
 
+bool invshowadd::linesLockedByChallans() {
+  Session& session = shell_.session;
+  if (ctx_.kind != DocumentKind::SLI || !shell_.company.LOCKBPROD) return false;
+  engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
+  std::string challans;
+  for (std::uint32_t r : pinv::findRows(h, "unq", invunq_)) {
+    h.go(r);
+    challans = h.trimmed("psno");
+  }
+  engine::Table* ch = pinv::optionalTable(session, "topenh");
+  if (challans.empty() || !ch || pinv::findRows(*ch, "bunq", invunq_).empty()) return false;
+  session.ui().message("This Inovoice Generated from Challan No." + challans +
+                           ",\n Item Modification is blocked, Please Cancel Bill and Modify Challan and "
+                           "Regenerate Invoice",
+                       "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+  return true;
+}
+
 void invshowadd::lineAdd() {
   if (addmode_ || !cmdadd->isEnabled()) return;
   openLineScreen(true);
@@ -1055,7 +1132,9 @@ void invshowadd::lineDel() {
   Session& session = shell_.session;
   if (addmode_ || lineKeys_.empty()) return;
   if (!data::getrights(session, shell_.company.usercd, menuid_, "1")) return;
+  if (linesLockedByChallans()) return;
   if (!session.ui().question("Are Sure to Delete Entry", "ORV:Report", false)) return;
+  refusalShown_.clear();
   if (invunq_.empty() || eunq.empty()) return;
   if (layout_.lines == LineList::AmountWise) {
     // Amount lines carry no stock and no detail rows.
@@ -1070,7 +1149,7 @@ void invshowadd::lineDel() {
     // The line pipeline's delete reverses every stock effect before the
     // rows it reads go, on every kind, and refuses billed challan lines.
     programs::lines::LineHandOffs handOffs;
-    if (!programs::lines::deleteLine(session, ctx_, eunq, programs::lines::generalLineRules(), handOffs)) return;
+    if (!programs::lines::deleteLine(session, ctx_, eunq, programs::lines::lineRulesFor(ctx_), handOffs)) return;
   }
   eunq.clear();
   refreshLines();
@@ -1151,6 +1230,21 @@ void invshowadd::endOfEntry() {
 }
 
 bool invshowadd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    // Judged once the focus has settled: moving into the list's own
+    // pop-up is not leaving it.
+    for (controls::dropdownlst* d : {tptdisp, hypdisp, invExchdisp, invRTOdisp, invINSdisp})
+      if (watched == d->Text1) {
+        QTimer::singleShot(0, this, [this, d] {
+          QWidget* f = QApplication::focusWidget();
+          const bool inside = f && (f == d || d->isAncestorOf(f) ||
+                                    (d->List1 && (f == d->List1 || d->List1->isAncestorOf(f))));
+          if (!inside && !closing_) pageTwoListLeft();
+        });
+        break;
+      }
+    return QDialog::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);

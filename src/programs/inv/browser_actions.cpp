@@ -15,6 +15,7 @@
 #include "lib/stock_effect.h"
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_rows.h"
+#include "programs/inv/document_totals.h"
 
 namespace orv::programs::inv {
 
@@ -58,6 +59,14 @@ void cantEdit(Session& session) {
 
 // ---- the document list
 
+std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list) {
+  std::vector<std::size_t> out;
+  if (postingKindFor(context).empty()) return out;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (!list[i].posted) out.push_back(i);
+  return out;
+}
+
 std::vector<ListedDocument> documentList(Session& session, const DocumentContext& context) {
   Table& header = requiredTable(session, context.invflh);
   const std::string book(engine::trim(context.bkcode21));
@@ -90,6 +99,7 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
     e.doc.netamt = purchase && header.hasField("billamt") ? header.number("billamt")
                    : header.hasField("netamt")           ? header.number("netamt")
                                                          : 0.0;
+    if (header.hasField("eod")) e.doc.posted = header.logical("eod");
     e.date = e.doc.date;
     if (purchase) e.slno = header.number("slno");
     e.number = e.doc.number;

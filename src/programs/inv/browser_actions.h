@@ -32,6 +32,7 @@ struct ListedDocument {
   std::string bn, psno;     // bill and challan numbers (purchase: the supplier's bill number)
   std::string voucherDate;  // yyyymmdd; purchase books: the supplier's bill date
   double netamt = 0;        // purchase books: the supplier's bill amount
+  bool posted = false;      // the header's `eod`: the last posting went through
 };
 
 // Every header of the context's book for the working branch, ordered by
@@ -39,6 +40,11 @@ struct ListedDocument {
 // challans and job cards, `bn` otherwise (numbers are right-aligned text,
 // so their text order is their number order).
 std::vector<ListedDocument> documentList(Session& session, const DocumentContext& context);
+
+// The documents of `list` that are not posted as they stand (`eod` off:
+// never posted, or their last posting was refused), in list order; none for
+// a kind that does not post.
+std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list);
 
 // The first document dated `date` (yyyymmdd); nullopt when none.
 std::optional<std::size_t> findByDate(const std::vector<ListedDocument>& list, std::string_view date);

@@ -303,6 +303,12 @@ PostingHandOff accountsPosting() {
   };
 }
 
+PostingHandOff quietAccountsPosting() {
+  return [](Session& session, const DocumentContext& context, std::string_view postingKind, std::string_view unq) {
+    (void)posting::farepl(session, context, unq, postingKind, posting::RefusalDisplay::Collect);
+  };
+}
+
 Document loadDocument(Session& session, const DocumentContext& ctx, std::string_view unq) {
   Document d;
   engine::Table& h = openTable(session, ctx.invflh);

@@ -38,6 +38,10 @@ using PostingHandOff =
 // ledger, bill and cash-book rows, and shows its own refusal message when
 // an account it needs is missing.
 PostingHandOff accountsPosting();
+// The same posting without its refusal message: the header is marked
+// unposted, and the screen that runs the totals next shows the refusal
+// (once for a save that runs them several times).
+PostingHandOff quietAccountsPosting();
 
 // The document `unq` of the context's family as stored, with its footer
 // taken from the header's fields (what the footer shows when a stored

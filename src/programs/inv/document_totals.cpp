@@ -233,6 +233,12 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
       l.taxon = r2(v + l.cstamt);
       l.lstamt = r2(l.taxon * l.plst / 100);
     }
+    // A tax-paid or tax-free category's price already holds its tax: its
+    // lines owe none on top, whatever rate the category or line carries, so
+    // the net, the lines and the category summary (which carries no tax for
+    // these categories) agree and the bill posts balanced.
+    const char cls = categoryClass(l.f_mstcat);
+    if (cls == 'P' || cls == 'F') l.lstamt = l.sgstamt = l.cgstamt = l.igstamt = l.scstamt = 0;
   }
 
   double tax = 0, cst = 0;

@@ -37,8 +37,12 @@ struct [[nodiscard]] PostingResult {
 // are read again from the tables. Documents of the GST era (the context's
 // GST predicate on the document date) get the GST rows. A refusal shows its
 // message (title "ORV:Error") and changes nothing.
+// A refusal also marks the header unposted (`eod` off) and keeps the rows
+// of the last posting; `Collect` leaves the showing to the caller (the
+// entry screen shows a refusal once, not at every run of its totals).
+enum class RefusalDisplay { Show, Collect };
 PostingResult farepl(Session& session, const inv::DocumentContext& context, std::string_view unq,
-                     std::string_view bk1);
+                     std::string_view bk1, RefusalDisplay display = RefusalDisplay::Show);
 
 // Removes every row that postings of the document `unq` of
 // `context.invflh` wrote: its ledger rows (by key and by `pstunq`), its bill
@@ -46,6 +50,12 @@ PostingResult farepl(Session& session, const inv::DocumentContext& context, std:
 // For the document browser's delete. False (nothing removed) when the header
 // has no row with that key; call it before the header row is deleted.
 bool unpostDocument(Session& session, const inv::DocumentContext& context, std::string_view unq);
+
+// The key under which `farepl` posts a document of the context's family
+// (ledger `unq`, bill `unq`, cash-book `pstunq`): a challan's own form
+// ("SCH" + `unq`), else book code + `unq`. Blank for job cards, which are
+// never posted. The document delete removes the rows of this key only.
+std::string postingKey(const inv::DocumentContext& context, std::string_view bookCode, std::string_view unq);
 
 // The same in the form of the document totals' hand-off (posting kind
 // before key): posts and shows a refusal, hands nothing back.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,97 @@ TEST_F(Entry, AmountLineIsDeletedWithF4AfterTheQuestion) {
   EXPECT_EQ(screen.lineCount(), 0);
   EXPECT_EQ(count("twsll", "unq", screen.invunq()), 0u);
   EXPECT_FALSE(screen.cmddel->isEnabled());
+}
+
+TEST_F(Entry, AnInvoiceMadeFromChallansUnderLockbprodRefusesLineAddEditAndDelete) {
+  company.LOCKBPROD = true;
+  add("twslh", {{"unq", "000008"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        60"}, {"psno", "3"}, {"f_mas", "R10001"}});
+  add("twsll", {{"unq", "000008"}, {"eunq", "000000081"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", 1}, {"rate", 100}, {"amt", 100}});
+  add("topenh", {{"unq", "000003"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240531"},
+                 {"psno", "         3"}, {"f_mas", "R10001"}, {"bunq", "000008"}});
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000008"));
+  ASSERT_EQ(screen.lineCount(), 1);
+  for (int k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+    SCOPED_TRACE(k);
+    ui.calls.clear();
+    ui.questionAnswers = {true};
+    key(screen.ilns->list1, k);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].starts_with("This Inovoice Generated from Challan No.3,")) << messages()[0];
+    EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Question).empty()) << "refused before the delete question";
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(count("twsll", "unq", "000008"), 1u);
+  }
+  // Without the setting the line is deleted.
+  company.LOCKBPROD = false;
+  ui.questionAnswers = {true};
+  key(screen.ilns->list1, Qt::Key_F4);
+  EXPECT_EQ(count("twsll", "unq", "000008"), 0u);
+}
+
+// A vehicle sale opened for edit keeps its financier, exchange, RTO and
+// insurance codes through the opening totals and posts with them, whether
+// the layout shows the vehicle finance box (book type 4) or not.
+TEST_F(Entry, VehicleInvoiceEditedKeepsItsFourCodesAndPosts) {
+  struct Case {
+    const char* what;
+    int busstype;
+    int bktype;
+    bool boxShown;
+  } cases[] = {
+      {"vehicle book, business type 1", 1, 4, true},
+      {"vehicle book, business type 4", 4, 4, true},
+      {"general book, business type 1", 1, 2, false},
+  };
+  add("mas", {{"code", "F10001"}, {"name", "CITY FINANCE"}});
+  add("mas", {{"code", "X10001"}, {"name", "OLD VEHICLES"}});
+  add("mas", {{"code", "T20001"}, {"name", "RTO CHARGES"}});
+  add("mas", {{"code", "I10001"}, {"name", "INSURANCE CO"}});
+  add("hyp", {{"code", "000001"}, {"name", "CITY FINANCE LTD"}, {"f_mas", "F10001"}});
+  add("stc", {{"code", "V12"}, {"name", "VEHICLES 12%"}, {"strate", 12}, {"f_mass", "S00012"},
+              {"f_massgst", "G00001"}, {"f_mascgst", "G00002"}, {"f_masigst", "G00003"}});
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    company.BUSSTYPE = k.busstype;
+    const std::string book = "S7" + std::to_string(++n);
+    const std::string unq = "00001" + std::to_string(n);
+    add("bk", {{"code", book}, {"name", "VEHICLES"}, {"bktype", k.bktype}});
+    add("twslh", {{"unq", unq}, {"f_mbook", book}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                  {"bn", "         5"}, {"f_mas", "R10001"}, {"cscr", 1}, {"f_mhyp", "000001"}, {"hypamt", 50000},
+                  {"f_masexc", "X10001"}, {"exchange", 20000}, {"f_masrto", "T20001"}, {"rtoamt", 1500},
+                  {"f_masins", "I10001"}, {"insuramt", 3000}});
+    add("twsll", {{"unq", unq}, {"eunq", "00000010" + std::to_string(n)}, {"f_mbook", book}, {"f_mprd", "000001"},
+                  {"f_mstcat", "V12"}, {"qty", 1}, {"rate", 100000}, {"amt", 100000}});
+    ui.calls.clear();
+    {
+      invshowadd screen(shell, context(pinv::DocumentKind::SLI, book.c_str(), "salinv"), editing(unq));
+      EXPECT_EQ(screen.hpDtl->isHidden(), !k.boxShown);
+      if (k.boxShown) {
+        EXPECT_EQ(screen.hypdisp->seleval(), "000001");
+        EXPECT_EQ(screen.invExchdisp->seleval(), "X10001");
+        EXPECT_EQ(screen.invRTOdisp->seleval(), "T20001");
+        EXPECT_EQ(screen.invINSdisp->seleval(), "I10001");
+      }
+      screen.cmdcalc(true);
+    }
+    EXPECT_EQ(field("twslh", unq, "f_mhyp"), "000001");
+    EXPECT_EQ(field("twslh", unq, "f_masexc"), "X10001");
+    EXPECT_EQ(field("twslh", unq, "f_masrto"), "T20001");
+    EXPECT_EQ(field("twslh", unq, "f_masins"), "I10001");
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+    const std::string key = programs::posting::documentKey(book, unq);
+    std::map<std::string, double> byAccount;
+    engine::Table& lgr = *session.workspace().byAlias("lgr");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip())
+      if (lgr.text("unq") == key) byAccount[lgr.trimmed("f_mas")] += lgr.number("amt");
+    EXPECT_DOUBLE_EQ(byAccount["F10001"], -50000) << "the financier's row";
+    EXPECT_DOUBLE_EQ(byAccount["X10001"], -20000) << "the exchange row";
+    EXPECT_DOUBLE_EQ(byAccount["T20001"], 1500) << "the registration row";
+    EXPECT_DOUBLE_EQ(byAccount["I10001"], 3000) << "the insurance row";
+  }
 }
 
 }  // namespace
