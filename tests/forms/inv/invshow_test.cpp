@@ -391,6 +391,21 @@ TEST_F(Browser, VehicleInvoicesShowTheChallansPoAndOnlyTheirOwnExchange) {
   EXPECT_EQ(screen.lblbillno->text().toStdString(), "PO NO");
 }
 
+TEST_F(Browser, UnpostedListsTheDocumentsWhosePostingIsNotThroughAndShowsTheFirst) {
+  invoice("000001", "         1", "20240610", {{"eod", true}});
+  invoice("000002", "         2", "20240611");
+  invoice("000003", "         3", "20240612", {{"eod", true}});
+  invoice("000004", "         4", "20240613");
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  ASSERT_FALSE(screen.cmdunposted->isHidden());
+  screen.cmdunposted->click();
+  EXPECT_EQ(messages("Not Posted to Accounts: 2, 4"), 1);
+  EXPECT_EQ(screen.invunq(), "000002");
+  // Challans do not post: no button.
+  invshow challans(shell, context(pinv::DocumentKind::SIP, "S45", "challan"));
+  EXPECT_TRUE(challans.cmdunposted->isHidden());
+}
+
 TEST_F(Browser, EscapeAndExitCloseTheBrowser) {
   invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
   screen.show();

@@ -272,6 +272,26 @@ TEST_F(Entry, AnInvoiceMadeFromChallansUnderLockbprodRefusesLineAddEditAndDelete
   EXPECT_EQ(count("twsll", "unq", "000008"), 0u);
 }
 
+TEST_F(Entry, ARefusedPostingIsToldOncePerSaveAndLeavesTheHeaderUnposted) {
+  // The category has no sales account: every posting of the invoice is refused.
+  add("twslh", {{"unq", "000009"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        61"}, {"f_mas", "R10001"}, {"f_magt", "000001"}, {"eod", true}});
+  add("twsll", {{"unq", "000009"}, {"eunq", "000000091"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", 1}, {"rate", 100}, {"amt", 100}});
+  const std::string refusal = "SGST A/c of Tax Category T12 Not Found, Document Not Posted";
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000009"));
+  EXPECT_EQ(messages(), std::vector<std::string>{refusal}) << "the opening run tells it";
+  EXPECT_EQ(field("twslh", "000009", "eod"), "F");
+  // Every box left runs the totals again: nothing more is told.
+  screen.cmdcalc(true);
+  screen.cmdcalc(true);
+  EXPECT_EQ(messages().size(), 1u);
+  // The save tells it once more.
+  ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(messages(), (std::vector<std::string>{refusal, refusal}));
+  EXPECT_EQ(field("twslh", "000009", "eod"), "F");
+}
+
 // A vehicle sale opened for edit keeps its financier, exchange, RTO and
 // insurance codes through the opening totals and posts with them, whether
 // the layout shows the vehicle finance box (book type 4) or not.
