@@ -199,7 +199,7 @@ std::optional<Refusal> headerChecks(Session& session, const DocumentContext& c, 
   if (layout.agent && layout.agentEnabled && trimmed(e.agent).empty())
     return Refusal{SaveOutcome::NoAgent, "agent", "Error in agent/sales man name please check"};
   if (trimmed(e.date).empty()) return Refusal{SaveOutcome::NoDate, "date", "Blank Date Not Allowed"};
-  (void)g;
+  if (c.book.gstbook == 1 && !g.GSTAPPLY) return Refusal{SaveOutcome::GstOff, "date", kGstOffRefusal};
   return std::nullopt;
 }
 

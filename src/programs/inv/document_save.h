@@ -53,12 +53,19 @@ enum class SaveOutcome {
   NoDrAccount,     // "Error in Debit A/c, please check"
   NoAgent,         // "Error in agent/sales man name please check"
   NoDate,          // "Blank Date Not Allowed"
+  GstOff,          // a GST book while the company's GST Apply is off (kGstOffRefusal)
   BackDate,        // "Bill No not acceptable in back date entry"
   Duplicate,       // "Duplicate Bill No." / "Duplicate Challan No."
   BillNotConfirmed,// the purchase bill's "already exists" question not answered Yes
   NotFound,        // an edited header no longer stored
   Cancelled,       // the user stopped a lock wait
 };
+
+// A book marked as a GST book needs the company's GST switch: without it
+// the document would be posted by the rules before GST, to tax accounts
+// the GST categories do not fill.
+inline constexpr const char* kGstOffRefusal =
+    "GST is off for this company (Setup: GST Apply), a document of a GST book cannot be saved";
 
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Saved;
