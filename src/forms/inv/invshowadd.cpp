@@ -250,6 +250,9 @@ void invshowadd::build() {
   cgst = readOnly(head, "CGST", 85);
   sgst = readOnly(head, "SGST", 85);
   totqty = readOnly(head, "totqty", 70);
+  // The header's gross `amt` and its further discount `discp` (notes), shown only.
+  grossamt = readOnly(head, "grossamt", 85);
+  discp = readOnly(head, "discp", 85);
   lblclbal = label(head, "lblclbal", "");
 
   int row = 0;
@@ -377,6 +380,10 @@ void invshowadd::build() {
   gstCol->addWidget(igst, 2, 1);
   gstCol->addWidget(label(page1, "lbltotqty", "Total Pcs"), 3, 0);
   gstCol->addWidget(totqty, 3, 1);
+  gstCol->addWidget(label(page1, "lblgrossamt", "Gross"), 0, 2);
+  gstCol->addWidget(grossamt, 0, 3);
+  gstCol->addWidget(label(page1, "lbldiscp", "Disc."), 1, 2);
+  gstCol->addWidget(discp, 1, 3);
   p1->addLayout(gstCol);
   p1->addWidget(taxdtl, 1);
 
@@ -638,15 +645,13 @@ void invshowadd::loadValues() {
   if (stored) {
     // The party's particulars from the account master ...
     partyChosen(true);
-    // ... except a cash bill's, typed at entry and kept on the header.
-    setText(pname, field("name"));
-    setText(padd, field("add"));
-    setText(city, field("city"));
-    setText(tin, field("tin"));
-    setText(ph, field("phone"));
-    setText(dlno, field("dlno"));
-    setText(fname, field("fname"));
-    setText(padd2, field("add1"));
+    // ... except what was typed at entry and kept on the header (a cash
+    // bill's particulars); a blank copy shows the account's.
+    const std::pair<QLineEdit*, const char*> copies[] = {{pname, "name"}, {padd, "add"},   {city, "city"},
+                                                         {tin, "tin"},    {ph, "phone"},   {dlno, "dlno"},
+                                                         {fname, "fname"}, {padd2, "add1"}};
+    for (const auto& [box, f] : copies)
+      if (!field(f).empty()) setText(box, field(f));
     agtdisp->setSeleval(field("f_magt"));
     invmas2->setSeleval(ctx_.kind == DocumentKind::PUR ? field("drcode") : party);
   } else {
@@ -671,6 +676,7 @@ void invshowadd::loadValues() {
     setNumber(billamt, number("billamt"));
   }
   setNumber(pono, number("pono"), 0);
+  setNumber(discp, stored && h.hasField("discp") ? h.number("discp") : 0.0);
   setDate(podate, field("podate"));
   showFooter(doc.footer);
   tptdisp->setSeleval(doc.footer.f_mtpt);
@@ -781,7 +787,7 @@ pinv::HeaderEntry invshowadd::headerEntry() const {
   e.pono = static_cast<long>(numberOf(pono));
   e.podate = dateOf(podate);
   const auto& boxes = pinv::isSalesSide(ctx_.kind) ? salesBoxes : purchaseBoxes;
-  e.gross = 0;
+  e.gross = numberOf(grossamt);
   if (auto it = boxes.find("netamt"); it != boxes.end()) e.net = numberOf(it->second);
   e.sgst = numberOf(sgst);
   e.cgst = numberOf(cgst);
@@ -929,6 +935,7 @@ void invshowadd::showFigures(const pinv::DocumentFigures& x) {
     if (auto it = boxes.find(f); it != boxes.end()) setNumber(it->second, v);
   setNumber(bndiff, x.bndiff);
   setNumber(totqty, x.totqty, 0);
+  setNumber(grossamt, x.amt);
   setNumber(sgst, x.sgstTotal);
   setNumber(cgst, x.cgstTotal);
   setNumber(igst, x.igstTotal);

@@ -72,7 +72,7 @@ class invshowadd : public QDialog {
   // ---- controls
   controls::lbl *lblhead, *lblbook, *lblinv, *lblclbal;
   controls::txt *bn, *psno, *date, *pname, *padd, *padd2, *fname, *city, *crdays, *duedate, *tin, *ph, *dlno,
-      *pbn, *bdate, *billamt, *pono, *podate, *igst, *cgst, *sgst, *totqty;
+      *pbn, *bdate, *billamt, *pono, *podate, *igst, *cgst, *sgst, *totqty, *grossamt, *discp;
   controls::dropdownlst *pnmlst, *agtdisp, *invmas2, *tptdisp;
   // The vehicle finance box's lists: financier, exchange, RTO and insurance accounts.
   controls::dropdownlst *hypdisp, *invExchdisp, *invRTOdisp, *invINSdisp;

@@ -292,6 +292,34 @@ TEST_F(Entry, ARefusedPostingIsToldOncePerSaveAndLeavesTheHeaderUnposted) {
   EXPECT_EQ(field("twslh", "000009", "eod"), "F");
 }
 
+TEST_F(Entry, AStoredCreditInvoiceShowsItsPartysParticularsAndItsGross) {
+  // The header keeps no copy of a credit party's particulars.
+  add("twslh", {{"unq", "000010"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        62"}, {"f_mas", "R10001"}, {"f_magt", "000001"}, {"discp", 4}});
+  add("twsll", {{"unq", "000010"}, {"eunq", "000000101"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", 2}, {"rate", 100}, {"amt", 200}});
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000010"));
+  EXPECT_EQ(screen.pname->text().toStdString(), "RAM TRADERS");
+  EXPECT_EQ(screen.padd->text().toStdString(), "MAIN ROAD");
+  EXPECT_EQ(screen.city->text().toStdString(), "AGRA");
+  EXPECT_EQ(screen.grossamt->text().toStdString(), "200.00");
+  EXPECT_EQ(screen.discp->text().toStdString(), "4.00");
+  ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+  engine::Table& log = *session.workspace().byAlias("trnlog");
+  std::string last;
+  for (log.goTop(); !log.eof(); log.skip())
+    if (log.trimmed("unq") == "000010") last = log.trimmed("dtl");
+  EXPECT_NE(last.find(", Gross=200.00,"), std::string::npos) << last;
+  // A cash bill's typed particulars are the header's.
+  add("twslh", {{"unq", "000011"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        63"}, {"f_mas", "C00001"}, {"cscr", 2}, {"name", "GOPAL"}, {"add", "LANE 4"},
+                {"city", "MATHURA"}});
+  invshowadd cash(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000011"));
+  EXPECT_EQ(cash.pname->text().toStdString(), "GOPAL");
+  EXPECT_EQ(cash.padd->text().toStdString(), "LANE 4");
+  EXPECT_EQ(cash.city->text().toStdString(), "MATHURA");
+}
+
 // A vehicle sale opened for edit keeps its financier, exchange, RTO and
 // insurance codes through the opening totals and posts with them, whether
 // the layout shows the vehicle finance box (book type 4) or not.
