@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,20 @@ TEST_F(Browser, VehicleInvoicesShowTheChallansPoAndOnlyTheirOwnExchange) {
   EXPECT_EQ(text(screen.txtbillno), "77");
   EXPECT_EQ(text(screen.txtbdate), "30/05/2024");
   EXPECT_EQ(screen.lblbillno->text().toStdString(), "PO NO");
+}
+
+TEST_F(Browser, SaleCertificateOfAVehicleInvoiceIsWrittenAndOpened) {
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S04"}, {"f_mbrnch", "000000"}, {"date", "20240610"},
+                {"f_mas", "R10001"}, {"bn", "         1"}});
+  add("twsll", {{"unq", "000001"}, {"eunq", "000000011"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1}});
+  registerDocumentScreens(session);
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S04", "salinv"));
+  ASSERT_FALSE(screen.cmdsalecerti->isHidden());
+  screen.cmdsalecerti->click();
+  EXPECT_EQ(messages(kNotAvailable), 0);
+  const auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+  ASSERT_EQ(opened.size(), 1u) << "the certificate's workbook is opened";
+  EXPECT_TRUE(std::filesystem::exists(opened[0].text)) << opened[0].text;
 }
 
 TEST_F(Browser, UnpostedListsTheDocumentsWhosePostingIsNotThroughAndShowsTheFirst) {
