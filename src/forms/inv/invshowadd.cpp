@@ -254,6 +254,7 @@ void invshowadd::build() {
   grossamt = readOnly(head, "grossamt", 85);
   discp = readOnly(head, "discp", 85);
   lblclbal = label(head, "lblclbal", "");
+  cashBookBal = label(head, "cashBookBal", "");
 
   int row = 0;
   auto put = [&](QWidget* w, int r, int c, int span = 1) { g->addWidget(w, r, c, 1, span); };
@@ -285,7 +286,8 @@ void invshowadd::build() {
   put(label(head, "lblpbn", "Invoice No."), row, 0); put(pbn, row, 1);
   put(label(head, "lblbdate", "Bill Date"), row, 2); put(bdate, row, 3);
   put(label(head, "lblbillamt", "Bill Amount"), row, 4); put(billamt, row, 5);
-  put(label(head, "lblclbaltitle", "Cl. Bal."), row, 6); put(lblclbal, row, 7, 3);
+  put(label(head, "lblclbaltitle", "Cl. Bal."), row, 6); put(lblclbal, row, 7);
+  put(label(head, "lblcashbal", "Cash Bal."), row, 8); put(cashBookBal, row, 9);
   g->setColumnStretch(1, 1);
   g->setColumnStretch(5, 1);
 
@@ -623,6 +625,7 @@ void invshowadd::refreshEntry() {
     if (addmode_ && !chosenParty_.empty())
       setDate(duedate, addDays(dateOf(date), static_cast<int>(numberOf(crdays))));
   }
+  cmdCashBookBalCalc();
   const std::string code = trimmed(shell_.company.instsrno1);
   if (code == "KQ1124" || code == "KQ1110")
     bn->setFocus();
@@ -746,6 +749,13 @@ void invshowadd::partyChosen(bool force) {
       pinv::partyBalance(session, code, session.globals().branchcode, dateOf(date));
   lblclbal->setText(QString::fromStdString(orv::fixedWidth(std::abs(balance), 12, 2) +
                                            (balance > 0 ? " CR" : balance < 0 ? " DR" : "")));
+}
+
+void invshowadd::cmdCashBookBalCalc() {
+  std::string asOn = dateOf(date);
+  if (asOn.empty()) asOn = QDate::currentDate().toString("yyyyMMdd").toStdString();
+  const double balance = pinv::cashBookBalance(shell_.session, shell_.session.globals().branchcode, asOn);
+  cashBookBal->setText(QString::fromStdString(pinv::cashBookBalanceText(balance)));
 }
 
 void invshowadd::modeChosen() {
@@ -997,6 +1007,13 @@ void invshowadd::refreshLines() {
   const bool amountWise = layout_.lines == LineList::AmountWise;
   const bool gstAmounts = ctx_.revbook || ctx_.book.retbus;
   const auto a = [](double v) { return orv::fixedWidth(v, 12, 2); };
+  // Quantities with the company's decimals; a setting outside 0 to 5 is
+  // taken as 5, and becomes 5.
+  int qtyDecimals = static_cast<int>(shell_.company.QTYDECIMAL);
+  if (qtyDecimals < 0 || qtyDecimals > 5) {
+    qtyDecimals = 5;
+    shell_.company.QTYDECIMAL = 5;
+  }
   struct Row {
     std::string sort, key;
     std::vector<std::string> cells;
@@ -1023,7 +1040,7 @@ void invshowadd::refreshLines() {
       if (!prdName) continue;  // a line whose product is missing is not listed
       const std::string makeName = nameOf(cmp, make).value_or("");
       listed.push_back({makeName + "|" + *prdName + "|" + key, key,
-                        {makeName, *prdName, pack, unit, orv::fixedWidth(std::abs(qty), 12, 3),
+                        {makeName, *prdName, pack, unit, orv::fixedWidth(std::abs(qty), 12, qtyDecimals),
                          orv::fixedWidth(rate, 14, 5), a(amt), a(tdisc), a(sch), cat.value_or("")}});
     }
   }

@@ -68,9 +68,11 @@ class invshowadd : public QDialog {
   // A list of page 2 (transporter, financier, vehicle accounts) was left:
   // a changed choice is stored at once through the totals.
   void pageTwoListLeft();
+  // "Cash Bal.": the cash books' balance of the branch up to the document date.
+  void cmdCashBookBalCalc();
 
   // ---- controls
-  controls::lbl *lblhead, *lblbook, *lblinv, *lblclbal;
+  controls::lbl *lblhead, *lblbook, *lblinv, *lblclbal, *cashBookBal;
   controls::txt *bn, *psno, *date, *pname, *padd, *padd2, *fname, *city, *crdays, *duedate, *tin, *ph, *dlno,
       *pbn, *bdate, *billamt, *pono, *podate, *igst, *cgst, *sgst, *totqty, *grossamt, *discp;
   controls::dropdownlst *pnmlst, *agtdisp, *invmas2, *tptdisp;

@@ -265,6 +265,24 @@ double partyBalance(Session& session, std::string_view party, std::string_view b
   return engine::roundHalfAway(sum, 2);
 }
 
+double cashBookBalance(Session& session, std::string_view branch, std::string_view date) {
+  const std::string b = trimmed(branch), d = trimmed(date);
+  long long sum = 0;  // in paise: the amounts are stored with two decimals
+  if (Table* cash = optionalTable(session, "tcbl")) {
+    const std::string order = cash->order();
+    cash->setOrder("");
+    for (cash->goTop(); !cash->eof(); cash->skip())
+      if (cash->trimmed("f_mbook").starts_with('C') && cash->trimmed("f_mbrnch") == b && cash->trimmed("date") <= d)
+        sum += std::llround(cash->number("amt") * 100);
+    cash->setOrder(order);
+  }
+  return static_cast<double>(sum) / 100;
+}
+
+std::string cashBookBalanceText(double balance) {
+  return orv::fixedWidth(std::abs(balance), 15, 2) + (balance > 0 ? " DR" : balance < 0 ? " CR" : "");
+}
+
 SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout& layout, std::string_view unqIn,
                    const HeaderEntry& e, const SaveOptions& o) {
   data::CompanyGlobals& g = data::companyGlobals(session);

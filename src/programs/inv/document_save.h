@@ -87,6 +87,13 @@ struct SaveOptions {
 // balance for the branch; debit negative.
 double partyBalance(Session& session, std::string_view party, std::string_view branch, std::string_view date);
 
+// "Cash Bal." of the entry header: the amounts of the cash books' lines
+// (book code beginning with C) of `branch` dated on or before `date`.
+double cashBookBalance(Session& session, std::string_view branch, std::string_view date);
+// The text it shows: the absolute value in 15 places with 2 decimals, then
+// " DR" for a positive sum, " CR" for a negative one, nothing for zero.
+std::string cashBookBalanceText(double balance);
+
 // Saves the header of the screen. `unq` blank: a new document. Shows the
 // refusal (and the rights message) itself; a refused save writes nothing.
 // `layout` says whether the agent and debit account are asked for.

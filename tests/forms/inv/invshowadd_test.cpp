@@ -320,6 +320,35 @@ TEST_F(Entry, AStoredCreditInvoiceShowsItsPartysParticularsAndItsGross) {
   EXPECT_EQ(cash.city->text().toStdString(), "MATHURA");
 }
 
+TEST_F(Entry, TheHeaderShowsTheCashBalanceAndTheLinesTheCompanysQuantityDecimals) {
+  add("twslh", {{"unq", "000012"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        64"}, {"f_mas", "R10001"}, {"f_magt", "000001"}});
+  add("twsll", {{"unq", "000012"}, {"eunq", "000000121"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", -2.5}, {"rate", 100}, {"amt", 250}});
+  add("tcbl", {{"unq", "000001"}, {"f_mbook", "C01"}, {"f_mbrnch", "000000"}, {"date", "20240515"}, {"amt", 500}});
+  add("tcbl", {{"unq", "000002"}, {"f_mbook", "C01"}, {"f_mbrnch", "000000"}, {"date", "20240601"}, {"amt", -199.5}});
+  add("tcbl", {{"unq", "000003"}, {"f_mbook", "C01"}, {"f_mbrnch", "000000"}, {"date", "20240602"}, {"amt", 1000}});
+  add("tcbl", {{"unq", "000004"}, {"f_mbook", "B01"}, {"f_mbrnch", "000000"}, {"date", "20240515"}, {"amt", 700}});
+  add("tcbl", {{"unq", "000005"}, {"f_mbook", "C02"}, {"f_mbrnch", "000001"}, {"date", "20240515"}, {"amt", 50}});
+  struct Case {
+    int setting;
+    const char* qty;
+    int after;
+  } cases[] = {{2, "2.50", 2}, {0, "3", 0}, {7, "2.50000", 5}, {-1, "2.50000", 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.setting);
+    company.QTYDECIMAL = k.setting;
+    invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000012"));
+    EXPECT_EQ(screen.cashBookBal->text().trimmed().toStdString(), "300.50 DR")
+        << "cash books of the branch up to the document date";
+    ASSERT_EQ(screen.lineCount(), 1);
+    EXPECT_EQ(std::string(engine::trim(screen.ilns->list1->cellText(0, 4))), k.qty) << "absolute quantity";
+    EXPECT_EQ(company.QTYDECIMAL, k.after);
+  }
+  EXPECT_EQ(pinv::cashBookBalanceText(-12.5), "          12.50 CR");
+  EXPECT_EQ(pinv::cashBookBalanceText(0), "           0.00");
+}
+
 // A vehicle sale opened for edit keeps its financier, exchange, RTO and
 // insurance codes through the opening totals and posts with them, whether
 // the layout shows the vehicle finance box (book type 4) or not.
