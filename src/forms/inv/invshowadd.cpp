@@ -16,6 +16,7 @@
 #include "data/gst.h"
 #include "data/rights.h"
 #include "engine/query.h"
+#include "engine/table_place.h"
 #include "engine/text.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
@@ -211,7 +212,37 @@ void invshowadd::build() {
   masterList(*pnmlst, "invmasdisp", 3, "280,280,150", "acc", 300);
 
   agtdisp = new controls::dropdownlst(head, "agtdisp");
-  agtdisp->source = byName("agt");
+  // With AGTMASFLTR 1 a sales document of a party that is not a cash
+  // account offers the agents attached to the party (KQ1110: only its
+  // default agent); otherwise every agent.
+  agtdisp->source = [this](Session& s) {
+    engine::Table* t = s.workspace().byAlias("agt");
+    if (t == nullptr) throw engine::UsageError("table agt is not open");
+    const data::CompanyGlobals& g = shell_.company;
+    const bool salesKind =
+        ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
+    std::string party, defaultAgent;
+    bool cashAccount = false;
+    if (engine::Table* mas = s.workspace().byAlias("mas"); mas && !chosenParty_.empty()) {
+      engine::TablePlace keep(*mas);  // the party list's reader stands on its row
+      if (const auto r = pinv::findRows(*mas, "code", chosenParty_); !r.empty()) {
+        mas->go(r.front());
+        party = chosenParty_;
+        defaultAgent = mas->trimmed("f_magt");
+        const int atype = static_cast<int>(mas->number("atype"));
+        cashAccount = atype == 11 || atype == 12;
+      }
+    }
+    const bool filtered = g.AGTMASFLTR == 1 && salesKind && !party.empty() && !cashAccount;
+    const bool onlyDefault = trimmed(g.instsrno1) == "KQ1110";
+    return engine::query::orderBy(
+        *t, [](const engine::Record& r) { return r.text("name"); }, false,
+        [=](const engine::Record& r) {
+          if (!filtered) return true;
+          return onlyDefault ? r.trimmed("code") == defaultAgent : r.trimmed("f_mas") == party;
+        },
+        {"name", "code"});
+  };
   masterList(*agtdisp, "invagtdisp", 1, "300", "agt", 200);
 
   invmas2 = new controls::dropdownlst(head, "invmas2");
@@ -732,7 +763,14 @@ void invshowadd::partyChosen(bool force) {
   setText(padd2, mas->trimmed("add2"));
   const int days = static_cast<int>(mas->number("crday"));
   setDate(duedate, addDays(dateOf(date), days));
-  if (!(g.BUSSTYPE == 4 && !addmode_)) agtdisp->setSeleval(mas->trimmed("f_magt"));
+  if (g.AGTMASFLTR == 1) {
+    // The list is made again for this party, on its default agent.
+    const std::string defaultAgent = mas->trimmed("f_magt");
+    agtdisp->setSourcetype(3);
+    agtdisp->setSeleval(defaultAgent);
+  } else if (!(g.BUSSTYPE == 4 && !addmode_) || trimmed(g.instsrno1) == "KQ1110") {
+    agtdisp->setSeleval(mas->trimmed("f_magt"));
+  }
   tptdisp->setSeleval(mas->trimmed("f_mtpt"));
   hypdisp->setSeleval(mas->trimmed("f_mhyp"));
   const int atype = static_cast<int>(mas->number("atype"));

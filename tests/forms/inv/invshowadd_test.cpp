@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -347,6 +348,41 @@ TEST_F(Entry, TheHeaderShowsTheCashBalanceAndTheLinesTheCompanysQuantityDecimals
   }
   EXPECT_EQ(pinv::cashBookBalanceText(-12.5), "          12.50 CR");
   EXPECT_EQ(pinv::cashBookBalanceText(0), "           0.00");
+}
+
+TEST_F(Entry, TheAgentListOffersThePartysAgentsUnderAgtmasfltr) {
+  add("agt", {{"code", "000003"}, {"name", "ROHAN"}, {"f_mas", "R10001"}});
+  engine::Table& agents = *session.workspace().byAlias("agt");
+  for (agents.goTop(); !agents.eof(); agents.skip())
+    if (agents.trimmed("code") == "000001") agents.replace("f_mas", engine::Value(std::string("R10001")));
+  agents.flush();
+  struct Case {
+    const char* what;
+    double filter;
+    const char* installation;
+    const char* party;
+    std::vector<std::string> offered;
+  } cases[] = {
+      {"no filter: every agent", 0, "", "R10001", {"000001", "000002", "000003"}},
+      {"the party's agents", 1, "", "R10001", {"000001", "000003"}},
+      {"KQ1110: the party's default agent", 1, "KQ1110", "R10001", {"000001"}},
+      {"a cash account: every agent", 1, "", "C00001", {"000001", "000002", "000003"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    company.AGTMASFLTR = k.filter;
+    company.instsrno1 = k.installation;
+    invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), adding());
+    screen.pnmlst->setSeleval(k.party);
+    screen.partyChosen(true);
+    std::vector<std::string> offered;
+    engine::Table* rows = screen.agtdisp->cursor();
+    ASSERT_NE(rows, nullptr);
+    for (rows->goTop(); !rows->eof(); rows->skip()) offered.push_back(rows->trimmed("code"));
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, k.offered);
+    if (std::string(k.party) == "R10001") EXPECT_EQ(screen.agtdisp->seleval(), "000001") << "the default agent";
+  }
 }
 
 // A vehicle sale opened for edit keeps its financier, exchange, RTO and
