@@ -380,16 +380,16 @@ void invshow::build() {
   lbltaxcgst = label(this, "lblcgst", "C.G.S.T.");
   lbltaxigst = label(this, "lbligst", "I.G.S.T.");
   salesfooter = fieldBox(this, "salesfooter",
-                         {{"Labour", "labour"}, {"Less", "less"}, {"Discount", "discount"}, {"Add Amt", "addamt"},
-                          {"Round Off", "roamt"}, {"Tax", "lstamt"}, {"Cess", "SCSTAMT"}, {"Dr. Amt", "dramt1"},
-                          {"Cr. Amt", "cramt1"}, {"Trade Disc.", "tdiscamt"}, {"Scheme", "schamt"},
-                          {"Net Amount", "netamt"}},
+                         // The captions of the entry screen's footer, box for box.
+                         {{"Less", "less"}, {"Discount", "discount"}, {"Labour/Cour.", "addamt"},
+                          {"Freight", "labour"}, {"Add", "cramt1"}, {"Less", "dramt1"}, {"Trade Disc", "tdiscamt"},
+                          {"Sch.Amt", "schamt"}, {"VAT/TAX", "lstamt"}, {"CESS", "SCSTAMT"}, {"R/off", "roamt"},
+                          {"Net Amt", "netamt"}},
                          salesBoxes, 4);
   purchasefooter = fieldBox(this, "purchasefooter",
-                            {{"Discount", "disc"}, {"Excise", "exduty"}, {"C.S.T.", "cstamt"}, {"Tax", "lstamt"},
-                             {"Add Amt", "addamt"}, {"Less", "less"}, {"Freight", "frtamt"}, {"Round Off", "roamt"},
-                             {"Trade Disc.", "tdiscamt"}, {"Scheme", "schamt"}, {"Net Amount", "netamt"},
-                             {"Cess", "SCSTAMT"}},
+                            {{"CD/Less", "disc"}, {"Exise/Add", "exduty"}, {"Add", "addamt"}, {"Less", "less"},
+                             {"Freight", "frtamt"}, {"VAT/CST", "lstamt"}, {"CST", "cstamt"}, {"Discount", "tdiscamt"},
+                             {"Scheme", "schamt"}, {"CESS", "SCSTAMT"}, {"R/off", "roamt"}, {"Net Amt", "netamt"}},
                             purchaseBoxes, 4);
   {
     auto* g = static_cast<QGridLayout*>(purchasefooter->layout());
@@ -710,7 +710,8 @@ void invshow::valfill() {
     set(txtaddr, "");
     set(txtphone, "");
     set(txtgstin, "");
-  } else if (cashParty) {
+  } else if (cashParty && !(text("name").empty() && text("city").empty())) {
+    // The particulars typed for this bill; a bill without them shows the account's.
     set(txtaddr, text("name") + " -" + text("city"));
     set(txtphone, text("phone"));
     const std::string tin = text("tin");
@@ -745,7 +746,12 @@ void invshow::valfill() {
 
   set(txtagent, masterField(session, "agt", text("f_magt"), "name"));
   set(txtthrough, masterField(session, "tpt", text("f_mtpt"), "name"));
-  set(txtlr, text("remark"));
+  // The transport details' four remark lines, those that hold something.
+  std::string remarks;
+  for (const char* f : {"remark", "remarkb", "remarkc", "remarkd"})
+    if (const std::string line = text(f); !line.empty()) remarks += (remarks.empty() ? "" : " / ") + line;
+  set(txtlr, remarks);
+  txtlr->setToolTip(QString::fromStdString(remarks));
   set(txtdate, rec ? c8toc(text("date")) : "");
   const int mode = static_cast<int>(num("cscr"));
   set(txtcscr, mode == 1 ? "Credit" : mode == 2 ? "Cash" : "");

@@ -207,6 +207,20 @@ TEST_F(Browser, DisplayShowsThePartyTheCashNameAndTheChallanMark) {
   EXPECT_EQ(text(challans.txtbn), "15");
 }
 
+TEST_F(Browser, TransportRemarksPartyParticularsAndFooterCaptionsAsTheEntryScreenHasThem) {
+  company.NAMEPSTLGR = true;  // every party's bill may carry typed particulars
+  invoice("000001", "         1", "20240610",
+          {{"remark", "BY ROAD"}, {"remarkb", "FRAGILE"}, {"remarkd", "DELIVER BY 5 PM"}, {"labour", 150}});
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  EXPECT_EQ(text(screen.txtaddr), "MAIN ROAD -AGRA") << "no particulars typed: the account's";
+  EXPECT_EQ(text(screen.txtlr), "BY ROAD / FRAGILE / DELIVER BY 5 PM");
+  EXPECT_EQ(text(screen.salesBoxes["labour"]), "150.00");
+  const auto* caption = screen.findChild<controls::lbl*>("lbllabour");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->text().toStdString(), "Freight");
+  EXPECT_EQ(screen.findChild<controls::lbl*>("lbladdamt")->text().toStdString(), "Labour/Cour.");
+}
+
 TEST_F(Browser, ItemListShowsTheLinesWithTheirHsnAndTotal) {
   invoice("000001", "         1", "20240610");
   add("twsll", {{"unq", "000001"}, {"eunq", "000000001"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", -3},
