@@ -1407,8 +1407,13 @@ void invshow::partySearch() {
   if (!notAvailable(static_cast<bool>(open))) return;
   PartySearchHandover handover;
   handover.unq21 = invunq_;
-  for (const auto& d : list_)
-    handover.vouchers.push_back({orv::Date::fromStored(d.voucherDate).display(), d.bn, d.psno, d.name, d.netamt, d.unq});
+  // The rows of the List of Vouchers: the party's name is the account's,
+  // and a document whose party is not in the account master is not there.
+  for (const auto& d : list_) {
+    const std::string party = masterField(shell_.session, "mas", d.party, "name");
+    if (party.empty()) continue;
+    handover.vouchers.push_back({orv::Date::fromStored(d.voucherDate).display(), d.bn, d.psno, party, d.netamt, d.unq});
+  }
   const std::string found = trimmed(open(shell_, ctx_, handover));
   if (found.size() > 5)
     for (std::size_t i = 0; i < list_.size(); ++i)

@@ -413,10 +413,10 @@ void invshowadd::build() {
   gstCol->addWidget(igst, 2, 1);
   gstCol->addWidget(label(page1, "lbltotqty", "Total Pcs"), 3, 0);
   gstCol->addWidget(totqty, 3, 1);
-  gstCol->addWidget(label(page1, "lblgrossamt", "Gross"), 0, 2);
-  gstCol->addWidget(grossamt, 0, 3);
-  gstCol->addWidget(label(page1, "lbldiscp", "Disc."), 1, 2);
-  gstCol->addWidget(discp, 1, 3);
+  gstCol->addWidget(label(page1, "lblgrossamt", "Gross"), 4, 0);
+  gstCol->addWidget(grossamt, 4, 1);
+  gstCol->addWidget(label(page1, "lbldiscp", "Disc."), 5, 0);
+  gstCol->addWidget(discp, 5, 1);
   p1->addLayout(gstCol);
   p1->addWidget(taxdtl, 1);
 
@@ -485,11 +485,11 @@ void invshowadd::build() {
     hg->setVerticalSpacing(2);
     hypdisp = new controls::dropdownlst(hpDtl, "hypdisp");
     hypdisp->source = byName("hyp");
-    masterList(*hypdisp, "invhypdisp", 1, "250", "hyp", 150);
+    masterList(*hypdisp, "invhypdisp", 1, "250", "hyp", 115);
     auto accountList = [&](const char* name, const char* ialias) {
       auto* d = new controls::dropdownlst(hpDtl, name);
       d->source = accounts([](Session&, const engine::Record&) { return true; });
-      masterList(*d, ialias, 3, "280,280,150", "acc", 150);
+      masterList(*d, ialias, 3, "280,280,150", "acc", 115);
       return d;
     };
     invExchdisp = accountList("invExchdisp", "invexchdisp");
@@ -512,7 +512,7 @@ void invshowadd::build() {
       QWidget* w = c.list;
       std::string name = c.list ? c.list->objectName().toStdString() : std::string(c.field);
       if (c.field != nullptr) {
-        auto* t = text(hpDtl, c.field, c.number ? 85 : 150,
+        auto* t = text(hpDtl, c.field, c.number ? 85 : 115,
                        c.number ? controls::txt::Kind::Number : controls::txt::Kind::Text);
         if (!c.number) t->setMaxLength(std::string(c.field) == "covernote" ? 30 : 50);
         hpBoxes[c.field] = t;
@@ -793,7 +793,7 @@ void invshowadd::cmdCashBookBalCalc() {
   std::string asOn = dateOf(date);
   if (asOn.empty()) asOn = QDate::currentDate().toString("yyyyMMdd").toStdString();
   const double balance = pinv::cashBookBalance(shell_.session, shell_.session.globals().branchcode, asOn);
-  cashBookBal->setText(QString::fromStdString(pinv::cashBookBalanceText(balance)));
+  cashBookBal->setText(QString::fromStdString(pinv::cashBookBalanceText(balance)).trimmed());
 }
 
 void invshowadd::modeChosen() {

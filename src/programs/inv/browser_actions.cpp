@@ -93,6 +93,7 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
     if (header.hasField("bunq")) e.doc.bunq = header.trimmed("bunq");
     if (header.hasField("crcode")) e.doc.crcode = header.trimmed("crcode");
     if (header.hasField("name")) e.doc.name = header.trimmed("name");
+    e.doc.party = header.trimmed("f_mas");
     e.doc.bn = header.trimmed("bn");
     if (header.hasField("psno")) e.doc.psno = header.trimmed("psno");
     e.doc.voucherDate = purchase && header.hasField("bdate") ? header.trimmed("bdate") : e.doc.date;

@@ -28,7 +28,8 @@ struct ListedDocument {
   std::string bunq;    // challans and job cards: the invoice that billed it
   std::string crcode;  // the invoice key parked while the link is unlocked
   // What the party search reads of the document.
-  std::string name;         // party name
+  std::string name;         // the name typed on the header (a cash bill's buyer)
+  std::string party;        // the party's account code (`f_mas`)
   std::string bn, psno;     // bill and challan numbers (purchase: the supplier's bill number)
   std::string voucherDate;  // yyyymmdd; purchase books: the supplier's bill date
   double netamt = 0;        // purchase books: the supplier's bill amount

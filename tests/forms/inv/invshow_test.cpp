@@ -22,6 +22,7 @@
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
 #include "programs/inv/document_delete.h"
+#include "programs/inv/side_party_search.h"
 #include "programs/posting/posting_keys.h"
 #include "support/test_company.h"
 
@@ -219,6 +220,23 @@ TEST_F(Browser, TransportRemarksPartyParticularsAndFooterCaptionsAsTheEntryScree
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(caption->text().toStdString(), "Freight");
   EXPECT_EQ(screen.findChild<controls::lbl*>("lbladdamt")->text().toStdString(), "Labour/Cour.");
+}
+
+TEST_F(Browser, PartySearchReadsTheAccountsNamesOfTheListOfVouchers) {
+  invoice("000001", "         1", "20240610");  // no name copied on the header
+  invoice("000002", "         2", "20240611", {{"f_mas", "C00001"}, {"name", "WALK IN"}});
+  invoice("000003", "         3", "20240612", {{"f_mas", "Z99999"}});  // not in the account master
+  std::vector<std::string> names;
+  documentScreens(session).invpartysearch = [&](Shell&, const pinv::DocumentContext& c,
+                                                const PartySearchHandover& h) {
+    for (const auto& v : h.vouchers) names.push_back(v.name);
+    const auto hits = pinv::searchParties(h.vouchers, c.kind, "RAM");
+    return hits.empty() ? std::string("...") : hits.front().unq;
+  };
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  key(screen, Qt::Key_F12);
+  EXPECT_EQ(names, (std::vector<std::string>{"RAM TRADERS", "CASH SALES"}));
+  EXPECT_EQ(screen.invunq(), "000001") << "found by the account's name";
 }
 
 TEST_F(Browser, ItemListShowsTheLinesWithTheirHsnAndTotal) {
