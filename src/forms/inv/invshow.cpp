@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "engine/text.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/invprint.h"
+#include "forms/inv/invshowadd_ewaybill_proc.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -147,7 +149,8 @@ void invshow::build() {
   txtlr = box(this, "txtlr", 160);
   lblewaybn = label(this, "lblewaybn", "EWAY BN");
   txtewaybn = box(this, "txtewaybn", 110);
-  txtgenew = box(this, "txtgenew", 40);
+  chkgenew = new QCheckBox(this);
+  chkgenew->setObjectName("chkgenew");
   int r = 0;
   head->addWidget(lblno, r, 0);
   head->addWidget(txtbn, r, 1);
@@ -188,7 +191,7 @@ void invshow::build() {
   head->addWidget(txtewaybn, r, 3);
   lblgenew = label(this, "lblgenew", "Generate Eway BIll");
   head->addWidget(lblgenew, r, 4);
-  head->addWidget(txtgenew, r, 5);
+  head->addWidget(chkgenew, r, 5);
   head->addWidget(lblbillamt, r, 6);
   head->addWidget(txtbillamt, r, 7);
   head->setColumnStretch(1, 1);
@@ -447,10 +450,11 @@ void invshow::build() {
   cmdcontra = button(this, "cmdcontra", "Contra");
   cmdsalecerti = button(this, "cmdsalecerti", "Sale Certi.");
   cmdunposted = button(this, "cmdunposted", "Unposted");
+  cmdewaybill = button(this, "cmdewaybill", "Eway Bill Details");
   cmdexit = button(this, "cmdexit", "E&xit");
   auto* buttons = new QHBoxLayout;
   for (auto* b : {cmdfirst, cmdprev, cmdnext, cmdlast, cmdadd, cmdedit, cmddel, cmdprint, cmdlog, cmdconv, cmdcontra,
-                  cmdsalecerti, cmdunposted, cmdexit})
+                  cmdsalecerti, cmdunposted, cmdewaybill, cmdexit})
     buttons->addWidget(b);
   cmdcontra->setVisible(false);
 
@@ -476,6 +480,19 @@ void invshow::build() {
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdlog, &QPushButton::clicked, this, [this] { logView(); });
   connect(cmdunposted, &QPushButton::clicked, this, [this] { listUnposted(); });
+  connect(cmdewaybill, &QPushButton::clicked, this, [this] { ewayBillDetails(); });
+  // The e-way bill number and flag of a sales invoice or challan are kept as
+  // they are changed here.
+  txtewaybn->setMaxLength(12);
+  txtewaybn->lostevent = [this] {
+    if (!hasDocument() || txtewaybn->isReadOnly()) return;
+    pinv::storeEwayBillNumber(shell_.session, ctx_, invunq_, txtewaybn->text().toStdString());
+  };
+  connect(chkgenew, &QCheckBox::toggled, this, [this](bool on) {
+    if (!hasDocument()) return;
+    pinv::storeEwayBillFlag(shell_.session, ctx_, invunq_, on);
+    valfill();
+  });
   connect(cmdconv, &QPushButton::clicked, this, [this] { convert(); });
   connect(cmdcontra, &QPushButton::clicked, this, [this] { contra(); });
   connect(cmdsalecerti, &QPushButton::clicked, this, [this] {
@@ -577,6 +594,9 @@ void invshow::initcall() {
   cmdsalecerti->setVisible(ctx_.book.bktype == 4 && ctx_.kind == DocumentKind::SLI);
   cmdsalecerti->setEnabled(!cmdsalecerti->isHidden());
   // Only the kinds that post have something to list.
+  cmdewaybill->setVisible(ctx_.hasConsignee());
+  cmdewaybill->setEnabled(!cmdewaybill->isHidden());
+  txtewaybn->setReadOnly(!(ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP));
   cmdunposted->setVisible(!pinv::postingKindFor(ctx_).empty());
   cmdunposted->setEnabled(!cmdunposted->isHidden());
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
@@ -739,7 +759,7 @@ void invshow::valfill() {
     lblinst->setVisible(false);
   }
   lblgenew->setVisible(salesKinds);
-  txtgenew->setVisible(salesKinds);
+  chkgenew->setVisible(salesKinds);
   lblewaybn->setVisible(salesKinds);
   txtewaybn->setVisible(salesKinds);
   set(txtewaybn, text("ewaybn"));
@@ -788,7 +808,10 @@ void invshow::valfill() {
       lblno->setText("Invoice No.");
       lblchno->setText("Challan No.");
     }
-    set(txtgenew, salesKinds && flag("genewbn") ? "Y" : "");
+    {
+      const QSignalBlocker quiet(chkgenew);
+      chkgenew->setChecked(salesKinds && flag("genewbn"));
+    }
     for (auto& [field, t] : salesBoxes) set(t, rec ? amount(num(lowered(field).c_str())) : "");
     if (kind == DocumentKind::SLI) {
       set(txtchno, text("psno"));
@@ -1189,6 +1212,16 @@ void invshow::first() { moveTo(0); }
 void invshow::last() { moveTo(list_.empty() ? 0 : list_.size() - 1); }
 void invshow::prev() { moveTo(pos_ == 0 || pos_ >= list_.size() ? (pos_ >= list_.size() && !list_.empty() ? list_.size() - 1 : 0) : pos_ - 1); }
 void invshow::next() { moveTo(pos_ + 1); }
+
+void invshow::ewayBillDetails() {
+  if (!hasDocument() || !ctx_.hasConsignee()) return;
+  ConsigneeHandover h;
+  h.unq21 = invunq_;
+  h.bkcode21 = ctx_.bkcode21;
+  h.bksub = std::string(pinv::kindCode(ctx_.kind));
+  h.menuid = ctx_.menuid1;
+  openinvshowadd_ewaybill_proc(shell_, h);
+}
 
 void invshow::listUnposted() {
   const std::vector<std::size_t> unposted = pinv::unpostedDocuments(ctx_, list_);

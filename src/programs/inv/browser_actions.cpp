@@ -8,6 +8,7 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/table.h"
+#include "engine/table_place.h"
 #include "engine/text.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
@@ -58,6 +59,40 @@ void cantEdit(Session& session) {
 }  // namespace
 
 // ---- the document list
+
+namespace {
+
+bool storeEwayField(Session& session, const DocumentContext& context, std::string_view unq, const char* field,
+                    const engine::Value& value) {
+  if (context.kind != DocumentKind::SLI && context.kind != DocumentKind::SIP) return false;
+  Table& header = requiredTable(session, context.invflh);
+  if (!header.hasField(field)) return false;
+  const auto rows = findRows(header, "unq", engine::trim(unq));
+  if (rows.empty()) return false;
+  try {
+    RecordLock lock(session, header, rows.front());
+    engine::TablePlace keep(header);
+    header.go(rows.front());
+    header.replace(field, value);
+    header.flush();
+  } catch (const LockCancelled&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool storeEwayBillNumber(Session& session, const DocumentContext& context, std::string_view unq,
+                         std::string_view number) {
+  std::string n(engine::trim(number));
+  if (n.size() > 12) n.resize(12);
+  return storeEwayField(session, context, unq, "ewaybn", engine::Value(n));
+}
+
+bool storeEwayBillFlag(Session& session, const DocumentContext& context, std::string_view unq, bool generate) {
+  return storeEwayField(session, context, unq, "genewbn", engine::Value(generate));
+}
 
 std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list) {
   std::vector<std::size_t> out;

@@ -47,6 +47,15 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
 // a kind that does not post.
 std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list);
 
+// The e-way bill fields of the displayed sales invoice or challan (kinds
+// SLI and SIP; nothing is written for others): the number `ewaybn` (trimmed,
+// at most 12 characters) and the generation flag `genewbn`, each written
+// under the header row's lock. No rights level or lock date applies.
+// False when nothing was written.
+bool storeEwayBillNumber(Session& session, const DocumentContext& context, std::string_view unq,
+                         std::string_view number);
+bool storeEwayBillFlag(Session& session, const DocumentContext& context, std::string_view unq, bool generate);
+
 // The first document dated `date` (yyyymmdd); nullopt when none.
 std::optional<std::size_t> findByDate(const std::vector<ListedDocument>& list, std::string_view date);
 // The number find: the typed text without surrounding blanks; challans and

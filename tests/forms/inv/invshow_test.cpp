@@ -239,6 +239,37 @@ TEST_F(Browser, PartySearchReadsTheAccountsNamesOfTheListOfVouchers) {
   EXPECT_EQ(screen.invunq(), "000001") << "found by the account's name";
 }
 
+TEST_F(Browser, EwayBillDetailsNumberAndFlagOfASalesInvoice) {
+  invoice("000001", "         1", "20240610");
+  invoice("000002", "         2", "20240611");
+  auto stored = [&](const char* unq, const char* field) {
+    engine::Table& h = *session.workspace().byAlias("twslh");
+    for (h.goTop(); !h.eof(); h.skip())
+      if (h.trimmed("unq") == unq) return std::string(engine::trim(h.text(field)));
+    return std::string("(none)");
+  };
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  ASSERT_FALSE(screen.cmdewaybill->isHidden());
+  screen.cmdewaybill->click();
+  EXPECT_EQ(ran, std::vector<std::string>{"invshowadd_ewaybill_proc"});
+  EXPECT_FALSE(screen.txtewaybn->isReadOnly());
+  screen.txtewaybn->setText("  391000123456  ");
+  screen.txtewaybn->lostevent();
+  EXPECT_EQ(stored("000002", "ewaybn"), "391000123456") << "stored without its blanks";
+  screen.chkgenew->setChecked(true);
+  EXPECT_EQ(stored("000002", "genewbn"), "T");
+  screen.prev();
+  EXPECT_FALSE(screen.chkgenew->isChecked());
+  screen.next();
+  EXPECT_TRUE(screen.chkgenew->isChecked()) << "shown again from the header";
+  EXPECT_EQ(text(screen.txtewaybn), "391000123456");
+  EXPECT_NE(stored("000001", "genewbn"), "T") << "the other invoice untouched";
+  // A purchase book keeps no consignee record and no e-way fields.
+  invshow bills(shell, context(pinv::DocumentKind::PUR, "P52", "incombill"));
+  EXPECT_TRUE(bills.cmdewaybill->isHidden());
+  EXPECT_TRUE(bills.txtewaybn->isReadOnly());
+}
+
 TEST_F(Browser, ItemListShowsTheLinesWithTheirHsnAndTotal) {
   invoice("000001", "         1", "20240610");
   add("twsll", {{"unq", "000001"}, {"eunq", "000000001"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", -3},
