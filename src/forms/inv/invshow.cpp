@@ -597,7 +597,7 @@ void invshow::initcall() {
   cmdewaybill->setVisible(ctx_.hasConsignee());
   cmdewaybill->setEnabled(!cmdewaybill->isHidden());
   txtewaybn->setReadOnly(!(ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP));
-  cmdunposted->setVisible(!pinv::postingKindFor(ctx_).empty());
+  cmdunposted->setVisible(pinv::postsToAccounts(ctx_));
   cmdunposted->setEnabled(!cmdunposted->isHidden());
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
   cmdconv->setVisible(challans || ctx_.kind == DocumentKind::SLI);

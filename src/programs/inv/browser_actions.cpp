@@ -94,9 +94,14 @@ bool storeEwayBillFlag(Session& session, const DocumentContext& context, std::st
   return storeEwayField(session, context, unq, "genewbn", engine::Value(generate));
 }
 
+bool postsToAccounts(const DocumentContext& context) {
+  const std::string kind = postingKindFor(context);
+  return kind == "SLI" || kind == "PUR" || kind == "SCR" || kind == "PCR";
+}
+
 std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list) {
   std::vector<std::size_t> out;
-  if (postingKindFor(context).empty()) return out;
+  if (!postsToAccounts(context)) return out;
   for (std::size_t i = 0; i < list.size(); ++i)
     if (!list[i].posted) out.push_back(i);
   return out;

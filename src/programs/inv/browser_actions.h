@@ -46,6 +46,9 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
 // never posted, or their last posting was refused), in list order; none for
 // a kind that does not post.
 std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list);
+// Whether the context's documents post to the accounts (sales invoices,
+// purchase bills and the notes).
+bool postsToAccounts(const DocumentContext& context);
 
 // The e-way bill fields of the displayed sales invoice or challan (kinds
 // SLI and SIP; nothing is written for others): the number `ewaybn` (trimmed,

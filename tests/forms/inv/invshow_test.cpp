@@ -482,6 +482,8 @@ TEST_F(Browser, UnpostedListsTheDocumentsWhosePostingIsNotThroughAndShowsTheFirs
   // Challans do not post: no button.
   invshow challans(shell, context(pinv::DocumentKind::SIP, "S45", "challan"));
   EXPECT_TRUE(challans.cmdunposted->isHidden());
+  invshow opening(shell, context(pinv::DocumentKind::POB, "POB", "opstk"));
+  EXPECT_TRUE(opening.cmdunposted->isHidden()) << "opening stock does not post";
 }
 
 TEST_F(Browser, EscapeAndExitCloseTheBrowser) {
