@@ -326,7 +326,10 @@ TEST_F(Entry, AnInvoiceMadeFromChallansUnderLockbprodRefusesLineAddEditAndDelete
 }
 
 TEST_F(Entry, ARefusedPostingIsToldOncePerSaveAndLeavesTheHeaderUnposted) {
-  // The category has no sales account: every posting of the invoice is refused.
+  // The category names no SGST account: every posting of the invoice is refused.
+  engine::Table& stc = *session.workspace().byAlias("stc");
+  for (stc.goTop(); !stc.eof(); stc.skip())
+    if (stc.trimmed("code") == "T12") stc.replace("f_massgst", engine::Value(std::string()));
   add("twslh", {{"unq", "000009"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
                 {"bn", "        61"}, {"f_mas", "R10001"}, {"f_magt", "000001"}, {"eod", true}});
   add("twsll", {{"unq", "000009"}, {"eunq", "000000091"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
