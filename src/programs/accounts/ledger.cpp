@@ -1,12 +1,12 @@
 #include "programs/accounts/ledger.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/value.h"
-#include "lib/locks.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -18,13 +18,6 @@ std::string padded(const std::string& code, std::size_t width) {
   std::string s = code.substr(0, width);
   s.resize(width, ' ');
   return s;
-}
-
-// Deletes the ledger rows whose key begins with `prefix`. The caller holds
-// the ledger's table lock.
-void deleteKeyed(Table& ledger, const std::string& prefix) {
-  ledger.setOrder("unq");
-  while (ledger.seek(prefix, engine::CompareMode::Prefix)) ledger.deleteRecord();
 }
 
 std::string withoutBlanks(std::string text) {
@@ -52,47 +45,80 @@ Paise yearOpening(Session& session, const std::string& account, const std::strin
   return paiseOf(openings->number("opbal"));
 }
 
-AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
+AccountLedger accountLedger(Session& session, const LedgerScope& scope, const TemporaryLines& temporary) {
   AccountLedger result;
   result.opening = yearOpening(session, scope.account, scope.branch);
-  Table& ledger = companyTable(session, "lgr");
-  KeepPlace keep(ledger);
-  ledger.setOrder("code");
+  if (scope.account.empty()) {
+    result.closing = result.opening;
+    return result;
+  }
   const std::string key = padded(scope.account, 6);
-  if (!scope.account.empty() && ledger.seek(key, engine::CompareMode::Prefix)) {
-    const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt"),
-              fBranch = ledger.fieldIndex("f_mbrnch");
-    const std::string branch = padded(scope.branch, 6);
-    Paise running = 0;
-    bool started = false;
-    ledger.scanWhile(
-        [&](const engine::Record& r) { return r.raw(fMas) == key && std::string(r.raw(fDate)) <= scope.to; },
-        [&](const engine::Record& r) {
-          if (!scope.branch.empty() && r.raw(fBranch) != branch) return;
-          const Paise amt = paiseOf(r.raw(fAmt));
-          const std::string date(r.raw(fDate));
-          if (date < scope.from) {
-            result.opening += amt;
-            return;
-          }
-          if (!started) {
-            running = result.opening;
-            started = true;
-          }
-          running += amt;
-          (amt < 0 ? result.debits : result.credits) += amt < 0 ? -amt : amt;
-          LedgerLine line;
-          line.recno = r.recno();
-          line.date = date;
-          line.unq = r.text("unq");
-          line.amt = amt;
-          line.desa = r.trimmed("desa");
-          line.desb = r.trimmed("desb");
-          line.des3 = r.trimmed("des3");
-          line.des4 = r.trimmed("des4");
-          line.bal = running;
-          result.lines.push_back(std::move(line));
-        });
+  const std::string branch = padded(scope.branch, 6);
+  // The scope's rows up to `to`, stored ones in the ledger's order, then
+  // the seat's temporary ones; a stable sort by date and key keeps stored
+  // rows of one key in the order written.
+  std::vector<LedgerLine> rows;
+  {
+    Table& ledger = companyTable(session, "lgr");
+    KeepPlace keep(ledger);
+    ledger.setOrder("code");
+    if (ledger.seek(key, engine::CompareMode::Prefix)) {
+      const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt"),
+                fBranch = ledger.fieldIndex("f_mbrnch");
+      ledger.scanWhile(
+          [&](const engine::Record& r) { return r.raw(fMas) == key && std::string(r.raw(fDate)) <= scope.to; },
+          [&](const engine::Record& r) {
+            if (!scope.branch.empty() && r.raw(fBranch) != branch) return;
+            LedgerLine line;
+            line.recno = r.recno();
+            line.date = std::string(r.raw(fDate));
+            line.amt = paiseOf(r.raw(fAmt));
+            if (line.date >= scope.from) {
+              line.unq = r.text("unq");
+              line.desa = r.trimmed("desa");
+              line.desb = r.trimmed("desb");
+              line.des3 = r.trimmed("des3");
+              line.des4 = r.trimmed("des4");
+            }
+            rows.push_back(std::move(line));
+          });
+    }
+  }
+  const bool anyTemporary = std::any_of(temporary.begin(), temporary.end(), [&](const TemporaryLine& t) {
+    return padded(t.account, 6) == key;
+  });
+  if (anyTemporary) {
+    for (const TemporaryLine& t : temporary) {
+      if (padded(t.account, 6) != key || t.date > scope.to) continue;
+      if (!scope.branch.empty() && padded(t.branch, 6) != branch) continue;
+      LedgerLine line;
+      line.date = t.date;
+      line.unq = padded(t.unq, 9);
+      line.amt = t.amt;
+      line.desa = t.desa;
+      rows.push_back(std::move(line));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const LedgerLine& a, const LedgerLine& b) {
+      if (a.date != b.date) return a.date < b.date;
+      // Stored rows before the period carry no key; they only add to the opening.
+      return a.unq < b.unq;
+    });
+  }
+  Paise running = 0;
+  bool started = false;
+  for (LedgerLine& line : rows) {
+    if (line.date < scope.from) {
+      result.opening += line.amt;
+      continue;
+    }
+    if (!started) {
+      running = result.opening;
+      started = true;
+    }
+    running += line.amt;
+    (line.amt < 0 ? result.debits : result.credits) += line.amt < 0 ? -line.amt : line.amt;
+    line.bal = running;
+    result.lines.push_back(std::move(line));
   }
   result.closing = result.lines.empty() ? result.opening : result.lines.back().bal;
   return result;
@@ -171,9 +197,7 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
   return drill;
 }
 
-int postDueChallans(Session& session) {
-  Table& ledger = companyTable(session, "lgr");
-  KeepPlace keepLedger(ledger);
+TemporaryLines dueChallanLines(Session& session) {
   // The last sales document's date, in date and bill-number order.
   std::string lastKey;
   if (Table* sales = session.workspace().byAlias("twslh")) {
@@ -185,59 +209,54 @@ int postDueChallans(Session& session) {
     }
   }
   const std::string last = lastKey.substr(0, std::min<std::size_t>(8, lastKey.size()));
-  TableLock lock(session, ledger);
-  deleteKeyed(ledger, "SIP");
-  int written = 0;
+  TemporaryLines out;
   if (Table* challans = session.workspace().byAlias("topenh")) {
     KeepPlace keep(*challans);
     challans->setOrder("");
     for (challans->goTop(); !challans->eof(); challans->skip()) {
       if (!challans->trimmed("bunq").empty() && !(challans->text("bndate") > last)) continue;
-      ledger.appendRecord({{"date", Value(challans->text("date"))},
-                           {"unq", Value("SIP" + challans->text("unq"))},
-                           {"amt", Value(-challans->number("netamt"))},
-                           {"desa", Value("CHALLAN NO. :" + withoutBlanks(challans->text("psno")))},
-                           {"f_mas", Value(challans->text("f_mas"))},
-                           {"f_mbrnch", Value(session.globals().branchcode)}});
-      ++written;
+      TemporaryLine l;
+      l.account = challans->text("f_mas");
+      l.date = challans->text("date");
+      l.unq = "SIP" + challans->text("unq");
+      l.amt = -paiseOf(challans->number("netamt"));
+      l.desa = "CHALLAN NO. :" + withoutBlanks(challans->text("psno"));
+      l.branch = session.globals().branchcode;
+      out.push_back(std::move(l));
     }
   }
-  return written;
+  return out;
 }
 
-int postCashBills(Session& session) {
-  Table& ledger = companyTable(session, "lgr");
-  KeepPlace keepLedger(ledger);
-  TableLock lock(session, ledger);
-  deleteKeyed(ledger, "CSH");
-  int written = 0;
+TemporaryLines cashBillLines(Session& session) {
+  TemporaryLines out;
   if (Table* sales = session.workspace().byAlias("twslh")) {
     KeepPlace keep(*sales);
     sales->setOrder("");
     for (sales->goTop(); !sales->eof(); sales->skip()) {
       if (static_cast<int>(sales->number("cscr")) != 2) continue;
-      const double net = sales->number("netamt");
+      const Paise net = paiseOf(sales->number("netamt"));
       const std::string bill = withoutBlanks(sales->text("bn"));
       for (int side = 0; side < 2; ++side) {
-        ledger.appendRecord({{"date", Value(sales->text("date"))},
-                             {"unq", Value("CSH" + sales->text("unq"))},
-                             {"amt", Value(side == 0 ? -net : net)},
-                             {"desa", Value((side == 0 ? "CASH MEMO NO. :" : "CASH RECEIVED OF :") + bill)},
-                             {"f_mas", Value(sales->text("f_mas"))},
-                             {"f_mbrnch", Value(session.globals().branchcode)}});
-        ++written;
+        TemporaryLine l;
+        l.account = sales->text("f_mas");
+        l.date = sales->text("date");
+        l.unq = "CSH" + sales->text("unq");
+        l.amt = side == 0 ? -net : net;
+        l.desa = (side == 0 ? "CASH MEMO NO. :" : "CASH RECEIVED OF :") + bill;
+        l.branch = session.globals().branchcode;
+        out.push_back(std::move(l));
       }
     }
   }
-  return written;
+  return out;
 }
 
-void removeTemporaryLines(Session& session) {
-  Table& ledger = companyTable(session, "lgr");
-  KeepPlace keep(ledger);
-  TableLock lock(session, ledger);
-  deleteKeyed(ledger, "SIP");
-  deleteKeyed(ledger, "CSH");
+int replaceTemporaryLines(TemporaryLines& held, const std::string& prefix, TemporaryLines fresh) {
+  std::erase_if(held, [&](const TemporaryLine& l) { return l.unq.rfind(prefix, 0) == 0; });
+  const int count = static_cast<int>(fresh.size());
+  for (TemporaryLine& l : fresh) held.push_back(std::move(l));
+  return count;
 }
 
 }  // namespace orv::programs::accounts
