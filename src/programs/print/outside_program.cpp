@@ -232,7 +232,7 @@ PrivateFolder::~PrivateFolder() {
 }
 
 bool copyFileInto(const std::string& source, int out, std::string* why) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) {
     if (why) *why = source + ": " + std::strerror(errno);
     return false;

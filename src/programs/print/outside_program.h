@@ -89,8 +89,9 @@ class PrivateFolder {
 // source's mode; a link at either name is refused). False, `why` said, on
 // failure; a half-written target is removed.
 bool copyToOwnFile(const std::string& source, const std::string& target, std::string* why = nullptr);
-// Writes the bytes of `source` into the open descriptor `fd` (its mode is
-// the descriptor's file's own; nothing of the source's is taken).
+// Writes the bytes of `source` (not a link) into the open descriptor `fd`
+// (its mode is the descriptor's file's own; nothing of the source's is
+// taken).
 bool copyFileInto(const std::string& source, int fd, std::string* why = nullptr);
 
 // What a conversion to PDF did.

@@ -19,7 +19,8 @@ std::string convertToPdf(const std::string& workbook, const std::string& folder)
   return convertWorkbookToPdf(nullptr, workbook, folder).pdf;
 }
 
-std::string templateRefusal(const std::string& templatePath, const std::string& formatsFolder, bool allowOutside) {
+std::string templateRefusal(const std::string& templatePath, const std::string& formatsFolder, bool allowOutside,
+                            std::string* resolved) {
   std::error_code ec;
   const fs::path given(templatePath);
   const fs::path file = fs::weakly_canonical(given.is_relative() ? fs::path(formatsFolder) / given : given, ec);
@@ -28,6 +29,7 @@ std::string templateRefusal(const std::string& templatePath, const std::string& 
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext != kTemplateExtension) return "the print template " + templatePath + " is not a workbook (.xlsx)";
+  if (resolved) *resolved = file.string();
   if (allowOutside) return {};
   const fs::path root = fs::weakly_canonical(formatsFolder, ec);
   const auto [end, _] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
@@ -43,9 +45,10 @@ PrintResult printRun(Session& session, const std::string& templatePath, PrintMod
   const fs::path tempdata = fs::path(session.globals().installFolder) / "tempdata";
   const std::string install = session.globals().installFolder;
   const fs::path formats = fs::path(install) / "formats";
-  const std::string refusal = templateRefusal(templatePath, formats.string(), data::outsideTemplatesAllowed(install));
-  const std::string source =
-      fs::path(templatePath).is_relative() ? (formats / templatePath).string() : templatePath;
+  // The file checked is the file copied: the resolved path, no link in it.
+  std::string source;
+  const std::string refusal =
+      templateRefusal(templatePath, formats.string(), data::outsideTemplatesAllowed(install), &source);
   if (!refusal.empty()) {
     session.ui().message("Cannot print: " + refusal, "ORV::Error", MsgIcon::Stop);
     return result;

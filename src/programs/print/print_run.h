@@ -50,6 +50,9 @@ std::string convertToPdf(const std::string& workbook, const std::string& folder)
 // unless `allowOutside` (orv.ini "outsidetemplates=1"). A book's own
 // template is a path a user typed: it must not make any readable file of
 // the system a copy in the group-shared tempdata.
-std::string templateRefusal(const std::string& templatePath, const std::string& formatsFolder, bool allowOutside);
+// `resolved` receives the file's path with its links resolved (the file to
+// copy).
+std::string templateRefusal(const std::string& templatePath, const std::string& formatsFolder, bool allowOutside,
+                            std::string* resolved = nullptr);
 
 }  // namespace orv::programs::print
