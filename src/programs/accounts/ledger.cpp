@@ -181,6 +181,8 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
     open("inv/invshowadd", "incombill");
   } else if (p == "INS") {
     open("inv/insurancenoteadd", "");
+  } else if (p == "CSH") {
+    // The screen's temporary cash-memo line: no cash book voucher to open.
   } else if (accounts) {
     const char* menuid = first == 'C' ? "cashbk" : first == 'B' ? "bankbk" : "jrnbvc";
     if (!data::getrights(session, g.usercd, menuid, "146")) {

@@ -93,7 +93,8 @@ struct LedgerDrill {
 // journal keys, by the date of the key's first ledger row: "Invalid Date
 // Invoked !!     "), the screen the key's prefix opens, and for cash, bank
 // and journal lines the edit right "146" of their menu id and the refusal
-// of automatic entries ("Autoposted Entry found, Cann't Edit").
+// of automatic entries ("Autoposted Entry found, Cann't Edit"). The
+// temporary "SIP" and "CSH" lines open nothing (after the lock dates).
 LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line);
 
 // "Post Due Challan To Ledger": one debit line per challan not billed, or

@@ -191,6 +191,7 @@ TEST_F(LedgerTest, DrillDownByKeyLockDatesRightsAndAutomaticEntries) {
       {"C01   010", "20240501", "P00001", LedgerDrill::Kind::Refused, "", "Autoposted Entry found, Cann't Edit"},
       {"B01000011", "20240501", "B01BBB", LedgerDrill::Kind::Refused, "", "Autoposted Entry found, Cann't Edit"},
       {"J01000012", "20240501", "P00001", LedgerDrill::Kind::Open, "acc/jrnlshowadd", ""},
+      {"CSH000013", "20240501", "P00001", LedgerDrill::Kind::Nothing, "", ""},  // a cash memo line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
