@@ -1,11 +1,16 @@
 #include "programs/accounts/ledger.h"
 
-#include <cstdio>
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "data/company_globals.h"
 #include "data/rights.h"
+#include "engine/text.h"
 #include "engine/value.h"
 
 namespace orv::programs::accounts {
@@ -20,11 +25,69 @@ std::string padded(const std::string& code, std::size_t width) {
   return s;
 }
 
+// Room for the lines of a long ledger at once: no regrowth, and the block
+// asked for in large pages where the system gives them on request (a
+// 500,000-line ledger is about 100 MB, and taking it in 4 KB pages, each
+// a fault, cost as much as reading the rows).
+void reserveLines(std::vector<LedgerLine>& lines, std::size_t count) {
+  lines.reserve(count);
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+  const auto from = reinterpret_cast<std::uintptr_t>(lines.data());
+  const std::uintptr_t to = from + lines.capacity() * sizeof(LedgerLine);
+  const std::uintptr_t first = (from + kLarge - 1) & ~(kLarge - 1), last = to & ~(kLarge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::string withoutBlanks(std::string text) {
   std::string out;
   for (char c : text)
     if (c != ' ') out += c;
   return out;
+}
+
+// Merges the seat's temporary lines of the scope into a ledger worked out
+// from the stored rows: those before the period into the opening, the
+// others by date and key after stored rows of the same date and key; the
+// running balances and totals are worked out again. Nothing to do (the
+// usual case) costs one pass over `temporary`.
+void mergeTemporary(AccountLedger& result, const LedgerScope& scope, const std::string& key,
+                    const TemporaryLines& temporary) {
+  const std::string branch = padded(scope.branch, 6);
+  Paise before = 0;
+  std::vector<LedgerLine> extra;
+  for (const TemporaryLine& t : temporary) {
+    if (padded(t.account, 6) != key || t.date > scope.to) continue;
+    if (!scope.branch.empty() && padded(t.branch, 6) != branch) continue;
+    if (t.date < scope.from) {
+      before += t.amt;
+      continue;
+    }
+    LedgerLine& line = extra.emplace_back();
+    line.date = t.date;
+    line.unq = padded(t.unq, 9);
+    line.amt = t.amt;
+    line.desa = t.desa;
+  }
+  if (extra.empty() && before == 0) return;
+  auto byDateAndKey = [](const LedgerLine& a, const LedgerLine& b) {
+    return a.date != b.date ? a.date < b.date : a.unq < b.unq;
+  };
+  std::stable_sort(extra.begin(), extra.end(), byDateAndKey);
+  std::vector<LedgerLine> merged;
+  merged.reserve(result.lines.size() + extra.size());
+  // On equal date and key the stored row (the first range) comes first.
+  std::merge(std::make_move_iterator(result.lines.begin()), std::make_move_iterator(result.lines.end()),
+             std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()), std::back_inserter(merged),
+             byDateAndKey);
+  result.opening += before;
+  result.debits = result.credits = 0;
+  Paise running = result.opening;
+  for (LedgerLine& line : merged) {
+    running += line.amt;
+    (line.amt < 0 ? result.debits : result.credits) += line.amt < 0 ? -line.amt : line.amt;
+    line.bal = running;
+  }
+  result.lines = std::move(merged);
 }
 
 }  // namespace
@@ -48,78 +111,61 @@ Paise yearOpening(Session& session, const std::string& account, const std::strin
 AccountLedger accountLedger(Session& session, const LedgerScope& scope, const TemporaryLines& temporary) {
   AccountLedger result;
   result.opening = yearOpening(session, scope.account, scope.branch);
-  if (scope.account.empty()) {
-    result.closing = result.opening;
-    return result;
-  }
+  Table& ledger = companyTable(session, "lgr");
+  KeepPlace keep(ledger);
+  ledger.setOrder("code");
   const std::string key = padded(scope.account, 6);
-  const std::string branch = padded(scope.branch, 6);
-  // The scope's rows up to `to`, stored ones in the ledger's order, then
-  // the seat's temporary ones; a stable sort by date and key keeps stored
-  // rows of one key in the order written.
-  std::vector<LedgerLine> rows;
-  {
-    Table& ledger = companyTable(session, "lgr");
-    KeepPlace keep(ledger);
-    ledger.setOrder("code");
-    if (ledger.seek(key, engine::CompareMode::Prefix)) {
-      const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt"),
-                fBranch = ledger.fieldIndex("f_mbrnch");
-      ledger.scanWhile(
-          [&](const engine::Record& r) { return r.raw(fMas) == key && std::string(r.raw(fDate)) <= scope.to; },
-          [&](const engine::Record& r) {
-            if (!scope.branch.empty() && r.raw(fBranch) != branch) return;
-            LedgerLine line;
-            line.recno = r.recno();
-            line.date = std::string(r.raw(fDate));
-            line.amt = paiseOf(r.raw(fAmt));
-            if (line.date >= scope.from) {
-              line.unq = r.text("unq");
-              line.desa = r.trimmed("desa");
-              line.desb = r.trimmed("desb");
-              line.des3 = r.trimmed("des3");
-              line.des4 = r.trimmed("des4");
-            }
-            rows.push_back(std::move(line));
-          });
-    }
+  if (!scope.account.empty() && ledger.seek(key, engine::CompareMode::Prefix)) {
+    const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt"),
+              fBranch = ledger.fieldIndex("f_mbrnch"), fUnq = ledger.fieldIndex("unq"),
+              fDesa = ledger.fieldIndex("desa"), fDesb = ledger.fieldIndex("desb"), fDes3 = ledger.fieldIndex("des3"),
+              fDes4 = ledger.fieldIndex("des4");
+    const std::string branch = padded(scope.branch, 6);
+    const std::string_view to(scope.to), from(scope.from);
+    // Plain ASCII reads the same in every code page: taken as stored, and
+    // only its trimmed length copied (most narrations fit a short string).
+    auto trimmedText = [](const engine::Record& r, int field) {
+      const std::string_view stored = engine::trimRight(r.raw(field));
+      for (char c : stored)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          std::string t = r.text(field);
+          t.resize(engine::trimRight(t).size());
+          return t;
+        }
+      return std::string(stored);
+    };
+    reserveLines(result.lines, ledger.keyCount(key));
+    Paise running = 0;
+    bool started = false;
+    ledger.scanWhile(
+        [&](const engine::Record& r) { return r.raw(fMas) == key && r.raw(fDate) <= to; },
+        [&](const engine::Record& r) {
+          if (!scope.branch.empty() && r.raw(fBranch) != branch) return;
+          const Paise amt = paiseOf(r.raw(fAmt));
+          const std::string_view date = r.raw(fDate);
+          if (date < from) {
+            result.opening += amt;
+            return;
+          }
+          if (!started) {
+            running = result.opening;
+            started = true;
+          }
+          running += amt;
+          (amt < 0 ? result.debits : result.credits) += amt < 0 ? -amt : amt;
+          LedgerLine& line = result.lines.emplace_back();
+          line.recno = r.recno();
+          line.date = date;
+          line.unq = r.text(fUnq);
+          line.amt = amt;
+          line.desa = trimmedText(r, fDesa);
+          line.desb = trimmedText(r, fDesb);
+          line.des3 = trimmedText(r, fDes3);
+          line.des4 = trimmedText(r, fDes4);
+          line.bal = running;
+        });
   }
-  const bool anyTemporary = std::any_of(temporary.begin(), temporary.end(), [&](const TemporaryLine& t) {
-    return padded(t.account, 6) == key;
-  });
-  if (anyTemporary) {
-    for (const TemporaryLine& t : temporary) {
-      if (padded(t.account, 6) != key || t.date > scope.to) continue;
-      if (!scope.branch.empty() && padded(t.branch, 6) != branch) continue;
-      LedgerLine line;
-      line.date = t.date;
-      line.unq = padded(t.unq, 9);
-      line.amt = t.amt;
-      line.desa = t.desa;
-      rows.push_back(std::move(line));
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const LedgerLine& a, const LedgerLine& b) {
-      if (a.date != b.date) return a.date < b.date;
-      // Stored rows before the period carry no key; they only add to the opening.
-      return a.unq < b.unq;
-    });
-  }
-  Paise running = 0;
-  bool started = false;
-  for (LedgerLine& line : rows) {
-    if (line.date < scope.from) {
-      result.opening += line.amt;
-      continue;
-    }
-    if (!started) {
-      running = result.opening;
-      started = true;
-    }
-    running += line.amt;
-    (line.amt < 0 ? result.debits : result.credits) += line.amt < 0 ? -line.amt : line.amt;
-    line.bal = running;
-    result.lines.push_back(std::move(line));
-  }
+  if (!scope.account.empty() && !temporary.empty()) mergeTemporary(result, scope, key, temporary);
   result.closing = result.lines.empty() ? result.opening : result.lines.back().bal;
   return result;
 }
