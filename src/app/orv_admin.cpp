@@ -19,6 +19,7 @@
 
 #include "data/installation.h"
 #include "engine/error.h"
+#include "engine/file_mode.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/inv/posting_check.h"
@@ -346,19 +347,31 @@ int run(int argc, char** argv) {
   if (command == "demo") {
     auto args = parse(argc, argv, 2, {"--ledger-rows"}, {});
     expectPositional(args, 1, command);
+    std::string rows;
     if (args.options.count("--ledger-rows")) {
-      const std::string& n = args.options["--ledger-rows"];
-      if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
-        throw UsageError("--ledger-rows takes a number of rows, not '" + n + "'");
-      auto demo = orv::programs::accounts::buildDemoLedger(args.positional[0], std::stol(n));
+      rows = args.options["--ledger-rows"];
+      if (rows.empty() || rows.size() > 9 || rows.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--ledger-rows takes a number of rows, not '" + rows + "'");
+    }
+    // Absolute and checked before anything is written; the company-year is
+    // listed relative to the installation, which can then be moved.
+    const std::string dir = orv::data::demoFolder(args.positional[0]);
+    if (!rows.empty()) {
+      auto demo = orv::programs::accounts::buildDemoLedger(dir, std::stol(rows));
       std::cout << demo.rows << " ledger rows over " << demo.accounts << " accounts\n";
     } else {
-      orv::data::buildDemo(args.positional[0]);
-      const auto documents = orv::programs::accounts::postDemoDocuments(args.positional[0]);
-      std::cout << documents.invoices << " sales invoices, " << documents.bills << " purchase bills and "
-                << documents.challans << " challans posted\n";
+      orv::data::buildDemo(dir);
+      const auto documents = orv::programs::accounts::postDemoDocuments(dir);
+      std::cout << documents.invoices << " sales invoices and " << documents.bills << " purchase bills saved and "
+                << (documents.messages == 0 ? "posted" : "totalled") << ", " << documents.challans
+                << " challans saved (challans are not posted to the ledger)\n";
+      if (documents.messages != 0) {
+        std::cerr << "orv-admin: the posting said " << documents.messages
+                  << " message(s); the first: " << documents.firstMessage << "\n";
+        return 1;
+      }
     }
-    std::cout << "Demo installation ready in " << args.positional[0] << "\n";
+    std::cout << "Demo installation ready in " << dir << "\n";
     return 0;
   }
   if (command == "check") {
@@ -398,7 +411,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // Whatever the tool creates (tables, index files) is the installation
   // group's to read and write and no one else's.
-  ::umask(007);
+  orv::engine::setFileCreationMask(007);
   // A damaged table is named, with why it is not written.
   orv::engine::setWarningHandler([](const std::string& line) { std::cerr << "orv-admin: warning: " << line << "\n"; });
   try {

@@ -50,6 +50,34 @@ class WaitWindow : public QDialog {
   void mousePressEvent(QMouseEvent*) override { done(1); }
 };
 
+// The window of a long piece of work: its text and Cancel; it closes by
+// itself when the work ends (polled every 20 ms). Esc is Cancel.
+class WorkWindow : public QDialog {
+ public:
+  WorkWindow(QWidget* parent, const QString& text, const std::function<bool()>& running)
+      : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), running_(running) {
+    setObjectName("orvworkwait");
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(text, this);
+    label->setMargin(12);
+    layout->addWidget(label);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("cmdcancel");
+    cancel->setDefault(true);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+    setModal(true);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+      if (!running_()) done(1);
+    });
+    timer->start(20);
+  }
+
+ private:
+  std::function<bool()> running_;
+};
+
 // A small arithmetic reader for the calculator: + - * / and brackets.
 class Expression {
  public:
@@ -179,6 +207,12 @@ bool QtUi::question(const std::string& text, const std::string& title, bool pres
 
 bool QtUi::wait(const std::string& text, double seconds) {
   WaitWindow w(dialogParent(), q(text), static_cast<int>(seconds * 1000));
+  return w.exec() == 1;
+}
+
+bool QtUi::waitWhile(const std::string& text, const std::function<bool()>& running) {
+  if (!running()) return true;
+  WorkWindow w(dialogParent(), q(text), running);
   return w.exec() == 1;
 }
 

@@ -37,6 +37,7 @@ class QtUi : public Ui, public ControlUi {
   bool question(const std::string& text, const std::string& title,
                 bool preselectedYes = true) override;
   bool wait(const std::string& text, double seconds) override;
+  bool waitWhile(const std::string& text, const std::function<bool()>& running) override;
   std::optional<std::string> chooseFile(const FileChoice& choice) override;
   void openDocument(const std::string& path) override;
   void releasePopup(const std::string& name) override;

@@ -275,18 +275,26 @@ std::vector<std::string> createCompanyTables(const StructureCatalogue& catalogue
   return created;
 }
 
-bool outsideDataAllowed(const std::string& dir) {
+namespace {
+
+// A yes/no line "key=1" of the installation's orv.ini.
+bool iniSwitch(const std::string& dir, std::string_view key) {
   std::ifstream in(fs::path(dir) / "orv.ini");
   std::string line;
   while (std::getline(in, line)) {
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (!engine::equalsIgnoreCase(engine::trim(std::string_view(line).substr(0, eq)), "allowoutside")) continue;
+    if (!engine::equalsIgnoreCase(engine::trim(std::string_view(line).substr(0, eq)), key)) continue;
     const std::string value = engine::upperAscii(engine::trim(std::string_view(line).substr(eq + 1)));
     return value == "1" || value == "Y" || value == "YES";
   }
   return false;
 }
+
+}  // namespace
+
+bool outsideDataAllowed(const std::string& dir) { return iniSwitch(dir, "allowoutside"); }
+bool outsideTemplatesAllowed(const std::string& dir) { return iniSwitch(dir, "outsidetemplates"); }
 
 void checkCompanyCode(std::string_view code) {
   const TableSpec& list = installationTable("actyears");
@@ -306,9 +314,10 @@ std::string checkDataFolder(const std::string& dir, std::string_view stored, boo
     if (step == "..") throw InstallError("the data folder '" + text + "' may not hold a \"..\" step");
   fs::path data = given.is_relative() ? fs::path(dir) / given : given;
   data = data.lexically_normal();
-  if (given.is_absolute() && !allowOutside) {
+  if (!allowOutside) {
     // Inside the installation: compared with links resolved as far as the
-    // folders exist, so a link cannot lead out of it either.
+    // folders exist, so a link cannot lead out of it either (a relative
+    // folder through a symbolic link inside the installation included).
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(fs::absolute(dir, ec), ec);
     const fs::path where = fs::weakly_canonical(data, ec);
@@ -348,10 +357,16 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
     if (!ini) throw InstallError("cannot write " + (fs::path(dir) / "orv.ini").string());
   }
 
+  // A folder given relative is listed relative to the installation, so the
+  // installation can be moved (or reached from another folder) as a whole.
+  const fs::path given = fs::path(engine::normalizePath(std::string(engine::trim(year.datapath)))).lexically_normal();
+  std::string listed = given.is_relative() ? given.string() : datapath;
+  while (listed.size() > 1 && listed.back() == '/') listed.pop_back();
   auto years = openExisting(listFile);
   for (years->goTop(); !years->eof(); years->skip()) {
+    const fs::path stored(engine::normalizePath(years->trimmed("datapath")));
     if (engine::equalsIgnoreCase(years->trimmed("firmcd"), firmcd) &&
-        fs::path(engine::normalizePath(years->trimmed("datapath"))).lexically_normal() == data)
+        (stored.is_relative() ? fs::path(dir) / stored : stored).lexically_normal() == data)
       throw InstallError("company " + firmcd + " already has a year in " + datapath);
   }
 
@@ -365,7 +380,7 @@ void addCompanyYear(const std::string& dir, const CompanyYear& year) {
                      {"firmcd", firmcd},
                      {"datestrt", Value::date(year.datestrt)},
                      {"dateend", Value::date(year.dateend)},
-                     {"datapath", datapath},
+                     {"datapath", listed},
                      {"ucode", upper(year.ucode)},
                      {"f_mbrnch", year.f_mbrnch}});
   years->flush();
@@ -685,12 +700,36 @@ std::pair<std::string, std::string> currentFinancialYear() {
 
 }  // namespace
 
-void buildDemo(const std::string& dir) {
-  std::string listFile = (fs::path(dir) / "controls" / "actyears.dbf").string();
+std::string demoFolder(const std::string& given) {
+  if (engine::trim(given).empty()) throw InstallError("no folder given for the demo installation");
+  std::error_code ec;
+  const fs::path dir = fs::absolute(fs::path(given), ec).lexically_normal();
+  if (ec) throw InstallError("cannot find the folder " + given + ": " + ec.message());
+  std::string text = dir.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) throw InstallError(text + " is not a folder");
+  const std::string listFile = (dir / "controls" / "actyears.dbf").string();
   if (exists(listFile)) {
     auto years = openExisting(listFile);
-    if (years->count() > 0) throw InstallError(dir + " already holds an installation with company-years");
+    if (years->count() > 0) throw InstallError(text + " already holds an installation with company-years");
   }
+  // The folder or the nearest folder above it that exists must take files.
+  fs::path existing = dir;
+  while (!existing.empty() && !fs::exists(existing, ec) && existing != existing.parent_path())
+    existing = existing.parent_path();
+  if (!fs::is_directory(existing, ec))
+    throw InstallError("cannot create the demo installation in " + text + ": " + existing.string() +
+                       " is not a folder");
+  if (::access(existing.c_str(), W_OK | X_OK) != 0)
+    throw InstallError("cannot create the demo installation in " + text + ": " + existing.string() +
+                       " cannot be written");
+  return text;
+}
+
+void buildDemo(const std::string& given) {
+  // Checked before anything is written; made absolute so that nothing
+  // depends on the folder the tool was started from.
+  const std::string dir = demoFolder(given);
   initInstallation(dir);
 
   // The demo opens on the inventory menu (the sales and purchase books and

@@ -69,6 +69,9 @@ struct CompanyYear {
 // Whether the installation's orv.ini allows data folders outside it (a line
 // "allowoutside=1").
 bool outsideDataAllowed(const std::string& dir);
+// Whether it allows print templates outside its formats folder (a line
+// "outsidetemplates=1"): a book's own template may then name any workbook.
+bool outsideTemplatesAllowed(const std::string& dir);
 
 // Checks a company code as the company-year list holds it: letters and
 // digits, not blank, not longer than its field. Throws InstallError.
@@ -145,6 +148,11 @@ void setCompanySetting(const std::string& dataFolder, const std::string& compcod
 // few parties, tax categories, a unit, packs and products; its start-up
 // setting file `orv.ini` selects the Masters menu (softrun=3).
 void buildDemo(const std::string& dir);
+// The demo's folder made absolute (from the current folder) and checked
+// before anything is written: not a file, not an installation that holds
+// company-years already, and in a folder that can be written. Throws
+// InstallError saying why. buildDemo runs it first.
+std::string demoFolder(const std::string& dir);
 
 // Copies the print templates of this system (`from`: the source tree's
 // formats folder unless given) into the installation's formats folder: those

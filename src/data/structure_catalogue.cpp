@@ -210,8 +210,14 @@ void StructureCatalogue::write(const std::string& path) const {
     out->flush();
     out.reset();
     removeIfThere(engine::companionPath(staged, ".cdx"));
+    // The character set note (.cpg) goes with the table, as a rebuild's does.
+    const std::string stagedCpg = engine::companionPath(staged, ".cpg");
+    std::error_code cpgError;
+    if (fs::exists(stagedCpg, cpgError)) renameOrThrow(stagedCpg, engine::companionPath(target, ".cpg"));
     renameOrThrow(staged, target);
   } catch (...) {
+    removeIfThere(engine::companionPath(staged, ".cpg"));
+    removeIfThere(engine::companionPath(staged, ".cdx"));
     removeIfThere(staged);
     throw;
   }

@@ -1,4 +1,5 @@
 #include "engine/cdx_file.h"
+#include "engine/file_mode.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -488,8 +489,7 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
     if (::stat(path_.c_str(), &old) == 0) {
       mode = old.st_mode & 07777;
     } else {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
+      const mode_t mask = static_cast<mode_t>(fileCreationMask());
       mode = static_cast<mode_t>(newFileMode_ ? newFileMode_ & 0666 : 0666) & ~mask;
     }
     ::fchmod(fd, mode);

@@ -1,5 +1,7 @@
 #include "engine/table.h"
+#include "engine/file_mode.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -247,6 +250,56 @@ void Table::Impl::reserveFile(std::uint64_t end) {
   remap(fileSize);
 }
 
+namespace {
+
+bool sixNameCharacters(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool isStagingFileOf(std::string_view tableFile, std::string_view name) {
+  std::string_view stem = tableFile;
+  if (auto dot = stem.rfind('.'); dot != std::string_view::npos) stem = stem.substr(0, dot);
+  if (name.size() <= stem.size() + 1 || !equalsIgnoreCase(name.substr(0, stem.size()), stem) ||
+      name[stem.size()] != '.')
+    return false;
+  std::string_view rest = name.substr(stem.size() + 1);
+  const auto dot = rest.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = rest.substr(0, dot);
+  bool known = false;
+  for (std::string_view e : {"dbf", "cdx", "cpg", "fpt", "dbt"}) known = known || equalsIgnoreCase(ext, e);
+  if (!known) return false;
+  rest = rest.substr(dot + 1);
+  // The names mkstemp gave: "<ext>.XXXXXX", "<ext>.new.XXXXXX", "<ext>.pack.XXXXXX".
+  if (rest.rfind("new.", 0) == 0) rest = rest.substr(4);
+  else if (rest.rfind("pack.", 0) == 0) rest = rest.substr(5);
+  return sixNameCharacters(rest);
+}
+
+int removeStagingFiles(const std::string& tablePath) {
+  const std::string::size_type slash = tablePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : tablePath.substr(0, slash);
+  const std::string file = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir))
+    if (isStagingFileOf(file, e->d_name)) stale.emplace_back(e->d_name);
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    const std::string full = folder + "/" + name;
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 void Table::Impl::trimIfSole() {
   if (memory || !refusal.empty() || fd < 0) return;
   lockHeader();
@@ -260,6 +313,12 @@ void Table::Impl::trimIfSole() {
     if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > exact &&
         ::ftruncate(fd, static_cast<off_t>(exact)) == 0)
       fileSize = exact;
+    // No other seat has the table open, so none is writing a staging file
+    // of it: those beside it are a killed seat's, never to be renamed.
+    if (!stagingSwept) {
+      stagingSwept = true;
+      removeStagingFiles(path);
+    }
     if (!exclusiveUse) tryLockRange(fd, kOpenByte, 1, LockKind::Read);
   }
   unlockHeader();
@@ -738,8 +797,7 @@ std::string stageFile(const std::string& target, const void* data, size_t length
   int fd = ::mkstemp(temp.data());
   if (fd < 0) throw FileError(target + ": cannot create: " + std::strerror(errno));
   try {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
+    const mode_t mask = static_cast<mode_t>(fileCreationMask());
     if (::fchmod(fd, static_cast<mode_t>(mode) & ~mask & 07777) != 0)
       throw FileError(target + ": cannot set the file mode: " + std::strerror(errno));
     writeWhole(fd, data, length, target);

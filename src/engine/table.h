@@ -333,4 +333,16 @@ class Cursor : public Table {
   void writeTo(const std::string& path, TableLayout layout = TableLayout::FoxPro);
 };
 
+// The staging files the engine writes beside a table before renaming them
+// into place (an index snapshot "<name>.CDX.XXXXXX", a whole file
+// "<file>.new.XXXXXX", a packed copy "<name>.DBF.pack.XXXXXX"): whether
+// `name` (a file name in the table's folder) is one of `tableFile`'s
+// (compared ignoring case). A seat killed while writing one leaves it; the
+// sole opener of the table removes them (once per open, at its first flush
+// or close as the sole opener), and removeStagingFiles does it for a path.
+bool isStagingFileOf(std::string_view tableFile, std::string_view name);
+// Removes the staging files of the table at `tablePath` (regular files
+// only); returns how many. The caller is the table's only opener.
+int removeStagingFiles(const std::string& tablePath);
+
 }  // namespace orv::engine

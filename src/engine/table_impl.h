@@ -32,6 +32,7 @@ struct Table::Impl {
   std::string name;
   bool memory = false;
   bool exclusiveUse = false;
+  bool stagingSwept = false;  // the stale staging files were looked for once as the sole opener
   DbfHeader header;             // cached; header.recordCount = rows we trust
   std::vector<Field> fieldList; // visible fields
   std::vector<int> slot;        // visible field i -> header.fields index

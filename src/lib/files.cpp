@@ -1,4 +1,5 @@
 #include "lib/files.h"
+#include "engine/file_mode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,7 +89,7 @@ std::string tmpxml(Session& session) { return drawFile(subfolder(session, "excel
 std::string tmphtml(Session& session) { return drawFile(subfolder(session, "excel"), ".html").first; }
 std::string tmphtm(Session& session) { return drawFile(installFolder(session), ".HTM").second; }
 
-unsigned useInstallationModes() { return ::umask(007); }
+unsigned useInstallationModes() { return engine::setFileCreationMask(007); }
 
 int removeStaleTemporaryFiles(const std::string& installFolder, std::chrono::seconds age) {
   const std::string root = installFolder.empty() ? fs::current_path().string() : engine::normalizePath(installFolder);

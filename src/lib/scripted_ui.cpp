@@ -67,6 +67,21 @@ bool ScriptedUi::wait(const std::string& text, double seconds) {
   return key;
 }
 
+bool ScriptedUi::waitWhile(const std::string& text, const std::function<bool()>& running) {
+  int polls = 0;
+  bool ended = true;
+  while (running()) {
+    if (cancelWaitAfter && polls >= *cancelWaitAfter) {
+      ended = false;
+      break;
+    }
+    ++polls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  calls.push_back({Kind::WaitWhile, text, {}, MsgIcon::None, MsgButtons::Ok, 0, ended ? "ended" : "cancel"});
+  return ended;
+}
+
 std::optional<std::string> ScriptedUi::chooseFile(const FileChoice& choice) {
   std::optional<std::string> answer;
   if (!fileAnswers.empty()) {

@@ -20,7 +20,7 @@ namespace orv {
 
 class ScriptedUi : public Ui {
  public:
-  enum class Kind { Message, Question, Wait, ChooseFile, OpenDocument, ReleasePopup, Pointer };
+  enum class Kind { Message, Question, Wait, ChooseFile, OpenDocument, ReleasePopup, Pointer, WaitWhile };
 
   struct Call {
     Kind kind;
@@ -38,6 +38,9 @@ class ScriptedUi : public Ui {
   bool question(const std::string& text, const std::string& title,
                 bool preselectedYes = true) override;
   bool wait(const std::string& text, double seconds) override;
+  // Recorded (answer "cancel" or "ended"); polls as the window does, and
+  // presses Cancel after `cancelWaitAfter` polls when that is set.
+  bool waitWhile(const std::string& text, const std::function<bool()>& running) override;
   std::optional<std::string> chooseFile(const FileChoice& choice) override;
   void openDocument(const std::string& path) override;
   void releasePopup(const std::string& name) override;
@@ -52,6 +55,7 @@ class ScriptedUi : public Ui {
   bool strict = false;
   std::chrono::milliseconds waitPause{5};
   std::function<void(const std::string& text)> onWait;
+  std::optional<int> cancelWaitAfter;  // waitWhile: Cancel after this many polls
 
   // ---- record
   std::vector<Call> calls;

@@ -4,8 +4,11 @@
 // window, file choices, documents opened in the desktop's application,
 // and the right-click popups of the controls. Tests use ScriptedUi; the
 // desktop program a Qt implementation.
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -44,6 +47,15 @@ class Ui {
   // The wait window: shows `text` for `seconds`, ended early by a key press.
   // Returns true when a key ended it.
   virtual bool wait(const std::string& text, double seconds) = 0;
+  // The wait window of a long piece of work (an outside program): shows
+  // `text` and a Cancel button while `running()` is true, polling it about
+  // every 20 ms. Returns false when the user pressed Cancel (or Esc) first,
+  // true when the work ended. Without a window: waits until it ends.
+  virtual bool waitWhile(const std::string& text, const std::function<bool()>& running) {
+    (void)text;
+    while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+  }
   // A file chooser; std::nullopt when the user cancels.
   virtual std::optional<std::string> chooseFile(const FileChoice& choice) = 0;
   // Opens a written file (a workbook, a page) in the desktop's application.

@@ -500,6 +500,12 @@ void writeWorkbookFile(const Workbook& book, const std::filesystem::path& file) 
 
 std::filesystem::path createUniqueFile(const std::filesystem::path& folder,
                                        std::string_view extension) {
+  UniqueFile f = openUniqueFile(folder, extension);
+  ::close(f.fd);
+  return f.path;
+}
+
+UniqueFile openUniqueFile(const std::filesystem::path& folder, std::string_view extension) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -516,11 +522,8 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& folder,
     }
     fs::path file = folder / (name + std::string(extension));
     // The seat's own: excel/ is shared by every seat of the installation.
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return file;
-    }
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return {file, fd};
     if (errno != EEXIST) {
       throw std::runtime_error("cannot create a file in " + folder.string() + ": " +
                                std::strerror(errno));

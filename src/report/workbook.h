@@ -117,5 +117,12 @@ std::string xmlCleanText(std::string_view text);
 // same name. Throws std::runtime_error naming the folder on failure.
 std::filesystem::path createUniqueFile(const std::filesystem::path& folder,
                                        std::string_view extension);
+// The same, with the new file's descriptor (mode 0600, opened for writing)
+// left open for the caller, who writes through it and closes it.
+struct UniqueFile {
+  std::filesystem::path path;
+  int fd = -1;
+};
+UniqueFile openUniqueFile(const std::filesystem::path& folder, std::string_view extension);
 
 }  // namespace orv::report

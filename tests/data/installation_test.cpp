@@ -63,7 +63,9 @@ TEST_F(InstallationTest, DemoInstallationOpensEveryTable) {
   auto years = Table::open(*engine::resolvePath((dir_ / "controls/actyears.dbf").string()));
   ASSERT_EQ(years->count(), 1u);
   years->goTop();
-  std::string datapath = years->trimmed("datapath");
+  // Listed relative to the installation, which can therefore be moved.
+  EXPECT_EQ(years->trimmed("datapath").rfind("data/DT", 0), 0u) << years->trimmed("datapath");
+  std::string datapath = (dir_ / years->trimmed("datapath")).string();
   std::string code = years->trimmed("firmcd");
   EXPECT_EQ(years->trimmed("ucode"), "ADMIN");
   for (const auto& spec : companyTables()) {
@@ -151,6 +153,39 @@ TEST_F(InstallationTest, DataFolderOutsideTheInstallationOnlyWhenAllowed) {
   // Absolute inside the installation needs no permission; ".." never passes.
   EXPECT_EQ(checkDataFolder(dir_.string(), (dir_ / "data" / "x").string(), false), (dir_ / "data" / "x").string());
   EXPECT_THROW(checkDataFolder(dir_.string(), (dir_ / "data" / ".." / "..").string(), true), InstallError);
+}
+
+// A relative folder is resolved before the inside-the-installation rule:
+// a symbolic link inside the installation cannot lead out of it.
+TEST_F(InstallationTest, RelativeDataFolderThroughALinkOutOfTheInstallationIsRefused) {
+  initInstallation(dir_.string());
+  orv::testing::TempDir outside("orv_outside");
+  fs::create_directories(dir_ / "data" / "real");
+  fs::create_directory_symlink(outside.dir, dir_ / "data" / "out");
+  fs::create_directory_symlink(dir_ / "data" / "real", dir_ / "data" / "in");
+  struct Case {
+    const char* what;
+    const char* stored;
+    bool allowOutside;
+    bool accepted;
+  } cases[] = {
+      {"plain", "data/real/tc", false, true},
+      {"a link leading out", "data/out/tc", false, false},
+      {"a link leading out, the folder itself", "data/out", false, false},
+      {"a link leading out, allowed", "data/out/tc", true, true},
+      {"a link staying inside", "data/in/tc", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.accepted)
+      EXPECT_EQ(checkDataFolder(dir_.string(), c.stored, c.allowOutside), (dir_ / c.stored).string());
+    else
+      EXPECT_THROW(checkDataFolder(dir_.string(), c.stored, c.allowOutside), InstallError);
+  }
+  auto y = year();
+  y.datapath = "data/out/tc";
+  EXPECT_THROW(addCompanyYear(dir_.string(), y), InstallError);
+  EXPECT_FALSE(fs::exists(outside.dir / "tc")) << "nothing made outside";
 }
 
 // Restores the file-creation mask when it goes.

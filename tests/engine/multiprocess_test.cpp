@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/table.h"
@@ -274,4 +275,59 @@ TEST(SeveralProcesses, ABatchOfAppendsHoldsOffOtherSeatsUntilItEnds) {
   EXPECT_EQ(t->recordCount(), 503u);
   EXPECT_TRUE(t->seek("OTHER"));
   EXPECT_EQ(t->recno(), 503u);
+}
+
+// Staging files a killed seat left beside a table: only the sole opener
+// removes them (another seat's may still be on their way into place), and
+// only the engine's own names of that table.
+TEST(SeveralProcesses, TheSoleOpenerRemovesStaleStagingFilesOfItsTable) {
+  TempDir tmp;
+  std::string path = makeTable(tmp);
+  const std::vector<std::string> stale{"shared.cdx.a1B2c3", "SHARED.CDX.Zz9y8X", "shared.dbf.new.q1w2e3",
+                                       "shared.cpg.new.000aaa", "shared.dbf.pack.AbCdEf"};
+  const std::vector<std::string> kept{"shared.dbf", "shared.cdx", "other.cdx.a1B2c3", "shared.dbf.keep",
+                                      "shared.cdx.toolong1", "shared.txt.a1B2c3", "sharedx.cdx.a1B2c3"};
+  for (const auto& name : stale) std::ofstream(tmp / name) << "x";
+  for (const auto& name : kept)
+    if (!fs::exists(tmp / name)) std::ofstream(tmp / name) << "x";
+  auto present = [&](const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const auto& n : names)
+      if (fs::exists(tmp / n)) out.push_back(n);
+    return out;
+  };
+  // Another seat has the table open: nothing is removed.
+  Pipe opened, release;
+  pid_t kid = spawn([&] {
+    auto t = Table::open(path);
+    opened.send();
+    release.wait();
+    return 0;
+  });
+  ASSERT_TRUE(opened.wait());
+  {
+    auto t = Table::open(path);
+    t->flush();
+  }
+  EXPECT_EQ(present(stale), stale);
+  release.send();
+  EXPECT_EQ(exitCode(kid), 0);
+  // Alone now: the stale ones go, every other file stays.
+  {
+    auto t = Table::open(path);
+    t->flush();
+  }
+  EXPECT_EQ(present(stale), std::vector<std::string>{});
+  EXPECT_EQ(present(kept), kept);
+}
+
+TEST(StagingNames, OnlyTheEnginesOwnNamesOfTheTableAreStaging) {
+  struct Case {
+    const char* name;
+    bool staging;
+  } cases[] = {{"XYMAS.CDX.k3J9aa", true},  {"xymas.cdx.K3J9AA", true},   {"XYMAS.DBF.new.abc123", true},
+               {"XYMAS.CPG.new.abc123", true}, {"XYMAS.DBF.pack.abc123", true}, {"XYMAS.CDX", false},
+               {"XYMAS.CDX.abc12", false},  {"XYMAS.CDX.abc12-", false},  {"XYMAS.BAK.abc123", false},
+               {"XYMASX.CDX.abc123", false}, {"XYLGR.CDX.abc123", false}, {"XYMAS.DBF.old.abc123", false}};
+  for (const Case& c : cases) EXPECT_EQ(isStagingFileOf("XYMAS.DBF", c.name), c.staging) << c.name;
 }

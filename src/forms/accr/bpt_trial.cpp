@@ -125,7 +125,7 @@ void bpt_trial::build() {
                                 "ORV:Report", MsgIcon::Information, MsgButtons::Ok);
   pa::setTrialBalanceDate(shell_.session, date);
   shell_.company.cdate2 = Value(date);
-  pa::trialbld(shell_.session, true, date, closingStockWindow(shell_));
+  built_ = pa::trialbld(shell_.session, true, date, closingStockWindow(shell_)).accounts;
   shell_.session.ui().wait("Build Completed ....", 2);
 }
 
@@ -135,7 +135,12 @@ void bpt_trial::view() {
 }
 
 void bpt_trial::print() {
-  pa::trialBalancePrint(shell_.session, xmlobj_, style(), chkcity->isChecked(), txtdate->value().asText());
+  // After this seat's Build its own figures; another seat may build between
+  // this seat's Build and Print and change the stored ones.
+  if (built_)
+    pa::trialBalancePrint(xmlobj_, style(), chkcity->isChecked(), txtdate->value().asText(), *built_);
+  else
+    pa::trialBalancePrint(shell_.session, xmlobj_, style(), chkcity->isChecked(), txtdate->value().asText());
   xmlobj_.xmlshow();
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // `bpt_trial`: the trial balance form of menu id "tbal". It builds the
 // trial balance as on a date (which also becomes the company's trial
-// balance date), opens the trial balance view, and prints the stored
-// balances in four styles. Printing and viewing never build.
+// balance date), opens the trial balance view, and prints in four styles
+// the figures of this screen's last build (the stored balances when it has
+// not built). Printing and viewing never build.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <optional>
+#include <vector>
 
 #include "controls/btn.h"
 #include "controls/lbl.h"
@@ -47,6 +50,7 @@ class bpt_trial : public QDialog {
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;
+  std::optional<std::vector<programs::accounts::TrialAccount>> built_;  // the last Build's figures
 };
 
 void openbpt_trial(Shell& shell);

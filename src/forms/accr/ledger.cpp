@@ -316,7 +316,7 @@ void ledger::viewLedger() {
   scope.from = txtfrom->value().asText();
   scope.to = txtto->value().asText();
   scope.branch = branchview->getbranchcode();
-  shown_ = pa::accountLedger(shell_.session, scope);
+  shown_ = pa::accountLedger(shell_.session, scope, temporary_);
   txtopening->setText(QString::fromStdString(pa::balanceText(shown_.opening)));
   txtclosing->setText(QString::fromStdString(pa::balanceText(shown_.closing)));
   txtcredits->setText(QString::number(pa::rupees(shown_.credits), 'f', 2));
@@ -397,13 +397,15 @@ void ledger::drillDown() {
   viewLedger();
 }
 
+// The temporary lines are this screen's own: its view and print show them,
+// the shared ledger never holds them.
 void ledger::postDueChallans() {
-  pa::postDueChallans(shell_.session);
+  pa::replaceTemporaryLines(temporary_, "SIP", pa::dueChallanLines(shell_.session));
   shell_.session.ui().message("Posting Over", "ORV::Info", MsgIcon::Information);
 }
 
 void ledger::postCashBills() {
-  pa::postCashBills(shell_.session);
+  pa::replaceTemporaryLines(temporary_, "CSH", pa::cashBillLines(shell_.session));
   shell_.session.ui().message("Posting Over", "ORV::Info", MsgIcon::Information);
 }
 
@@ -435,10 +437,12 @@ void ledger::queryPrintList() {
 }
 
 void ledger::printLedger() {
-  // Ticks are kept in the account master by the list; read them as they are now.
+  // The ticks are the list's own, this seat's choice; the account master
+  // holds none.
   const std::string current = cmbprintacc->seleval();
   printList_ = pa::ledgerPrintAccounts(shell_.session, optselection->checkedId() == 2 ? printSchedule_ : "",
                                        optsort->checkedId() == 2);
+  for (pa::LedgerPrintAccount& a : printList_) a.ticked = cmbprintacc->ticked(a.code);
   long start = 0;
   for (std::size_t i = 0; i < printList_.size(); ++i)
     if (printList_[i].code == current) start = static_cast<long>(i);
@@ -453,6 +457,7 @@ void ledger::printLedger() {
   o.confirmation = optstatement->checkedId() == 2;
   o.addressPrint = optaddress->checkedId() == 1;
   o.lastPageNo = static_cast<long>(txtlastpage->value().asNumber());
+  o.temporary = temporary_;
   const pa::LedgerPrintResult r = pa::ledgerPrint(shell_.session, xmlobj_, o, printList_, start);
   if (r.nextIndex >= 0 && r.nextIndex < static_cast<long>(printList_.size()))
     cmbprintacc->setSeleval(printList_[static_cast<std::size_t>(r.nextIndex)].code);
@@ -461,18 +466,12 @@ void ledger::printLedger() {
 }
 
 void ledger::exitPrint() {
-  engine::Table& accounts = pa::companyTable(shell_.session, "mas");
-  {
-    pa::KeepPlace keep(accounts);
-    for (accounts.goTop(); !accounts.eof(); accounts.skip())
-      if (!accounts.trimmed("tik").empty()) accounts.replace("tik", Value(""));
-  }
+  // The ticks live in the list and go with the screen.
   accept();
 }
 
 void ledger::done(int result) {
-  // Closing on any seat removes every temporary ledger line of the company.
-  pa::removeTemporaryLines(shell_.session);
+  temporary_.clear();
   QDialog::done(result);
 }
 

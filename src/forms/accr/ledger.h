@@ -4,9 +4,10 @@
 // balances (worked out in memory, never written into the shared rows),
 // the selected line's narration and book, and the drill-down of a line to
 // the voucher or document that made it. "Print": the ledger statements of
-// one, every or ticked accounts. The two buttons outside the pages add the
-// temporary ledger lines of pending challans and cash bills, which closing
-// the screen removes.
+// one, every or ticked accounts (the ticks are the list's own, never
+// written to the account master). The two buttons outside the pages add
+// the temporary lines of pending challans and cash bills to this screen's
+// view and print only; the shared ledger never holds them.
 #include <QButtonGroup>
 #include <QDialog>
 #include <QKeyEvent>
@@ -50,7 +51,8 @@ class ledger : public QDialog {
   // ---- Print page
   void queryPrintList();
   void printLedger();  // "Print"
-  void exitPrint();    // the Print page's "Exit": clears every tick, closes
+  void exitPrint();    // the Print page's "Exit": closes (the list's ticks go with it)
+  const programs::accounts::TemporaryLines& temporaryLines() const { return temporary_; }
 
   QTabWidget* pageframe = nullptr;
   // View page
@@ -105,6 +107,7 @@ class ledger : public QDialog {
   report::xmlobj xmlobj_;
   std::string account_ = "......";  // matches no account until one is chosen
   programs::accounts::AccountLedger shown_;
+  programs::accounts::TemporaryLines temporary_;
   std::vector<programs::accounts::LedgerPrintAccount> printList_;
   std::string printSchedule_;
 };

@@ -1377,7 +1377,8 @@ void invshow::settle() {
 
 void invshow::toggleLink() {
   if (ctx_.kind != DocumentKind::SIP || !hasDocument()) return;
-  if (pinv::toggleChallanLink(shell_.session, ctx_, invunq_) == pinv::LinkResult::Unchanged) return;
+  const pinv::LinkResult r = pinv::toggleChallanLink(shell_.session, ctx_, invunq_);
+  if (r == pinv::LinkResult::Unchanged || r == pinv::LinkResult::Refused) return;
   const std::string unq = invunq_;
   list_ = pinv::documentList(shell_.session, ctx_);
   for (std::size_t i = 0; i < list_.size(); ++i)

@@ -8,6 +8,7 @@
 #include "engine/text.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
+#include "programs/inv/browser_actions.h"
 #include "programs/lines/line_rules.h"
 #include "programs/lines/serial_capture.h"
 
@@ -143,9 +144,12 @@ void invshowbchadd::addRow() {
   if (rows() == call_.nos21 && askCompleted()) exitList();
 }
 
+// Changing or deleting a serial row moves stock: the edit right for Edit,
+// the delete right for Del, on the document's menu id.
 void invshowbchadd::editRow() {
   const int row = lstserials->list1->currentRowIndex();
   if (row < 0 || row >= rows()) return;
+  if (!programs::inv::mayDo(shell_.session, context_, programs::inv::BrowserAction::Edit)) return;
   SerialPickCall pick = call_;
   pick.addmode21 = false;
   pick.erunq21 = keys_[row];
@@ -158,6 +162,7 @@ void invshowbchadd::deleteRow() {
   const int row = lstserials->list1->currentRowIndex();
   if (row < 0 || row >= rows()) return;
   Session& s = shell_.session;
+  if (!programs::inv::mayDo(s, context_, programs::inv::BrowserAction::Delete)) return;
   if (s.ui().message("Are You Sure to Delete Entry", "ORV:Report", MsgIcon::Question, MsgButtons::YesNo, 2) !=
       MsgAnswer::Yes)
     return;

@@ -4,7 +4,9 @@
 // Add (F2) picks a serial (`invbchadd`) or, on purchase books and opening
 // stock (and for products whose serials are ignored on purchase) unless
 // SELEBCHPUR is on, types new ones into the serial master; Edit (F3) changes
-// the chosen row through the pick; Del (F4) deletes it after asking. Exit
+// the chosen row through the pick under the edit right "146"; Del (F4)
+// deletes it after asking, under the delete right "1" (rights of the
+// document's menu id; a refusal says "You are not authorized"). Exit
 // (Esc) leaves only when the rows match the line's count; F10 leaves at once.
 // Every row moves its stock when it is written: leaving never undoes one.
 #include <QDialog>

@@ -2,15 +2,16 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/text.h"
 #include "engine/value.h"
-#include "lib/locks.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -22,13 +23,6 @@ std::string padded(const std::string& code, std::size_t width) {
   std::string s = code.substr(0, width);
   s.resize(width, ' ');
   return s;
-}
-
-// Deletes the ledger rows whose key begins with `prefix`. The caller holds
-// the ledger's table lock.
-void deleteKeyed(Table& ledger, const std::string& prefix) {
-  ledger.setOrder("unq");
-  while (ledger.seek(prefix, engine::CompareMode::Prefix)) ledger.deleteRecord();
 }
 
 // Room for the lines of a long ledger at once: no regrowth, and the block
@@ -51,6 +45,51 @@ std::string withoutBlanks(std::string text) {
   return out;
 }
 
+// Merges the seat's temporary lines of the scope into a ledger worked out
+// from the stored rows: those before the period into the opening, the
+// others by date and key after stored rows of the same date and key; the
+// running balances and totals are worked out again. Nothing to do (the
+// usual case) costs one pass over `temporary`.
+void mergeTemporary(AccountLedger& result, const LedgerScope& scope, const std::string& key,
+                    const TemporaryLines& temporary) {
+  const std::string branch = padded(scope.branch, 6);
+  Paise before = 0;
+  std::vector<LedgerLine> extra;
+  for (const TemporaryLine& t : temporary) {
+    if (padded(t.account, 6) != key || t.date > scope.to) continue;
+    if (!scope.branch.empty() && padded(t.branch, 6) != branch) continue;
+    if (t.date < scope.from) {
+      before += t.amt;
+      continue;
+    }
+    LedgerLine& line = extra.emplace_back();
+    line.date = t.date;
+    line.unq = padded(t.unq, 9);
+    line.amt = t.amt;
+    line.desa = t.desa;
+  }
+  if (extra.empty() && before == 0) return;
+  auto byDateAndKey = [](const LedgerLine& a, const LedgerLine& b) {
+    return a.date != b.date ? a.date < b.date : a.unq < b.unq;
+  };
+  std::stable_sort(extra.begin(), extra.end(), byDateAndKey);
+  std::vector<LedgerLine> merged;
+  merged.reserve(result.lines.size() + extra.size());
+  // On equal date and key the stored row (the first range) comes first.
+  std::merge(std::make_move_iterator(result.lines.begin()), std::make_move_iterator(result.lines.end()),
+             std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()), std::back_inserter(merged),
+             byDateAndKey);
+  result.opening += before;
+  result.debits = result.credits = 0;
+  Paise running = result.opening;
+  for (LedgerLine& line : merged) {
+    running += line.amt;
+    (line.amt < 0 ? result.debits : result.credits) += line.amt < 0 ? -line.amt : line.amt;
+    line.bal = running;
+  }
+  result.lines = std::move(merged);
+}
+
 }  // namespace
 
 Paise yearOpening(Session& session, const std::string& account, const std::string& branch) {
@@ -69,7 +108,7 @@ Paise yearOpening(Session& session, const std::string& account, const std::strin
   return paiseOf(openings->text("opbal"));
 }
 
-AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
+AccountLedger accountLedger(Session& session, const LedgerScope& scope, const TemporaryLines& temporary) {
   AccountLedger result;
   result.opening = yearOpening(session, scope.account, scope.branch);
   Table& ledger = companyTable(session, "lgr");
@@ -126,6 +165,7 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
           line.bal = running;
         });
   }
+  if (!scope.account.empty() && !temporary.empty()) mergeTemporary(result, scope, key, temporary);
   result.closing = result.lines.empty() ? result.opening : result.lines.back().bal;
   return result;
 }
@@ -187,6 +227,8 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
     open("inv/invshowadd", "incombill");
   } else if (p == "INS") {
     open("inv/insurancenoteadd", "");
+  } else if (p == "CSH") {
+    // The screen's temporary cash-memo line: no cash book voucher to open.
   } else if (accounts) {
     const char* menuid = first == 'C' ? "cashbk" : first == 'B' ? "bankbk" : "jrnbvc";
     if (!data::getrights(session, g.usercd, menuid, "146")) {
@@ -203,9 +245,7 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
   return drill;
 }
 
-int postDueChallans(Session& session) {
-  Table& ledger = companyTable(session, "lgr");
-  KeepPlace keepLedger(ledger);
+TemporaryLines dueChallanLines(Session& session) {
   // The last sales document's date, in date and bill-number order.
   std::string lastKey;
   if (Table* sales = session.workspace().byAlias("twslh")) {
@@ -217,59 +257,54 @@ int postDueChallans(Session& session) {
     }
   }
   const std::string last = lastKey.substr(0, std::min<std::size_t>(8, lastKey.size()));
-  TableLock lock(session, ledger);
-  deleteKeyed(ledger, "SIP");
-  int written = 0;
+  TemporaryLines out;
   if (Table* challans = session.workspace().byAlias("topenh")) {
     KeepPlace keep(*challans);
     challans->setOrder("");
     for (challans->goTop(); !challans->eof(); challans->skip()) {
       if (!challans->trimmed("bunq").empty() && !(challans->text("bndate") > last)) continue;
-      ledger.appendRecord({{"date", Value(challans->text("date"))},
-                           {"unq", Value("SIP" + challans->text("unq"))},
-                           {"amt", Value(-challans->number("netamt"))},
-                           {"desa", Value("CHALLAN NO. :" + withoutBlanks(challans->text("psno")))},
-                           {"f_mas", Value(challans->text("f_mas"))},
-                           {"f_mbrnch", Value(session.globals().branchcode)}});
-      ++written;
+      TemporaryLine l;
+      l.account = challans->text("f_mas");
+      l.date = challans->text("date");
+      l.unq = "SIP" + challans->text("unq");
+      l.amt = -paiseOf(challans->number("netamt"));
+      l.desa = "CHALLAN NO. :" + withoutBlanks(challans->text("psno"));
+      l.branch = session.globals().branchcode;
+      out.push_back(std::move(l));
     }
   }
-  return written;
+  return out;
 }
 
-int postCashBills(Session& session) {
-  Table& ledger = companyTable(session, "lgr");
-  KeepPlace keepLedger(ledger);
-  TableLock lock(session, ledger);
-  deleteKeyed(ledger, "CSH");
-  int written = 0;
+TemporaryLines cashBillLines(Session& session) {
+  TemporaryLines out;
   if (Table* sales = session.workspace().byAlias("twslh")) {
     KeepPlace keep(*sales);
     sales->setOrder("");
     for (sales->goTop(); !sales->eof(); sales->skip()) {
       if (static_cast<int>(sales->number("cscr")) != 2) continue;
-      const double net = sales->number("netamt");
+      const Paise net = paiseOf(sales->number("netamt"));
       const std::string bill = withoutBlanks(sales->text("bn"));
       for (int side = 0; side < 2; ++side) {
-        ledger.appendRecord({{"date", Value(sales->text("date"))},
-                             {"unq", Value("CSH" + sales->text("unq"))},
-                             {"amt", Value(side == 0 ? -net : net)},
-                             {"desa", Value((side == 0 ? "CASH MEMO NO. :" : "CASH RECEIVED OF :") + bill)},
-                             {"f_mas", Value(sales->text("f_mas"))},
-                             {"f_mbrnch", Value(session.globals().branchcode)}});
-        ++written;
+        TemporaryLine l;
+        l.account = sales->text("f_mas");
+        l.date = sales->text("date");
+        l.unq = "CSH" + sales->text("unq");
+        l.amt = side == 0 ? -net : net;
+        l.desa = (side == 0 ? "CASH MEMO NO. :" : "CASH RECEIVED OF :") + bill;
+        l.branch = session.globals().branchcode;
+        out.push_back(std::move(l));
       }
     }
   }
-  return written;
+  return out;
 }
 
-void removeTemporaryLines(Session& session) {
-  Table& ledger = companyTable(session, "lgr");
-  KeepPlace keep(ledger);
-  TableLock lock(session, ledger);
-  deleteKeyed(ledger, "SIP");
-  deleteKeyed(ledger, "CSH");
+int replaceTemporaryLines(TemporaryLines& held, const std::string& prefix, TemporaryLines fresh) {
+  std::erase_if(held, [&](const TemporaryLine& l) { return l.unq.rfind(prefix, 0) == 0; });
+  const int count = static_cast<int>(fresh.size());
+  for (TemporaryLine& l : fresh) held.push_back(std::move(l));
+  return count;
 }
 
 }  // namespace orv::programs::accounts

@@ -9,8 +9,11 @@
 // changes what another seat's list shows.
 //
 // Also the temporary ledger lines of the ledger screen: pending challans
-// ("SIP") and cash bills ("CSH"), written so that they count in every
-// ledger-based report while the screen is open, and removed when it closes.
+// ("SIP") and cash bills ("CSH"). They are worked out in memory and held by
+// the seat's screen, which adds them to its own view and print; they are
+// never written into the shared ledger, so no other seat's ledger, trial
+// balance or dues ever sees them, and nothing is left behind by a seat that
+// ends without closing the screen.
 #include <string>
 #include <vector>
 
@@ -36,6 +39,17 @@ struct LedgerLine {
   Paise bal = 0;            // running balance after the row
 };
 
+// A ledger line of the seat's own that is not a stored ledger row.
+struct TemporaryLine {
+  std::string account;  // account code
+  std::string date;     // yyyymmdd
+  std::string unq;      // "SIP" or "CSH" and the document's key
+  Paise amt = 0;        // negative debit, positive credit
+  std::string desa;
+  std::string branch;   // the working branch when the line was made
+};
+using TemporaryLines = std::vector<TemporaryLine>;
+
 struct AccountLedger {
   Paise opening = 0;
   std::vector<LedgerLine> lines;
@@ -50,8 +64,10 @@ Paise yearOpening(Session& session, const std::string& account, const std::strin
 
 // The ledger of the scope, rows in date and key order (rows of equal key in
 // the order written). Seeks the account in the ledger's `code` order and
-// reads only its rows; the ledger's order and position are kept.
-AccountLedger accountLedger(Session& session, const LedgerScope& scope);
+// reads only its rows; the ledger's order and position are kept. The
+// `temporary` lines of the scope's account and branch are merged in by date
+// and key, after stored rows of the same date and key (recno 0).
+AccountLedger accountLedger(Session& session, const LedgerScope& scope, const TemporaryLines& temporary = {});
 
 // "1,234.00 Dr" style text of a balance: the magnitude in 12 characters with
 // two decimals, a blank and "Dr" (below zero) or "Cr" (zero or above).
@@ -77,17 +93,19 @@ struct LedgerDrill {
 // journal keys, by the date of the key's first ledger row: "Invalid Date
 // Invoked !!     "), the screen the key's prefix opens, and for cash, bank
 // and journal lines the edit right "146" of their menu id and the refusal
-// of automatic entries ("Autoposted Entry found, Cann't Edit").
+// of automatic entries ("Autoposted Entry found, Cann't Edit"). The
+// temporary "SIP" and "CSH" lines open nothing (after the lock dates).
 LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line);
 
-// "Post Due Challan To Ledger": replaces the "SIP" lines by one debit line
-// per challan not billed, or billed by an invoice dated after the last sales
-// document's date, for the working branch. Returns the lines written.
-int postDueChallans(Session& session);
-// "Post Cash Bill To Ledger": replaces the "CSH" lines by a debit and a
-// credit line per cash sales document. Returns the lines written.
-int postCashBills(Session& session);
-// Removes every temporary ledger line ("SIP" and "CSH" keys).
-void removeTemporaryLines(Session& session);
+// "Post Due Challan To Ledger": one debit line per challan not billed, or
+// billed by an invoice dated after the last sales document's date, for the
+// working branch. Reads only.
+TemporaryLines dueChallanLines(Session& session);
+// "Post Cash Bill To Ledger": a debit and a credit line per cash sales
+// document, for the working branch. Reads only.
+TemporaryLines cashBillLines(Session& session);
+// Replaces the lines of `held` whose key begins with `prefix` ("SIP",
+// "CSH") by `fresh`; returns how many lines `fresh` held.
+int replaceTemporaryLines(TemporaryLines& held, const std::string& prefix, TemporaryLines fresh);
 
 }  // namespace orv::programs::accounts

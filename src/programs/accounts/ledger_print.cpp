@@ -87,7 +87,7 @@ class Statement {
 
   // Writes the account's block; false when it has nothing to print.
   bool account(const LedgerPrintAccount& a) {
-    const AccountLedger l = accountLedger(session_, {a.code, o_.from, o_.to, o_.branch});
+    const AccountLedger l = accountLedger(session_, {a.code, o_.from, o_.to, o_.branch}, o_.temporary);
     if (l.opening == 0 && l.lines.empty()) return false;
     nameLine_ = a.name;
     if (o_.addressPrint) {
@@ -279,7 +279,6 @@ std::vector<LedgerPrintAccount> ledgerPrintAccounts(Session& session, const std:
     a.name = accounts.trimmed("name");
     a.add1 = accounts.trimmed("add1");
     a.city = accounts.trimmed("city");
-    a.ticked = accounts.trimmed("tik") == "#";
     out.push_back(std::move(a));
   }
   std::stable_sort(out.begin(), out.end(), [byCity](const LedgerPrintAccount& a, const LedgerPrintAccount& b) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/session.h"
+#include "programs/accounts/ledger.h"
 #include "report/xmlobj.h"
 
 namespace orv::programs::accounts {
@@ -24,12 +25,13 @@ struct LedgerPrintOptions {
   bool confirmation = false;       // "Confirmation of A/c"
   bool addressPrint = true;
   long lastPageNo = 0;
+  TemporaryLines temporary;        // the screen's own lines, printed with the stored rows
 };
 
 // One account of the screen's list, in the list's order.
 struct LedgerPrintAccount {
   std::string code, name, add1, city, schedule;
-  bool ticked = false;
+  bool ticked = false;  // ticked in the seat's list (the caller sets it)
 };
 
 struct LedgerPrintResult {

@@ -64,8 +64,8 @@ void headings(report::xmlobj& x, const std::vector<std::string>& texts, const st
   x.pg_head();
 }
 
-void singleColumn(Session& session, report::xmlobj& x, bool bySchedule, bool cityWise, const std::string& asOn) {
-  std::vector<TrialAccount> accounts = trialAccounts(session);
+void singleColumn(std::vector<TrialAccount> accounts, report::xmlobj& x, bool bySchedule, bool cityWise,
+                  const std::string& asOn) {
   if (bySchedule) {
     std::stable_sort(accounts.begin(), accounts.end(), [&](const TrialAccount& a, const TrialAccount& b) {
       if (a.schedule != b.schedule) return a.schedule < b.schedule;
@@ -109,8 +109,8 @@ struct SideRow {
   bool heading = false;  // a schedule's name
 };
 
-void doubleColumn(Session& session, report::xmlobj& x, bool bySchedule, bool cityWise, const std::string& asOn) {
-  std::vector<TrialAccount> accounts = trialAccounts(session);
+void doubleColumn(std::vector<TrialAccount> accounts, report::xmlobj& x, bool bySchedule, bool cityWise,
+                  const std::string& asOn) {
   std::stable_sort(accounts.begin(), accounts.end(), [&](const TrialAccount& a, const TrialAccount& b) {
     if (bySchedule && a.scheduleName != b.scheduleName) return a.scheduleName < b.scheduleName;
     return a.name < b.name;
@@ -232,14 +232,19 @@ std::vector<TrialSchedule> trialSchedules(Session& session) {
   return out;
 }
 
+void trialBalancePrint(report::xmlobj& x, TrialPrintStyle style, bool cityWise, const std::string& asOn,
+                       const std::vector<TrialAccount>& accounts) {
+  switch (style) {
+    case TrialPrintStyle::NameWise: singleColumn(accounts, x, false, cityWise, asOn); break;
+    case TrialPrintStyle::ScheduleWise: singleColumn(accounts, x, true, cityWise, asOn); break;
+    case TrialPrintStyle::DoubleColumn: doubleColumn(accounts, x, false, cityWise, asOn); break;
+    case TrialPrintStyle::DoubleColumnScheduleWise: doubleColumn(accounts, x, true, cityWise, asOn); break;
+  }
+}
+
 void trialBalancePrint(Session& session, report::xmlobj& x, TrialPrintStyle style, bool cityWise,
                        const std::string& asOn) {
-  switch (style) {
-    case TrialPrintStyle::NameWise: singleColumn(session, x, false, cityWise, asOn); break;
-    case TrialPrintStyle::ScheduleWise: singleColumn(session, x, true, cityWise, asOn); break;
-    case TrialPrintStyle::DoubleColumn: doubleColumn(session, x, false, cityWise, asOn); break;
-    case TrialPrintStyle::DoubleColumnScheduleWise: doubleColumn(session, x, true, cityWise, asOn); break;
-  }
+  trialBalancePrint(x, style, cityWise, asOn, trialAccounts(session));
 }
 
 }  // namespace orv::programs::accounts

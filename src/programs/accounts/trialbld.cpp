@@ -27,6 +27,7 @@ struct Account {
   Paise opbal = 0;
   Paise clbal = 0;
   std::string reportSchedule;  // f_asch after the build
+  std::string name, city, pfx, add1;
   Paise storedClbal = 0;
   std::string storedSchedule;
 };
@@ -37,6 +38,7 @@ struct Schedule {
   int pschtype = 0;
   Paise total = 0;
   Paise stored = 0;
+  std::string name;
   std::vector<std::uint32_t> repeats;  // later rows of the same code: total 0
 };
 
@@ -252,7 +254,8 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   {
     const int fCode = accounts.fieldIndex("code"), fSch = accounts.fieldIndex("f_msch"),
               fOp = accounts.fieldIndex("opbal"), fCl = accounts.fieldIndex("clbal"),
-              fAsch = accounts.fieldIndex("f_asch");
+              fAsch = accounts.fieldIndex("f_asch"), fName = accounts.fieldIndex("name"),
+              fCity = accounts.fieldIndex("city"), fPfx = accounts.fieldIndex("pfx"), fAdd1 = accounts.fieldIndex("add1");
     engine::query::scanRecords(accounts, 1, [&](unsigned, const Record& r) {
       Account a;
       a.recno = r.recno();
@@ -261,6 +264,10 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
       a.opbal = paiseOf(r.raw(fOp));
       a.storedClbal = paiseOf(r.raw(fCl));
       a.storedSchedule = trim(r.raw(fAsch));
+      a.name = trim(r.text(fName));
+      a.city = trim(r.text(fCity));
+      a.pfx = trim(r.text(fPfx));
+      a.add1 = trim(r.text(fAdd1));
       byCode.emplace(a.code, list.size());
       list.push_back(std::move(a));
     });
@@ -269,6 +276,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   std::vector<std::string> scheduleOrder;
   for (schedules.setOrder(""), schedules.goTop(); !schedules.eof(); schedules.skip()) {
     Schedule s;
+    s.name = schedules.trimmed("name");
     s.recno = schedules.recno();
     s.altsch = schedules.trimmed("altsch");
     s.pschtype = static_cast<int>(schedules.number("pschtype"));
@@ -320,6 +328,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
       } else {
         Account added;
         added.code = code;
+        added.name = code;
         added.clbal = amount;
         byCode.emplace(code, list.size());
         list.push_back(std::move(added));
@@ -364,6 +373,19 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     if (s.total == s.stored) continue;
     schedules.go(s.recno);
     schedules.replace("clbal", storedValue(s.total));
+  }
+  for (const Account& a : list) {
+    if (a.clbal == 0) continue;
+    TrialAccount t;
+    t.code = a.code;
+    t.name = a.name;
+    t.city = a.city;
+    t.pfx = a.pfx;
+    t.add1 = a.add1;
+    t.schedule = a.reportSchedule;
+    if (auto s = scheduleByCode.find(a.reportSchedule); s != scheduleByCode.end()) t.scheduleName = s->second.name;
+    t.balance = a.clbal;
+    result.accounts.push_back(std::move(t));
   }
   return result;
 }

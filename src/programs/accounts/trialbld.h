@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "lib/session.h"
+#include "programs/accounts/money.h"
 
 namespace orv::programs::accounts {
 
@@ -43,11 +44,30 @@ std::string trialStartDate(const std::string& stored, const std::string& yearEnd
 // Stores it (the form's "Build" does, just before the build).
 void setTrialBalanceDate(Session& session, const std::string& yyyymmdd);
 
+// An account with a balance, as the prints and the view list it.
+struct TrialAccount {
+  std::string code, name, city, pfx, add1;
+  std::string schedule;      // reporting schedule `f_asch`
+  std::string scheduleName;  // blank when it names no schedule
+  Paise balance = 0;         // credit positive
+};
+
+// A schedule with a total.
+struct TrialSchedule {
+  std::string code, name, anex;
+  Paise balance = 0;
+};
+
 // What a build did, for the screens and tests.
 struct TrialBuild {
   std::string asOn;                    // yyyymmdd
   bool openingOnly = false;            // the date lay before the year start
   std::vector<std::string> addedAccounts;  // ledger codes that had no account
+  // The build's own figures: every account whose balance is not zero, in
+  // record order (added accounts last), as the masters held them when the
+  // build wrote them. The seat prints from these; another seat's later build
+  // changes the stored columns, not these.
+  std::vector<TrialAccount> accounts;
 };
 
 // Builds the trial balance as on `tbdt` (yyyymmdd), or as on the stored

@@ -326,6 +326,9 @@ SettleResult settle(Session& session, const DocumentContext& context, std::strin
 
 LinkResult toggleChallanLink(Session& session, const DocumentContext& context, std::string_view unq) {
   if (context.kind != DocumentKind::SIP) return LinkResult::Unchanged;
+  // Unlinking offers a billed challan to the conversion again: an edit of
+  // the stored challan, under the edit right and the lock date.
+  if (!mayDo(session, context, BrowserAction::Edit)) return LinkResult::Refused;
   Table& header = requiredTable(session, context.invflh);
   LinkResult result = LinkResult::Unchanged;
   {
@@ -335,16 +338,20 @@ LinkResult toggleChallanLink(Session& session, const DocumentContext& context, s
     const auto h = storedHeader(header, unq);
     if (!h) return LinkResult::Unchanged;
     header.go(h->recno);
-    if (!h->bunq.empty()) {
+    if (onOrBeforeLockDate(session, h->date)) {
+      result = LinkResult::Refused;
+    } else if (!h->bunq.empty()) {
       header.replace({{"crcode", engine::Value(h->bunq)}, {"bunq", engine::Value(std::string())}});
       result = LinkResult::Unlocked;
     } else if (!h->crcode.empty()) {
       header.replace({{"bunq", engine::Value(h->crcode)}, {"crcode", engine::Value(std::string())}});
       result = LinkResult::Locked;
     }
-    header.flush();
+    if (result != LinkResult::Refused) header.flush();
   }
-  if (result == LinkResult::Unlocked)
+  if (result == LinkResult::Refused)
+    cantEdit(session);
+  else if (result == LinkResult::Unlocked)
     session.ui().message("Challan Unloacked ", "ORV:Info", MsgIcon::Information, MsgButtons::Ok);
   else if (result == LinkResult::Locked)
     session.ui().message("Challan Locked With Bill ", "ORV:Info", MsgIcon::Information, MsgButtons::Ok);

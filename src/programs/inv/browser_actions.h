@@ -113,10 +113,12 @@ SettleResult settle(Session& session, const DocumentContext& context, std::strin
 
 // ---- Ctrl+F11: the challan's link to its invoice
 
-enum class LinkResult { Unlocked, Locked, Unchanged };
+enum class LinkResult { Unlocked, Locked, Unchanged, Refused };
 // Parks a billed challan's `bunq` in `crcode` ("Challan Unloacked "), or
 // restores it ("Challan Locked With Bill "); both empty: nothing. Under the
-// header's record lock, on the stored row.
+// header's record lock, on the stored row. The edit right "146" of the
+// context's menu id first ("You are not authorized"), then the stored date
+// against INVTLOCKDT ("Cant Edit"), as Settle: Refused, nothing written.
 LinkResult toggleChallanLink(Session& session, const DocumentContext& context, std::string_view unq);
 
 // ---- the change log (`trnlog`)

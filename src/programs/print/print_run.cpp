@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
+#include "data/installation.h"
 #include "programs/print/outside_program.h"
 #include "programs/print/print_template.h"
 #include "report/workbook.h"
@@ -13,31 +16,57 @@ namespace orv::programs::print {
 namespace fs = std::filesystem;
 
 std::string convertToPdf(const std::string& workbook, const std::string& folder) {
-  const std::string soffice = findProgram("soffice");
-  if (soffice.empty()) return {};
-  // A profile of this process's own, so that neither a LibreOffice the user
-  // has open (which holds the default profile) nor another seat converting
-  // at the same moment blocks or takes the conversion. A new profile costs
-  // a tenth of a second.
-  const fs::path profile = fs::temp_directory_path() /
-                           ("orv-soffice-" + std::to_string(::getuid()) + "-" + std::to_string(::getpid()));
-  const int rc = runProgram({soffice, "-env:UserInstallation=file://" + profile.string(), "--headless",
-                             "--norestore", "--convert-to", "pdf", "--outdir", folder, workbook},
-                            180);
-  fs::path pdf = fs::path(folder) / fs::path(workbook).filename().replace_extension(".pdf");
+  return convertWorkbookToPdf(nullptr, workbook, folder).pdf;
+}
+
+std::string templateRefusal(const std::string& templatePath, const std::string& formatsFolder, bool allowOutside,
+                            std::string* resolved) {
   std::error_code ec;
-  if (rc != 0 || !fs::exists(pdf, ec) || fs::file_size(pdf, ec) == 0) return {};
-  return pdf.string();
+  const fs::path given(templatePath);
+  const fs::path file = fs::weakly_canonical(given.is_relative() ? fs::path(formatsFolder) / given : given, ec);
+  if (ec || !fs::is_regular_file(fs::status(file, ec)))
+    return "the print template " + templatePath + " is not a file";
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext != kTemplateExtension) return "the print template " + templatePath + " is not a workbook (.xlsx)";
+  if (resolved) *resolved = file.string();
+  if (allowOutside) return {};
+  const fs::path root = fs::weakly_canonical(formatsFolder, ec);
+  const auto [end, _] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (ec || end != root.end() || file == root)
+    return "the print template " + templatePath + " lies outside the installation's formats folder " +
+           formatsFolder + " (allow it with outsidetemplates=1 in orv.ini)";
+  return {};
 }
 
 PrintResult printRun(Session& session, const std::string& templatePath, PrintMode mode,
                      const Fill& fill) {
   PrintResult result;
   const fs::path tempdata = fs::path(session.globals().installFolder) / "tempdata";
+  const std::string install = session.globals().installFolder;
+  const fs::path formats = fs::path(install) / "formats";
+  // The file checked is the file copied: the resolved path, no link in it.
+  std::string source;
+  const std::string refusal =
+      templateRefusal(templatePath, formats.string(), data::outsideTemplatesAllowed(install), &source);
+  if (!refusal.empty()) {
+    session.ui().message("Cannot print: " + refusal, "ORV::Error", MsgIcon::Stop);
+    return result;
+  }
+  // The copy is written through the descriptor its exclusive create opened
+  // (0600): it is the seat's own whatever the template's mode.
   fs::path copy;
   try {
-    copy = report::createUniqueFile(tempdata, kTemplateExtension);
-    fs::copy_file(templatePath, copy, fs::copy_options::overwrite_existing);
+    report::UniqueFile f = report::openUniqueFile(tempdata, kTemplateExtension);
+    copy = f.path;
+    std::string why;
+    const bool copied = copyFileInto(source, f.fd, &why);
+    if (::close(f.fd) != 0 && copied) why = copy.string() + ": cannot write";
+    if (!copied || !why.empty()) {
+      std::error_code ec;
+      fs::remove(copy, ec);
+      throw std::runtime_error(why);
+    }
   } catch (const std::exception& e) {
     session.ui().message(std::string("Cannot copy the print template: ") + e.what(), "ORV::Error",
                          MsgIcon::Stop);
@@ -66,16 +95,21 @@ PrintResult printRun(Session& session, const std::string& templatePath, PrintMod
     session.ui().openDocument(result.copy);
     return result;
   }
-  result.pdf = convertToPdf(result.copy, tempdata.string());
+  const PdfConversion pdf = convertWorkbookToPdf(&session, result.copy, tempdata.string());
+  result.pdf = pdf.pdf;
   if (result.pdf.empty()) {
-    session.ui().message("LibreOffice could not print the document here: the filled copy opens "
-                         "in the spreadsheet program, to print from there.",
+    if (pdf.run.outcome == ProgramRun::Outcome::Cancelled) return result;  // the user's own choice
+    session.ui().message("LibreOffice could not print the document here (" + pdf.problem +
+                             "): the filled copy opens in the spreadsheet program, to print from there.",
                          "ORV::Info", MsgIcon::Information);
     session.ui().openDocument(result.copy);
     return result;
   }
-  if (findProgram("lp").empty() || runProgram({"lp", result.pdf}, 60) != 0) {
-    session.ui().message("The document could not be sent to the printer: its PDF opens instead.",
+  const ProgramRun lp = runOutsideProgram(session, {"lp", result.pdf}, 60, "Sending to the printer ...");
+  if (!lp.succeeded()) {
+    if (lp.outcome == ProgramRun::Outcome::Cancelled) return result;
+    session.ui().message("The document could not be sent to the printer (" + programFailure(lp, result.copy) +
+                             "): its PDF opens instead.",
                          "ORV::Info", MsgIcon::Information);
     session.ui().openDocument(result.pdf);
     return result;

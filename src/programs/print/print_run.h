@@ -32,13 +32,27 @@ using Fill = std::function<void(report::xlobj&)>;
 // template without the data or printed sheet, or without a name the fill
 // must write, is reported with "ORV::Error" and the run ends (the copy
 // stays). In print mode without LibreOffice the filled copy is shown
-// instead, with a note saying so; without lp the PDF is shown.
+// instead, with a note saying so; without lp the PDF is shown. A template
+// refused by templateRefusal is said ("ORV::Error") and nothing is copied.
+// The copy and the PDF are the seat's own (0600). LibreOffice and lp run in
+// the wait window with Cancel; a cancelled run shows nothing more.
 PrintResult printRun(Session& session, const std::string& templatePath, PrintMode mode,
                      const Fill& fill);
 
 // Converts a workbook to PDF in `folder` with LibreOffice (soffice
-// --headless --convert-to pdf); returns the PDF's path, or "" when
-// LibreOffice is missing or the conversion failed.
+// --headless --convert-to pdf, outside_program.h); returns the PDF's path
+// (mode 0600), or "" when LibreOffice is missing or the conversion failed.
 std::string convertToPdf(const std::string& workbook, const std::string& folder);
+
+// Why a template path is not printed from ("" when it is): it must be a
+// regular file ending ".xlsx" (after links are resolved) inside the
+// installation's `formatsFolder` (a relative path is taken from there),
+// unless `allowOutside` (orv.ini "outsidetemplates=1"). A book's own
+// template is a path a user typed: it must not make any readable file of
+// the system a copy in the group-shared tempdata.
+// `resolved` receives the file's path with its links resolved (the file to
+// copy).
+std::string templateRefusal(const std::string& templatePath, const std::string& formatsFolder, bool allowOutside,
+                            std::string* resolved = nullptr);
 
 }  // namespace orv::programs::print

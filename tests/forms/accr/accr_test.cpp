@@ -18,6 +18,7 @@
 #include "forms/accr/ledger.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/money.h"
+#include "programs/accounts/trialbld.h"
 #include "support/test_company.h"
 
 namespace orv::forms::accr::testing {
@@ -109,6 +110,35 @@ TEST_F(AccrScreens, BuildStoresTheDateTakesTheTypedStockAndPrintsTheStoredFigure
   EXPECT_NE(text.find("1234667.5"), std::string::npos);
 }
 
+// Two seats: the other seat builds between this seat's Build and Print; the
+// print shows this seat's build, not the figures the other build stored.
+TEST_F(AccrScreens, PrintAfterBuildShowsThisSeatsBuildWhateverAnotherSeatBuiltSince) {
+  bpt_trial form(shell);
+  form.txtdate->setValue(Value::date("20240531"));
+  modal = [](QDialog&) {};
+  form.cmdbuild->click();
+  ASSERT_DOUBLE_EQ(clbal("R00001"), 110);  // opening 100 + stock 10
+  {
+    controls::ScriptedControlUi otherUi;
+    Session other{otherUi};
+    orv::testing::TestCompany::openYear(other, company.dir, company.dataFolder);
+    pa::companyTable(other, "lgr").appendRecord({{"unq", Value("J01000077")}, {"date", Value("20240503")},
+                                                  {"f_mas", Value("R00001")}, {"amt", Value(777.0)},
+                                                  {"f_mbrnch", Value("000000")}});
+    pa::trialbld(other, false, "20240531");
+    other.workspace().closeAll();
+  }
+  ASSERT_DOUBLE_EQ(clbal("R00001"), 877);  // the stored column holds the other seat's build (777 + 100)
+  form.setStyle(pa::TrialPrintStyle::NameWise);
+  form.cmdprint->click();
+  auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+  ASSERT_EQ(opened.size(), 1u);
+  std::ifstream in(opened[0].text);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("877"), std::string::npos);
+  EXPECT_NE(text.find(">110.0000<"), std::string::npos) << text;
+}
+
 TEST_F(AccrScreens, BuildBeforeTheYearWarnsAndUsesOpeningsOnly) {
   bpt_trial form(shell);
   form.txtdate->setValue(Value::date("20240101"));
@@ -186,23 +216,66 @@ TEST_F(AccrScreens, PrintPageWritesTheSelectedAccountAndMovesToTheNext) {
   screen.cmdprint->click();
   EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::OpenDocument).size(), 1u);
   EXPECT_EQ(screen.txtlastrow->text().toStdString(), "13");  // the block and its two blank rows
-  // Exit clears every tick of the account master.
-  add("mas", {{"code", Value("T00001")}, {"name", Value("TICKED")}, {"tik", Value("#")}});
-  screen.cmdpexit->click();
-  engine::Table& accounts = pa::companyTable(session, "mas");
-  for (accounts.goTop(); !accounts.eof(); accounts.skip()) EXPECT_EQ(accounts.trimmed("tik"), "");
 }
 
-TEST_F(AccrScreens, ClosingTheLedgerRemovesTemporaryLines) {
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(AccrScreens, MultiAccountPrintTakesTheListsTicksAndWritesNothingToTheAccountMaster) {
+  // A tick left in the shared master (by an old version or another program)
+  // is not this seat's choice.
+  add("mas", {{"code", Value("T00001")}, {"name", Value("TICKED ELSEWHERE")}, {"f_msch", Value("B01")},
+              {"tik", Value("#")}});
+  ledger("T00001", "20240503", -70, "J01000002", "JOURNAL");
+  engine::Table& accounts = pa::companyTable(session, "mas");
+  accounts.flush();
+  const std::string before = fileBytes(accounts.path());
+  accr::ledger screen(shell);
+  screen.pageframe->setCurrentIndex(1);
+  screen.optmethod->button(2)->click();
+  screen.optmulti->button(2)->click();
+  screen.branchprint->setBranchValue(2);
+  screen.cmbprintacc->setSeleval("S00001");
+  screen.cmbprintacc->multiseleevt(false);
+  ASSERT_TRUE(screen.cmbprintacc->ticked("S00001"));
+  screen.cmdprint->click();
+  auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+  ASSERT_EQ(opened.size(), 1u);
+  const std::string text = fileBytes(opened[0].text);
+  EXPECT_NE(text.find("SHYAM"), std::string::npos);
+  EXPECT_EQ(text.find("TICKED ELSEWHERE"), std::string::npos);
+  screen.cmdpexit->click();
+  accounts.flush();
+  EXPECT_EQ(fileBytes(accounts.path()), before);
+}
+
+TEST_F(AccrScreens, TemporaryLinesShowInTheScreensViewAndPrintButNeverInTheSharedLedger) {
   add("twslh", {{"unq", Value("000010")}, {"date", Value("20240501")}, {"bn", Value("10")},
                 {"f_mas", Value("S00001")}, {"cscr", Value(2)}, {"netamt", Value(500.0)}});
+  engine::Table& lgr = pa::companyTable(session, "lgr");
   {
     accr::ledger screen(shell);
     screen.cmdpostcash->click();
-    EXPECT_EQ(pa::companyTable(session, "lgr").count(), 4u);
+    EXPECT_EQ(lgr.count(), 2u);
+    EXPECT_EQ(screen.temporaryLines().size(), 2u);
+    screen.cmbaccount->setSeleval("S00001");
+    screen.chooseAccount("S00001");
+    screen.cmdview->click();
+    ASSERT_EQ(screen.lstledger->list1->rowCount(), 4);
+    EXPECT_EQ(screen.txtclosing->text().toStdString(), "      100.00 Dr");  // the pair nets to nothing
+    screen.pageframe->setCurrentIndex(1);
+    screen.branchprint->setBranchValue(2);
+    screen.cmbprintacc->setSeleval("S00001");
+    screen.cmdprint->click();
+    auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(fileBytes(opened[0].text).find("CASH MEMO NO. :10"), std::string::npos);
     screen.cmdexit->click();
   }
-  EXPECT_EQ(pa::companyTable(session, "lgr").count(), 2u);
+  EXPECT_EQ(lgr.count(), 2u);
+  for (lgr.goTop(); !lgr.eof(); lgr.skip()) EXPECT_NE(lgr.text("unq").substr(0, 3), "CSH");
   EXPECT_EQ(messages(), std::vector<std::string>{"Posting Over"});
 }
 

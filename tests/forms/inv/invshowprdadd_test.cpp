@@ -213,6 +213,47 @@ TEST_F(LineScreens, TheSerialListChecksItsCountOnExitAndDeletesAfterAsking) {
   EXPECT_EQ(list.result(), QDialog::Rejected);
 }
 
+TEST_F(LineScreens, TheSerialListChangesAndDeletesRowsOnlyUnderTheDocumentsRights) {
+  const pl::LineSaveResult line = addLine(sale, kInvoice, entry(kPhone, 1, 100));
+  ASSERT_TRUE(pl::addSerialRow(session, sale, kInvoice, line.eunq, "000000001", 1));
+  SerialPickCall call;
+  call.unq21 = kInvoice;
+  call.eunq21 = line.eunq;
+  call.prd21 = kPhone;
+  call.nos21 = 1;
+  struct Case {
+    const char* what;
+    int level;
+    bool edits, deletes;
+  } cases[] = {
+      {"view only", 5, false, false},
+      {"add only", 3, false, false},
+      {"edit", 4, true, false},
+      {"delete", 1, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    engine::Table& u = pl::testing::tableOf(session, "udata");
+    for (u.goTop(); !u.eof(); u.skip())
+      if (u.trimmed("fcd") == "salinv") u.deleteRecord();
+    add("udata", {{"ucode", "ADMIN"}, {"fcd", "salinv"}, {"lv", k.level}});
+    invshowbchadd list(shell, sale, call);
+    ASSERT_EQ(list.rows(), 1);
+    ui.calls.clear();
+    opened.clear();
+    list.editRow();
+    EXPECT_EQ(opened.empty(), !k.edits) << "the pick opens only under the edit right";
+    ui.messageAnswers = {MsgAnswer::No};
+    list.deleteRow();
+    const std::vector<std::string> refusal{"You are not authorized"};
+    if (!k.edits) EXPECT_EQ(messages(), (std::vector<std::string>{"You are not authorized", "You are not authorized"}));
+    else if (!k.deletes) EXPECT_EQ(messages(), refusal);
+    else EXPECT_EQ(messages(), std::vector<std::string>{"Are You Sure to Delete Entry"});
+    EXPECT_EQ(list.rows(), 1);
+    EXPECT_EQ(text("BATCH", "code", "000000001", "saleunq"), kInvoice);
+  }
+}
+
 TEST_F(LineScreens, APurchaseTypesItsNewSerialsIntoTheSerialMaster) {
   masters::registerMasbatchadd();
   add("udata", {{"ucode", "ADMIN"}, {"fcd", "batchmas"}, {"lv", 1}});

@@ -8,6 +8,7 @@
 
 #include "accounts_fixture.h"
 #include "data/installation.h"
+#include "support/processes.h"
 
 namespace orv::programs::accounts::testing {
 namespace {
@@ -85,7 +86,7 @@ TEST(LedgerTexts, BalancesShowMagnitudeAndSideWithZeroAsCredit) {
   EXPECT_EQ(amountText(-99999999999), "999999999.99");
 }
 
-TEST_F(LedgerTest, TemporaryLinesAreReplacedOnEachPressAndRemovedOnClose) {
+TEST_F(LedgerTest, TemporaryLinesAreWorkedOutInMemoryAndMergedIntoTheSeatsViewOnly) {
   session.globals().branchcode = "000001";
   add("twslh", {{"unq", Value("000010")}, {"date", Value("20240501")}, {"bn", Value("B 10")},
                 {"f_mas", Value("P00001")}, {"cscr", Value(2)}, {"netamt", Value(500.0)}});
@@ -97,20 +98,64 @@ TEST_F(LedgerTest, TemporaryLinesAreReplacedOnEachPressAndRemovedOnClose) {
                  {"bndate", Value("20240502")}, {"f_mas", Value("P00001")}, {"netamt", Value(70.0)}});  // billed
   add("topenh", {{"unq", Value("000022")}, {"date", Value("20240422")}, {"bunq", Value("000099")},
                  {"bndate", Value("20240601")}, {"f_mas", Value("P00001")}, {"netamt", Value(9.0)}});  // billed later
-  EXPECT_EQ(postDueChallans(session), 2);
-  EXPECT_EQ(postDueChallans(session), 2);
-  EXPECT_EQ(postCashBills(session), 2);
-  EXPECT_EQ(postCashBills(session), 2);
-  AccountLedger l = view("20240401", "20250331");
-  std::vector<std::string> temporary;
+  engine::Table& lgr = table("lgr");
+  const std::size_t stored = lgr.count();
+
+  TemporaryLines held;
+  EXPECT_EQ(replaceTemporaryLines(held, "SIP", dueChallanLines(session)), 2);
+  EXPECT_EQ(replaceTemporaryLines(held, "SIP", dueChallanLines(session)), 2);  // replaced, not added
+  EXPECT_EQ(replaceTemporaryLines(held, "CSH", cashBillLines(session)), 2);
+  EXPECT_EQ(held.size(), 4u);
+  EXPECT_EQ(lgr.count(), stored);  // nothing written into the shared ledger
+
+  AccountLedger l = accountLedger(session, {"P00001", "20240401", "20250331", ""}, held);
+  std::vector<std::string> order;
   for (const LedgerLine& line : l.lines)
-    if (line.unq.rfind("SIP", 0) == 0 || line.unq.rfind("CSH", 0) == 0)
-      temporary.push_back(trim(line.unq) + " " + std::to_string(line.amt) + " " + line.desa);
-  EXPECT_EQ(temporary, (std::vector<std::string>{"SIP000020 -8000 CHALLAN NO. :C7", "SIP000022 -900 CHALLAN NO. :",
-                                                 "CSH000010 -50000 CASH MEMO NO. :B10",
-                                                 "CSH000010 50000 CASH RECEIVED OF :B10"}));
-  EXPECT_EQ(view("20240401", "20250331", "000001").lines.size(), 6u);
-  removeTemporaryLines(session);
+    order.push_back(trim(line.unq) + " " + std::to_string(line.amt) + " " + std::to_string(line.bal) +
+                    (line.recno == 0 ? " " + line.desa : ""));
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "C01000001 5000 105000", "S01000001 -10000 95000", "S01000002 -20000 75000",
+                       "SIP000020 -8000 67000 CHALLAN NO. :C7", "SIP000022 -900 66100 CHALLAN NO. :",
+                       "CSH000010 -50000 16100 CASH MEMO NO. :B10", "CSH000010 50000 66100 CASH RECEIVED OF :B10",
+                       "B01000001 40000 106100", "J01000001 -2500 103600"}));
+  EXPECT_EQ(l.closing, 103600);
+  EXPECT_EQ(l.debits, 32500 + 8900 + 50000);
+  // A period starting after the lines takes them into its opening.
+  EXPECT_EQ(accountLedger(session, {"P00001", "20240601", "20250331", ""}, held).opening, 75000 - 8900);
+  // The lines carry the working branch: another branch's view leaves them out.
+  EXPECT_EQ(accountLedger(session, {"P00001", "20240401", "20250331", "000001"}, held).lines.size(), 6u);
+  EXPECT_EQ(accountLedger(session, {"P00001", "20240401", "20250331", "000009"}, held).lines.size(), 0u);
+  // Another account's view and the view without the seat's lines are untouched.
+  EXPECT_EQ(accountLedger(session, {"P00002", "20240401", "20250331", ""}, held).lines.size(), 1u);
+  EXPECT_EQ(view("20240401", "20250331").lines.size(), 5u);
+}
+
+// Two seats: one seat's pending-challan lines never reach the other seat's
+// ledger or trial balance, and ending that seat leaves nothing behind.
+TEST_F(LedgerTest, OneSeatsTemporaryLinesNeverReachAnotherSeat) {
+  add("topenh", {{"unq", Value("000020")}, {"date", Value("20240420")}, {"psno", Value("7")},
+                 {"f_mas", Value("P00001")}, {"netamt", Value(80.0)}});
+  session.workspace().closeAll();
+  const int codes[] = {orv::testing::runTogether(1, [&](int) {
+    ScriptedUi ui2;
+    Session seat(ui2);
+    orv::testing::TestCompany::openYear(seat, company.dir, company.dataFolder);
+    TemporaryLines held;
+    replaceTemporaryLines(held, "SIP", dueChallanLines(seat));
+    const AccountLedger own = accountLedger(seat, {"P00001", "20240401", "20250331", ""}, held);
+    // The seat ends without closing its screen, as a killed seat does.
+    _exit(held.size() == 1 && own.lines.size() == 6 ? 0 : 3);
+    return 0;
+  })[0]};
+  EXPECT_EQ(codes[0], 0);
+  orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
+  engine::Table& lgr = table("lgr");
+  Paise sum = 0;
+  for (lgr.goTop(); !lgr.eof(); lgr.skip()) {
+    EXPECT_NE(lgr.text("unq").substr(0, 3), "SIP");
+    sum += paiseOf(lgr.number("amt"));
+  }
+  EXPECT_EQ(sum, 12500 + 999900);  // the stored rows only: P00001 and P00002
   EXPECT_EQ(view("20240401", "20250331").lines.size(), 5u);
 }
 
@@ -146,6 +191,7 @@ TEST_F(LedgerTest, DrillDownByKeyLockDatesRightsAndAutomaticEntries) {
       {"C01   010", "20240501", "P00001", LedgerDrill::Kind::Refused, "", "Autoposted Entry found, Cann't Edit"},
       {"B01000011", "20240501", "B01BBB", LedgerDrill::Kind::Refused, "", "Autoposted Entry found, Cann't Edit"},
       {"J01000012", "20240501", "P00001", LedgerDrill::Kind::Open, "acc/jrnlshowadd", ""},
+      {"CSH000013", "20240501", "P00001", LedgerDrill::Kind::Nothing, "", ""},  // a cash memo line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -57,6 +57,28 @@ TEST_F(TrialPrintTest, ScheduleWiseListsSchedulesWithSubTotalsAndEqualGrandTotal
   EXPECT_EQ(total[3], total[4]);
 }
 
+// The build's own figures are the ones it stored, so a print from them is
+// the print of the stored figures at that moment.
+TEST_F(TrialPrintTest, BuildsOwnFiguresAreTheOnesItStored) {
+  ledger("Q00009", "20240601", 12.5);  // an account the build adds
+  const TrialBuild built = trialbld(session, false, "20250331");
+  auto rows = [](const std::vector<TrialAccount>& list) {
+    std::vector<std::string> out;
+    for (const TrialAccount& a : list)
+      out.push_back(a.code + "|" + a.name + "|" + a.city + "|" + a.pfx + "|" + a.schedule + "|" + a.scheduleName + "|" +
+                    std::to_string(a.balance));
+    return out;
+  };
+  const std::vector<std::string> stored = rows(trialAccounts(session));
+  EXPECT_EQ(rows(built.accounts), stored);
+  EXPECT_EQ(stored.back(), "Q00009|Q00009|||||1250");
+  EXPECT_EQ(stored.size(), 6u);
+  report::xmlobj fromBuild(session, globals());
+  trialBalancePrint(fromBuild, TrialPrintStyle::ScheduleWise, false, "20250331", built.accounts);
+  report::xmlobj fromStored(session, globals());
+  EXPECT_EQ(workbookText(fromBuild), print(TrialPrintStyle::ScheduleWise, false, fromStored));
+}
+
 TEST_F(TrialPrintTest, CreditsInExcessPutTheDifferenceUnderDebitAndOnTheRight) {
   add("mas", {{"code", Value("X00001")}, {"name", Value("SUSPENSE")}, {"clbal", Value(75.0)}});
   report::xmlobj single(session, globals());

@@ -167,6 +167,38 @@ TEST_F(BrowserActions, ConversionAndEditReadTheStoredChallanNotTheBrowsersList) 
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Challan Locked With Bill "), 1);
 }
 
+TEST_F(BrowserActions, ChallanLinkToggleNeedsTheEditRightAndRespectsTheLockDate) {
+  const DocumentContext c = context(DocumentKind::SIP, "challan");
+  challan(c, "000001");  // dated 10/06/2024
+  changeHeader("topenh", "000001", {{"bunq", "000044"}});
+  struct Case {
+    const char* what;
+    int level;
+    const char* lockDate;
+    LinkResult result;
+    const char* message;
+  } cases[] = {
+      {"view only", 5, "", LinkResult::Refused, "You are not authorized"},
+      {"add only", 3, "", LinkResult::Refused, "You are not authorized"},
+      {"edit, the challan on the lock date", 4, "20240610", LinkResult::Refused, kCantEdit},
+      {"edit, the challan after the lock date", 4, "20240609", LinkResult::Unlocked, "Challan Unloacked "},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    rights("challan", k.level);
+    globals().INVTLOCKDT = k.lockDate;
+    ui.calls.clear();
+    const auto before = state();
+    EXPECT_EQ(toggleChallanLink(session, c, "000001"), k.result);
+    EXPECT_EQ(messages(), std::vector<std::string>{k.message});
+    if (k.result == LinkResult::Refused) {
+      EXPECT_EQ(state(), before) << "a refused toggle writes nothing";
+      EXPECT_EQ(testing::onlyRow(session, "topenh", "unq", "000001", {"bunq"})[0].asText(), "000044");
+    }
+  }
+  EXPECT_EQ(testing::onlyRow(session, "topenh", "unq", "000001", {"crcode"})[0].asText(), "000044");
+}
+
 TEST_F(BrowserActions, ListOrderAndFinds) {
   const DocumentContext c = context(DocumentKind::SIP, "challan");
   struct H {

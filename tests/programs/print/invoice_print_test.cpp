@@ -4,6 +4,8 @@
 // that LibreOffice makes of the printed sheet.
 #include "programs/print/invoice_print.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -136,7 +138,7 @@ TEST_F(InvoicePrint, MissingTemplateIsReportedAndNothingIsCopied) {
 TEST_F(InvoicePrint, BookTemplatePathIsOnlyCopiedNeverRunThroughAShell) {
   // A path typed in the book master with shell syntax in it: it is a file
   // name and nothing else.
-  const fs::path odd = tmp.dir / "own templates" / "inv;touch pwned$(touch pwned2).xlsx";
+  const fs::path odd = tmp.dir / "formats" / "own templates" / "inv;touch pwned$(touch pwned2).xlsx";
   fs::create_directories(odd.parent_path());
   fs::copy_file(tmp.dir / "formats" / "DTINVG.xlsx", odd);
   change("bk", "code", "S01", {{"filename", "  " + odd.string() + "  "}});
@@ -154,6 +156,71 @@ TEST_F(InvoicePrint, BookTemplatePathIsOnlyCopiedNeverRunThroughAShell) {
   InvoicePrintRequest v1 = request();
   v1.layoutVariant = 1;
   EXPECT_EQ(templateFor(session, v1), (tmp.dir / "formats" / "DTINV.xlsx").string());
+}
+
+// A book's template is a path a user typed in the book master: only a
+// regular workbook inside the installation's formats folder is copied into
+// the group-shared tempdata, unless orv.ini allows others.
+TEST_F(InvoicePrint, BookTemplateIsOnlyARegularWorkbookInsideFormatsUnlessAllowed) {
+  const fs::path formats = tmp.dir / "formats";
+  const fs::path outside = tmp.dir / "elsewhere";
+  fs::create_directories(outside);
+  fs::copy_file(formats / "DTINVG.xlsx", outside / "OWN.xlsx");
+  fs::create_symlink(outside / "OWN.xlsx", formats / "LINKED.xlsx");
+  fs::create_directories(formats / "FOLDER.xlsx");
+  fs::copy_file(formats / "DTINVG.xlsx", formats / "NOTBOOK.txt");
+  fs::copy_file(formats / "DTINVG.xlsx", formats / "MINE.xlsx");
+  struct Case {
+    const char* what;
+    std::string file;
+    bool outsideAllowed;
+    bool filled;
+  } cases[] = {
+      {"a system file", "/etc/passwd", false, false},
+      {"a workbook outside", (outside / "OWN.xlsx").string(), false, false},
+      {"a link in formats leading out", (formats / "LINKED.xlsx").string(), false, false},
+      {"a \"..\" step out of formats", (formats / ".." / "elsewhere" / "OWN.xlsx").string(), false, false},
+      {"a folder", (formats / "FOLDER.xlsx").string(), false, false},
+      {"not a workbook", (formats / "NOTBOOK.txt").string(), false, false},
+      {"a workbook in formats", (formats / "MINE.xlsx").string(), false, true},
+      {"relative to formats", "MINE.xlsx", false, true},
+      {"outside, allowed", (outside / "OWN.xlsx").string(), true, true},
+      {"a system file, allowed: still no workbook", "/etc/passwd", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(tmp.dir / "orv.ini", std::ios::app) << (c.outsideAllowed ? "outsidetemplates=1\n" : "");
+    for (const auto& e : fs::directory_iterator(tmp.dir / "tempdata")) fs::remove_all(e.path());
+    ui.calls.clear();
+    PrintResult result = printRun(session, c.file, PrintMode::Show, [](report::xlobj&) {});
+    EXPECT_EQ(result.filled, c.filled) << ::testing::PrintToString(messages());
+    if (!c.filled) {
+      EXPECT_TRUE(fs::is_empty(tmp.dir / "tempdata")) << "nothing copied";
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_EQ(messages()[0].rfind("ORV::Error: Cannot print: the print template ", 0), 0u) << messages()[0];
+    }
+    // orv.ini back to what the installation tool wrote.
+    std::string ini;
+    {
+      std::ifstream in(tmp.dir / "orv.ini");
+      for (std::string line; std::getline(in, line);)
+        if (line != "outsidetemplates=1") ini += line + "\n";
+    }
+    std::ofstream(tmp.dir / "orv.ini", std::ios::trunc) << ini;
+  }
+}
+
+TEST_F(InvoicePrint, TheCopyIsTheSeatsOwnWhateverTheTemplatesModeAndTheMask) {
+  const fs::path templ = tmp.dir / "formats" / "DTINVG.xlsx";
+  for (unsigned mode : {0644u, 0666u, 0660u}) {
+    SCOPED_TRACE(mode);
+    fs::permissions(templ, static_cast<fs::perms>(mode));
+    const mode_t before = ::umask(0);
+    PrintResult result = printInvoice(session, request(), PrintMode::Show);
+    ::umask(before);
+    ASSERT_TRUE(result.filled) << ::testing::PrintToString(messages());
+    EXPECT_EQ(static_cast<unsigned>(fs::status(result.copy).permissions()) & 0777u, 0600u);
+  }
 }
 
 TEST_F(InvoicePrint, DataLookingLikeAFormulaStaysText) {
