@@ -139,6 +139,11 @@ HEAD_ROWS = 13       # rows 1-13 repeat at the top of every printed page
 FIRST_LINE = HEAD_ROWS + 1
 
 
+def show_amount(ref):
+    """The same for an amount of the tax summary, blank while it is zero."""
+    return f'IF(hdata!{ref}="","",IF(hdata!{ref}=0,"",hdata!{ref}))'
+
+
 def printed_sheet(title, with_tax, number_label):
     """The printed sheet and the last row it prints."""
     s = Sheet()
@@ -222,13 +227,14 @@ def printed_sheet(title, with_tax, number_label):
     for k in range(TAX_ROWS):
         d = TAX_FIRST + k
         for i, letters in enumerate(grid):
-            s.formula(f"{col_name(i + 2)}{r + 1 + k}", show(f"{letters}{d}"), 3 if i == 0 else 4)
+            shown = show(f"{letters}{d}") if i == 0 else show_amount(f"{letters}{d}")
+            s.formula(f"{col_name(i + 2)}{r + 1 + k}", shown, 3 if i == 0 else 4)
     r += TAX_ROWS + 2
     s.formula(f"A{r}", '"Remarks: "&REMARK&" "&REMARKB')
     s.merges.append(f"A{r}:I{r}")
     s.formula(f"F{r + 3}", '"For "&compnm', 2)
     s.text(f"F{r + 6}", "Authorised Signatory")
-    widths = [5, 30, 10, 8, 7, 11, 7, 13, 11]
+    widths = [5, 24, 10, 8, 11, 14, 11, 13, 12]
     cols = "<cols>" + "".join(
         f'<col min="{i}" max="{i}" width="{w}" customWidth="1"/>'
         for i, w in enumerate(widths, start=1)) + "</cols>"

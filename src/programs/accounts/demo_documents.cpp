@@ -122,6 +122,7 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
                       {"f_mas", Value(party)},
                       {"f_mprd", Value(item.product)},
                       {"f_mpack", Value("000000")},
+                      {"f_ucmas", Value("000001")},  // PCS, the products' one unit
                       {"f_mstcat", Value(item.category)},
                       {"qty", Value(qty)},
                       {"rate", Value(purchase ? item.rate * 0.8 : item.rate)},

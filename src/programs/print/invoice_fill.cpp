@@ -605,9 +605,10 @@ class Filler {
       // the whole rate as IGST.
       if (!sum->free && sum->rate != 0) {
         const bool inter = sum->igst != 0 && sum->sgst == 0 && sum->cgst == 0;
-        cell("AN", row, Value(inter ? 0.0 : sum->rate / 2));
-        cell("AO", row, Value(inter ? 0.0 : sum->rate / 2));
-        cell("AP", row, Value(inter ? sum->rate : 0.0));
+        const Value half = inter ? Value("") : Value(sum->rate / 2);
+        cell("AN", row, half);
+        cell("AO", row, half);
+        cell("AP", row, inter ? Value(sum->rate) : Value(""));
       }
       ++row;
     }
