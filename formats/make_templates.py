@@ -144,7 +144,7 @@ def show_amount(ref):
     return f'IF(hdata!{ref}="","",IF(hdata!{ref}=0,"",hdata!{ref}))'
 
 
-def printed_sheet(title, with_tax, number_label):
+def printed_sheet(title, with_tax, number_label, number):
     """The printed sheet and the last row it prints."""
     s = Sheet()
     # Columns: A Sr, B description, C HSN, D quantity, E unit, F rate,
@@ -173,7 +173,7 @@ def printed_sheet(title, with_tax, number_label):
         s.formula("B12", '"GSTIN: "&pgsTIN')
     else:
         s.formula("B11", '"TIN: "&PTIN')
-    labels = [(number_label, "BN"), ("Date", "DATE"), ("Terms", "CSCR"), ("Due Date", "DUD"),
+    labels = [(number_label, number), ("Date", "DATE"), ("Terms", "CSCR"), ("Due Date", "DUD"),
               ("E-way Bill", "ewaybn")]
     if with_tax:
         labels += [("Place of Supply", "POS"), ("Reverse Charge", "RCM")]
@@ -243,8 +243,8 @@ def printed_sheet(title, with_tax, number_label):
     return s.xml(cols, "", setup), r + 6
 
 
-def workbook(path, title, with_tax, number_label="Invoice No."):
-    printed, last_row = printed_sheet(title, with_tax, number_label)
+def workbook(path, title, with_tax, number_label="Invoice No.", number="BN"):
+    printed, last_row = printed_sheet(title, with_tax, number_label, number)
     names = "".join(
         f'<definedName name="{n}">hdata!$Y${i}</definedName>' for i, n in enumerate(NAMES, start=1))
     names += (f'<definedName name="ITEMROWS">sheet1!${FIRST_LINE}:${FIRST_LINE + ITEM_ROWS - 1}'
@@ -303,7 +303,8 @@ TEMPLATES = [
     ("company/INV2.xlsx", "RETAIL INVOICE", False),
     ("company/INV3.xlsx", "RETAIL INVOICE", False),
     ("company/INVCH.xlsx", "CHALLAN / PROFORMA INVOICE", False),
-    ("company/CHALLAN.xlsx", "DELIVERY CHALLAN", False, "Challan No."),
+    # A delivery challan's number is its header's psno (written as PSNO).
+    ("company/CHALLAN.xlsx", "DELIVERY CHALLAN", False, "Challan No.", "TRIM(PSNO)"),
     ("common/inv.xlsx", "ISSUE VOUCHER", False, "Voucher No."),
     ("common/inv2.xlsx", "ISSUE VOUCHER", False, "Voucher No."),
 ]

@@ -300,5 +300,31 @@ TEST_F(DemoCompanyInvoice, FirstInvoiceShowsWhatATaxInvoiceMust) {
   EXPECT_EQ(all.find("###"), std::string::npos) << "an amount does not fit its column";
 }
 
+TEST_F(DemoCompanyInvoice, DeliveryChallanPrintsItsNumberPartyAndLines) {
+  if (!orv::testing::pdfToolsPresent()) GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+  engine::Table& challans = *session.workspace().byAlias("topenh");
+  challans.goTop();
+  ASSERT_FALSE(challans.eof());
+  const std::string unq = challans.trimmed("unq");
+  const std::string number = challans.trimmed("psno");
+  ASSERT_FALSE(number.empty());
+  InvoicePrintRequest r;
+  r.bookCode = challans.trimmed("f_mbook");
+  r.unq = unq;
+  r.kind = "SIP";
+  r.family = {"topenh", "topenl", "topnld", "topnh2"};
+  PrintResult result = printInvoice(session, r, PrintMode::Print);
+  ASSERT_TRUE(result.filled) << ::testing::PrintToString(ui.calls.size());
+  ASSERT_FALSE(result.pdf.empty());
+  std::string all;
+  for (const auto& p : orv::testing::pdfPages(result.pdf)) all += p + "\n";
+  const std::string text = collapsed(all);
+  for (const std::string& w : {std::string("DELIVERY CHALLAN"), collapsed("Challan No. " + number),
+                               std::string("ANAND MOBILE CENTRE"), std::string("SHOP 4, FC ROAD")}) {
+    EXPECT_NE(text.find(w), std::string::npos) << w << "\nnot in:\n" << all;
+  }
+  EXPECT_EQ(all.find("###"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orv::programs::print::testing
