@@ -5,8 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <iostream>
 #include <map>
@@ -18,6 +21,9 @@
 #include "engine/error.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
+#include "programs/gst/cloud_settings.h"
+#include "programs/gst/curl_transport.h"
+#include "programs/gst/gst_cloud.h"
 
 namespace {
 
@@ -69,6 +75,22 @@ Commands:
       password, schedules, books, accounts, tax categories and products.
       --ledger-rows N adds N ledger rows of sales invoices over 2,000
       accounts, for benchmarks.
+
+  gst-cloud DIR --cloud URL --tool URL --user NAME [--password-stdin]
+      Sets the GST cloud service of the installation DIR: the service's base
+      address URL (taxpayer search, GSTR-1, e-way bills), the GST tool's base
+      address (GSTR-2A) and the GST tool's user NAME, written into DIR/orv.ini.
+      Addresses are https:// with a host and no user part (plain http only to
+      127.0.0.1 or ::1). With --password-stdin the GST tool's password is read
+      from the first line of standard input (from a terminal without echo)
+      and stored alone in DIR/gstcloud.key, readable by the installation's
+      group only; it is never shown.
+
+  gst-search DIR GSTIN [--company CODE]
+      Looks GSTIN up at the GST cloud service set for DIR, with the ORVALTID
+      of company CODE (default: the one company DIR lists), and prints the
+      taxpayer's eight particulars, or the service's message and a non-zero
+      exit when there are none.
 
   --help
       Shows this text.
@@ -148,6 +170,82 @@ std::optional<std::string> readPasswordLine() {
   // A line piped from a file written on Windows ends in "\r\n".
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   return line;
+}
+
+// A reply of the service shown on the terminal: outside input, so control
+// characters are shown as "?" and a long reply is cut.
+std::string shownReply(std::string_view text) {
+  std::string out;
+  for (char c : text.substr(0, 300)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) && c != '\n' ? '?' : c;
+  if (text.size() > 300) out += "...";
+  return out;
+}
+
+int gstCloud(const Arguments& args) {
+  namespace gst = orv::programs::gst;
+  gst::CloudSettings settings;
+  settings.cloudAddress = required(args, "--cloud");
+  settings.toolAddress = required(args, "--tool");
+  settings.GST2AUSER = required(args, "--user");
+  const std::string& dir = args.positional[0];
+  const bool withPassword = std::find(args.flags.begin(), args.flags.end(), "--password-stdin") != args.flags.end();
+  // Everything is checked before the password is asked for or anything written.
+  gst::checkCloudSettings(settings);
+  std::optional<std::string> password;
+  if (withPassword) {
+    password = readPasswordLine();
+    if (!password) throw UsageError("no password on standard input");
+  }
+  struct Wipe {
+    std::optional<std::string>& p;
+    ~Wipe() {
+      if (p && !p->empty()) sodium_memzero(p->data(), p->size());
+    }
+  } wipe{password};
+  if (password) gst::checkGstToolPassword(*password);
+  gst::saveCloudSettings(dir, settings);
+  std::cout << "GST cloud settings saved in " << (std::filesystem::path(dir) / "orv.ini").string() << "\n";
+  if (password) {
+    gst::storeGstToolPassword(dir, *password);
+    std::cout << "GST tool password stored in " << gst::gstToolKeyFile(dir) << "\n";
+  }
+  return 0;
+}
+
+int gstSearch(const Arguments& args) {
+  namespace gst = orv::programs::gst;
+  const std::string& dir = args.positional[0];
+  const std::string& gstin = args.positional[1];
+  const gst::CloudSettings settings = gst::readCloudSettings(dir);
+  if (settings.cloudAddress.empty())
+    throw orv::data::InstallError("no GST cloud service is set for " + dir + " (set one with gst-cloud)");
+  const gst::CompanyIds ids =
+      gst::companyCloudIds(dir, args.options.count("--company") ? args.options.at("--company") : std::string());
+  gst::CurlTransport transport;
+  gst::GstCloud cloud(transport, settings, ids);
+  const gst::CloudReply reply = cloud.SearchGSTIN(gstin);
+  if (!reply.sent) {
+    std::cerr << "orv-admin: the taxpayer search failed: " << reply.error << "\n";
+    return 1;
+  }
+  if (!reply.ok()) {
+    std::cerr << "orv-admin: the GST cloud service answered with status " << reply.status << ": "
+              << shownReply(reply.body) << "\n";
+    return 1;
+  }
+  gst::TaxpayerParticulars p;
+  const std::string result = gst::GSTSrchReturn(reply.body, &p);
+  if (result.rfind("OK:#", 0) != 0) {
+    std::cerr << "orv-admin: the GST cloud service says: " << shownReply(result) << "\n";
+    return 1;
+  }
+  const std::pair<const char*, const std::string*> lines[] = {
+      {"Constitution of business", &p.consbuss1}, {"Registration date", &p.regdate1},
+      {"Status", &p.status1},                     {"State jurisdiction", &p.stjud1},
+      {"Taxpayer type", &p.taxtype1},             {"Legal name", &p.legalname1},
+      {"Cancellation date", &p.candate1},         {"GSTIN", &p.gstin1}};
+  for (const auto& [label, value] : lines) std::cout << label << ": " << shownReply(*value) << "\n";
+  return 0;
 }
 
 int run(int argc, char** argv) {
@@ -253,6 +351,16 @@ int run(int argc, char** argv) {
     }
     std::cout << "Demo installation ready in " << args.positional[0] << "\n";
     return 0;
+  }
+  if (command == "gst-cloud") {
+    auto args = parse(argc, argv, 2, {"--cloud", "--tool", "--user"}, {"--password-stdin"});
+    expectPositional(args, 1, command);
+    return gstCloud(args);
+  }
+  if (command == "gst-search") {
+    auto args = parse(argc, argv, 2, {"--company"}, {});
+    expectPositional(args, 2, command);
+    return gstSearch(args);
   }
   throw UsageError("unknown command '" + command + "'");
 }

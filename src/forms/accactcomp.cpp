@@ -23,6 +23,8 @@
 #include "lib/date.h"
 #include "lib/files.h"
 #include "lib/work_areas.h"
+#include "programs/gst/cloud_settings.h"
+#include "programs/gst/service_address.h"
 
 namespace orv::forms {
 namespace {
@@ -63,6 +65,9 @@ void faset(Session& session, data::CompanyGlobals& company, MenuGlobals& menu) {
   company.dtbegfyr = company.dtendfyr = today;
   company.date1 = company.date2 = today;
   company.softrun = startupSoftrun(session.globals().installFolder);
+  // The service's host ends the caption of the company's id there (ORVALTID).
+  company.cloudHost =
+      programs::gst::cloudHostOf(programs::gst::readCloudSettings(session.globals().installFolder).cloudAddress);
   session.globals().branchcode.clear();
 }
 

@@ -35,7 +35,8 @@ int startupSoftrun(const std::string& installFolder);
 // temporary files older than a day from excel/ and tempdata/, closes every
 // table, sets prefix text comparison (the start-up mode) and
 // gives the company and menu globals their start values: the financial year
-// and the report dates today, the user and branch blank, `softrun` from the
+// and the report dates today, the user and branch blank, `softrun` and
+// `cloudHost` (the host of the GST cloud service address) from the
 // installation. Run once, before the company list is shown.
 void faset(Session& session, data::CompanyGlobals& company, MenuGlobals& menu);
 

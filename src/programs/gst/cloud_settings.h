@@ -1,0 +1,100 @@
+#pragma once
+// Where the GST cloud exchanges find what they send: the installation's
+// settings in orv.ini (the two base addresses and the GST tool's user), the
+// GST tool's password in the key file beside it, and the company's ids in
+// its settings table.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orv::programs::gst {
+
+// A refused setting or an unreadable store; the message says why and never
+// holds the password.
+class CloudSettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The installation's settings of the service, as orv.ini holds them under
+// the keys gstcloud, gsttool and gst2auser.
+struct CloudSettings {
+  std::string cloudAddress;  // taxpayer search, GSTR-1, e-way bills
+  std::string toolAddress;   // GSTR-2A
+  std::string GST2AUSER;     // user name at the GST tool
+  std::string keyFile;       // the GST tool's password (gstcloud.key)
+};
+
+// The company's ids at the service: ORVALTID and CGSTIN of its settings.
+struct CompanyIds {
+  std::string ORVALTID;
+  std::string CGSTIN;
+};
+
+// The key file of the installation folder `dir`: dir/gstcloud.key.
+std::string gstToolKeyFile(const std::string& dir);
+
+// The settings of the installation `dir` (empty texts for keys orv.ini
+// lacks); keyFile is gstToolKeyFile(dir). Addresses are checked when used.
+CloudSettings readCloudSettings(const std::string& dir);
+
+// Throws CloudSettingsError saying why the settings cannot be saved: an
+// address that serviceAddressProblem refuses, a user name that is empty or
+// holds a control character.
+void checkCloudSettings(const CloudSettings& settings);
+
+// Checks and writes the three settings into dir/orv.ini, keeping its other
+// lines (an earlier line of the same key is replaced). Refuses an address
+// that serviceAddressProblem refuses and a user name that is empty or holds
+// a control character. Throws CloudSettingsError; nothing is written then.
+void saveCloudSettings(const std::string& dir, const CloudSettings& settings);
+
+// Throws CloudSettingsError when storeGstToolPassword would refuse
+// `password`; the message never holds it.
+void checkGstToolPassword(std::string_view password);
+
+// Stores the GST tool's password alone in dir/gstcloud.key, mode 0640 and
+// the installation folder's group, replacing the earlier file in one rename.
+// Refuses an empty password, one longer than 256 bytes and one holding a
+// control character. Throws CloudSettingsError.
+void storeGstToolPassword(const std::string& dir, std::string_view password);
+
+// Bytes in memory locked against swapping (libsodium's guarded allocation),
+// wiped when freed. Move-only.
+class LockedBytes {
+ public:
+  LockedBytes() = default;
+  // Throws std::bad_alloc when the memory cannot be had.
+  explicit LockedBytes(std::size_t size);
+  ~LockedBytes();
+  LockedBytes(LockedBytes&& other) noexcept;
+  LockedBytes& operator=(LockedBytes&& other) noexcept;
+  LockedBytes(const LockedBytes&) = delete;
+  LockedBytes& operator=(const LockedBytes&) = delete;
+
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+  // Keeps the first `size` bytes (no more than held); the rest is wiped.
+  void shrink(std::size_t size);
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Reads the password of `keyFile` into locked memory. Refuses a file that is
+// missing, not a regular file, a link, readable by others than its owner and
+// group, or empty. A line end at its end is not part of the password.
+// Throws CloudSettingsError.
+LockedBytes readGstToolPassword(const std::string& keyFile);
+
+// The ids of company `compcode` of the installation `dir`, from the settings
+// of its latest company-year. An empty code means the one company the
+// installation lists (refused when it lists several). Throws
+// CloudSettingsError for a company the list does not hold.
+CompanyIds companyCloudIds(const std::string& dir, const std::string& compcode);
+
+}  // namespace orv::programs::gst
