@@ -281,6 +281,7 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
     if (!height.empty()) out += attr("ht", height) + " customHeight=\"1\"";
     out += ">";
     std::int32_t lastColumn = 0;
+    std::int32_t mergedTo = 0;  // last column of the row's latest merge
     for (; k < order.size() && book.cells[order[k]].row == row; ++k) {
       const Cell& c = book.cells[order[k]];
       // A sheet holds one cell per place: a later cell at the same place,
@@ -299,7 +300,12 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
       } else {
         out += "/>";
       }
-      if (c.merge > 0) merges.push_back(ref + ":" + colno(c.column + c.merge) + std::to_string(row));
+      // Merges may not overlap in .xlsx (a spreadsheet program would
+      // "repair" the file): a cell inside an earlier merge spans nothing.
+      if (c.merge > 0 && c.column > mergedTo) {
+        merges.push_back(ref + ":" + colno(c.column + c.merge) + std::to_string(row));
+        mergedTo = c.column + c.merge;
+      }
     }
     out += "</row>";
   }

@@ -159,6 +159,22 @@ TEST_F(WorkbookXlsxTest, StylesCarryTheCatalogueFontsBordersAndFormats) {
   EXPECT_STREQ(format.attribute("formatCode").value(), "0.000");
 }
 
+TEST_F(WorkbookXlsxTest, OverlappingMergesOfARowAreWrittenOnce) {
+  xmlobj x(session_, heading);
+  x.nocolums = 6;
+  x.pg_varclear();
+  x.setvalue(1, 1, Value("A"), "", Value(2.0));  // A1:C1
+  x.setvalue(1, 2, Value("B"), "", Value(2.0));  // B1:D1 overlaps it
+  x.setvalue(1, 5, Value("E"), "", Value(1.0));  // E1:F1
+  Parsed p;
+  parsePackage(workbookPackage(x.finishedWorkbook()), p);
+  std::vector<std::string> refs;
+  for (auto m : p.sheet.child("worksheet").child("mergeCells").children("mergeCell")) {
+    refs.push_back(m.attribute("ref").value());
+  }
+  EXPECT_EQ(refs, (std::vector<std::string>{"A1:C1", "E1:F1"}));
+}
+
 struct FitCase {
   const char* name;
   const char* orientation;

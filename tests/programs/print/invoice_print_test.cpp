@@ -184,8 +184,11 @@ void dropNames(const fs::path& templ, const std::vector<std::string>& names) {
 
 TEST_F(InvoicePrint, OptionalNamesMayBeMissingARequiredOneIsReported) {
   const fs::path templ = tmp.dir / "formats" / "DTINVG.xlsx";
+  // A template of an older making: without the tax invoice's further names
+  // and without ITEMROWS, it still prints.
   dropNames(templ, {"GSTIN", "ewaybn", "VEHNo", "pgsTIN", "CESS", "AGTNAME", "JOBNO", "VEHICLE",
-                    "HYPO1", "HYPO2"});
+                    "HYPO1", "HYPO2", "COMPCITY", "CSTATE", "CSTCODE", "PSTATE", "PSTCODE", "POS", "RCM",
+                    "ITEMROWS"});
   PrintResult result;
   // Mobile books write HYPO1 and HYPO2, spare-parts books JOBNO and VEHICLE,
   // each when present.
