@@ -33,21 +33,27 @@ std::string collapsed(const std::string& text) {
   return out;
 }
 
-// Every word of every text cell appears whole in the printed text: a cell
-// whose text a column cuts, or wraps into a row too low to show it, loses
-// the end of a word ("10/04/20" for "10/04/2024").
+// Every word of every text cell appears whole in the printed text, as often
+// as the cells hold it: a cell whose text a column cuts, or wraps into a row
+// too low to show it, loses the end of a word ("10/04/20" for "10/04/2024").
 void expectNoTextCut(const report::Workbook& book, const std::string& printed) {
+  std::map<std::string, int> printedWords;
   std::istringstream words(printed);
-  std::set<std::string> seen;
-  for (std::string w; words >> w;) seen.insert(w);
+  for (std::string w; words >> w;) ++printedWords[w];
+  std::map<std::string, int> cellWords;
+  std::map<std::string, std::string> example;
   for (const report::Cell& c : book.cells) {
     if (c.type != report::CellType::String) continue;
-    std::istringstream cellWords(c.value);
-    for (std::string w; cellWords >> w;) {
-      bool whole = seen.count(w) != 0 || printed.find(w) != std::string::npos;
-      EXPECT_TRUE(whole) << "row " << c.row << " column " << c.column << ": \"" << w << "\" of \""
-                         << c.value << "\" is not printed whole";
+    std::istringstream in(c.value);
+    for (std::string w; in >> w;) {
+      ++cellWords[w];
+      example.emplace(w, "row " + std::to_string(c.row) + " column " + std::to_string(c.column) + ": \"" +
+                             c.value + "\"");
     }
+  }
+  for (const auto& [w, n] : cellWords) {
+    EXPECT_GE(printedWords[w], n) << "\"" << w << "\" is printed whole " << printedWords[w] << " times for " << n
+                                  << " in the cells, as in " << example[w];
   }
   EXPECT_EQ(printed.find("###"), std::string::npos) << "a number does not fit its column";
 }
