@@ -300,6 +300,22 @@ TEST_F(DemoCompanyInvoice, FirstInvoiceShowsWhatATaxInvoiceMust) {
   EXPECT_EQ(all.find("###"), std::string::npos) << "an amount does not fit its column";
 }
 
+TEST_F(DemoCompanyInvoice, UnregisteredBuyerIsBilledByTheParticularsOnTheDocument) {
+  // MEHTA TELECOM has no GSTIN: the bill goes to the name and address the
+  // document carries, which the demo copies from the party as the entry does.
+  InvoicePrintRequest r;
+  r.bookCode = "S01";
+  r.unq = "000002";
+  PrintResult result = printInvoice(session, r, PrintMode::Show);
+  ASSERT_TRUE(result.filled);
+  report::xlobj x(session, report::CompanyHeading{});
+  ASSERT_TRUE(x.openfile(result.copy));
+  const NamedCase named[] = {{"pname", "MEHTA TELECOM"}, {"padd1", "22 LAMINGTON ROAD"},
+                             {"padd2", "GRANT ROAD"},     {"PCITY", "MUMBAI"},
+                             {"PSTATE", "MAHARASHTRA"},   {"POS", "MAHARASHTRA (27)"}};
+  for (const NamedCase& n : named) EXPECT_EQ(x.namedtext(n.name), n.want) << n.name;
+}
+
 TEST_F(DemoCompanyInvoice, DeliveryChallanPrintsItsNumberPartyAndLines) {
   if (!orv::testing::pdfToolsPresent()) GTEST_SKIP() << "LibreOffice or poppler-utils missing";
   engine::Table& challans = *session.workspace().byAlias("topenh");
