@@ -179,7 +179,11 @@ def printed_sheet(title, with_tax, number_label, number):
         labels += [("Place of Supply", "POS"), ("Reverse Charge", "RCM")]
     for i, (label, name) in enumerate(labels):
         s.text(f"F{6 + i}", label, 2)
-        s.formula(f"G{6 + i}", f"{name}&\"\"", 2 if i == 0 else 0)
+        shown = f"{name}&\"\""
+        if name in ("DATE", "DUD"):
+            # An empty date is written "  -  -    ": printed as nothing.
+            shown = f'IF(SUBSTITUTE(SUBSTITUTE({name}," ",""),"-","")="","",{name})'
+        s.formula(f"G{6 + i}", shown, 2 if i == 0 else 0)
         s.merges.append(f"G{6 + i}:I{6 + i}")
     heads = ["Sr", "Description of Goods", "HSN", "Qty", "Unit", "Rate", "Tax %", "Amount"]
     for i, head in enumerate(heads):

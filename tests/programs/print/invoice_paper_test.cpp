@@ -98,6 +98,13 @@ TEST_F(InvoicePaper, FourteenLinesPrintWholeOverTwoPagesWithTheirSum) {
   const std::size_t grossAt = collapsed(all).find("Gross Amount " + grouped(gross));
   EXPECT_NE(grossAt, std::string::npos) << all;
   EXPECT_GT(grossAt, collapsed(all).find("LINE 14 OF 14"));
+  // The invoice has no due date: the line shows none, not the blank date's dashes.
+  {
+    const std::size_t due = all.find("Due Date");
+    ASSERT_NE(due, std::string::npos);
+    const std::string rest = all.substr(due + 8, all.find('\n', due) - due - 8);
+    EXPECT_EQ(rest.find_first_not_of(' '), std::string::npos) << "Due Date" << rest;
+  }
   // The heading repeats on the second page; the totals are not cut off.
   const std::string second = collapsed(pages[1]);
   EXPECT_NE(second.find("DEMO TRADERS"), std::string::npos) << second;
