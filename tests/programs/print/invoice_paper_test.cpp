@@ -339,6 +339,7 @@ TEST_F(DemoCompanyInvoice, DeliveryChallanPrintsItsNumberPartyAndLines) {
   PrintResult result = printInvoice(session, r, PrintMode::Print);
   ASSERT_TRUE(result.filled) << ::testing::PrintToString(ui.calls.size());
   ASSERT_FALSE(result.pdf.empty());
+  keep(result.pdf, "demo_challan.pdf");
   std::string all;
   for (const auto& p : orv::testing::pdfPages(result.pdf)) all += p + "\n";
   const std::string text = collapsed(all);
