@@ -14,6 +14,7 @@
 #include "engine/number.h"
 #include "engine/path.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
@@ -116,10 +117,10 @@ std::optional<Unbalanced> firstUnbalancedVoucher(Table& tjll) {
   std::optional<Unbalanced> found;
   std::string current;
   Unbalanced first;
-  double total = 0;
+  Amount total;
   bool any = false;
   auto settle = [&] {
-    if (any && !found && engine::roundHalfAway(total, 2) != 0) found = first;
+    if (any && !found && !total.isZero()) found = first;
   };
   for (tjll.goTop(); !tjll.eof() && !found; tjll.skip()) {
     const engine::Record r = tjll.record();
@@ -130,10 +131,10 @@ std::optional<Unbalanced> firstUnbalancedVoucher(Table& tjll) {
       current = unq;
       first = {std::string(engine::trim(unq)), r.text("date"),
                std::string(engine::trim(r.value("dvn").asText()))};
-      total = 0;
+      total = Amount();
       any = true;
     }
-    total += r.number("amt");
+    total += Amount::ofStored(r.text("amt"));
   }
   settle();
   tjll.setOrder(keepOrder);

@@ -1080,6 +1080,15 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
     case 'N':
     case 'F': {
       double n = 0;
+      if (v.isText()) {
+        // A number's decimal text is stored on its digits, never through a double.
+        std::string exact;
+        const DecimalFit fit = formatDecimalText(v.asText(), f.field.width, f.field.decimals, exact);
+        if (fit == DecimalFit::Fits && !trim(v.asText()).empty()) {
+          out.bytes = std::move(exact);
+          return true;
+        }
+      }
       if (v.isNumber()) {
         n = v.asNumber();
       } else if (v.isLogical()) {

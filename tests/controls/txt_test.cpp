@@ -21,6 +21,40 @@ class TxtTest : public ControlsTest {
   }
 };
 
+TEST_F(TxtTest, a_number_box_stops_at_its_decimals_and_is_taken_at_them) {
+  QWidget* screen = makeScreen();
+  struct Case {
+    const char* name;
+    int decimals;
+    QString typed;
+    QString shown;
+    double value;
+  } cases[] = {
+      {"a third decimal is refused", 2, "60.905", "60.90", 60.90},
+      {"two decimals are taken", 2, "60.91", "60.91", 60.91},
+      {"no point in a whole-number box", 0, "12.5", "125", 125},
+      {"three decimals of a quantity box", 3, "0.3334", "0.333", 0.333},
+      {"a negative amount", 2, "-1.005", "-1.00", -1.00},
+  };
+  for (const Case& c : cases) {
+    auto* box = new txt(screen, QString("txtn") + QString::number(c.decimals), txt::Kind::Number);
+    box->setDecimals(c.decimals);
+    box->setFocus();
+    typeText(box, c.typed);
+    EXPECT_EQ(box->text(), c.shown) << c.name;
+    EXPECT_DOUBLE_EQ(box->value().asNumber(), c.value) << c.name;
+    delete box;
+  }
+  // A value set from outside the keyboard is still taken at the decimals.
+  auto* box = new txt(screen, "txtless", txt::Kind::Number);
+  box->setText("60.905");
+  EXPECT_DOUBLE_EQ(box->value().asNumber(), 60.91);
+  box->setText("2.675");
+  EXPECT_DOUBLE_EQ(box->value().asNumber(), 2.68);
+  box->setText("12abc");
+  EXPECT_DOUBLE_EQ(box->value().asNumber(), 0);
+}
+
 TEST_F(TxtTest, a_date_outside_the_financial_year_is_refused_with_the_message) {
   QWidget* screen = makeScreen();
   auto* date = new txt(screen, "txtdate", txt::Kind::Date);

@@ -231,7 +231,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     for (const ClosingStockLine& l : stock) typed[l.code] = l.clstock;
     for (categories.goTop(); !categories.eof(); categories.skip()) {
       auto it = typed.find(categories.trimmed("code"));
-      if (it != typed.end() && paiseOf(categories.number("clstock")) != paiseOf(it->second))
+      if (it != typed.end() && paiseOf(categories.text("clstock")) != paiseOf(it->second))
         categories.replace("clstock", Value(it->second));
     }
   }
@@ -263,7 +263,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     s.recno = schedules.recno();
     s.altsch = schedules.trimmed("altsch");
     s.pschtype = static_cast<int>(schedules.number("pschtype"));
-    s.stored = paiseOf(schedules.number("clbal"));
+    s.stored = paiseOf(schedules.text("clbal"));
     const std::string code = schedules.trimmed("code");
     auto [it, fresh] = scheduleByCode.emplace(code, s);
     if (fresh)
@@ -284,7 +284,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     Paise total = 0;
     for (const ClosingStockLine& l : stock) total += paiseOf(l.clstock);
     for (categories.goTop(); !categories.eof(); categories.skip())
-      if (Account* a = find(categories.trimmed("f_masc"))) a->clbal += paiseOf(categories.number("clstock"));
+      if (Account* a = find(categories.trimmed("f_masc"))) a->clbal += paiseOf(categories.text("clstock"));
     if (!g.cdinve.empty())
       if (Account* inv = find(trim(g.cdinve))) inv->clbal = -total;
 
@@ -339,12 +339,12 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   // same as rewriting every row, at a fraction of the record writes.
   for (const Account& a : list) {
     if (a.recno == 0) {
-      accounts.appendRecord({{"code", Value(a.code)}, {"name", Value(a.code)}, {"clbal", Value(rupees(a.clbal))}});
+      accounts.appendRecord({{"code", Value(a.code)}, {"name", Value(a.code)}, {"clbal", storedValue(a.clbal)}});
       continue;
     }
     if (a.clbal == a.storedClbal && a.reportSchedule == a.storedSchedule) continue;
     accounts.go(a.recno);
-    accounts.replace({{"clbal", Value(rupees(a.clbal))}, {"f_asch", Value(a.reportSchedule)}});
+    accounts.replace({{"clbal", storedValue(a.clbal)}, {"f_asch", Value(a.reportSchedule)}});
   }
   for (const std::string& code : scheduleOrder) {
     const Schedule& s = scheduleByCode[code];
@@ -354,7 +354,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     }
     if (s.total == s.stored) continue;
     schedules.go(s.recno);
-    schedules.replace("clbal", Value(rupees(s.total)));
+    schedules.replace("clbal", storedValue(s.total));
   }
   return result;
 }

@@ -11,6 +11,7 @@
 #include "engine/error.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "programs/posting/farepl.h"
 
@@ -333,12 +334,31 @@ Document loadDocument(Session& session, const DocumentContext& ctx, std::string_
   return d;
 }
 
+DocumentFooter atFieldDecimals(const engine::Table& h, DocumentFooter f) {
+  const std::pair<const char*, double*> boxes[] = {
+      {"addamt", &f.addamt},     {"less", &f.less},         {"discount", &f.discount}, {"labour", &f.labour},
+      {"cramt1", &f.cramt1},     {"dramt1", &f.dramt1},     {"cashrec", &f.cashrec},   {"recno", &f.recno},
+      {"disc", &f.disc},         {"exduty", &f.exduty},     {"frtamt", &f.frtamt},     {"frtpaid", &f.frtpaid},
+      {"enttxon", &f.enttxon},   {"enttxrt", &f.enttxrt},   {"entamt", &f.entamt},     {"kmton", &f.kmton},
+      {"kmtrt", &f.kmtrt},       {"kmtamt", &f.kmtamt},     {"cases", &f.cases},       {"hypamt", &f.hypamt},
+      {"insuramt", &f.insuramt}, {"rtoamt", &f.rtoamt},     {"exchange", &f.exchange}, {"onroad", &f.onroad},
+      {"downpay", &f.downpay}};
+  for (const auto& [name, value] : boxes) {
+    const int i = h.fieldIndex(name);
+    const int decimals = i < 0 ? 2 : h.fields()[static_cast<size_t>(i)].decimals;
+    *value = Decimal::ofNumber(*value).rounded(decimals).toNumber();
+  }
+  return f;
+}
+
 TotalsInput totalsInput(Session& session, const DocumentContext& ctx, std::string_view unq,
                         const DocumentFooter& footer, bool addMode, int layoutVariant) {
   TotalsInput in;
   in.context = ctx;
   in.document = loadDocument(session, ctx, unq);
-  in.document.footer = footer;
+  // What the user typed counts as the header field will hold it: a Less of
+  // 60.905 is 60.91 for the net as it is for the stored field.
+  in.document.footer = atFieldDecimals(openTable(session, ctx.invflh), footer);
   in.categories = readCategories(session);
   in.products = readProducts(session, in.document.lines);
   in.settings = settingsOf(session, layoutVariant);

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table.h"
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
 #include "programs/inv/document_totals.h"
@@ -45,6 +46,11 @@ PostingHandOff accountsPosting();
 // false. Leaves the tables' positions and orders as they were. Throws
 // engine::UsageError when a table of the family is not open.
 Document loadDocument(Session& session, const DocumentContext& context, std::string_view unq);
+
+// The footer's numbers taken at the decimals of the header fields they stand
+// for (two for a field the header lacks), half away from zero: what the
+// totals use is what the header will hold.
+DocumentFooter atFieldDecimals(const engine::Table& header, DocumentFooter footer);
 
 // The computation's inputs in the open company: the document as stored
 // with `footer` in place of the stored one, the tax categories, the

@@ -7,6 +7,7 @@
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
@@ -174,7 +175,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   // The line's figures, worked out before anything is locked.
   const double qty = std::fabs(in.qty);
-  double amt = (rules.amountTypedOnPurchase && c.kind == DocumentKind::PUR) ? in.amt : lineAmount(qty, in.rate);
+  // A typed amount counts at the paisa the field stores, as a worked-out one does.
+  double amt = (rules.amountTypedOnPurchase && c.kind == DocumentKind::PUR) ? Amount::ofNumber(in.amt).toNumber()
+                                                                            : lineAmount(qty, in.rate);
   const double tdiscamt = discountAmount(discountTypeOf(in.tdisctype), in.tdisc, qty, amt);
   const double schamt = discountAmount(discountTypeOf(in.schtype), in.sch, qty, amt);
   const std::string ttype = in.warranty ? "W" : "";
