@@ -21,6 +21,7 @@
 #include "lib/values.h"
 #include "programs/inv/document_context.h"
 #include "programs/inv/document_totals.h"
+#include "engine/unit.h"
 #include "programs/posting/farepl.h"
 
 namespace fs = std::filesystem;
@@ -143,10 +144,16 @@ void BM_PostGstInvoiceOf50Lines(benchmark::State& state) {
   for (long i = 0; i < state.range(0); ++i)
     if (!orv::programs::posting::farepl(company.session, context, "000001", "SLI").posted())
       state.SkipWithError("the invoice was not posted");
+  std::uint64_t syncs = 0;
   for (auto _ : state) {
+    // The posting's own unit of work joins this one, which reads its syncs.
+    orv::engine::Unit unit(company.t("twslh"));
     auto result = orv::programs::posting::farepl(company.session, context, "000001", "SLI");
+    unit.commit();
+    syncs += unit.syncs();
     benchmark::DoNotOptimize(result);
   }
+  state.counters["syncs"] = benchmark::Counter(static_cast<double>(syncs) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PostGstInvoiceOf50Lines)->Arg(1)->Arg(50)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);
 

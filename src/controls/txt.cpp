@@ -162,8 +162,10 @@ void txt::init() {
   // A box disabled when its screen is first shown (by design or by the
   // screen's rules) stays disabled through this screen's refreshes. Nothing
   // is written to the shared look store: a rule that disables a box before
-  // it is shown must not disable it for good, on every seat.
-  designedDisabled_ = !isEnabled();
+  // it is shown must not disable it for good, on every seat. Only the box's
+  // own state counts: a box inside a page that is disabled for now (the
+  // footer of a document without lines) follows its page when it opens.
+  designedDisabled_ = testAttribute(Qt::WA_ForceDisabled);
   initsetup(false);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
@@ -412,6 +413,14 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
   const std::string catalogueFile = installationFile(session, "smdata.str");
   if (vrf && !fileExists(catalogueFile))
     registryCatalogue().write(engine::resolveForCreate(catalogueFile));
+
+  // The folder's locks must hold between seats, and a unit of work a dead
+  // seat left half done is undone before any table is read.
+  if (const auto folder = engine::resolvePath(g.path)) {
+    const std::string problem = engine::lockProblem(*folder);
+    if (!problem.empty()) throw engine::FileError(problem + "; the company is not opened");
+    engine::recoverUnits(*folder);
+  }
 
   // A new company: no sentinel table.
   ws.closeRange(2, 225);

@@ -196,6 +196,21 @@ TEST_F(TxtTest, a_box_a_screen_rule_disabled_before_it_was_shown_is_enabled_at_t
   EXPECT_TRUE(box->isEnabled());
 }
 
+TEST_F(TxtTest, a_box_shown_inside_a_disabled_page_follows_the_page_when_it_opens) {
+  QWidget* screen = makeScreen();
+  auto* page = new QWidget(screen);
+  auto* amount = new txt(page, "txtfreight", txt::Kind::Number);
+  auto* fixed = new txt(page, "txtfixed");
+  fixed->setEnabled(false);  // as designed
+  page->setEnabled(false);   // nothing to total yet
+  refreshScreen(screen);
+  EXPECT_FALSE(amount->isEnabled());
+  page->setEnabled(true);
+  refreshScreen(screen);
+  EXPECT_TRUE(amount->isEnabled()) << "disabled only through its page";
+  EXPECT_FALSE(fixed->isEnabled()) << "its own state stays";
+}
+
 TEST_F(TxtTest, focus_colours_come_from_the_row_or_the_defaults) {
   QWidget* screen = makeScreen();
   auto* box = new txt(screen, "txtname");

@@ -6,6 +6,7 @@
 
 #include "data/company_globals.h"
 #include "engine/query.h"
+#include "engine/text.h"
 #include "lib/locks.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/stkvaltbl.h"
@@ -163,6 +164,14 @@ std::string trialBalanceDate(Session& session) {
   if (para.recordCount() < kTrialDateRecord) return {};
   para.go(kTrialDateRecord);
   return para.date("date");
+}
+
+std::string trialStartDate(const std::string& stored, const std::string& yearEnd, const std::string& today) {
+  const std::string s(engine::trim(stored));
+  if (!s.empty()) return s;
+  const std::string end(engine::trim(yearEnd)), now(engine::trim(today));
+  if (end.empty()) return now;
+  return now.empty() || end < now ? end : now;
 }
 
 void setTrialBalanceDate(Session& session, const std::string& yyyymmdd) {

@@ -8,6 +8,7 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/table.h"
+#include "engine/unit.h"
 #include "engine/text.h"
 #include "lib/amount.h"
 #include "lib/locks.h"
@@ -207,6 +208,8 @@ SettleResult settle(Session& session, const DocumentContext& context, std::strin
   bool locked = false;
   {
     StockFamilyScope aliases(session, context);
+    // The settlement's marks and stock effects are one unit of work.
+    engine::Unit unit(header);
     std::vector<TableLock> locks;
     try {
       for (Table* t : {&header, &lines, details, prd, optionalTable(session, "BATCH"),
@@ -258,9 +261,8 @@ SettleResult settle(Session& session, const DocumentContext& context, std::strin
           result = SettleResult::Settled;
         }
       }
-      lines.flush();
-      if (details != nullptr) details->flush();
     }
+    unit.commit();
   }
   if (locked) {
     cantEdit(session);

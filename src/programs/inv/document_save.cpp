@@ -10,6 +10,7 @@
 #include "engine/number.h"
 #include "engine/text.h"
 #include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
 #include "programs/inv/browser_actions.h"
@@ -290,6 +291,8 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
   long number = e.number;
   std::string key = unq;
   {
+    // One unit of work: the header row and what it draws are written whole.
+    engine::Unit unit(header);
     std::optional<TableLock> lock;
     try {
       lock.emplace(session, header);
@@ -321,7 +324,6 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
         // An invoice's L.R. date starts as its date.
         if (c.kind == DocumentKind::SLI) row.emplace_back("grdt", trimmed(e.date));
         header.appendRecord(row);
-        header.flush();
         out.created = true;
       }
     } else {
@@ -337,9 +339,9 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
         Values fields = headerFields(c, layout, e);
         if (layout.numberField == NumberField::slno) fields.emplace_back("slno", static_cast<double>(number));
         header.replace(fields);
-        header.flush();
       }
     }
+    if (!refusal) unit.commit();
   }
   if (refusal) return refuse(session, *refusal);
 

@@ -250,6 +250,7 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
 
   Amount gross, tax, tdisc, sch, cess, cst;
   for (const auto& l : out.lines) {
+    out.totqty = (Q(out.totqty) + Q(l.qty)).toNumber();
     gross += M(l.amt);
     tax += M(l.lstamt);
     tdisc += M(l.tdiscamt);
@@ -408,7 +409,9 @@ DocumentFigures computeDocument(const TotalsInput& in) {
   switch (out.branch) {
     case TotalsBranch::Sales: computeSales(in, out); break;
     case TotalsBranch::Purchase: computePurchase(in, out); break;
-    case TotalsBranch::Stock: break;
+    case TotalsBranch::Stock:
+      for (const auto& l : out.lines) out.totqty = (Q(out.totqty) + Q(l.qty)).toNumber();
+      break;
   }
   out.postingKind = postingKindFor(in.context);
   return out;

@@ -9,6 +9,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
@@ -125,6 +126,8 @@ ReceiptStore storeReceipt(Session& session, std::string_view menuid, CashRow& ro
   if (!rows::find(h, {{"unq", row.unq}}, "unq")) return ReceiptStore::Missing;
   bool locked = false;
   {
+    // A unit of work: a kill mid-write leaves the header as it was.
+    engine::Unit unit(h);
     std::optional<RecordLock> lock;
     try {
       lock.emplace(session, h, h.recno());
@@ -144,8 +147,8 @@ ReceiptStore storeReceipt(Session& session, std::string_view menuid, CashRow& ro
       row.hyprec = received.toNumber();
       h.replace({{"hyprec", engine::Value(received.text())},
                  {"hypdate", engine::Value::date(row.hypdate)}});
-      h.flush();
     }
+    unit.commit();
   }
   if (locked) {
     session.ui().message("Invalid Date Invoked !!     ", "ORV::Info", MsgIcon::Exclamation);

@@ -5,6 +5,7 @@
 #include "engine/number.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/amount.h"
 #include "lib/locks.h"
@@ -105,17 +106,27 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
   // Never written unbalanced, whatever the caller checked.
   if (const std::string refusal = unbalancedRefusal(plan); !refusal.empty()) throw UnbalancedPlan(refusal);
   Table* head = header.alias.empty() ? nullptr : session.workspace().byAlias(header.alias);
-  std::optional<RecordLock> headLock;
-  if (plan.setEod && head != nullptr && header.recno != 0) headLock.emplace(session, *head, header.recno);
-
   Table& lgr = detail::openTable(session, "lgr");
   Table& olgr = detail::openTable(session, "olgr");
+  // Every row of the posting changes together or not at all (the caller's
+  // unit when it runs one), and every lock is taken before the first write.
+  engine::Unit unit(lgr);
+  std::optional<RecordLock> headLock;
+  if (plan.setEod && head != nullptr && header.recno != 0) headLock.emplace(session, *head, header.recno);
   TableLock lgrLock(session, lgr);
   TableLock olgrLock(session, olgr);
   const bool touchesCash = plan.cashByPstunq.any() || !plan.cash.empty();
   Table* tcbl = touchesCash ? &detail::openTable(session, "tcbl") : nullptr;
   std::optional<TableLock> cashLock;
   if (tcbl != nullptr) cashLock.emplace(session, *tcbl);
+  std::vector<Table*> instalments;
+  std::vector<TableLock> instalmentLocks;
+  if (plan.removeInstallments)
+    for (const char* alias : {"twslhi", "twshil"})
+      if (Table* t = session.workspace().byAlias(alias)) {  // companies without instalments lack the tables
+        instalmentLocks.emplace_back(session, *t);
+        instalments.push_back(t);
+      }
 
   {
     KeepPlace keepLgr(lgr);
@@ -167,20 +178,16 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
       tcbl->appendRecord(v);
     }
   }
-  if (plan.removeInstallments) {
-    for (const char* alias : {"twslhi", "twshil"}) {
-      Table* t = session.workspace().byAlias(alias);
-      if (t == nullptr) continue;  // companies without instalments lack the tables
-      TableLock lock(session, *t);
-      KeepPlace keep(*t);
-      removeRows(*t, "unq", plan.key, [](const engine::Record&) { return true; });
-    }
+  for (Table* t : instalments) {
+    KeepPlace keep(*t);
+    removeRows(*t, "unq", plan.key, [](const engine::Record&) { return true; });
   }
   if (plan.setEod && head != nullptr && header.recno != 0) {
     KeepPlace keep(*head);
     head->go(header.recno);
     if (!head->logical("eod")) head->replace("eod", Value(true));
   }
+  unit.commit();
 }
 
 }  // namespace orv::programs::posting

@@ -267,6 +267,23 @@ TEST_F(TrialBuildTest, ClosingStockAtAnAverageRateIsSummedExactly) {
   EXPECT_DOUBLE_EQ(values.at("T02"), 2.72);  // 0.71429 + 2.01
 }
 
+TEST(TrialStartDate, TheLastBuildsDateElseTheYearsEndOrTodayWhicheverIsEarlier) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    const char* yearEnd;
+    const char* today;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"the last build's date", "20240601", "20250331", "20241227", "20240601"},
+      {"no build yet, the year still running", "", "20250331", "20241227", "20241227"},
+      {"no build yet, the year over", "", "20240331", "20241227", "20240331"},
+      {"blanks around a stored date", " 20240601 ", "20250331", "20241227", "20240601"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trialStartDate(c.stored, c.yearEnd, c.today), c.want) << c.name;
+}
+
 TEST_F(TrialBuildTest, DateOmittedIsTheStoredTrialBalanceDate) {
   schedule("A01");
   account("A00001", "A01");

@@ -45,6 +45,7 @@ class CmdcalcTest : public ::testing::Test {
   PostingHandOff recorder() {
     return [this](Session&, const DocumentContext& c, std::string_view kind, std::string_view unq) {
       posted.push_back({c.invflh, std::string(kind), std::string(unq)});
+      return std::string();
     };
   }
   DocumentFigures run(const DocumentContext& c, const std::string& unq) {

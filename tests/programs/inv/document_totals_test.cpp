@@ -559,6 +559,27 @@ TEST(DocumentTotals, BranchAndPostingKindByKindAndBook) {
   }
 }
 
+TEST(DocumentTotals, TotalPcsIsTheLinesQuantityOnEveryKind) {
+  struct Case {
+    const char* name;
+    DocumentKind kind;
+    const char* book;
+  };
+  const Case cases[] = {{"sales invoice", DocumentKind::SLI, "S01"},
+                        {"challan", DocumentKind::SIP, "S01"},
+                        {"purchase bill", DocumentKind::PUR, "P02"},
+                        {"opening stock", DocumentKind::POB, "POB"},
+                        {"stock in", DocumentKind::PTR, "PTR"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b(c.kind, c.book, "20240510");
+    b.lines({line("T05", 100, 3), line("F01", 50, 2.5), line("T18", 10, 4)});
+    EXPECT_DOUBLE_EQ(b.run().totqty, 9.5);
+    b.lines({});
+    EXPECT_DOUBLE_EQ(b.run().totqty, 0);
+  }
+}
+
 TEST(DocumentTotals, StockInComputesNoTaxAndNoSummary) {
   Builder b(DocumentKind::PTR, "PTR", "20240510");
   DocumentLine l = line("T18", 100);
