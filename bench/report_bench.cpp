@@ -1,6 +1,6 @@
 // The report writer on a large report: 100,000 lines of 10 columns (a
 // product code, a name, a date and seven amounts), from pg_varclear to the
-// written workbook. Reports the peak resident memory of the process.
+// written workbooks (the XML file and the .xlsx the desktop opens). Reports the peak resident memory of the process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ void buildReport(benchmark::State& state, bool autofit) {
   session.globals().installFolder = folder.string();
   orv::report::CompanyHeading heading{"ACME TRADERS", "12 Main Road", "", "PUNE"};
   const long rows = state.range(0);
-  std::uintmax_t bytes = 0;
+  std::uintmax_t bytes = 0, xlsxBytes = 0;
 
   for (auto _ : state) {
     orv::report::xmlobj x(session, heading);
@@ -49,13 +49,16 @@ void buildReport(benchmark::State& state, bool autofit) {
     }
     std::string file = x.xmlshow();
     bytes = fs::file_size(file);
+    xlsxBytes = fs::file_size(x.state().xlsxName);
     fs::remove(file);
+    fs::remove(x.state().xlsxName);
   }
   fs::remove_all(folder);
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["file_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  state.counters["xlsx_MB"] = static_cast<double>(xlsxBytes) / (1024.0 * 1024.0);
 }
 
 void BM_Report(benchmark::State& state) { buildReport(state, false); }

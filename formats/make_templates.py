@@ -27,9 +27,15 @@ NAMES = [
     "TPT", "AGTNAME", "JOBNO", "VEHICLE", "HYPO1", "HYPO2", "CASES", "AMT", "DISCOUNT",
     "SCHEME", "ADD", "PACKING", "ADDAFTVAT", "LESSAFTVAT", "FREIGHT", "VAT", "CESS",
     "ROFF", "NET", "AWORD", "DESC1", "DESC2", "BATCH", "RSN", "COLOR", "BATTERYNO", "ICNO",
+    # What a tax invoice shows besides: the company's city and state, the
+    # buyer's state, the place of supply and whether tax is under reverse charge.
+    "COMPCITY", "CSTATE", "CSTCODE", "PSTATE", "PSTCODE", "POS", "RCM",
 ]
 
-ITEM_FIRST, ITEM_ROWS = 52, 12      # item grid rows shown on the printed sheet
+# Item grid rows the printed sheet can show; the print run hides those the
+# document does not fill (the name ITEMROWS tells it which rows they are),
+# so a long invoice runs onto further pages under the repeated heading.
+ITEM_FIRST, ITEM_ROWS = 52, 200
 TAX_FIRST, TAX_ROWS = 64, 5         # tax summary rows shown
 
 # Styles (cellXfs index): 0 plain, 1 title, 2 bold, 3 boxed text,
@@ -129,96 +135,128 @@ def show(ref):
     return f'IF(hdata!{ref}="","",hdata!{ref})'
 
 
-def printed_sheet(title, with_tax):
+HEAD_ROWS = 13       # rows 1-13 repeat at the top of every printed page
+FIRST_LINE = HEAD_ROWS + 1
+
+
+def show_amount(ref):
+    """The same for an amount of the tax summary, blank while it is zero."""
+    return f'IF(hdata!{ref}="","",IF(hdata!{ref}=0,"",hdata!{ref}))'
+
+
+def printed_sheet(title, with_tax, number_label, number):
+    """The printed sheet and the last row it prints."""
     s = Sheet()
-    # Columns: A Sr, B description, C HSN, D quantity, E rate, F tax %, G amount.
+    # Columns: A Sr, B description, C HSN, D quantity, E unit, F rate,
+    # G tax %, H amount; I holds the IGST amount of the tax summary.
     s.formula("A1", "compnm&\"\"", 1)
-    s.merges.append("A1:G1")
+    s.merges.append("A1:I1")
     s.formula("A2", "compad1&\"\"")
-    s.merges.append("A2:G2")
-    s.formula("A3", '"GSTIN: "&GSTIN' if with_tax else "comptin&\"\"")
-    s.merges.append("A3:G3")
-    s.formula("A4", f'IF(itit="","{title}",itit)', 1)
-    s.merges.append("A4:F4")
-    s.formula("G4", "ORIGDUP&\"\"", 2)
-    s.text("B5", "Bill To:", 2)
-    s.formula("B6", "pname&\"\"", 2)
-    s.text("E6", "Invoice No.", 2)
-    s.formula("F6", "BN&\"\"", 2)
-    s.formula("B7", "padd1&\"\"")
-    s.text("E7", "Date", 2)
-    s.formula("F7", "DATE&\"\"")
-    s.formula("B8", "padd2&\"\"")
-    s.text("E8", "Terms", 2)
-    s.formula("F8", "CSCR&\"\"")
-    s.formula("B9", "PCITY&\"\"")
-    s.text("E9", "Due Date", 2)
-    s.formula("F9", "DUD&\"\"")
-    s.formula("B10", '"GSTIN: "&pgsTIN' if with_tax else '"TIN: "&PTIN')
-    s.text("E10", "E-way Bill", 2)
-    s.formula("F10", "ewaybn&\"\"")
-    heads = ["Sr", "Description of Goods", "HSN", "Qty", "Rate", "Tax %", "Amount"]
+    s.merges.append("A2:I2")
+    if with_tax:
+        s.formula("A3", 'COMPCITY&IF(CSTATE="","",", State: "&CSTATE&" (Code "&CSTCODE&")")')
+        s.formula("A4", '"GSTIN: "&GSTIN', 2)
+    else:
+        s.formula("A3", "COMPCITY&\"\"")
+        s.formula("A4", "comptin&\"\"")
+    s.merges += ["A3:I3", "A4:I4"]
+    s.formula("A5", f'IF(itit="","{title}",itit)', 1)
+    s.merges.append("A5:G5")
+    s.formula("H5", "ORIGDUP&\"\"", 2)
+    s.text("B6", "Bill To:", 2)
+    s.formula("B7", "pname&\"\"", 2)
+    s.formula("B8", "padd1&\"\"")
+    s.formula("B9", "padd2&\"\"")
+    s.formula("B10", "PCITY&\"\"")
+    if with_tax:
+        s.formula("B11", 'IF(PSTATE="","","State: "&PSTATE&" (Code "&PSTCODE&")")')
+        s.formula("B12", '"GSTIN: "&pgsTIN')
+    else:
+        s.formula("B11", '"TIN: "&PTIN')
+    labels = [(number_label, number), ("Date", "DATE"), ("Terms", "CSCR"), ("Due Date", "DUD"),
+              ("E-way Bill", "ewaybn")]
+    if with_tax:
+        labels += [("Place of Supply", "POS"), ("Reverse Charge", "RCM")]
+    for i, (label, name) in enumerate(labels):
+        s.text(f"F{6 + i}", label, 2)
+        shown = f"{name}&\"\""
+        if name in ("DATE", "DUD"):
+            # An empty date is written "  -  -    ": printed as nothing.
+            shown = f'IF(SUBSTITUTE(SUBSTITUTE({name}," ",""),"-","")="","",{name})'
+        s.formula(f"G{6 + i}", shown, 2 if i == 0 else 0)
+        s.merges.append(f"G{6 + i}:I{6 + i}")
+    heads = ["Sr", "Description of Goods", "HSN", "Qty", "Unit", "Rate", "Tax %", "Amount"]
     for i, head in enumerate(heads):
-        s.text(f"{col_name(i + 1)}12", head, 5)
+        s.text(f"{col_name(i + 1)}{HEAD_ROWS}", head, 5)
     for k in range(ITEM_ROWS):
-        r, d = 13 + k, ITEM_FIRST + k
+        r, d = FIRST_LINE + k, ITEM_FIRST + k
         s.formula(f"A{r}", show(f"A{d}"), 3)
         s.formula(f"B{r}", show(f"B{d}"), 3)
         s.formula(f"C{r}", show(f"AM{d}"), 3)
         s.formula(f"D{r}", show(f"D{d}"), 9)
-        s.formula(f"E{r}", show(f"E{d}"), 4)
-        s.formula(f"F{r}", show(f"AE{d}"), 4)
-        s.formula(f"G{r}", show(f"F{d}"), 4)
-    r = 13 + ITEM_ROWS
-    last = ITEM_FIRST + 200  # the fill sets no row limit; total whatever it wrote
-    s.text(f"E{r}", "Gross Amount", 2)
-    s.formula(f"G{r}", f"SUM(hdata!F{ITEM_FIRST}:F{last})", 7)
+        s.formula(f"E{r}", show(f"J{d}"), 3)
+        s.formula(f"F{r}", show(f"E{d}"), 4)
+        s.formula(f"G{r}", show(f"AE{d}"), 4)
+        s.formula(f"H{r}", show(f"F{d}"), 4)
+    last_line = FIRST_LINE + ITEM_ROWS - 1
+    r = last_line + 1
+    # The gross is the sum of the amounts printed above it.
+    s.text(f"F{r}", "Gross Amount", 2)
+    s.formula(f"H{r}", f"SUM(H{FIRST_LINE}:H{last_line})", 7)
     totals = [("Discount", "DISCOUNT+SCHEME"), ("Added", "ADD"), ("Less", "FREIGHT"),
-              ("Tax" if with_tax else "VAT", "VAT"), ("Round Off", "ROFF")]
+              ("GST" if with_tax else "VAT", "VAT")]
+    if with_tax:
+        totals.append(("Cess", "CESS"))
+    totals.append(("Round Off", "ROFF"))
     for i, (label, formula) in enumerate(totals, start=1):
-        s.text(f"E{r + i}", label)
-        s.formula(f"G{r + i}", f"IF({formula}=0,\"\",{formula})", 6)
+        s.formula(f"F{r + i}", f'IF({formula}=0,"","{label}")')
+        s.formula(f"H{r + i}", f"IF({formula}=0,\"\",{formula})", 6)
     r += len(totals) + 1
-    s.text(f"E{r}", "Net Amount", 2)
-    s.formula(f"G{r}", "NET", 7)
+    s.text(f"F{r}", "Net Amount", 2)
+    s.formula(f"H{r}", "NET", 7)
     r += 1
     s.formula(f"A{r}", '"Rupees "&AWORD', 8)
-    s.merges.append(f"A{r}:G{r}")
+    s.merges.append(f"A{r}:I{r}")
     r += 2
-    # The tax summary: category, taxable amount and tax, and the GST parts
-    # on GST layouts.
-    heads = ["Tax Category", "Taxable", "Tax", "SGST", "CGST", "IGST"]
-    grid = ["R", "S", "T", "U", "V", "W"]
-    if not with_tax:
-        heads, grid = heads[:3], grid[:3]
+    # The tax summary, one row per category: on GST layouts the rate and
+    # amount of each of CGST, SGST and IGST.
+    if with_tax:
+        heads = ["Tax Category", "Taxable", "CGST %", "CGST", "SGST %", "SGST", "IGST %", "IGST"]
+        grid = ["R", "S", "AO", "V", "AN", "U", "AP", "W"]
+    else:
+        heads = ["Tax Category", "Taxable", "Tax"]
+        grid = ["R", "S", "T"]
     for i, head in enumerate(heads):
         s.text(f"{col_name(i + 2)}{r}", head, 5)
     for k in range(TAX_ROWS):
         d = TAX_FIRST + k
         for i, letters in enumerate(grid):
-            s.formula(f"{col_name(i + 2)}{r + 1 + k}", show(f"{letters}{d}"), 3 if i == 0 else 4)
+            shown = show(f"{letters}{d}") if i == 0 else show_amount(f"{letters}{d}")
+            s.formula(f"{col_name(i + 2)}{r + 1 + k}", shown, 3 if i == 0 else 4)
     r += TAX_ROWS + 2
     s.formula(f"A{r}", '"Remarks: "&REMARK&" "&REMARKB')
-    s.merges.append(f"A{r}:G{r}")
-    s.formula(f"E{r + 3}", '"For "&compnm', 2)
-    s.text(f"E{r + 6}", "Authorised Signatory")
-    cols = ('<cols><col min="1" max="1" width="5" customWidth="1"/>'
-            '<col min="2" max="2" width="36" customWidth="1"/>'
-            '<col min="3" max="3" width="11" customWidth="1"/>'
-            '<col min="4" max="4" width="9" customWidth="1"/>'
-            '<col min="5" max="5" width="12" customWidth="1"/>'
-            '<col min="6" max="6" width="12" customWidth="1"/>'
-            '<col min="7" max="7" width="14" customWidth="1"/></cols>')
+    s.merges.append(f"A{r}:I{r}")
+    s.formula(f"F{r + 3}", '"For "&compnm', 2)
+    s.text(f"F{r + 6}", "Authorised Signatory")
+    widths = [5, 24, 10, 8, 11, 14, 11, 13, 12]
+    cols = "<cols>" + "".join(
+        f'<col min="{i}" max="{i}" width="{w}" customWidth="1"/>'
+        for i, w in enumerate(widths, start=1)) + "</cols>"
     setup = ('<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>|'
              '<pageSetup paperSize="9" orientation="portrait" fitToWidth="1" fitToHeight="0"/>')
-    return s.xml(cols, "", setup)
+    return s.xml(cols, "", setup), r + 6
 
 
-def workbook(path, title, with_tax):
+def workbook(path, title, with_tax, number_label="Invoice No.", number="BN"):
+    printed, last_row = printed_sheet(title, with_tax, number_label, number)
     names = "".join(
         f'<definedName name="{n}">hdata!$Y${i}</definedName>' for i, n in enumerate(NAMES, start=1))
+    names += (f'<definedName name="ITEMROWS">sheet1!${FIRST_LINE}:${FIRST_LINE + ITEM_ROWS - 1}'
+              '</definedName>')
     names += (f'<definedName name="_xlnm.Print_Area" localSheetId="1">'
-              f"sheet1!$A$1:$G$60</definedName>")
+              f"sheet1!$A$1:$I${last_row}</definedName>")
+    names += (f'<definedName name="_xlnm.Print_Titles" localSheetId="1">'
+              f"sheet1!$1:${HEAD_ROWS}</definedName>")
     parts = {
         "[Content_Types].xml":
             '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
@@ -251,7 +289,7 @@ def workbook(path, title, with_tax):
             '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
             '</Relationships>',
         "xl/worksheets/sheet1.xml": data_sheet().xml(),
-        "xl/worksheets/sheet2.xml": printed_sheet(title, with_tax),
+        "xl/worksheets/sheet2.xml": printed,
         "xl/styles.xml": STYLES,
     }
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -269,12 +307,13 @@ TEMPLATES = [
     ("company/INV2.xlsx", "RETAIL INVOICE", False),
     ("company/INV3.xlsx", "RETAIL INVOICE", False),
     ("company/INVCH.xlsx", "CHALLAN / PROFORMA INVOICE", False),
-    ("company/CHALLAN.xlsx", "DELIVERY CHALLAN", False),
-    ("common/inv.xlsx", "ISSUE VOUCHER", False),
-    ("common/inv2.xlsx", "ISSUE VOUCHER", False),
+    # A delivery challan's number is its header's psno (written as PSNO).
+    ("company/CHALLAN.xlsx", "DELIVERY CHALLAN", False, "Challan No.", "TRIM(PSNO)"),
+    ("common/inv.xlsx", "ISSUE VOUCHER", False, "Voucher No."),
+    ("common/inv2.xlsx", "ISSUE VOUCHER", False, "Voucher No."),
 ]
 
 if __name__ == "__main__":
-    for name, title, with_tax in TEMPLATES:
-        workbook(os.path.join(HERE, name), title, with_tax)
+    for name, title, with_tax, *label in TEMPLATES:
+        workbook(os.path.join(HERE, name), title, with_tax, *label)
         print(name)

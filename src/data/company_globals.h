@@ -90,6 +90,15 @@ struct Settings {
   bool INSTACWARN = false;
   bool IGBNPFXSEP = false;
   bool PSTCHALLAN = false;
+  double LAYOUTVAR = 0;
+
+  // The layout variant as the prints use it: a whole number 1 to 12, or 0
+  // (none) for anything else stored.
+  int layoutVariant() const {
+    return LAYOUTVAR >= 1 && LAYOUTVAR <= 12 && LAYOUTVAR == static_cast<int>(LAYOUTVAR)
+               ? static_cast<int>(LAYOUTVAR)
+               : 0;
+  }
 
   std::map<std::string, engine::Value> others;
 };

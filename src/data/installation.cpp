@@ -632,6 +632,10 @@ struct Account {
   int atype;
   const char* city;
   const char* gstin;
+  // The particulars a tax invoice shows of its buyer.
+  const char* add1 = "";
+  const char* add2 = "";
+  const char* state = "";  // mstate code: the state's number in six digits
 };
 
 const Account kDemoAccounts[] = {
@@ -644,9 +648,13 @@ const Account kDemoAccounts[] = {
     {"R00001", "ROUND OFF A/C", "D01", 19, "", ""},
     {"D00001", "DISCOUNT A/C", "D01", 3, "", ""},
     {"F00001", "FREIGHT A/C", "C03", 6, "", ""},
-    {"A00001", "ANAND MOBILE CENTRE", "B02", 1, "PUNE", "27AAPFU0939F1ZV"},
-    {"M00001", "MEHTA TELECOM", "B02", 1, "MUMBAI", ""},
-    {"K00001", "KAPOOR DISTRIBUTORS", "A03", 1, "DELHI", ""},
+    // Each party has a GSTIN of its own (the company's is 27AAPFU0939F1ZV);
+    // MEHTA TELECOM is an unregistered buyer.
+    {"A00001", "ANAND MOBILE CENTRE", "B02", 1, "PUNE", "27AABFA5123K1ZO", "SHOP 4, FC ROAD", "SHIVAJINAGAR",
+     "000027"},
+    {"M00001", "MEHTA TELECOM", "B02", 1, "MUMBAI", "", "22 LAMINGTON ROAD", "GRANT ROAD", "000027"},
+    {"K00001", "KAPOOR DISTRIBUTORS", "A03", 1, "DELHI", "07AAGFK4455R1ZO", "B-14 NEHRU PLACE", "",
+     "000007"},
 };
 
 struct Book {
@@ -774,7 +782,8 @@ void buildDemo(const std::string& given) {
     auto accounts = openCompanyTable(data, "DT", "mas");
     for (const auto& a : kDemoAccounts)
       appendRow(*accounts, {{"code", a.code}, {"name", a.name}, {"f_msch", a.schedule}, {"atype", a.atype},
-                            {"city", a.city}, {"gstin", a.gstin}});
+                            {"city", a.city}, {"gstin", a.gstin}, {"add1", a.add1}, {"add2", a.add2},
+                            {"f_mstate", a.state}});
     accounts->flush();
   }
   {

@@ -146,6 +146,10 @@ constexpr SettingDef kCatalogue[] = {
      "Yes = Ignore (/) in invoice prefix for printing, gst return, No Default"},
     {"PSTCHALLAN", SettingType::YesNo, 0, "", "Setup:Post Pending Challan in Ledger",
      "Yes = Post non billed/pending chllan a/c ledger, No Default"},
+    // The company's layout variant, which chooses among the print layouts
+    // (templates, fills, the browser's print dispatch).
+    {"LAYOUTVAR", SettingType::Number, 0, "", "Setup:Print Layout Variant",
+     "0 = standard print layouts (default), 1 to 12 = the company's own layout variant"},
 };
 
 using Member = std::variant<bool Settings::*, std::string Settings::*, double Settings::*>;
@@ -221,6 +225,7 @@ const MemberOf kMembers[] = {
     {"INSTACWARN", &Settings::INSTACWARN},
     {"IGBNPFXSEP", &Settings::IGBNPFXSEP},
     {"PSTCHALLAN", &Settings::PSTCHALLAN},
+    {"LAYOUTVAR", &Settings::LAYOUTVAR},
 };
 
 const MemberOf* memberOf(std::string_view key) {

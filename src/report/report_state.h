@@ -98,6 +98,8 @@ struct ReportState {
   long colbrkno = 0;
 
   std::string xmlName;  // full name of the last workbook file written
+  // The same workbook as .xlsx beside it, the file the desktop opens.
+  std::string xlsxName;
 
   // Row k (1..4) of the heading arrays, row k (1..5) of the line arrays;
   // std::out_of_range for another k.

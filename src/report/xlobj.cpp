@@ -853,6 +853,21 @@ void xlobj::rowheights(std::string_view rows, double height) {
   }
 }
 
+void xlobj::hiderows(std::string_view rows) {
+  auto [from, to] = parseRows(rows);
+  for (long r = from; r <= to; ++r) {
+    SheetRow& n = book().row(r);
+    bool set = false;
+    for (auto& [k, v] : n.attrs) {
+      if (k == "hidden") {
+        v = "1";
+        set = true;
+      }
+    }
+    if (!set) n.attrs.emplace_back("hidden", "1");
+  }
+}
+
 void xlobj::settitle(std::string_view rows) {
   auto [from, to] = parseRows(rows);
   Book& b = book();

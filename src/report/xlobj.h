@@ -91,6 +91,8 @@ class xlobj {
   void pageformat();
   void colwidths(std::string_view columns, double width);  // character units
   void rowheights(std::string_view rows, double height);   // points
+  // Hides the rows ("13:212") of the active sheet: they neither show nor print.
+  void hiderows(std::string_view rows);
   void settitle(std::string_view rows);                    // "$1:$8"
   void setpane(long rows, long columns);
   void setsplit(std::string_view range);
@@ -121,6 +123,9 @@ class xlobj {
   void setnamed(std::string_view name, const engine::Value& value);
   // Whether the workbook defines the name (letter case ignored).
   bool hasname(std::string_view name);
+  // The reference a defined name holds ("sheet1!$13:$212"); "" when the
+  // workbook does not define it.
+  std::string namedrange(std::string_view name) { return namedReference(name); }
   // Writes the workbook to XlsName. Throws std::runtime_error on failure.
   void save();
   // Saves and opens the workbook in the desktop's spreadsheet program.

@@ -13,6 +13,7 @@
 #include "lib/files.h"
 #include "report/cell_reference.h"
 #include "report/column_fit.h"
+#include "report/workbook_xlsx.h"
 
 namespace orv::report {
 
@@ -63,6 +64,7 @@ void ReportState::reset(long columns, long lineLimit) {
   colbrk.clear();
   colbrkno = 0;
   xmlName.clear();
+  xlsxName.clear();
 }
 
 // ---- xmlobj
@@ -351,7 +353,16 @@ std::string xmlobj::xmlshow() {
   state_->xmlName = file.string();
   finish(book_);
   writeWorkbookFile(book_, file);
-  session_.ui().openDocument(state_->xmlName);
+  // The spreadsheet application's open-and-save-in-place step: the same
+  // workbook saved as .xlsx beside the XML file, with the columns already
+  // fitted when asked (finish). Spreadsheet programs read the XML file's
+  // cells but not its page setup; the .xlsx keeps all of it, so that is
+  // the file the desktop opens and printing converts.
+  std::filesystem::path saved = file;
+  saved.replace_extension(".xlsx");
+  writeWorkbookXlsx(book_, saved);
+  state_->xlsxName = saved.string();
+  session_.ui().openDocument(state_->xlsxName);
   return state_->xmlName;
 }
 

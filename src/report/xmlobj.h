@@ -92,8 +92,9 @@ class xmlobj {
   void pg_line();
   void pg_varclear();
   void pg_ftline();
-  // Writes the workbook under a name from tmpxls and opens it; returns its
-  // full name (also left in state().xmlName). Throws engine::FileError when
+  // Writes the workbook under a name from tmpxls, saves it as .xlsx beside
+  // it (state().xlsxName) and opens that; returns the first file's full
+  // name (also left in state().xmlName). Throws engine::FileError when
   // the excel folder or the name cannot be made, std::runtime_error naming
   // the file when it cannot be written.
   std::string xmlshow();

@@ -51,7 +51,7 @@ TEST(DamagedTable, SettingIsRefusedNamingTheTableAndNoDefaultRowIsAdded) {
     ADD_FAILURE() << "a setting was written into a table read shifted";
   } catch (const engine::FileError& e) {
     EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("read-only: the header counts 65 records"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("read-only: the header counts 66 records"), std::string::npos) << e.what();
   }
   EXPECT_EQ(readFile(file), bytes) << "rows were added or changed";
 }

@@ -153,7 +153,7 @@ TEST_F(CompanyOpening, NewCompanyIsCreatedIndexedAndFilled) {
   EXPECT_EQ(rowsWithCode("mbrnch", "000000"), 1);
   EXPECT_EQ(rowsWithCode("mstate", "000027"), 1);
   EXPECT_EQ(rowsWithCode("mstate", "000007"), 1);
-  EXPECT_EQ(alias("psetup").count(), 65u);
+  EXPECT_EQ(alias("psetup").count(), 66u);
   EXPECT_EQ(g_.QTYDECIMAL, 5);
   EXPECT_EQ(g_.LBL_SERIAL, "Serial No.");
   EXPECT_EQ(session_.workspace().compareMode(), engine::CompareMode::Exact);

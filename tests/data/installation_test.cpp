@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 
+#include "data/gst.h"
 #include "data/menu_tree.h"
 #include "data/schema.h"
 #include "engine/path.h"
@@ -51,6 +52,31 @@ class InstallationTest : public ::testing::Test {
   orv::testing::TempDir tmp_{"orv_inst"};
   fs::path dir_;
 };
+
+TEST_F(InstallationTest, DemoPartiesHaveTheirOwnParticularsAndGstins) {
+  buildDemo(dir_.string());
+  auto years = Table::open(*engine::resolvePath((dir_ / "controls/actyears.dbf").string()));
+  years->goTop();
+  auto mas = Table::open(*engine::resolvePath(tableFile(years->trimmed("datapath"), years->trimmed("firmcd"), "mas")));
+  const std::string own = "27AAPFU0939F1ZV";  // the demo company's CGSTIN
+  std::map<std::string, std::string> gstins;
+  int parties = 0;
+  for (mas->goTop(); !mas->eof(); mas->skip()) {
+    if (mas->trimmed("city").empty()) continue;  // the company's own accounts
+    ++parties;
+    const std::string name = mas->trimmed("name");
+    EXPECT_FALSE(mas->trimmed("add1").empty()) << name << " has no address";
+    EXPECT_FALSE(mas->trimmed("f_mstate").empty()) << name << " has no state";
+    const std::string gstin = mas->trimmed("gstin");
+    if (gstin.empty()) continue;  // an unregistered buyer
+    EXPECT_TRUE(gstinValid(gstin)) << name << " " << gstin;
+    EXPECT_NE(gstin, own) << name << " carries the company's own GSTIN";
+    EXPECT_EQ(gstin.substr(0, 2), mas->trimmed("f_mstate").substr(4, 2)) << name << ": GSTIN of another state";
+    EXPECT_TRUE(gstins.emplace(gstin, name).second) << name << " shares " << gstin;
+  }
+  EXPECT_EQ(parties, 3);
+  EXPECT_EQ(gstins.size(), 2u);
+}
 
 TEST_F(InstallationTest, DemoInstallationOpensEveryTable) {
   buildDemo(dir_.string());

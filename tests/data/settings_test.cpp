@@ -71,11 +71,14 @@ TEST_F(SettingsStore, EmptyTableGetsEveryKeyInOrderWithItsDefault) {
   loadsetup(session_, g_);
 
   const auto k = keys();
-  ASSERT_EQ(k.size(), 65u);
+  ASSERT_EQ(k.size(), 66u);
   const auto catalogue = settingCatalogue();
   for (std::size_t i = 0; i < k.size(); ++i) EXPECT_EQ(k[i], catalogue[i].key) << i;
   EXPECT_EQ(k.front(), "GSTAPPLY");
-  EXPECT_EQ(k.back(), "PSTCHALLAN");
+  EXPECT_EQ(k[64], "PSTCHALLAN");
+  EXPECT_EQ(k.back(), "LAYOUTVAR");
+  EXPECT_EQ(g_.LAYOUTVAR, 0);
+  EXPECT_EQ(g_.layoutVariant(), 0);
 
   EXPECT_EQ(g_.QTYDECIMAL, 5);
   EXPECT_EQ(g_.STKRPTDECI, 3);
@@ -110,7 +113,7 @@ TEST_F(SettingsStore, EmptyTableGetsEveryKeyInOrderWithItsDefault) {
 
   // A second load adds nothing.
   loadsetup(session_, g_);
-  EXPECT_EQ(keys().size(), 65u);
+  EXPECT_EQ(keys().size(), 66u);
 }
 
 TEST_F(SettingsStore, ExistingRowsKeepTheirValuesAndGetTheRewrites) {
@@ -124,12 +127,14 @@ TEST_F(SettingsStore, ExistingRowsKeepTheirValuesAndGetTheRewrites) {
   addRow("NEG_STOCK", 1, {{"lvalue", Value(2)}});
   addRow("GSTDATE", 2, {{"dvalue", Value("20170701")}});
   addRow("ACCTLOCKDT", 2, {{"dvalue", Value("20190230")}});  // impossible date
+  addRow("LAYOUTVAR", 4, {{"nvalue", Value(7)}});
   open();
   loadsetup(session_, g_);
 
-  EXPECT_EQ(keys().size(), 65u) << "no duplicate for a key stored in small letters";
+  EXPECT_EQ(keys().size(), 66u) << "no duplicate for a key stored in small letters";
   EXPECT_EQ(g_.LBL_SERIAL, "Serial No.");
   EXPECT_EQ(g_.QTYDECIMAL, 2);
+  EXPECT_EQ(g_.layoutVariant(), 7);  // the company's layout variant, read at opening
   EXPECT_EQ(g_.CCITY, "Pune");
   EXPECT_EQ(g_.compcity, "Pune");
   EXPECT_EQ(g_.compadd1, "12 MG Road");
@@ -181,9 +186,24 @@ TEST_F(SettingsStore, ReadsetupReloadsOneRowByItsCaption) {
   EXPECT_EQ(g_.QTYDECIMAL, 1);
 }
 
-TEST(SettingCatalogue, HoldsSixtyFiveDistinctKeysOfAtMostTenCharacters) {
+TEST(SettingCatalogue, LayoutVariantIsAWholeNumberOneToTwelveElseNone) {
+  struct Case {
+    const char* what;
+    double stored;
+    int variant;
+  };
+  const Case cases[] = {{"none", 0, 0}, {"first", 1, 1}, {"vehicle fill", 7, 7}, {"last", 12, 12},
+                        {"past the last", 13, 0}, {"a fraction", 2.5, 0}, {"negative", -3, 0}};
+  for (const Case& c : cases) {
+    Settings s;
+    s.LAYOUTVAR = c.stored;
+    EXPECT_EQ(s.layoutVariant(), c.variant) << c.what;
+  }
+}
+
+TEST(SettingCatalogue, HoldsSixtySixDistinctKeysOfAtMostTenCharacters) {
   const auto c = settingCatalogue();
-  ASSERT_EQ(c.size(), 65u);
+  ASSERT_EQ(c.size(), 66u);
   for (std::size_t i = 0; i < c.size(); ++i) {
     EXPECT_LE(c[i].key.size(), 10u) << c[i].key;
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(c[i].key, c[j].key);

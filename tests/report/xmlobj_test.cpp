@@ -251,10 +251,13 @@ TEST_F(XmlobjTest, XmlshowWritesAUniqueWorkbookInTheExcelFolderAndOpensIt) {
         << p.filename();
   }
   EXPECT_EQ(x.state().xmlName, second);
+  // The desktop opens the .xlsx saved beside each XML file.
   auto opened = ui_.callsOf(ScriptedUi::Kind::OpenDocument);
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[0].text, first);
-  EXPECT_EQ(opened[1].text, second);
+  EXPECT_EQ(opened[0].text, std::filesystem::path(first).replace_extension(".xlsx").string());
+  EXPECT_EQ(opened[1].text, std::filesystem::path(second).replace_extension(".xlsx").string());
+  EXPECT_EQ(x.state().xlsxName, opened[1].text);
+  for (const auto& o : opened) EXPECT_TRUE(std::filesystem::exists(o.text)) << o.text;
 
   pugi::xml_document doc;
   parseWorkbook(readFile(first), doc);

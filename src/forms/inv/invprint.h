@@ -49,6 +49,7 @@ class invprint : public QDialog {
 
   const programs::print::InvoiceWorkList& workList() const { return list_; }
   const std::string& current() const { return current_; }
+  const InvoicePrintHandover& handover() const { return handover_; }
 
   QTabWidget* pgf;
   QComboBox* cmbcopy;

@@ -1635,7 +1635,9 @@ void registerDocumentScreens(Session& session) {
     h.unq21 = unq21;
     h.bksub21 = c.bksub;
     h.family = {c.invflh, c.invfll, c.invflld, c.invflh2};
+    h.layoutVariant = shell.company.layoutVariant();  // read with the settings at opening
     programs::print::DispatchInput in;
+    in.layoutVariant = h.layoutVariant;
     in.bookCode = c.bkcode21;
     in.bookType = c.bkType >= 1 && c.bkType <= 5 ? static_cast<programs::print::BookType>(c.bkType)
                                                  : programs::print::BookType::None;

@@ -157,6 +157,19 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
       else
         header.push_back({"bn", Value(rightAligned(number, 10))});
       if (purchase) header.push_back({"bdate", Value::date(date)});
+      // The party's particulars, as the entry screen copies them into the
+      // document when the party is chosen.
+      {
+        engine::Table& accounts = companyTable(session, "mas");
+        KeepPlace keep(accounts);
+        accounts.setOrder("code");
+        if (accounts.seek(party, engine::CompareMode::Exact)) {
+          for (const auto& [to, from] : {std::pair<const char*, const char*>{"name", "name"}, {"add", "add1"},
+                                         {"add1", "add2"}, {"city", "city"}, {"tin", "gstin"}}) {
+            header.push_back({to, Value(accounts.trimmed(from))});
+          }
+        }
+      }
       add(k.header, header);
       for (int l = 0; l < 2; ++l) {
         const Item& item = kItems[(number + l * 2) % 5];
@@ -169,6 +182,7 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
                       {"f_mas", Value(party)},
                       {"f_mprd", Value(item.product)},
                       {"f_mpack", Value("000000")},
+                      {"f_ucmas", Value("000001")},  // PCS, the products' one unit
                       {"f_mstcat", Value(item.category)},
                       {"qty", Value(qty)},
                       {"rate", Value(purchase ? item.rate * 0.8 : item.rate)},

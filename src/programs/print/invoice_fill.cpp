@@ -249,6 +249,7 @@ class Filler {
       put("ADDAFTVAT", Value(h_.number("cramt1")));
     }
     putIfPresent("AGTNAME", Value(agent.text("name")));
+    gstParticulars(account, typed);
     auto lines = breakLines(amountInWords(std::fabs(h_.number("netamt"))), 80);
     std::string words;
     for (const auto& l : lines) {
@@ -257,6 +258,40 @@ class Filler {
       words += trim(l);
     }
     put("AWORD", Value(words));
+  }
+
+  // A name written only when the template defines it, in every fill: the
+  // particulars a tax invoice shows, which older templates lack.
+  void putWhenPresent(std::string_view name, const Value& v) {
+    if (x_.hasname(name)) x_.setnamed(name, v);
+  }
+
+  // The state whose GST code begins the GSTIN, or none.
+  Row stateOfGstin(const std::string& gstin) {
+    const std::string code = trim(gstin).substr(0, std::min<std::size_t>(2, trim(gstin).size()));
+    if (code.size() < 2) return {};
+    return lookup(s_, "mstate", code, "tincode");
+  }
+
+  // Where the company and the buyer are, and the place of supply: the
+  // buyer's state (its master's state, else the state of its GSTIN); a buyer
+  // with neither is supplied where the company is. Sales of goods by a
+  // registered dealer are not under reverse charge.
+  void gstParticulars(const Row& account, bool typed) {
+    putWhenPresent("COMPCITY", Value(g_.compcity));
+    Row own = stateOfGstin(g_.CGSTIN);
+    putWhenPresent("CSTATE", Value(own.trimmed("name")));
+    putWhenPresent("CSTCODE", Value(own.trimmed("tincode")));
+    Row party;
+    // A cash account (type 11) stands for walk-in buyers: its state is not theirs.
+    if (account.number("atype") != 11) party = lookup(s_, "mstate", account.trimmed("f_mstate"));
+    if (!party) party = stateOfGstin(typed ? h_.text("tin") : account.text("gstin"));
+    if (!party) party = own;
+    putWhenPresent("PSTATE", Value(party.trimmed("name")));
+    putWhenPresent("PSTCODE", Value(party.trimmed("tincode")));
+    const std::string pos = party ? party.trimmed("name") + " (" + party.trimmed("tincode") + ")" : std::string();
+    putWhenPresent("POS", Value(pos));
+    putWhenPresent("RCM", Value("No"));
   }
 
   // A sub-row of a line: its text in b, a and c to f cleared.
@@ -268,7 +303,6 @@ class Filler {
   }
 
   void itemRows() {
-    const QuantityStyle qs{inst("KQ1113"), inst("KQ1105")};
     row_ = kFirstItemRow - 1;
     long serial = 0;
     for (const Row& line : rowsOf(s_, c_.family.lines, "unq", c_.unq)) {
@@ -315,8 +349,11 @@ class Filler {
       const std::string name = product.trimmed("name");
       cell("b", row_, Value(make.logical("ininv") ? make.trimmed("name") + " " + name : name));
       cell("c", row_, Value(taxText));
-      cell("d", row_, Value(quantityText(line.number("qty"), qs, qtyUnit)));
-      if (!inst("KQ1105")) cell("ad", row_, Value(quantityText(line.number("qtyf"), qs)));
+      // Quantities are numbers, so that a template may sum or format them;
+      // KQ1105's pack or unit text goes beside the quantity, to column q.
+      cell("d", row_, Value(line.number("qty")));
+      if (inst("KQ1105")) cell("q", row_, Value(trim(qtyUnit)));
+      else cell("ad", row_, Value(line.number("qtyf")));
       cell("e", row_, Value(line.number("rate")));
       cell("f", row_, Value(line.number("amt")));
       cell("g", row_, Value(line.number("netrate")));
@@ -467,7 +504,7 @@ class Filler {
       const std::string name = product.trimmed("name");
       cell("b", row_, Value(make.logical("ininv") ? make.trimmed("name") + " " + name : name));
       cell("c", row_, Value(tax.text("shrtname")));
-      cell("d", row_, Value(quantityText(qty, QuantityStyle{inst("KQ1113"), false})));
+      cell("d", row_, Value(qty));
       cell("e", row_, Value(line.number("rate")));
       cell("f", row_, Value(amt.toNumber()));
       cell("g", row_, Value(line.number("netrate")));
@@ -525,6 +562,7 @@ class Filler {
       std::string name;
       bool free = false;
       double taxable = 0, tax = 0, sgst = 0, cgst = 0, igst = 0;
+      double rate = 0;  // the category's whole GST rate, per cent
     };
     const double extra = g_.VATONLBR ? h_.number("addamt") - h_.number("less") -
                                            h_.number("discount") + h_.number("labour")
@@ -539,6 +577,7 @@ class Filler {
       Sums& sum = byCode[category.trimmed("code")];
       sum.name = category.trimmed("name");
       sum.free = category.trimmed("code").rfind('F', 0) == 0;
+      sum.rate = category.number("strate");
       sum.taxable += r.number("tsale") + (firstRow ? extra : 0.0);
       sum.tax += r.number("lstamt");
       sum.sgst += r.number("sgstamt");
@@ -563,6 +602,16 @@ class Filler {
       cell("U", row, Value(sum->sgst));
       cell("V", row, Value(sum->cgst));
       cell("W", row, Value(sum->igst));
+      // The rates beside the amounts (AN SGST, AO CGST, AP IGST): a sale
+      // within the state splits the rate in halves, one outside it bears
+      // the whole rate as IGST.
+      if (!sum->free && sum->rate != 0) {
+        const bool inter = sum->igst != 0 && sum->sgst == 0 && sum->cgst == 0;
+        const Value half = inter ? Value("") : Value(sum->rate / 2);
+        cell("AN", row, half);
+        cell("AO", row, half);
+        cell("AP", row, inter ? Value(sum->rate) : Value(""));
+      }
       ++row;
     }
   }

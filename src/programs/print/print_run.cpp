@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "data/installation.h"
 #include "programs/print/outside_program.h"
@@ -39,9 +40,93 @@ std::string templateRefusal(const std::string& templatePath, const std::string& 
   return {};
 }
 
+namespace {
+
+// The rows of the data sheet's item grid that the fill wrote: from the first
+// item row to the last row holding anything in the grid's columns (A to P,
+// AA to AM; the tax summary's R to W share the rows and are not counted).
+long itemGridRows(report::xlobj& x, long limit) {
+  static const std::vector<std::string> columns = [] {
+    std::vector<std::string> c;
+    for (char l = 'A'; l <= 'P'; ++l) c.emplace_back(1, l);
+    for (char l = 'A'; l <= 'M'; ++l) c.push_back(std::string("A") + l);
+    return c;
+  }();
+  long last = kFirstItemRow - 1;
+  for (long r = kFirstItemRow; r < kFirstItemRow + limit; ++r) {
+    for (const std::string& c : columns) {
+      const std::string text = x.celltext(c + std::to_string(r));
+      if (text.find_first_not_of(' ') != std::string::npos) {
+        last = r;
+        break;
+      }
+    }
+  }
+  return last - kFirstItemRow + 1;
+}
+
+// "sheet1!$13:$212" as the sheet and its first and last row.
+bool rowRange(const std::string& ref, std::string& sheet, long& first, long& last) {
+  const std::size_t bang = ref.rfind('!');
+  if (bang == std::string::npos) return false;
+  sheet = ref.substr(0, bang);
+  if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') sheet = sheet.substr(1, sheet.size() - 2);
+  std::string rows;
+  for (char c : ref.substr(bang + 1)) {
+    if (c != '$') rows += c;
+  }
+  const std::size_t colon = rows.find(':');
+  if (colon == std::string::npos) return false;
+  try {
+    first = std::stol(rows.substr(0, colon));
+    last = std::stol(rows.substr(colon + 1));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return first >= 1 && last >= first;
+}
+
+}  // namespace
+
+bool isOldExcelFile(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".xls";
+}
+
+std::string oldExcelMessage(const std::string& path) {
+  return "Print template " + path +
+         " is an Excel 97-2003 workbook (.xls), which cannot be filled. Open it in the "
+         "spreadsheet program, save it as an Excel workbook (.xlsx) and name the .xlsx file "
+         "in its place.";
+}
+
+void fitItemRows(report::xlobj& x) {
+  if (!x.hasname(kItemRowsName)) return;
+  std::string sheet;
+  long first = 0, last = 0;
+  if (!rowRange(x.namedrange(kItemRowsName), sheet, first, last)) {
+    throw std::out_of_range("the name " + std::string(kItemRowsName) + " is not a range of rows");
+  }
+  const long capacity = last - first + 1;
+  if (!x.selectsheet(kDataSheet)) return;
+  const long used = itemGridRows(x, capacity + 1000);
+  if (used > capacity) {
+    throw std::out_of_range("the template shows " + std::to_string(capacity) +
+                            " item rows and the document fills " + std::to_string(used));
+  }
+  if (!x.selectsheet(sheet)) throw std::out_of_range("the template has no sheet \"" + sheet + "\"");
+  if (used < capacity) x.hiderows(std::to_string(first + used) + ":" + std::to_string(last));
+  if (!x.selectsheet(kDataSheet)) return;
+}
+
 PrintResult printRun(Session& session, const std::string& templatePath, PrintMode mode,
                      const Fill& fill) {
   PrintResult result;
+  if (isOldExcelFile(templatePath)) {
+    session.ui().message(oldExcelMessage(templatePath), "ORV::Error", MsgIcon::Stop);
+    return result;
+  }
   const fs::path tempdata = fs::path(session.globals().installFolder) / "tempdata";
   const std::string install = session.globals().installFolder;
   const fs::path formats = fs::path(install) / "formats";
@@ -81,6 +166,7 @@ PrintResult printRun(Session& session, const std::string& templatePath, PrintMod
       throw std::out_of_range("the template has no sheet \"" + std::string(kDataSheet) + "\"");
     }
     fill(xlobj);
+    fitItemRows(xlobj);
     // Printing converts every visible sheet: the data sheet is hidden then.
     xlobj.printsheet(kPrintedSheet, mode == PrintMode::Print);
     xlobj.save();

@@ -39,6 +39,21 @@ using Fill = std::function<void(report::xlobj&)>;
 PrintResult printRun(Session& session, const std::string& templatePath, PrintMode mode,
                      const Fill& fill);
 
+// Whether the template is an Excel 97-2003 workbook by its name (".xls",
+// any letter case): such a file cannot be filled and is refused with
+// oldExcelMessage, which names it and says how to save it as .xlsx.
+bool isOldExcelFile(const std::string& path);
+std::string oldExcelMessage(const std::string& path);
+
+// Shows as many of the printed sheet's item rows as the fill wrote rows of
+// the data sheet's item grid, when the template names those rows
+// (kItemRowsName, a range of rows of the printed sheet); the rest are
+// hidden, so the totals follow the last line and a long document runs onto
+// further pages. Throws std::out_of_range when the document fills more rows
+// than the template shows: a line is never dropped from the paper. A
+// template without the name is left as it is.
+void fitItemRows(report::xlobj& xlobj);
+
 // Converts a workbook to PDF in `folder` with LibreOffice (soffice
 // --headless --convert-to pdf, outside_program.h); returns the PDF's path
 // (mode 0600), or "" when LibreOffice is missing or the conversion failed.

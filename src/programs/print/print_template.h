@@ -21,6 +21,8 @@ inline constexpr long kFirstItemRow = 52;  // row 51 holds the template's headin
 inline constexpr long kFirstTaxRow = 64;
 inline constexpr long kAlternativeTaxRow = 164;
 inline constexpr std::string_view kTemplateExtension = ".xlsx";
+// The defined name of a template's printed item rows (optional).
+inline constexpr std::string_view kItemRowsName = "ITEMROWS";
 
 // What chooses the template of one sales-side document.
 struct TemplateRequest {

@@ -104,7 +104,10 @@ TEST_F(AccrScreens, BuildStoresTheDateTakesTheTypedStockAndPrintsTheStoredFigure
   form.cmdprint->click();
   auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
   ASSERT_EQ(opened.size(), 1u);
-  std::ifstream in(opened[0].text);
+  // The desktop opens the .xlsx; the XML file beside it holds the same cells as text.
+  std::filesystem::path opened0(opened[0].text);
+  EXPECT_EQ(opened0.extension(), ".xlsx");
+  std::ifstream in(opened0.replace_extension(".xls"));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("TRIAL BALANCE AS ON 30/06/2024"), std::string::npos);
   EXPECT_NE(text.find("1234667.5"), std::string::npos);

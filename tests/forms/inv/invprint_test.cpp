@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 
 #include "controls/control_ui.h"
+#include "forms/inv/document_screens.h"
 #include "forms/masters/master_list.h"
+#include "programs/inv/document_context.h"
 #include "programs/print/invoice_fixture.h"
 
 namespace orv::forms::inv::testing {
@@ -111,6 +113,24 @@ TEST_F(InvprintTest, PrintOfAnOutsideProgramsLayoutOpensTheScreenAfterANote) {
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].title, "ORV::Info");
   EXPECT_EQ(notes[0].text, programs::print::fallbackNote(programs::print::PrintTarget::CompanyProgram1));
+}
+
+TEST_F(InvprintTest, BrowserPrintHandsTheCompanysLayoutVariantToTheDispatchAndTheScreen) {
+  registerDocumentScreens(session);
+  std::vector<int> variants;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) {
+    if (auto* screen = dynamic_cast<invprint*>(&d)) variants.push_back(screen->handover().layoutVariant);
+  };
+  const auto context = programs::inv::routeDocument(session, programs::inv::DocumentKind::SLI, "S01", "salinv");
+  data::companyGlobals(session).LAYOUTVAR = 10;  // as the settings give it at opening
+  documentScreens(session).print(shell, context, "000001");
+  data::companyGlobals(session).LAYOUTVAR = 2;
+  documentScreens(session).print(shell, context, "000001");
+  EXPECT_EQ(variants, (std::vector<int>{10, 2}));
+  // Variant 10 names a print program of the company's own: the note says so.
+  auto notes = ui.callsOf(ScriptedUi::Kind::Message);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].text, programs::print::fallbackNote(programs::print::PrintTarget::CompanyProgram2));
 }
 
 }  // namespace

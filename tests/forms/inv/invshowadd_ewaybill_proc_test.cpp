@@ -24,7 +24,7 @@ TEST_F(ConsigneeForm, OpensOnThePartyAndSaveKeepsWhatWasTyped) {
     invshowadd_ewaybill_proc form(shell, handover());
     EXPECT_EQ(form.windowTitle(), "Consignee Details for EWAY Bill");
     EXPECT_EQ(form.txtname->text(), "ANAND MOBILE CENTRE");
-    EXPECT_EQ(form.txtgstin->text(), "27AAPFU0939F1ZV");
+    EXPECT_EQ(form.txtgstin->text(), "27AABFA5123K1ZO");
     form.txtname->setText("GODOWN NO 2");
     form.reject();  // Exit writes nothing
   }

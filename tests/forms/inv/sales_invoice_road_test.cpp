@@ -290,7 +290,7 @@ void SalesInvoiceRoad::checkTheRoad() {
     const std::string row = std::to_string(52 + i);
     EXPECT_EQ(x.celltext("A" + row), std::to_string(i + 1));
     EXPECT_EQ(x.celltext("B" + row), kLines[i].name);
-    EXPECT_EQ(x.celltext("D" + row), "    " + std::to_string(static_cast<int>(kLines[i].qty)));
+    EXPECT_EQ(x.celltext("D" + row), std::to_string(static_cast<int>(kLines[i].qty)));  // a number
     EXPECT_EQ(x.celltext("F" + row), std::to_string(static_cast<int>(kLines[i].qty * kLines[i].rate)));
   }
   EXPECT_EQ(x.celltext("B54"), "") << "two lines only";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "report/workbook.h"
+#include "report/workbook_xlsx.h"
 #include "report/xmlobj.h"
 
 namespace orv::programs::accounts::testing {
@@ -18,6 +19,12 @@ inline std::string workbookText(const report::xmlobj& x) {
   std::ostringstream out;
   report::writeWorkbook(x.finishedWorkbook(), out);
   return out.str();
+}
+
+// The sheet and the workbook part of the .xlsx the desktop opens.
+inline std::string xlsxText(const report::xmlobj& x) {
+  report::XlsxPackage pkg = report::workbookPackage(x.finishedWorkbook());
+  return pkg.part("xl/workbook.xml") + "\n" + pkg.part("xl/worksheets/sheet1.xml") + "\n";
 }
 
 inline void expectGolden(const std::string& text, const std::string& name) {

@@ -57,6 +57,7 @@ TEST_F(LedgerPrintTest, SingleColumnStatementOfAllAccounts) {
   EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Message).empty());
   EXPECT_EQ(x.workbook().setup.firstPage, 13);
   expectGolden(workbookText(x), "ledger_single_column.xml");
+  expectGolden(xlsxText(x), "ledger_single_column.xlsx.xml");
 }
 
 TEST_F(LedgerPrintTest, DoubleColumnConfirmationWithTwoConfirmationLines) {

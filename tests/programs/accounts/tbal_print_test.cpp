@@ -90,6 +90,7 @@ TEST_F(TrialPrintTest, CreditsInExcessPutTheDifferenceUnderDebitAndOnTheRight) {
 
   report::xmlobj twoSided(session, globals());
   expectGolden(print(TrialPrintStyle::DoubleColumn, false, twoSided), "tbal_double_column.xml");
+  expectGolden(xlsxText(twoSided), "tbal_double_column.xlsx.xml");
   auto diff2 = rowTexts(twoSided, twoSided.state().lastaddrow - 2);
   ASSERT_EQ(diff2.size(), 7u);
   EXPECT_EQ(diff2[4], "Difference In Trial Balance");

@@ -177,7 +177,8 @@ TEST_F(SaleCertificateTest, DispatchShowsTheButtonForVehicleInvoicesAndWritesThe
   ASSERT_FALSE(file.empty());
   ASSERT_EQ(ui.calls.size(), 1u);
   EXPECT_EQ(ui.calls[0].kind, ScriptedUi::Kind::OpenDocument);
-  EXPECT_EQ(ui.calls[0].text, file);
+  // The workbook is opened as the .xlsx saved beside it.
+  EXPECT_EQ(ui.calls[0].text, std::filesystem::path(file).replace_extension(".xlsx").string());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(ConsigneeTest, FirstOpeningDefaultsFromThePartyThenShowsWhatWasSaved) {
   EXPECT_EQ(c->name, "ANAND MOBILE CENTRE");
   EXPECT_EQ(c->add1, "SHOP 4, FC ROAD");
   EXPECT_EQ(c->phone, "9822000000");
-  EXPECT_EQ(c->gstin, "27AAPFU0939F1ZV");
+  EXPECT_EQ(c->gstin, "27AABFA5123K1ZO");
   EXPECT_EQ(c->pin, "411005");
   EXPECT_EQ(c->kms, 12);
   EXPECT_EQ(c->state, "MAHARASHTRA");

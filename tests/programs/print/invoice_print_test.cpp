@@ -59,7 +59,7 @@ TEST_F(InvoicePrint, ShowFillsNamedCellsItemRowsAndTaxSummaryOfTheGstTemplate) {
       {"padd1", "SHOP 4, FC ROAD"},
       {"padd2", "SHIVAJINAGAR"},
       {"PCITY", "PUNE"},
-      {"pgsTIN", "27AAPFU0939F1ZV"},
+      {"pgsTIN", "27AABFA5123K1ZO"},  // the party's own, not the company's
       {"ORIGDUP", "Duplicate"},
       {"CSCR", "CREDIT"},
       {"BN", "A/15"},
@@ -79,9 +79,9 @@ TEST_F(InvoicePrint, ShowFillsNamedCellsItemRowsAndTaxSummaryOfTheGstTemplate) {
     const char* want;
   };
   const CellCase cells[] = {
-      {"A52", "1"}, {"B52", "MOBILE HANDSET BASIC"}, {"C52", "GST12"}, {"D52", "    3"},
+      {"A52", "1"}, {"B52", "MOBILE HANDSET BASIC"}, {"C52", "GST12"}, {"D52", "3"},
       {"E52", "1000"}, {"F52", "3000"}, {"AE52", "12"}, {"AK52", "180"}, {"AM52", "85171300"},
-      {"A53", "2"}, {"B53", "MOBILE CHARGER"}, {"D53", "    2.50"},
+      {"A53", "2"}, {"B53", "MOBILE CHARGER"}, {"D53", "2.5"},
       // the description of line 2 on a sub-row of its own
       {"A54", ""}, {"B54", "FAST CHARGER 20W"}, {"D54", ""},
       {"A55", "3"}, {"B55", "EARPHONES WIRED"}, {"C55", "FREE"},
@@ -233,7 +233,7 @@ TEST_F(InvoicePrint, DataLookingLikeAFormulaStaysText) {
   EXPECT_FALSE(x->isformula("Y35"));  // REMARK's cell
   // The printed sheet's own formulas are still formulas.
   ASSERT_TRUE(x->selectsheet("sheet1"));
-  EXPECT_TRUE(x->isformula("B6"));
+  EXPECT_TRUE(x->isformula("B7"));  // the party's name
 }
 
 // The template with the defined names `names` taken out.
@@ -251,8 +251,11 @@ void dropNames(const fs::path& templ, const std::vector<std::string>& names) {
 
 TEST_F(InvoicePrint, OptionalNamesMayBeMissingARequiredOneIsReported) {
   const fs::path templ = tmp.dir / "formats" / "DTINVG.xlsx";
+  // A template of an older making: without the tax invoice's further names
+  // and without ITEMROWS, it still prints.
   dropNames(templ, {"GSTIN", "ewaybn", "VEHNo", "pgsTIN", "CESS", "AGTNAME", "JOBNO", "VEHICLE",
-                    "HYPO1", "HYPO2"});
+                    "HYPO1", "HYPO2", "COMPCITY", "CSTATE", "CSTCODE", "PSTATE", "PSTCODE", "POS", "RCM",
+                    "ITEMROWS"});
   PrintResult result;
   // Mobile books write HYPO1 and HYPO2, spare-parts books JOBNO and VEHICLE,
   // each when present.

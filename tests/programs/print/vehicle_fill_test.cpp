@@ -98,7 +98,7 @@ TEST_F(VehicleFill, MultiLineFillGroupsByProductWithItsVehiclesBelow) {
   auto x = print(3, &templ);
   EXPECT_EQ(templ, "DTINV3.xlsx");
   EXPECT_EQ(x->celltext("A52"), "1");
-  EXPECT_EQ(x->celltext("D52"), "    2");
+  EXPECT_EQ(x->celltext("D52"), "2");
   EXPECT_EQ(x->celltext("F52"), "100000");
   EXPECT_EQ(x->celltext("O52"), "3");
   EXPECT_EQ(x->celltext("AM52"), "");  // no HSN in this fill
