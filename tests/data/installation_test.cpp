@@ -57,7 +57,11 @@ TEST_F(InstallationTest, DemoPartiesHaveTheirOwnParticularsAndGstins) {
   buildDemo(dir_.string());
   auto years = Table::open(*engine::resolvePath((dir_ / "controls/actyears.dbf").string()));
   years->goTop();
-  auto mas = Table::open(*engine::resolvePath(tableFile(years->trimmed("datapath"), years->trimmed("firmcd"), "mas")));
+  // The data folder is listed relative to the installation.
+  const std::string datapath = (dir_ / years->trimmed("datapath")).string();
+  const auto masFile = engine::resolvePath(tableFile(datapath, years->trimmed("firmcd"), "mas"));
+  ASSERT_TRUE(masFile) << datapath;
+  auto mas = Table::open(*masFile);
   const std::string own = "27AAPFU0939F1ZV";  // the demo company's CGSTIN
   std::map<std::string, std::string> gstins;
   int parties = 0;

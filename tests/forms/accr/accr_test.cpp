@@ -80,6 +80,15 @@ class AccrScreens : public ::testing::Test {
   std::function<void(QDialog&)> modal;
 };
 
+// The desktop opens the .xlsx; the XML workbook beside it holds the same
+// cells as text.
+std::string sheetText(const std::string& opened) {
+  std::filesystem::path xml(opened);
+  EXPECT_EQ(xml.extension(), ".xlsx");
+  std::ifstream in(xml.replace_extension(".xls"));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST_F(AccrScreens, BuildStoresTheDateTakesTheTypedStockAndPrintsTheStoredFigures) {
   bpt_trial form(shell);
   form.txtdate->setValue(Value::date("20240531"));
@@ -136,8 +145,7 @@ TEST_F(AccrScreens, PrintAfterBuildShowsThisSeatsBuildWhateverAnotherSeatBuiltSi
   form.cmdprint->click();
   auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
   ASSERT_EQ(opened.size(), 1u);
-  std::ifstream in(opened[0].text);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = sheetText(opened[0].text);
   EXPECT_EQ(text.find("877"), std::string::npos);
   EXPECT_NE(text.find(">110.0000<"), std::string::npos) << text;
 }
@@ -246,7 +254,7 @@ TEST_F(AccrScreens, MultiAccountPrintTakesTheListsTicksAndWritesNothingToTheAcco
   screen.cmdprint->click();
   auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
   ASSERT_EQ(opened.size(), 1u);
-  const std::string text = fileBytes(opened[0].text);
+  const std::string text = sheetText(opened[0].text);
   EXPECT_NE(text.find("SHYAM"), std::string::npos);
   EXPECT_EQ(text.find("TICKED ELSEWHERE"), std::string::npos);
   screen.cmdpexit->click();
@@ -274,7 +282,7 @@ TEST_F(AccrScreens, TemporaryLinesShowInTheScreensViewAndPrintButNeverInTheShare
     screen.cmdprint->click();
     auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_NE(fileBytes(opened[0].text).find("CASH MEMO NO. :10"), std::string::npos);
+    EXPECT_NE(sheetText(opened[0].text).find("CASH MEMO NO. :10"), std::string::npos);
     screen.cmdexit->click();
   }
   EXPECT_EQ(lgr.count(), 2u);
