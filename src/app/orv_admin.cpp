@@ -340,8 +340,8 @@ int run(int argc, char** argv) {
       return 0;
     }
     expectPositional(args, 2, command);
-    std::cout << "Legacy code page set to "
-              << orv::data::setLegacyCodePageSetting(args.positional[0], args.positional[1]) << "\n";
+    const std::string page = orv::data::setLegacyCodePageSetting(args.positional[0], args.positional[1]);
+    std::cout << "Legacy code page set to " << page << "\n";
     return 0;
   }
   if (command == "set") {

@@ -445,7 +445,7 @@ std::string Record::text(int field) const {
     case 'B': return value(field).asText();
     case 'T': return dateTime(d.fieldList[field].name);
     case 'D': return date(d.fieldList[field].name);
-    default: return std::string(r);
+    default: return decodeText(r, d.codePage);  // whatever a damaged field holds, UTF-8
   }
 }
 

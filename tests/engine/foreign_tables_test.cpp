@@ -149,7 +149,13 @@ TEST(ForeignHeader, OpensTheFormsOtherReadersAccept) {
     std::string path = tmp / "t.dbf";
     writeFile(path, f.build());
     if (c.memoFile) writeFile(tmp / "t.dbt", std::string(512, '\0'));
-    auto t = Table::open(path);
+    std::unique_ptr<Table> t;
+    try {
+      t = Table::open(path);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "refused: " << e.what();
+      continue;
+    }
     EXPECT_EQ(t->writable(), c.writable) << t->readOnlyReason();
     EXPECT_EQ(t->warnings().size(), 0u) << (t->warnings().empty() ? "" : t->warnings()[0]);
     ASSERT_EQ(t->recordCount(), 2u);
@@ -517,14 +523,26 @@ TEST(TableCodePage, CpgFileAndLegacyPageForUnmarkedTables) {
 // Whatever a UTF-8 table holds, the text returned is UTF-8.
 TEST(TableCodePage, MalformedBytesInAUtf8TableReadAsReplacementCharacters) {
   TempDir tmp;
-  std::string path = textTable(tmp, 0xF0, "a\xC3(\xED\xA0\x80z");
+  DbfBytes f;
+  f.mark = 0xF0;
+  f.fields = {{"NAME", 'C', 8}, {"AMT", 'N', 4}};
+  f.rows = {" a\xC3(\xED\xA0\x80z \xFF\xFE" "12"};
+  std::string path = tmp / "t.dbf";
+  writeFile(path, f.build());
   auto t = Table::open(path);
   t->goTop();
-  std::string text = t->trimmed("NAME");
-  EXPECT_TRUE(validUtf8(text)) << text;
-  EXPECT_EQ(text.substr(0, 1), "a");
-  EXPECT_EQ(text.back(), 'z');
-  EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos);
+  struct Case {
+    const char* field;
+    std::string start, end;
+  } cases[] = {{"NAME", "a", "z"}, {"AMT", "\xEF\xBF\xBD", "12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string text = t->trimmed(c.field);
+    EXPECT_TRUE(validUtf8(text)) << text;
+    EXPECT_EQ(text.substr(0, c.start.size()), c.start);
+    EXPECT_EQ(text.substr(text.size() - c.end.size()), c.end);
+    EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos);
+  }
 }
 
 TEST(CodePageNames, NamesOfCpgFilesAndSettings) {
