@@ -798,9 +798,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
     if (!resolvePath(memoPath)) throw FileError(d->path + ": its memo file " + memoPath + " is missing");
     d->memoFile = std::make_unique<MemoFile>(memoPath, d->memoKind, true);
   }
-  for (const std::string& w : d->warnings) reportWarning(w);
   auto table = std::unique_ptr<Table>(new Table(std::move(d)));
   table->d_->tagsAfterOpen();
+  for (const std::string& w : table->d_->warnings) reportWarning(w);
   table->d_->recno = table->d_->count() + 1;
   table->goTop();
   return table;

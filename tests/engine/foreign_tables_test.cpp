@@ -562,3 +562,69 @@ TEST(CodePageNames, NamesOfCpgFilesAndSettings) {
     if (c.page) EXPECT_EQ(codePageFromName(codePageName(*c.page)), c.page);
   }
 }
+
+// ---------------------------------------------------------------- foreign index
+
+// Another program's .cdx beside a table is never replaced or removed: the
+// engine keeps its tags in a file of its own and says so.
+TEST(ForeignIndex, AnotherProgramsCdxStaysByteIdentical) {
+  TempDir tmp;
+  std::string path = tmp / "t.dbf";
+  {
+    auto t = Table::create(path, {{"code", 'C', 4, 0}});
+    for (const char* c : {"dd", "bb", "aa"}) t->appendRecord({{"code", std::string(c)}});
+  }
+  std::remove((tmp / "t.cdx").c_str());
+  // A FoxPro compound index starts with its root node pointer, not our mark.
+  std::string foreign(1024, '\0');
+  foreign[0] = 0x00, foreign[1] = 0x04;
+  for (size_t i = 16; i < foreign.size(); ++i) foreign[i] = static_cast<char>(i * 7);
+  writeFile(tmp / "t.cdx", foreign);
+  std::vector<TagDef> tags = {{"code", [](const Record& r) { return r.text("code"); }, false, 0, "code"}};
+  struct Step {
+    const char* what;
+    OpenMode mode;
+    std::function<void(Table&)> act;
+  } steps[] = {
+      {"exclusive: define the tag, append, replace", OpenMode::Exclusive,
+       [&](Table& t) {
+         t.defineTags(tags);
+         t.appendRecord({{"code", std::string("cc")}});
+         t.go(1);
+         t.replace("code", Value(std::string("ee")));
+       }},
+      {"shared: append and seek", OpenMode::Shared,
+       [&](Table& t) {
+         t.defineTags(tags);
+         t.appendRecord({{"code", std::string("ab")}});
+         t.setOrder("code");
+         EXPECT_TRUE(t.seek("ab"));
+         EXPECT_EQ(t.recno(), 5u);
+       }},
+      {"exclusive: pack", OpenMode::Exclusive,
+       [&](Table& t) {
+         t.defineTags(tags);
+         t.pack();
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    {
+      auto t = Table::open(path, s.mode);
+      bool warned = false;
+      for (const std::string& w : t->warnings())
+        warned = warned || (w.find("t.cdx is another program's index") != std::string::npos && w.find(path) == 0);
+      EXPECT_TRUE(warned) << ::testing::PrintToString(t->warnings());
+      s.act(*t);
+    }
+    EXPECT_EQ(readFile(tmp / "t.cdx"), foreign);
+    EXPECT_FALSE(readFile(tmp / "t.ocdx").empty());
+  }
+  // The engine's own tags, in their own file, order the rows.
+  auto t = Table::open(path);
+  t->defineTags(tags);
+  t->setOrder("code");
+  std::vector<std::string> order;
+  for (t->goTop(); !t->eof(); t->skip()) order.push_back(t->trimmed("code"));
+  EXPECT_EQ(order, (std::vector<std::string>{"aa", "ab", "bb", "cc", "ee"}));
+}
