@@ -1,11 +1,15 @@
 #include "engine/dbf_format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
+
+#include "engine/number.h"
 
 namespace orv::engine {
 namespace {
@@ -235,6 +239,30 @@ std::string layoutDisagreement(const DbfHeader& h, const std::uint8_t* data, std
       return "the record length " + std::to_string(h.recordLength) + " disagrees with the file size " +
              std::to_string(fileSize) + " for " + std::to_string(h.recordCount) + " records";
   return {};
+}
+
+std::optional<std::string> formatNumberInOtherForms(double value, char type, int width, int decimals) {
+  // Only a value the declared places hold exactly: one they would round
+  // (9999999.995 in N(10,2)) is refused as before, never rounded twice.
+  // (From 2^53 up every double is a whole number.)
+  auto holds = [&](int places) { return std::fabs(value) >= 9007199254740992.0 || roundHalfAway(value, places) == value; };
+  if (!std::isfinite(value) || !holds(decimals)) return std::nullopt;
+  for (int k = 0; k < decimals; ++k) {  // the fewest places that hold it
+    if (!holds(k)) continue;
+    if (auto text = formatNumber(value, width, k)) return text;
+    break;  // more places are only longer
+  }
+  if (type != 'F') return std::nullopt;
+  for (int precision = 0; precision <= 16; ++precision) {
+    char buf[40];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+    int n = static_cast<int>(end - buf);
+    if (ec != std::errc() || n > width) break;  // more precision only makes it longer
+    std::string text(buf, end);
+    std::optional<double> back = readNumber(text);
+    if (back && *back == value) return std::string(static_cast<size_t>(width - n), ' ') + text;
+  }
+  return std::nullopt;
 }
 
 DbfHeader makeHeader(const std::vector<Field>& fields, TableLayout layout, const std::string& tableName) {

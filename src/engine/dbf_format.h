@@ -30,6 +30,7 @@
 // Records follow the header; the file ends with 0x1A (a newline after it
 // is left by some tools and is not damage).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,14 @@ std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize);
 // counted rows that are neither whole rows (an append cut short) nor the
 // end mark and zero filler, as when the record length is wrong.
 std::string layoutDisagreement(const DbfHeader& header, const std::uint8_t* data, std::uint64_t fileSize);
+
+// The text of a number for an N or F field of `width` and `decimals` when
+// formatNumber's form (exactly `decimals` places) does not fit, in the
+// forms other writers leave: the fewest places that hold the value exactly
+// (1234.5 in N(6,2) as "1234.5"), and for F fields exponent form
+// ("1.5e+25"). std::nullopt when no form keeps the value, or when the
+// declared places would round it; the caller refuses the write.
+std::optional<std::string> formatNumberInOtherForms(double value, char type, int width, int decimals);
 
 // Builds a header for new fields in a layout (offsets assigned, lengths set).
 // Throws ValueError naming `tableName` for a bad field list.

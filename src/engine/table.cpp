@@ -1179,6 +1179,7 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
         return fail("not a number");
       }
       auto text = formatNumber(n, f.field.width, f.field.decimals);
+      if (!text) text = formatNumberInOtherForms(n, f.field.type, f.field.width, f.field.decimals);
       if (!text)
         return fail("does not fit " + std::string(1, f.field.type) + "(" + std::to_string(f.field.width) + "," +
                     std::to_string(f.field.decimals) + ")");

@@ -628,3 +628,52 @@ TEST(ForeignIndex, AnotherProgramsCdxStaysByteIdentical) {
   for (t->goTop(); !t->eof(); t->skip()) order.push_back(t->trimmed("code"));
   EXPECT_EQ(order, (std::vector<std::string>{"aa", "ab", "bb", "cc", "ee"}));
 }
+
+// ---------------------------------------------------------------- numbers
+
+// Numbers other writers stored with fewer places than declared, or in
+// exponent form, are written back; only a value no form keeps is refused.
+TEST(ForeignNumbers, WrittenInTheFormsOtherWritersUseWhenTheDeclaredOneDoesNotFit) {
+  struct Case {
+    const char* what;
+    char type;
+    int width, decimals;
+    std::string stored;   // as another writer left it ("" for a blank field)
+    double value;         // written
+    const char* written;  // nullptr: refused
+  } cases[] = {
+      {"exponent form in F(19,11), rewritten", 'F', 19, 11, "1.62381982381e+009", 1623819823.81, "1623819823.81"},
+      {"fewer places in F(19,11), rewritten", 'F', 19, 11, "1623819823.8", 1623819823.8, "1623819823.8"},
+      {"a value the declared places would round", 'N', 6, 2, "", 1234.555, nullptr},
+      {"fewer places in N(6,2)", 'N', 6, 2, "1234.5", 1234.5, "1234.5"},
+      {"a whole number in N(4,2)", 'N', 4, 2, "", 1234, "1234"},
+      {"exponent for a large F(8,2)", 'F', 8, 2, "", 1.5e25, " 1.5e+25"},
+      {"fewer places would change it", 'N', 6, 2, "", 1234.56, nullptr},
+      {"N never takes exponent form", 'N', 8, 2, "", 1.5e25, nullptr},
+      {"exponent form would lose digits", 'F', 6, 2, "", 1.2345e25, nullptr},
+      {"the declared form when it fits", 'F', 10, 3, "", 12.5, "    12.500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    DbfBytes f;
+    f.fields = {{"AMT", c.type, c.width, c.decimals}};
+    std::string field(static_cast<size_t>(c.width), ' ');
+    field.replace(field.size() - c.stored.size(), c.stored.size(), c.stored);
+    f.rows = {" " + field};
+    std::string path = tmp / "t.dbf";
+    writeFile(path, f.build());
+    auto t = Table::open(path);
+    ASSERT_TRUE(t->writable()) << t->readOnlyReason();
+    t->goTop();
+    if (!c.stored.empty()) EXPECT_DOUBLE_EQ(t->number("AMT"), c.value) << "read right";
+    if (!c.written) {
+      EXPECT_THROW(t->replace("AMT", c.value), ValueError);
+      EXPECT_EQ(std::string(t->record().raw(0)), field) << "left as it was";
+      continue;
+    }
+    t->replace("AMT", c.value);
+    EXPECT_EQ(std::string(t->record().raw(0)), std::string(static_cast<size_t>(c.width) - std::strlen(c.written), ' ') + c.written);
+    EXPECT_EQ(t->number("AMT"), c.value) << "reads back the same";
+  }
+}
