@@ -438,8 +438,19 @@ std::string Record::text(int field) const {
     case 'P':
     case 'W': return memo(d.fieldList[field].name);
     case '@': return dateTime(d.fieldList[field].name);
+    case 'Y': {
+      // Exact: the ten-thousandths as digits with the point put in.
+      std::int64_t units;
+      std::memcpy(&units, bytes_ + f.offset, 8);
+      bool negative = units < 0;
+      std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+      std::string out = (negative ? "-" : "") + std::to_string(magnitude / 10000);
+      std::string fraction = std::to_string(magnitude % 10000);
+      fraction.insert(0, 4 - fraction.size(), '0');
+      while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+      return fraction.empty() ? out : out + "." + fraction;
+    }
     case 'I':
-    case 'Y':
     case '+':
     case 'O':
     case 'B': return value(field).asText();
@@ -495,6 +506,16 @@ double Record::number(int field) const {
 }
 
 double Record::number(std::string_view field) const { return number(table_->impl().requireField(field)); }
+
+std::int64_t Record::currency(std::string_view field) const {
+  const auto& d = table_->impl();
+  int i = d.requireField(field);
+  const FieldLayout& f = d.layoutOf(i);
+  if (f.field.type != 'Y') return static_cast<std::int64_t>(std::llround(number(i) * 10000.0));
+  std::int64_t units;
+  std::memcpy(&units, bytes_ + f.offset, 8);
+  return units;
+}
 
 bool Record::logical(std::string_view field) const {
   const auto& d = table_->impl();

@@ -677,3 +677,35 @@ TEST(ForeignNumbers, WrittenInTheFormsOtherWritersUseWhenTheDeclaredOneDoesNotFi
     EXPECT_EQ(t->number("AMT"), c.value) << "reads back the same";
   }
 }
+
+// Currency above what a double holds exactly reads exactly.
+TEST(ForeignNumbers, CurrencyReadsExactly) {
+  struct Case {
+    const char* what;
+    std::int64_t units;
+    const char* text;
+  } cases[] = {
+      {"above 9e11 with four places", 12345678901234567, "1234567890123.4567"},
+      {"the largest", INT64_MAX, "922337203685477.5807"},
+      {"the smallest", INT64_MIN, "-922337203685477.5808"},
+      {"negative with places", -15000, "-1.5"},
+      {"whole", 20000, "2"},
+      {"zero", 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    DbfBytes f;
+    f.version = 0x30;
+    f.fields = {{"PRICE", 'Y', 8, 4}};
+    std::string row(" ");
+    row.append(reinterpret_cast<const char*>(&c.units), 8);
+    f.rows = {row};
+    std::string path = tmp / "t.dbf";
+    writeFile(path, f.build());
+    auto t = Table::open(path);
+    t->goTop();
+    EXPECT_EQ(t->record().currency("PRICE"), c.units);
+    EXPECT_EQ(t->record().text(0), c.text);
+  }
+}
