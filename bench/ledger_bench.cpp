@@ -9,6 +9,7 @@
 // whole year, of the same party for the year's second half (the opening
 // summed from the rows before it), and of the sales account, which holds
 // half of all rows.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,10 +27,30 @@
 #include "lib/session.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/ledger.h"
+#include "programs/accounts/money.h"
 
 namespace pa = orv::programs::accounts;
 
 namespace {
+
+// The process's resident memory, in MB: its own (heap) and its mapped
+// files' pages (the page cache's, shared with every process that maps them).
+struct Resident {
+  double own = 0, files = 0;
+};
+Resident resident() {
+  Resident r;
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return r;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "RssAnon: %lf kB", &kb) == 1) r.own = kb / 1024;
+    if (std::sscanf(line, "RssFile: %lf kB", &kb) == 1) r.files = kb / 1024;
+  }
+  std::fclose(f);
+  return r;
+}
 
 double medianMs(int runs, const std::function<void()>& body) {
   std::vector<double> times;
@@ -61,12 +82,32 @@ int main(int argc, char** argv) {
   g.usercd = "ADMIN";
   g.dtbegfyr = demo.yearStart;
   g.dtendfyr = demo.yearEnd;
+  std::size_t salesFirst = 0;
+  ::malloc_trim(0);  // what building the demo freed goes back, so the figures below are the opening's
+  const Resident before = resident();
   auto t0 = std::chrono::steady_clock::now();
   orv::data::fileload(session, g, false, false);
   const double opening = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const Resident afterOpening = resident();
+  // The first view reads the ledger's account tag, when tags are read on
+  // use: the reading alone first (the view's own order kept), then the view.
+  double tagRead = 0;
+  {
+    orv::engine::Table& ledger = pa::companyTable(session, "lgr");
+    const std::string order = ledger.order();
+    t0 = std::chrono::steady_clock::now();
+    ledger.setOrder("code");
+    (void)ledger.keyCount("S00001");
+    tagRead = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ledger.setOrder(order);
+  }
+  t0 = std::chrono::steady_clock::now();
+  salesFirst = pa::accountLedger(session, {"S00001", demo.yearStart, demo.yearEnd, ""}).lines.size();
+  const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
   const std::string half = orv::Date::fromStored(demo.yearStart).addDays(182).stored();
   std::size_t lines = 0, salesLines = 0;
+  const Resident afterFirst = resident();
   const double party = medianMs(21, [&] {
     lines = pa::accountLedger(session, {"P10500", demo.yearStart, demo.yearEnd, ""}).lines.size();
   });
@@ -80,6 +121,12 @@ int main(int argc, char** argv) {
   std::printf("%-58s %9.2f ms  (%zu lines)\n", "a party's ledger, whole year, all branches", party, lines);
   std::printf("%-58s %9.2f ms\n", "the same party, second half, one branch", partyHalf);
   std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, whole year", sales, salesLines);
+  std::printf("%-58s %9.1f ms\n", "reading the ledger's account tag (first use)", tagRead);
+  std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, first view after that", first, salesFirst);
+  std::printf("%-58s %9.1f MB own, %.1f MB of mapped files\n", "resident memory the opening added",
+              afterOpening.own - before.own, afterOpening.files - before.files);
+  std::printf("%-58s %9.1f MB own, %.1f MB of mapped files\n", "... and the first sales view (lines freed)",
+              afterFirst.own - afterOpening.own, afterFirst.files - afterOpening.files);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);
   return 0;

@@ -130,9 +130,11 @@ struct Company {
 };
 
 // The argument is how often the invoice was posted before: each posting
-// leaves its earlier rows marked deleted (until the ledger is packed), and
-// the seek on the document's key passes over them. An invoice entered line
-// by line is posted once a line, so 50 is the ordinary case.
+// leaves its earlier rows marked deleted (until the ledger is packed); they
+// leave the tags too, so the seek on the document's key should not pass
+// over them and 10,000 earlier postings should cost what one does. An
+// invoice entered line by line is posted once a line, so 50 is the ordinary
+// case.
 void BM_PostGstInvoiceOf50Lines(benchmark::State& state) {
   Company company;
   const orv::programs::inv::DocumentContext context =
@@ -145,7 +147,7 @@ void BM_PostGstInvoiceOf50Lines(benchmark::State& state) {
     benchmark::DoNotOptimize(result);
   }
 }
-BENCHMARK(BM_PostGstInvoiceOf50Lines)->Arg(1)->Arg(50)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostGstInvoiceOf50Lines)->Arg(1)->Arg(50)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,10 +10,14 @@
 // date; query::groupSum doing the same; and SQLite 3 (in memory) with the
 // same rows, without an index and with a covering index on
 // (account, date, amount).
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
   // A plain record-order scan through the engine: per-account sum up to a date.
   const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt");
   std::size_t groups = 0;
-  const double scan = medianMs(runs, {}, [&] {
+  auto scanBody = [&] {
     std::unordered_map<std::string, double> sums;
     ledger.setOrder("");
     for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
@@ -106,7 +110,67 @@ int main(int argc, char** argv) {
       sums[std::string(r.raw(fMas))] += r.number(fAmt);
     }
     groups = sums.size();
-  });
+  };
+  // The floor: the same sums by a hand parse of the mapped table file (field
+  // places from the file's own descriptors, the amount read as whole paise).
+  const std::string ledgerFile = ledger.path();
+  const int fd = ::open(ledgerFile.c_str(), O_RDONLY);
+  struct stat st {};
+  ::fstat(fd, &st);
+  const auto* file = static_cast<const char*>(::mmap(nullptr, st.st_size, PROT_READ, MAP_SHARED, fd, 0));
+  std::uint32_t recordCount;
+  std::uint16_t headerLength, recordLength;
+  std::memcpy(&recordCount, file + 4, 4);
+  std::memcpy(&headerLength, file + 8, 2);
+  std::memcpy(&recordLength, file + 10, 2);
+  int masAt = 0, masWidth = 0, dateAt = 0, amtAt = 0, amtWidth = 0;
+  for (int at = 32, offset = 1; file[at] != 0x0D; at += 32) {
+    const std::string name(file + at, strnlen(file + at, 11));
+    const int width = static_cast<unsigned char>(file[at + 16]);
+    if (name == "F_MAS") masAt = offset, masWidth = width;
+    if (name == "DATE") dateAt = offset;
+    if (name == "AMT") amtAt = offset, amtWidth = width;
+    offset += width;
+  }
+  std::size_t handGroups = 0;
+  auto handBody = [&] {
+    std::unordered_map<std::string, long long> sums;
+    std::string code;
+    for (std::uint32_t n = 0; n < recordCount; ++n) {
+      const char* r = file + headerLength + std::size_t{n} * recordLength;
+      if (r[0] != ' ' || std::memcmp(r + dateAt, asOn.data(), 8) > 0) continue;
+      long long v = 0;
+      bool negative = false;
+      for (const char* c = r + amtAt; c < r + amtAt + amtWidth; ++c)
+        if (*c == '-') negative = true;
+        else if (*c >= '0' && *c <= '9') v = v * 10 + (*c - '0');
+      code.assign(r + masAt, masWidth);
+      sums[code] += negative ? -v : v;
+    }
+    handGroups = sums.size();
+  };
+  // The scan and the floor alternate, round by round, so a busy machine
+  // slows both alike; the ratio is the median of the rounds' ratios.
+  double scan = 0, hand = 0, scanRatio = 0;
+  {
+    std::vector<double> scans, hands, ratios;
+    for (int i = 0; i < 3 * runs; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      scanBody();
+      auto t1 = std::chrono::steady_clock::now();
+      handBody();
+      auto t2 = std::chrono::steady_clock::now();
+      scans.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      hands.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      ratios.push_back(scans.back() / hands.back());
+    }
+    for (auto* v : {&scans, &hands, &ratios}) std::sort(v->begin(), v->end());
+    scan = scans[scans.size() / 2];
+    hand = hands[hands.size() / 2];
+    scanRatio = ratios[ratios.size() / 2];
+  }
+  ::munmap(const_cast<char*>(file), st.st_size);
+  ::close(fd);
   std::size_t grouped = 0;
   const double groupSum = medianMs(runs, {}, [&] {
     auto out = orv::engine::query::groupSum(ledger, {"f_mas"}, {"amt"}, [&](const orv::engine::Record& r) {
@@ -153,6 +217,8 @@ int main(int argc, char** argv) {
   std::printf("%-62s %9.1f ms\n", "trialbld, whole, every stored figure rewritten", build);
   std::printf("%-62s %9.1f ms\n", "trialbld, whole, stored figures already current", rebuild);
   std::printf("%-62s %9.1f ms  (%zu accounts)\n", "record-order scan through the engine (goTop/skip)", scan, groups);
+  std::printf("%-62s %9.1f ms  (%zu accounts; the scan %.2fx this, median of rounds)\n",
+              "hand parse of the mapped file (the floor)", hand, handGroups, scanRatio);
   std::printf("%-62s %9.1f ms  (%zu accounts, %.2fx the scan)\n", "query::groupSum", groupSum, grouped, groupSum / scan);
   std::printf("%-62s %9.1f ms  (%zu accounts)\n", "SQLite, no index", sqliteNoIndex, sqliteGroups);
   std::printf("%-62s %9.1f ms\n", "SQLite, covering index (f_mas, date, amt)", sqliteIndex);

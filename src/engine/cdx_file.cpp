@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <random>
 
@@ -27,7 +28,7 @@ namespace {
 //   header (64 bytes) | tag descriptors | tag data | change log ...
 constexpr char kSignature[8] = {'O', 'R', 'V', 'I', 'D', 'X', '\r', '\x1A'};
 constexpr std::size_t kHeaderSize = 64;
-constexpr std::size_t kDescriptorSize = 40;  // before the definition text
+constexpr std::size_t kDescriptorSize = 48;  // before the definition text
 constexpr std::uint32_t kLogMark = 0x5EED1D0Fu;
 constexpr off_t kLockOffset = off_t{1} << 62;  // a byte no data ever reaches
 
@@ -196,6 +197,51 @@ std::string encodeLog(const std::vector<std::uint32_t>& recnos) {
 
 }  // namespace
 
+CdxFile::DeferredTag::Source::~Source() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool CdxFile::DeferredTag::fill(OrderedIndex& index, std::string* problem) const {
+  if (!source) {
+    if (problem) *problem = "index entries not kept";
+    return false;
+  }
+  return fillFrom(source->fd, source->path, index, problem);
+}
+
+bool CdxFile::DeferredTag::fillFrom(int fd, const std::string& path, OrderedIndex& index,
+                                    std::string* problem) const {
+  const std::string& name = index.name();
+  auto refuse = [&](const std::string& why) {
+    index.clear();
+    if (problem) *problem = path + ": " + why;
+    return false;
+  };
+  const std::size_t width = static_cast<std::size_t>(index.keyWidth());
+  const std::size_t keyBytes = static_cast<std::size_t>(count) * width;
+  const std::size_t dataBytes = align8(keyBytes) + static_cast<std::size_t>(count) * 4;
+  try {
+    // 8-byte aligned storage, so the record numbers are read in place (not
+    // cleared first: every byte is read into).
+    std::unique_ptr<std::uint64_t[]> buffer(new std::uint64_t[(dataBytes + 7) / 8 + 1]);
+    char* data = reinterpret_cast<char*>(buffer.get());
+    if (!readFull(fd, data, dataBytes, static_cast<off_t>(dataAt)))
+      return refuse("truncated index file (tag " + name + ")");
+    if (checksum(data, dataBytes) != dataSum) return refuse("damaged index file (checksum of tag " + name + ")");
+    const auto* recnos = reinterpret_cast<const std::uint32_t*>(data + align8(keyBytes));
+    // Record numbers past the snapshot's count would mean damage (and an
+    // absurd record map); the checksum does not prove what a writer meant.
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (recnos[i] == 0 || recnos[i] > recordCount) return refuse("damaged tag " + name + " (record number)");
+    index.loadSorted(data, recnos, count, /*checkOrder=*/false);  // checksummed
+  } catch (const EngineError& e) {
+    return refuse(e.what());
+  } catch (const std::bad_alloc&) {
+    return refuse("index too large to load");
+  }
+  return true;
+}
+
 CdxFile::StoredTag* CdxFile::Snapshot::find(const std::string& name, int keyWidth,
                                             bool descending, const std::string& definition) {
   for (auto& t : tags)
@@ -238,7 +284,7 @@ void CdxFile::unbind() {
   logStart_ = logRead_ = 0;
 }
 
-std::optional<CdxFile::Snapshot> CdxFile::load(std::uint32_t tableRecordCount) {
+std::optional<CdxFile::Snapshot> CdxFile::load(std::uint32_t tableRecordCount, bool defer) {
   unbind();
   problem_.clear();
   auto refuse = [this](const std::string& why) {
@@ -273,62 +319,75 @@ std::optional<CdxFile::Snapshot> CdxFile::load(std::uint32_t tableRecordCount) {
                   std::to_string(tableRecordCount));
   if (h.logStart > std::numeric_limits<std::size_t>::max() / 2) return refuse("truncated index file");
 
-  // The whole snapshot mapped at once (page aligned, so the record number
-  // arrays, 8-byte aligned in the file, can be read in place).
-  std::size_t bodySize = static_cast<std::size_t>(h.logStart - kHeaderSize);
-  std::size_t mapped = static_cast<std::size_t>(h.logStart);
-  void* map = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (map == MAP_FAILED) return refuse("cannot map the index: " + errnoText());
-  struct Unmap {
-    void* p;
-    std::size_t n;
-    ~Unmap() { ::munmap(p, n); }
-  } unmap{map, mapped};
-  const char* body = static_cast<const char*>(map) + kHeaderSize;
-  if (checksum(body, bodySize) != h.bodySum) return refuse("damaged index file (checksum)");
+  // The tag list (header to the first tag's data) is read and checked
+  // whole; each tag's entries carry a checksum of their own, so a deferred
+  // load reads a tag's bytes only when the tag is first used.
+  const std::size_t snapshotEnd = static_cast<std::size_t>(h.logStart);
+  std::size_t listEnd = kHeaderSize;
+  for (std::uint32_t t = 0; t < h.tagCount; ++t) {
+    char d[kDescriptorSize];
+    if (kDescriptorSize > snapshotEnd - listEnd || !readFull(fd, d, kDescriptorSize, static_cast<off_t>(listEnd)))
+      return refuse("damaged tag list");
+    std::uint32_t defLength = get<std::uint32_t>(d + 24);
+    listEnd += kDescriptorSize;
+    if (defLength > snapshotEnd - listEnd) return refuse("damaged tag " + std::string(d, strnlen(d, 12)));
+    listEnd = std::min(snapshotEnd, listEnd + align8(defLength));
+  }
+  std::string list(listEnd - kHeaderSize, '\0');
+  if (!readFull(fd, list.data(), list.size(), kHeaderSize)) return refuse("truncated index file");
+  if (checksum(list.data(), list.size()) != h.bodySum) return refuse("damaged index file (checksum)");
 
   Snapshot snap;
   snap.changeStamp = h.changeStamp;
   snap.recordCount = h.recordCount;
   snap.tableIdentity = h.tableIdentity;
+  std::shared_ptr<const DeferredTag::Source> source;
+  if (defer) {
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return refuse(errnoText());
+    source = std::make_shared<const DeferredTag::Source>(copy, path_);
+  }
   // Every offset and length below comes from the file: each is compared
-  // with what is left of the body before it is added to anything, so no sum
-  // can wrap around.
+  // with what is left of the snapshot before it is added to anything, so no
+  // sum can wrap around.
   std::size_t at = 0;
+  const std::size_t bodySize = list.size();
   try {
     for (std::uint32_t t = 0; t < h.tagCount; ++t) {
-      if (kDescriptorSize > bodySize - at) return refuse("damaged tag list");
-      const char* d = body + at;
+      const char* d = list.data() + at;
       std::string name(d, strnlen(d, 12));
       std::uint32_t width = get<std::uint32_t>(d + 12);
       std::uint32_t flags = get<std::uint32_t>(d + 16);
       std::uint32_t count = get<std::uint32_t>(d + 20);
       std::uint32_t defLength = get<std::uint32_t>(d + 24);
       std::uint64_t dataAt = get<std::uint64_t>(d + 32);
+      std::uint64_t dataSum = get<std::uint64_t>(d + 40);
       at += kDescriptorSize;
       if (width == 0 || width > 4096 || defLength > bodySize - at) return refuse("damaged tag " + name);
-      std::string definition(body + at, defLength);
+      std::string definition(list.data() + at, defLength);
       at = std::min(bodySize, at + align8(defLength));
       // A tag holds at most one entry a record.
       if (count > h.recordCount) return refuse("damaged tag " + name + " (entry count)");
       std::uint64_t keyBytes = std::uint64_t{count} * width;  // < 2^44
       std::uint64_t dataBytes = align8(keyBytes) + std::uint64_t{count} * 4;
-      if (dataAt < kHeaderSize || dataAt % 8 != 0 || dataAt > h.logStart ||
-          dataBytes > h.logStart - dataAt)
+      if (dataAt < listEnd || dataAt % 8 != 0 || dataAt > h.logStart || dataBytes > h.logStart - dataAt)
         return refuse("damaged tag " + name + " (data offset)");
-      const char* keys = body + (dataAt - kHeaderSize);
-      const auto* recnos = reinterpret_cast<const std::uint32_t*>(keys + align8(keyBytes));
-      // Record numbers past the snapshot's count would mean damage (and an
-      // absurd record map); the checksum does not prove what a writer meant.
-      for (std::uint32_t i = 0; i < count; ++i)
-        if (recnos[i] == 0 || recnos[i] > h.recordCount)
-          return refuse("damaged tag " + name + " (record number)");
-      OrderedIndex index(name, static_cast<int>(width), (flags & 1) != 0);
-      index.loadSorted(keys, recnos, count, /*checkOrder=*/false);  // checksummed
-      snap.tags.push_back(StoredTag{std::move(index), std::move(definition)});
+      StoredTag stored{OrderedIndex(name, static_cast<int>(width), (flags & 1) != 0), std::move(definition), {}};
+      auto deferred = std::make_shared<DeferredTag>();
+      deferred->source = source;
+      deferred->dataAt = dataAt;
+      deferred->count = count;
+      deferred->dataSum = dataSum;
+      deferred->recordCount = h.recordCount;
+      if (defer) {
+        stored.deferred = std::move(deferred);
+      } else {
+        // Read at once from this descriptor (the deferred source is not made).
+        std::string why;
+        if (!deferred->fillFrom(fd, path_, stored.index, &why)) return refuse(why);
+      }
+      snap.tags.push_back(std::move(stored));
     }
-  } catch (const EngineError& e) {
-    return refuse(e.what());
   } catch (const std::bad_alloc&) {
     return refuse("index too large to load");
   }
@@ -346,7 +405,22 @@ void CdxFile::seal(std::string& image) {
   std::size_t end = logStart < kHeaderSize ? kHeaderSize
                     : logStart > image.size() ? image.size()
                                               : static_cast<std::size_t>(logStart);
-  put<std::uint64_t>(image.data() + 48, checksum(image.data() + kHeaderSize, end - kHeaderSize));
+  // Each tag's entries where its descriptor's numbers fit, then the tag list.
+  std::uint32_t tagCount = get<std::uint32_t>(image.data() + 12);
+  std::size_t listEnd = kHeaderSize;
+  for (std::uint32_t t = 0; t < tagCount && t < 4096 && kDescriptorSize <= end - listEnd; ++t) {
+    char* d = image.data() + listEnd;
+    std::uint64_t width = get<std::uint32_t>(d + 12), count = get<std::uint32_t>(d + 20);
+    std::uint32_t defLength = get<std::uint32_t>(d + 24);
+    std::uint64_t dataAt = get<std::uint64_t>(d + 32);
+    std::uint64_t dataBytes = align8(width * count) + count * 4;
+    if (dataAt <= end && dataBytes <= end - dataAt)
+      put<std::uint64_t>(d + 40, checksum(image.data() + dataAt, static_cast<std::size_t>(dataBytes)));
+    listEnd += kDescriptorSize;
+    if (defLength > end - listEnd) break;
+    listEnd = std::min(end, listEnd + align8(defLength));
+  }
+  put<std::uint64_t>(image.data() + 48, checksum(image.data() + kHeaderSize, listEnd - kHeaderSize));
   put<std::uint64_t>(image.data() + 56, checksum(image.data(), 56));
 }
 
@@ -383,9 +457,12 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
     d += kDescriptorSize;
     std::memcpy(image.data() + d, tags[t].definition.data(), tags[t].definition.size());
     d += align8(tags[t].definition.size());
+    const std::size_t from = image.size();
     image += keyData[t];
     image.resize(align8(image.size()), '\0');
     image.append(reinterpret_cast<const char*>(recnoData[t].data()), recnoData[t].size() * 4);
+    put<std::uint64_t>(image.data() + d - kDescriptorSize - align8(tags[t].definition.size()) + 40,
+                       checksum(image.data() + from, image.size() - from));
     image.resize(align8(image.size()), '\0');
   }
   char* h = image.data();
@@ -397,7 +474,7 @@ bool CdxFile::writeSnapshot(std::uint64_t changeStamp, std::uint32_t recordCount
   put<std::uint32_t>(h + 28, tableIdentity);
   put<std::uint64_t>(h + 32, image.size());
   put<std::uint64_t>(h + 40, std::random_device{}() | (std::uint64_t{std::random_device{}()} << 32));
-  put<std::uint64_t>(h + 48, checksum(image.data() + kHeaderSize, image.size() - kHeaderSize));
+  put<std::uint64_t>(h + 48, checksum(image.data() + kHeaderSize, dataAt - kHeaderSize));
   put<std::uint64_t>(h + 56, checksum(image.data(), 56));
 
   // ---- a temporary file beside the target, complete and on disk

@@ -29,7 +29,8 @@
 //            Otherwise apply readChanges() and key any new rows.
 //   save:    writeSnapshot() after reindex, pack or zap, or when logBytes()
 //            has grown large; not on every flush, since every other process
-//            reloads after a replacement.
+//            reloads after a replacement. The table code loads with `defer`
+//            and reads each tag's entries at its first use.
 //
 // Several processes: an append is one O_APPEND write of whole 8-byte
 // entries, then a check that the file is still linked; when it was replaced
@@ -43,6 +44,7 @@
 // their process. Hard links to a .cdx are not supported. One thread at a
 // time per CdxFile object.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,13 +55,41 @@ namespace orv::engine {
 
 class CdxFile {
  public:
-  static constexpr std::uint32_t kFormatVersion = 1;
+  static constexpr std::uint32_t kFormatVersion = 2;
 
-  // One tag as stored: the index (already built from the file) and the
-  // definition text it was built for.
+  // A tag's entries left in the file by a deferred load: read, checked
+  // (their own checksum, the record numbers) and loaded on first use, so a
+  // seat holds in memory only the tags it uses. The snapshot part of a file
+  // is never written after it is put in place, so the bytes stay valid
+  // whatever happens to the path meanwhile.
+  struct DeferredTag {
+    struct Source {
+      Source(int fd, std::string path) : fd(fd), path(std::move(path)) {}
+      ~Source();
+      Source(const Source&) = delete;
+      Source& operator=(const Source&) = delete;
+      int fd;
+      std::string path;
+    };
+    std::shared_ptr<const Source> source;
+    std::uint64_t dataAt = 0;
+    std::uint32_t count = 0;
+    std::uint64_t dataSum = 0;
+    std::uint32_t recordCount = 0;  // the snapshot's
+    // Loads the entries into `index` (made with the tag's name, width and
+    // direction). False, with the reason in *problem (naming the file) and
+    // the index left empty, when the bytes are damaged or cannot be read.
+    bool fill(OrderedIndex& index, std::string* problem) const;
+    bool fillFrom(int fd, const std::string& path, OrderedIndex& index, std::string* problem) const;
+  };
+
+  // One tag as stored: the index (built from the file, or empty with
+  // `deferred` set after a deferred load) and the definition text it was
+  // built for.
   struct StoredTag {
     OrderedIndex index;
     std::string definition;
+    std::shared_ptr<const DeferredTag> deferred;
   };
   struct Snapshot {
     std::uint64_t changeStamp = 0;
@@ -106,7 +136,9 @@ class CdxFile {
   // this object is bound to that file, with the log read position at the
   // start of its log (so readChanges() next returns the entries already
   // logged since the snapshot).
-  std::optional<Snapshot> load(std::uint32_t tableRecordCount = UINT32_MAX);
+  // With `defer`, only the header and the tag list are read and checked;
+  // each tag's entries are left for StoredTag::deferred.
+  std::optional<Snapshot> load(std::uint32_t tableRecordCount = UINT32_MAX, bool defer = false);
   // Recomputes the checksums in the header of a file image whose log start
   // (bytes 32-39) is set, so tools and tests can craft files that pass them.
   static void seal(std::string& image);

@@ -1,6 +1,7 @@
 #include "engine/number.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -67,7 +68,50 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
   return std::string(width - text.size(), ' ') + text;
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The common stored form ("   -1234.56": blanks, an optional sign, at most
+// 15 digits with at most one point, blanks) read without the general
+// reader. Both the digits as a whole number and the power of ten are exact
+// doubles (below 2^53), and one IEEE division rounds correctly, so the
+// result is the very double the general reader gives. False when the text
+// is in any other form; the general reader then decides.
+bool readPlainNumber(std::string_view text, double& out) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t whole = 0;
+  int digits = 0, decimals = -1;
+  for (; p < end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit <= 9) {
+      whole = whole * 10 + digit;
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  while (p < end && (*p == ' ' || *p == '\0')) ++p;
+  if (p != end || digits == 0 || digits > 15) return false;
+  double value = static_cast<double>(whole);
+  if (decimals > 0) value /= kPowersOfTen[decimals];
+  out = value == 0 ? 0.0 : negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
 std::optional<double> readNumber(std::string_view text) {
+  double plain;
+  if (readPlainNumber(text, plain)) return plain;
   text = trim(text);
   if (text.empty()) return 0.0;
   // The grammar is checked by hand: from_chars alone takes "nan", "inf" and

@@ -223,6 +223,30 @@ OrderedIndex::Position OrderedIndex::locate(std::uint32_t recno) const {
   return Position{static_cast<std::uint32_t>(indexOf(l)), slotOf(l, recno)};
 }
 
+std::size_t OrderedIndex::countPrefix(std::string_view prefix) const {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  if (prefix.size() > w) prefix = prefix.substr(0, w);
+  std::string low(prefix);
+  if (descending_) complement(low.data(), low.size());
+  std::string high = low;
+  low.resize(w, '\0');
+  high.resize(w, '\xFF');
+  Position first = lowerBound(low.data(), 0);
+  if (first == end()) return 0;
+  Position past = lowerBound(high.data(), kAfterAll);
+  const std::size_t lastLeaf = past == end() ? leaves_.size() : past.leaf;
+  if (first.leaf == lastLeaf) return past.slot - first.slot;
+  std::size_t n = leaves_[first.leaf]->count - first.slot;
+  for (std::size_t l = first.leaf + 1; l < lastLeaf; ++l) n += leaves_[l]->count;
+  if (past != end()) n += past.slot;
+  return n;
+}
+
+OrderedIndex::Position OrderedIndex::placeFor(std::string_view key, std::uint32_t recno) const {
+  std::string k = key.size() > static_cast<std::size_t>(width_) ? std::string(key.substr(0, width_)) : std::string(key);
+  return lowerBound(stored(k).data(), recno);
+}
+
 std::uint32_t OrderedIndex::recnoAt(Position p) const {
   if (p.leaf >= leaves_.size() || p.slot >= leaves_[p.leaf]->count)
     throw UsageError("tag " + name_ + ": no entry at this position");

@@ -99,6 +99,12 @@ class OrderedIndex {
   Position next(Position p) const;        // end() after the last
   Position prev(Position p) const;        // end() before the first
   Position locate(std::uint32_t recno) const;  // the record's entry or end()
+  // How many entries have keys beginning with `prefix` (bytes past the
+  // width ignored): one walk over the leaves they fill.
+  std::size_t countPrefix(std::string_view prefix) const;
+  // The first entry after where (key, recno) stands in the order: for a
+  // record not in the tag, the entry that follows its place; end() if none.
+  Position placeFor(std::string_view key, std::uint32_t recno) const;
   std::uint32_t recnoAt(Position p) const;
   std::string keyAt(Position p) const;    // the key as given (padded)
   // Does the entry's key match `key` as seek() would match it?

@@ -1424,17 +1424,23 @@ void setDeletionFlag(Table::Impl& d, char flag) {
   std::uint32_t n = d.recno;
   if (d.memory) {
     d.rows[static_cast<size_t>(n - 1) * d.header.recordLength] = flag;
+    d.tagsChanged(n);
     return;
   }
+  // Tags hold only rows not deleted, so the flag is a change every seat
+  // takes into its tags: logged first, as a replace is.
   d.lockHeader();
   try {
+    d.tagsLogChange(n);
     d.writeAt(d.header.headerLength + static_cast<std::uint64_t>(n - 1) * d.header.recordLength, &flag, 1);
     d.writeFixedHeader();
   } catch (...) {
     d.unlockHeader();
+    d.tagsChanged(n);
     throw;
   }
   d.unlockHeader();
+  d.tagsChanged(n);
 }
 
 }  // namespace

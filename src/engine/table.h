@@ -284,6 +284,11 @@ class Table {
                  const std::function<void(const Record&)>& body);
   // The current record's key in the current tag ("" in record order).
   std::string currentKey() const;
+  // How many rows the current tag holds under keys beginning with `prefix`:
+  // the rows not marked deleted (all while deleted rows are shown), the
+  // filter not applied; a size to reserve for a walk over them. Quick: no
+  // row is read. UsageError in record order.
+  std::size_t keyCount(std::string_view prefix);
 
   // ---- locks (file tables; cursors always succeed)
   // A record lock re-reads the record. A table lock excludes every other

@@ -21,6 +21,11 @@ struct TagState {
     TagDef def;
     OrderedIndex index;
     bool temporary = false;
+    // A tag taken from the .cdx but not read yet (see ready()): its entries
+    // wait in the file, and `pending` lists the rows of the snapshot that
+    // changed since (rows past the snapshot's count are keyed anyway).
+    std::shared_ptr<const CdxFile::DeferredTag> deferred;
+    std::vector<std::uint32_t> pending;
   };
   std::vector<Tag> tags;
   std::unique_ptr<CdxFile> cdx;
@@ -30,6 +35,18 @@ struct TagState {
   // tables nobody indexes get no log file beside them.
   bool logChanges = false;
   bool dirty = false;   // tags differ from the saved snapshot
+  // Some tag was built from the rows since the last snapshot (the file
+  // lacks it), so saving saves a rebuild; otherwise the bound snapshot and
+  // its log describe the tags and a save only shortens the next opener's
+  // catching up (see worthSaving).
+  bool rebuilt = false;
+  std::uint32_t snapshotCount = 0;  // rows the bound snapshot holds for
+  // The tags hold only rows not marked deleted (a row whose flag is not
+  // blank), so seeks and walks never pass over the rows that re-posting and
+  // editing leave behind. While the table shows deleted rows and is read in
+  // a tag's order they hold those rows too (put back at the first such read,
+  // taken out again at the first read that hides them or before a save).
+  bool deadIncluded = false;
   int current = -1;
   // Iteration cache: the position of posRecno in the current tag.
   OrderedIndex::Position pos;
@@ -46,11 +63,41 @@ struct TagState {
 
 namespace {
 
+bool rowDead(const Table::Impl& d, std::uint32_t n) { return d.recordBytes(n)[0] != ' '; }
+
 std::string keyFor(const Table::Impl& d, const TagState::Tag& tag, std::uint32_t n) {
   std::string key = tag.def.key(d.recordOf(n));
   size_t width = static_cast<size_t>(tag.index.keyWidth());
   if (key.size() > width) key.resize(width);
   return key;
+}
+
+// Keys the row in the tag, or takes it out when it is dead and dead rows
+// stay out.
+void placeRow(const Table::Impl& d, bool withDead, TagState::Tag& t, std::uint32_t n) {
+  if (!withDead && rowDead(d, n)) t.index.erase(n);
+  else t.index.set(n, keyFor(d, t, n));
+}
+
+// Keys rows first..last (new to the tag) in one go: a batch append, or the
+// rows appended after a snapshot when its tag is read.
+void keyNewRows(const Table::Impl& d, bool withDead, TagState::Tag& t, std::uint32_t first, std::uint32_t last) {
+  if (first > last) return;
+  if (last - first < 64) {
+    for (std::uint32_t n = first; n <= last; ++n) placeRow(d, withDead, t, n);
+    return;
+  }
+  std::vector<std::uint32_t> recnos;
+  recnos.reserve(last - first + 1);
+  for (std::uint32_t n = first; n <= last; ++n)
+    if (withDead || !rowDead(d, n)) recnos.push_back(n);
+  size_t width = static_cast<size_t>(t.index.keyWidth());
+  std::string keys(recnos.size() * width, ' ');
+  for (size_t i = 0; i < recnos.size(); ++i) {
+    std::string key = t.def.key(d.recordOf(recnos[i]));
+    std::memcpy(keys.data() + i * width, key.data(), std::min(key.size(), width));
+  }
+  t.index.insertMany(recnos.data(), keys.data(), recnos.size());
 }
 
 int widthOf(const Table::Impl& d, const TagDef& def) {
@@ -61,25 +108,29 @@ int widthOf(const Table::Impl& d, const TagDef& def) {
   return static_cast<int>(w);
 }
 
-void buildTag(const Table::Impl& d, TagState::Tag& tag) {
+void buildTag(const Table::Impl& d, TagState::Tag& tag, bool withDead) {
+  tag.deferred.reset();
+  tag.pending.clear();
   // Flat arrays: one sort, no allocation per row beyond the key function's.
   size_t width = static_cast<size_t>(tag.index.keyWidth());
   std::vector<std::uint32_t> recnos(d.count());
   std::string keys(static_cast<size_t>(d.count()) * width, ' ');
+  size_t at = 0;
   for (std::uint32_t n = 1; n <= d.count(); ++n) {
+    if (!withDead && rowDead(d, n)) continue;
     std::string key = tag.def.key(d.recordOf(n));
-    std::memcpy(keys.data() + (n - 1) * width, key.data(), std::min(key.size(), width));
-    recnos[n - 1] = n;
+    std::memcpy(keys.data() + at * width, key.data(), std::min(key.size(), width));
+    recnos[at++] = n;
   }
-  tag.index.build(recnos.data(), keys.data(), recnos.size());
+  tag.index.build(recnos.data(), keys.data(), at);
 }
 
 // Builds several tags from the rows, each on a thread of its own when the
 // table is large (key functions only read the record they are given).
-void buildTags(const Table::Impl& d, const std::vector<TagState::Tag*>& tags) {
+void buildTags(const Table::Impl& d, const std::vector<TagState::Tag*>& tags, bool withDead) {
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (tags.size() < 2 || d.count() < 50000 || cores < 2) {
-    for (TagState::Tag* t : tags) buildTag(d, *t);
+    for (TagState::Tag* t : tags) buildTag(d, *t, withDead);
     return;
   }
   std::vector<std::exception_ptr> failed(tags.size());
@@ -88,9 +139,9 @@ void buildTags(const Table::Impl& d, const std::vector<TagState::Tag*>& tags) {
   while (next < tags.size()) {
     threads.clear();
     for (; next < tags.size() && threads.size() < cores; ++next)
-      threads.emplace_back([&d, &tags, &failed, next] {
+      threads.emplace_back([&d, &tags, &failed, next, withDead] {
         try {
-          buildTag(d, *tags[next]);
+          buildTag(d, *tags[next], withDead);
         } catch (...) {
           failed[next] = std::current_exception();
         }
@@ -101,9 +152,20 @@ void buildTags(const Table::Impl& d, const std::vector<TagState::Tag*>& tags) {
     if (e) std::rethrow_exception(e);
 }
 
+// Notes rows of a deferred tag's snapshot to key when the tag is read.
+void deferRows(TagState::Tag& t, std::uint32_t first, std::uint32_t last) {
+  last = std::min(last, t.deferred->recordCount);
+  for (std::uint32_t n = first; n <= last; ++n) t.pending.push_back(n);
+}
+
 void rekey(const Table::Impl& d, TagState& s, std::uint32_t first, std::uint32_t last) {
-  for (TagState::Tag& t : s.tags)
-    for (std::uint32_t n = first; n <= last; ++n) t.index.set(n, keyFor(d, t, n));
+  for (TagState::Tag& t : s.tags) {
+    if (t.deferred) {
+      deferRows(t, first, last);
+      continue;
+    }
+    for (std::uint32_t n = first; n <= last; ++n) placeRow(d, s.deadIncluded, t, n);
+  }
   if (first <= last) {
     ++s.generation;
     s.dirty = true;
@@ -114,8 +176,9 @@ void rekey(const Table::Impl& d, TagState& s, std::uint32_t first, std::uint32_t
 // usable. Temporary tags are always rebuilt. Caller holds the header lock
 // or accepts that later writes show up at the next stamp check.
 void loadOrBuild(Table::Impl& d, TagState& s) {
+  s.deadIncluded = false;  // as every snapshot holds them
   std::optional<CdxFile::Snapshot> snap;
-  if (s.cdx) snap = s.cdx->load(d.count());
+  if (s.cdx) snap = s.cdx->load(d.count(), /*defer=*/true);
   // A .cdx copied beside another table with the same stamp and count would
   // pass every other check: the snapshot names the table file it was made
   // for, and one made for another file is not used.
@@ -131,6 +194,8 @@ void loadOrBuild(Table::Impl& d, TagState& s) {
       auto* stored = snap->find(t.def.name, t.index.keyWidth(), t.def.descending, t.def.definition);
       if (stored) {
         t.index = std::move(stored->index);
+        t.deferred = std::move(stored->deferred);
+        t.pending.clear();
         fromFile[i] = true;
       } else {
         allFound = false;
@@ -140,7 +205,7 @@ void loadOrBuild(Table::Impl& d, TagState& s) {
   std::vector<TagState::Tag*> toBuild;
   for (size_t i = 0; i < s.tags.size(); ++i)
     if (!fromFile[i]) toBuild.push_back(&s.tags[i]);
-  buildTags(d, toBuild);
+  buildTags(d, toBuild, false);
   if (usable) {
     bool damaged = false;
     std::vector<std::uint32_t> changed = s.cdx->readChanges(&damaged);
@@ -148,26 +213,61 @@ void loadOrBuild(Table::Impl& d, TagState& s) {
       toBuild.clear();
       for (size_t i = 0; i < s.tags.size(); ++i)
         if (fromFile[i]) toBuild.push_back(&s.tags[i]);
-      buildTags(d, toBuild);
+      buildTags(d, toBuild, false);
       allFound = false;
     } else {
       for (size_t i = 0; i < s.tags.size(); ++i) {
         if (!fromFile[i]) continue;
         TagState::Tag& t = s.tags[i];
+        if (t.deferred) {
+          for (std::uint32_t n : changed)
+            if (n >= 1 && n <= snap->recordCount) t.pending.push_back(n);
+          continue;
+        }
         for (std::uint32_t n : changed)
-          if (n >= 1 && n <= snap->recordCount) t.index.set(n, keyFor(d, t, n));
-        for (std::uint32_t n = snap->recordCount + 1; n <= d.count(); ++n) t.index.set(n, keyFor(d, t, n));
+          if (n >= 1 && n <= snap->recordCount) placeRow(d, false, t, n);
+        for (std::uint32_t n = snap->recordCount + 1; n <= d.count(); ++n) placeRow(d, false, t, n);
       }
     }
   }
   s.dirty = !allFound || !usable || (snap && (snap->changeStamp != d.cachedStamp || snap->recordCount != d.count()));
+  s.rebuilt = !allFound || !usable;
+  s.snapshotCount = usable ? snap->recordCount : 0;
   ++s.generation;
+}
+
+// Reads a deferred tag: its entries from the .cdx, then the rows changed
+// since the snapshot and those appended after it keyed from the rows. A tag
+// whose bytes fail their checks is built from the rows instead.
+void ready(Table::Impl& d, TagState& s, TagState::Tag& t) {
+  if (!t.deferred) return;
+  std::shared_ptr<const CdxFile::DeferredTag> deferred = std::move(t.deferred);
+  std::vector<std::uint32_t> pending = std::move(t.pending);
+  t.deferred.reset();
+  t.pending.clear();
+  ++s.generation;
+  if (!deferred->fill(t.index, nullptr) || deferred->recordCount > d.count()) {
+    buildTag(d, t, s.deadIncluded);
+    s.dirty = true;
+    s.rebuilt = true;
+    return;
+  }
+  std::sort(pending.begin(), pending.end());
+  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+  for (std::uint32_t n : pending)
+    if (n >= 1 && n <= deferred->recordCount) placeRow(d, s.deadIncluded, t, n);
+  keyNewRows(d, s.deadIncluded, t, deferred->recordCount + 1, d.count());
+}
+
+void readyAll(Table::Impl& d, TagState& s) {
+  for (TagState::Tag& t : s.tags) ready(d, s, t);
 }
 
 TagState::Tag& currentTag(Table::Impl& d) {
   TagState& s = *d.tags;
   if (s.current < 0 || s.current >= static_cast<int>(s.tags.size()))
     throw UsageError(d.name + ": no current tag (record order)");
+  ready(d, s, s.tags[s.current]);
   return s.tags[s.current];
 }
 
@@ -186,6 +286,20 @@ OrderedIndex::Position positionOf(TagState& s, const OrderedIndex& idx, std::uin
   if (s.posGeneration == s.generation && s.posRecno == recno) return s.pos;
   return idx.locate(recno);
 }
+
+// Puts the dead rows into the tags or takes them out, as the table now shows
+// or hides deleted rows.
+void includeDead(Table::Impl& d, TagState& s, bool include) {
+  if (s.deadIncluded == include) return;
+  readyAll(d, s);
+  s.deadIncluded = include;
+  for (std::uint32_t n = 1; n <= d.count(); ++n)
+    if (rowDead(d, n))
+      for (TagState::Tag& t : s.tags) placeRow(d, include, t, n);
+  ++s.generation;
+}
+
+void matchDeleted(Table::Impl& d) { includeDead(d, *d.tags, d.showDeleted); }
 
 }  // namespace
 
@@ -224,17 +338,8 @@ void Table::Impl::tagsAppendedMany(std::uint32_t first, std::uint32_t last) {
     tagsAppended(first, last);
     return;
   }
-  std::vector<std::uint32_t> recnos(last - first + 1);
-  for (std::uint32_t n = first; n <= last; ++n) recnos[n - first] = n;
-  for (TagState::Tag& t : tags->tags) {
-    size_t width = static_cast<size_t>(t.index.keyWidth());
-    std::string keys(recnos.size() * width, ' ');
-    for (std::uint32_t n = first; n <= last; ++n) {
-      std::string key = t.def.key(recordOf(n));
-      std::memcpy(keys.data() + (n - first) * width, key.data(), std::min(key.size(), width));
-    }
-    t.index.insertMany(recnos.data(), keys.data(), recnos.size());
-  }
+  for (TagState::Tag& t : tags->tags)
+    if (!t.deferred) keyNewRows(*this, tags->deadIncluded, t, first, last);  // a deferred one keys them when read
   ++tags->generation;
   tags->dirty = true;
 }
@@ -272,9 +377,14 @@ void Table::Impl::tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCou
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   for (TagState::Tag& t : s.tags) {
+    if (t.deferred) {
+      for (std::uint32_t n : changed)
+        if (n >= 1 && n <= oldCount) deferRows(t, n, n);
+      continue;
+    }
     for (std::uint32_t n : changed)
-      if (n >= 1 && n <= oldCount) t.index.set(n, keyFor(*this, t, n));
-    for (std::uint32_t n = oldCount + 1; n <= newCount; ++n) t.index.set(n, keyFor(*this, t, n));
+      if (n >= 1 && n <= oldCount) placeRow(*this, s.deadIncluded, t, n);
+    for (std::uint32_t n = oldCount + 1; n <= newCount; ++n) placeRow(*this, s.deadIncluded, t, n);
   }
   ++s.generation;
   s.dirty = true;
@@ -284,19 +394,39 @@ void Table::Impl::tagsRebuild() {
   if (!tags) return;
   std::vector<TagState::Tag*> all;
   for (TagState::Tag& t : tags->tags) all.push_back(&t);
-  buildTags(*this, all);
+  buildTags(*this, all, tags->deadIncluded);
+  tags->rebuilt = true;
   ++tags->generation;
   tags->dirty = true;
 }
 
+namespace {
+
+// Whether a snapshot is worth writing when not asked for: when the file
+// lacks what we built from the rows, or is gone, or the changes since it
+// (its log, rows appended after it) have grown long. A short backlog is
+// cheaper for the next opener to key than a snapshot is to write, and
+// writing one would read every tag not read yet.
+bool worthSaving(const Table::Impl& d, const TagState& s) {
+  if (!s.dirty) return false;
+  if (s.rebuilt || !s.bound || s.cdx->replaced()) return true;
+  constexpr std::uint64_t kLogBytes = 256 * 1024;  // 32,768 changed rows
+  constexpr std::uint32_t kNewRows = 32768;
+  return s.cdx->logBytes() > kLogBytes || d.count() > s.snapshotCount + kNewRows;
+}
+
+}  // namespace
+
 void Table::Impl::tagsSave(bool force) {
   if (memory || !tags || !tags->persistent() || !tags->cdx) return;
   TagState& s = *tags;
-  if (!force && !s.dirty) return;
+  if (!force && !worthSaving(*this, s)) return;
   lockHeader();
   try {
     syncNow();
     if (soleOpener()) {
+      readyAll(*this, s);
+      includeDead(*this, s, false);  // a snapshot holds the live rows only
       std::vector<CdxFile::TagSource> sources;
       for (const TagState::Tag& t : s.tags)
         if (!t.temporary) sources.push_back({&t.index, t.def.definition});
@@ -304,6 +434,8 @@ void Table::Impl::tagsSave(bool force) {
       s.bound = true;
       s.logChanges = true;
       s.dirty = false;
+      s.rebuilt = false;
+      s.snapshotCount = count();
     }
   } catch (...) {
     unlockHeader();
@@ -322,27 +454,36 @@ void Table::Impl::tagsDropFile() {
 }
 
 std::uint32_t Table::Impl::orderFirst(const Table&) {
+  matchDeleted(*this);
   TagState::Tag& t = currentTag(*this);
   return remember(*tags, t.index, t.index.begin());
 }
 
 std::uint32_t Table::Impl::orderLast(const Table&) {
+  matchDeleted(*this);
   TagState::Tag& t = currentTag(*this);
   return remember(*tags, t.index, t.index.last());
 }
 
+// A row not in the tag (one just deleted, say) still has its place in the
+// order: the walk goes on from where its key would stand.
 std::uint32_t Table::Impl::orderNext(std::uint32_t from) {
+  matchDeleted(*this);
   TagState::Tag& t = currentTag(*this);
   auto p = positionOf(*tags, t.index, from);
-  if (p == OrderedIndex::end()) return 0;
-  return remember(*tags, t.index, t.index.next(p));
+  if (p != OrderedIndex::end()) return remember(*tags, t.index, t.index.next(p));
+  if (from < 1 || from > count()) return 0;
+  return remember(*tags, t.index, t.index.placeFor(keyFor(*this, t, from), from));
 }
 
 std::uint32_t Table::Impl::orderPrev(std::uint32_t from) {
+  matchDeleted(*this);
   TagState::Tag& t = currentTag(*this);
   auto p = positionOf(*tags, t.index, from);
-  if (p == OrderedIndex::end()) return 0;
-  return remember(*tags, t.index, t.index.prev(p));
+  if (p != OrderedIndex::end()) return remember(*tags, t.index, t.index.prev(p));
+  if (from < 1 || from > count()) return 0;
+  auto after = t.index.placeFor(keyFor(*this, t, from), from);
+  return remember(*tags, t.index, after == OrderedIndex::end() ? t.index.last() : t.index.prev(after));
 }
 
 // ---------------------------------------------------------------- public
@@ -368,7 +509,8 @@ void Table::defineTags(std::vector<TagDef> defs) {
   try {
     d.syncNow();
     if (d.memory) {
-      for (TagState::Tag& t : s.tags) buildTag(d, t);
+      s.deadIncluded = false;
+      for (TagState::Tag& t : s.tags) buildTag(d, t, false);
     } else {
       loadOrBuild(d, s);
     }
@@ -429,7 +571,7 @@ void Table::addTemporaryTag(TagDef def) {
   std::string tagName = def.name;
   bool desc = def.descending;
   s.tags.push_back({std::move(def), OrderedIndex(tagName, width, desc), true});
-  buildTag(d, s.tags.back());
+  buildTag(d, s.tags.back(), s.deadIncluded);
   ++s.generation;
 }
 
@@ -464,6 +606,7 @@ bool Table::seek(std::string_view key, CompareMode mode, bool soft) {
   d.sync();
   TagState& s = *d.tags;
   TagState::Tag& t = currentTag(d);
+  matchDeleted(d);
   d.atBof = false;
   auto res = t.index.seek(key, mode, soft);
   auto p = res.position;
@@ -503,12 +646,24 @@ void Table::scanWhile(const std::function<bool(const Record&)>& condition,
   }
 }
 
+std::size_t Table::keyCount(std::string_view prefix) {
+  Impl& d = *d_;
+  d.sync();
+  TagState::Tag& t = currentTag(d);
+  matchDeleted(d);
+  return t.index.countPrefix(prefix);
+}
+
 std::string Table::currentKey() const {
   Impl& d = *d_;
   d.sync();
   if (d.order.empty() || d.atEof) return {};
   TagState::Tag& t = currentTag(d);
-  return t.index.contains(d.recno) ? t.index.keyOf(d.recno) : std::string();
+  if (t.index.contains(d.recno)) return t.index.keyOf(d.recno);
+  if (d.recno < 1 || d.recno > d.count()) return {};
+  std::string key = keyFor(d, t, d.recno);  // a dead row's key, as it would stand
+  key.resize(static_cast<size_t>(t.index.keyWidth()), ' ');
+  return key;
 }
 
 }  // namespace orv::engine

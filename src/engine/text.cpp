@@ -1,11 +1,21 @@
 #include "engine/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace orv::engine {
 
 std::string_view trimRight(std::string_view text) {
   size_t n = text.size();
+  // Blank fields are common: eight blanks at a time first.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
   return text.substr(0, n);
 }

@@ -74,7 +74,13 @@ void fcls(Session& session) {
 bool BRNCHREPL(Session& session) {
   engine::Table* t = session.workspace().table();
   if (t == nullptr || !t->hasField("F_MBRNCH")) return true;
-  auto blank = [](const engine::Record& r) { return r.trimmed("F_MBRNCH").empty(); };
+  const int field = t->fieldIndex("F_MBRNCH");
+  auto blank = [field](const engine::Record& r) { return engine::trimRight(r.raw(field)).empty(); };
+  // In record order (the fill does not depend on the order): a walk in a
+  // tag's order would read the whole tag and visit the rows at random.
+  // The table ends at its end, in its order, as before.
+  const std::string order = t->order();
+  t->setOrder("");
   bool any = false;
   for (t->goTop(); !t->eof(); t->skip()) {
     if (blank(t->record())) {
@@ -82,10 +88,12 @@ bool BRNCHREPL(Session& session) {
       break;
     }
   }
-  if (!any) return true;
-  TableLock lock(session, *t);
-  for (t->goTop(); !t->eof(); t->skip())
-    if (blank(t->record())) t->replace("F_MBRNCH", engine::Value("000000"));
+  if (any) {
+    TableLock lock(session, *t);
+    for (t->goTop(); !t->eof(); t->skip())
+      if (blank(t->record())) t->replace("F_MBRNCH", engine::Value("000000"));
+  }
+  t->setOrder(order);
   return true;
 }
 

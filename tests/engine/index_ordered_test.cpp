@@ -303,4 +303,40 @@ TEST(OrderedIndex, ABuildLargeEnoughToSortInPiecesOrdersEveryEntry) {
   }
 }
 
+
+// Counting the entries under a prefix walks leaves, not entries: checked
+// against a plain count over tags of many leaves in both directions, and
+// for a record placed by its key when it is not in the tag.
+TEST(OrderedIndexCount, PrefixCountsAndPlacesMatchAPlainWalk) {
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    OrderedIndex ix("count", 6, descending);
+    std::mt19937 random(31);
+    std::vector<std::string> keys;
+    for (std::uint32_t n = 1; n <= 20000; ++n) {
+      std::string key = "A" + std::to_string(random() % 3000);  // duplicates and shared prefixes
+      if (n % 7 == 0) key = "B" + std::to_string(n % 50);
+      ix.set(n, key);
+      keys.push_back(key);
+    }
+    auto plainCount = [&](const std::string& prefix) {
+      std::size_t n = 0;
+      for (const std::string& k : keys)
+        if (k.compare(0, prefix.size(), prefix) == 0) ++n;
+      return n;
+    };
+    for (const std::string prefix : {"", "A", "A1", "A12", "A123", "A2999", "B", "B4", "B49", "C", "0", "A99999"})
+      EXPECT_EQ(ix.countPrefix(prefix), plainCount(prefix)) << "'" << prefix << "'";
+    // A record taken out has its place still: the entry after it.
+    const std::string key = ix.keyOf(777);
+    auto after = ix.next(ix.locate(777));
+    ASSERT_NE(after, OrderedIndex::end());
+    const std::uint32_t following = ix.recnoAt(after);
+    ix.erase(777);
+    auto place = ix.placeFor(key, 777);
+    ASSERT_NE(place, OrderedIndex::end());
+    EXPECT_EQ(ix.recnoAt(place), following);
+  }
+}
+
 }  // namespace orv::engine

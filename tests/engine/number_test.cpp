@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
 #include <optional>
 
 using namespace orv::engine;
@@ -68,4 +71,64 @@ TEST(ReadNumber, AcceptsOnlyWholeNumbersAsStored) {
                {"-inf", {}},       {"***", {}},     {"1 2", {}},   {"-", {}},          {".", {}},
                {"1e", {}},         {"0x10", {}},    {"1e999", {}}};
   for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.expected) << "'" << c.text << "'";
+}
+
+// Stored numbers in their usual form are read by a short path; whatever the
+// form, the double must be the correctly rounded value of the decimal text
+// (what std::from_chars gives), and every other form must still go through
+// the strict grammar.
+TEST(ReadNumber, StoredFormGivesTheCorrectlyRoundedDouble) {
+  auto reference = [](std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
+    if (!text.empty() && text[0] == '.') text.insert(0, "0");
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v == 0 ? 0.0 : negative ? -v : v;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"cents", "      0.10"},          {"third of a cent", "   0.33333"},
+      {"fifteen digits", "123456789012.345"}, {"fifteen decimals", ".123456789012345"},
+      {"sixteen digits go the long way", "1234567890123.456"},
+      {"seventeen digits", "99999999999999999"}, {"negative cents", "   -1234.07"},
+      {"signed plus", "+0.7"},              {"point last", "   42."},
+      {"left aligned", "12.5      "},        {"nul padded", std::string("7.25\0\0", 6)},
+      {"largest exact whole", "999999999999999"}, {"tiny", "0.000000000000001"},
+  };
+  for (const Case& c : cases) {
+    std::optional<double> got = readNumber(c.text);
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(*got, reference(c.text)) << c.name;
+  }
+  // A fixed-seed sweep of field-like texts: widths 4 to 16, 0 to 6 decimals.
+  std::mt19937_64 random(20261227);
+  for (int i = 0; i < 200000; ++i) {
+    int decimals = static_cast<int>(random() % 7);
+    int digits = 1 + static_cast<int>(random() % 15);
+    std::string body;
+    for (int k = 0; k < digits; ++k) body += static_cast<char>('0' + random() % 10);
+    if (decimals > 0 && decimals < digits) body.insert(body.size() - decimals, ".");
+    if (random() % 3 == 0) body.insert(0, "-");
+    std::string text = std::string(random() % 4, ' ') + body;
+    std::optional<double> got = readNumber(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    ASSERT_EQ(*got, reference(text)) << "'" << text << "'";
+    ASSERT_FALSE(std::signbit(*got) && *got == 0) << "never -0: " << text;
+  }
+}
+
+TEST(ReadNumber, NearMissesOfTheStoredFormStayRefused) {
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {{"two points", "1.2.3"},      {"inner blank", " 12 34"},   {"sign after digits", "12-"},
+               {"two signs", "+-1"},          {"comma", "1,234.00"},       {"letter", "12.5x"},
+               {"sign alone", "   -"},        {"point alone", "  ."},      {"tab", "\t12"},
+               {"blank after sign", "- 5"},   {"exponent without digits", "1.5e"}};
+  for (const Case& c : cases) EXPECT_FALSE(readNumber(c.text).has_value()) << c.name;
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "engine/cdx_file.h"
 #include "engine/key.h"
 #include "engine/table.h"
 #include "support/temp_dir.h"
@@ -219,4 +224,211 @@ TEST(Tags, TemporaryTagOnTableAndCursor) {
   std::string written;
   for (back->goTop(); !back->eof(); back->skip()) written += back->trimmed("k");
   EXPECT_EQ(written, "0ab");
+}
+
+// Deleted rows leave the tags (so seeks and walks never pass over them),
+// come back in their places while the table shows deleted rows, and every
+// seat keeps to that as others delete and recall.
+TEST(Tags, DeletedRowsLeaveTheOrderAndComeBackWhileShown) {
+  TempDir tmp;
+  std::string path = tmp / "stk.dbf";
+  using Rows = std::vector<std::uint32_t>;
+  {
+    auto t = makeStock(path);
+    t->setOrder("code");  // A10 2, A10 5, A11 3, B20 1, C30 4
+    for (std::uint32_t n : {5u, 3u}) {
+      t->go(n);
+      t->deleteRecord();
+    }
+    struct Case {
+      const char* name;
+      bool shown;
+      Rows forwards, back;
+    } cases[] = {
+        {"hidden", false, {2, 1, 4}, {4, 1, 2}},
+        {"shown", true, {2, 5, 3, 1, 4}, {4, 1, 3, 5, 2}},
+        {"hidden again", false, {2, 1, 4}, {4, 1, 2}},
+    };
+    for (const Case& c : cases) {
+      t->setShowDeleted(c.shown);
+      EXPECT_EQ(order(*t), c.forwards) << c.name;
+      EXPECT_EQ(backwards(*t), c.back) << c.name;
+      EXPECT_EQ(t->seek("A11"), c.shown) << c.name;
+    }
+    t->setOrder("masdate");  // descending: M3 5, M2 2, M1 3, M1 4, M1 1
+    EXPECT_EQ(order(*t), (Rows{2, 4, 1}));
+    t->go(3);
+    t->recall();
+    EXPECT_EQ(order(*t), (Rows{2, 3, 4, 1}));
+    t->setOrder("code");
+    EXPECT_TRUE(t->seek("A11"));
+    EXPECT_EQ(t->recno(), 3u);
+  }
+  // From the saved index: the deleted row is still there to show.
+  {
+    auto t = Table::open(path, OpenMode::Shared);
+    t->defineTags(stockTags());
+    t->setOrder("code");
+    EXPECT_EQ(order(*t), (Rows{2, 3, 1, 4}));
+    t->setShowDeleted(true);
+    EXPECT_EQ(order(*t), (Rows{2, 5, 3, 1, 4}));
+  }
+  // Two seats: one deletes and recalls, the other's seeks follow.
+  auto a = Table::open(path, OpenMode::Shared);
+  auto b = Table::open(path, OpenMode::Shared);
+  a->defineTags(stockTags());
+  b->defineTags(stockTags());
+  a->setOrder("code");
+  b->setOrder("code");
+  ASSERT_TRUE(a->seek("B20"));  // this seat's tag read before the other's writes
+  ASSERT_TRUE(b->seek("B20"));
+  b->deleteRecord();
+  EXPECT_FALSE(a->seek("B20")) << "another seat's delete not taken in";
+  EXPECT_EQ(a->keyCount("B20"), 0u) << "another seat's deleted row stayed in this seat's tag";
+  EXPECT_EQ(a->keyCount("A1"), 2u);  // A10 2 and A11 3; A10 5 is deleted
+  b->recall();
+  EXPECT_TRUE(a->seek("B20")) << "another seat's recall not taken in";
+  EXPECT_EQ(a->recno(), 1u);
+  EXPECT_EQ(order(*a), (Rows{2, 3, 1, 4}));
+}
+
+// The common loop: walk a tag and delete as you go. The walk goes on from
+// the deleted row's place, in both directions and on a descending tag.
+TEST(Tags, DeletingWhileWalkingInOrderVisitsEveryRow) {
+  using Rows = std::vector<std::uint32_t>;
+  struct Case {
+    const char* name;
+    const char* tag;
+    bool backwards;
+    Rows visited;
+  } cases[] = {
+      {"code forwards", "code", false, {2, 5, 3, 1, 4}},
+      {"code backwards", "code", true, {4, 1, 3, 5, 2}},
+      {"descending forwards", "masdate", false, {5, 2, 3, 4, 1}},
+      {"descending backwards", "masdate", true, {1, 4, 3, 2, 5}},
+  };
+  for (const Case& c : cases) {
+    TempDir tmp;
+    auto t = makeStock(tmp / "stk.dbf");
+    t->setOrder(c.tag);
+    Rows visited;
+    if (c.backwards) {
+      for (t->goBottom(); !t->bof() && !t->eof(); t->skip(-1)) {
+        visited.push_back(t->recno());
+        t->deleteRecord();
+      }
+    } else {
+      for (t->goTop(); !t->eof(); t->skip()) {
+        visited.push_back(t->recno());
+        t->deleteRecord();
+      }
+    }
+    EXPECT_EQ(visited, c.visited) << c.name;
+    EXPECT_EQ(order(*t), Rows{}) << c.name;
+    t->setShowDeleted(true);
+    EXPECT_EQ(order(*t).size(), 5u) << c.name;
+  }
+}
+
+// Tags come from the .cdx when first used; what changed in between, by this
+// seat or another, is in them all the same.
+TEST(Tags, ATagReadOnFirstUseHoldsEveryChangeMadeBeforeIt) {
+  TempDir tmp;
+  std::string path = tmp / "stk.dbf";
+  makeStock(path).reset();
+  using Rows = std::vector<std::uint32_t>;
+  auto a = Table::open(path, OpenMode::Shared);
+  a->defineTags(stockTags());
+  {
+    auto b = Table::open(path, OpenMode::Shared);
+    b->defineTags(stockTags());
+    b->go(1);
+    b->replace("code", "A00");  // B20 -> A00, logged
+    b->go(4);
+    b->deleteRecord();          // C30 goes
+    b->appendRecord({{"code", "A05"}, {"f_mas", "M9"}, {"date", "20240701"}, {"amt", 1.0}});
+  }
+  a->go(2);
+  a->replace("code", "Z99");  // this seat's own change, before any read of the tag
+  a->appendRecord({{"code", "A07"}, {"f_mas", "M1"}, {"date", "20240801"}, {"amt", -2.0}});
+  a->setOrder("code");  // A00 1, A05 6, A07 7, A10 5, A11 3, Z99 2
+  EXPECT_EQ(order(*a), (Rows{1, 6, 7, 5, 3, 2}));
+  a->setOrder("amt");  // -40.25 5, -2 7, 0 4 (deleted), 1 6, 10.5 1, 250 3; 2 is -3
+  EXPECT_EQ(order(*a), (Rows{5, 2, 7, 6, 1, 3}));
+  a->setOrder("masdate");
+  EXPECT_EQ(order(*a), (Rows{6, 5, 2, 7, 3, 1}));
+}
+
+// A tag whose bytes in the .cdx are damaged is found out when it is first
+// used and built from the rows; the other tags still come from the file.
+TEST(Tags, DamagedTagBytesFoundOnFirstUseAreRebuiltFromTheRows) {
+  TempDir tmp;
+  std::string path = tmp / "stk.dbf";
+  makeStock(path).reset();
+  std::string cdx = tmp / "stk.cdx";
+  std::string image;
+  {
+    std::ifstream in(cdx, std::ios::binary);
+    image.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The first tag's data offset (descriptor at 64, offset at +32): scramble
+  // its first keys without resealing.
+  std::uint64_t dataAt;
+  std::memcpy(&dataAt, image.data() + 64 + 32, 8);
+  ASSERT_LT(dataAt + 10, image.size());
+  for (int i = 0; i < 10; ++i) image[dataAt + i] = 'z';
+  {
+    std::ofstream out(cdx, std::ios::binary | std::ios::trunc);
+    out << image;
+  }
+  auto t = Table::open(path, OpenMode::Shared);
+  t->defineTags(stockTags());
+  t->setOrder("code");
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{2, 5, 3, 1, 4}));
+  EXPECT_TRUE(t->seek("A11"));
+  EXPECT_EQ(t->recno(), 3u);
+  t->setOrder("amt");
+  EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{5, 2, 4, 1, 3}));
+  CdxFile file(cdx);
+  EXPECT_FALSE(file.load(5).has_value()) << "a full load checks every tag's bytes";
+  EXPECT_NE(file.problem().find("checksum"), std::string::npos) << file.problem();
+}
+
+// Closing after a few changes keeps the snapshot and its log (rewriting it
+// would read every tag and write the whole file); the next opener still
+// sees every change. A long backlog is written into a new snapshot.
+TEST(Tags, AShortBacklogStaysInTheLogAndALongOneIsSnapshotted) {
+  TempDir tmp;
+  std::string path = tmp / "stk.dbf";
+  makeStock(path).reset();
+  const std::string cdx = tmp / "stk.cdx";
+  auto inode = [&]() -> std::uint64_t {
+    struct stat st {};
+    return ::stat(cdx.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+  };
+  const std::uint64_t first = inode();
+  ASSERT_NE(first, 0u);
+  {
+    auto t = Table::open(path, OpenMode::Shared);
+    t->defineTags(stockTags());
+    t->go(1);
+    t->replace("code", "A00");
+    t->appendRecord({{"code", "A05"}, {"f_mas", "M9"}, {"date", "20240701"}, {"amt", 1.0}});
+  }
+  EXPECT_EQ(inode(), first) << "a short backlog rewrote the snapshot";
+  {
+    auto t = Table::open(path, OpenMode::Shared);
+    t->defineTags(stockTags());
+    t->setOrder("code");
+    EXPECT_EQ(order(*t), (std::vector<std::uint32_t>{1, 6, 2, 5, 3, 4}));
+    Table::BatchAppend batch(*t);
+    for (int i = 0; i < 40000; ++i) t->appendRecord({{"code", "Z" + std::to_string(i % 1000)}});
+  }
+  EXPECT_NE(inode(), first) << "a long backlog was left to every opener";
+  auto t = Table::open(path, OpenMode::Shared);
+  t->defineTags(stockTags());
+  t->setOrder("code");
+  EXPECT_TRUE(t->seek("A05"));
+  EXPECT_EQ(t->recno(), 6u);
+  EXPECT_EQ(t->keyCount("Z"), 40000u);
 }

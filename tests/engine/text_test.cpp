@@ -60,3 +60,23 @@ TEST(CodePages, Windows1252And1251RoundTrip) {
   EXPECT_EQ(codePageFromMark(0xC9), CodePage::Cp1251);
   EXPECT_EQ(codePageFromMark(0x00), CodePage::Utf8);
 }
+
+TEST(TrimRight, DropsTrailingBlanksAndNulsAtEveryLength) {
+  struct Case {
+    const char* name;
+    std::string text, expected;
+  } cases[] = {
+      {"empty", "", ""},
+      {"all blanks, one word", std::string(8, ' '), ""},
+      {"all blanks, several words and a tail", std::string(27, ' '), ""},
+      {"text then a word of blanks", "ab" + std::string(8, ' '), "ab"},
+      {"text then blanks not a whole word", "abc" + std::string(5, ' '), "abc"},
+      {"nuls behind the blanks", "x" + std::string(9, ' ') + std::string(3, '\0'), "x"},
+      {"blanks behind nuls", "x" + std::string(2, '\0') + std::string(16, ' '), "x"},
+      {"inner blanks kept", "a" + std::string(9, ' ') + "b" + std::string(8, ' '), "a" + std::string(9, ' ') + "b"},
+      {"no trailing blank", "abcdefghij", "abcdefghij"},
+      {"leading blanks kept", std::string(10, ' ') + "z", std::string(10, ' ') + "z"},
+      {"a word of blanks but one", std::string(7, ' ') + "q" + std::string(7, ' '), std::string(7, ' ') + "q"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::string(trimRight(c.text)), c.expected) << c.name;
+}

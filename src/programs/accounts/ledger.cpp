@@ -1,10 +1,14 @@
 #include "programs/accounts/ledger.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "data/company_globals.h"
 #include "data/rights.h"
+#include "engine/text.h"
 #include "engine/value.h"
 #include "lib/locks.h"
 
@@ -25,6 +29,19 @@ std::string padded(const std::string& code, std::size_t width) {
 void deleteKeyed(Table& ledger, const std::string& prefix) {
   ledger.setOrder("unq");
   while (ledger.seek(prefix, engine::CompareMode::Prefix)) ledger.deleteRecord();
+}
+
+// Room for the lines of a long ledger at once: no regrowth, and the block
+// asked for in large pages where the system gives them on request (a
+// 500,000-line ledger is about 100 MB, and taking it in 4 KB pages, each
+// a fault, cost as much as reading the rows).
+void reserveLines(std::vector<LedgerLine>& lines, std::size_t count) {
+  lines.reserve(count);
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+  const auto from = reinterpret_cast<std::uintptr_t>(lines.data());
+  const std::uintptr_t to = from + lines.capacity() * sizeof(LedgerLine);
+  const std::uintptr_t first = (from + kLarge - 1) & ~(kLarge - 1), last = to & ~(kLarge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 std::string withoutBlanks(std::string text) {
@@ -61,17 +78,33 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
   const std::string key = padded(scope.account, 6);
   if (!scope.account.empty() && ledger.seek(key, engine::CompareMode::Prefix)) {
     const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt"),
-              fBranch = ledger.fieldIndex("f_mbrnch");
+              fBranch = ledger.fieldIndex("f_mbrnch"), fUnq = ledger.fieldIndex("unq"),
+              fDesa = ledger.fieldIndex("desa"), fDesb = ledger.fieldIndex("desb"), fDes3 = ledger.fieldIndex("des3"),
+              fDes4 = ledger.fieldIndex("des4");
     const std::string branch = padded(scope.branch, 6);
+    const std::string_view to(scope.to), from(scope.from);
+    // Plain ASCII reads the same in every code page: taken as stored, and
+    // only its trimmed length copied (most narrations fit a short string).
+    auto trimmedText = [](const engine::Record& r, int field) {
+      const std::string_view stored = engine::trimRight(r.raw(field));
+      for (char c : stored)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          std::string t = r.text(field);
+          t.resize(engine::trimRight(t).size());
+          return t;
+        }
+      return std::string(stored);
+    };
+    reserveLines(result.lines, ledger.keyCount(key));
     Paise running = 0;
     bool started = false;
     ledger.scanWhile(
-        [&](const engine::Record& r) { return r.raw(fMas) == key && std::string(r.raw(fDate)) <= scope.to; },
+        [&](const engine::Record& r) { return r.raw(fMas) == key && r.raw(fDate) <= to; },
         [&](const engine::Record& r) {
           if (!scope.branch.empty() && r.raw(fBranch) != branch) return;
           const Paise amt = paiseOf(r.raw(fAmt));
-          const std::string date(r.raw(fDate));
-          if (date < scope.from) {
+          const std::string_view date = r.raw(fDate);
+          if (date < from) {
             result.opening += amt;
             return;
           }
@@ -81,17 +114,16 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope) {
           }
           running += amt;
           (amt < 0 ? result.debits : result.credits) += amt < 0 ? -amt : amt;
-          LedgerLine line;
+          LedgerLine& line = result.lines.emplace_back();
           line.recno = r.recno();
           line.date = date;
-          line.unq = r.text("unq");
+          line.unq = r.text(fUnq);
           line.amt = amt;
-          line.desa = r.trimmed("desa");
-          line.desb = r.trimmed("desb");
-          line.des3 = r.trimmed("des3");
-          line.des4 = r.trimmed("des4");
+          line.desa = trimmedText(r, fDesa);
+          line.desb = trimmedText(r, fDesb);
+          line.des3 = trimmedText(r, fDes3);
+          line.des4 = trimmedText(r, fDes4);
           line.bal = running;
-          result.lines.push_back(std::move(line));
         });
   }
   result.closing = result.lines.empty() ? result.opening : result.lines.back().bal;
