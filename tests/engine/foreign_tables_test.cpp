@@ -709,3 +709,41 @@ TEST(ForeignNumbers, CurrencyReadsExactly) {
     EXPECT_EQ(t->record().text(0), c.text);
   }
 }
+
+// dBase IV memos: a block header with the length instead of an end mark,
+// and the block size the memo file's header names.
+TEST(ForeignTypes, DBase4MemosReadWithTheirBlockHeaders) {
+  struct Case {
+    const char* what;
+    int blockSize;  // at bytes 20-21 of the .dbt; 0: none (dBase III)
+    std::string block;
+    std::string memo;
+  } cases[] = {
+      {"dBase IV, 512-byte blocks", 512, std::string("\xFF\xFF\x08\x00\x11\x00\x00\x00hello\x1A\x1Aww", 17),
+       "hello\x1A\x1Aww"},
+      {"dBase IV, 1024-byte blocks", 1024, std::string("\xFF\xFF\x08\x00\x0A\x00\x00\x00hi", 10), "hi"},
+      {"dBase III end mark", 0, "plain text\x1A\x1A", "plain text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    DbfBytes f;
+    f.version = 0x8B;
+    f.fields = {{"CODE", 'C', 2}, {"NOTE", 'M', 10}};
+    f.rows = {" ab         1"};
+    std::string path = tmp / "t.dbf";
+    writeFile(path, f.build());
+    size_t size = c.blockSize ? static_cast<size_t>(c.blockSize) : 512;
+    std::string dbt(size, '\0');
+    dbt[0] = 3;  // next free block
+    dbt[20] = static_cast<char>(c.blockSize & 0xFF);
+    dbt[21] = static_cast<char>(c.blockSize >> 8);
+    std::string block = c.block;
+    block.resize(size, '\0');
+    writeFile(tmp / "t.dbt", dbt + block);
+    auto t = Table::open(path);
+    t->goTop();
+    EXPECT_EQ(t->record().memo("NOTE"), c.memo);
+    EXPECT_EQ(t->trimmed("CODE"), "ab");
+  }
+}
