@@ -20,6 +20,8 @@
 #include "lib/session.h"
 #include "lib/values.h"
 #include "programs/inv/document_context.h"
+#include "programs/inv/document_totals.h"
+#include "engine/unit.h"
 #include "programs/posting/farepl.h"
 
 namespace fs = std::filesystem;
@@ -142,12 +144,55 @@ void BM_PostGstInvoiceOf50Lines(benchmark::State& state) {
   for (long i = 0; i < state.range(0); ++i)
     if (!orv::programs::posting::farepl(company.session, context, "000001", "SLI").posted())
       state.SkipWithError("the invoice was not posted");
+  std::uint64_t syncs = 0;
   for (auto _ : state) {
+    // The posting's own unit of work joins this one, which reads its syncs.
+    orv::engine::Unit unit(company.t("twslh"));
     auto result = orv::programs::posting::farepl(company.session, context, "000001", "SLI");
+    unit.commit();
+    syncs += unit.syncs();
     benchmark::DoNotOptimize(result);
   }
+  state.counters["syncs"] = benchmark::Counter(static_cast<double>(syncs) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PostGstInvoiceOf50Lines)->Arg(1)->Arg(50)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The totals of the same kind of invoice, computed in memory as the entry
+// screen does after every line: 50 lines over five GST categories (one with
+// a cess), quantities to three decimals, trade discounts, a footer less and
+// additional amount spread over the lines, round-off to the rupee.
+void BM_TotalsOfGstInvoiceOf50Lines(benchmark::State& state) {
+  namespace inv = orv::programs::inv;
+  inv::BookRow book;
+  book.found = true;
+  book.code = "S01";
+  book.rof = true;
+  inv::TotalsInput in;
+  in.context = inv::routeDocument(inv::DocumentKind::SLI, "S01", book, 0, 0);
+  in.settings.GSTAPPLY = true;
+  in.settings.GSTDATE = "20170701";
+  in.categories = {{"T05", "5 %", 5, 0}, {"T12", "12 %", 12, 0}, {"T18", "18 %", 18, 0},
+                   {"T28", "28 %", 28, 12}, {"F00", "EXEMPT", 0, 0}};
+  in.document.exists = true;
+  in.document.header = {"000001", "20240610", "        12", "S01", "R01000", "", 0, 0, false};
+  const char* categories[] = {"T05", "T12", "T18", "T28", "F00"};
+  for (int n = 0; n < 50; ++n) {
+    inv::DocumentLine l;
+    l.recno = static_cast<std::uint32_t>(n + 1);
+    l.f_mstcat = categories[n % 5];
+    l.qty = 1.125 + n;
+    l.amt = orv::Amount::product(orv::Decimal::ofNumber(l.qty), orv::Decimal(12345 + 37 * n, 2)).toNumber();
+    l.tdiscamt = orv::Amount::ofNumber(l.amt).percent(orv::Decimal(25, 1)).toNumber();
+    in.document.lines.push_back(l);
+  }
+  in.document.footer.less = 60.91;
+  in.document.footer.addamt = 25.5;
+  for (auto _ : state) {
+    inv::DocumentFigures x = inv::computeDocument(in);
+    benchmark::DoNotOptimize(x);
+  }
+}
+BENCHMARK(BM_TotalsOfGstInvoiceOf50Lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

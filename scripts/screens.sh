@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The screen check: opens the demo company under a virtual X server of
-# 1366x768 with a small window manager, opens every screen of the main
-# menu's dispatch and every master entry screen, checks each (size, controls
-# inside the window and at their minimum size, no overlapping input
-# controls, drop-down lists with eight rows on the screen, a key answered
-# within a second, Esc closing it), writes DIR/<screen>.png and prints one
+# 1366x768 (or ORV_SCREEN_SIZE; CI runs it at 1024x768 too) with a small
+# window manager, opens every screen of the main menu's dispatch and every
+# master entry screen, checks each (size, controls inside the window and at
+# their minimum size, no overlapping input controls, drop-down lists with
+# eight rows on the screen, every enabled control reached by Tab/Enter or a
+# key of its own, a focus order that follows the layout, a visible focus on
+# check boxes and lists, a key answered within a second, Esc closing it),
+# writes DIR/<screen>.png and prints one
 # line a screen and "N passed, N failed". Exits non-zero on any failure.
 #
 #   bash scripts/screens.sh DIR        (ORV_BUILD_DIR: the build folder, default build/;

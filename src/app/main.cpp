@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
   orv::controls::registerDskScheme();
   orv::controls::GuardedApplication app(argc, argv);
   QApplication::setApplicationName("ORV");
+  // Where the focus is shows on every control, check boxes and lists too:
+  // the pale yellow of a focused text box, a blue edge round a list.
+  app.setStyleSheet(
+      "QCheckBox:focus, QRadioButton:focus { background-color: #fcfaa7; }"
+      " QAbstractItemView:focus { border: 2px solid #3875d7; }");
 
   std::string folderArg, openId;
   QString checkDir;

@@ -21,6 +21,7 @@
 #include "engine/error.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
+#include "programs/inv/posting_check.h"
 #include "programs/gst/cloud_settings.h"
 #include "programs/gst/curl_transport.h"
 #include "programs/gst/gst_cloud.h"
@@ -81,6 +82,14 @@ Commands:
       password, schedules, books, accounts, tax categories and products.
       --ledger-rows N adds N ledger rows of sales invoices over 2,000
       accounts, for benchmarks.
+
+  check DIR [--repost]
+      Opens each company-year of the installation DIR (undoing first any
+      unit of work a killed seat left half done) and lists every sales
+      invoice and purchase bill whose header amounts are not those its lines
+      give or whose ledger rows are not those its header gives. With
+      --repost the listed documents are totalled and posted again, each as
+      one unit of work. Exits 1 when something is listed and not mended.
 
   gst-cloud DIR --cloud URL --tool URL --user NAME [--password-stdin]
       Sets the GST cloud service of the installation DIR: the service's base
@@ -368,6 +377,25 @@ int run(int argc, char** argv) {
     }
     std::cout << "Demo installation ready in " << args.positional[0] << "\n";
     return 0;
+  }
+  if (command == "check") {
+    auto args = parse(argc, argv, 2, {}, {"--repost"});
+    expectPositional(args, 1, command);
+    const bool repost = std::find(args.flags.begin(), args.flags.end(), "--repost") != args.flags.end();
+    const auto years = orv::programs::inv::installationYears(args.positional[0]);
+    int left = 0;
+    for (const auto& year : years) {
+      const auto report = orv::programs::inv::checkYear(args.positional[0], year, repost);
+      for (const auto& m : report.mismatches)
+        std::cout << year.label << ": " << m.headerTable << " " << m.book << " " << m.unq << " bill " << m.bn
+                  << ": " << m.problem << "\n";
+      if (repost && !report.mismatches.empty())
+        std::cout << year.label << ": " << report.mended << " of " << report.mismatches.size()
+                  << " documents reposted to agree\n";
+      left += static_cast<int>(report.mismatches.size()) - report.mended;
+      if (report.mismatches.empty()) std::cout << year.label << ": every document agrees with its rows\n";
+    }
+    return left > 0 ? 1 : 0;
   }
   if (command == "gst-cloud") {
     auto args = parse(argc, argv, 2, {"--cloud", "--tool", "--user"}, {"--password-stdin"});

@@ -51,8 +51,10 @@ void closeMessage(QWidget* w) {
 // default.
 class ScreenCatcher : public QObject {
  public:
-  ScreenCatcher(QWidget* menu, std::string fallbackName, QString dir)
-      : menu_(menu), name_(std::move(fallbackName)), dir_(std::move(dir)) {
+  // `distinct`: added to the screen's name when a screen of that name was
+  // checked already (its picture is kept beside the first one's).
+  ScreenCatcher(QWidget* menu, std::string fallbackName, QString dir, std::string distinct = "")
+      : menu_(menu), name_(std::move(fallbackName)), dir_(std::move(dir)), distinct_(std::move(distinct)) {
     timer_.setInterval(50);
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
   }
@@ -99,6 +101,8 @@ class ScreenCatcher : public QObject {
     probing_ = true;
     std::string name = screen->objectName().toStdString();
     if (name.empty()) name = name_;
+    static std::set<std::string> checked;
+    if (!checked.insert(name).second && !distinct_.empty()) name += "_" + distinct_;
     controls::ScreenProbe probe;
     probe.pictureDir = dir_;
     controls::ScreenVerdict v = probe.run(*screen, name);
@@ -111,6 +115,7 @@ class ScreenCatcher : public QObject {
   QWidget* menu_;
   std::string name_;
   QString dir_;
+  std::string distinct_;
   QTimer timer_;
   QElapsedTimer clock_;
   bool probing_ = false, probed_ = false;
@@ -195,7 +200,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     if (e.action != forms::MenuAction::Master && e.action != forms::MenuAction::Screen) continue;
     std::string fallback = e.screen;
     std::replace(fallback.begin(), fallback.end(), '/', '_');
-    ScreenCatcher catcher(&menu, fallback, dir);
+    ScreenCatcher catcher(&menu, fallback, dir, e.menuid);
     controls::ScreenVerdict v = catcher.run([&] { menu.choose(e.menuid); });
     tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
   }
@@ -219,7 +224,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
             book = bk->trimmed("code");
       if (book.empty()) continue;
     }
-    ScreenCatcher catcher(&menu, "invshowadd", dir);
+    ScreenCatcher catcher(&menu, "invshowadd", dir, book);
     controls::ScreenVerdict v = catcher.run([&, kind = kind, menuid = menuid] {
       const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, book, menuid);
       forms::inv::openinvshowadd(shell, c, forms::inv::EntryHandOver{"......", true, true, ""});

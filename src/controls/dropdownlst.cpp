@@ -528,6 +528,16 @@ bool dropdownlst::listKey(QKeyEvent* k) {
     case Qt::Key_F3:
       if (master) invokeMaster(k->key() == Qt::Key_F2, true);
       return true;
+    case Qt::Key_Escape:
+      // Esc is the screen's: the list closes and the key goes on to the
+      // screen from the box (a list in a window of its own would keep it).
+      if (List1->isWindow()) {
+        Text1->setFocus(Qt::OtherFocusReason);
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, k->modifiers());
+        QApplication::sendEvent(Text1, &again);
+        return true;
+      }
+      return false;
     default: return false;
   }
 }
@@ -540,8 +550,11 @@ bool dropdownlst::holdsFocus(const QWidget* w) const {
 void dropdownlst::leaveForward() {
   lostevent();
   QWidget* host = window();
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (holdsFocus(w) || w->window() != host || !w->isVisible() || !w->isEnabled() ||
+  // From the box's own place in the focus chain: a screen that orders its
+  // tab stops puts the box there (the list's frame keeps the place it was
+  // made in, often the end of the screen).
+  for (QWidget* w = Text1->nextInFocusChain(); w && w != Text1; w = w->nextInFocusChain()) {
+    if (w == this || holdsFocus(w) || w->window() != host || !w->isVisible() || !w->isEnabled() ||
         !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
       continue;
     if (!host->isActiveWindow()) host->activateWindow();

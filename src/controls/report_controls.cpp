@@ -1,7 +1,9 @@
 #include "controls/report_controls.h"
 
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QTimer>
 #include <sstream>
 
 #include "engine/text.h"
@@ -60,6 +62,9 @@ branchselect::branchselect(QWidget* parent, const QString& name) : QFrame(parent
   branch_->addButton(allBranches, 2);
   branchWise->setChecked(true);
   branchlist->installEventFilter(this);
+  // The list opens as the box gets the focus; Tab in the open list closes
+  // it and goes on, as it does from the box.
+  branchlist->view()->installEventFilter(this);
   connect(branchlist, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && index < static_cast<int>(recnos_.size()))
       branches().go(recnos_[static_cast<size_t>(index)]);
@@ -107,9 +112,24 @@ void branchselect::refresh() {
 }
 
 bool branchselect::eventFilter(QObject* watched, QEvent* event) {
+  // The type first: the list's view is asked for only on a key, never
+  // while the box is being taken down.
+  if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractItemView*>(watched) &&
+      watched == branchlist->view()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      branchlist->hidePopup();
+      const bool forward = key == Qt::Key_Tab;
+      QTimer::singleShot(0, this, [this, forward] {
+        if (branchlist->hasFocus()) focusNextPrevChild(forward);
+      });
+      return true;
+    }
+  }
   if (watched == branchlist) {
     if (event->type() == QEvent::FocusIn) {
-      branchlist->showPopup();
+      // Not when the focus comes back from the closing list.
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) branchlist->showPopup();
     } else if (event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
       focusNextChild();

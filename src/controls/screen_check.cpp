@@ -18,10 +18,17 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QCheckBox>
+#include <QImage>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWindow>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "controls/dropdownlst.h"
 #include "controls/txt.h"
@@ -29,6 +36,8 @@
 namespace orv::controls {
 
 namespace {
+
+constexpr const char* kOwnKeyProperty = "orvOwnKey";
 
 std::string describe(const QWidget* w) {
   std::string name = w->objectName().toStdString();
@@ -164,6 +173,175 @@ std::vector<std::string> dropdownFaults(QWidget& window) {
   return faults;
 }
 
+namespace {
+
+// A caption with a mnemonic: "&Save" (Alt+S), not "R&&D".
+bool hasMnemonic(const QString& text) {
+  for (int i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return true;
+    ++i;
+  }
+  return false;
+}
+
+// The input control a focused widget belongs to: the drop-down list of its
+// box or of its open list, else the outermost input control holding it.
+QWidget* inputOwner(QWidget* w, QWidget* window) {
+  if (!w) return nullptr;
+  for (dropdownlst* d : window->findChildren<dropdownlst*>())
+    if (d == w || d->isAncestorOf(w) || (d->List1 && (d->List1 == w || d->List1->isAncestorOf(w)))) return d;
+  QWidget* owner = w;
+  for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+    if (isInput(p)) owner = p;
+  return owner;
+}
+
+// A widget of the screen: on its window, or on a window of its own that the
+// screen holds (the open list of a drop-down on a small screen).
+bool ofScreen(const QWidget* w, const QWidget* window) {
+  if (!w) return false;
+  const QWidget* top = w->window();
+  if (top != window && top->parentWidget()) top = top->parentWidget()->window();
+  return top == window;
+}
+
+bool readOnlyBox(const QWidget* w) {
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->isReadOnly();
+  if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->isReadOnly();
+  return false;
+}
+
+}  // namespace
+
+bool hasOwnKey(const QWidget* w) {
+  if (w->property(kOwnKeyProperty).isValid()) return true;
+  if (auto* b = qobject_cast<const QAbstractButton*>(w))
+    if (hasMnemonic(b->text()) || !b->shortcut().isEmpty()) return true;
+  const QWidget* window = w->window();
+  for (const QLabel* l : window->findChildren<QLabel*>()) {
+    const QWidget* buddy = l->buddy();
+    if (!buddy || !hasMnemonic(l->text())) continue;
+    if (buddy == w || w->isAncestorOf(buddy) || buddy->focusProxy() == w) return true;
+  }
+  return false;
+}
+
+void giveOwnKey(QWidget* control, const QKeySequence& key) {
+  control->setProperty(kOwnKeyProperty, key.toString());
+}
+
+std::vector<std::string> keyboardFaults(QWidget& window) {
+  std::vector<std::string> faults;
+  QWidget* start = QApplication::focusWidget();
+  if (!start || start->window() != &window) {
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    QApplication::processEvents();
+    start = QApplication::focusWidget();
+  }
+  if (!start || start->window() != &window) {
+    faults.push_back("no control of the screen has the focus when it opens");
+    return faults;
+  }
+  // Tab from the first focus until it comes back, stands still or leaves.
+  std::vector<QWidget*> order;
+  std::vector<QPointer<QWidget>> focusedAt;
+  auto note = [&](QWidget* focused) {
+    QWidget* owner = inputOwner(focused, &window);
+    if (order.empty() || order.back() != owner) {
+      order.push_back(owner);
+      focusedAt.emplace_back(focused);
+    }
+  };
+  note(start);
+  const int limit = 3 * static_cast<int>(window.findChildren<QWidget*>().size()) + 10;
+  int still = 0;
+  std::vector<std::string> unseen;
+  auto shot = [](QWidget* w) { return w->grab().toImage(); };
+  QWidget* before = start;
+  QImage focusedLook = shot(inputOwner(start, &window));
+  for (int i = 0; i < limit; ++i) {
+    QWidget* at = QApplication::focusWidget();
+    if (!ofScreen(at, &window)) break;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(at, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(at, &release);
+    QApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    if (!ofScreen(now, &window)) break;
+    // A check box or list that looks the same with and without the focus.
+    QWidget* left = inputOwner(before, &window);
+    QWidget* entered = inputOwner(now, &window);
+    if (left != entered && left && (qobject_cast<QCheckBox*>(left) || qobject_cast<QRadioButton*>(left) ||
+                                    qobject_cast<QAbstractItemView*>(left))) {
+      if (shot(left) == focusedLook) unseen.push_back(describe(left));
+    }
+    if (entered) focusedLook = shot(entered);
+    if (now == before) {
+      if (++still >= 3) break;
+    } else {
+      still = 0;
+    }
+    before = now;
+    if (inputOwner(now, &window) == order.front() && order.size() > 1) break;
+    note(now);
+  }
+  for (const std::string& u : unseen) faults.push_back(u + " shows no visible focus");
+
+  // Every enabled input control: reached, or a key of its own.
+  std::set<QWidget*> reached(order.begin(), order.end());
+  for (QWidget* w : checkedControls(window)) {
+    if (!isInput(w) || !w->isEnabled() || readOnlyBox(w) || reached.count(w)) continue;
+    if (qobject_cast<QTabBar*>(w->parentWidget()) || w->objectName().startsWith("qt_")) continue;
+    bool inside = false;  // a part of a control that was reached
+    for (QWidget* r : reached)
+      if (r && r->isAncestorOf(w)) inside = true;
+    // A radio button of a group the focus reached is chosen with the arrows.
+    if (qobject_cast<QRadioButton*>(w))
+      for (QWidget* r : reached)
+        if (qobject_cast<QRadioButton*>(r) && r->parentWidget() == w->parentWidget()) inside = true;
+    if (inside || hasOwnKey(w)) continue;
+    faults.push_back(describe(w) + " is reached by neither Tab/Enter nor a key of its own");
+  }
+
+  // The order: a step up that does not move to the right goes against the
+  // layout (a step up and right is the next column). Every round of Tab
+  // has one such step, its wrap back to the top: the one that lands
+  // highest is taken for it, every other is a fault.
+  struct Step {
+    QWidget *from, *to;
+    int top;  // where it lands
+  };
+  std::vector<Step> upward;
+  const bool closed = order.size() > 1 && inputOwner(QApplication::focusWidget(), &window) == order.front();
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    if (i == order.size() && !closed) break;
+    QWidget* from = order[i - 1];
+    QWidget* to = i == order.size() ? order.front() : order[i];
+    if (!from || !to) continue;
+    const QPoint a = from->mapTo(&window, QPoint(0, 0));
+    const QPoint b = to->mapTo(&window, QPoint(0, 0));
+    if (b.y() < a.y() - 10 && b.x() <= a.x() + 10) upward.push_back({from, to, b.y()});
+  }
+  if (!upward.empty()) {
+    auto wrap = std::min_element(upward.begin(), upward.end(),
+                                 [](const Step& x, const Step& y) { return x.top < y.top; });
+    upward.erase(wrap);
+  }
+  for (std::size_t i = 0; i < upward.size() && i < 3; ++i)
+    faults.push_back("the focus jumps back against the layout from " + describe(upward[i].from) + " to " +
+                     describe(upward[i].to));
+  if (start && start->window() == &window) start->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  return faults;
+}
+
 bool ScreenProbe::realKeys() {
   static const bool real = QGuiApplication::platformName() == "xcb" &&
                            !QStandardPaths::findExecutable("xdotool").isEmpty();
@@ -184,7 +362,10 @@ class KeyCounter : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
       auto* w = qobject_cast<QWidget*>(o);
-      if (w && window_ && w->window() == window_ &&
+      // The open list of a drop-down in a window of its own is the screen's.
+      QWidget* top = w ? w->window() : nullptr;
+      if (top && top != window_ && top->parentWidget()) top = top->parentWidget()->window();
+      if (w && window_ && top == window_ &&
           static_cast<QKeyEvent*>(e)->key() == key)
         ++count;
     }
@@ -237,6 +418,8 @@ ScreenVerdict ScreenProbe::run(QDialog& screen, const std::string& name) {
 
   for (std::string& f : layoutFaults(screen)) v.faults.push_back(std::move(f));
   for (std::string& f : dropdownFaults(screen)) v.faults.push_back(std::move(f));
+  if (!open()) return v;
+  for (std::string& f : keyboardFaults(screen)) v.faults.push_back(std::move(f));
   if (!open()) return v;
 
   {

@@ -16,6 +16,7 @@
 // offscreen); the key and Esc parts need a real X server and xdotool, and
 // fall back to posting the key events in-process elsewhere.
 #include <QDialog>
+#include <QKeySequence>
 #include <QString>
 #include <string>
 #include <vector>
@@ -32,6 +33,20 @@ std::vector<std::string> layoutFaults(QWidget& window);
 // dropdownlst::kMinRows rows on the screen or that does not keep its
 // height while open; the focus goes back where it was.
 std::vector<std::string> dropdownFaults(QWidget& window);
+
+// Faults of the keyboard, from the control that has the focus as the
+// screen opens, pressing Tab until the focus comes back: an enabled input
+// control that neither Tab/Enter nor a key of its own reaches, a step of
+// the focus up from the control before it and not to its right (against
+// the layout), a check box or list that looks the same with and without the
+// focus. The focus goes back to where it started.
+std::vector<std::string> keyboardFaults(QWidget& window);
+
+// A key of its own: a button's mnemonic or shortcut, a label's mnemonic
+// with the control as its buddy, or a key given with giveOwnKey() (a
+// shortcut of the screen that puts the focus on the control).
+bool hasOwnKey(const QWidget* control);
+void giveOwnKey(QWidget* control, const QKeySequence& key);
 
 struct ScreenVerdict {
   std::string name;

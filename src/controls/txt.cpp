@@ -12,6 +12,7 @@
 #include "controls/control_ui.h"
 #include "controls/setup_popup.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/date.h"
 
 namespace orv::controls {
@@ -107,7 +108,10 @@ txt::txt(QWidget* parent, const QString& name, Kind kind) : QLineEdit(parent), k
   button_ = new txtbtn(parent, name + "btn");
   timer_ = new txttmr(this, button_, name + "tmr");
   connect(button_, &QPushButton::clicked, this, &txt::setupPopup);
-  if (kind_ == Kind::Number) setAlignment(Qt::AlignRight);
+  if (kind_ == Kind::Number) {
+    setAlignment(Qt::AlignRight);
+    setDecimals(decimals_);
+  }
 }
 
 engine::Value txt::value() const {
@@ -115,11 +119,9 @@ engine::Value txt::value() const {
   switch (kind_) {
     case Kind::Text: return engine::Value(s);
     case Kind::Number: {
-      try {
-        return engine::Value(std::stod(std::string(engine::trim(s))));
-      } catch (...) {
-        return engine::Value(0.0);
-      }
+      // Read on its digits and taken at the box's decimals, half away from zero.
+      const std::optional<Decimal> d = Decimal::parse(s);
+      return engine::Value(d ? d->rounded(decimals_).toNumber() : 0.0);
     }
     case Kind::Date: return engine::Value::date(Date::fromDisplay(engine::trim(s)).stored());
     case Kind::Logical: {
@@ -160,8 +162,10 @@ void txt::init() {
   // A box disabled when its screen is first shown (by design or by the
   // screen's rules) stays disabled through this screen's refreshes. Nothing
   // is written to the shared look store: a rule that disables a box before
-  // it is shown must not disable it for good, on every seat.
-  designedDisabled_ = !isEnabled();
+  // it is shown must not disable it for good, on every seat. Only the box's
+  // own state counts: a box inside a page that is disabled for now (the
+  // footer of a document without lines) follows its page when it opens.
+  designedDisabled_ = testAttribute(Qt::WA_ForceDisabled);
   initsetup(false);
 }
 
@@ -253,10 +257,17 @@ namespace {
 // Refuses every edit (keys, paste, drop, input methods) whose text would
 // take more bytes than the box's field holds, and says so while the user
 // edits.
+// A number box also stops at its decimals: a digit past them is refused
+// (the box's field could not hold it).
 class ByteLimit : public QValidator {
  public:
   explicit ByteLimit(txt* box) : QValidator(box), box_(box) {}
   State validate(QString& input, int&) const override {
+    if (box_->kind() == txt::Kind::Number) {
+      const qsizetype point = input.indexOf('.');
+      if (point >= 0 && input.size() - point - 1 > box_->decimals()) return Invalid;
+      if (box_->decimals() == 0 && point >= 0) return Invalid;
+    }
     if (box_->maxLength() <= 0 || input.toUtf8().size() <= box_->maxLength()) return Acceptable;
     if (box_->hasFocus()) {
       ScreenContext& ctx = ScreenContext::of(box_);
@@ -276,6 +287,11 @@ void txt::setMaxLength(int bytes) {
   // The bytes are counted by the validator, which says why it refuses.
   QLineEdit::setMaxLength(32767);
   if (maxBytes_ > 0 && !dynamic_cast<const ByteLimit*>(validator())) setValidator(new ByteLimit(this));
+}
+
+void txt::setDecimals(int decimals) {
+  decimals_ = std::max(0, decimals);
+  if (kind_ == Kind::Number && !dynamic_cast<const ByteLimit*>(validator())) setValidator(new ByteLimit(this));
 }
 
 std::string txt::tooLongText() const {

@@ -79,7 +79,10 @@ class txt : public QLineEdit, public OwnControl {
   Kind kind() const { return kind_; }
   engine::Value value() const;
   void setValue(const engine::Value& value);
-  void setDecimals(int decimals) { decimals_ = decimals; }
+  // A number box's decimals (2 unless set): typing stops at them, and its
+  // value is taken at them, half away from zero.
+  void setDecimals(int decimals);
+  int decimals() const { return decimals_; }
 
   // The most the box takes, in bytes of the stored (UTF-8) text, as its
   // field holds them: a keystroke or paste that would go beyond is refused

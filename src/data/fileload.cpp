@@ -14,6 +14,8 @@
 #include "engine/number.h"
 #include "engine/path.h"
 #include "engine/text.h"
+#include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
@@ -116,10 +118,10 @@ std::optional<Unbalanced> firstUnbalancedVoucher(Table& tjll) {
   std::optional<Unbalanced> found;
   std::string current;
   Unbalanced first;
-  double total = 0;
+  Amount total;
   bool any = false;
   auto settle = [&] {
-    if (any && !found && engine::roundHalfAway(total, 2) != 0) found = first;
+    if (any && !found && !total.isZero()) found = first;
   };
   for (tjll.goTop(); !tjll.eof() && !found; tjll.skip()) {
     const engine::Record r = tjll.record();
@@ -130,10 +132,10 @@ std::optional<Unbalanced> firstUnbalancedVoucher(Table& tjll) {
       current = unq;
       first = {std::string(engine::trim(unq)), r.text("date"),
                std::string(engine::trim(r.value("dvn").asText()))};
-      total = 0;
+      total = Amount();
       any = true;
     }
-    total += r.number("amt");
+    total += Amount::ofStored(r.text("amt"));
   }
   settle();
   tjll.setOrder(keepOrder);
@@ -411,6 +413,14 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
   const std::string catalogueFile = installationFile(session, "smdata.str");
   if (vrf && !fileExists(catalogueFile))
     registryCatalogue().write(engine::resolveForCreate(catalogueFile));
+
+  // The folder's locks must hold between seats, and a unit of work a dead
+  // seat left half done is undone before any table is read.
+  if (const auto folder = engine::resolvePath(g.path)) {
+    const std::string problem = engine::lockProblem(*folder);
+    if (!problem.empty()) throw engine::FileError(problem + "; the company is not opened");
+    engine::recoverUnits(*folder);
+  }
 
   // A new company: no sentinel table.
   ws.closeRange(2, 225);

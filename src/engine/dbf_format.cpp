@@ -224,20 +224,9 @@ std::string layoutDisagreement(const DbfHeader& h, const std::uint8_t* data, std
     return "the header counts " + std::to_string(h.recordCount) + " records of " + std::to_string(h.recordLength) +
            " bytes but the file holds " + std::to_string(rows);
   }
-  // Past the counted rows: rows a writer wrote but did not count yet (a
-  // flag byte each), then the end mark, then the zeros of space reserved
-  // ahead. Only the first few KB are looked at.
-  std::uint64_t at = end;
-  while (at + h.recordLength <= fileSize && (data[at] == ' ' || data[at] == '*')) at += h.recordLength;
-  std::uint64_t limit = std::min<std::uint64_t>(fileSize, at + 4096);
-  if (at < limit && data[at] == 0x1A) ++at;
-  // Some tools leave a line end after the end mark.
-  if (at < limit && data[at] == '\r') ++at;
-  if (at < limit && data[at] == '\n') ++at;
-  for (; at < limit; ++at)
-    if (data[at] != 0x00 && data[at] != 0x1A)
-      return "the record length " + std::to_string(h.recordLength) + " disagrees with the file size " +
-             std::to_string(fileSize) + " for " + std::to_string(h.recordCount) + " records";
+  // Bytes after the counted rows are an append a kill interrupted (or the
+  // end mark and the zeros of space reserved ahead): readers ignore them and
+  // the next append writes over them. The header's count decides.
   return {};
 }
 

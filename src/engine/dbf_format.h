@@ -84,9 +84,8 @@ std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize);
 // first bytes are `data` (all of them readable), or "" when they do: the
 // header counts more rows than the file holds; bytes between the field
 // terminator and the header length that are not filler (0x00, 0x0D, 0x1A),
-// as when the header length points into the first row; or bytes after the
-// counted rows that are neither whole rows (an append cut short) nor the
-// end mark and zero filler, as when the record length is wrong.
+// as when the header length points into the first row. Bytes after the
+// counted rows are an interrupted append, never a disagreement.
 std::string layoutDisagreement(const DbfHeader& header, const std::uint8_t* data, std::uint64_t fileSize);
 
 // The text of a number for an N or F field of `width` and `decimals` when

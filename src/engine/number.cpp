@@ -68,6 +68,50 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
   return std::string(width - text.size(), ' ') + text;
 }
 
+DecimalFit formatDecimalText(std::string_view text, int width, int decimals, std::string& out) {
+  text = trim(text);
+  if (decimals < 0) decimals = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  const size_t point = text.find('.');
+  std::string whole(text.substr(0, point));
+  std::string fraction(point == std::string_view::npos ? std::string_view() : text.substr(point + 1));
+  if (whole.empty() && fraction.empty()) return DecimalFit::NotPlain;
+  for (char c : whole + fraction)
+    if (c < '0' || c > '9') return DecimalFit::NotPlain;
+  // Round on the digits: the first digit past the field's decimals decides.
+  const bool up = static_cast<int>(fraction.size()) > decimals && fraction[static_cast<size_t>(decimals)] >= '5';
+  fraction.resize(static_cast<size_t>(decimals), '0');
+  std::string digits = (whole.empty() ? "0" : whole) + fraction;
+  if (up) {
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+    if (i < 0)
+      digits.insert(digits.begin(), '1');
+    else
+      ++digits[static_cast<size_t>(i)];
+  }
+  const size_t wholeDigits = digits.size() - static_cast<size_t>(decimals);
+  size_t lead = 0;
+  while (lead + 1 < wholeDigits && digits[lead] == '0') ++lead;
+  std::string t = digits.substr(lead, wholeDigits - lead);
+  if (decimals > 0) t += "." + digits.substr(wholeDigits);
+  if (negative && t.find_first_not_of("0.") != std::string::npos) t.insert(t.begin(), '-');
+  if (static_cast<int>(t.size()) > width) {
+    // A number below 1 still fits without its leading zero: "0.5" -> ".5".
+    const size_t zero = t[0] == '-' ? 1 : 0;
+    if (static_cast<int>(t.size()) == width + 1 && t.size() > zero + 1 && t[zero] == '0' && t[zero + 1] == '.')
+      t.erase(zero, 1);
+    else
+      return DecimalFit::TooWide;
+  }
+  out = std::string(static_cast<size_t>(width) - t.size(), ' ') + t;
+  return DecimalFit::Fits;
+}
+
 namespace {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

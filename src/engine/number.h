@@ -22,6 +22,14 @@ double roundHalfAway(double value, int decimals);
 // write; a number is never cut or starred).
 std::optional<std::string> formatNumber(double value, int width, int decimals);
 
+// The fixed-width text of a number field from a number's plain decimal text
+// ("103.50", "-0.005", " 7"), rounded half away from zero on its digits to
+// `decimals`, never through a double; a rounded zero has no sign. NotPlain
+// for any other text (an exponent, "12a"), which the caller reads as a
+// number instead; TooWide when it does not fit `width`.
+enum class DecimalFit { Fits, NotPlain, TooWide };
+DecimalFit formatDecimalText(std::string_view text, int width, int decimals, std::string& out);
+
 // Reads a number field's text strictly: blanks around it, an optional sign,
 // digits with an optional decimal point (".5", "5." included) and an
 // optional exponent ("1.5E+02", as other programs write float fields).

@@ -20,6 +20,7 @@
 #include "engine/number.h"
 #include "engine/path.h"
 #include "engine/table_impl.h"
+#include "engine/unit_hooks.h"
 
 namespace orv::engine {
 namespace {
@@ -654,6 +655,7 @@ void reportWarning(const std::string& line) noexcept {
 
 Table::~Table() {
   if (d_) {
+    if (detail::activeUnit) detail::unitForget(*d_);
     // Problems met by reads, for a handler that shows or logs them.
     if (d_->badFlags || std::any_of(d_->malformed.begin(), d_->malformed.end(), [](std::uint64_t n) { return n; })) {
       const std::vector<std::string>& all = warnings();
@@ -1192,6 +1194,15 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
     case 'N':
     case 'F': {
       double n = 0;
+      if (v.isText()) {
+        // A number's decimal text is stored on its digits, never through a double.
+        std::string exact;
+        const DecimalFit fit = formatDecimalText(v.asText(), f.field.width, f.field.decimals, exact);
+        if (fit == DecimalFit::Fits && !trim(v.asText()).empty()) {
+          out.bytes = std::move(exact);
+          return true;
+        }
+      }
       if (v.isNumber()) {
         n = v.asNumber();
       } else if (v.isLogical()) {
@@ -1310,8 +1321,12 @@ void appendRows(Table::Impl& d, const std::string& rowsBytes, std::uint32_t n, b
     std::uint64_t offset = d.header.headerLength + static_cast<std::uint64_t>(first - 1) * d.header.recordLength;
     std::uint64_t end = offset + rowsBytes.size() + 1;
     d.reserveFile(end);
+    // What undoes the append goes to the unit's journal first, if one runs.
+    if (detail::activeUnit) detail::unitBeforeAppend(d, first, rowsBytes.data(), n);
+    crashStep("append:journalled");
     // Record first, end mark, then the header that counts it.
     std::memcpy(d.writableMap + offset, rowsBytes.data(), rowsBytes.size());
+    crashStep("append:written");
     d.writableMap[end - 1] = 0x1A;
     d.header.recordCount += n;
     d.writeFixedHeader(true);
@@ -1402,6 +1417,7 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
     // the record leaves only a harmless re-key; one that dies after the
     // record leaves an entry that every later reader (who reads the log
     // under the header lock) applies to the new bytes.
+    if (detail::activeUnit) detail::unitBeforeWrite(d, n, rec.data());
     if (!d.memory) d.tagsLogChange(n);
     crashStep("replace:logged");
     d.writeRecord(n, rec.data());
@@ -1431,6 +1447,11 @@ void setDeletionFlag(Table::Impl& d, char flag) {
   // takes into its tags: logged first, as a replace is.
   d.lockHeader();
   try {
+    if (detail::activeUnit) {
+      std::string rec(d.recordBytes(n), d.header.recordLength);
+      rec[0] = flag;
+      detail::unitBeforeWrite(d, n, rec.data());
+    }
     d.tagsLogChange(n);
     d.writeAt(d.header.headerLength + static_cast<std::uint64_t>(n - 1) * d.header.recordLength, &flag, 1);
     d.writeFixedHeader();
@@ -1444,6 +1465,24 @@ void setDeletionFlag(Table::Impl& d, char flag) {
 }
 
 }  // namespace
+
+void detail::restoreRecord(Table::Impl& d, std::uint32_t n, const char* bytes) {
+  d.sync();
+  if (n == 0 || n > d.count()) return;
+  if (std::memcmp(d.recordBytes(n), bytes, d.header.recordLength) == 0) return;
+  d.lockHeader();
+  try {
+    if (!d.memory) d.tagsLogChange(n);
+    d.writeRecord(n, bytes);
+    if (!d.memory) d.writeFixedHeader();
+  } catch (...) {
+    d.unlockHeader();
+    d.tagsChanged(n);
+    throw;
+  }
+  d.unlockHeader();
+  d.tagsChanged(n);
+}
 
 void Table::deleteRecord() {
   d_->sync();

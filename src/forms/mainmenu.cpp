@@ -1,5 +1,7 @@
 #include "forms/mainmenu.h"
 
+#include "controls/screen_check.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -82,6 +84,7 @@ mainmenu::mainmenu(Shell& shell, const programs::MenuPages& pages, bool showPage
 
   auto* label = new QLabel("Option Choosed", this);
   label->setObjectName("Label2");
+  label->setBuddy(search_);
   working_->curstatred->setText("Working Please Wait...................");
   working_->refresh();
   working_->setMinimumHeight(24);
@@ -121,6 +124,8 @@ mainmenu::mainmenu(Shell& shell, const programs::MenuPages& pages, bool showPage
   exit_->setDefault(false);
   search_->installEventFilter(this);
   list_->installEventFilter(this);
+  // Up and Down in "Option Choosed" work the list.
+  controls::giveOwnKey(list_, QKeySequence(Qt::Key_Down));
   if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
 
   runVerification = [this](Session&) {
@@ -177,7 +182,9 @@ void mainmenu::refresh() {
   if (menuPage_) menuPage_->Refresh();
   if (messagePage_) messagePage_->Refresh();
   fillList();
-  if (menuPage_) menuPage_->setFocus();
+  // The keyboard starts in "Option Choosed": the page takes Tab for its own
+  // links, so a focus started there never reaches the box.
+  search_->setFocus();
 }
 
 // Every item of the working menu table (top menus excepted), by caption in

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/table.h"
+#include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/session.h"
 
@@ -61,7 +62,9 @@ TableLock::TableLock(Session& session, engine::Table& table) {
   if (table.inMemory() || table.holdsTableLock()) return;
   if (!waitTableLock(session, table))
     throw LockCancelled("the wait for the lock of " + table.path() + " was cancelled");
-  table_ = &table;
+  // Inside a unit of work the lock lasts until the unit commits or rolls back.
+  if (engine::Unit* unit = engine::Unit::current()) unit->keepTableLock(table);
+  else table_ = &table;
 }
 
 TableLock::~TableLock() {
@@ -75,7 +78,8 @@ RecordLock::RecordLock(Session& session, engine::Table& table, std::uint32_t rec
   if (!waitRecordLock(session, table, recno))
     throw LockCancelled("the wait for the lock of record " + std::to_string(recno) + " of " +
                         table.path() + " was cancelled");
-  table_ = &table;
+  if (engine::Unit* unit = engine::Unit::current()) unit->keepRecordLock(table, recno);
+  else table_ = &table;
 }
 
 RecordLock::~RecordLock() {

@@ -52,7 +52,9 @@ std::string lockWaitQuestion(const engine::Table& table);
 [[nodiscard]] bool filelock(Session& session);
 
 // The table lock for a scope; released at its end only when this object
-// took it. Throws LockCancelled when the user cancels the wait.
+// took it. Taken while a unit of work (engine/unit.h) runs, it is handed to
+// the unit and lasts until the unit commits or rolls back, so no seat reads
+// the unit half done. Throws LockCancelled when the user cancels the wait.
 class TableLock {
  public:
   TableLock(Session& session, engine::Table& table);
@@ -67,7 +69,7 @@ class TableLock {
   engine::Table* table_ = nullptr;  // set when this object must release
 };
 
-// A record lock for a scope; same rules.
+// A record lock for a scope; same rules (a unit keeps it too).
 class RecordLock {
  public:
   RecordLock(Session& session, engine::Table& table, std::uint32_t recno);

@@ -30,21 +30,6 @@ ZeroCode ZeroCode::parse(std::string_view text, int width) {
 
 std::string ZeroCode::text() const { return strz(static_cast<double>(number_), width_); }
 
-SignedAmount::SignedAmount(double signedValue) : value_(roundHalfAway(signedValue, 2)) {}
-
-SignedAmount SignedAmount::onSide(double amount, std::string_view cd) {
-  std::string side = engine::upperAscii(engine::trim(cd));
-  if (side == "D") return SignedAmount(-std::fabs(amount));
-  if (side == "C") return SignedAmount(std::fabs(amount));
-  throw std::invalid_argument("amount side must be \"D\" or \"C\", not \"" + std::string(cd) + "\"");
-}
-
-double SignedAmount::magnitude() const { return std::fabs(value_); }
-
-SignedAmount SignedAmount::operator+(const SignedAmount& other) const {
-  return SignedAmount(value_ + other.value_);
-}
-
 double StockNotation::scale() const { return std::pow(10.0, decimals); }
 
 double StockNotation::toMinor(double figure) const {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/amount.h"
+
 namespace orv {
 
 // A zero-filled numeric code of a fixed width ("000042" in width 6): the key
@@ -29,31 +31,9 @@ class ZeroCode {
   int width_;
 };
 
-// An amount of money with its side: one signed number, negative for debit
-// and positive for credit, as the ledger rows keep it; `cd` repeats the
-// side as "D" or "C". Held rounded to 2 decimals, so that amounts compare
-// as a person reckons.
-class SignedAmount {
- public:
-  SignedAmount() = default;
-  explicit SignedAmount(double signedValue);
-  // |amount| on the side given: "D" debit (stored negative), "C" credit.
-  // Throws std::invalid_argument for another side text.
-  static SignedAmount onSide(double amount, std::string_view cd);
-
-  double value() const { return value_; }     // negative for debit
-  double magnitude() const;                   // never negative
-  bool debit() const { return value_ < 0; }
-  // "D" for a debit, "C" otherwise (zero counts as credit, as its sign).
-  std::string cd() const { return debit() ? "D" : "C"; }
-
-  SignedAmount operator+(const SignedAmount& other) const;
-  SignedAmount operator-() const { return SignedAmount(-value_); }
-  bool operator==(const SignedAmount&) const = default;
-
- private:
-  double value_ = 0;
-};
+// An amount of money with its side is an Amount (lib/amount.h): negative
+// for debit and positive for credit, as the ledger rows keep it.
+using SignedAmount = Amount;
 
 // Stock notation of one product and pack: whole base units before the
 // point and the count of minor units in the decimals, scaled by 10 to the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QDialog>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -188,6 +189,37 @@ TEST_F(ScreenLayoutTest, a_dropdown_keeps_its_place_and_opens_eight_rows) {
   EXPECT_FALSE(only->List1->isVisible());
 }
 
+// Esc in a list open in a window of its own (a small screen) is the
+// screen's, as Esc in a list on the screen's window is: the screen closes.
+TEST_F(ScreenLayoutTest, esc_in_an_open_list_reaches_its_screen) {
+  struct Case {
+    const char* name;
+    QSize size;
+    bool ownWindow;
+  };
+  const Case cases[] = {{"list on the screen's window", {500, 400}, false},
+                        {"list in a window of its own", {400, 80}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog* d = makeDialog("books");
+    auto* row = new QFormLayout(d);
+    dropdownlst* books = makeList(d, "cmbbook");
+    row->addRow("Book", books);
+    showAt(d, c.size);
+    d->activateWindow();
+    books->Text1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(books->expanded());
+    EXPECT_EQ(books->List1->isWindow(), c.ownWindow);
+    books->List1->setFocus();
+    QApplication::processEvents();
+    key(books->List1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(d->isVisible()) << "Esc closes the screen";
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+  }
+}
+
 // The check opens each drop-down and counts the rows its list shows: a list
 // kept inside a control of 40 pixels shows fewer than eight.
 TEST_F(ScreenLayoutTest, the_dropdown_check_counts_the_rows_on_the_screen) {
@@ -344,6 +376,69 @@ TEST_F(ScreenLayoutTest, enter_in_a_text_box_moves_on_without_pressing_the_defau
   QApplication::processEvents();
   EXPECT_EQ(pressed, 0);
   EXPECT_TRUE(d->isVisible());
+}
+
+// The keyboard check: reach by Tab or a key of its own, and an order that
+// follows the layout. Each case builds a small screen of four rows.
+TEST_F(ScreenLayoutTest, the_keyboard_check_finds_controls_no_key_reaches_and_a_backward_focus) {
+  struct Case {
+    const char* name;
+    // The third of four rows: a line edit, or a button with `caption`.
+    bool button;
+    const char* caption;
+    Qt::FocusPolicy policy;
+    bool labelKey;      // the third box has a label "&Remark" as buddy
+    bool backwards;     // the tab order runs first, third, fourth, second
+    std::vector<std::string> faultsAbout;  // the object names the faults name
+  };
+  const Case cases[] = {
+      {"every control a tab stop", false, "", Qt::StrongFocus, false, false, {}},
+      {"a box Tab skips", false, "", Qt::ClickFocus, false, false, {"third"}},
+      {"a box Tab skips with a label key", false, "", Qt::ClickFocus, true, false, {}},
+      {"a button Tab skips", true, "Print", Qt::NoFocus, false, false, {"third"}},
+      {"a button Tab skips with its mnemonic", true, "&Print", Qt::NoFocus, false, false, {}},
+      {"an order against the layout", false, "", Qt::StrongFocus, false, true, {"fourth"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog* d = makeDialog();
+    auto* form = new QFormLayout(d);
+    auto* first = new QLineEdit(d);
+    first->setObjectName("first");
+    auto* second = new QLineEdit(d);
+    second->setObjectName("second");
+    QWidget* third = c.button ? static_cast<QWidget*>(new QPushButton(c.caption, d)) : new QLineEdit(d);
+    third->setObjectName("third");
+    third->setFocusPolicy(c.policy);
+    form->addRow("First", first);
+    form->addRow("Second", second);
+    auto* label = new QLabel(c.labelKey ? "&Remark" : "Remark", d);
+    if (c.labelKey) label->setBuddy(third);
+    form->addRow(label, third);
+    auto* fourth = new QLineEdit(d);
+    fourth->setObjectName("fourth");
+    form->addRow("Fourth", fourth);
+    if (c.backwards) {
+      // Down two rows, down one, then up to the second: one step against
+      // the layout besides the wrap back to the first.
+      QWidget::setTabOrder(first, third);
+      QWidget::setTabOrder(third, fourth);
+      QWidget::setTabOrder(fourth, second);
+    }
+    showAt(d, {400, 200});
+    d->activateWindow();
+    first->setFocus();
+    QApplication::processEvents();
+    const std::vector<std::string> faults = keyboardFaults(*d);
+    std::vector<std::string> about;
+    for (const std::string& f : faults)
+      for (const char* n : {"third", "fourth"})
+        if (f.find(n) != std::string::npos) about.push_back(n);
+    EXPECT_EQ(about, c.faultsAbout) << ::testing::PrintToString(faults);
+    EXPECT_EQ(faults.size(), c.faultsAbout.size()) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(first->hasFocus()) << "the focus goes back where it started";
+    d->hide();
+  }
 }
 
 // The popup choices that change every user's screens need the right of the

@@ -21,6 +21,40 @@ class TxtTest : public ControlsTest {
   }
 };
 
+TEST_F(TxtTest, a_number_box_stops_at_its_decimals_and_is_taken_at_them) {
+  QWidget* screen = makeScreen();
+  struct Case {
+    const char* name;
+    int decimals;
+    QString typed;
+    QString shown;
+    double value;
+  } cases[] = {
+      {"a third decimal is refused", 2, "60.905", "60.90", 60.90},
+      {"two decimals are taken", 2, "60.91", "60.91", 60.91},
+      {"no point in a whole-number box", 0, "12.5", "125", 125},
+      {"three decimals of a quantity box", 3, "0.3334", "0.333", 0.333},
+      {"a negative amount", 2, "-1.005", "-1.00", -1.00},
+  };
+  for (const Case& c : cases) {
+    auto* box = new txt(screen, QString("txtn") + QString::number(c.decimals), txt::Kind::Number);
+    box->setDecimals(c.decimals);
+    box->setFocus();
+    typeText(box, c.typed);
+    EXPECT_EQ(box->text(), c.shown) << c.name;
+    EXPECT_DOUBLE_EQ(box->value().asNumber(), c.value) << c.name;
+    delete box;
+  }
+  // A value set from outside the keyboard is still taken at the decimals.
+  auto* box = new txt(screen, "txtless", txt::Kind::Number);
+  box->setText("60.905");
+  EXPECT_DOUBLE_EQ(box->value().asNumber(), 60.91);
+  box->setText("2.675");
+  EXPECT_DOUBLE_EQ(box->value().asNumber(), 2.68);
+  box->setText("12abc");
+  EXPECT_DOUBLE_EQ(box->value().asNumber(), 0);
+}
+
 TEST_F(TxtTest, a_date_outside_the_financial_year_is_refused_with_the_message) {
   QWidget* screen = makeScreen();
   auto* date = new txt(screen, "txtdate", txt::Kind::Date);
@@ -160,6 +194,21 @@ TEST_F(TxtTest, a_box_a_screen_rule_disabled_before_it_was_shown_is_enabled_at_t
   auto* box = new txt(again, "txtcity");  // another entry: the rule leaves it enabled
   refreshScreen(again);
   EXPECT_TRUE(box->isEnabled());
+}
+
+TEST_F(TxtTest, a_box_shown_inside_a_disabled_page_follows_the_page_when_it_opens) {
+  QWidget* screen = makeScreen();
+  auto* page = new QWidget(screen);
+  auto* amount = new txt(page, "txtfreight", txt::Kind::Number);
+  auto* fixed = new txt(page, "txtfixed");
+  fixed->setEnabled(false);  // as designed
+  page->setEnabled(false);   // nothing to total yet
+  refreshScreen(screen);
+  EXPECT_FALSE(amount->isEnabled());
+  page->setEnabled(true);
+  refreshScreen(screen);
+  EXPECT_TRUE(amount->isEnabled()) << "disabled only through its page";
+  EXPECT_FALSE(fixed->isEnabled()) << "its own state stays";
 }
 
 TEST_F(TxtTest, focus_colours_come_from_the_row_or_the_defaults) {

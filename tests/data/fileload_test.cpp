@@ -12,8 +12,11 @@
 #include "data/rights.h"
 #include "data/schema.h"
 #include "data/schema_keys.h"
+#include "engine/error.h"
 #include "engine/path.h"
 #include "engine/table.h"
+#include "engine/test_hooks.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
@@ -454,6 +457,60 @@ TEST_F(CompanyOpening, LevelFiveOpensButCannotAddEditOrDelete) {
     EXPECT_EQ(call.text, "You are not authorized");
     EXPECT_EQ(call.title, "Authorization");
   }
+}
+
+}  // namespace
+}  // namespace orv::data
+
+namespace orv::data {
+namespace {
+
+// A share whose byte-range locks do not exclude another opener: neither the
+// seats' locks nor the recovery of a dead seat's work could hold there.
+TEST_F(CompanyOpening, AFolderWhoseLocksDoNotHoldBetweenOpenersIsNotOpened) {
+  makeCompany();
+  engine::simulateLocklessShare(true);
+  try {
+    open();
+    ADD_FAILURE() << "the company was opened";
+  } catch (const engine::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("does not keep byte-range locks between seats"), std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("the company is not opened"), std::string::npos) << e.what();
+  }
+  engine::simulateLocklessShare(false);
+  EXPECT_EQ(session_.workspace().byAlias("mas"), nullptr);
+  EXPECT_NO_THROW(open());
+  EXPECT_NE(session_.workspace().byAlias("mas"), nullptr);
+}
+
+// A seat killed inside a unit of work: the next opening undoes it before
+// any table is read.
+TEST_F(CompanyOpening, OpeningUndoesTheUnitOfASeatKilledInsideIt) {
+  makeCompany();
+  add("mas", {{"code", "A00001"}, {"name", "FIRST"}});
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto mas = Table::open(diskFile("mas"));
+    engine::Unit unit(*mas);
+    mas->goTop();
+    mas->replace("name", "CHANGED");
+    mas->appendRecord({{"code", "A00002"}, {"name", "ADDED"}});
+    engine::setCrashStep("unit:commit");
+    unit.commit();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  open();
+  Table& mas = alias("mas");
+  std::vector<std::string> names;
+  for (mas.goTop(); !mas.eof(); mas.skip())
+    if (mas.trimmed("code").rfind("A0000", 0) == 0) names.push_back(mas.trimmed("code") + " " + mas.trimmed("name"));
+  EXPECT_EQ(names, (std::vector<std::string>{"A00001 FIRST"}));
+  for (const auto& e : fs::directory_iterator(root_ / "data" / "journal"))
+    EXPECT_NE(e.path().extension(), ".jnl") << e.path();
 }
 
 }  // namespace

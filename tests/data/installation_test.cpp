@@ -262,6 +262,46 @@ std::string adminOutput(const std::string& args) {
   return out;
 }
 
+// The check of a company's documents against their rows: the demo agrees;
+// a ledger row and a header amount changed behind the programs' back are
+// listed (exit 1), and --repost mends both.
+TEST_F(InstallationTest, CheckListsDocumentsWhoseRowsDisagreeAndRepostMendsThem) {
+  const std::string dir = dir_.string();
+  ASSERT_EQ(runAdmin("demo " + dir), 0);
+  EXPECT_EQ(runAdmin("check " + dir), 0);
+  std::string data;
+  for (const auto& e : fs::directory_iterator(dir_ / "data")) data = e.path().string();
+  ASSERT_FALSE(data.empty());
+  {
+    auto lgr = engine::Table::open(data + "/DTZLGR.DBF");
+    bool changed = false;
+    for (lgr->goTop(); !lgr->eof() && !changed; lgr->skip())
+      if (lgr->trimmed("unq") == "S01000001") {
+        lgr->replace("amt", lgr->number("amt") + 1);
+        changed = true;
+      }
+    ASSERT_TRUE(changed) << "the demo's first invoice has no ledger rows";
+    auto h = engine::Table::open(data + "/DTTWSLH.DBF");
+    changed = false;
+    for (h->goTop(); !h->eof() && !changed; h->skip())
+      if (h->trimmed("unq") == "000002") {
+        h->replace("netamt", h->number("netamt") + 5);
+        changed = true;
+      }
+    ASSERT_TRUE(changed);
+  }
+  const std::string listed = adminOutput("check " + dir);
+  EXPECT_NE(listed.find("twslh S01 000001"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("ledger rows S01000001"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("twslh S01 000002"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("header's amounts"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("000003"), std::string::npos) << "a sound document was listed: " << listed;
+  EXPECT_EQ(runAdmin("check " + dir), 1);
+  const std::string mended = adminOutput("check --repost " + dir);
+  EXPECT_NE(mended.find("2 of 2 documents reposted to agree"), std::string::npos) << mended;
+  EXPECT_EQ(runAdmin("check " + dir), 0) << adminOutput("check " + dir);
+}
+
 // A later grant replaces the earlier one for that menu id; "none" takes the
 // right back, and the listing shows what is left.
 TEST_F(InstallationTest, GrantReplacesTheUsersRightAndRightsListsWhatIsLeft) {

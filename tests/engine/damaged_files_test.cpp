@@ -136,7 +136,6 @@ TEST(CraftedTable, LengthsThatDisagreeWithTheFileOpenReadOnlyNamingTableAndReaso
       {"hdrlen.dbf", [](std::string& b) { b[8] = static_cast<char>(b[8] + 1); }, "header length"},
       {"reclen.dbf", [](std::string& b) { b[10] = static_cast<char>(b[10] + 1); }, "records of"},
       {"count.dbf", [](std::string& b) { b[4] = 50; }, "counts 50"},
-      {"tail.dbf", [](std::string& b) { b.back() = 'Q'; b += "garbage after the rows"; }, "record length"},
   };
   TempDir tmp;
   std::string good = tmp / "good.dbf";
@@ -175,6 +174,54 @@ TEST(CraftedTable, LengthsThatDisagreeWithTheFileOpenReadOnlyNamingTableAndReaso
   auto t = Table::open(good);
   EXPECT_TRUE(t->warnings().empty());
   EXPECT_TRUE(t->writable());
+}
+
+// A kill inside an append leaves bytes after the counted rows: a row cut
+// short, one whose flag byte was not yet stored, one written but not
+// counted. The header's count decides: the table stays writable, readers
+// see the counted rows only and the next append takes the torn row's place.
+TEST(CraftedTable, BytesAfterTheCountedRowsAreAnInterruptedAppendThatTheNextAppendOverwrites) {
+  TempDir tmp;
+  std::string good = tmp / "good.dbf";
+  {
+    auto t = Table::create(good, {{"code", 'C', 4, 0}, {"amt", 'N', 6, 0}});
+    for (int i = 1; i <= 3; ++i) t->appendRecord({{"code", "K" + std::to_string(i)}, {"amt", i}});
+  }
+  const std::string bytes = readFile(good);
+  const size_t rowLength = 1 + 4 + 6;
+  const std::string end = bytes.substr(0, bytes.size() - 1);  // without the end mark
+  struct Case {
+    const char* name;
+    std::string tail;
+  } cases[] = {
+      {"garbage", "Q garbage after the rows"},
+      {"half a row", " K9  "},
+      {"row without its flag", std::string(1, '\0') + "K9       9"},
+      {"a whole uncounted row", " K9       9\x1A"},
+      {"two uncounted rows and zeros", " K8       8 K9       9\x1A" + std::string(300, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = tmp / "torn.dbf";
+    writeFile(path, end + c.tail);
+    {
+      auto t = Table::open(path);
+      EXPECT_TRUE(t->warnings().empty()) << t->warnings()[0];
+      ASSERT_TRUE(t->writable()) << t->readOnlyReason();
+      EXPECT_EQ(t->recordCount(), 3u);
+      EXPECT_EQ(t->count(), 3u);
+      t->appendRecord({{"code", "NEW"}, {"amt", 4}});
+      EXPECT_EQ(t->recordCount(), 4u);
+    }
+    auto t = Table::open(path);
+    ASSERT_EQ(t->recordCount(), 4u);
+    t->go(4);
+    EXPECT_EQ(t->trimmed("code"), "NEW");
+    EXPECT_EQ(t->number("amt"), 4);
+    t->go(3);
+    EXPECT_EQ(t->trimmed("code"), "K3");
+    EXPECT_EQ(readFile(path).size(), bytes.size() + rowLength) << "the sole opener cuts the file to its rows";
+  }
 }
 
 TEST(CraftedTable, MalformedValuesReadAsBlankAndAreCountedInTheWarnings) {

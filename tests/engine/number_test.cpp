@@ -52,6 +52,31 @@ TEST(FormatNumber, RightAlignedWithDecimalsOrRefused) {
   }
 }
 
+TEST(FormatDecimalText, RoundsOnTheDigitsOrSaysWhy) {
+  struct Case {
+    const char* text;
+    int width, decimals;
+    DecimalFit fit;
+    const char* expected;
+  } cases[] = {
+      {"103.50", 8, 2, DecimalFit::Fits, "  103.50"},   {"1.005", 6, 2, DecimalFit::Fits, "  1.01"},
+      {"60.905", 8, 2, DecimalFit::Fits, "   60.91"},   {"-2.5", 4, 0, DecimalFit::Fits, "  -3"},
+      {"-0.004", 5, 2, DecimalFit::Fits, " 0.00"},      {"999.995", 7, 2, DecimalFit::Fits, "1000.00"},
+      {"999.995", 6, 2, DecimalFit::TooWide, ""},       {".5", 3, 2, DecimalFit::Fits, ".50"},
+      {"+7", 4, 1, DecimalFit::Fits, " 7.0"},           {"0007.10", 6, 3, DecimalFit::Fits, " 7.100"},
+      {"12345678901234567.89", 20, 2, DecimalFit::Fits, "12345678901234567.89"},
+      {"1e3", 8, 2, DecimalFit::NotPlain, ""},          {"12a", 8, 2, DecimalFit::NotPlain, ""},
+      {".", 8, 2, DecimalFit::NotPlain, ""},            {"1.2.3", 8, 2, DecimalFit::NotPlain, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(formatDecimalText(c.text, c.width, c.decimals, out), c.fit) << c.text;
+    if (c.fit == DecimalFit::Fits) {
+      EXPECT_EQ(out, c.expected) << c.text;
+    }
+  }
+}
+
 TEST(ParseNumber, ReadsStoredTextWhateverTheLocale) {
   struct Case {
     const char* text;

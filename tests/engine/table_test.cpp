@@ -92,6 +92,12 @@ TEST(TableValues, WritesAreFittedOrRefused) {
     EXPECT_NE(what.find("9999999.995"), std::string::npos) << what;
   }
   EXPECT_EQ(t->text("amt"), "9999999.99") << "a refused write leaves the field as it was";
+  t->replace("amt", "60.905");  // a decimal text is stored on its digits
+  EXPECT_EQ(t->text("amt"), "     60.91");
+  t->replace("amt", " -0.004");
+  EXPECT_EQ(t->text("amt"), "      0.00");
+  EXPECT_THROW(t->replace("amt", "9999999.995"), ValueError);
+  EXPECT_EQ(t->text("amt"), "      0.00");
   EXPECT_THROW(t->replace("qty", "twelve"), ValueError);
   EXPECT_THROW(t->replace("date", "2024-01-31"), ValueError);
   EXPECT_THROW(t->replace("nosuch", 1), ValueError);

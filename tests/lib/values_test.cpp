@@ -24,17 +24,17 @@ TEST(ZeroCodeValue, ZeroFilledTextParseAndFullSpace) {
 }
 
 TEST(SignedAmountValue, SideAndSignAgree) {
-  struct Case { double amount; const char* cd; double stored; };
-  const Case cases[] = {{100, "D", -100}, {100, "C", 100}, {-100, "D", -100},
-                        {1.005, "C", 1.01}, {84.745, "d", -84.75}};
+  struct Case { const char* amount; const char* cd; const char* stored; };
+  const Case cases[] = {{"100", "D", "-100.00"}, {"100", "C", "100.00"}, {"-100", "D", "-100.00"},
+                        {"1.005", "C", "1.01"}, {"84.745", "d", "-84.75"}};
   for (const auto& c : cases) {
-    SignedAmount a = SignedAmount::onSide(c.amount, c.cd);
-    EXPECT_DOUBLE_EQ(a.value(), c.stored);
-    EXPECT_EQ(a.cd(), c.stored < 0 ? "D" : "C");
+    SignedAmount a = Amount::parse(c.amount)->onSide(c.cd);
+    EXPECT_EQ(a.text(), c.stored);
+    EXPECT_EQ(a.cd(), a.negative() ? "D" : "C");
   }
-  EXPECT_EQ(SignedAmount(0).cd(), "C");
-  EXPECT_EQ(SignedAmount(0.1) + SignedAmount(0.2), SignedAmount(0.3));  // compared rounded
-  EXPECT_THROW(SignedAmount::onSide(5, "X"), std::invalid_argument);
+  EXPECT_EQ(SignedAmount().cd(), "C");
+  EXPECT_EQ(Amount::ofNumber(0.1) + Amount::ofNumber(0.2), Amount::ofNumber(0.3));
+  EXPECT_THROW(Amount::rupees(5).onSide("X"), std::invalid_argument);
 }
 
 TEST(StockNotationValue, MinorUnitsAndBack) {

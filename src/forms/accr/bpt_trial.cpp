@@ -1,5 +1,6 @@
 #include "forms/accr/bpt_trial.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,12 +105,19 @@ bpt_trial::bpt_trial(Shell& shell)
   txtdate->setFocus();
 }
 
-void bpt_trial::refreshForm() { txtdate->setValue(Value::date(pa::trialBalanceDate(shell_.session))); }
+void bpt_trial::refreshForm() {
+  txtdate->setValue(Value::date(pa::trialStartDate(pa::trialBalanceDate(shell_.session), shell_.company.dtendfyr,
+                                                   QDate::currentDate().toString("yyyyMMdd").toStdString())));
+}
 
 pa::TrialPrintStyle bpt_trial::style() const { return static_cast<pa::TrialPrintStyle>(optstyle->checkedId()); }
 void bpt_trial::setStyle(pa::TrialPrintStyle style) { optstyle->button(static_cast<int>(style))->setChecked(true); }
 
 void bpt_trial::build() {
+  // A box left blank builds as on the date the form starts with.
+  if (engine::trim(txtdate->value().asText()).empty())
+    txtdate->setValue(Value::date(pa::trialStartDate("", shell_.company.dtendfyr,
+                                                     QDate::currentDate().toString("yyyyMMdd").toStdString())));
   const std::string date = txtdate->value().asText();
   shell_.company.date2 = date;
   if (date < shell_.company.dtbegfyr)

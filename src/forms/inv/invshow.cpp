@@ -372,9 +372,11 @@ void invshow::build() {
   // ---- footer: tax list, sales or purchase amounts, cash receipt
   lsttax = new controls::clist(this, "lsttax");
   lsttax->title = "Tax Collected Detail";
-  txtsgst = box(this, "txtsgst", 80);
-  txtcgst = box(this, "txtcgst", 80);
-  txtigst = box(this, "txtigst", 80);
+  // 70 pixels each: with the amounts beside them the footer fits a screen
+  // of 1024 pixels.
+  txtsgst = box(this, "txtsgst", 70);
+  txtcgst = box(this, "txtcgst", 70);
+  txtigst = box(this, "txtigst", 70);
   lbltaxsgst = label(this, "lblsgst", "S.G.S.T.");
   lbltaxcgst = label(this, "lblcgst", "C.G.S.T.");
   lbltaxigst = label(this, "lbligst", "I.G.S.T.");
@@ -433,15 +435,15 @@ void invshow::build() {
   footer->addLayout(amounts, 3);
 
   // ---- buttons
-  cmdfirst = button(this, "cmdfirst", "First");
+  cmdfirst = button(this, "cmdfirst", "&First");
   cmdprev = button(this, "cmdprev", "Prev. (Pg.Up)");
   cmdnext = button(this, "cmdnext", "Next (Pg.Dn)");
-  cmdlast = button(this, "cmdlast", "Last");
+  cmdlast = button(this, "cmdlast", "&Last");
   cmdadd = button(this, "cmdadd", "Add (F2)");
   cmdedit = button(this, "cmdedit", "Edit (F3)");
   cmddel = button(this, "cmddel", "Del (F4)");
-  cmdprint = button(this, "cmdprint", "Print");
-  cmdlog = button(this, "cmdlog", "Log");
+  cmdprint = button(this, "cmdprint", "&Print");
+  cmdlog = button(this, "cmdlog", "L&og");
   cmdconv = button(this, "cmdconv", "Conv. To Inv");
   cmdcontra = button(this, "cmdcontra", "Contra");
   cmdsalecerti = button(this, "cmdsalecerti", "Sale Certi.");
@@ -482,6 +484,12 @@ void invshow::build() {
   connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
   connect(cmdfinddate, &QPushButton::clicked, this, [this] { findDate(); });
   connect(cmdfindno, &QPushButton::clicked, this, [this] { findNumber(); });
+  // Each search box is followed by its own Find; Enter after a number
+  // finds it.
+  QWidget::setTabOrder(txtfinddate, cmdfinddate);
+  QWidget::setTabOrder(cmdfinddate, txtfindno);
+  QWidget::setTabOrder(txtfindno, cmdfindno);
+  connect(txtfindno, &QLineEdit::returnPressed, this, [this] { findNumber(); });
   connect(cmdmultiple, &QPushButton::clicked, this, [this] { multipleUpdate(); });
   connect(cmdcashrec, &QPushButton::clicked, this, [this] { cashRecDue(); });
   connect(cmdledger, &QPushButton::clicked, this, [this] { ledgerToggle(); });
@@ -576,7 +584,7 @@ void invshow::initcall() {
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
   cmdconv->setVisible(challans || ctx_.kind == DocumentKind::SLI);
   cmdconv->setEnabled(!cmdconv->isHidden());
-  cmdconv->setText(ctx_.kind == DocumentKind::SLI ? "GoTo Challan" : "Conv. To Inv");
+  cmdconv->setText(ctx_.kind == DocumentKind::SLI ? "&GoTo Challan" : "Conv. To &Inv");
 }
 
 void invshow::refreshBrowser() {

@@ -8,9 +8,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/screen_check.h"
 #include "data/company_globals.h"
 #include "data/gst.h"
 #include "data/rights.h"
@@ -184,16 +186,19 @@ void invshowadd::build() {
   lblinv = label(head, "lblinv", "Invoice No.");
   bn = text(head, "bn", 80, controls::txt::Kind::Number);
   bn->setDecimals(0);
-  bn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+  bn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop: Alt+N reaches it
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), this), &QShortcut::activated, this, [this] {
+    if (bn->isEnabled()) bn->setFocus(Qt::ShortcutFocusReason);
+  });
+  controls::giveOwnKey(bn, QKeySequence(Qt::ALT | Qt::Key_N));
   psno = text(head, "psno", 110);
   date = text(head, "date", 95, controls::txt::Kind::Date);
   date->setMaximumWidth(120);
   cscr = new QComboBox(head);
   cscr->setObjectName("cscr");
   cscr->addItems({"Credit", "Cash"});
-  OUTOFST = new QCheckBox("OUT OF STATE", head);
+  OUTOFST = new QCheckBox("&OUT OF STATE", head);  // Alt+O
   OUTOFST->setObjectName("OUTOFST");
-  OUTOFST->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
 
   const bool pob = ctx_.kind == DocumentKind::POB;
   pnmlst = new controls::dropdownlst(head, "pnmlst");
@@ -283,6 +288,14 @@ void invshowadd::build() {
   put(label(head, "lblclbaltitle", "Cl. Bal."), row, 6); put(lblclbal, row, 7, 3);
   g->setColumnStretch(1, 1);
   g->setColumnStretch(5, 1);
+  // Tab and Enter go through the header row by row, as it reads.
+  {
+    // The lists go in whole (a list's frame holds the place Tab finds its box at).
+    QWidget* chain[] = {date,  cscr,  psno, OUTOFST, pnmlst, agtdisp, invmas2, pname,
+                        city,  duedate, padd, tin,   ph,            dlno,           padd2,          fname,
+                        pono,  podate, pbn,  bdate, billamt};
+    for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  }
 
   // ---- line list
   ilns = new controls::clist(this, "ilns");
@@ -340,7 +353,7 @@ void invshowadd::build() {
               {"Freight", "labour", false}, {"Add", "cramt1", false}, {"Less", "dramt1", false},
               {"Trade Disc", "tdiscamt", true}, {"Sch.Amt", "schamt", true}, {"VAT/TAX", "lstamt", true},
               {"CESS", "scstamt", true}, {"R/off", "roamt", true}, {"Net Amt", "netamt", true}},
-             4);
+             3);
   cashdtl = new QGroupBox("Cash Paid", page1);
   cashdtl->setObjectName("cashdtl");
   amountGrid(cashdtl, salesBoxes, {{"Receipt No.", "recno", false}, {"Amount", "cashrec", false}}, 1);
@@ -352,20 +365,23 @@ void invshowadd::build() {
                          {"Less", "less", false}, {"Freight", "frtamt", false}, {"VAT/CST", "lstamt", true},
                          {"CST", "cstamt", true}, {"Discount", "tdiscamt", true}, {"Scheme", "schamt", true},
                          {"CESS", "scstamt", true}, {"R/off", "roamt", true}, {"Net Amt", "netamt", true}},
-                        4);
+                        3);
   bndiff = readOnly(purdtl, "bndiff", 85);
-  pg->addWidget(label(purdtl, "lblbndiff", "Diff. in Bill"), 3, 0);
-  pg->addWidget(bndiff, 3, 1);
+  pg->addWidget(label(purdtl, "lblbndiff", "Diff. in Bill"), 4, 0);
+  pg->addWidget(bndiff, 4, 1);
   taxdtl = new controls::clist(page1, "taxdtl");
   taxdtl->title = "Tax Collected Detail";
-  taxdtl->setMinimumWidth(330);
+  taxdtl->setMinimumWidth(240);
   taxdtl->setMinimumHeight(90);
   taxdtl->start();
   auto* p1 = new QHBoxLayout(page1);
   p1->setContentsMargins(4, 2, 4, 2);
   p1->addWidget(saldtl);
   p1->addWidget(purdtl);
-  p1->addWidget(cashdtl);
+  // The cash paid and the GST totals share a column, so that the page fits
+  // a screen of 1024 pixels.
+  auto* cashAndGst = new QVBoxLayout;
+  cashAndGst->addWidget(cashdtl);
   auto* gstCol = new QGridLayout;
   gstCol->addWidget(label(page1, "lblsgst", "S.G.S.T."), 0, 0);
   gstCol->addWidget(sgst, 0, 1);
@@ -375,7 +391,9 @@ void invshowadd::build() {
   gstCol->addWidget(igst, 2, 1);
   gstCol->addWidget(label(page1, "lbltotqty", "Total Pcs"), 3, 0);
   gstCol->addWidget(totqty, 3, 1);
-  p1->addLayout(gstCol);
+  cashAndGst->addLayout(gstCol);
+  cashAndGst->addStretch(1);
+  p1->addLayout(cashAndGst);
   p1->addWidget(taxdtl, 1);
 
   lrdtl = new QGroupBox("L.R. Details", page2);
@@ -454,13 +472,16 @@ void invshowadd::build() {
     }
     hpBoxes["insuramt"]->setDecimals(1);
   }
-  auto* p2 = new QHBoxLayout(page2);
+  // Two rows, so that the page fits a screen of 1024 pixels: the L.R. and
+  // job boxes, then the entry tax and the vehicle finance.
+  auto* p2 = new QGridLayout(page2);
   p2->setContentsMargins(4, 2, 4, 2);
-  p2->addWidget(lrdtl);
-  p2->addWidget(jobDtl);
-  p2->addWidget(entkmt);
-  p2->addWidget(hpDtl);
-  p2->addStretch(1);
+  p2->setVerticalSpacing(2);
+  p2->addWidget(lrdtl, 0, 0);
+  p2->addWidget(jobDtl, 0, 1);
+  p2->addWidget(entkmt, 1, 0);
+  p2->addWidget(hpDtl, 2, 0, 1, 2);
+  p2->setColumnStretch(2, 1);
 
   // Every typed box of the footer runs the totals when it is left; the
   // sales add/less boxes show the figures while the user types (computed,
@@ -496,8 +517,7 @@ void invshowadd::build() {
   connect(cscr, qOverload<int>(&QComboBox::activated), this, [this](int) { modeChosen(); });
   date->lostevent = [this] {
     if (addmode_) bdate->setValue(date->value());
-    const int days = static_cast<int>(numberOf(crdays));
-    if (days > 0) setDate(duedate, addDays(dateOf(date), days));
+    followDueDate();
   };
   tin->lostevent = [this, &session] {
     const std::string g = textOf(tin);
@@ -580,12 +600,9 @@ void invshowadd::refreshEntry() {
   refreshLines();
   if (addmode_) setBelowHeaderEnabled(false);
   cmdcalc(!addmode_);
-  if (dateOf(date).empty()) {
-    setDate(date, QDate::currentDate().toString("yyyyMMdd").toStdString());
-    // The due date follows the date the document now has.
-    if (addmode_ && !chosenParty_.empty())
-      setDate(duedate, addDays(dateOf(date), static_cast<int>(numberOf(crdays))));
-  }
+  if (dateOf(date).empty()) setDate(date, QDate::currentDate().toString("yyyyMMdd").toStdString());
+  // A new document's due date follows the date it now has.
+  if (addmode_) followDueDate();
   const std::string code = trimmed(shell_.company.instsrno1);
   if (code == "KQ1124" || code == "KQ1110")
     bn->setFocus();
@@ -629,6 +646,8 @@ void invshowadd::loadValues() {
   const int mode = addmode_ ? (ctx_.book.cscr != 0 ? ctx_.book.cscr : 1) : static_cast<int>(number("cscr"));
   cscr->setCurrentIndex(mode == 2 ? 1 : 0);
   setDate(duedate, field("duedate"));
+  followedDue_ = stored ? "-" : "";  // a stored due date is kept until the date or party changes
+  if (!stored) setNumber(crdays, 0, 0);  // until a party is chosen
   switch (layout_.numberField) {
     case NumberField::bn: setNumber(bn, std::atof(field("bn").c_str()), 0); break;
     case NumberField::psno: setNumber(bn, std::atof(field("psno").c_str()), 0); break;
@@ -684,9 +703,15 @@ void invshowadd::partyChosen(bool force) {
   setText(dlno, mas->trimmed("dlno1"));
   setText(fname, mas->trimmed("fname"));
   setText(padd2, mas->trimmed("add2"));
-  const int days = static_cast<int>(mas->number("crday"));
-  setDate(duedate, addDays(dateOf(date), days));
-  if (!(g.BUSSTYPE == 4 && !addmode_)) agtdisp->setSeleval(mas->trimmed("f_magt"));
+  followDueDate();
+  if (!(g.BUSSTYPE == 4 && !addmode_)) {
+    // A new document of a party without an agent of its own keeps a row
+    // of the list chosen (the last one used, else the first), so that
+    // Enter on the list does not leave it blank.
+    const std::string agent = mas->trimmed("f_magt");
+    if (agent.empty() && addmode_) agtdisp->setSelevalNew("");
+    else agtdisp->setSeleval(agent);
+  }
   tptdisp->setSeleval(mas->trimmed("f_mtpt"));
   const int atype = static_cast<int>(mas->number("atype"));
   const bool cashCustomer = atype == 11 || atype == 12 ||
@@ -698,10 +723,24 @@ void invshowadd::partyChosen(bool force) {
   dlno->setEnabled(cashCustomer && layout_.dlNo);
   if (cashCustomer && addmode_ && !(g.NAMEPSTLGR && (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP)))
     cscr->setCurrentIndex(1);
-  const double balance =
-      pinv::partyBalance(session, code, session.globals().branchcode, dateOf(date));
+  showClosingBalance();
+}
+
+void invshowadd::showClosingBalance() {
+  Session& session = shell_.session;
+  const std::string code = trimmed(pnmlst->seleval());
+  const double balance = pinv::partyBalance(session, code, session.globals().branchcode, dateOf(date));
   lblclbal->setText(QString::fromStdString(orv::fixedWidth(std::abs(balance), 12, 2) +
                                            (balance > 0 ? " CR" : balance < 0 ? " DR" : "")));
+}
+
+std::string invshowadd::dueDateOf(std::string_view documentDate, int creditDays) {
+  return addDays(documentDate, creditDays);
+}
+
+void invshowadd::followDueDate() {
+  followedDue_ = dueDateOf(dateOf(date), static_cast<int>(numberOf(crdays)));
+  setDate(duedate, followedDue_);
 }
 
 void invshowadd::modeChosen() {
@@ -731,7 +770,10 @@ pinv::HeaderEntry invshowadd::headerEntry() const {
   e.supplierBill = textOf(pbn);
   e.billDate = dateOf(bdate);
   e.billAmount = numberOf(billamt);
-  e.dueDate = dateOf(duedate);
+  // The due date as the date and credit days give it, unless the user
+  // typed another (a date typed and saved at once has not been left yet).
+  e.dueDate = dateOf(duedate) == followedDue_ ? dueDateOf(dateOf(date), static_cast<int>(numberOf(crdays)))
+                                              : dateOf(duedate);
   e.name = textOf(pname);
   e.address = textOf(padd);
   e.address2 = textOf(padd2);
@@ -844,6 +886,8 @@ void invshowadd::cmdcalc(bool store) {
   else
     x = pinv::computeDocument(pinv::totalsInput(session, ctx_, invunq_, footer(), addmode_));
   showFigures(x);
+  // The party's balance with this document as now posted.
+  if (store) showClosingBalance();
 }
 
 void invshowadd::showFigures(const pinv::DocumentFigures& x) {
@@ -907,6 +951,8 @@ void invshowadd::refreshLines() {
   engine::Table* prd = pinv::optionalTable(session, "prd");
   engine::Table* stc = pinv::optionalTable(session, "stc");
   engine::Table* cmp = pinv::optionalTable(session, "cmp");
+  engine::Table* packs = pinv::optionalTable(session, "mpack");
+  engine::Table* units = pinv::optionalTable(session, "ucmas");
   auto nameOf = [](engine::Table* t, const std::string& code) -> std::optional<std::string> {
     if (t == nullptr) return std::string();
     const auto r = pinv::findRows(*t, "code", code);
@@ -943,7 +989,9 @@ void invshowadd::refreshLines() {
       if (!prdName) continue;  // a line whose product is missing is not listed
       const std::string makeName = nameOf(cmp, make).value_or("");
       listed.push_back({makeName + "|" + *prdName + "|" + key, key,
-                        {makeName, *prdName, pack, unit, orv::fixedWidth(std::abs(qty), 12, 3),
+                        // Pack and unit by name, as the browser lists them.
+                        {makeName, *prdName, nameOf(packs, pack).value_or(pack), nameOf(units, unit).value_or(unit),
+                         orv::fixedWidth(std::abs(qty), 12, 3),
                          orv::fixedWidth(rate, 14, 5), a(amt), a(tdisc), a(sch), cat.value_or("")}});
     }
   }
@@ -959,7 +1007,7 @@ void invshowadd::refreshLines() {
     widths = "150,50,100,100,100,95,150,100";
   } else {
     headings = {"Make", "Product", "Pack", "Unit", "Qty", "Rate", "Amount", "Disc", "Scheme", "TAX"};
-    widths = "80,200,85,85,95,95,100,70,70,80";
+    widths = "120,200,85,85,95,110,100,70,70,80";  // room for the make and a rate of five decimals
   }
   std::vector<engine::Field> fields;
   for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});
@@ -1098,6 +1146,9 @@ void invshowadd::escape(QWidget* from) {
     if (!focus || !inFooter(focus)) return;
   }
   if (focus && inFooter(focus)) {
+    // The box Esc is pressed in has not been left: its figure is stored
+    // with the totals before the entry moves on.
+    cmdcalc(true);
     if (!contadd_) {
       cmdexit();
       return;
@@ -1177,6 +1228,12 @@ bool invshowadd::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // Enter on the Mode list takes the mode and moves on, as Tab does.
+      if (w == cscr) {
+        modeChosen();
+        focusNextChild();
+        return true;
+      }
       if (w == lrBoxes["remarkd"] || (w == salesBoxes["dramt1"] && (cscr->currentIndex() == 1 || layout_.dueDateEnabled)) ||
           w == salesBoxes["cashrec"] || w == purchaseBoxes["frtamt"]) {
         cmdcalc(true);

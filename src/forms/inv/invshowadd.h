@@ -89,6 +89,12 @@ class invshowadd : public QDialog {
   void loadValues();
   void propose();
   void setBelowHeaderEnabled(bool on);
+  // The due date: the document's date plus the party's credit days, set
+  // whenever either changes (the user may type another where the box is open).
+  void followDueDate();
+  // "Cl. Bal.": the party's balance as on the document's date.
+  void showClosingBalance();
+  static std::string dueDateOf(std::string_view documentDate, int creditDays);
   programs::inv::HeaderEntry headerEntry() const;
   programs::inv::DocumentFooter footer() const;
   void showFooter(const programs::inv::DocumentFooter& f);
@@ -107,7 +113,8 @@ class invshowadd : public QDialog {
   bool addmode_ = true, contadd_ = true, showrun_ = true;
   std::vector<std::string> lineKeys_;
   bool closing_ = false;
-  std::string chosenParty_;  // the party whose particulars the boxes hold
+  std::string chosenParty_;
+  std::string followedDue_;  // the due date last set from the date and credit days  // the party whose particulars the boxes hold
   double frtpaid_ = 0;  // carried through unchanged (the freight-paid box is never shown)
 };
 

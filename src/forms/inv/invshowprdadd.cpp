@@ -4,9 +4,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/screen_check.h"
 #include "engine/number.h"
 #include "engine/query.h"
 #include "engine/text.h"
@@ -41,6 +43,11 @@ std::unique_ptr<engine::Cursor> nameCodeCursor(const std::string& name) {
 // A stock figure as the lists show it; blank for none.
 std::string stockText(double qty) {
   return qty == 0 ? std::string() : QString::number(engine::roundHalfAway(qty, 5), 'f', 2).toStdString();
+}
+// The line's "Stock :" figure: 0.00 too, so that a product without stock
+// does not read as one not looked up.
+std::string stockLabel(double qty) {
+  return "Stock : " + QString::number(engine::roundHalfAway(qty, 5), 'f', 2).toStdString();
 }
 
 controls::txt* numberBox(QWidget* parent, const char* name, int decimals) {
@@ -173,7 +180,11 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   };
   cmbtax->ialias = "cprdtax";
   cmbtax->setMinimumWidth(200);
-  cmbtax->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
+  cmbtax->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab: Alt+T reaches it
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this), &QShortcut::activated, this, [this] {
+    if (cmbtax->isEnabled()) cmbtax->Text1->setFocus(Qt::ShortcutFocusReason);
+  });
+  controls::giveOwnKey(cmbtax, QKeySequence(Qt::ALT | Qt::Key_T));
 
   txtqty = numberBox(this, "txtqty", qtyDecimals);
   txtrate = numberBox(this, "txtrate", 5);
@@ -341,6 +352,7 @@ void invshowprdadd::loadEdited() {
   chkwarranty->setChecked(r.trimmed("ttype") == "W");
   pricePack_ = r.trimmed("f_mpack");
   stockFigure_ = pl::branchPackStock(s, storedProduct_, pricePack_);
+  lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   loadPrices();
 }
 
@@ -356,7 +368,7 @@ void invshowprdadd::modelChanged() {
     if (rows::find(*branch, {{"f_mprd", priceProduct_}, {"f_mbrnch", s.globals().branchcode}}, "prd"))
       qty = branch->number("qty");
   stockFigure_ = qty;
-  lblstock->setText(QString::fromStdString("Stock : " + stockText(stockFigure_)));
+  lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   etop_ = false;
   if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code"))
     etop_ = prd->logical("etop");
@@ -394,7 +406,7 @@ void invshowprdadd::packLeft() {
   pricePack_ = trimmed(cmbpack->seleval());
   controls::masterHandover(s).pkcode21 = pricePack_;
   stockFigure_ = pl::branchPackStock(s, priceProduct_, pricePack_);
-  lblstock->setText(QString::fromStdString("Stock : " + stockText(stockFigure_)));
+  lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   if (!call_.addmode21 && priceProduct_ != storedProduct_) {
     const pl::LastRate last = pl::lastRate(s, context_.bkcode21, priceProduct_, pricePack_);
     if (last.found) {
@@ -556,6 +568,9 @@ bool invshowprdadd::save() {
   }
   // Ready for the next line: figures cleared, lists, types and percentages kept.
   for (controls::txt* box : {txtqty, txtrate, txtamt, txtnetrate, txtdisc, txtsch}) box->setValue(Value(0.0));
+  // The stock as the saved line left it.
+  stockFigure_ = pl::branchPackStock(s, priceProduct_, pricePack_);
+  lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   cmbmake->setFocus();
   return true;
 }

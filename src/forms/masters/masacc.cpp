@@ -83,6 +83,11 @@ masacc::masacc(Shell& shell)
   buttons->insertWidget(4, cmdlog);
   connect(cmdlist, &QPushButton::clicked, this, [this] { masterList(); });
   connect(cmdlog, &QPushButton::clicked, this, [this] { showLog(); });
+  // Tab as the screen reads: the search box, the list, the buttons left to right.
+  {
+    QWidget* chain[] = {txtsearch, list->list1, cmdadd, cmdedit, cmddel, cmdlist, cmdlog, cmdexit};
+    for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  }
   refreshList();
 }
 

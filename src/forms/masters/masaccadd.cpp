@@ -159,8 +159,9 @@ masaccadd::masaccadd(Shell& shell)
     cmbcity->setVisible(false);
     form->labelForField(cmbcity)->setVisible(false);
     // Tab and Enter reach it where it stands, after the address.
-    QWidget::setTabOrder(box("add3"), cmbcity->Text1);
-    QWidget::setTabOrder(cmbcity->Text1, box("city"));
+    // The list goes in whole: Tab finds its box where its frame stands.
+    QWidget::setTabOrder(box("add3"), cmbcity);
+    QWidget::setTabOrder(cmbcity, box("city"));
   }
   connect(tick("salaryac"), &QCheckBox::toggled, this, [this] { followSalary(); });
   // F2 and F3 of the State list: the states are fixed, there is no screen
@@ -210,8 +211,9 @@ bool masaccadd::eventFilter(QObject* watched, QEvent* event) {
   return CodeMasterEntry::eventFilter(watched, event);
 }
 
-void masaccadd::cityChosen() {
-  const std::string name = pm::trimmed(cmbcity->seleval());
+void masaccadd::cityChosen() { applyCity(pm::trimmed(cmbcity->seleval())); }
+
+void masaccadd::applyCity(const std::string& name) {
   if (name.empty()) return;
   pm::withRow(pm::openMaster(shell_.session, "ara"), [&](const engine::Record& r) { return r.trimmed("name") == name; },
               [&](const engine::Record& r) {
@@ -219,9 +221,15 @@ void masaccadd::cityChosen() {
                 setText("disct", r.trimmed("disct"));
                 setText("pin", r.trimmed("pin"));
                 box("kms")->setValue(r.value("kms"));
-                choice("f_mstate")->setSeleval(r.trimmed("f_mstate"));
+                // A city without a state keeps the state the list holds.
+                if (!r.trimmed("f_mstate").empty()) choice("f_mstate")->setSeleval(r.trimmed("f_mstate"));
                 if (!box("station")->text().trimmed().isEmpty()) setText("station", r.trimmed("disct"));
               });
+}
+
+std::string masaccadd::companyState() {
+  const std::optional<pm::GstinPlace> place = pm::gstinPlace(shell_.session, shell_.company.CGSTIN);
+  return place ? place->stateCode : std::string();
 }
 
 void masaccadd::followSalary() {
@@ -263,14 +271,17 @@ void masaccadd::newEntryDefaults() {
   choice("f_magt")->setSelevalNew(agent);
   choice("f_mtpt")->setSelevalNew(transporter);
   choice("f_mhyp")->setSelevalNew(financier);
-  choice("f_mstate")->setSelevalNew("");
+  // A new account is in the company's state unless its city says otherwise.
+  choice("f_mstate")->setSelevalNew(companyState());
   setText("city", city);
-  // The city list starts on the city of the account stored last.
+  // The city list starts on the city of the account stored last, and that
+  // city's particulars fill the boxes as choosing it does.
   if (cmbcity != nullptr) {
     applying_ = true;
     cmbcity->setSelevalNew(city);
     applying_ = false;
   }
+  applyCity(city);
 }
 
 void masaccadd::load() {

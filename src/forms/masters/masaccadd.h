@@ -23,6 +23,11 @@ class masaccadd : public CodeMasterEntry {
   // their boxes, its kilometres into KMS and its state into the State list;
   // a filled Station box takes the district too.
   void cityChosen();
+  // The particulars of city `name` of the city master (city, district, PIN,
+  // KMS, and its state where it has one); nothing for an unknown name.
+  void applyCity(const std::string& name);
+  // The company's state: the state of the company's GSTIN; blank without one.
+  std::string companyState();
   // Leaving KMS: the offline GSTIN check again, a warning only; false when
   // it warned.
   bool gstinRechecked();

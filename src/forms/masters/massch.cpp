@@ -59,6 +59,12 @@ massch::massch(Shell& shell)
   box->insertLayout(1, middle, 1);
   connect(cmdsavealt, &QPushButton::clicked, this, [this] { saveAlternate(); });
   connect(cmdclearalt, &QPushButton::clicked, this, [this] { clearAlternate(); });
+  // Tab as the screen reads: the list, the alternate schedule beside it,
+  // then the buttons under both.
+  {
+    QWidget* chain[] = {list->list1, cmbalt, cmdsavealt, cmdclearalt, cmdadd, cmdedit, cmddel, cmdexit};
+    for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  }
   refreshList();
 }
 

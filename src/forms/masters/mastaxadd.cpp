@@ -77,6 +77,8 @@ mastaxadd::mastaxadd(controls::MasterCall& call)
   cmdsave = new controls::btn(this, "cmdsave", "Save");
   cmdexit = new controls::btn(this, "cmdexit", "Exit");
   form->addRow(cmdsave, cmdexit);
+  // The GST/VAT choice stands under the rates: Tab reaches it there.
+  QWidget::setTabOrder(txtscst, cmbtype);
   connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
   connect(cmbkind, QOverload<int>::of(&QComboBox::activated), this, [this](int) { applyKind(); });

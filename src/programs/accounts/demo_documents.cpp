@@ -11,6 +11,9 @@
 #include "lib/session.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/inv/document_save.h"
+#include "programs/inv/entry_layout.h"
+#include "programs/lines/line_save.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -29,6 +32,55 @@ const Item kItems[] = {{"M00001", "T02", 1450},
                        {"C00001", "T01", 240},
                        {"E00001", "T01", 180},
                        {"B00001", "T01", 620}};
+
+// What the opening-stock document holds of each product: enough for the
+// month's documents and a new user's first sales.
+constexpr double kOpeningQty = 100;
+
+// The opening stock, entered as the opening-stock screen enters it: the
+// header through the document save, each line through the line save (which
+// moves the stock), then the totals. Dated the year's first day, before
+// every other document. Returns false when a save was refused.
+bool saveOpeningStock(Session& session, data::CompanyGlobals& g, const Date& start) {
+  // The opening-stock screen offers the accounts the tax categories name
+  // as their opening-stock account.
+  const std::string account = "O00001";
+  engine::Table& accounts = companyTable(session, "mas");
+  bool have = false;
+  for (accounts.goTop(); !accounts.eof() && !have; accounts.skip()) have = accounts.trimmed("code") == account;
+  if (!have)
+    accounts.appendRecord({{"code", Value(account)}, {"name", Value("OPENING STOCK A/C")}, {"f_msch", Value("C02")},
+                           {"atype", Value(1)}});
+  engine::Table& categories = companyTable(session, "stc");
+  for (categories.goTop(); !categories.eof(); categories.skip())
+    if (categories.trimmed("f_maso").empty()) categories.replace("f_maso", Value(account));
+  categories.flush();
+
+  const inv::DocumentContext context = inv::routeDocument(session, inv::DocumentKind::POB, "POB", "opstk");
+  inv::HeaderEntry header;
+  header.date = start.stored();
+  header.party = account;
+  header.partyName = "OPENING STOCK A/C";
+  header.dueDate = header.date;
+  const inv::SaveResult saved =
+      inv::cmdsave(session, context, inv::entryLayout(context, g), "", header, {"opstk", g.usercd});
+  if (!saved.saved()) return false;
+  for (const Item& item : kItems) {
+    lines::LineEntry line;
+    line.product = item.product;
+    line.make = "001";
+    line.pack = "000000";
+    line.unit = "000001";
+    line.category = item.category;
+    line.qty = kOpeningQty;
+    line.rate = item.rate * 0.8;  // valued at the purchase rate
+    line.amt = line.qty * line.rate;
+    const lines::LineSaveResult l = lines::saveLine(session, context, saved.unq, line, lines::LineMode::Add, "",
+                                                    lines::generalLineRules(), lines::documentTotalsOnly());
+    if (!l.saved) return false;
+  }
+  return true;
+}
 
 std::string rightAligned(long n, int width) {
   char buf[32];
@@ -66,7 +118,15 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
                                                 {"f_msch", Value("C03")}, {"atype", Value(16)}});
     g.cdadd = "L00001";
   }
+  // The sales footer's "Freight" goes to the account of labour charged
+  // (type 7): without it an invoice with freight is not posted.
+  if (g.cdlbr.empty()) {
+    companyTable(session, "mas").appendRecord({{"code", Value("L00002")}, {"name", Value("FREIGHT AND LABOUR CHARGED A/C")},
+                                                {"f_msch", Value("C04")}, {"atype", Value(7)}});
+    g.cdlbr = "L00002";
+  }
   const Date start = Date::fromStored(g.dtbegfyr);
+  made.openingStock = saveOpeningStock(session, g, start);
   auto add = [&](const char* alias, const Row& row) { companyTable(session, alias).appendRecord(row); };
 
   struct Kind {

@@ -3,13 +3,16 @@
 // bills and challans, saved as the entry screens save them (header and
 // lines) and totalled and posted by the same programs the screens call
 // (`cmdcalc`, which hands invoices and bills to the posting), so that a new
-// user finds figures in the ledger and the trial balance.
+// user finds figures in the ledger and the trial balance. The month opens
+// with an opening-stock document of every product, entered through the
+// document and line saves, so that the stock is there for a first sale.
 #include <string>
 
 namespace orv::programs::accounts {
 
 struct DemoDocuments {
   int invoices = 0, bills = 0, challans = 0;
+  bool openingStock = false;  // the opening-stock document was saved with its lines
   int messages = 0;  // messages the programs showed (a refused posting)
   std::string firstMessage;
 };

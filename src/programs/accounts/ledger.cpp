@@ -59,14 +59,14 @@ Paise yearOpening(Session& session, const std::string& account, const std::strin
     KeepPlace keep(accounts);
     accounts.setOrder("code");
     if (!accounts.seek(padded(account, 6), engine::CompareMode::Exact)) return 0;
-    return paiseOf(accounts.number("opbal"));
+    return paiseOf(accounts.text("opbal"));
   }
   Table* openings = session.workspace().byAlias("masot");
   if (openings == nullptr) return 0;
   KeepPlace keep(*openings);
   openings->setOrder("code");
   if (!openings->seek(padded(account, 6) + padded(branch, 6), engine::CompareMode::Exact)) return 0;
-  return paiseOf(openings->number("opbal"));
+  return paiseOf(openings->text("opbal"));
 }
 
 AccountLedger accountLedger(Session& session, const LedgerScope& scope) {

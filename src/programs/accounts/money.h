@@ -7,18 +7,25 @@
 
 #include "engine/table.h"
 #include "engine/table_place.h"
+#include "lib/amount.h"
 #include "lib/session.h"
 
 namespace orv::programs::accounts {
 
+// An amount of the account tables as its whole paise: the count an Amount
+// (lib/amount.h) holds, so that sums over a year of ledger rows are exact.
 using Paise = std::int64_t;
+inline Amount amountOf(Paise p) { return Amount::fromPaise(p); }
 
 // A number field's stored text (blank padded, optional sign, a point and
 // any number of decimals) in paise, rounded half away from zero past two
 // decimals; blank or unreadable text reads 0.
 Paise paiseOf(std::string_view stored);
-inline double rupees(Paise p) { return static_cast<double>(p) / 100.0; }
+inline double rupees(Paise p) { return amountOf(p).toNumber(); }
+// A number read from a field, taken as its decimal text to the paisa.
 Paise paiseOf(double rupees);
+// The value a number field is written with: the amount's decimal text.
+inline engine::Value storedValue(Paise p) { return engine::Value(amountOf(p).text()); }
 
 // The company's table under `alias`; throws engine::UsageError naming the
 // alias when it is not open.

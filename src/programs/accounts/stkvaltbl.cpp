@@ -1,5 +1,7 @@
 #include "programs/accounts/stkvaltbl.h"
 
+#include "lib/amount.h"
+
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -12,10 +14,14 @@ namespace orv::programs::accounts {
 namespace {
 
 struct Stock {
-  double quantity = 0;
-  double openingQty = 0, openingValue = 0;
-  double purchaseQty = 0, purchaseValue = 0;
+  Decimal quantity;
+  Decimal openingQty, purchaseQty;
+  Amount openingValue, purchaseValue;
 };
+
+Decimal quantityOf(const engine::Record& r) {
+  return Decimal::ofStored(r.text("qty")) + Decimal::ofStored(r.text("qtyf"));
+}
 
 // Line types that never count as stock: kits, charges, descriptions and
 // the like; a billed challan line counts through its invoice line.
@@ -25,9 +31,9 @@ bool countsAsStock(const engine::Record& r) {
   return !r.logical("bill");
 }
 
-double landed(const engine::Record& r) {
-  return r.number("amt") - r.number("discount") + r.number("exdamt") + r.number("cstamt") - r.number("schamt") -
-         r.number("tdiscamt");
+Amount landed(const engine::Record& r) {
+  auto a = [&](const char* field) { return Amount::ofStored(r.text(field)); };
+  return a("amt") - a("discount") + a("exdamt") + a("cstamt") - a("schamt") - a("tdiscamt");
 }
 
 bool startsWithAny(std::string_view book, std::initializer_list<std::string_view> prefixes) {
@@ -50,22 +56,22 @@ std::map<std::string, double> closingStockValues(Session& session, const std::st
       engine::Record r = in->record();
       if (!countsAsStock(r)) continue;
       const std::string book = r.trimmed("f_mbook"), date = r.text("date");
-      const double qty = r.number("qty") + r.number("qtyf");
+      const Decimal qty = quantityOf(r);
       Stock& s = stock[keyOf(r)];
       if (date < g.dtbegfyr || book == "POB") {
-        s.quantity += qty;
-        s.openingQty += qty;
+        s.quantity = s.quantity + qty;
+        s.openingQty = s.openingQty + qty;
         s.openingValue += landed(r);
       } else if (date > asOn) {
         continue;
       } else if (startsWithAny(book, {"PU", "P0", "P1", "P2", "P3"}) && r.trimmed("ttype") != "R") {
-        s.quantity += qty;
-        s.purchaseQty += qty;
+        s.quantity = s.quantity + qty;
+        s.purchaseQty = s.purchaseQty + qty;
         s.purchaseValue += landed(r);
       } else if (book == "PGI" || book == "PTI") {
-        s.quantity -= std::abs(qty);
+        s.quantity = s.quantity - (qty.negative() ? -qty : qty);
       } else {
-        s.quantity += qty;
+        s.quantity = s.quantity + qty;
       }
     }
   }
@@ -77,39 +83,49 @@ std::map<std::string, double> closingStockValues(Session& session, const std::st
     for (out->goTop(); !out->eof(); out->skip()) {
       engine::Record r = out->record();
       if (!countsAsStock(r) || r.text("date") > asOn) continue;
-      stock[keyOf(r)].quantity -= r.number("qty") + r.number("qtyf");
+      Stock& s = stock[keyOf(r)];
+      s.quantity = s.quantity - quantityOf(r);
     }
   }
 
-  std::map<std::string, double> byCategory;
+  std::map<std::string, Decimal> values;
   engine::Table* products = session.workspace().byAlias("prd");
   engine::Table* categories = session.workspace().byAlias("stc");
   if (categories) {
     KeepPlace keep(*categories);
-    for (categories->goTop(); !categories->eof(); categories->skip()) byCategory[categories->trimmed("code")] = 0;
+    for (categories->goTop(); !categories->eof(); categories->skip()) values[categories->trimmed("code")] = Decimal();
   }
-  if (products == nullptr) return byCategory;
-  std::unordered_map<std::string, std::pair<std::string, double>> productInfo;  // code -> category, pprice
+  auto result = [&] {
+    std::map<std::string, double> byCategory;
+    for (const auto& [code, value] : values) byCategory[code] = Amount::of(value).toNumber();
+    return byCategory;
+  };
+  if (products == nullptr) return result();
+  std::unordered_map<std::string, std::pair<std::string, Decimal>> productInfo;  // code -> category, pprice
   {
     KeepPlace keep(*products);
     products->setOrder("");
     for (products->goTop(); !products->eof(); products->skip())
-      productInfo[products->text("code")] = {products->trimmed("f_mstcat"), products->number("pprice")};
+      productInfo[products->text("code")] = {products->trimmed("f_mstcat"), Decimal::ofStored(products->text("pprice"))};
   }
   for (const auto& [key, s] : stock) {
     auto it = productInfo.find(key.substr(0, 6));
     if (it == productInfo.end()) continue;
-    if (s.openingValue + s.purchaseValue == 0 || s.openingQty + s.purchaseQty == 0) continue;
-    double rate = it->second.second;
-    if (s.purchaseQty != 0)
-      rate = s.purchaseValue / s.purchaseQty;
-    else if (s.openingQty != 0)
-      rate = s.openingValue / s.openingQty;
-    auto cat = byCategory.find(it->second.first);
-    if (cat != byCategory.end()) cat->second += s.quantity * rate;
+    if ((s.openingValue + s.purchaseValue).isZero() || (s.openingQty + s.purchaseQty).isZero()) continue;
+    // The quantity in stock at the average cost of the period's purchases
+    // (else of the opening stock), kept to five decimals; a category's sum
+    // is taken to the paisa once, at the end.
+    Decimal value;
+    if (!s.purchaseQty.isZero())
+      value = Decimal::quotient(s.purchaseValue.toDecimal(), s.quantity, s.purchaseQty, 5);
+    else if (!s.openingQty.isZero())
+      value = Decimal::quotient(s.openingValue.toDecimal(), s.quantity, s.openingQty, 5);
+    else
+      value = (s.quantity * it->second.second).rounded(5);
+    auto cat = values.find(it->second.first);
+    if (cat != values.end()) cat->second = cat->second + value;
   }
-  for (auto& [code, value] : byCategory) value = engine::roundHalfAway(value, 2);
-  return byCategory;
+  return result();
 }
 
 void stkvaltbl(Session& session, const std::string& asOn) {

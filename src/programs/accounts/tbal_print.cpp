@@ -202,7 +202,7 @@ std::vector<TrialAccount> trialAccounts(Session& session) {
   KeepPlace keep(accounts);
   accounts.setOrder("");
   for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
-    const Paise balance = paiseOf(accounts.number("clbal"));
+    const Paise balance = paiseOf(accounts.text("clbal"));
     if (balance == 0) continue;
     TrialAccount a;
     a.code = accounts.trimmed("code");
@@ -225,7 +225,7 @@ std::vector<TrialSchedule> trialSchedules(Session& session) {
   KeepPlace keep(schedules);
   schedules.setOrder("");
   for (schedules.goTop(); !schedules.eof(); schedules.skip()) {
-    const Paise balance = paiseOf(schedules.number("clbal"));
+    const Paise balance = paiseOf(schedules.text("clbal"));
     if (balance == 0) continue;
     out.push_back({schedules.trimmed("code"), schedules.trimmed("name"), schedules.trimmed("anex"), balance});
   }

@@ -6,6 +6,7 @@
 
 #include "data/company_globals.h"
 #include "engine/query.h"
+#include "engine/text.h"
 #include "lib/locks.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/stkvaltbl.h"
@@ -165,6 +166,14 @@ std::string trialBalanceDate(Session& session) {
   return para.date("date");
 }
 
+std::string trialStartDate(const std::string& stored, const std::string& yearEnd, const std::string& today) {
+  const std::string s(engine::trim(stored));
+  if (!s.empty()) return s;
+  const std::string end(engine::trim(yearEnd)), now(engine::trim(today));
+  if (end.empty()) return now;
+  return now.empty() || end < now ? end : now;
+}
+
 void setTrialBalanceDate(Session& session, const std::string& yyyymmdd) {
   Table& para = companyTable(session, "mpara");
   KeepPlace keep(para);
@@ -231,7 +240,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     for (const ClosingStockLine& l : stock) typed[l.code] = l.clstock;
     for (categories.goTop(); !categories.eof(); categories.skip()) {
       auto it = typed.find(categories.trimmed("code"));
-      if (it != typed.end() && paiseOf(categories.number("clstock")) != paiseOf(it->second))
+      if (it != typed.end() && paiseOf(categories.text("clstock")) != paiseOf(it->second))
         categories.replace("clstock", Value(it->second));
     }
   }
@@ -263,7 +272,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     s.recno = schedules.recno();
     s.altsch = schedules.trimmed("altsch");
     s.pschtype = static_cast<int>(schedules.number("pschtype"));
-    s.stored = paiseOf(schedules.number("clbal"));
+    s.stored = paiseOf(schedules.text("clbal"));
     const std::string code = schedules.trimmed("code");
     auto [it, fresh] = scheduleByCode.emplace(code, s);
     if (fresh)
@@ -284,7 +293,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     Paise total = 0;
     for (const ClosingStockLine& l : stock) total += paiseOf(l.clstock);
     for (categories.goTop(); !categories.eof(); categories.skip())
-      if (Account* a = find(categories.trimmed("f_masc"))) a->clbal += paiseOf(categories.number("clstock"));
+      if (Account* a = find(categories.trimmed("f_masc"))) a->clbal += paiseOf(categories.text("clstock"));
     if (!g.cdinve.empty())
       if (Account* inv = find(trim(g.cdinve))) inv->clbal = -total;
 
@@ -339,12 +348,12 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   // same as rewriting every row, at a fraction of the record writes.
   for (const Account& a : list) {
     if (a.recno == 0) {
-      accounts.appendRecord({{"code", Value(a.code)}, {"name", Value(a.code)}, {"clbal", Value(rupees(a.clbal))}});
+      accounts.appendRecord({{"code", Value(a.code)}, {"name", Value(a.code)}, {"clbal", storedValue(a.clbal)}});
       continue;
     }
     if (a.clbal == a.storedClbal && a.reportSchedule == a.storedSchedule) continue;
     accounts.go(a.recno);
-    accounts.replace({{"clbal", Value(rupees(a.clbal))}, {"f_asch", Value(a.reportSchedule)}});
+    accounts.replace({{"clbal", storedValue(a.clbal)}, {"f_asch", Value(a.reportSchedule)}});
   }
   for (const std::string& code : scheduleOrder) {
     const Schedule& s = scheduleByCode[code];
@@ -354,7 +363,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     }
     if (s.total == s.stored) continue;
     schedules.go(s.recno);
-    schedules.replace("clbal", Value(rupees(s.total)));
+    schedules.replace("clbal", storedValue(s.total));
   }
   return result;
 }

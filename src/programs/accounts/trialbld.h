@@ -36,6 +36,10 @@ using ClosingStockWindow = std::function<void(std::vector<ClosingStockLine>& lin
 // The date of the last build made from the trial balance form: `mpara`
 // record 2 `date` (yyyymmdd, blank when none).
 std::string trialBalanceDate(Session& session);
+// The date the trial balance form starts with: the date of the last build,
+// else the year's end or today, whichever is earlier (a blank date would
+// build the openings alone). Dates are yyyymmdd.
+std::string trialStartDate(const std::string& stored, const std::string& yearEnd, const std::string& today);
 // Stores it (the form's "Build" does, just before the build).
 void setTrialBalanceDate(Session& session, const std::string& yyyymmdd);
 

@@ -8,7 +8,9 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/table.h"
+#include "engine/unit.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
 #include "lib/rows.h"
@@ -206,6 +208,8 @@ SettleResult settle(Session& session, const DocumentContext& context, std::strin
   bool locked = false;
   {
     StockFamilyScope aliases(session, context);
+    // The settlement's marks and stock effects are one unit of work.
+    engine::Unit unit(header);
     std::vector<TableLock> locks;
     try {
       for (Table* t : {&header, &lines, details, prd, optionalTable(session, "BATCH"),
@@ -257,9 +261,8 @@ SettleResult settle(Session& session, const DocumentContext& context, std::strin
           result = SettleResult::Settled;
         }
       }
-      lines.flush();
-      if (details != nullptr) details->flush();
     }
+    unit.commit();
   }
   if (locked) {
     cantEdit(session);
@@ -378,7 +381,7 @@ LedgerView accountLedger(Session& session, std::string_view account, std::string
   Table& ledger = requiredTable(session, "lgr");
   const std::string a(engine::trim(account)), b(engine::trim(branch)), f(engine::trim(from)),
       t(engine::trim(to));
-  double opening = openingBalance(session, a, b);
+  Amount opening = Amount::ofNumber(openingBalance(session, a, b));
   struct Row {
     LedgerLine line;
     std::string unq;
@@ -389,22 +392,22 @@ LedgerView accountLedger(Session& session, std::string_view account, std::string
   for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
     if (ledger.trimmed("f_mas") != a || ledger.trimmed("f_mbrnch") != b) continue;
     const std::string date = ledger.trimmed("date");
-    const double amt = ledger.number("amt");
+    const Amount amt = Amount::ofStored(ledger.text("amt"));
     if (date < f) opening += amt;
-    else if (date <= t) period.push_back({{date, ledger.trimmed("desa"), amt, 0}, ledger.text("unq")});
+    else if (date <= t) period.push_back({{date, ledger.trimmed("desa"), amt.toNumber(), 0}, ledger.text("unq")});
   }
   ledger.setOrder(order);
   std::stable_sort(period.begin(), period.end(), [](const Row& x, const Row& y) {
     return x.line.date != y.line.date ? x.line.date < y.line.date : x.unq < y.unq;
   });
-  view.opening = engine::roundHalfAway(opening, 2);
-  double running = opening;
+  view.opening = opening.toNumber();
+  Amount running = opening;
   for (Row& r : period) {
-    running += r.line.amt;
-    r.line.bal = engine::roundHalfAway(running, 2);
+    running += Amount::ofNumber(r.line.amt);
+    r.line.bal = running.toNumber();
     view.lines.push_back(r.line);
   }
-  view.closing = engine::roundHalfAway(running, 2);
+  view.closing = running.toNumber();
   return view;
 }
 
@@ -416,20 +419,20 @@ TotalTran totalTran(Session& session, std::string_view party, std::string_view b
   TotalTran out;
   Table& ledger = requiredTable(session, "lgr");
   const std::string p(engine::trim(party)), b(engine::trim(branch));
-  std::map<std::string, double> byAccount;
+  std::map<std::string, Amount> byAccount;
   const std::string order = ledger.order();
   ledger.setOrder("");
   for (ledger.goTop(); !ledger.eof(); ledger.skip())
-    if (ledger.trimmed("f_mbrnch") == b) byAccount[ledger.trimmed("f_mas")] += ledger.number("amt");
+    if (ledger.trimmed("f_mbrnch") == b) byAccount[ledger.trimmed("f_mas")] += Amount::ofStored(ledger.text("amt"));
   ledger.setOrder(order);
-  out.partyBalance = engine::roundHalfAway(openingBalance(session, p, b) + byAccount[p], 2);
+  out.partyBalance = (Amount::ofNumber(openingBalance(session, p, b)) + byAccount[p]).toNumber();
   Table& categories = requiredTable(session, "stc");
   const std::string catOrder = categories.order();
   categories.setOrder("");
   for (categories.goTop(); !categories.eof(); categories.skip()) {
     auto sum = [&](const char* field) {
       const auto it = byAccount.find(categories.trimmed(field));
-      return it == byAccount.end() || categories.trimmed(field).empty() ? 0.0 : engine::roundHalfAway(it->second, 2);
+      return it == byAccount.end() || categories.trimmed(field).empty() ? 0.0 : it->second.toNumber();
     };
     const double purchase = sum("f_masp"), sale = sum("f_mass");
     if (purchase != 0 || sale != 0) out.categories.push_back({categories.trimmed("name"), purchase, sale});

@@ -11,8 +11,11 @@
 #include "engine/error.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "programs/posting/farepl.h"
+#include "programs/posting/posting_plan.h"
 
 namespace orv::programs::inv {
 
@@ -296,10 +299,12 @@ void deleteWhere(engine::Table& t, std::string_view field, std::string_view valu
 }  // namespace
 
 PostingHandOff accountsPosting() {
-  return [](Session& session, const DocumentContext& context, std::string_view postingKind, std::string_view unq) {
-    // A refusal has been shown to the user by the posting itself; the
-    // document keeps the rows of its last posting.
-    (void)posting::farepl(session, context, unq, postingKind);
+  return [](Session& session, const DocumentContext& context, std::string_view postingKind,
+            std::string_view unq) -> std::string {
+    // A refusal is shown by the run once its unit is undone.
+    const posting::PostingResult r =
+        posting::farepl(session, context, unq, postingKind, posting::RefusalShown::Caller);
+    return r.outcome == posting::PostingOutcome::Refused ? r.message : std::string();
   };
 }
 
@@ -333,12 +338,31 @@ Document loadDocument(Session& session, const DocumentContext& ctx, std::string_
   return d;
 }
 
+DocumentFooter atFieldDecimals(const engine::Table& h, DocumentFooter f) {
+  const std::pair<const char*, double*> boxes[] = {
+      {"addamt", &f.addamt},     {"less", &f.less},         {"discount", &f.discount}, {"labour", &f.labour},
+      {"cramt1", &f.cramt1},     {"dramt1", &f.dramt1},     {"cashrec", &f.cashrec},   {"recno", &f.recno},
+      {"disc", &f.disc},         {"exduty", &f.exduty},     {"frtamt", &f.frtamt},     {"frtpaid", &f.frtpaid},
+      {"enttxon", &f.enttxon},   {"enttxrt", &f.enttxrt},   {"entamt", &f.entamt},     {"kmton", &f.kmton},
+      {"kmtrt", &f.kmtrt},       {"kmtamt", &f.kmtamt},     {"cases", &f.cases},       {"hypamt", &f.hypamt},
+      {"insuramt", &f.insuramt}, {"rtoamt", &f.rtoamt},     {"exchange", &f.exchange}, {"onroad", &f.onroad},
+      {"downpay", &f.downpay}};
+  for (const auto& [name, value] : boxes) {
+    const int i = h.fieldIndex(name);
+    const int decimals = i < 0 ? 2 : h.fields()[static_cast<size_t>(i)].decimals;
+    *value = Decimal::ofNumber(*value).rounded(decimals).toNumber();
+  }
+  return f;
+}
+
 TotalsInput totalsInput(Session& session, const DocumentContext& ctx, std::string_view unq,
                         const DocumentFooter& footer, bool addMode, int layoutVariant) {
   TotalsInput in;
   in.context = ctx;
   in.document = loadDocument(session, ctx, unq);
-  in.document.footer = footer;
+  // What the user typed counts as the header field will hold it: a Less of
+  // 60.905 is 60.91 for the net as it is for the stored field.
+  in.document.footer = atFieldDecimals(openTable(session, ctx.invflh), footer);
   in.categories = readCategories(session);
   in.products = readProducts(session, in.document.lines);
   in.settings = settingsOf(session, layoutVariant);
@@ -355,8 +379,12 @@ DocumentFigures cmdcalc(Session& session, const DocumentContext& routed, std::st
   const std::string key(engine::trim(unq));
   const std::string branch = session.globals().branchcode;
   DocumentFigures x;
+  std::string refusal;
   {
     engine::Table& h = openTable(session, ctx.invflh);
+    // Totals and posting are one unit of work: a kill, a full disk or a
+    // refused posting leaves the document as it was before the run.
+    engine::Unit unit(h);
     engine::Table& l = openTable(session, ctx.invfll);
     engine::Table& ld = openTable(session, ctx.invflld);
     engine::Table& h2 = openTable(session, ctx.invflh2);
@@ -365,7 +393,8 @@ DocumentFigures cmdcalc(Session& session, const DocumentContext& routed, std::st
     std::optional<KeepPlace> keepHh;
     if (hh) keepHh.emplace(*hh);
 
-    // One fixed lock order for every run, so two seats never deadlock.
+    // One fixed lock order for every run, so two seats never deadlock. The
+    // unit keeps them until it ends, the posting's own after them.
     TableLock lockH(session, h);
     TableLock lockL(session, l);
     TableLock lockLd(session, ld);
@@ -376,7 +405,7 @@ DocumentFigures cmdcalc(Session& session, const DocumentContext& routed, std::st
     // Read under the locks: what another seat wrote before them counts.
     const TotalsInput in = totalsInput(session, ctx, key, footer, options.addMode, options.layoutVariant);
     x = computeDocument(in);
-    if (!in.document.exists) return x;
+    if (!in.document.exists) return x;  // the header is gone: nothing is written
     const DocumentHeader& hd = in.document.header;
 
     if (x.branch != TotalsBranch::Stock) {
@@ -454,14 +483,13 @@ DocumentFigures cmdcalc(Session& session, const DocumentContext& routed, std::st
         ld.replace(v);
       }
     }
-    h.flush();
-    l.flush();
-    ld.flush();
-    h2.flush();
-    if (hh) hh->flush();
+    if (!x.postingKind.empty() && post) refusal = post(session, ctx, x.postingKind, key);
+    if (refusal.empty()) unit.commit();
+    else unit.rollback();
   }
+  // Messages once every lock is released.
   if (x.zeroAmount) session.ui().message("ZERO AMOUNT IN PRODUCTS", "ORV:ERROR", MsgIcon::Stop);
-  if (!x.postingKind.empty() && post) post(session, ctx, x.postingKind, key);
+  if (!refusal.empty()) session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
   return x;
 }
 

@@ -18,20 +18,22 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table.h"
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
 #include "programs/inv/document_totals.h"
 
 namespace orv::programs::inv {
 
-// The hand-off to posting: called after every lock of the run is released,
-// with the routed context, the posting kind ("SLI", "PUR", or the book code
-// of an opening-stock document, which posting ignores) and the document key.
-// Posting reads the document's header, H2 and lines through the context's
-// tables.
+// The hand-off to posting: called inside the run's unit of work and under
+// its locks, with the routed context, the posting kind ("SLI", "PUR", or the
+// book code of an opening-stock document, which posting ignores) and the
+// document key. Posting reads the document's header, H2 and lines through
+// the context's tables. Returns the refusal to show ("" when it posted or
+// had nothing to post); a refusal undoes the whole run.
 using PostingHandOff =
-    std::function<void(Session& session, const DocumentContext& context, std::string_view postingKind,
-                       std::string_view unq)>;
+    std::function<std::string(Session& session, const DocumentContext& context, std::string_view postingKind,
+                              std::string_view unq)>;
 
 // The hand-off of the program: the posting of the accounts (`farepl` of
 // programs/posting), which reads the stored document again, replaces its
@@ -46,6 +48,11 @@ PostingHandOff accountsPosting();
 // engine::UsageError when a table of the family is not open.
 Document loadDocument(Session& session, const DocumentContext& context, std::string_view unq);
 
+// The footer's numbers taken at the decimals of the header fields they stand
+// for (two for a field the header lacks), half away from zero: what the
+// totals use is what the header will hold.
+DocumentFooter atFieldDecimals(const engine::Table& header, DocumentFooter footer);
+
 // The computation's inputs in the open company: the document as stored
 // with `footer` in place of the stored one, the tax categories, the
 // products the lines name and the settings (layout variant as given).
@@ -59,10 +66,12 @@ struct CmdcalcOptions {
 
 // The whole run on the stored document `unq` with the footer on screen.
 // Shows "ZERO AMOUNT IN PRODUCTS" (title "ORV:ERROR") when due and goes on.
-// A key with no header writes nothing and posts nothing. Every write is one
-// unit under the table locks of header, lines, details, H2 and HSN summary,
-// taken in that order and waited for; posting runs after they are released.
-// Returns the figures it stored. `post` may be empty (nothing is posted).
+// A key with no header writes nothing and posts nothing. The totals and the
+// posting are one unit of work under the table locks of header, lines,
+// details, H2 and HSN summary (taken in that order and waited for, before
+// the document is read) and then the posting's; a refused posting leaves the
+// document as it was and its message is shown once the locks are released.
+// Returns the figures computed. `post` may be empty (nothing is posted).
 DocumentFigures cmdcalc(Session& session, const DocumentContext& context, std::string_view unq,
                         const DocumentFooter& footer, const PostingHandOff& post,
                         const CmdcalcOptions& options = {});

@@ -10,6 +10,7 @@
 #include "engine/error.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
@@ -142,6 +143,9 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
   DeleteResult result = DeleteResult::Deleted;
   {
     StockFamilyScope aliases(session, context);
+    // The whole delete is one unit of work: a kill or a full disk part way
+    // leaves the document as it was. The unit keeps the locks to its end.
+    engine::Unit unit(header);
     std::vector<TableLock> locks;
     try {
       // The family in the totals' order, then the sources, the ledger side
@@ -234,9 +238,8 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
       }
       if (instalments != nullptr) deleteRows(*instalments, "unq", ledgerKey);
       if (instalmentRows != nullptr) deleteRows(*instalmentRows, "unq", ledgerKey);
-      for (Table* t : {&header, &lines, details, summary, hsn, consignee, ledger, bills, cash, pieces})
-        if (t != nullptr) t->flush();
     }
+    unit.commit();
   }
 
   // Messages only once every lock is released.

@@ -9,6 +9,8 @@
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/text.h"
+#include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
 #include "programs/inv/browser_actions.h"
@@ -182,7 +184,7 @@ std::optional<Refusal> headerChecks(Session& session, const DocumentContext& c, 
       if (limit != 0 && mas->logical("LMTVALID")) {
         const double balance = partyBalance(session, e.party, session.globals().branchcode, e.date);
         // Debit balances are negative: compare the debit in paise.
-        if (engine::roundHalfAway(-balance, 2) > engine::roundHalfAway(limit, 2))
+        if (-Amount::ofNumber(balance) > Amount::ofNumber(limit))
           return Refusal{SaveOutcome::CreditLimit, "party",
                          "Party's crossed the credit limit of " + orv::TN(limit, 14, 2) + ", current balance is " +
                              balanceWords(balance)};
@@ -245,24 +247,24 @@ bool samePurchaseBillExists(Session& session, const DocumentContext& c, const He
 
 double partyBalance(Session& session, std::string_view party, std::string_view branch, std::string_view date) {
   const std::string p = trimmed(party), b = trimmed(branch), d = trimmed(date);
-  double sum = 0;
+  Amount sum;
   if (Table* ledger = optionalTable(session, "lgr")) {
     const std::string order = ledger->order();
     ledger->setOrder("");
     for (ledger->goTop(); !ledger->eof(); ledger->skip())
       if (ledger->trimmed("f_mas") == p && ledger->trimmed("f_mbrnch") == b && ledger->trimmed("date") <= d)
-        sum += ledger->number("amt");
+        sum += Amount::ofStored(ledger->text("amt"));
     ledger->setOrder(order);
   }
   if (Table* opening = optionalTable(session, "masot"))
     for (std::uint32_t r : findRows(*opening, "code", p)) {
       opening->go(r);
       if (opening->trimmed("f_mbrnch") == b) {
-        sum += opening->number("opbal");
+        sum += Amount::ofStored(opening->text("opbal"));
         break;
       }
     }
-  return engine::roundHalfAway(sum, 2);
+  return sum.toNumber();
 }
 
 SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout& layout, std::string_view unqIn,
@@ -289,6 +291,8 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
   long number = e.number;
   std::string key = unq;
   {
+    // One unit of work: the header row and what it draws are written whole.
+    engine::Unit unit(header);
     std::optional<TableLock> lock;
     try {
       lock.emplace(session, header);
@@ -320,7 +324,6 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
         // An invoice's L.R. date starts as its date.
         if (c.kind == DocumentKind::SLI) row.emplace_back("grdt", trimmed(e.date));
         header.appendRecord(row);
-        header.flush();
         out.created = true;
       }
     } else {
@@ -336,9 +339,9 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
         Values fields = headerFields(c, layout, e);
         if (layout.numberField == NumberField::slno) fields.emplace_back("slno", static_cast<double>(number));
         header.replace(fields);
-        header.flush();
       }
     }
+    if (!refusal) unit.commit();
   }
   if (refusal) return refuse(session, *refusal);
 
@@ -447,7 +450,9 @@ Proposal proposeNew(Session& session, const DocumentContext& c) {
 
 namespace orv::programs::inv {
 
-double taxAt(double base, double rate) { return engine::roundHalfAway(base * rate / 100, 2); }
+double taxAt(double base, double rate) {
+  return Amount::ofNumber(base).percent(Decimal::ofNumber(rate)).toNumber();
+}
 
 AmountLineResult saveAmountLine(Session& session, const DocumentContext& c, std::string_view unqIn,
                                 std::string_view eunqIn, const AmountLine& l, int itemLimit) {
@@ -459,14 +464,14 @@ AmountLineResult saveAmountLine(Session& session, const DocumentContext& c, std:
     out.outcome = AmountLineOutcome::NoCategory;
     return out;
   }
-  if (engine::roundHalfAway(l.amt, 2) == 0) {
+  if (Amount::ofNumber(l.amt).isZero()) {
     show(session, "Zero Amont Not Allowed");
     out.outcome = AmountLineOutcome::ZeroAmount;
     return out;
   }
   const bool purchase = !isSalesSide(c.kind);
   Table& lines = requiredTable(session, c.invfll);
-  Values v = {{"f_mstcat", trimmed(l.category)}, {"amt", l.amt}, {"lstamt", l.lstamt}};
+  Values v = {{"f_mstcat", trimmed(l.category)}, {"amt", Amount::ofNumber(l.amt).text()}, {"lstamt", l.lstamt}};
   if (l.gst) {
     v.emplace_back("plst", l.plst);
     v.emplace_back("desa", l.desa.substr(0, 30));

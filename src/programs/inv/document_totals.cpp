@@ -3,16 +3,25 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/number.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 
 namespace orv::programs::inv {
 
 namespace {
 
-// Amounts are reckoned and kept to the paisa, half away from zero.
-double r2(double v) { return engine::roundHalfAway(v, 2); }
-bool isZero(double v) { return r2(v) == 0; }
+// The figures are carried as numbers of two decimals (the fields' values)
+// and reckoned as exact amounts: M takes a carried figure as its decimal
+// text to the paisa, N hands an amount back, R and Q take a rate or a
+// quantity exactly as stored.
+Amount M(double v) { return Amount::ofNumber(v); }
+double N(Amount a) { return a.toNumber(); }
+Decimal R(double v) { return Decimal::ofNumber(v); }
+Decimal Q(double v) { return Decimal::ofNumber(v); }
+bool isZero(double v) { return M(v).isZero(); }
+// a + b to the paisa, as a carried figure.
+double add(double a, double b) { return N(M(a) + M(b)); }
+const Decimal kHalf(5, 1);
 
 // The header's add/less amounts reach the lines (and stop being taxed
 // separately) from this date on.
@@ -24,37 +33,37 @@ char categoryClass(std::string_view code) {
 }
 
 // Splits the tax of a GST line into its parts on `base`.
-void gstSplit(DocumentLine& line, double base, double strate, bool outOfState) {
+void gstSplit(DocumentLine& line, Amount base, double strate, bool outOfState) {
   line.sgstamt = line.cgstamt = line.igstamt = 0;
   if (outOfState) {
-    line.igstamt = r2(base * strate / 100);
+    line.igstamt = N(base.percent(R(strate)));
     line.lstamt = line.igstamt;
   } else {
-    line.sgstamt = r2(base * (strate / 2) / 100);
+    const Amount half = base.percent(R(strate) * kHalf);
+    line.sgstamt = N(half);
     line.cgstamt = line.sgstamt;
-    line.lstamt = line.sgstamt + line.cgstamt;
+    line.lstamt = N(half + half);
   }
 }
 
 // The sales spread of the header's add/less over the lines outside tax-free
 // categories, by each line's percentage share; the last sharing line takes
 // what the rounding leaves.
-void spreadSalesAmounts(std::vector<DocumentLine>& lines, double amount) {
-  double base = 0;
+void spreadSalesAmounts(std::vector<DocumentLine>& lines, Amount amount) {
+  Amount base;
   for (const auto& l : lines)
-    if (categoryClass(l.f_mstcat) != 'F') base += l.amt;
-  base = r2(base);
-  if (base == 0) base = 1;
-  double given = 0;
+    if (categoryClass(l.f_mstcat) != 'F') base += M(l.amt);
+  if (base.isZero()) base = Amount::rupees(1);
+  Amount given;
   DocumentLine* last = nullptr;
   for (auto& l : lines) {
     if (categoryClass(l.f_mstcat) == 'F') continue;
-    const double share = r2(l.amt * 100 / base);
-    l.adlamt = r2(amount * share / 100);
-    given += l.adlamt;
+    const Amount share = amount.percent(M(l.amt).shareOf(base, 2));
+    l.adlamt = N(share);
+    given += share;
     last = &l;
   }
-  if (last != nullptr) last->adlamt = r2(last->adlamt + (amount - given));
+  if (last != nullptr) last->adlamt = N(M(last->adlamt) + (amount - given));
 }
 
 // The purchase spread of bill discount, excise/addition and add/less over
@@ -62,25 +71,26 @@ void spreadSalesAmounts(std::vector<DocumentLine>& lines, double amount) {
 // The divisor is the gross of the lines as they are now.
 void spreadPurchaseAmounts(std::vector<DocumentLine>& lines, const DocumentFooter& f) {
   if (lines.empty()) return;
-  double gross = 0;
-  for (const auto& l : lines) gross += l.amt;
-  gross = r2(gross);
-  const double divisor = gross == 0 ? 1 : gross;
-  const double addless = f.addamt - f.less - f.frtamt;
-  double disc = 0, exd = 0, adl = 0;
+  Amount gross;
+  for (const auto& l : lines) gross += M(l.amt);
+  const Amount divisor = gross.isZero() ? Amount::rupees(1) : gross;
+  const Amount bill = M(f.disc), excise = M(f.exduty);
+  const Amount addless = M(f.addamt) - M(f.less) - M(f.frtamt);
+  Amount disc, exd, adl;
   for (auto& l : lines) {
-    const double ratio = r2(l.amt / divisor * 100);
-    l.discount = r2(f.disc * ratio / 100);
-    l.exdamt = r2(f.exduty * ratio / 100);
-    l.padlamt = r2(addless * ratio / 100);
-    disc += l.discount;
-    exd += l.exdamt;
-    adl += l.padlamt;
+    const Decimal ratio = M(l.amt).shareOf(divisor, 2);
+    const Amount d = bill.percent(ratio), e = excise.percent(ratio), a = addless.percent(ratio);
+    l.discount = N(d);
+    l.exdamt = N(e);
+    l.padlamt = N(a);
+    disc += d;
+    exd += e;
+    adl += a;
   }
   DocumentLine& first = lines.front();
-  first.discount = r2(first.discount + (f.disc - disc));
-  first.exdamt = r2(first.exdamt + (f.exduty - exd));
-  first.padlamt = r2(first.padlamt + (addless - adl));
+  first.discount = N(M(first.discount) + (bill - disc));
+  first.exdamt = N(M(first.exdamt) + (excise - exd));
+  first.padlamt = N(M(first.padlamt) + (addless - adl));
 }
 
 void addHsn(std::vector<HsnRow>& rows, const DocumentLine& line, double strate,
@@ -90,7 +100,7 @@ void addHsn(std::vector<HsnRow>& rows, const DocumentLine& line, double strate,
   std::string code(engine::trim(facts.hsncode));
   if (code.empty()) code = std::string(engine::trim(facts.groupSchno));
   auto row = std::find_if(rows.begin(), rows.end(), [&](const HsnRow& r) {
-    return r.hsncode == code && r2(r.strate) == r2(strate);
+    return r.hsncode == code && R(r.strate).rounded(2) == R(strate).rounded(2);
   });
   if (row == rows.end()) {
     HsnRow fresh;
@@ -99,12 +109,12 @@ void addHsn(std::vector<HsnRow>& rows, const DocumentLine& line, double strate,
     rows.push_back(fresh);
     row = rows.end() - 1;
   }
-  row->tsale = r2(row->tsale + line.taxon);
-  row->sgstamt = r2(row->sgstamt + line.sgstamt);
-  row->cgstamt = r2(row->cgstamt + line.cgstamt);
-  row->igstamt = r2(row->igstamt + line.igstamt);
-  row->cessamt = r2(row->cessamt + line.scstamt);
-  row->qty += line.qty;
+  row->tsale = add(row->tsale, line.taxon);
+  row->sgstamt = add(row->sgstamt, line.sgstamt);
+  row->cgstamt = add(row->cgstamt, line.cgstamt);
+  row->igstamt = add(row->igstamt, line.igstamt);
+  row->cessamt = add(row->cessamt, line.scstamt);
+  row->qty = (Q(row->qty) + Q(line.qty)).toNumber();
   row->desc = std::string(engine::trim(facts.groupName)) + " " + std::string(engine::trim(facts.pack));
 }
 
@@ -112,25 +122,22 @@ void finishSummary(DocumentFigures& out, const RunTotals& run) {
   for (const auto& t : run.totals()) {
     if (isZero(t.tamt)) continue;
     CategoryTotals row = t;
-    row.tamt = r2(row.tamt);
-    row.tstamt = r2(row.tstamt);
-    row.tstamton = r2(row.tstamton);
-    row.sgstamt = r2(row.sgstamt);
-    row.cgstamt = r2(row.cgstamt);
-    row.igstamt = r2(row.igstamt);
-    row.scstamt = r2(row.scstamt);
-    row.taddless = r2(row.taddless);
-    out.sgstTotal += row.sgstamt;
-    out.cgstTotal += row.cgstamt;
-    out.igstTotal += row.igstamt;
+    row.tamt = N(M(row.tamt));
+    row.tstamt = N(M(row.tstamt));
+    row.tstamton = N(M(row.tstamton));
+    row.sgstamt = N(M(row.sgstamt));
+    row.cgstamt = N(M(row.cgstamt));
+    row.igstamt = N(M(row.igstamt));
+    row.scstamt = N(M(row.scstamt));
+    row.taddless = N(M(row.taddless));
+    out.sgstTotal = add(out.sgstTotal, row.sgstamt);
+    out.cgstTotal = add(out.cgstTotal, row.cgstamt);
+    out.igstTotal = add(out.igstTotal, row.igstamt);
     out.summary.push_back(row);
   }
-  out.sgstTotal = r2(out.sgstTotal);
-  out.cgstTotal = r2(out.cgstTotal);
-  out.igstTotal = r2(out.igstTotal);
 }
 
-double roundOff(double net) { return r2(engine::roundHalfAway(net, 0) - net); }
+Amount roundOff(Amount net) { return net.roundOff(); }
 
 void computeSales(const TotalsInput& in, DocumentFigures& out) {
   const DocumentContext& ctx = in.context;
@@ -138,7 +145,7 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   const DocumentFooter& f = in.document.footer;
   const RunTotals rates(in.categories);
   const bool lineSpread = engine::trim(h.date) >= kLineSpreadFrom;
-  const double headerAmounts = f.addamt - f.less - f.discount + f.labour;
+  const Amount headerAmounts = M(f.addamt) - M(f.less) - M(f.discount) + M(f.labour);
 
   // Spread of the header amounts over the lines.
   if (lineSpread) spreadSalesAmounts(out.lines, headerAmounts);
@@ -147,26 +154,27 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   const bool hsn = out.gstEra && ctx.hasHsnSummary() &&
                    (ctx.kind == DocumentKind::SLI || ctx.kind == DocumentKind::SIP);
   for (auto& l : out.lines) {
-    const double base = r2(l.amt - l.tdiscamt - l.schamt + l.adlamt);
-    const double q = l.qty + l.qtyf;
+    const Amount base = M(l.amt) - M(l.tdiscamt) - M(l.schamt) + M(l.adlamt);
+    const Decimal q = Q(l.qty) + Q(l.qtyf);
     const double strate = rates.rate(l.f_mstcat);
     const double scst = rates.cessRate(l.f_mstcat);
     l.taxon = l.lstamt = l.scstamt = l.sgstamt = l.cgstamt = l.igstamt = 0;
     if (categoryClass(l.f_mstcat) == 'T') {
       if (out.gstEra) {
-        l.taxon = base;
+        l.taxon = N(base);
         gstSplit(l, base, strate, h.outofst);
-        l.scstamt = r2(base * scst / 100);
-        if (ctx.kind == DocumentKind::SLI) l.scstamt = r2(l.scstamt + l.addcess);
+        l.scstamt = N(base.percent(R(scst)));
+        if (ctx.kind == DocumentKind::SLI) l.scstamt = add(l.scstamt, l.addcess);
       } else {
         if (l.vaton == 2 && ctx.bkType == 3) {
-          l.taxon = r2(q * l.mrp * 100 / (100 + strate));
-          l.lstamt = r2(l.taxon * strate / 100);
+          const Amount taxon = Amount::quotient(q * R(l.mrp) * Decimal::whole(100), Decimal::whole(100) + R(strate));
+          l.taxon = N(taxon);
+          l.lstamt = N(taxon.percent(R(strate)));
         } else {
-          l.taxon = base;
-          l.lstamt = r2(base * strate / 100);
+          l.taxon = N(base);
+          l.lstamt = N(base.percent(R(strate)));
         }
-        l.scstamt = r2(l.lstamt * scst / 100);
+        l.scstamt = N(M(l.lstamt).percent(R(scst)));
       }
     }
     l.strate = strate;
@@ -180,16 +188,16 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
 
   // Tax on the header's add/less, charged before the lines carried it.
   if (!out.gstEra) {
-    double taxed = 0;
+    Amount taxed;
     if (!lineSpread) {
       if (ctx.book.gstbook == 1) {
         taxed = headerAmounts;
       } else {
-        if (in.settings.VATONLBR) taxed += f.labour;
-        if (in.settings.VATONADL) taxed += f.addamt - f.less - f.discount;
+        if (in.settings.VATONLBR) taxed += M(f.labour);
+        if (in.settings.VATONADL) taxed += M(f.addamt) - M(f.less) - M(f.discount);
       }
     }
-    adltax(run, taxed);
+    adltax(run, N(taxed));
   }
   out.totqty = run.totqty1;
   out.amt = run.tamt1;
@@ -197,10 +205,11 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   out.tdiscamt = run.tdiscamt1;
   out.schamt = run.schamt1;
   out.lstamt = run.lstamt1;
-  double net = r2(out.amt - out.schamt - out.tdiscamt + out.lstamt + out.scstamt + headerAmounts + f.cramt1 -
-                  f.dramt1);
-  out.roamt = ctx.book.rof ? roundOff(net) : 0;
-  out.netamt = r2(net + out.roamt);
+  const Amount net = M(out.amt) - M(out.schamt) - M(out.tdiscamt) + M(out.lstamt) + M(out.scstamt) +
+                     headerAmounts + M(f.cramt1) - M(f.dramt1);
+  const Amount ro = ctx.book.rof ? roundOff(net) : Amount();
+  out.roamt = N(ro);
+  out.netamt = N(net + ro);
   out.cstamt = 0;
   finishSummary(out, run);
 }
@@ -214,78 +223,83 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
   spreadPurchaseAmounts(out.lines, f);
 
   for (auto& l : out.lines) {
-    const double v = r2(l.amt - l.discount + l.exdamt - l.schamt - l.tdiscamt);
+    const Amount v = M(l.amt) - M(l.discount) + M(l.exdamt) - M(l.schamt) - M(l.tdiscamt);
     // Stored, summed and taxed as the two-decimal amount the field holds.
-    l.cstamt = r2(l.pcst * v / 100);
+    const Amount cst = v.percent(R(l.pcst));
+    l.cstamt = N(cst);
     const double strate = cats.rate(l.f_mstcat);
     l.scst = cats.cessRate(l.f_mstcat);
     l.sgstamt = l.cgstamt = l.igstamt = 0;
     l.scstamt = 0;
     if (out.gstEra) {
-      l.taxon = v;
+      l.taxon = N(v);
       gstSplit(l, v, strate, h.outofst);
-      l.scstamt = r2(v * l.scst / 100);
-      if (ctx.kind == DocumentKind::PUR) l.scstamt = r2(l.scstamt + l.addcess);
+      l.scstamt = N(v.percent(R(l.scst)));
+      if (ctx.kind == DocumentKind::PUR) l.scstamt = add(l.scstamt, l.addcess);
     } else if (l.vaton == 2 && ctx.bkType == 3) {
-      l.taxon = r2((l.qty + l.qtyf) * l.mrp * 100 / (100 + l.plst));
-      l.lstamt = r2(l.taxon * l.plst / 100);
+      const Amount taxon = Amount::quotient((Q(l.qty) + Q(l.qtyf)) * R(l.mrp) * Decimal::whole(100),
+                                            Decimal::whole(100) + R(l.plst));
+      l.taxon = N(taxon);
+      l.lstamt = N(taxon.percent(R(l.plst)));
     } else {
-      l.taxon = r2(v + l.cstamt);
-      l.lstamt = r2(l.taxon * l.plst / 100);
+      const Amount taxon = v + cst;
+      l.taxon = N(taxon);
+      l.lstamt = N(taxon.percent(R(l.plst)));
     }
   }
 
-  double tax = 0, cst = 0;
+  Amount gross, tax, tdisc, sch, cess, cst;
   for (const auto& l : out.lines) {
-    out.amt += l.amt;
-    tax += l.lstamt;
-    out.tdiscamt += l.tdiscamt;
-    out.schamt += l.schamt;
-    out.scstamt += l.scstamt;
-    cst += l.cstamt;
+    out.totqty = (Q(out.totqty) + Q(l.qty)).toNumber();
+    gross += M(l.amt);
+    tax += M(l.lstamt);
+    tdisc += M(l.tdiscamt);
+    sch += M(l.schamt);
+    cess += M(l.scstamt);
+    cst += M(l.cstamt);
   }
-  out.amt = r2(out.amt);
-  out.lstamt = r2(tax);
-  out.tdiscamt = r2(out.tdiscamt);
-  out.schamt = r2(out.schamt);
-  out.scstamt = r2(out.scstamt);
-  out.cstamt = r2(cst);
+  out.amt = N(gross);
+  out.lstamt = N(tax);
+  out.tdiscamt = N(tdisc);
+  out.schamt = N(sch);
+  out.scstamt = N(cess);
+  out.cstamt = N(cst);
 
-  out.zeroAmount = in.document.exists && out.amt == 0 && !in.addMode && in.settings.layoutVariant != 2;
+  out.zeroAmount = in.document.exists && gross.isZero() && !in.addMode && in.settings.layoutVariant != 2;
 
-  double net = out.amt + f.exduty + f.addamt - f.less - f.frtamt - f.disc + out.cstamt - out.schamt - out.tdiscamt;
+  Amount net = gross + M(f.exduty) + M(f.addamt) - M(f.less) - M(f.frtamt) - M(f.disc) + cst - sch - tdisc;
   // A reverse-charge book owes its tax to the government, not to the supplier.
-  if (!ctx.revbook) net += out.lstamt + out.scstamt;
-  net = r2(net);
-  const bool paiseInBill = ctx.kind == DocumentKind::PUR && !isZero(h.billamt - engine::roundHalfAway(h.billamt, 0));
-  out.roamt = paiseInBill ? 0 : roundOff(net);
-  out.netamt = r2(net + out.roamt);
+  if (!ctx.revbook) net += tax + cess;
+  const bool paiseInBill = ctx.kind == DocumentKind::PUR && !M(h.billamt).roundOff().isZero();
+  const Amount ro = paiseInBill ? Amount() : roundOff(net);
+  out.roamt = N(ro);
+  out.netamt = N(net + ro);
   // The first line's add/less share carries this run's round-off, so the
   // shares add up to what the net holds beyond the lines.
-  if (!out.lines.empty()) out.lines.front().padlamt = r2(out.lines.front().padlamt + out.roamt);
+  if (!out.lines.empty()) out.lines.front().padlamt = N(M(out.lines.front().padlamt) + ro);
 
   if (ctx.kind == DocumentKind::PUR) {
-    if (f.enttxon == 0) f.enttxon = out.netamt;
-    if (f.kmton == 0) f.kmton = out.netamt;
-    f.entamt = r2(f.entamt);
-    f.kmtamt = r2(f.kmtamt);
+    if (M(f.enttxon).isZero()) f.enttxon = out.netamt;
+    if (M(f.kmton).isZero()) f.kmton = out.netamt;
+    f.entamt = N(M(f.entamt));
+    f.kmtamt = N(M(f.kmtamt));
   }
-  out.bndiff = r2(h.billamt - out.netamt);
+  out.bndiff = N(M(h.billamt) - (net + ro));
 
   for (const auto& l : out.lines) {
     const int i = cats.find(l.f_mstcat);
     if (i < 0) continue;
     CategoryTotals& t = cats.totals()[static_cast<size_t>(i)];
-    t.tamt += l.amt - l.discount + l.exdamt + l.cstamt - l.schamt - l.tdiscamt;
-    t.taddless += l.padlamt;
+    t.tamt = N(M(t.tamt) + M(l.amt) - M(l.discount) + M(l.exdamt) + M(l.cstamt) - M(l.schamt) - M(l.tdiscamt));
+    t.taddless = add(t.taddless, l.padlamt);
     const char c = categoryClass(l.f_mstcat);
     if (c == 'P' || c == 'F') continue;
-    t.tstamt += l.lstamt;
-    t.tstamton += l.taxon;
-    t.sgstamt += l.sgstamt;
-    t.cgstamt += l.cgstamt;
-    t.igstamt += l.igstamt;
-    t.scstamt += l.scstamt;
+    t.tstamt = add(t.tstamt, l.lstamt);
+    t.tstamton = add(t.tstamton, l.taxon);
+    t.sgstamt = add(t.sgstamt, l.sgstamt);
+    t.cgstamt = add(t.cgstamt, l.cgstamt);
+    t.igstamt = add(t.igstamt, l.igstamt);
+    t.scstamt = add(t.scstamt, l.scstamt);
   }
   finishSummary(out, cats);
 }
@@ -321,25 +335,25 @@ double RunTotals::cessRate(std::string_view code) const {
 }
 
 void stswinv1(RunTotals& run, const DocumentLine& l) {
-  run.totqty1 += l.qty;
-  run.tamt1 = r2(run.tamt1 + r2(l.amt));
-  run.tdiscamt1 = r2(run.tdiscamt1 + l.tdiscamt);
-  run.schamt1 = r2(run.schamt1 + l.schamt);
-  run.scstamt1 = r2(run.scstamt1 + l.scstamt);
-  const double value = r2(l.amt - (l.schamt + l.tdiscamt));
+  run.totqty1 = (Q(run.totqty1) + Q(l.qty)).toNumber();
+  run.tamt1 = add(run.tamt1, l.amt);
+  run.tdiscamt1 = add(run.tdiscamt1, l.tdiscamt);
+  run.schamt1 = add(run.schamt1, l.schamt);
+  run.scstamt1 = add(run.scstamt1, l.scstamt);
+  const Amount value = M(l.amt) - (M(l.schamt) + M(l.tdiscamt));
   const int i = run.find(l.f_mstcat);
   const bool taxable = categoryClass(l.f_mstcat) == 'T';
-  if (taxable) run.lstamt1 = r2(run.lstamt1 + l.lstamt);
+  if (taxable) run.lstamt1 = add(run.lstamt1, l.lstamt);
   if (i < 0) return;
   CategoryTotals& t = run.totals()[static_cast<size_t>(i)];
-  t.tamt += value;
+  t.tamt = N(M(t.tamt) + value);
   if (!taxable) return;
-  t.tstamt += l.lstamt;
-  t.tstamton += l.taxon;
-  t.sgstamt += l.sgstamt;
-  t.cgstamt += l.cgstamt;
-  t.igstamt += l.igstamt;
-  t.scstamt += l.scstamt;
+  t.tstamt = add(t.tstamt, l.lstamt);
+  t.tstamton = add(t.tstamton, l.taxon);
+  t.sgstamt = add(t.sgstamt, l.sgstamt);
+  t.cgstamt = add(t.cgstamt, l.cgstamt);
+  t.igstamt = add(t.igstamt, l.igstamt);
+  t.scstamt = add(t.scstamt, l.scstamt);
 }
 
 void adltax(RunTotals& run, double al1) {
@@ -347,9 +361,9 @@ void adltax(RunTotals& run, double al1) {
   for (size_t i = 0; i < run.categories().size(); ++i) {
     CategoryTotals& t = run.totals()[i];
     if (categoryClass(run.categories()[i].code) != 'T' || isZero(t.tamt)) continue;
-    const double tax = r2(al1 * run.categories()[i].strate / 100);
-    t.tstamt += tax;
-    run.lstamt1 = r2(run.lstamt1 + tax);
+    const double tax = N(M(al1).percent(R(run.categories()[i].strate)));
+    t.tstamt = add(t.tstamt, tax);
+    run.lstamt1 = add(run.lstamt1, tax);
     return;
   }
 }
@@ -380,7 +394,9 @@ std::string postingKindFor(const DocumentContext& c) {
   return std::string(engine::trim(c.bkcode21));
 }
 
-double bookedTaxAmount(double base, double rate) { return base == 0 ? 0 : r2(base * rate / 100); }
+double bookedTaxAmount(double base, double rate) {
+  return M(base).isZero() ? 0 : N(M(base).percent(R(rate)));
+}
 
 DocumentFigures computeDocument(const TotalsInput& in) {
   DocumentFigures out;
@@ -393,7 +409,9 @@ DocumentFigures computeDocument(const TotalsInput& in) {
   switch (out.branch) {
     case TotalsBranch::Sales: computeSales(in, out); break;
     case TotalsBranch::Purchase: computePurchase(in, out); break;
-    case TotalsBranch::Stock: break;
+    case TotalsBranch::Stock:
+      for (const auto& l : out.lines) out.totqty = (Q(out.totqty) + Q(l.qty)).toNumber();
+      break;
   }
   out.postingKind = postingKindFor(in.context);
   return out;

@@ -5,6 +5,7 @@
 #include "engine/number.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/date.h"
 #include "lib/rows.h"
 #include "programs/inv/side_place.h"
@@ -93,7 +94,8 @@ long purchaseRegister3(Session& session, report::xmlobj& x, const std::string& b
   engine::Table& l = open(session, "tpurl");
   KeepPlace keepLines(l);
   long lines = 0;
-  double qty = 0, amount = 0;
+  Decimal qty;
+  Amount amount;
   r.nolnprint = 1;
   for (const Header& hd : headers) {
     const std::string dealer = lookup(session, "mas", hd.mas, "name");
@@ -117,16 +119,16 @@ long purchaseRegister3(Session& session, report::xmlobj& x, const std::string& b
       r.xmlrow1[8] = Value(lineRate);
       r.xmlrow1[9] = Value(lineAmt);
       x.pg_line();
-      qty += lineQty;
-      amount += lineAmt;
+      qty = qty + Decimal::ofStored(l.text("qty"));
+      amount += Amount::ofStored(l.text("amt"));
       ++lines;
     }
   }
   r.xmlrow1.clear();
   r.colhdngs1.clear();
   r.xmlrow1[6] = Value("Total");
-  r.xmlrow1[7] = Value(engine::roundHalfAway(qty, 3));
-  r.xmlrow1[9] = Value(engine::roundHalfAway(amount, 2));
+  r.xmlrow1[7] = Value(qty.rounded(3).toNumber());
+  r.xmlrow1[9] = Value(amount.toNumber());
   x.pg_ftline();
   return lines;
 }

@@ -8,6 +8,8 @@
 #include "engine/number.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
@@ -34,7 +36,7 @@ std::pair<std::string, std::string> party(Session& session, const std::string& c
   return out;
 }
 
-bool equalAmounts(double a, double b) { return engine::roundHalfAway(a - b, 2) == 0; }
+bool equalAmounts(double a, double b) { return Amount::ofNumber(a) == Amount::ofNumber(b); }
 
 }  // namespace
 
@@ -99,12 +101,13 @@ std::vector<CashRow> cashInvoices(Session& session, const CashListQuery& q) {
 
 CashTotals cashTotals(const std::vector<CashRow>& rows) {
   CashTotals t;
+  Amount billed, received;
   for (const CashRow& r : rows) {
-    t.billed += r.netamt;
-    t.received += r.hyprec;
+    billed += Amount::ofNumber(r.netamt);
+    received += Amount::ofNumber(r.hyprec);
   }
-  t.billed = engine::roundHalfAway(t.billed, 2);
-  t.received = engine::roundHalfAway(t.received, 2);
+  t.billed = billed.toNumber();
+  t.received = received.toNumber();
   return t;
 }
 
@@ -123,6 +126,8 @@ ReceiptStore storeReceipt(Session& session, std::string_view menuid, CashRow& ro
   if (!rows::find(h, {{"unq", row.unq}}, "unq")) return ReceiptStore::Missing;
   bool locked = false;
   {
+    // A unit of work: a kill mid-write leaves the header as it was.
+    engine::Unit unit(h);
     std::optional<RecordLock> lock;
     try {
       lock.emplace(session, h, h.recno());
@@ -138,11 +143,12 @@ ReceiptStore storeReceipt(Session& session, std::string_view menuid, CashRow& ro
     if (!lockDate.empty() && date <= lockDate) {
       locked = true;
     } else {
-      row.hyprec = engine::roundHalfAway(row.hyprec, 2);
-      h.replace({{"hyprec", engine::Value(row.hyprec)},
+      const Amount received = Amount::ofNumber(row.hyprec);
+      row.hyprec = received.toNumber();
+      h.replace({{"hyprec", engine::Value(received.text())},
                  {"hypdate", engine::Value::date(row.hypdate)}});
-      h.flush();
     }
+    unit.commit();
   }
   if (locked) {
     session.ui().message("Invalid Date Invoked !!     ", "ORV::Info", MsgIcon::Exclamation);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/amount.h"
 #include "lib/session.h"
 #include "report/xmlobj.h"
 
@@ -37,7 +38,7 @@ struct CashRow {
 
 struct CashTotals {
   double billed = 0, received = 0;
-  double due() const { return billed - received; }
+  double due() const { return (Amount::ofNumber(billed) - Amount::ofNumber(received)).toNumber(); }
 };
 
 // The numeric value of a bill number: its leading digits after leading

@@ -5,6 +5,8 @@
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/text.h"
+#include "engine/unit.h"
+#include "lib/locks.h"
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/lines/line_locks.h"
@@ -26,6 +28,19 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
   data::CompanyGlobals& company = data::companyGlobals(session);
   if (!data::getrights(session, company.usercd, c.menuid1, "1")) return false;
   std::string refusal, unq;
+  // The line, its stock effects and the document's totals and posting are
+  // one unit of work; the unit keeps every lock until it ends.
+  engine::Unit unit(requireTable(session, c.invfll));
+  // The header's lock first, as every writer of the document takes it (the
+  // totals run after the line takes it again): two seats never hold each
+  // other's next lock.
+  if (engine::Table* header = session.workspace().byAlias(c.invflh)) {
+    try {
+      TableLock headerLock(session, *header);
+    } catch (const LockCancelled&) {
+      return false;
+    }
+  }
   {
     inv::StockFamilyScope family(session, c);
     std::vector<std::string> challan;
@@ -124,14 +139,17 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
 
       if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) throw std::logic_error("line " + eunq + " vanished");
       lines.deleteRecord();
-      lines.flush();
     }
-  }  // every lock released
+  }
   if (!refusal.empty()) {
+    unit.rollback();
     session.ui().message(refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     return false;
   }
+  // The totals in the same unit: a kill leaves neither the delete nor its
+  // totals; a refused posting undoes only its own run.
   if (handOffs.totals) handOffs.totals(session, c, unq);
+  unit.commit();
   return true;
 }
 

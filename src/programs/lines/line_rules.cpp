@@ -4,6 +4,7 @@
 
 #include "engine/number.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 
 namespace orv::programs::lines {
 
@@ -25,14 +26,16 @@ DiscountType discountTypeOf(int stored) {
 
 double discountAmount(DiscountType type, double value, double quantity, double amount) {
   switch (type) {
-    case DiscountType::PerPiece: return engine::roundHalfAway(value * quantity, 2);
-    case DiscountType::Amount: return engine::roundHalfAway(value, 2);
+    case DiscountType::PerPiece: return Amount::product(Decimal::ofNumber(quantity), Decimal::ofNumber(value)).toNumber();
+    case DiscountType::Amount: return Amount::ofNumber(value).toNumber();
     case DiscountType::Percent: break;
   }
-  return engine::roundHalfAway(amount * value / 100.0, 2);
+  return Amount::ofNumber(amount).percent(Decimal::ofNumber(value)).toNumber();
 }
 
-double lineAmount(double quantity, double rate) { return engine::roundHalfAway(quantity * rate, 2); }
+double lineAmount(double quantity, double rate) {
+  return Amount::product(Decimal::ofNumber(quantity), Decimal::ofNumber(rate)).toNumber();
+}
 
 TaxPercents taxPercentsOf(std::string_view categoryCode, double categoryRate, double categoryCst, bool keepStored,
                           TaxPercents stored) {

@@ -7,6 +7,8 @@
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/text.h"
+#include "lib/amount.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
@@ -174,7 +176,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   // The line's figures, worked out before anything is locked.
   const double qty = std::fabs(in.qty);
-  double amt = (rules.amountTypedOnPurchase && c.kind == DocumentKind::PUR) ? in.amt : lineAmount(qty, in.rate);
+  // A typed amount counts at the paisa the field stores, as a worked-out one does.
+  double amt = (rules.amountTypedOnPurchase && c.kind == DocumentKind::PUR) ? Amount::ofNumber(in.amt).toNumber()
+                                                                            : lineAmount(qty, in.rate);
   const double tdiscamt = discountAmount(discountTypeOf(in.tdisctype), in.tdisc, qty, amt);
   const double schamt = discountAmount(discountTypeOf(in.schtype), in.sch, qty, amt);
   const std::string ttype = in.warranty ? "W" : "";
@@ -182,6 +186,19 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   std::string refusal, focus;
   std::string eunq = trimmed(eunqView);
+  // The line, its price row, its stock effects and the document's totals
+  // and posting are one unit of work; the unit keeps every lock to its end.
+  engine::Unit unit(requireTable(session, c.invfll));
+  // The header's lock first, as every writer of the document takes it (the
+  // totals run after the line takes it again): two seats never hold each
+  // other's next lock.
+  if (engine::Table* header = session.workspace().byAlias(c.invflh)) {
+    try {
+      TableLock headerLock(session, *header);
+    } catch (const LockCancelled&) {
+      return result;
+    }
+  }
   {
     inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
@@ -223,6 +240,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
           refusal = "No more codes are free in " + prices.name();
         } else {
           const bool sales = isSalesBook(book);
+          // The tax in the price is the tax-inclusive rate less the rate:
+          // with no tax-inclusive rate typed there is no tax figure.
+          const double taxInPrice = in.netrate != 0 ? in.netrate - in.rate : 0;
           std::vector<std::pair<std::string, engine::Value>> row = {{"code", *code},
                                         {"effdate", todayStored()},
                                         {"f_mprd", trimmed(in.product)},
@@ -231,12 +251,11 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                         {"f_mstcat", product.category}};
           if (sales) {
             row.insert(row.end(), {{"svatpaid", in.netrate}, {"sprice", in.netrate}, {"netprice", in.netrate},
-                                   {"sv", in.netrate - in.rate}, {"netsv", in.rate}});
+                                   {"sv", taxInPrice}, {"netsv", in.rate}});
           } else {
-            row.insert(row.end(), {{"pvatpaid", in.netrate}, {"pvr", in.rate}, {"pv", in.netrate - in.rate}});
+            row.insert(row.end(), {{"pvatpaid", in.netrate}, {"pvr", in.rate}, {"pv", taxInPrice}});
           }
           prices.appendRecord(row);
-          prices.flush();
           priceRow = *code;
           result.priceRowMade = *code;
         }
@@ -286,24 +305,27 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       else
         values.push_back({"f_mbook", book});
       lines.replace(values);
-      lines.flush();
       // 7. Its effect applied.
       if (lineMovesStock(c, product)) {
         estkeff(session, eunq, 1);
         if (rules.batchEffect) estkeffBch(session, eunq, 1);
       }
     }
-  }  // every lock released
+  }
   if (!refusal.empty()) {
+    unit.rollback();
     refuse(session, refusal);
     result.focus = focus;
     return result;
   }
+
+  // 8. The totals (and posting), in the same unit: a kill leaves neither
+  // the line nor its totals. A refused posting undoes only its own run (the
+  // totals and ledger stay as they were; its message is shown).
+  if (handOffs.totals) handOffs.totals(session, c, unq);
+  unit.commit();  // every lock released
   result.saved = true;
   result.eunq = eunq;
-
-  // 8. The totals (and posting).
-  if (handOffs.totals) handOffs.totals(session, c, unq);
 
   // 9. The serial rows of a product kept per serial.
   result.expectedSerials = expectedSerialRows(in.qty);

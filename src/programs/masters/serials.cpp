@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/error.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "programs/masters/codes.h"
 #include "programs/masters/packs.h"
@@ -55,6 +56,8 @@ std::optional<std::string> saveSerial(Session& session, const Serial& serial, co
     return std::nullopt;
   }
   engine::Table& serials = requireTable(session, "BATCH");
+  // The new row and its values are one unit: a kill never leaves a blank row.
+  engine::Unit unit(serials);
   TableLock lock(session, serials);
   const std::string code = trimmedText(serial.code);
   if (rules.checkDuplicates || rules.vehicle) {
@@ -100,7 +103,7 @@ std::optional<std::string> saveSerial(Session& session, const Serial& serial, co
                                  {"pdidate", serial.pdiDate}});
   }
   serials.replace(values);
-  serials.flush();
+  unit.commit();
   return key;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/number.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "lib/values.h"
 #include "programs/posting/table_access.h"
@@ -65,14 +66,14 @@ std::string appendVoucher(Session& session, const std::vector<VoucherRow>& rows)
   TableLock lock(session, tcbl);
   const std::string key = nextVoucherKey(tcbl);
   for (const VoucherRow& r : rows) {
-    const double amt = engine::roundHalfAway(r.amt, 2);
+    const Amount amt = Amount::ofNumber(r.amt);
     tcbl.appendRecord({{"unq", Value(key)},
                        {"f_mbook", Value(r.f_mbook)},
                        {"f_mas", Value(r.f_mas)},
                        {"date", Value(r.date)},
                        {"vn", Value(r.vn)},
-                       {"amt", Value(amt)},
-                       {"cd", Value(amt < 0 ? "D" : "C")},
+                       {"amt", Value(amt.text())},
+                       {"cd", Value(amt.cd())},
                        {"desa", Value(r.desa)},
                        {"desb", Value(r.desb)},
                        {"des3", Value(r.des3)},
@@ -88,12 +89,13 @@ double bookBalance(Session& session, std::string_view book, std::string_view dat
   tcbl.setOrder("");
   const std::string_view wanted = engine::trim(book);
   const std::string_view upTo = engine::trim(date);
-  double sum = 0;
+  Amount sum;
   for (tcbl.goTop(); !tcbl.eof(); tcbl.skip()) {
     const engine::Record r = tcbl.record();
-    if (engine::trim(r.text("f_mbook")) == wanted && engine::trim(r.text("date")) <= upTo) sum += r.number("amt");
+    if (engine::trim(r.text("f_mbook")) == wanted && engine::trim(r.text("date")) <= upTo)
+      sum += Amount::ofStored(r.text("amt"));
   }
-  return engine::roundHalfAway(sum, 2);
+  return sum.toNumber();
 }
 
 void writeRunningBalances(Session& session, std::string_view book, std::string_view branch, bool clearedOnly) {
@@ -105,7 +107,7 @@ void writeRunningBalances(Session& session, std::string_view book, std::string_v
   struct Line {
     std::string date, cd, unq;
     std::uint32_t recno;
-    double amt;
+    Amount amt;
   };
   std::vector<Line> lines;
   for (tcbl.goTop(); !tcbl.eof(); tcbl.skip()) {
@@ -114,17 +116,17 @@ void writeRunningBalances(Session& session, std::string_view book, std::string_v
     if (!seat.empty() && engine::trim(r.text("f_mbrnch")) != seat) continue;
     const std::string cleared = r.date("clrdate");
     if (clearedOnly && engine::trim(cleared).empty()) continue;
-    const double amt = r.number("amt");
-    lines.push_back({clearedOnly ? cleared : r.text("date"), amt < 0 ? "D" : "C", r.text("unq"), r.recno(), amt});
+    const Amount amt = Amount::ofStored(r.text("amt"));
+    lines.push_back({clearedOnly ? cleared : r.text("date"), amt.cd(), r.text("unq"), r.recno(), amt});
   }
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.date, a.cd, a.unq, a.recno) < std::tie(b.date, b.cd, b.unq, b.recno);
   });
-  double running = 0;
+  Amount running;
   for (const Line& l : lines) {
-    running = engine::roundHalfAway(running + l.amt, 2);
+    running += l.amt;
     tcbl.go(l.recno);
-    tcbl.replace({{"cd", Value(l.cd)}, {"bal", Value(running)}});
+    tcbl.replace({{"cd", Value(l.cd)}, {"bal", Value(running.text())}});
   }
 }
 

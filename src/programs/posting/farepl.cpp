@@ -1,27 +1,50 @@
 #include "programs/posting/farepl.h"
 
+#include "engine/unit.h"
+#include "lib/locks.h"
+
 #include "programs/posting/posting_input.h"
 #include "programs/posting/posting_kinds.h"
 #include "programs/posting/posting_plan.h"
+#include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
 
+namespace {
+
+// The locks of the rows a posting reads before it writes: the header and
+// its summary rows, taken (through the unit, which keeps them to its end)
+// before they are read, so the plan is made from rows no seat changes until
+// the posting is written.
+void lockWhatPostingReads(Session& session, const inv::DocumentContext& context) {
+  TableLock header(session, detail::openTable(session, context.invflh));
+  if (!context.invflh2.empty()) TableLock summary(session, detail::openTable(session, context.invflh2));
+}
+
+}  // namespace
+
 PostingResult farepl(Session& session, const inv::DocumentContext& context, std::string_view unq,
-                     std::string_view bk1) {
+                     std::string_view bk1, RefusalShown shown) {
+  engine::Unit unit(detail::openTable(session, context.invflh));
+  lockWhatPostingReads(session, context);
   const std::optional<PostingInput> input = readPostingInput(session, context, unq, bk1);
   if (!input) return {PostingOutcome::NothingToPost, {}};
   const std::optional<PostingPlan> plan = planPosting(*input);
   if (!plan) return {PostingOutcome::NothingToPost, {}};
   const std::string refusal = refusalOf(*plan);
   if (!refusal.empty()) {
-    session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
+    unit.rollback();  // nothing was written; the locks go before the message
+    if (shown == RefusalShown::Here) session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
     return {PostingOutcome::Refused, refusal};
   }
   applyPlan(session, *plan, HeaderRef{context.invflh, input->doc.recno});
+  unit.commit();
   return {plan->removesOnly ? PostingOutcome::Removed : PostingOutcome::Posted, {}};
 }
 
 bool unpostDocument(Session& session, const inv::DocumentContext& context, std::string_view unq) {
+  engine::Unit unit(detail::openTable(session, context.invflh));
+  lockWhatPostingReads(session, context);
   const std::optional<PostingInput> input = readPostingInput(session, context, unq, "");
   if (!input) return false;
   PostingPlan plan;
@@ -31,6 +54,7 @@ bool unpostDocument(Session& session, const inv::DocumentContext& context, std::
   plan.removeBills = true;
   plan.cashByPstunq.all = true;
   applyPlan(session, plan, HeaderRef{});
+  unit.commit();
   return true;
 }
 

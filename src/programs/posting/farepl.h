@@ -37,8 +37,13 @@ struct [[nodiscard]] PostingResult {
 // are read again from the tables. Documents of the GST era (the context's
 // GST predicate on the document date) get the GST rows. A refusal shows its
 // message (title "ORV:Error") and changes nothing.
+// Who shows a refusal: the posting (Here), or its caller (Caller: a run
+// that undoes its own writes first, so no lock is held across the message).
+// The header and summary rows are locked before they are read and the
+// whole posting is one unit of work (it joins the caller's unit if any).
+enum class RefusalShown { Here, Caller };
 PostingResult farepl(Session& session, const inv::DocumentContext& context, std::string_view unq,
-                     std::string_view bk1);
+                     std::string_view bk1, RefusalShown shown = RefusalShown::Here);
 
 // Removes every row that postings of the document `unq` of
 // `context.invflh` wrote: its ledger rows (by key and by `pstunq`), its bill

@@ -128,10 +128,12 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
   Rows rows(p);
   cashPurchase(in, p, f);
 
-  double P = 0;
+  WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
   // In a reverse-charge book the tax is not part of the supplier's bill.
-  const double other = in.gstrev ? d.billamt - (P + d.scstamt) : d.billamt - (d.lstamt + P + d.scstamt);
+  const Amount bill = Amount::ofNumber(d.billamt), cess = Amount::ofNumber(d.scstamt);
+  const double other = (in.gstrev ? bill - (P.amount() + cess)
+                                  : bill - (Amount::ofNumber(d.lstamt) + P.amount() + cess)).toNumber();
   CategoryTotals totals(in.categories);
   if (!addSummary(in, p, totals, f, true)) return p;
   if (!in.summary.empty()) {
@@ -181,9 +183,10 @@ PostingPlan supplierNote(const PostingInput& in) {
   if (isZero(d.billamt)) return zeroBill(in);
   PostingPlan p = startPlan(in);
   Rows rows(p);
-  double P = 0;
+  WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
-  const double other = d.billamt - (d.lstamt + P + d.scstamt);
+  const double other = (Amount::ofNumber(d.billamt) -
+                        (Amount::ofNumber(d.lstamt) + P.amount() + Amount::ofNumber(d.scstamt))).toNumber();
   CategoryTotals totals(in.categories);
   if (!addSummary(in, p, totals, f, true)) return p;
   if (!in.summary.empty()) totals.of(in.summary.front().f_mstcat)->sales += f * other;
@@ -227,7 +230,10 @@ PostingPlan planGstSalesInvoice(const PostingInput& in) {
         target = &s;
         break;
       }
-    totals.of(target->f_mstcat)->sales -= d.less + d.discp + d.discount;
+    Totals* t = totals.of(target->f_mstcat);
+    t->sales -= d.less;
+    t->sales -= d.discp;
+    t->sales -= d.discount;
   }
   p.setEod = true;
   p.removeLedger = true;

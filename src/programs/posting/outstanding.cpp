@@ -1,5 +1,7 @@
 #include "programs/posting/outstanding.h"
 
+#include "lib/amount.h"
+
 #include "engine/number.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -31,9 +33,10 @@ std::vector<BillLine> billLines(Session& session, std::string_view account, std:
 }
 
 double openAmount(Session& session, std::string_view account, std::string_view bndt, std::string_view bn) {
-  double open = 0;
-  for (const BillLine& l : billLines(session, account, bndt, bn)) open += l.amt + l.disc - l.intr + l.tds;
-  return engine::roundHalfAway(open, 2);
+  Amount open;
+  for (const BillLine& l : billLines(session, account, bndt, bn))
+    open += Amount::ofNumber(l.amt) + Amount::ofNumber(l.disc) - Amount::ofNumber(l.intr) + Amount::ofNumber(l.tds);
+  return open.toNumber();
 }
 
 }  // namespace orv::programs::posting

@@ -31,8 +31,9 @@ LedgerRow& Rows::always(const std::string& account, const std::string& label, do
 }
 
 bool Totals::any() const {
-  return !isZero(sales) || !isZero(tax) || !isZero(cess) || !isZero(sgst) || !isZero(cgst) || !isZero(igst) ||
-         !isZero(kmt) || !isZero(entry);
+  for (const WorkTotal* t : {&sales, &tax, &cess, &sgst, &cgst, &igst, &kmt, &entry})
+    if (!t->amount().isZero()) return true;
+  return false;
 }
 
 Totals* CategoryTotals::of(const std::string& code) {

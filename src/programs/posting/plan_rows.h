@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/amount.h"
 #include "programs/posting/posting_input.h"
 #include "programs/posting/posting_plan.h"
 
@@ -44,13 +45,40 @@ class Rows {
   PostingPlan& plan_;
 };
 
+// A work total of one posting, summed exactly: each figure added is taken
+// at the paisa; read as the two-decimal number a row takes.
+class WorkTotal {
+ public:
+  WorkTotal& operator=(double v) {
+    sum_ = Amount::ofNumber(v);
+    return *this;
+  }
+  WorkTotal& operator+=(double v) {
+    sum_ += Amount::ofNumber(v);
+    return *this;
+  }
+  WorkTotal& operator-=(double v) {
+    sum_ -= Amount::ofNumber(v);
+    return *this;
+  }
+  WorkTotal& operator+=(const WorkTotal& o) {
+    sum_ += o.sum_;
+    return *this;
+  }
+  operator double() const { return sum_.toNumber(); }
+  Amount amount() const { return sum_; }
+
+ private:
+  Amount sum_;
+};
+
 // The work totals of one tax category for one posting.
 struct Totals {
-  double sales = 0;  // taxable or purchase value
-  double tax = 0;
-  double cess = 0;
-  double sgst = 0, cgst = 0, igst = 0;
-  double kmt = 0, entry = 0;
+  WorkTotal sales;  // taxable or purchase value
+  WorkTotal tax;
+  WorkTotal cess;
+  WorkTotal sgst, cgst, igst;
+  WorkTotal kmt, entry;
   bool any() const;
 };
 

@@ -1,12 +1,13 @@
 #include "programs/posting/posting_plan.h"
 
-#include <cstdio>
 #include <functional>
 
 #include "engine/number.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "engine/workspace.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "programs/posting/table_access.h"
 
@@ -30,10 +31,11 @@ bool fits(double value, int width, int decimals) {
 std::string notFound(const std::string& label) { return label + " Not Found, Document Not Posted"; }
 
 std::string tooLarge(double amount) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", money(amount));
-  return std::string("Amount ") + text + " Too Large For The Ledger, Document Not Posted";
+  return "Amount " + Amount::ofNumber(amount).text() + " Too Large For The Ledger, Document Not Posted";
 }
+
+// An amount as the text its N field takes: stored on its digits.
+Value amountValue(double amount) { return Value(Amount::ofNumber(amount).text()); }
 
 void removeRows(Table& t, std::string_view field, const std::string& key,
                 const std::function<bool(const engine::Record&)>& keep) {
@@ -53,7 +55,7 @@ std::function<bool(const engine::Record&)> byAccounts(const PstunqRemoval& remov
   };
 }
 
-const char* side(double amount) { return money(amount) < 0 ? "D" : "C"; }
+std::string side(double amount) { return Amount::ofNumber(amount).cd(); }
 
 // A voucher or bill number for a number field of `width` digits: a bill
 // number too long for it is left out (0); the row's `bn` keeps it whole.
@@ -63,8 +65,25 @@ Value dateValue(const std::string& yyyymmdd) { return Value::date(engine::trim(y
 
 }  // namespace
 
-bool isZero(double amount) { return engine::roundHalfAway(amount, 2) == 0; }
-double money(double amount) { return engine::roundHalfAway(amount, 2); }
+bool isZero(double amount) { return Amount::ofNumber(amount).isZero(); }
+double money(double amount) { return Amount::ofNumber(amount).toNumber(); }
+
+// What the plan's rows leave unbalanced: its ledger rows (a cash receipt's
+// ledger mirror included) against its cash-book rows, whose other side is
+// the book's own account. Zero for every document that is sound.
+Amount ledgerDifference(const PostingPlan& plan) {
+  Amount sum;
+  for (const LedgerRow& r : plan.ledger) sum += Amount::ofNumber(r.amt);
+  for (const CashRow& r : plan.cash) sum -= Amount::ofNumber(r.amt);
+  return sum;
+}
+
+std::string unbalancedRefusal(const PostingPlan& plan) {
+  const Amount difference = ledgerDifference(plan);
+  if (difference.isZero()) return {};
+  return "Document " + std::string(engine::trim(plan.key)) + " Does Not Balance: Debit And Credit Differ By " +
+         difference.magnitude().text() + ", Document Not Posted";
+}
 
 std::string refusalOf(const PostingPlan& plan) {
   if (!plan.refusal.empty()) return plan.refusal;
@@ -80,22 +99,34 @@ std::string refusalOf(const PostingPlan& plan) {
   if (plan.bill) {
     if (!fits(plan.bill->amt, kAmountWidth, 2)) return tooLarge(plan.bill->amt);
   }
-  return {};
+  return unbalancedRefusal(plan);
 }
 
 void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& header) {
+  // Never written unbalanced, whatever the caller checked.
+  if (const std::string refusal = unbalancedRefusal(plan); !refusal.empty()) throw UnbalancedPlan(refusal);
   Table* head = header.alias.empty() ? nullptr : session.workspace().byAlias(header.alias);
-  std::optional<RecordLock> headLock;
-  if (plan.setEod && head != nullptr && header.recno != 0) headLock.emplace(session, *head, header.recno);
-
   Table& lgr = detail::openTable(session, "lgr");
   Table& olgr = detail::openTable(session, "olgr");
+  // Every row of the posting changes together or not at all (the caller's
+  // unit when it runs one), and every lock is taken before the first write.
+  engine::Unit unit(lgr);
+  std::optional<RecordLock> headLock;
+  if (plan.setEod && head != nullptr && header.recno != 0) headLock.emplace(session, *head, header.recno);
   TableLock lgrLock(session, lgr);
   TableLock olgrLock(session, olgr);
   const bool touchesCash = plan.cashByPstunq.any() || !plan.cash.empty();
   Table* tcbl = touchesCash ? &detail::openTable(session, "tcbl") : nullptr;
   std::optional<TableLock> cashLock;
   if (tcbl != nullptr) cashLock.emplace(session, *tcbl);
+  std::vector<Table*> instalments;
+  std::vector<TableLock> instalmentLocks;
+  if (plan.removeInstallments)
+    for (const char* alias : {"twslhi", "twshil"})
+      if (Table* t = session.workspace().byAlias(alias)) {  // companies without instalments lack the tables
+        instalmentLocks.emplace_back(session, *t);
+        instalments.push_back(t);
+      }
 
   {
     KeepPlace keepLgr(lgr);
@@ -108,7 +139,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
       Values v = {{"unq", Value(r.unq.empty() ? plan.key : r.unq)},
                   {"date", Value(plan.date)},
                   {"f_mas", Value(r.account)},
-                  {"amt", Value(money(r.amt))},
+                  {"amt", amountValue(r.amt)},
                   {"cd", Value(side(r.amt))},
                   {"desa", Value(r.desa)},
                   {"f_mbrnch", Value(plan.branch)}};
@@ -127,7 +158,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
     if (plan.bill) {
       const BillRow& b = *plan.bill;
       Values v = {{"unq", Value(plan.key)},     {"f_mas", Value(b.account)}, {"bndt", Value(b.bndt)},
-                  {"bn", Value(b.bn)},          {"date", Value(plan.date)},  {"amt", Value(money(b.amt))},
+                  {"bn", Value(b.bn)},          {"date", Value(plan.date)},  {"amt", amountValue(b.amt)},
                   {"cd", Value(side(b.amt))},   {"desa", Value(b.desa)},     {"f_mbrnch", Value(plan.branch)}};
       if (numberFor(b.vn, kBillVnWidth) != 0) v.emplace_back("vn", Value(b.vn));
       if (!engine::trim(b.duedate).empty()) v.emplace_back("duedate", dateValue(b.duedate));
@@ -139,7 +170,7 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
     if (plan.cashByPstunq.any()) removeRows(*tcbl, "pstunq", plan.key, byAccounts(plan.cashByPstunq));
     for (const CashRow& r : plan.cash) {
       Values v = {{"unq", Value(r.unq)},       {"f_mbook", Value(r.book)},   {"f_mas", Value(r.account)},
-                  {"date", Value(plan.date)},  {"vndt", Value(plan.date)},   {"amt", Value(money(r.amt))},
+                  {"date", Value(plan.date)},  {"vndt", Value(plan.date)},   {"amt", amountValue(r.amt)},
                   {"cd", Value(side(r.amt))},  {"desa", Value(r.desa)},     {"f_mbrnch", Value(plan.branch)},
                   {"pstunq", Value(plan.key)}};
       if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
@@ -147,20 +178,16 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
       tcbl->appendRecord(v);
     }
   }
-  if (plan.removeInstallments) {
-    for (const char* alias : {"twslhi", "twshil"}) {
-      Table* t = session.workspace().byAlias(alias);
-      if (t == nullptr) continue;  // companies without instalments lack the tables
-      TableLock lock(session, *t);
-      KeepPlace keep(*t);
-      removeRows(*t, "unq", plan.key, [](const engine::Record&) { return true; });
-    }
+  for (Table* t : instalments) {
+    KeepPlace keep(*t);
+    removeRows(*t, "unq", plan.key, [](const engine::Record&) { return true; });
   }
   if (plan.setEod && head != nullptr && header.recno != 0) {
     KeepPlace keep(*head);
     head->go(header.recno);
     if (!head->logical("eod")) head->replace("eod", Value(true));
   }
+  unit.commit();
 }
 
 }  // namespace orv::programs::posting

@@ -8,6 +8,7 @@
 // "Sales A/c of tax category T01", ...), so that a row whose account is
 // blank refuses the posting with a message naming what is missing.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,8 @@ struct HeaderRef {
 
 // The message that refuses `plan`, or empty when it can be written: a
 // planner's refusal, a row with a blank account or book, an amount that does
-// not fit its field. (A bill number too long for a row's `vn` leaves `vn` 0;
+// not fit its field, or rows that do not balance (the ledger rows less the
+// cash-book rows not exactly zero), naming the document and the difference. (A bill number too long for a row's `vn` leaves `vn` 0;
 // `bn` keeps it.)
 std::string refusalOf(const PostingPlan& plan);
 
@@ -96,12 +98,17 @@ std::string refusalOf(const PostingPlan& plan);
 // instalments) that the seat does not hold yet, removes the old rows, appends
 // the new ones, sets the header's `eod`, and releases only the locks it took.
 // Leaves every table on its order and record. The caller has checked
-// refusalOf(plan) and shows nothing while the locks are held.
+// refusalOf(plan) and shows nothing while the locks are held; a plan whose
+// rows do not balance throws UnbalancedPlan before anything
+// is locked or written.
+struct UnbalancedPlan : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& header);
 
-// An amount is zero when it rounds to 0.00.
+// An amount is zero when it rounds to 0.00 (taken at the paisa, lib/amount.h).
 bool isZero(double amount);
-// The amount as stored: rounded to two decimals by the system's one rounding.
+// The amount as stored: the number taken exactly to the paisa.
 double money(double amount);
 
 }  // namespace orv::programs::posting

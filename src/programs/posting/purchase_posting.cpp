@@ -126,9 +126,9 @@ PostingPlan planPurchase(const PostingInput& in) {
 
   // Category totals; the other add/less O goes into the first row's
   // purchase value unless it is posted on its own.
-  double P = 0;
+  WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
-  const double O = d.billamt - (d.lstamt + P);
+  const double O = (Amount::ofNumber(d.billamt) - (Amount::ofNumber(d.lstamt) + P.amount())).toNumber();
   const bool addLessApart = installationIs(in, {"KQ1105"}) || in.settings.OPURSEPPST;
   CategoryTotals totals(in.categories);
   bool first = true;
@@ -140,9 +140,12 @@ PostingPlan planPurchase(const PostingInput& in) {
     }
     const double o = first && !addLessApart ? O : 0.0;
     if (in.party.outofstat) {
-      t->sales += f * (s.tpur + s.lstamt + o);
+      t->sales += f * s.tpur;
+      t->sales += f * s.lstamt;
+      t->sales += f * o;
     } else {
-      t->sales += f * (s.tpur + o);
+      t->sales += f * s.tpur;
+      t->sales += f * o;
       t->tax += f * s.lstamt;
     }
     if (first) {

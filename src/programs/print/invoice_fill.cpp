@@ -13,6 +13,7 @@
 
 #include "data/company_globals.h"
 #include "engine/table.h"
+#include "lib/amount.h"
 #include "lib/rows.h"
 #include "lib/words.h"
 
@@ -442,10 +443,11 @@ class Filler {
     long serial = 0;
     for (const auto& [code, lines] : byProduct) {
       const Row& line = lines.front();
-      double qty = 0, amt = 0;
+      double qty = 0;
+      Amount amt;
       for (const Row& l : lines) {
         qty += l.number("qty");
-        amt += l.number("amt");
+        amt += Amount::ofStored(l.text("amt"));
       }
       ++serial;
       ++row_;
@@ -467,7 +469,7 @@ class Filler {
       cell("c", row_, Value(tax.text("shrtname")));
       cell("d", row_, Value(quantityText(qty, QuantityStyle{inst("KQ1113"), false})));
       cell("e", row_, Value(line.number("rate")));
-      cell("f", row_, Value(amt));
+      cell("f", row_, Value(amt.toNumber()));
       cell("g", row_, Value(line.number("netrate")));
       cell("h", row_, Value(line.number("weight")));
       for (const char* f : {"n", "o", "p", "aa", "ab", "ac", "ae"}) {

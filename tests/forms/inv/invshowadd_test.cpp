@@ -56,7 +56,11 @@ class Entry : public ::testing::Test {
     add("mas", {{"code", "O00001"}, {"name", "OPENING STOCK"}});
     add("agt", {{"code", "000001"}, {"name", "MOHAN"}});
     add("agt", {{"code", "000002"}, {"name", "SOHAN"}});
-    add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"f_maso", "O00001"}});
+    // The category's accounts, so the invoices are posted (a refused
+    // posting leaves a document's totals as they were).
+    for (const char* code : {"S00012", "G10012", "G20012", "G30012"}) add("mas", {{"code", code}, {"name", code}});
+    add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"f_maso", "O00001"}, {"f_mass", "S00012"},
+                {"f_massgst", "G10012"}, {"f_mascgst", "G20012"}, {"f_masigst", "G30012"}});
     add("prd", {{"code", "000001"}, {"name", "SOAP"}, {"qty", 50}, {"f_mstcat", "T12"}});
     // The line screen: writes one line of 100 as a line screen would.
     for (const char* name : {"invshowprdaddwt", "invshowamtadd", "invshowprdadd"})
@@ -140,7 +144,7 @@ TEST_F(Entry, SalesInvoiceIsAddedWithALineAndLeftThroughTheFooter) {
   ASSERT_EQ(opened, std::vector<std::string>{"invshowprdaddwt add " + unq}) << "the save opens line entry";
   EXPECT_EQ(screen.lineCount(), 1);
   EXPECT_TRUE(screen.cmdedit->isEnabled());
-  EXPECT_EQ(field("twslh", unq, "netamt"), "112.00") << "the totals ran after the line";
+  EXPECT_EQ(field("twslh", unq, "netamt"), "112.00") << "the totals ran after the line" << ::testing::PrintToString(messages());
 
   // Esc in the header goes to the footer, Esc there asks for a new entry.
   key(screen.pname, Qt::Key_Escape);
@@ -223,6 +227,54 @@ TEST_F(Entry, OpeningStockOffersTheOpeningStockAccountsAndHasNoAmountPage) {
   ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
   EXPECT_EQ(count("tpurh", "f_mbook", "POB"), 1u);
   EXPECT_EQ(screen.lineCount(), 1);
+}
+
+TEST_F(Entry, TheDueDateFollowsTheDateAndTheCreditDays) {
+  // The last documents of the books, whose date, party and due date a new
+  // one is proposed from (each case's document is the next one's last).
+  add("twslh", {{"unq", "000007"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240512"},
+                {"bn", "        57"}, {"f_mas", "R10001"}, {"duedate", engine::Value::date("20240611")}});
+  add("tpurh", {{"unq", "000008"}, {"f_mbook", "P52"}, {"f_mbrnch", "000000"}, {"date", "20240428"},
+                {"slno", 4}, {"bn", "VS-1"}, {"f_mas", "V10001"}, {"duedate", engine::Value::date("20240428")}});
+  struct Case {
+    const char* name;
+    pinv::DocumentKind kind;
+    const char* book;
+    const char* menuid;
+    const char* header;
+    const char* party;     // chosen on the list; blank: the proposed one kept
+    const char* typed;     // the date typed
+    bool leaveDate;        // the date box is left before Save (else Save at once)
+    const char* shown;     // the due date box before Save (the proposal's until the date is left)
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"sale keeping the proposed party, date left", pinv::DocumentKind::SLI, "S45", "salinv", "twslh", "",
+       "20240601", true, "20240701", "20240701"},
+      // Proposed from the invoice the case before saved: 01/06 and 30 days.
+      {"sale keeping the proposed party, saved at once", pinv::DocumentKind::SLI, "S45", "salinv", "twslh", "",
+       "20240615", false, "20240701", "20240715"},
+      {"sale to a party chosen after the date", pinv::DocumentKind::SLI, "S45", "salinv", "twslh", "V10001",
+       "20240620", true, "20240620", "20240620"},
+      {"purchase with no credit days", pinv::DocumentKind::PUR, "P52", "incombill", "tpurh", "V10001", "20241226",
+       false, "20240428", "20241226"},
+      {"purchase from a party with credit days", pinv::DocumentKind::PUR, "P52", "incombill", "tpurh", "R10001",
+       "20241226", true, "20250125", "20250125"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    invshowadd screen(shell, context(c.kind, c.book, c.menuid), adding());
+    screen.date->setValue(engine::Value::date(c.typed));
+    if (c.leaveDate) screen.date->lostevent();
+    if (*c.party != 0) {
+      screen.pnmlst->setSeleval(c.party);
+      screen.partyChosen();
+    }
+    if (c.kind == pinv::DocumentKind::PUR) screen.pbn->setText(QString("B-") + c.typed);
+    EXPECT_EQ(screen.duedate->value().asText(), c.shown);
+    ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+    EXPECT_EQ(field(c.header, screen.invunq(), "duedate"), c.stored);
+  }
 }
 
 TEST_F(Entry, AmountLineIsDeletedWithF4AfterTheQuestion) {

@@ -58,9 +58,10 @@ struct Sold {
   const char* name;
   double qty, rate;
 };
-// The two lines of the invoice; each product starts with 10 in stock.
+// The two lines of the invoice; each product starts with the demo's opening
+// stock of 100, which its opening-stock document brought in.
 const Sold kLines[] = {{"M00001", "MOBILE HANDSET BASIC", 2, 1450}, {"C00001", "MOBILE CHARGER", 3, 240}};
-constexpr double kOpening = 10;
+constexpr double kOpening = 100;
 constexpr const char* kParty = "A00001";
 constexpr const char* kPartyName = "ANAND MOBILE CENTRE";
 
@@ -91,33 +92,6 @@ class SalesInvoiceRoad : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& c : ui.callsOf(ScriptedUi::Kind::Message)) out.push_back(c.title + ": " + c.text);
     return out;
-  }
-
-  // The demo has no stock yet: each product sold gets an opening figure in
-  // every running stock table, as an opening-stock document would leave it.
-  void openingStock() {
-    const std::string branch = session.globals().branchcode;
-    for (const Sold& s : kLines) {
-      engine::Table& prd = table("prd");
-      ASSERT_TRUE(rows::find(prd, {{"code", s.product}}, "code"));
-      ASSERT_TRUE(prd.tryLockRecord());
-      prd.replace("qty", Value(kOpening));
-      prd.unlockRecord(prd.recno());
-      prd.flush();
-      engine::Table& mprdp = table("mprdp");
-      ASSERT_TRUE(rows::find(mprdp, {{"code", s.product}, {"f_mpack", "000000"}}));
-      ASSERT_TRUE(mprdp.tryLockRecord());
-      mprdp.replace("qty", Value(kOpening));
-      mprdp.unlockRecord(mprdp.recno());
-      mprdp.flush();
-      table("tbrstk").appendRecord({{"code", Value(nextBranchStockCode(table("tbrstk")))},
-                                    {"f_mprd", Value(s.product)}, {"f_mbrnch", Value(branch)},
-                                    {"qty", Value(kOpening)}});
-      table("tbrstk").flush();
-      table("tpkstk").appendRecord({{"f_mprd", Value(s.product)}, {"f_mpack", Value("000000")},
-                                    {"f_mbrnch", Value(branch)}, {"qty", Value(kOpening)}});
-      table("tpkstk").flush();
-    }
   }
 
   // The user at each screen.
@@ -186,7 +160,6 @@ class SalesInvoiceRoad : public ::testing::Test {
     bool reached = false;
     start.runMenu = [&](mainmenu& menu) {
       reached = true;
-      openingStock();
       partyBefore = trialBalance().party;
       date = shell.company.dtbegfyr.substr(0, 4) + "0520";  // after the demo's month
       menu.choose(choice);

@@ -200,6 +200,61 @@ TEST_F(AccountScreens, ANewAccountStartsFromTheAccountStoredLastWhateverTheOrder
   EXPECT_EQ(opened, 1);
 }
 
+TEST_F(AccountScreens, ANewAccountTakesTheRememberedCitysParticularsAndStartsInTheCompanysState) {
+  // The states by their GSTIN codes, and the company's GSTIN in state 27.
+  auto stateOf = [&](const char* tincode, const char* code, const char* name) {
+    for (const engine::Record& r : rowsWith("mstate", "tincode", tincode)) return r.trimmed("code");
+    add("mstate", {{"code", code}, {"name", name}, {"tincode", tincode}});
+    return std::string(code);
+  };
+  const std::string home = stateOf("27", "900027", "MAHARASHTRA");
+  const std::string other = stateOf("09", "900009", "UTTAR PRADESH");
+  company.CGSTIN = "27AAPFU0939F1ZV";
+  add("ara", {{"code", "001"}, {"name", "AGRA"}, {"disct", "AGRA"}, {"pin", "282001"}, {"kms", 1200},
+              {"f_mstate", other}});
+  add("ara", {{"code", "002"}, {"name", "WAI"}, {"disct", "SATARA"}, {"pin", "412803"}, {"kms", 40}});
+  struct Case {
+    const char* name;
+    const char* lastCity;  // the city of the account stored last
+    std::string state;
+    const char* district;
+    const char* pin;
+    double kms;
+  };
+  const Case cases[] = {
+      {"a remembered city with its own state", "AGRA", other, "AGRA", "282001", 1200},
+      {"a remembered city without a state", "WAI", home, "SATARA", "412803", 40},
+      {"no city remembered", "", home, "", "", 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string last = "R1000" + std::to_string(++n);
+    add("mas", {{"code", last}, {"name", "LAST " + std::to_string(n)}, {"f_msch", "B02"}, {"city", c.lastCity}});
+    const std::string name = "NEW PARTY " + std::to_string(n);
+    opened = 0;
+    whenOpened<masaccadd>([&](masaccadd& entry) {
+      EXPECT_EQ(entry.box("city")->text().toStdString(), c.lastCity);
+      EXPECT_EQ(entry.choice("f_mstate")->seleval(), c.state);
+      EXPECT_EQ(entry.box("disct")->text().toStdString(), c.district);
+      EXPECT_EQ(entry.box("pin")->text().toStdString(), c.pin);
+      EXPECT_DOUBLE_EQ(entry.box("kms")->value().asNumber(), c.kms);
+      entry.setText("name", name);
+      EXPECT_TRUE(entry.save()) << ::testing::PrintToString(messages());
+      entry.reject();
+    });
+    masacc screen(shell);
+    screen.add();
+    EXPECT_EQ(opened, 1);
+    const auto rows = rowsWith("mas", "name", name);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].trimmed("f_mstate"), c.state) << "the state shown is the state saved";
+    EXPECT_EQ(rows[0].trimmed("pin"), c.pin);
+    EXPECT_EQ(rows[0].trimmed("disct"), c.district);
+    EXPECT_DOUBLE_EQ(rows[0].number("kms"), c.kms);
+  }
+}
+
 TEST_F(AccountScreens, BoxesAnExpenseAccountDisabledAreOpenForTheNextDebtor) {
   add("ara", {{"code", "001"}, {"name", "PUNE"}});
   add("mas", {{"code", "S10001"}, {"name", "SALES"}, {"f_msch", "D02"}});

@@ -14,6 +14,7 @@
 #include "data/company_globals.h"
 #include "data/fileload.h"
 #include "data/structure_catalogue.h"
+#include "engine/table.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/money.h"
@@ -91,6 +92,59 @@ TEST(DemoLedger, DemoCompanysPostedDocumentsGiveABalancedTrialBalance) {
   }
   // Sales, purchases, the parties and the tax accounts at least.
   EXPECT_GE(expectBalancedAndAgreeing(tmp.dir, demo, demo.yearEnd), 6u);
+}
+
+// The demo opens with stock: one opening-stock document of the year's first
+// day, whose lines the line save moved into every running stock table.
+TEST(DemoLedger, DemoOpensWithAnOpeningStockDocumentAndItsStock) {
+  orv::testing::TempDir tmp("orv_demo_opening");
+  data::buildDemo(tmp.dir.string());
+  const DemoDocuments made = postDemoDocuments(tmp.dir.string());
+  ASSERT_TRUE(made.openingStock);
+  EXPECT_EQ(made.messages, 0) << made.firstMessage;
+  std::string folder, yearStart;
+  {
+    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
+    years->goTop();
+    folder = (tmp.dir / years->trimmed("datapath")).lexically_normal().string();
+    yearStart = years->text("datestrt");
+  }
+  auto open = [&](const char* stem) { return engine::Table::open(data::tableFile(folder, "DT", stem)); };
+  std::string unq;
+  {
+    auto headers = open("tpurh");
+    int found = 0;
+    for (headers->goTop(); !headers->eof(); headers->skip())
+      if (headers->trimmed("f_mbook") == "POB") {
+        ++found;
+        unq = headers->trimmed("unq");
+        EXPECT_EQ(headers->text("date"), yearStart);
+        EXPECT_EQ(headers->trimmed("f_mas"), "O00001");
+      }
+    ASSERT_EQ(found, 1);
+  }
+  std::map<std::string, double> lines;
+  {
+    auto rows = open("tpurl");
+    for (rows->goTop(); !rows->eof(); rows->skip())
+      if (rows->trimmed("unq") == unq) lines[rows->trimmed("f_mprd")] += rows->number("qty");
+  }
+  const std::map<std::string, double> want = {
+      {"B00001", 100}, {"C00001", 100}, {"E00001", 100}, {"M00001", 100}, {"S00001", 100}};
+  EXPECT_EQ(lines, want);
+  // Every running figure holds what the lines brought in.
+  struct Figure {
+    const char* stem;
+    const char* productField;
+  };
+  for (const Figure& f : {Figure{"mprd", "code"}, Figure{"mprdp", "code"}, Figure{"tbrstk", "f_mprd"},
+                          Figure{"tpkstk", "f_mprd"}}) {
+    SCOPED_TRACE(f.stem);
+    std::map<std::string, double> held;
+    auto t = open(f.stem);
+    for (t->goTop(); !t->eof(); t->skip()) held[t->trimmed(f.productField)] += t->number("qty");
+    EXPECT_EQ(held, want);
+  }
 }
 
 TEST(DemoLedger, TrialBalanceBalancesAndAgreesWithAnOutsideReader) {

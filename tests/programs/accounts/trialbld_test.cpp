@@ -1,6 +1,7 @@
 // The trial balance build: balances, books, closing stock, new accounts,
 // alternate schedules, schedule totals, and one build at a time across seats.
 #include "programs/accounts/trialbld.h"
+#include "programs/accounts/stkvaltbl.h"
 
 #include <thread>
 
@@ -236,6 +237,51 @@ TEST_F(TrialBuildTest, AutomaticClosingStockIsValuedAsOnTheDateAndShownInTheWind
   EXPECT_DOUBLE_EQ(rowOf("stc", "T01").number("clstock"), 600);
   EXPECT_DOUBLE_EQ(rowOf("stc", "T02").number("clstock"), 0);
   EXPECT_DOUBLE_EQ(clbal("S00001"), 600);
+}
+
+// The average rate of a purchase need not end: each product's stock value is
+// kept to five decimals and a category's sum taken to the paisa once.
+TEST_F(TrialBuildTest, ClosingStockAtAnAverageRateIsSummedExactly) {
+  clear("prd");
+  clear("tpurl");
+  clear("twsll");
+  category("T01", "S00001", 0);
+  category("T02", "S00001", 0);
+  struct Product { const char* code; const char* category; double boughtQty, boughtAmt, soldQty; };
+  // Three products of T01 bought 3 for 100.00 and 2 left: 66.66667 each,
+  // 200.00001 in all -> 200.00 (not 3 x 66.67). T02: 7 bought for 10.00,
+  // 0.5 left: 0.714285.. -> 0.71429 -> 0.71; 1.005 bought for 2.01, all left.
+  const Product products[] = {{"A00001", "T01", 3, 100, 1}, {"B00001", "T01", 3, 100, 1},
+                              {"C00001", "T01", 3, 100, 1}, {"D00001", "T02", 7, 10, 6.5},
+                              {"E00001", "T02", 1.005, 2.01, 0}};
+  for (const Product& p : products) {
+    add("prd", {{"code", Value(p.code)}, {"name", Value(p.code)}, {"f_mstcat", Value(p.category)}});
+    add("tpurl", {{"f_mprd", Value(p.code)}, {"f_mpack", Value("000000")}, {"f_mbook", Value("P01")},
+                  {"date", Value("20240410")}, {"qty", Value(p.boughtQty)}, {"amt", Value(p.boughtAmt)}});
+    if (p.soldQty != 0)
+      add("twsll", {{"f_mprd", Value(p.code)}, {"f_mpack", Value("000000")}, {"f_mbook", Value("S01")},
+                    {"date", Value("20240420")}, {"qty", Value(p.soldQty)}, {"amt", Value(1)}});
+  }
+  const std::map<std::string, double> values = closingStockValues(session, "20240630");
+  EXPECT_DOUBLE_EQ(values.at("T01"), 200.00);
+  EXPECT_DOUBLE_EQ(values.at("T02"), 2.72);  // 0.71429 + 2.01
+}
+
+TEST(TrialStartDate, TheLastBuildsDateElseTheYearsEndOrTodayWhicheverIsEarlier) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    const char* yearEnd;
+    const char* today;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"the last build's date", "20240601", "20250331", "20241227", "20240601"},
+      {"no build yet, the year still running", "", "20250331", "20241227", "20241227"},
+      {"no build yet, the year over", "", "20240331", "20241227", "20240331"},
+      {"blanks around a stored date", " 20240601 ", "20250331", "20241227", "20240601"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trialStartDate(c.stored, c.yearEnd, c.today), c.want) << c.name;
 }
 
 TEST_F(TrialBuildTest, DateOmittedIsTheStoredTrialBalanceDate) {

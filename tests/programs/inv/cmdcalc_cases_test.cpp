@@ -166,6 +166,7 @@ TEST_F(CmdcalcCases, EdgeCasesOfTheTotalsOnStoredDocuments) {
     cmdcalc(session, ctx, unq, loadDocument(session, ctx, unq).footer,
             [&](Session&, const DocumentContext&, std::string_view kind, std::string_view) {
               posted.emplace_back(kind);
+              return std::string();
             });
     // Challans are never posted; invoices and purchase bills once per run.
     EXPECT_EQ(posted.size(), c.kind == DocumentKind::SIP ? 0u : 1u);

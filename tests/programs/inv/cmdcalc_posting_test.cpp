@@ -52,6 +52,84 @@ TEST_F(TotalsAndPosting, TotalledInvoiceIsPostedBalancedAndTheSameAfterEveryRun)
   EXPECT_TRUE(rowsOf("S01000001") == first);
 }
 
+// The totals and the posting are one unit: a posting refused after the
+// totals ran leaves the header, its summary rows and its ledger rows as they
+// were, and the refusal is shown once.
+TEST_F(TotalsAndPosting, ARefusedPostingLeavesTheDocumentAsItWasWithItsMessage) {
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                {"f_mas", pt::kRam}, {"bn", "        12"}, {"cscr", 1}});
+  line("twsll", "000001", 1, "T05", 1000);
+  const DocumentFigures first = total(DocumentKind::SLI, "S01", "000001");
+  const pt::Snapshot posted = rowsOf("S01000001");
+  ASSERT_FALSE(posted.ledger.empty()) << ::testing::PrintToString(messages());
+  auto headerNet = [&] {
+    engine::Table& h = table("twslh");
+    h.setOrder("");
+    for (h.goTop(); !h.eof(); h.skip())
+      if (h.trimmed("unq") == "000001") return h.number("netamt");
+    return -1.0;
+  };
+  auto summaryRows = [&] {
+    engine::Table& h2 = table("twslh2");
+    h2.setOrder("");
+    std::vector<std::pair<std::string, double>> out;
+    for (h2.goTop(); !h2.eof(); h2.skip())
+      if (h2.trimmed("unq") == "000001") out.emplace_back(h2.trimmed("f_mstcat"), h2.number("tsale"));
+    return out;
+  };
+  const double netBefore = headerNet();
+  const auto summaryBefore = summaryRows();
+  EXPECT_DOUBLE_EQ(netBefore, first.netamt);
+  // A second line of a category whose sales account is missing.
+  engine::Table& stc = table("stc");
+  for (stc.goTop(); !stc.eof(); stc.skip())
+    if (stc.trimmed("code") == "T12") stc.replace("f_mass", engine::Value(std::string()));
+  line("twsll", "000001", 2, "T12", 500);
+  ui.calls.clear();
+  const DocumentFigures refused = total(DocumentKind::SLI, "S01", "000001");
+  EXPECT_GT(refused.netamt, first.netamt) << "the figures the run worked out";
+  EXPECT_DOUBLE_EQ(headerNet(), netBefore) << "the new totals were kept with the old ledger";
+  EXPECT_EQ(summaryRows(), summaryBefore);
+  EXPECT_TRUE(rowsOf("S01000001") == posted);
+  ASSERT_EQ(messages().size(), 1u) << ::testing::PrintToString(messages());
+  EXPECT_NE(messages().front().find("Not Found, Document Not Posted"), std::string::npos) << messages().front();
+}
+
+// Another seat deleted the header before the run took its locks: the run
+// finds no document under them and writes nothing, posting included.
+TEST_F(TotalsAndPosting, ARunOnADocumentWhoseHeaderIsGoneWritesNothing) {
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                {"f_mas", pt::kRam}, {"bn", "        12"}, {"cscr", 1}});
+  line("twsll", "000001", 1, "T05", 1000);
+  const DocumentContext c = routeDocument(session, DocumentKind::SLI, "S01", "test");
+  const DocumentFooter footer = loadDocument(session, c, "000001").footer;
+  engine::Table& h = table("twslh");
+  for (h.goTop(); !h.eof(); h.skip())
+    if (h.trimmed("unq") == "000001") h.deleteRecord();
+  auto all = [&](const char* alias) {
+    engine::Table& t = table(alias);
+    t.setOrder("");
+    t.setShowDeleted(true);
+    std::vector<std::string> out;
+    for (t.goTop(); !t.eof(); t.skip()) {
+      std::string row = t.deleted() ? "*" : " ";
+      for (const auto& f : t.fields()) row += t.text(f.name) + "|";
+      out.push_back(row);
+    }
+    t.setShowDeleted(false);
+    return out;
+  };
+  const auto lines = all("twsll");
+  const auto summary = all("twslh2");
+  const auto ledger = all("lgr");
+  const DocumentFigures x = cmdcalc(session, c, "000001", footer, accountsPosting());
+  EXPECT_TRUE(x.postingKind.empty());
+  EXPECT_EQ(all("twsll"), lines);
+  EXPECT_EQ(all("twslh2"), summary);
+  EXPECT_EQ(all("lgr"), ledger);
+  EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+}
+
 TEST_F(TotalsAndPosting, ReversePurchaseIsPostedWithTheReverseChargeAccount) {
   add("tpurh", {{"unq", "000002"}, {"f_mbook", "P03"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
                 {"f_mas", pt::kSupplier}, {"bn", "INV55"}, {"slno", 7}, {"cscr", 1}, {"billamt", 1000},

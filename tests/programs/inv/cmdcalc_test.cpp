@@ -5,6 +5,8 @@
 // run it.
 #include "programs/inv/cmdcalc.h"
 
+#include "lib/amount.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,6 +45,7 @@ class CmdcalcTest : public ::testing::Test {
   PostingHandOff recorder() {
     return [this](Session&, const DocumentContext& c, std::string_view kind, std::string_view unq) {
       posted.push_back({c.invflh, std::string(kind), std::string(unq)});
+      return std::string();
     };
   }
   DocumentFigures run(const DocumentContext& c, const std::string& unq) {
@@ -370,6 +373,47 @@ TEST_F(CmdcalcTest, TheFooterOnScreenIsWhatIsStored) {
   EXPECT_EQ(h[1].asText(), "FOURTH REMARK");
   EXPECT_EQ(h[2].asText(), "20240512");
   EXPECT_DOUBLE_EQ(h[3].asNumber(), stored.netamt);
+}
+
+TEST_F(CmdcalcTest, TypedFooterAmountsCountAtTheirFieldsDecimals) {
+  // Footer amounts typed with a third decimal are used as the header stores
+  // them: the net is the net of the stored footer, to the paisa.
+  struct Case {
+    const char* name;
+    double less, addamt, labour;
+    double storedLess, storedAdd, storedLabour;
+  };
+  const Case cases[] = {
+      {"less 60.905", 60.905, 0, 0, 60.91, 0, 0},
+      {"less 60.904", 60.904, 0, 0, 60.90, 0, 0},
+      {"add 0.005 and labour 0.004", 0, 0.005, 0.004, 0, 0.01, 0},
+      {"everything at a half paisa", 1.115, 2.225, 3.335, 1.12, 2.23, 3.34},
+      {"a negative less", -0.125, 0, 0, -0.13, 0, 0},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    const std::string unq = "00000" + std::to_string(++n);
+    addSalesInvoice(unq, 0);
+    const DocumentContext c = routeDocument(session, DocumentKind::SLI, "S01", "salinv");
+    DocumentFooter typed = loadDocument(session, c, unq).footer, rounded = typed;
+    typed.less = k.less;
+    typed.addamt = k.addamt;
+    typed.labour = k.labour;
+    rounded.less = k.storedLess;
+    rounded.addamt = k.storedAdd;
+    rounded.labour = k.storedLabour;
+    const DocumentFigures expected = computeDocument(totalsInput(session, c, unq, rounded));
+    const DocumentFigures shown = computeDocument(totalsInput(session, c, unq, typed));
+    const DocumentFigures stored = cmdcalc(session, c, unq, typed, recorder());
+    EXPECT_EQ(Amount::ofNumber(shown.netamt), Amount::ofNumber(expected.netamt)) << k.name;
+    EXPECT_EQ(Amount::ofNumber(stored.netamt), Amount::ofNumber(expected.netamt)) << k.name;
+    EXPECT_EQ(Amount::ofNumber(stored.lstamt), Amount::ofNumber(expected.lstamt)) << k.name;
+    const auto h = onlyRow(session, "twslh", "unq", unq, {"less", "addamt", "labour", "netamt"});
+    EXPECT_EQ(h[0].asNumber(), k.storedLess) << k.name;
+    EXPECT_EQ(h[1].asNumber(), k.storedAdd) << k.name;
+    EXPECT_EQ(h[2].asNumber(), k.storedLabour) << k.name;
+    EXPECT_EQ(Amount::ofNumber(h[3].asNumber()), Amount::ofNumber(expected.netamt)) << k.name;
+  }
 }
 
 TEST_F(CmdcalcTest, TwoSeatsTotallingAtOnceDoNotDisturbEachOther) {

@@ -274,6 +274,39 @@ TEST(DocumentTotals, SalesAddAmountSpreadsByShareAndTheLastLineTakesTheRemainder
   EXPECT_DOUBLE_EQ(summaryOf(x, "T05")->tstamton, 310);
 }
 
+// Figures reckoned by hand whose products land on a half paisa, where a
+// double falls a hair short of it.
+TEST(DocumentTotals, HalfPaisaFiguresRoundAwayFromZeroExactly) {
+  // 714.18 added over lines of 75.00 and 25.00: 714.18 x 75.00 % = 535.635
+  // -> 535.64; the last line takes 714.18 - 535.64 = 178.54. Their GST at
+  // 5 %: 610.64 x 2.5 % = 15.266 -> 15.27 each half; 203.54 x 2.5 % =
+  // 5.0885 -> 5.09.
+  Builder spread(DocumentKind::SLI, "S01", "20240510");
+  spread.lines({line("T05", 75), line("T05", 25)});
+  spread.in.document.footer.addamt = 714.18;
+  DocumentFigures x = spread.run();
+  EXPECT_DOUBLE_EQ(x.lines[0].adlamt, 535.64);
+  EXPECT_DOUBLE_EQ(x.lines[1].adlamt, 178.54);
+  EXPECT_DOUBLE_EQ(x.lines[0].sgstamt, 15.27);
+  EXPECT_DOUBLE_EQ(x.lines[1].sgstamt, 5.09);
+  EXPECT_DOUBLE_EQ(x.lstamt, 40.72);
+  EXPECT_DOUBLE_EQ(x.netamt, 854.90);  // 100 + 714.18 + 40.72
+
+  // VAT on the MRP: 12.075 x 486.79 = 5877.98925 inclusive of 5 %, so the
+  // taxable value is 5877.98925 x 100 / 105 = 5598.085 -> 5598.09, its tax
+  // 279.9045 -> 279.90.
+  DocumentLine l = line("T01", 5000, 12.075);
+  l.mrp = 486.79;
+  l.vaton = 2;
+  BookRow medical;
+  medical.bktype = 3;
+  Builder mrp(DocumentKind::SLI, "S01", "20160510", medical);
+  mrp.vatOnly().lines({l});
+  x = mrp.run();
+  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 5598.09);
+  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 279.90);
+}
+
 TEST(DocumentTotals, TaxFreeLinesTakeNoShareOfTheAddLess) {
   DocumentLine f1 = line("F01", 500);
   f1.adlamt = 7;  // a stored share stays as it is
@@ -523,6 +556,27 @@ TEST(DocumentTotals, BranchAndPostingKindByKindAndBook) {
     const DocumentFigures x = b.run();
     EXPECT_EQ(x.branch, c.branch);
     EXPECT_EQ(x.postingKind, c.posting);
+  }
+}
+
+TEST(DocumentTotals, TotalPcsIsTheLinesQuantityOnEveryKind) {
+  struct Case {
+    const char* name;
+    DocumentKind kind;
+    const char* book;
+  };
+  const Case cases[] = {{"sales invoice", DocumentKind::SLI, "S01"},
+                        {"challan", DocumentKind::SIP, "S01"},
+                        {"purchase bill", DocumentKind::PUR, "P02"},
+                        {"opening stock", DocumentKind::POB, "POB"},
+                        {"stock in", DocumentKind::PTR, "PTR"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b(c.kind, c.book, "20240510");
+    b.lines({line("T05", 100, 3), line("F01", 50, 2.5), line("T18", 10, 4)});
+    EXPECT_DOUBLE_EQ(b.run().totqty, 9.5);
+    b.lines({});
+    EXPECT_DOUBLE_EQ(b.run().totqty, 0);
   }
 }
 

@@ -79,6 +79,27 @@ TEST(LineRules, DiscountAndSchemeAmounts) {
   EXPECT_EQ(discountTypeOf(3), DiscountType::PerPiece);
 }
 
+TEST(LineRules, AmountsOnTheEdgesOfAHalfPaisa) {
+  struct Case {
+    const char* name;
+    double got, want;
+  };
+  const Case cases[] = {
+      {"0.333 x 15.00 (4.995)", lineAmount(0.333, 15.00), 5.00},
+      {"0.009 x 15.00 (0.135)", lineAmount(0.009, 15.00), 0.14},
+      {"0.022 x 2.50 (0.055)", lineAmount(0.022, 2.50), 0.06},
+      {"0.045 a piece for 15 pieces (0.675)", discountAmount(DiscountType::PerPiece, 0.045, 15, 100), 0.68},
+      {"1.005 x 1.00", lineAmount(1.005, 1.00), 1.01},
+      {"3 x 0.335 (1.005)", lineAmount(3, 0.335), 1.01},
+      {"2.675 x 1 read as typed", lineAmount(1, 2.675), 2.68},
+      {"12.5% of 10.04 (1.255)", discountAmount(DiscountType::Percent, 12.5, 1, 10.04), 1.26},
+      {"5% of 0.10 (0.005)", discountAmount(DiscountType::Percent, 5, 1, 0.10), 0.01},
+      {"0.005 a piece for 3 pieces (0.015)", discountAmount(DiscountType::PerPiece, 0.005, 3, 100), 0.02},
+      {"an amount typed with three decimals", discountAmount(DiscountType::Amount, 60.905, 1, 100), 60.91},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.got, c.want) << c.name;
+}
+
 TEST(LineRules, SerialRowsExpectedAndStored) {
   EXPECT_EQ(expectedSerialRows(0.5), 0);
   EXPECT_EQ(expectedSerialRows(2.5), 2);

@@ -171,6 +171,35 @@ TEST_F(LineSave, AnUnpricedLineMakesAPriceRowDatedTodayThatTheNextLineFinds) {
   EXPECT_TRUE(addLine(sale, kInvoice, e).priceRowMade.empty());
 }
 
+TEST_F(LineSave, APriceRowCarriesATaxFigureOnlyWithATaxInclusiveRate) {
+  struct Case {
+    const char* name;
+    bool sales;
+    const char* product;
+    double netrate;
+    double inclusive, tax, rate;  // svatpaid/pvatpaid, sv/pv, netsv/pvr
+  };
+  const Case cases[] = {
+      {"purchase without a tax-inclusive rate", false, kCharger, 0, 0, 0, 100},
+      {"purchase with a tax-inclusive rate", false, kPhone, 112, 112, 12, 100},
+      {"sale without a tax-inclusive rate", true, kService, 0, 0, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEntry e = entry(c.product, 1, 100);
+    e.netrate = c.netrate;
+    const LineSaveResult r = c.sales ? addLine(sale, kInvoice, e) : addLine(purchase, kPurchase, e);
+    ASSERT_TRUE(r.saved) << ::testing::PrintToString(messages());
+    ASSERT_FALSE(r.priceRowMade.empty());
+    const auto row = inv::testing::onlyRow(
+        session, "rate", "code", r.priceRowMade,
+        c.sales ? std::vector<std::string>{"svatpaid", "sv", "netsv"} : std::vector<std::string>{"pvatpaid", "pv", "pvr"});
+    EXPECT_DOUBLE_EQ(row[0].asNumber(), c.inclusive);
+    EXPECT_DOUBLE_EQ(row[1].asNumber(), c.tax);
+    EXPECT_DOUBLE_EQ(row[2].asNumber(), c.rate);
+  }
+}
+
 TEST_F(LineSave, TheItemLimitIsToldWhenTheLastAllowedLineIsSaved) {
   EXPECT_FALSE(saveLine(session, sale, kInvoice, entry(kCharger, 1, 1), LineMode::Add, "", generalLineRules(),
                         handOffs, 2)

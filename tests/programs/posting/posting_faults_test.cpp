@@ -5,6 +5,7 @@
 #include <set>
 
 #include "posting_fixture.h"
+#include "programs/posting/posting_plan.h"
 
 namespace orv::programs::posting::testing {
 namespace {
@@ -289,6 +290,57 @@ TEST_F(PostingFaults, AmountTooLargeForTheLedgerRefusesButALongBillNumberOnlyLos
   EXPECT_EQ(r.outcome, PostingOutcome::Refused);
   EXPECT_EQ(r.message, "Amount 1999999998.00 Too Large For The Ledger, Document Not Posted");
   EXPECT_TRUE(rowsOf("S01000002").ledger.empty());
+}
+
+TEST_F(PostingFaults, UnbalancedRowsAreRefusedNamingTheDocumentAndTheDifference) {
+  struct Case {
+    const char* name;
+    double netamt;
+    double value;
+    const char* message;  // nullptr: posted
+  };
+  const Case cases[] = {
+      {"balanced", 100, 100, nullptr},
+      {"a paisa short", 100.01, 100, "Document S01000002 Does Not Balance: Debit And Credit Differ By 0.01, Document Not Posted"},
+      {"a paisa over", 99.99, 100, "Document S01000003 Does Not Balance: Debit And Credit Differ By 0.01, Document Not Posted"},
+      {"a rupee and more", 250, 248.5, "Document S01000004 Does Not Balance: Debit And Credit Differ By 1.50, Document Not Posted"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string unq = "00000" + std::to_string(++n);
+    saleDocument(unq, "S01", {{"netamt", c.netamt}}, {{"F00", c.value}});
+    ui.calls.clear();
+    const PostingResult r = post(unq, "S01", "SLI");
+    if (c.message == nullptr) {
+      EXPECT_TRUE(r.posted()) << c.name;
+      EXPECT_EQ(balanceOf("S01" + unq), 0) << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.outcome, PostingOutcome::Refused) << c.name;
+    EXPECT_EQ(r.message, c.message) << c.name;
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.name;
+    const Snapshot s = rowsOf("S01" + unq);
+    EXPECT_TRUE(s.ledger.empty() && s.bills.empty() && s.cash.empty()) << c.name << ": nothing written";
+  }
+
+  // A posted document whose figures go wrong keeps the rows of its last posting.
+  const Snapshot before = rowsOf("S01000001");
+  changeHeader("twslh", "000001", {{"netamt", 100.02}});
+  EXPECT_EQ(post("000001", "S01", "SLI").outcome, PostingOutcome::Refused);
+  EXPECT_TRUE(rowsOf("S01000001") == before);
+
+  // The writer itself refuses, whatever its caller checked.
+  PostingPlan plan;
+  plan.key = "S01000009";
+  plan.date = "20240610";
+  plan.branch = "000000";
+  plan.ledger.push_back({kRam, "Party A/c", -10.00, "X"});
+  plan.ledger.push_back({acc('S', "F00"), "Sales", 9.99, "X"});
+  EXPECT_THROW(applyPlan(session, plan, HeaderRef{}), UnbalancedPlan);
+  EXPECT_TRUE(rowsOf("S01000009").ledger.empty());
+  plan.ledger.back().amt = 10.00;
+  applyPlan(session, plan, HeaderRef{});
+  EXPECT_EQ(rowsOf("S01000009").ledger.size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,730 @@
+#include "engine/unit.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/file_lock.h"
+#include "engine/path.h"
+#include "engine/table.h"
+#include "engine/table_impl.h"
+#include "engine/test_hooks.h"
+#include "engine/unit_hooks.h"
+
+// The journal file:
+//   bytes 0-7   "ORVUNIT1"
+//   byte  8     state: 'L' live, 'C' committed (the tables are synced)
+//   bytes 9-15  zero
+//   entries, each: u32 length of the whole entry, u8 kind, u16 path length,
+//   path, u32 record number, u32 data length, data, u64 FNV-1a hash of the
+//   entry's bytes before it. Kinds:
+//     'R' before-image of a record that existed before the unit (data: the record)
+//     'A' a row the unit appended (data: the 8-byte hash of its bytes)
+//     'H' a later content of such a row (data: its hash)
+// A short or damaged last entry is one whose write the kill cut: the change
+// it guards was never made (each entry is written before its change).
+// The seat holds a write lock on byte kLockBase of its journal for as long
+// as the unit runs.
+
+namespace orv::engine {
+
+namespace detail {
+thread_local Unit::State* activeUnit = nullptr;
+}
+
+namespace {
+
+constexpr char kMagic[8] = {'O', 'R', 'V', 'U', 'N', 'I', 'T', '1'};
+constexpr size_t kJournalHeader = 16;
+constexpr const char* kJournalFolder = "journal";
+constexpr const char* kJournalSuffix = ".jnl";
+
+std::uint64_t fnv(const char* p, size_t n, std::uint64_t h = 0xCBF29CE484222325ull) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001B3ull;
+  return h;
+}
+
+template <class T>
+void put(std::string& out, T v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool get(std::string_view& in, T& v) {
+  if (in.size() < sizeof v) return false;
+  std::memcpy(&v, in.data(), sizeof v);
+  in.remove_prefix(sizeof v);
+  return true;
+}
+
+struct Entry {
+  char kind = 0;
+  std::string path;
+  std::uint32_t recno = 0;
+  std::string data;
+};
+
+std::string encode(const Entry& e) {
+  std::string out;
+  put<std::uint32_t>(out, 0);
+  out += e.kind;
+  put<std::uint16_t>(out, static_cast<std::uint16_t>(e.path.size()));
+  out += e.path;
+  put<std::uint32_t>(out, e.recno);
+  put<std::uint32_t>(out, static_cast<std::uint32_t>(e.data.size()));
+  out += e.data;
+  std::uint32_t total = static_cast<std::uint32_t>(out.size() + 8);
+  std::memcpy(out.data(), &total, 4);
+  put<std::uint64_t>(out, fnv(out.data(), out.size()));
+  return out;
+}
+
+// The entries of a journal's bytes, up to the first damaged one.
+std::vector<Entry> decode(std::string_view bytes) {
+  std::vector<Entry> out;
+  while (bytes.size() >= 4) {
+    std::uint32_t total;
+    std::memcpy(&total, bytes.data(), 4);
+    if (total < 4 + 1 + 2 + 4 + 4 + 8 || total > bytes.size()) break;
+    std::uint64_t hash;
+    std::memcpy(&hash, bytes.data() + total - 8, 8);
+    if (fnv(bytes.data(), total - 8) != hash) break;
+    std::string_view in = bytes.substr(4, total - 12);
+    Entry e;
+    std::uint16_t plen = 0;
+    std::uint32_t dlen = 0;
+    e.kind = in[0];
+    in.remove_prefix(1);
+    if (!get(in, plen) || in.size() < plen) break;
+    e.path.assign(in.substr(0, plen));
+    in.remove_prefix(plen);
+    if (!get(in, e.recno) || !get(in, dlen) || in.size() != dlen) break;
+    e.data.assign(in);
+    out.push_back(std::move(e));
+    bytes.remove_prefix(total);
+  }
+  return out;
+}
+
+std::string hashBytes(const char* row, size_t n) {
+  std::string out;
+  put<std::uint64_t>(out, fnv(row, n));
+  return out;
+}
+
+void writeAll(int fd, const std::string& bytes, const std::string& path) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw FileError(path + ": cannot write the unit's journal: " + std::strerror(w < 0 ? errno : ENOSPC));
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+}
+
+void syncDir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+}
+
+std::string folderPart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string canonicalFolder(const std::string& folder) {
+  auto resolved = resolvePath(folder);
+  std::string f = resolved ? *resolved : folder;
+  if (char* real = ::realpath(f.c_str(), nullptr)) {
+    f = real;
+    std::free(real);
+  }
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  return f;
+}
+
+bool inside(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+}  // namespace
+
+namespace {
+int recoverWith(const std::string& folderIn, int* waiting, Unit::State* holder);
+}  // namespace
+
+struct Unit::State {
+  std::string folder;
+  std::string journalPath;
+  int fd = -1;
+  std::uint64_t size = 0;  // bytes of whole entries in the journal
+  bool running = true;
+  std::uint64_t syncs = 0;
+  int undos = 0;                    // rollbacks of the unit so far (parts that joined it)
+  Unit::State* previous = nullptr;  // the thread's unit before this one (none: units join)
+  Unit* unit = nullptr;             // the object that owns this state
+  std::vector<Entry> entries;       // as written to the journal, for rolling back in-process
+  std::map<std::string, Table::Impl*> live;  // table path -> its open object (nullptr once closed)
+  std::set<std::pair<std::string, std::uint32_t>> imaged;    // before-image written
+  std::set<std::pair<std::string, std::uint32_t>> appended;  // rows of this unit
+  std::vector<Table::Impl*> tableLocks;
+  std::vector<std::pair<Table::Impl*, std::uint32_t>> recordLocks;
+
+  void open();
+  void write(const Entry& e);
+  void writeMany(const std::vector<Entry>& es);
+  void finishJournal(bool removeOnly);
+  void releaseLocks();
+  // Undoes the entries from `from` on (0: the whole unit).
+  void undo(size_t from = 0);
+  // Makes the next change of every record write a fresh before-image, so
+  // a part undone from here on restores the records as they are now.
+  void forgetImages() {
+    imaged.clear();
+    appended.clear();
+  }
+  void end();
+};
+
+void Unit::State::open() {
+  const std::string dir = folder + "/" + kJournalFolder;
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+    throw FileError(dir + ": cannot make the journal folder: " + std::strerror(errno));
+  // Made with the mode every table gets (0666 less the umask): the seat that
+  // recovers it may be another user of the installation's group.
+  std::string temp;
+  int f = -1;
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; f < 0 && attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/seat-%d-%lx-%u", static_cast<int>(::getpid()),
+                  static_cast<unsigned long>(std::time(nullptr)), counter.fetch_add(1));
+    temp = dir + name;
+    f = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (f < 0 && errno != EEXIST) break;
+  }
+  if (f < 0) throw FileError(dir + ": cannot create the unit's journal: " + std::strerror(errno));
+  // Locked before its name ends in .jnl: no seat ever takes a live journal
+  // for a dead seat's.
+  if (!tryLockRange(f, kLockBase, 1, LockKind::Write)) {
+    ::close(f);
+    ::unlink(temp.c_str());
+    throw FileError(temp + ": cannot lock the unit's journal");
+  }
+  std::string head(kMagic, 8);
+  head += 'L';
+  head.append(7, '\0');
+  try {
+    writeAll(f, head, temp);
+  } catch (...) {
+    ::close(f);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  std::string named = temp + kJournalSuffix;
+  if (::rename(temp.c_str(), named.c_str()) != 0) {
+    int e = errno;
+    ::close(f);
+    ::unlink(temp.c_str());
+    throw FileError(named + ": cannot name the unit's journal: " + std::strerror(e));
+  }
+  fd = f;
+  journalPath = named;
+  size = head.size();
+}
+
+void Unit::State::writeMany(const std::vector<Entry>& es) {
+  const bool first = fd < 0;
+  if (first) open();
+  std::string bytes;
+  for (const Entry& e : es) bytes += encode(e);
+  try {
+    writeAll(fd, bytes, journalPath);
+  } catch (...) {
+    // A part-written entry would hide every later one from a recovery: the
+    // journal goes back to its last whole entry (the change is not made).
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
+      // Left as is: the recovery stops at the cut entry, whose change was never made.
+    }
+    throw;
+  }
+  size += bytes.size();
+  entries.insert(entries.end(), es.begin(), es.end());
+  if (first) {
+    // The journal and its name are on the disk before the first change.
+    if (::fdatasync(fd) != 0) throw FileError(journalPath + ": cannot sync: " + std::strerror(errno));
+    syncDir(folderPart(journalPath));
+    syncs += 2;
+  }
+  crashStep("unit:journalled");
+}
+
+void Unit::State::write(const Entry& e) { writeMany({e}); }
+
+void Unit::State::releaseLocks() {
+  for (auto& [d, recno] : recordLocks)
+    if (d) const_cast<Table*>(d->owner)->unlockRecord(recno);
+  for (Table::Impl* d : tableLocks)
+    if (d) const_cast<Table*>(d->owner)->unlockTable();
+  recordLocks.clear();
+  tableLocks.clear();
+}
+
+// Ends the journal: removes it (after marking it done when the unit
+// committed, so a journal whose removal a power cut lost is not undone).
+void Unit::State::finishJournal(bool committed) {
+  if (fd < 0) return;
+  if (committed) {
+    const char mark = 'C';
+    if (::pwrite(fd, &mark, 1, 8) != 1 || ::fdatasync(fd) != 0)
+      throw FileError(journalPath + ": cannot mark the unit done: " + std::strerror(errno));
+    ++syncs;
+  }
+  crashStep("unit:marked");
+  ::unlink(journalPath.c_str());
+  ::close(fd);
+  fd = -1;
+}
+
+namespace {
+
+// Puts one table's rows back as the entries (newest first) say.
+void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
+  std::map<std::uint32_t, std::set<std::string>> ours;  // appended row -> hashes it had
+  for (const Entry* e : newestFirst)
+    if (e->kind == 'A' || e->kind == 'H') ours[e->recno].insert(e->data);
+  d.syncNow();
+  for (const Entry* e : newestFirst) {
+    if (e->kind == 'R') {
+      if (e->data.size() == d.header.recordLength) detail::restoreRecord(d, e->recno, e->data.data());
+    } else if (e->kind == 'A') {
+      // Only a row still holding what this unit wrote is ours: an append the
+      // kill cut before it was counted may have been overwritten since by
+      // another seat's row.
+      if (e->recno > d.count()) continue;
+      const char* row = d.recordBytes(e->recno);
+      if (!ours[e->recno].count(hashBytes(row, d.header.recordLength))) continue;
+      std::string gone(row, d.header.recordLength);
+      gone[0] = '*';
+      detail::restoreRecord(d, e->recno, gone.data());
+    }
+  }
+}
+
+std::map<std::string, std::vector<const Entry*>> byTable(const std::vector<Entry>& entries) {
+  std::map<std::string, std::vector<const Entry*>> out;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) out[it->path].push_back(&*it);
+  return out;
+}
+
+}  // namespace
+
+void Unit::State::undo(size_t from) {
+  Unit::State* saved = detail::activeUnit;
+  detail::activeUnit = nullptr;  // the undoing writes are not journalled
+  struct Restore {
+    Unit::State* s;
+    ~Restore() { detail::activeUnit = s; }
+  } restore{saved};
+  const std::vector<Entry> part(entries.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries.size())),
+                                entries.end());
+  ++undos;
+  forgetImages();
+  if (part.empty()) return;
+  for (auto& [path, list] : byTable(part)) {
+    auto it = live.find(path);
+    if (it != live.end() && it->second) {
+      if (it->second->refusal.empty()) undoEntries(*it->second, list);
+      continue;
+    }
+    try {
+      auto table = Table::open(path);
+      if (table->writable()) undoEntries(table->impl(), list);
+    } catch (const EngineError&) {
+      // A table gone since cannot hold the unit's rows.
+    }
+  }
+  for (auto& [path, d] : live)
+    if (d && d->fd >= 0) (void)::fdatasync(d->fd);
+  entries.resize(std::min(from, entries.size()));
+}
+
+void Unit::State::end() {
+  running = false;
+  releaseLocks();
+  if (detail::activeUnit == this) detail::activeUnit = previous;
+}
+
+Unit::Unit(const Table& table) : Unit(unitFolderOf(table)) {}
+
+Unit::Unit(const std::string& folder) {
+  uncaught_ = std::uncaught_exceptions();
+  if (detail::activeUnit != nullptr) {
+    joined_ = true;  // the thread's unit: one journal, one commit
+    mark_ = detail::activeUnit->entries.size();
+    detail::activeUnit->forgetImages();
+    return;
+  }
+  own_ = std::make_unique<State>();
+  // A unit of cursors (no folder) journals nothing.
+  own_->folder = folder.empty() ? std::string() : canonicalFolder(folder);
+  // A dead seat's half-done unit is undone before this one reads anything.
+  if (!own_->folder.empty()) recoverUnits(own_->folder);
+  own_->previous = detail::activeUnit;
+  own_->unit = this;
+  detail::activeUnit = own_.get();
+}
+
+Unit::State& Unit::state() const { return own_ ? *own_ : *detail::activeUnit; }
+
+Unit::~Unit() {
+  if (!own_) {
+    // A joined unit left by an exception: its part goes back (the outer
+    // one decides the rest, and what happens on a plain return).
+    if (!committedJoined_ && std::uncaught_exceptions() > uncaught_ && detail::activeUnit &&
+        detail::activeUnit->running) {
+      try {
+        detail::activeUnit->undo(mark_);
+      } catch (...) {
+      }
+    }
+    return;
+  }
+  if (own_->running) {
+    try {
+      rollback();
+    } catch (...) {
+      // Left to the recovery of the next unit or opening: the journal stays.
+      own_->end();
+    }
+  }
+}
+
+bool Unit::running() const { return own_ ? own_->running : detail::activeUnit && detail::activeUnit->running; }
+
+void Unit::commit() {
+  if (!own_) {
+    committedJoined_ = true;
+    return;
+  }
+  State& s = *own_;
+  if (!s.running) throw UsageError("commit of a unit that has ended");
+  try {
+    if (s.fd >= 0) {
+      crashStep("unit:commit");
+      // Every table written, synced at once (one thread each): the wait is
+      // that of the slowest sync, not of their sum.
+      std::vector<std::pair<std::string, int>> files;  // path, descriptor (-1: open it by path)
+      for (auto& [path, d] : s.live) files.emplace_back(path, d && d->fd >= 0 ? d->fd : -1);
+      std::vector<int> errors(files.size(), 0);
+      auto syncOne = [&](size_t i) {
+        int f = files[i].second;
+        const bool own = f < 0;
+        if (own) f = ::open(files[i].first.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f < 0) return;  // a table gone since holds nothing to keep
+        if (::fdatasync(f) != 0) errors[i] = errno;
+        if (own) ::close(f);
+      };
+      std::vector<std::thread> threads;
+      for (size_t i = 1; i < files.size(); ++i) {
+        try {
+          threads.emplace_back(syncOne, i);
+        } catch (const std::system_error&) {
+          syncOne(i);
+        }
+      }
+      if (!files.empty()) syncOne(0);
+      for (std::thread& t : threads) t.join();
+      s.syncs += files.size();
+      for (size_t i = 0; i < files.size(); ++i)
+        if (errors[i]) throw FileError(files[i].first + ": cannot sync: " + std::strerror(errors[i]));
+      crashStep("unit:synced");
+    }
+    s.finishJournal(true);
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  s.entries.clear();
+  s.end();
+}
+
+void Unit::rollback() {
+  State& s = state();
+  if (!own_) {
+    s.undo(mark_);
+    return;
+  }
+  if (!s.running) return;
+  crashStep("unit:rollback");
+  s.undo();
+  s.finishJournal(false);
+  s.end();
+}
+
+// A lock just taken may have been let go by a seat that died inside its
+// unit: that unit is undone before this one reads what the lock guards.
+void Unit::keepTableLock(Table& table) {
+  State& s = state();
+  s.tableLocks.push_back(&table.impl());
+  if (!s.folder.empty()) recoverWith(s.folder, nullptr, &s);
+}
+
+void Unit::keepRecordLock(Table& table, std::uint32_t recno) {
+  State& s = state();
+  s.recordLocks.emplace_back(&table.impl(), recno);
+  if (!s.folder.empty()) recoverWith(s.folder, nullptr, &s);
+}
+
+bool Unit::undone() const { return state().undos > 0; }
+
+std::uint64_t Unit::syncs() const { return state().syncs; }
+const std::string& Unit::folder() const { return state().folder; }
+
+Unit* Unit::current() { return detail::activeUnit ? detail::activeUnit->unit : nullptr; }
+
+std::string unitFolderOf(const Table& table) {
+  if (table.inMemory()) return {};
+  return folderPart(table.path());
+}
+
+// ---- hooks from the table's write paths
+
+namespace detail {
+
+namespace {
+
+// The unit that journals writes to `d`, or nullptr.
+Unit::State* unitFor(Table::Impl& d) {
+  Unit::State* s = activeUnit;
+  if (!s || !s->running || d.memory || d.path.empty() || s->folder.empty()) return nullptr;
+  auto it = s->live.find(d.path);
+  if (it == s->live.end()) {
+    if (!inside(d.path, s->folder)) return nullptr;
+    s->live.emplace(d.path, &d);
+  } else if (it->second == nullptr) {
+    it->second = &d;
+  }
+  return s;
+}
+
+}  // namespace
+
+void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes) {
+  Unit::State* s = unitFor(d);
+  if (!s) return;
+  auto key = std::make_pair(d.path, n);
+  if (s->appended.count(key)) {
+    s->write({'H', d.path, n, hashBytes(newBytes, d.header.recordLength)});
+    return;
+  }
+  if (!s->imaged.insert(key).second) return;
+  s->write({'R', d.path, n, std::string(d.recordBytes(n), d.header.recordLength)});
+}
+
+void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std::uint32_t count) {
+  Unit::State* s = unitFor(d);
+  if (!s) return;
+  std::vector<Entry> es;
+  es.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const char* row = rows + static_cast<size_t>(i) * d.header.recordLength;
+    es.push_back({'A', d.path, first + i, hashBytes(row, d.header.recordLength)});
+    s->appended.emplace(d.path, first + i);
+  }
+  s->writeMany(es);
+}
+
+void unitForget(Table::Impl& d) {
+  Unit::State* s = activeUnit;
+  for (; s; s = s->previous) {
+    auto it = s->live.find(d.path);
+    if (it != s->live.end() && it->second == &d) {
+      if (d.fd >= 0) (void)::fdatasync(d.fd);  // its writes outlive the object
+      it->second = nullptr;
+    }
+    for (auto& t : s->tableLocks)
+      if (t == &d) t = nullptr;
+    for (auto& r : s->recordLocks)
+      if (r.first == &d) r.first = nullptr;
+  }
+}
+
+}  // namespace detail
+
+// ---- recovery
+
+namespace {
+
+struct Journal {
+  std::string path;
+  int fd = -1;
+  ~Journal() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string readAll(int fd) {
+  std::string out;
+  char buf[1 << 16];
+  off_t at = 0;
+  for (;;) {
+    ssize_t r = ::pread(fd, buf, sizeof buf, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    out.append(buf, static_cast<size_t>(r));
+    at += r;
+  }
+  return out;
+}
+
+// The open table of `holder`'s unit on `path` through which the unit holds
+// a lock (a table lock, or a record lock: the rows of a dead seat's unit are
+// free of every other seat's locks), nullptr when none.
+Table::Impl* heldBy(Unit::State* holder, const std::string& path);
+
+// Rolls back one claimed journal. False when a table stays locked by
+// another seat. Tables the recovering seat's own unit holds locks on are
+// undone through its own open tables (a fresh opener could not take their
+// lock from it).
+bool rollBackJournal(const std::string& bytes, Unit::State* holder) {
+  if (bytes.size() < kJournalHeader || std::memcmp(bytes.data(), kMagic, 8) != 0) return true;  // not ours: drop
+  if (bytes[8] == 'C') return true;  // committed; only its removal was lost
+  std::vector<Entry> entries = decode(std::string_view(bytes).substr(kJournalHeader));
+  auto tables = byTable(entries);
+  std::vector<std::unique_ptr<Table>> open;
+  std::vector<std::pair<Table::Impl*, const std::vector<const Entry*>*>> work;
+  for (auto& [path, list] : tables) {
+    if (Table::Impl* mine = heldBy(holder, path)) {
+      if (mine->refusal.empty()) work.emplace_back(mine, &list);
+      continue;
+    }
+    std::unique_ptr<Table> t;
+    try {
+      t = Table::open(path);
+    } catch (const InUseError&) {
+      return false;
+    } catch (const EngineError&) {
+      continue;  // a table gone since cannot hold the unit's rows
+    }
+    if (!t->writable()) continue;
+    // Under the table's lock: no seat changes these rows meanwhile.
+    bool locked = false;
+    for (int i = 0; i < 200 && !(locked = t->tryLockTable()); ++i) ::usleep(10000);
+    if (!locked) return false;
+    work.emplace_back(&t->impl(), &list);
+    open.push_back(std::move(t));
+  }
+  Unit::State* saved = detail::activeUnit;
+  detail::activeUnit = nullptr;
+  struct Restore {
+    Unit::State* s;
+    ~Restore() { detail::activeUnit = s; }
+  } restore{saved};
+  for (auto& [d, list] : work) {
+    undoEntries(*d, *list);
+    crashStep("unit:recovering");
+    if (d->fd >= 0) (void)::fdatasync(d->fd);
+  }
+  return true;
+}
+
+}  // namespace
+
+int recoverUnits(const std::string& folderIn, int* waiting) { return recoverWith(folderIn, waiting, nullptr); }
+
+namespace {
+
+Table::Impl* heldBy(Unit::State* holder, const std::string& path) {
+  if (!holder) return nullptr;
+  for (Table::Impl* d : holder->tableLocks)
+    if (d && d->path == path) return d;
+  for (auto& [d, recno] : holder->recordLocks)
+    if (d && d->path == path) return d;
+  return nullptr;
+}
+
+int recoverWith(const std::string& folderIn, int* waiting, Unit::State* holder) {
+  const std::string folder = canonicalFolder(folderIn);
+  const std::string dir = folder + "/" + kJournalFolder;
+  DIR* dp = ::opendir(dir.c_str());
+  if (!dp) return 0;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dp)) {
+    std::string name = e->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, kJournalSuffix) == 0) names.push_back(name);
+  }
+  ::closedir(dp);
+  std::sort(names.begin(), names.end());
+  int done = 0;
+  for (const std::string& name : names) {
+    Journal j;
+    j.path = dir + "/" + name;
+    j.fd = ::open(j.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (j.fd < 0) continue;
+    if (!tryLockRange(j.fd, kLockBase, 1, LockKind::Write)) continue;  // its seat is at work
+    struct stat st {};
+    if (::fstat(j.fd, &st) != 0 || st.st_nlink == 0) continue;  // removed meanwhile
+    if (!rollBackJournal(readAll(j.fd), holder)) {
+      if (waiting) ++*waiting;
+      continue;
+    }
+    ::unlink(j.path.c_str());
+    ++done;
+  }
+  return done;
+}
+
+}  // namespace
+
+std::string lockProblem(const std::string& folderIn) {
+  const std::string folder = canonicalFolder(folderIn);
+  const std::string dir = folder + "/" + kJournalFolder;
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+    return dir + ": cannot make the journal folder: " + std::strerror(errno);
+  std::string probe = dir + "/lockprobe-XXXXXX";
+  int a = ::mkstemp(probe.data());
+  if (a < 0) return dir + ": cannot create a file: " + std::strerror(errno);
+  int b = ::open(probe.c_str(), O_RDWR | O_CLOEXEC);
+  ::unlink(probe.c_str());
+  std::string problem;
+  try {
+    if (b < 0) problem = "cannot open a file twice";
+    else if (!tryLockRange(a, kLockBase, 1, LockKind::Write)) problem = "a byte-range lock is refused";
+    else if (locklessShareSimulated() || tryLockRange(b, kLockBase, 1, LockKind::Write))
+      problem = "a byte-range lock does not exclude another opener";
+    else {
+      unlockRange(a, kLockBase, 1);
+      if (!tryLockRange(b, kLockBase, 1, LockKind::Write)) problem = "a released byte-range lock stays held";
+    }
+  } catch (const FileError& e) {
+    problem = e.what();
+  }
+  ::close(a);
+  if (b >= 0) ::close(b);
+  if (problem.empty()) return {};
+  return folder + ": the file system does not keep byte-range locks between seats (" + problem + ")";
+}
+
+}  // namespace orv::engine

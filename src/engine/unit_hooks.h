@@ -1,0 +1,27 @@
+#pragma once
+// Between the table's write paths and the unit of work (unit.cpp). Not part
+// of the engine's public interface.
+#include <cstdint>
+
+#include "engine/table_impl.h"
+#include "engine/unit.h"
+
+namespace orv::engine::detail {
+
+// The unit state current on this thread (nullptr when none, or while a
+// unit rolls back: its own writes are not journalled again).
+extern thread_local Unit::State* activeUnit;
+
+// Before record `n` of `d` is overwritten with `newBytes` (a whole record).
+void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes);
+// Before rows first..first+count-1 (`rows`, count whole records) are
+// appended. Under the table's header lock.
+void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std::uint32_t count);
+// A table closes: the unit forgets its live object (and its kept locks).
+void unitForget(Table::Impl& d);
+
+// Puts `bytes` back as record `n` through the logged write path (change
+// log, stamp), bypassing the unit. Rows past the count are left alone.
+void restoreRecord(Table::Impl& d, std::uint32_t n, const char* bytes);
+
+}  // namespace orv::engine::detail

@@ -1,0 +1,48 @@
+#pragma once
+// The check of stored documents against what their rows give: for every
+// sales invoice and purchase bill, the header's figures against the totals
+// of its lines, and its ledger rows against the posting its header and
+// summary rows make. For companies written before every document's writes
+// were one unit of work (a seat killed between the totals and the posting
+// left documents half posted), and to repost those found.
+#include <string>
+#include <vector>
+
+#include "lib/session.h"
+
+namespace orv::programs::inv {
+
+struct PostingMismatch {
+  std::string headerTable;  // the header's alias: "twslh" or "tpurh"
+  std::string book;         // f_mbook
+  std::string unq;
+  std::string bn;           // the bill number as stored, trimmed
+  std::string problem;      // what differs, in words
+};
+
+// Every document of the open company whose header or ledger rows are not
+// those its lines give, in table then record order. Reads only.
+std::vector<PostingMismatch> checkPostings(Session& session);
+
+// Runs the totals and posting again (one unit of work each) on the listed
+// documents. Returns how many now agree with their lines; the refusals of
+// postings that cannot be made are shown through the session's ui.
+int repostDocuments(Session& session, const std::vector<PostingMismatch>& documents);
+
+// The company-years an installation folder lists (controls/actyears.dbf).
+struct CompanyYearRef {
+  std::string label;     // "code name from-to", for messages
+  std::string datapath;  // as listed (relative to the installation unless absolute)
+  std::string firmcd, ucode, datestrt, dateend;
+};
+std::vector<CompanyYearRef> installationYears(const std::string& installFolder);
+
+// Opens one year in a session of its own (the opening undoes what a killed
+// seat left half done), checks it and, when `repost`, reposts what it found.
+struct YearCheck {
+  std::vector<PostingMismatch> mismatches;
+  int mended = 0;
+};
+YearCheck checkYear(const std::string& installFolder, const CompanyYearRef& year, bool repost);
+
+}  // namespace orv::programs::inv

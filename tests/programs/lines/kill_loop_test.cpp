@@ -1,0 +1,467 @@
+// Two seats entering, changing, reposting and deleting sales invoices through
+// the programs' own calls, each killed (SIGKILL) at a random instant, round
+// after round. After every round the company is opened again, as the next
+// seat would, and must hold every document whole: its header amounts those
+// of its lines, its ledger rows those of its header, the stock that of the
+// live lines, no table read-only and no journal left.
+//
+// The rounds: ORV_KILL_ROUNDS (two kills a round; 12 by default).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "engine/table.h"
+#include "engine/test_hooks.h"
+#include "engine/unit.h"
+#include "engine/workspace.h"
+#include "lines_fixture.h"
+#include "programs/inv/cmdcalc.h"
+#include "programs/inv/document_delete.h"
+#include "programs/inv/document_save.h"
+#include "programs/inv/entry_layout.h"
+#include "programs/inv/posting_check.h"
+#include "programs/inv/side_receipts.h"
+#include "programs/masters/serials.h"
+
+namespace orv::programs::lines::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KillLoop : public LinesCompany {
+ protected:
+  void SetUp() override {
+    LinesCompany::SetUp();
+    postable(session);
+    handOffs = posting();
+    auto account = [&](const char* code, const char* name, inv::testing::Row more = {}) {
+      inv::testing::Row row = {{"code", code}, {"name", name}};
+      row.insert(row.end(), more.begin(), more.end());
+      add("mas", row);
+    };
+    account("R10001", "RAM TRADERS", {{"outvw", true}});
+    add("agt", {{"code", "000001"}, {"name", "MOHAN"}});
+    account("C00009", "CESS ON GST", {{"gstaxac", 5}});
+    account("D00009", "DISCOUNT", {{"atype", 3}});
+    account("O00009", "ROUND OFF", {{"atype", 19}});
+    for (const char* code : {"S00012", "T00012", "G10012", "G20012", "G30012", "Z00012"}) account(code, code);
+    engine::Table& stc = tableOf(session, "stc");
+    if (rows::find(stc, {{"code", "T12"}}, "code"))
+      stc.replace({{"f_mass", "S00012"}, {"f_mast", "T00012"}, {"f_massgst", "G10012"},
+                   {"f_mascgst", "G20012"}, {"f_masigst", "G30012"}, {"f_mascess", "Z00012"}});
+    stc.flush();
+    session.workspace().closeAll();
+    reopen(session);
+    ui.calls.clear();
+  }
+
+  // The settings every seat of the loop works with (kept in memory only).
+  static void postable(Session& s) {
+    data::CompanyGlobals& g = data::companyGlobals(s);
+    g.NEG_STOCK = true;
+    g.cddisc = "D00009";
+    g.cdroff = "O00009";
+  }
+  void reopen(Session& s) {
+    inv::testing::openDocumentCompany(s, company).usercd = "ADMIN";
+    postable(s);
+  }
+
+  static LineHandOffs posting() {
+    LineHandOffs h;
+    h.totals = [](Session& s, const inv::DocumentContext& c, std::string_view unq) {
+      inv::cmdcalc(s, c, unq, inv::loadDocument(s, c, unq).footer, inv::accountsPosting());
+    };
+    return h;
+  }
+
+  // A new invoice header saved as the entry screen saves it.
+  static inv::SaveResult newInvoice(Session& s, const inv::DocumentContext& c, long number) {
+    inv::HeaderEntry e;
+    e.date = "20240610";
+    e.party = "R10001";
+    e.partyName = e.name = "RAM TRADERS";
+    e.agent = "000001";
+    e.number = number;
+    return inv::cmdsave(s, c, inv::entryLayout(c, data::companyGlobals(s)), "", e, {"salinv", "ADMIN"});
+  }
+
+  // The live invoices of book S01, and the live lines of one.
+  static std::vector<std::string> invoices(Session& s) {
+    engine::Table& h = tableOf(s, "twslh");
+    std::vector<std::string> out;
+    h.setOrder("");
+    for (h.goTop(); !h.eof(); h.skip())
+      if (h.trimmed("f_mbook") == "S01") out.push_back(h.trimmed("unq"));
+    return out;
+  }
+  static std::vector<std::pair<std::string, double>> linesOf(Session& s, const std::string& unq) {
+    engine::Table& l = tableOf(s, "twsll");
+    std::vector<std::pair<std::string, double>> out;
+    l.setOrder("");
+    for (l.goTop(); !l.eof(); l.skip())
+      if (unq.empty() || l.trimmed("unq") == unq) out.emplace_back(l.trimmed("eunq"), l.number("qty"));
+    return out;
+  }
+
+  // One seat's work until it is killed.
+  [[noreturn]] void seat(int who, unsigned seed, int ready) {
+    ScriptedUi seatUi;
+    Session s(seatUi);
+    reopen(s);
+    const inv::DocumentContext c = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+    const LineHandOffs h = posting();
+    std::mt19937 rng(seed);
+    auto pick = [&](const auto& v) { return v[rng() % v.size()]; };
+    const char go = 'G';
+    if (::write(ready, &go, 1) != 1) ::_exit(2);
+    for (long n = 0;; ++n) {
+      const int op = static_cast<int>(rng() % 100);
+      const std::vector<std::string> docs = invoices(s);
+      if (docs.empty()) continue;
+      const std::string doc = pick(docs);
+      const auto lines = linesOf(s, doc);
+      if (op < 30 || (op < 60 && lines.empty())) {
+        saveLine(s, c, doc, entry(kCharger, 1 + rng() % 3, 100 + rng() % 50), LineMode::Add, "", generalLineRules(),
+                 h);
+      } else if (op < 45) {
+        saveLine(s, c, doc, entry(kCharger, 1 + rng() % 3, 120), LineMode::Edit, pick(lines).first,
+                 generalLineRules(), h);
+      } else if (op < 60) {
+        deleteLine(s, c, pick(lines).first, generalLineRules(), h);
+      } else if (op < 75) {
+        inv::cmdcalc(s, c, doc, inv::loadDocument(s, c, doc).footer, inv::accountsPosting());
+      } else if (op < 85) {
+        const inv::SaveResult saved = newInvoice(s, c, (who + 1) * 100000 + static_cast<long>(rng() % 90000));
+        if (saved.saved())
+          saveLine(s, c, saved.unq, entry(kCharger, 1, 110), LineMode::Add, "", generalLineRules(), h);
+      } else if (doc != kInvoice) {
+        inv::deleteDocument(s, c, doc);
+      }
+    }
+  }
+
+  // The company as the next seat finds it: no journal left, no table
+  // read-only, every document agreeing with its rows, the stock that of the
+  // live lines (`perBox` a box's effect on each stock figure from `opening`).
+  void expectWhole(const std::vector<double>& opening, const std::vector<double>& perBox) {
+    for (int area = 1; area <= engine::Workspace::kMaxArea; ++area)
+      if (engine::Table* t = session.workspace().at(area))
+        ASSERT_TRUE(t->writable()) << t->path() << ": " << t->readOnlyReason();
+    if (fs::exists(company.dataFolder / "journal"))
+      for (const auto& e : fs::directory_iterator(company.dataFolder / "journal"))
+        ASSERT_NE(e.path().extension(), ".jnl") << "a dead seat's journal was left: " << e.path();
+    const auto mismatches = inv::checkPostings(session);
+    for (const auto& m : mismatches) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
+    ASSERT_TRUE(mismatches.empty());
+    double boxes = 0;
+    for (const auto& [eunq, qty] : linesOf(session, "")) boxes += qty;
+    const std::vector<double> now = chargerStock();
+    for (size_t i = 0; i < now.size(); ++i)
+      ASSERT_NEAR(now[i], opening[i] + boxes * perBox[i], 1e-6) << "stock table " << i << " with " << boxes
+                                                                 << " boxes on live lines";
+    // Every document's ledger rows sum to zero.
+    std::map<std::string, double> byKey;
+    engine::Table& lgr = tableOf(session, "lgr");
+    lgr.setOrder("");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip()) byKey[lgr.trimmed("unq")] += lgr.number("amt");
+    for (const auto& [key, sum] : byKey) ASSERT_NEAR(sum, 0, 0.005) << "ledger rows of " << key;
+  }
+
+  // A line saved through the same calls, and the stock a box of it takes.
+  std::vector<double> probeLine(const std::vector<double>& opening) {
+    const LineSaveResult probe = addLine(sale, kInvoice, entry(kCharger, 1, 100));
+    EXPECT_TRUE(probe.saved) << ::testing::PrintToString(messages());
+    std::vector<double> perBox = chargerStock();
+    for (size_t i = 0; i < perBox.size(); ++i) perBox[i] -= opening[i];
+    return perBox;
+  }
+
+  // What the stock effects keep of the charger in the working branch.
+  std::vector<double> chargerStock() {
+    return {number("prd", {{"code", kCharger}}, "qty"), number("mprdp", {{"code", kCharger}}, "qty"),
+            number("tbrstk", {{"f_mprd", kCharger}}, "qty"), number("tpkstk", {{"f_mprd", kCharger}}, "qty")};
+  }
+};
+
+TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpening) {
+  const char* env = std::getenv("ORV_KILL_ROUNDS");
+  const int rounds = env ? std::max(1, std::atoi(env)) : 12;
+  // The stock a box of chargers on a live line takes, from a line saved and
+  // deleted through the same calls.
+  const std::vector<double> opening = chargerStock();
+  const inv::DocumentContext c = inv::routeDocument(session, inv::DocumentKind::SLI, "S01", "salinv");
+  const LineSaveResult probe = addLine(c, kInvoice, entry(kCharger, 1, 100));
+  ASSERT_TRUE(probe.saved) << ::testing::PrintToString(messages());
+  std::vector<double> perBox = chargerStock();
+  for (size_t i = 0; i < perBox.size(); ++i) perBox[i] -= opening[i];
+  EXPECT_NE(perBox[0], 0) << "a line moved no stock";
+  for (const auto& m : inv::checkPostings(session)) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
+  ASSERT_TRUE(inv::checkPostings(session).empty()) << ::testing::PrintToString(messages());
+  const inv::SaveResult saved = newInvoice(session, c, 50);
+  ASSERT_TRUE(saved.saved()) << ::testing::PrintToString(messages());
+  EXPECT_FALSE(tableOf(session, "lgr").count() == 0) << "the probe line was not posted";
+
+  std::mt19937 rng(20241227);
+  int kills = 0;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    session.workspace().closeAll();
+    pid_t seats[2];
+    for (int who = 0; who < 2; ++who) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const unsigned seed = rng();
+      seats[who] = ::fork();
+      if (seats[who] == 0) {
+        ::close(ready[0]);
+        try {
+          seat(who, seed, ready[1]);
+        } catch (...) {
+          ::_exit(3);
+        }
+      }
+      ::close(ready[1]);
+      char c0 = 0;
+      ASSERT_EQ(::read(ready[0], &c0, 1), 1) << "the seat did not open the company";
+      ::close(ready[0]);
+    }
+    // Both at work, then each killed at its own random instant.
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
+    ::kill(seats[0], SIGKILL);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 5000));
+    ::kill(seats[1], SIGKILL);
+    for (pid_t p : seats) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(p, &status, 0), p);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a seat ended on its own: " << status;
+      ++kills;
+    }
+
+    // The next opening.
+    reopen(session);
+    expectWhole(opening, perBox);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(kills, 2 * rounds);
+  std::printf("[ kill loop ] %d kills over %d rounds, %zu invoices and %zu lines at the end\n", kills, rounds,
+              invoices(session).size(), linesOf(session, "").size());
+}
+
+// Each writer killed at its first write, its last and writes between (every
+// write with ORV_KILL_EVERY_WRITE=1): the next opening finds the document as
+// before the call or as after it, and whole.
+TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) {
+  const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
+  const std::vector<double> opening = chargerStock();
+  const std::vector<double> perBox = probeLine(opening);
+  // A second invoice with two lines, to change and delete.
+  add("twslh", {{"unq", "000005"}, {"f_mbook", "S01"}, {"date", "20240611"}, {"f_mbrnch", "000001"},
+                {"f_mas", "R10001"}, {"bn", "        13"}});
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(addLine(sale, "000005", entry(kCharger, 2, 100)).saved);
+  struct Case {
+    const char* name;
+    std::function<void(Session&, const inv::DocumentContext&)> write;
+    // The number of lines of invoice 000005 before and after the call.
+    std::function<bool(size_t before, size_t after)> asBeforeOrAfter;
+  };
+  const auto h = posting();
+  const Case cases[] = {
+      {"line added", [&](Session& s, const inv::DocumentContext& c) {
+         saveLine(s, c, "000005", entry(kCharger, 3, 90), LineMode::Add, "", generalLineRules(), h);
+       }, [](size_t b, size_t a) { return a == b || a == b + 1; }},
+      {"line changed", [&](Session& s, const inv::DocumentContext& c) {
+         saveLine(s, c, "000005", entry(kCharger, 1, 150), LineMode::Edit, linesOf(s, "000005").front().first,
+                  generalLineRules(), h);
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"line deleted", [&](Session& s, const inv::DocumentContext& c) {
+         deleteLine(s, c, linesOf(s, "000005").back().first, generalLineRules(), h);
+       }, [](size_t b, size_t a) { return a == b || a + 1 == b; }},
+      {"reposted", [&](Session& s, const inv::DocumentContext& c) {
+         inv::cmdcalc(s, c, "000005", inv::loadDocument(s, c, "000005").footer, inv::accountsPosting());
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"document deleted", [&](Session& s, const inv::DocumentContext& c) {
+         inv::deleteDocument(s, c, "000005");
+       }, [](size_t b, size_t a) { return a == b || a == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // How many named write steps the call passes, from one run that is not
+    // killed (its changes are then undone by a kill of the same call at its
+    // first step in the next loop only when the case is not the last).
+    long steps = 0;
+    for (long n = 1;; n = everyWrite ? n + 1 : n + std::max(1L, steps / 12)) {
+      SCOPED_TRACE("killed at write step " + std::to_string(n));
+      const size_t before = linesOf(session, "000005").size();
+      const bool existed = rows::find(tableOf(session, "twslh"), {{"unq", "000005"}}, "unq");
+      if (!existed) break;
+      session.workspace().closeAll();
+      int status = 0;
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ScriptedUi seatUi;
+        Session s(seatUi);
+        reopen(s);
+        const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+        engine::setCrashAtAnyStep(n);
+        c.write(s, ctx);
+        ::_exit(0);
+      }
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      reopen(session);
+      expectWhole(opening, perBox);
+      if (HasFatalFailure()) return;
+      const size_t after = linesOf(session, "000005").size();
+      EXPECT_TRUE(c.asBeforeOrAfter(before, after)) << before << " lines before, " << after << " after";
+      if (WIFEXITED(status)) {
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        std::printf("[ kill steps ] %s: %ld write steps, killed up to step %ld\n", c.name, steps, n - 1);
+        break;  // the call ran through: every write step was killed once
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      if (steps == 0) {
+        // The first kill tells nothing of the count: measure it once on a
+        // throwaway run in a child that counts and is not killed.
+        int pipefd[2];
+        ASSERT_EQ(::pipe(pipefd), 0);
+        session.workspace().closeAll();
+        pid_t counter = ::fork();
+        if (counter == 0) {
+          ScriptedUi seatUi;
+          Session s(seatUi);
+          reopen(s);
+          const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+          long k = 1;
+          // Kills at a step far beyond: the count of steps passed is the
+          // count left when the call returns.
+          engine::setCrashAtAnyStep(1000000);
+          engine::Unit outer(tableOf(s, "twslh"));  // undone at the end: the count run writes nothing
+          c.write(s, ctx);
+          k = 1000000 - engine::crashStepsLeft();
+          outer.rollback();
+          if (::write(pipefd[1], &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(2);
+          ::_exit(0);
+        }
+        ::close(pipefd[1]);
+        ASSERT_EQ(::read(pipefd[0], &steps, sizeof steps), static_cast<ssize_t>(sizeof steps));
+        ::close(pipefd[0]);
+        int cs = 0;
+        ::waitpid(counter, &cs, 0);
+        reopen(session);
+        ASSERT_GT(steps, 3) << "the call passed almost no write steps";
+      }
+    }
+  }
+}
+
+// The rows of `alias` a reader sees (deleted ones left out), in record
+// order, without the field `drawn` (a key drawn past every row, deleted ones
+// included, differs from run to run).
+std::string liveRows(Session& s, const std::string& alias, const std::string& drawn = "") {
+  engine::Table& t = tableOf(s, alias);
+  t.setOrder("");
+  std::string out;
+  for (t.goTop(); !t.eof(); t.skip()) {
+    for (const auto& f : t.fields())
+      if (!engine::equalsIgnoreCase(f.name, drawn)) out += t.text(f.name) + "|";
+    out += "\n";
+  }
+  return out;
+}
+
+// Writers of one table, killed at each of their write steps: the next
+// opening finds the table as before the call or as after it.
+TEST_F(KillLoop, ReceiptMarksAndSerialSavesKilledAtEachWriteAreWholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    const char* alias;
+    const char* drawn;  // a key field drawn anew by each try
+    std::function<void(Session&)> write;
+  };
+  const Case cases[] = {
+      {"receipt marked", "twslh", "",
+       [](Session& s) {
+         inv::CashRow row;
+         row.unq = kInvoice;
+         row.hyprec = 250.5;
+         row.hypdate = "20240612";
+         inv::storeReceipt(s, "salinv", row);
+       }},
+      {"serial added", "BATCH", "code",
+       [](Session& s) {
+         masters::Serial serial;
+         serial.product = kPhone;
+         serial.pack = kPack;
+         serial.batch = "C9";
+         masters::saveSerial(s, serial, masters::SerialRules{});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = liveRows(session, c.alias, c.drawn);
+    // The table after the call, from a run inside a unit that is then undone.
+    std::string after;
+    {
+      int pipefd[2];
+      ASSERT_EQ(::pipe(pipefd), 0);
+      session.workspace().closeAll();
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ScriptedUi seatUi;
+        Session s(seatUi);
+        reopen(s);
+        engine::Unit outer(tableOf(s, c.alias));
+        c.write(s);
+        const std::string rows = liveRows(s, c.alias, c.drawn);
+        outer.rollback();
+        if (::write(pipefd[1], rows.data(), rows.size()) != static_cast<ssize_t>(rows.size())) ::_exit(2);
+        ::_exit(0);
+      }
+      ::close(pipefd[1]);
+      char buf[4096];
+      for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) after.append(buf, static_cast<size_t>(n));
+      ::close(pipefd[0]);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      reopen(session);
+      ASSERT_NE(after, before) << "the call changed nothing";
+      ASSERT_EQ(liveRows(session, c.alias, c.drawn), before) << "the measuring run was not undone";
+    }
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE("killed at write step " + std::to_string(n));
+      session.workspace().closeAll();
+      int status = 0;
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ScriptedUi seatUi;
+        Session s(seatUi);
+        reopen(s);
+        engine::setCrashAtAnyStep(n);
+        c.write(s);
+        ::_exit(0);
+      }
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      reopen(session);
+      const std::string now = liveRows(session, c.alias, c.drawn);
+      ASSERT_TRUE(now == before || now == after) << "half written:\n" << now;
+      if (WIFEXITED(status) || now == after) {
+        EXPECT_EQ(now, after);
+        std::printf("[ kill steps ] %s: killed at %ld write steps\n", c.name, n - (WIFEXITED(status) ? 1 : 0));
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv::programs::lines::testing
