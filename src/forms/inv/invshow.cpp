@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,12 +16,14 @@
 #include "engine/text.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/invprint.h"
+#include "forms/inv/invshowadd_ewaybill_proc.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "lib/number_format.h"
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_rows.h"
+#include "programs/inv/document_totals.h"
 
 namespace orv::forms::inv {
 
@@ -146,7 +149,8 @@ void invshow::build() {
   txtlr = box(this, "txtlr", 160);
   lblewaybn = label(this, "lblewaybn", "EWAY BN");
   txtewaybn = box(this, "txtewaybn", 110);
-  txtgenew = box(this, "txtgenew", 40);
+  chkgenew = new QCheckBox(this);
+  chkgenew->setObjectName("chkgenew");
   int r = 0;
   head->addWidget(lblno, r, 0);
   head->addWidget(txtbn, r, 1);
@@ -187,7 +191,7 @@ void invshow::build() {
   head->addWidget(txtewaybn, r, 3);
   lblgenew = label(this, "lblgenew", "Generate Eway BIll");
   head->addWidget(lblgenew, r, 4);
-  head->addWidget(txtgenew, r, 5);
+  head->addWidget(chkgenew, r, 5);
   head->addWidget(lblbillamt, r, 6);
   head->addWidget(txtbillamt, r, 7);
   head->setColumnStretch(1, 1);
@@ -381,16 +385,16 @@ void invshow::build() {
   lbltaxcgst = label(this, "lblcgst", "C.G.S.T.");
   lbltaxigst = label(this, "lbligst", "I.G.S.T.");
   salesfooter = fieldBox(this, "salesfooter",
-                         {{"Labour", "labour"}, {"Less", "less"}, {"Discount", "discount"}, {"Add Amt", "addamt"},
-                          {"Round Off", "roamt"}, {"Tax", "lstamt"}, {"Cess", "SCSTAMT"}, {"Dr. Amt", "dramt1"},
-                          {"Cr. Amt", "cramt1"}, {"Trade Disc.", "tdiscamt"}, {"Scheme", "schamt"},
-                          {"Net Amount", "netamt"}},
+                         // The captions of the entry screen's footer, box for box.
+                         {{"Less", "less"}, {"Discount", "discount"}, {"Labour/Cour.", "addamt"},
+                          {"Freight", "labour"}, {"Add", "cramt1"}, {"Less", "dramt1"}, {"Trade Disc", "tdiscamt"},
+                          {"Sch.Amt", "schamt"}, {"VAT/TAX", "lstamt"}, {"CESS", "SCSTAMT"}, {"R/off", "roamt"},
+                          {"Net Amt", "netamt"}},
                          salesBoxes, 4);
   purchasefooter = fieldBox(this, "purchasefooter",
-                            {{"Discount", "disc"}, {"Excise", "exduty"}, {"C.S.T.", "cstamt"}, {"Tax", "lstamt"},
-                             {"Add Amt", "addamt"}, {"Less", "less"}, {"Freight", "frtamt"}, {"Round Off", "roamt"},
-                             {"Trade Disc.", "tdiscamt"}, {"Scheme", "schamt"}, {"Net Amount", "netamt"},
-                             {"Cess", "SCSTAMT"}},
+                            {{"CD/Less", "disc"}, {"Exise/Add", "exduty"}, {"Add", "addamt"}, {"Less", "less"},
+                             {"Freight", "frtamt"}, {"VAT/CST", "lstamt"}, {"CST", "cstamt"}, {"Discount", "tdiscamt"},
+                             {"Scheme", "schamt"}, {"CESS", "SCSTAMT"}, {"R/off", "roamt"}, {"Net Amt", "netamt"}},
                             purchaseBoxes, 4);
   {
     auto* g = static_cast<QGridLayout*>(purchasefooter->layout());
@@ -447,10 +451,12 @@ void invshow::build() {
   cmdconv = button(this, "cmdconv", "Conv. To Inv");
   cmdcontra = button(this, "cmdcontra", "Contra");
   cmdsalecerti = button(this, "cmdsalecerti", "Sale Certi.");
+  cmdunposted = button(this, "cmdunposted", "Unposted");
+  cmdewaybill = button(this, "cmdewaybill", "Eway Bill Details");
   cmdexit = button(this, "cmdexit", "E&xit");
   auto* buttons = new QHBoxLayout;
   for (auto* b : {cmdfirst, cmdprev, cmdnext, cmdlast, cmdadd, cmdedit, cmddel, cmdprint, cmdlog, cmdconv, cmdcontra,
-                  cmdsalecerti, cmdexit})
+                  cmdsalecerti, cmdunposted, cmdewaybill, cmdexit})
     buttons->addWidget(b);
   cmdcontra->setVisible(false);
 
@@ -475,6 +481,20 @@ void invshow::build() {
   connect(cmddel, &QPushButton::clicked, this, [this] { del(); });
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdlog, &QPushButton::clicked, this, [this] { logView(); });
+  connect(cmdunposted, &QPushButton::clicked, this, [this] { listUnposted(); });
+  connect(cmdewaybill, &QPushButton::clicked, this, [this] { ewayBillDetails(); });
+  // The e-way bill number and flag of a sales invoice or challan are kept as
+  // they are changed here.
+  txtewaybn->setMaxLength(12);
+  txtewaybn->lostevent = [this] {
+    if (!hasDocument() || txtewaybn->isReadOnly()) return;
+    pinv::storeEwayBillNumber(shell_.session, ctx_, invunq_, txtewaybn->text().toStdString());
+  };
+  connect(chkgenew, &QCheckBox::toggled, this, [this](bool on) {
+    if (!hasDocument()) return;
+    pinv::storeEwayBillFlag(shell_.session, ctx_, invunq_, on);
+    valfill();
+  });
   connect(cmdconv, &QPushButton::clicked, this, [this] { convert(); });
   connect(cmdcontra, &QPushButton::clicked, this, [this] { contra(); });
   connect(cmdsalecerti, &QPushButton::clicked, this, [this] {
@@ -581,6 +601,12 @@ void invshow::initcall() {
   txtgstin->setVisible(true);
   cmdsalecerti->setVisible(ctx_.book.bktype == 4 && ctx_.kind == DocumentKind::SLI);
   cmdsalecerti->setEnabled(!cmdsalecerti->isHidden());
+  // Only the kinds that post have something to list.
+  cmdewaybill->setVisible(ctx_.hasConsignee());
+  cmdewaybill->setEnabled(!cmdewaybill->isHidden());
+  txtewaybn->setReadOnly(!(ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP));
+  cmdunposted->setVisible(pinv::postsToAccounts(ctx_));
+  cmdunposted->setEnabled(!cmdunposted->isHidden());
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
   cmdconv->setVisible(challans || ctx_.kind == DocumentKind::SLI);
   cmdconv->setEnabled(!cmdconv->isHidden());
@@ -712,7 +738,8 @@ void invshow::valfill() {
     set(txtaddr, "");
     set(txtphone, "");
     set(txtgstin, "");
-  } else if (cashParty) {
+  } else if (cashParty && !(text("name").empty() && text("city").empty())) {
+    // The particulars typed for this bill; a bill without them shows the account's.
     set(txtaddr, text("name") + " -" + text("city"));
     set(txtphone, text("phone"));
     const std::string tin = text("tin");
@@ -740,14 +767,19 @@ void invshow::valfill() {
     lblinst->setVisible(false);
   }
   lblgenew->setVisible(salesKinds);
-  txtgenew->setVisible(salesKinds);
+  chkgenew->setVisible(salesKinds);
   lblewaybn->setVisible(salesKinds);
   txtewaybn->setVisible(salesKinds);
   set(txtewaybn, text("ewaybn"));
 
   set(txtagent, masterField(session, "agt", text("f_magt"), "name"));
   set(txtthrough, masterField(session, "tpt", text("f_mtpt"), "name"));
-  set(txtlr, text("remark"));
+  // The transport details' four remark lines, those that hold something.
+  std::string remarks;
+  for (const char* f : {"remark", "remarkb", "remarkc", "remarkd"})
+    if (const std::string line = text(f); !line.empty()) remarks += (remarks.empty() ? "" : " / ") + line;
+  set(txtlr, remarks);
+  txtlr->setToolTip(QString::fromStdString(remarks));
   set(txtdate, rec ? c8toc(text("date")) : "");
   const int mode = static_cast<int>(num("cscr"));
   set(txtcscr, mode == 1 ? "Credit" : mode == 2 ? "Cash" : "");
@@ -784,7 +816,10 @@ void invshow::valfill() {
       lblno->setText("Invoice No.");
       lblchno->setText("Challan No.");
     }
-    set(txtgenew, salesKinds && flag("genewbn") ? "Y" : "");
+    {
+      const QSignalBlocker quiet(chkgenew);
+      chkgenew->setChecked(salesKinds && flag("genewbn"));
+    }
     for (auto& [field, t] : salesBoxes) set(t, rec ? amount(num(lowered(field).c_str())) : "");
     if (kind == DocumentKind::SLI) {
       set(txtchno, text("psno"));
@@ -1186,6 +1221,32 @@ void invshow::last() { moveTo(list_.empty() ? 0 : list_.size() - 1); }
 void invshow::prev() { moveTo(pos_ == 0 || pos_ >= list_.size() ? (pos_ >= list_.size() && !list_.empty() ? list_.size() - 1 : 0) : pos_ - 1); }
 void invshow::next() { moveTo(pos_ + 1); }
 
+void invshow::ewayBillDetails() {
+  if (!hasDocument() || !ctx_.hasConsignee()) return;
+  ConsigneeHandover h;
+  h.unq21 = invunq_;
+  h.bkcode21 = ctx_.bkcode21;
+  h.bksub = std::string(pinv::kindCode(ctx_.kind));
+  h.menuid = ctx_.menuid1;
+  openinvshowadd_ewaybill_proc(shell_, h);
+}
+
+void invshow::listUnposted() {
+  const std::vector<std::size_t> unposted = pinv::unpostedDocuments(ctx_, list_);
+  if (unposted.empty()) {
+    shell_.session.ui().message("Every Document is Posted", "ORV::Info", MsgIcon::Information, MsgButtons::Ok);
+    return;
+  }
+  std::string numbers;
+  for (std::size_t i : unposted) {
+    const std::string n = trimmed(list_[i].number);
+    numbers += (numbers.empty() ? "" : ", ") + (n.empty() ? list_[i].unq : n);
+  }
+  shell_.session.ui().message("Not Posted to Accounts: " + numbers, "ORV:Alert", MsgIcon::Exclamation,
+                              MsgButtons::Ok);
+  moveTo(unposted.front());
+}
+
 bool invshow::findDate() {
   const engine::Value v = txtfinddate->value();
   const auto at = pinv::findByDate(list_, v.isText() || v.isDate() ? trimmed(v.asText()) : std::string());
@@ -1387,8 +1448,13 @@ void invshow::partySearch() {
   if (!notAvailable(static_cast<bool>(open))) return;
   PartySearchHandover handover;
   handover.unq21 = invunq_;
-  for (const auto& d : list_)
-    handover.vouchers.push_back({orv::Date::fromStored(d.voucherDate).display(), d.bn, d.psno, d.name, d.netamt, d.unq});
+  // The rows of the List of Vouchers: the party's name is the account's,
+  // and a document whose party is not in the account master is not there.
+  for (const auto& d : list_) {
+    const std::string party = masterField(shell_.session, "mas", d.party, "name");
+    if (party.empty()) continue;
+    handover.vouchers.push_back({orv::Date::fromStored(d.voucherDate).display(), d.bn, d.psno, party, d.netamt, d.unq});
+  }
   const std::string found = trimmed(open(shell_, ctx_, handover));
   if (found.size() > 5)
     for (std::size_t i = 0; i < list_.size(); ++i)
@@ -1557,6 +1623,9 @@ void runScreen(Session& session, QDialog& screen, controls::ScreenSize size) {
 void registerDocumentScreens(Session& session) {
   DocumentScreens& screens = documentScreens(session);
   screens.invshow = &openinvshow;
+  screens.salecerti = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {
+    (void)programs::print::printSaleCertificate(shell.session, c, unq21);
+  };
   // Print of a sales-side document: the invoice printing screen on the
   // browser's own family.
   screens.print = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {

@@ -10,6 +10,7 @@
 // Keys: F2 add, F3 edit, F4 delete, PgUp/PgDn previous/next, F11 settle
 // (challans and job cards), Ctrl+F11 the challan's invoice link, F12 party
 // search, Esc exit.
+#include <QCheckBox>
 #include <QDialog>
 #include <QTabWidget>
 #include <map>
@@ -60,6 +61,11 @@ class invshow : public QDialog {
   void toggleLink();
   void convert();
   void logView();
+  // "Unposted": names the book's documents whose posting is not through
+  // (never posted, or refused at their last save) and shows the first.
+  void listUnposted();
+  // "Eway Bill Details": the consignee form of the displayed document.
+  void ewayBillDetails();
   void contra();
   void multipleUpdate();
   void cashRecDue();
@@ -84,8 +90,10 @@ class invshow : public QDialog {
   controls::lbl *lblhead, *lblbook, *lbloutst, *lblinst, *lblno, *lblchno, *lblbillno, *lblbdate, *lblbillamt,
       *lblgstin, *lblewaybn, *lblreg, *lbltaxsgst, *lbltaxcgst, *lbltaxigst,
       *lbllr, *lblgenew;
+  QCheckBox* chkgenew;       // "Generate Eway BIll" (the header's `genewbn`)
+  controls::btn* cmdewaybill;  // "Eway Bill Details": the consignee record
   controls::txt *txtbn, *txtdate, *txtcscr, *txtchno, *txtparty, *txtcrday, *txtduedate, *txtaddr, *txtphone,
-      *txtgstin, *txtagent, *txtthrough, *txtbillno, *txtbdate, *txtbillamt, *txtlr, *txtewaybn, *txtgenew,
+      *txtgstin, *txtagent, *txtthrough, *txtbillno, *txtbdate, *txtbillamt, *txtlr, *txtewaybn,
       *txtrecno, *txtcashrec, *txtamt, *txtdamt, *txtsgst, *txtcgst, *txtigst, *txtitemtotal;
   QTabWidget* pages;      // Item Info., Amount-wise, HSN, Find, F2
   QTabWidget* sidepages;  // Other Activities, A/c Ledger, Total Tran
@@ -96,7 +104,7 @@ class invshow : public QDialog {
   controls::txt *txtfinddate, *txtfindno, *txtledfrom, *txtledto, *txtopening, *txtclosing, *txtclbal;
   controls::dropdownlst *cmbvouchers, *cmbaccount;
   controls::btn *cmdfirst, *cmdprev, *cmdnext, *cmdlast, *cmdadd, *cmdedit, *cmddel, *cmdprint, *cmdlog, *cmdconv,
-      *cmdcontra, *cmdsalecerti, *cmdexit, *cmdfinddate, *cmdfindno, *cmdmultiple, *cmdcashrec, *cmdledger,
+      *cmdcontra, *cmdsalecerti, *cmdunposted, *cmdexit, *cmdfinddate, *cmdfindno, *cmdmultiple, *cmdcashrec, *cmdledger,
       *cmdledview, *cmdtranview, *cmdlineinfo;
   // Footer boxes by header field.
   std::map<std::string, controls::txt*> salesBoxes, purchaseBoxes, financeBoxes, jobBoxes, entryTaxBoxes;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "data/gst.h"
 #include "data/rights.h"
 #include "engine/query.h"
+#include "engine/table_place.h"
 #include "engine/text.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
@@ -24,6 +26,7 @@
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_rows.h"
 #include "programs/masters/accounts.h"
+#include "programs/posting/farepl.h"
 #include "programs/lines/line_save.h"
 
 namespace orv::forms::inv {
@@ -214,7 +217,37 @@ void invshowadd::build() {
   masterList(*pnmlst, "invmasdisp", 3, "280,280,150", "acc", 300);
 
   agtdisp = new controls::dropdownlst(head, "agtdisp");
-  agtdisp->source = byName("agt");
+  // With AGTMASFLTR 1 a sales document of a party that is not a cash
+  // account offers the agents attached to the party (KQ1110: only its
+  // default agent); otherwise every agent.
+  agtdisp->source = [this](Session& s) {
+    engine::Table* t = s.workspace().byAlias("agt");
+    if (t == nullptr) throw engine::UsageError("table agt is not open");
+    const data::CompanyGlobals& g = shell_.company;
+    const bool salesKind =
+        ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
+    std::string party, defaultAgent;
+    bool cashAccount = false;
+    if (engine::Table* mas = s.workspace().byAlias("mas"); mas && !chosenParty_.empty()) {
+      engine::TablePlace keep(*mas);  // the party list's reader stands on its row
+      if (const auto r = pinv::findRows(*mas, "code", chosenParty_); !r.empty()) {
+        mas->go(r.front());
+        party = chosenParty_;
+        defaultAgent = mas->trimmed("f_magt");
+        const int atype = static_cast<int>(mas->number("atype"));
+        cashAccount = atype == 11 || atype == 12;
+      }
+    }
+    const bool filtered = g.AGTMASFLTR == 1 && salesKind && !party.empty() && !cashAccount;
+    const bool onlyDefault = trimmed(g.instsrno1) == "KQ1110";
+    return engine::query::orderBy(
+        *t, [](const engine::Record& r) { return r.text("name"); }, false,
+        [=](const engine::Record& r) {
+          if (!filtered) return true;
+          return onlyDefault ? r.trimmed("code") == defaultAgent : r.trimmed("f_mas") == party;
+        },
+        {"name", "code"});
+  };
   masterList(*agtdisp, "invagtdisp", 1, "300", "agt", 200);
 
   invmas2 = new controls::dropdownlst(head, "invmas2");
@@ -253,7 +286,11 @@ void invshowadd::build() {
   cgst = readOnly(head, "CGST", 85);
   sgst = readOnly(head, "SGST", 85);
   totqty = readOnly(head, "totqty", 70);
+  // The header's gross `amt` and its further discount `discp` (notes), shown only.
+  grossamt = readOnly(head, "grossamt", 85);
+  discp = readOnly(head, "discp", 85);
   lblclbal = label(head, "lblclbal", "");
+  cashBookBal = label(head, "cashBookBal", "");
 
   int row = 0;
   auto put = [&](QWidget* w, int r, int c, int span = 1) { g->addWidget(w, r, c, 1, span); };
@@ -285,7 +322,8 @@ void invshowadd::build() {
   put(label(head, "lblpbn", "Invoice No."), row, 0); put(pbn, row, 1);
   put(label(head, "lblbdate", "Bill Date"), row, 2); put(bdate, row, 3);
   put(label(head, "lblbillamt", "Bill Amount"), row, 4); put(billamt, row, 5);
-  put(label(head, "lblclbaltitle", "Cl. Bal."), row, 6); put(lblclbal, row, 7, 3);
+  put(label(head, "lblclbaltitle", "Cl. Bal."), row, 6); put(lblclbal, row, 7);
+  put(label(head, "lblcashbal", "Cash Bal."), row, 8); put(cashBookBal, row, 9);
   g->setColumnStretch(1, 1);
   g->setColumnStretch(5, 1);
   // Tab and Enter go through the header row by row, as it reads.
@@ -391,6 +429,10 @@ void invshowadd::build() {
   gstCol->addWidget(igst, 2, 1);
   gstCol->addWidget(label(page1, "lbltotqty", "Total Pcs"), 3, 0);
   gstCol->addWidget(totqty, 3, 1);
+  gstCol->addWidget(label(page1, "lblgrossamt", "Gross"), 4, 0);
+  gstCol->addWidget(grossamt, 4, 1);
+  gstCol->addWidget(label(page1, "lbldiscp", "Disc."), 5, 0);
+  gstCol->addWidget(discp, 5, 1);
   cashAndGst->addLayout(gstCol);
   cashAndGst->addStretch(1);
   p1->addLayout(cashAndGst);
@@ -458,16 +500,44 @@ void invshowadd::build() {
   hpDtl->setObjectName("hpDtl");
   {
     auto* hg = new QGridLayout(hpDtl);
+    hg->setVerticalSpacing(2);
+    hypdisp = new controls::dropdownlst(hpDtl, "hypdisp");
+    hypdisp->source = byName("hyp");
+    masterList(*hypdisp, "invhypdisp", 1, "250", "hyp", 115);
+    auto accountList = [&](const char* name, const char* ialias) {
+      auto* d = new controls::dropdownlst(hpDtl, name);
+      d->source = accounts([](Session&, const engine::Record&) { return true; });
+      masterList(*d, ialias, 3, "280,280,150", "acc", 115);
+      return d;
+    };
+    invExchdisp = accountList("invExchdisp", "invexchdisp");
+    invRTOdisp = accountList("invRTOdisp", "invrtodisp");
+    invINSdisp = accountList("invINSdisp", "invinsdisp");
+    struct Cell {
+      const char* caption;
+      const char* field;  // a box of hpBoxes, or nullptr for the list
+      bool number;
+      controls::dropdownlst* list;
+    };
     int i = 0;
-    for (const auto& [caption, field, number] : std::initializer_list<std::tuple<const char*, const char*, bool>>{
-             {"Hyp With", "bank", false}, {"", "badd", false}, {"Hyp. Amt", "hypamt", true},
-             {"Insurance", "insuramt", true}, {"RTO", "rtoamt", true}, {"Cover Note", "covernote", false},
-             {"Exchange", "exchange", true}, {"On Road", "onroad", true}, {"Dwn.Pay", "downpay", true}}) {
-      auto* t = text(hpDtl, field, number ? 85 : 150, number ? controls::txt::Kind::Number : controls::txt::Kind::Text);
-      if (!number) t->setMaxLength(std::string(field) == "covernote" ? 30 : 50);
-      hpBoxes[field] = t;
-      hg->addWidget(label(hpDtl, (std::string("lbl") + field).c_str(), caption), i / 3, 2 * (i % 3));
-      hg->addWidget(t, i / 3, 2 * (i % 3) + 1);
+    for (const Cell& c : std::initializer_list<Cell>{
+             {"Hyp With", nullptr, false, hypdisp}, {"", "bank", false, nullptr}, {"", "badd", false, nullptr},
+             {"Hyp. Amt", "hypamt", true, nullptr}, {"Insurance", "insuramt", true, nullptr},
+             {"RTO", "rtoamt", true, nullptr}, {"Cover Note", "covernote", false, nullptr},
+             {"Exch. With", nullptr, false, invExchdisp}, {"Exchange", "exchange", true, nullptr},
+             {"On Road", "onroad", true, nullptr}, {"Dwn.Pay", "downpay", true, nullptr},
+             {"RTO A/c", nullptr, false, invRTOdisp}, {"Ins. A/c", nullptr, false, invINSdisp}}) {
+      QWidget* w = c.list;
+      std::string name = c.list ? c.list->objectName().toStdString() : std::string(c.field);
+      if (c.field != nullptr) {
+        auto* t = text(hpDtl, c.field, c.number ? 85 : 115,
+                       c.number ? controls::txt::Kind::Number : controls::txt::Kind::Text);
+        if (!c.number) t->setMaxLength(std::string(c.field) == "covernote" ? 30 : 50);
+        hpBoxes[c.field] = t;
+        w = t;
+      }
+      hg->addWidget(label(hpDtl, ("lbl" + name).c_str(), c.caption), i / 3, 2 * (i % 3));
+      hg->addWidget(w, i / 3, 2 * (i % 3) + 1);
       ++i;
     }
     hpBoxes["insuramt"]->setDecimals(1);
@@ -603,6 +673,7 @@ void invshowadd::refreshEntry() {
   if (dateOf(date).empty()) setDate(date, QDate::currentDate().toString("yyyyMMdd").toStdString());
   // A new document's due date follows the date it now has.
   if (addmode_) followDueDate();
+  cmdCashBookBalCalc();
   const std::string code = trimmed(shell_.company.instsrno1);
   if (code == "KQ1124" || code == "KQ1110")
     bn->setFocus();
@@ -625,15 +696,13 @@ void invshowadd::loadValues() {
   if (stored) {
     // The party's particulars from the account master ...
     partyChosen(true);
-    // ... except a cash bill's, typed at entry and kept on the header.
-    setText(pname, field("name"));
-    setText(padd, field("add"));
-    setText(city, field("city"));
-    setText(tin, field("tin"));
-    setText(ph, field("phone"));
-    setText(dlno, field("dlno"));
-    setText(fname, field("fname"));
-    setText(padd2, field("add1"));
+    // ... except what was typed at entry and kept on the header (a cash
+    // bill's particulars); a blank copy shows the account's.
+    const std::pair<QLineEdit*, const char*> copies[] = {{pname, "name"}, {padd, "add"},   {city, "city"},
+                                                         {tin, "tin"},    {ph, "phone"},   {dlno, "dlno"},
+                                                         {fname, "fname"}, {padd2, "add1"}};
+    for (const auto& [box, f] : copies)
+      if (!field(f).empty()) setText(box, field(f));
     agtdisp->setSeleval(field("f_magt"));
     invmas2->setSeleval(ctx_.kind == DocumentKind::PUR ? field("drcode") : party);
   } else {
@@ -660,9 +729,17 @@ void invshowadd::loadValues() {
     setNumber(billamt, number("billamt"));
   }
   setNumber(pono, number("pono"), 0);
+  setNumber(discp, stored && h.hasField("discp") ? h.number("discp") : 0.0);
   setDate(podate, field("podate"));
   showFooter(doc.footer);
   tptdisp->setSeleval(doc.footer.f_mtpt);
+  storedCodes_ = doc.footer;
+  if (stored) {
+    hypdisp->setSeleval(doc.footer.f_mhyp);
+    invExchdisp->setSeleval(doc.footer.f_masexc);
+    invRTOdisp->setSeleval(doc.footer.f_masrto);
+    invINSdisp->setSeleval(doc.footer.f_masins);
+  }
 }
 
 void invshowadd::propose() {
@@ -704,7 +781,12 @@ void invshowadd::partyChosen(bool force) {
   setText(fname, mas->trimmed("fname"));
   setText(padd2, mas->trimmed("add2"));
   followDueDate();
-  if (!(g.BUSSTYPE == 4 && !addmode_)) {
+  if (g.AGTMASFLTR == 1) {
+    // The list is made again for this party, on its default agent.
+    const std::string defaultAgent = mas->trimmed("f_magt");
+    agtdisp->setSourcetype(3);
+    agtdisp->setSeleval(defaultAgent);
+  } else if (!(g.BUSSTYPE == 4 && !addmode_) || trimmed(g.instsrno1) == "KQ1110") {
     // A new document of a party without an agent of its own keeps a row
     // of the list chosen (the last one used, else the first), so that
     // Enter on the list does not leave it blank.
@@ -713,6 +795,7 @@ void invshowadd::partyChosen(bool force) {
     else agtdisp->setSeleval(agent);
   }
   tptdisp->setSeleval(mas->trimmed("f_mtpt"));
+  hypdisp->setSeleval(mas->trimmed("f_mhyp"));
   const int atype = static_cast<int>(mas->number("atype"));
   const bool cashCustomer = atype == 11 || atype == 12 ||
                             (g.NAMEPSTLGR && (ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP));
@@ -741,6 +824,13 @@ std::string invshowadd::dueDateOf(std::string_view documentDate, int creditDays)
 void invshowadd::followDueDate() {
   followedDue_ = dueDateOf(dateOf(date), static_cast<int>(numberOf(crdays)));
   setDate(duedate, followedDue_);
+}
+
+void invshowadd::cmdCashBookBalCalc() {
+  std::string asOn = dateOf(date);
+  if (asOn.empty()) asOn = QDate::currentDate().toString("yyyyMMdd").toStdString();
+  const double balance = pinv::cashBookBalance(shell_.session, shell_.session.globals().branchcode, asOn);
+  cashBookBal->setText(QString::fromStdString(pinv::cashBookBalanceText(balance)).trimmed());
 }
 
 void invshowadd::modeChosen() {
@@ -785,7 +875,7 @@ pinv::HeaderEntry invshowadd::headerEntry() const {
   e.pono = static_cast<long>(numberOf(pono));
   e.podate = dateOf(podate);
   const auto& boxes = pinv::isSalesSide(ctx_.kind) ? salesBoxes : purchaseBoxes;
-  e.gross = 0;
+  e.gross = numberOf(grossamt);
   if (auto it = boxes.find("netamt"); it != boxes.end()) e.net = numberOf(it->second);
   e.sgst = numberOf(sgst);
   e.cgst = numberOf(cgst);
@@ -795,6 +885,7 @@ pinv::HeaderEntry invshowadd::headerEntry() const {
 
 bool invshowadd::cmdsave() {
   Session& session = shell_.session;
+  refusalShown_.clear();
   const std::string& user = shell_.company.uname.empty() ? shell_.company.usercd : shell_.company.uname;
   const pinv::SaveResult r =
       pinv::cmdsave(session, ctx_, layout_, addmode_ ? "" : invunq_, headerEntry(), {menuid_, user});
@@ -857,6 +948,15 @@ pinv::DocumentFooter invshowadd::footer() const {
       if (auto it = boxes->find(b.field); it != boxes->end())
         f.*b.member = isDateField(b.field) ? dateOf(it->second) : textOf(it->second);
   f.f_mtpt = trimmed(const_cast<controls::dropdownlst*>(tptdisp)->seleval());
+  // The vehicle codes come from their lists only where the layout shows
+  // them; elsewhere the header keeps what it holds.
+  const std::pair<std::string pinv::DocumentFooter::*, controls::dropdownlst*> vehicleCodes[] = {
+      {&pinv::DocumentFooter::f_mhyp, hypdisp},
+      {&pinv::DocumentFooter::f_masexc, invExchdisp},
+      {&pinv::DocumentFooter::f_masrto, invRTOdisp},
+      {&pinv::DocumentFooter::f_masins, invINSdisp}};
+  for (const auto& [member, list] : vehicleCodes)
+    f.*member = layout_.vehicleFinance ? trimmed(list->seleval()) : storedCodes_.*member;
   f.frtpaid = frtpaid_;
   return f;
 }
@@ -877,14 +977,36 @@ void invshowadd::showFooter(const pinv::DocumentFooter& f) {
   frtpaid_ = f.frtpaid;
 }
 
+void invshowadd::tellRefusal(const std::string& refusal) {
+  if (refusal.empty()) {
+    refusalShown_.clear();
+    return;
+  }
+  // The totals run at every box left: a refusal is told once per save.
+  if (refusal == refusalShown_) return;
+  refusalShown_ = refusal;
+  shell_.session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
+}
+
+void invshowadd::pageTwoListLeft() {
+  const pinv::DocumentFooter f = footer();
+  if (f.f_mtpt != storedCodes_.f_mtpt || f.f_mhyp != storedCodes_.f_mhyp || f.f_masexc != storedCodes_.f_masexc ||
+      f.f_masrto != storedCodes_.f_masrto || f.f_masins != storedCodes_.f_masins)
+    cmdcalc(true);
+}
+
 void invshowadd::cmdcalc(bool store) {
   if (invunq_.empty()) return;
   Session& session = shell_.session;
   pinv::DocumentFigures x;
-  if (store)
-    x = pinv::cmdcalc(session, ctx_, invunq_, footer(), pinv::accountsPosting(), {addmode_, 0});
-  else
+  if (store) {
+    const pinv::DocumentFooter f = footer();
+    x = pinv::cmdcalc(session, ctx_, invunq_, f, pinv::accountsPosting(), {addmode_, 0, false});
+    tellRefusal(x.postingRefusal);
+    storedCodes_ = f;
+  } else {
     x = pinv::computeDocument(pinv::totalsInput(session, ctx_, invunq_, footer(), addmode_));
+  }
   showFigures(x);
   // The party's balance with this document as now posted.
   if (store) showClosingBalance();
@@ -900,6 +1022,7 @@ void invshowadd::showFigures(const pinv::DocumentFigures& x) {
     if (auto it = boxes.find(f); it != boxes.end()) setNumber(it->second, v);
   setNumber(bndiff, x.bndiff);
   setNumber(totqty, x.totqty, 0);
+  setNumber(grossamt, x.amt);
   setNumber(sgst, x.sgstTotal);
   setNumber(cgst, x.cgstTotal);
   setNumber(igst, x.igstTotal);
@@ -963,6 +1086,13 @@ void invshowadd::refreshLines() {
   const bool amountWise = layout_.lines == LineList::AmountWise;
   const bool gstAmounts = ctx_.revbook || ctx_.book.retbus;
   const auto a = [](double v) { return orv::fixedWidth(v, 12, 2); };
+  // Quantities with the company's decimals; a setting outside 0 to 5 is
+  // taken as 5, and becomes 5.
+  int qtyDecimals = static_cast<int>(shell_.company.QTYDECIMAL);
+  if (qtyDecimals < 0 || qtyDecimals > 5) {
+    qtyDecimals = 5;
+    shell_.company.QTYDECIMAL = 5;
+  }
   struct Row {
     std::string sort, key;
     std::vector<std::string> cells;
@@ -991,7 +1121,7 @@ void invshowadd::refreshLines() {
       listed.push_back({makeName + "|" + *prdName + "|" + key, key,
                         // Pack and unit by name, as the browser lists them.
                         {makeName, *prdName, nameOf(packs, pack).value_or(pack), nameOf(units, unit).value_or(unit),
-                         orv::fixedWidth(std::abs(qty), 12, 3),
+                         orv::fixedWidth(std::abs(qty), 12, qtyDecimals),
                          orv::fixedWidth(rate, 14, 5), a(amt), a(tdisc), a(sch), cat.value_or("")}});
     }
   }
@@ -1047,23 +1177,9 @@ void invshowadd::refreshLines() {
 
 void invshowadd::openLineScreen(bool add) {
   Session& session = shell_.session;
+  refusalShown_.clear();
   if (!data::getrights(session, shell_.company.usercd, menuid_, add ? "136" : "146")) return;
-  if (ctx_.kind == DocumentKind::SLI && shell_.company.LOCKBPROD) {
-    engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
-    std::string challans;
-    for (std::uint32_t r : pinv::findRows(h, "unq", invunq_)) {
-      h.go(r);
-      challans = h.trimmed("psno");
-    }
-    engine::Table* ch = pinv::optionalTable(session, "topenh");
-    if (!challans.empty() && ch && !pinv::findRows(*ch, "bunq", invunq_).empty()) {
-      session.ui().message("This Inovoice Generated from Challan No." + challans +
-                               ",\n Item Modification is blocked, Please Cancel Bill and Modify Challan and "
-                               "Regenerate Invoice",
-                           "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
-      return;
-    }
-  }
+  if (linesLockedByChallans()) return;
   LineHandOver h;
   h.unq21 = invunq_;
   h.eunq21 = add ? ".." : eunq;
@@ -1089,6 +1205,24 @@ void invshowadd::openLineScreen(bool add) {
   cmdcalc(true);
 }
 
+bool invshowadd::linesLockedByChallans() {
+  Session& session = shell_.session;
+  if (ctx_.kind != DocumentKind::SLI || !shell_.company.LOCKBPROD) return false;
+  engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
+  std::string challans;
+  for (std::uint32_t r : pinv::findRows(h, "unq", invunq_)) {
+    h.go(r);
+    challans = h.trimmed("psno");
+  }
+  engine::Table* ch = pinv::optionalTable(session, "topenh");
+  if (challans.empty() || !ch || pinv::findRows(*ch, "bunq", invunq_).empty()) return false;
+  session.ui().message("This Inovoice Generated from Challan No." + challans +
+                           ",\n Item Modification is blocked, Please Cancel Bill and Modify Challan and "
+                           "Regenerate Invoice",
+                       "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+  return true;
+}
+
 void invshowadd::lineAdd() {
   if (addmode_ || !cmdadd->isEnabled()) return;
   openLineScreen(true);
@@ -1103,7 +1237,9 @@ void invshowadd::lineDel() {
   Session& session = shell_.session;
   if (addmode_ || lineKeys_.empty()) return;
   if (!data::getrights(session, shell_.company.usercd, menuid_, "1")) return;
+  if (linesLockedByChallans()) return;
   if (!session.ui().question("Are Sure to Delete Entry", "ORV:Report", false)) return;
+  refusalShown_.clear();
   if (invunq_.empty() || eunq.empty()) return;
   if (layout_.lines == LineList::AmountWise) {
     // Amount lines carry no stock and no detail rows.
@@ -1118,7 +1254,7 @@ void invshowadd::lineDel() {
     // The line pipeline's delete reverses every stock effect before the
     // rows it reads go, on every kind, and refuses billed challan lines.
     programs::lines::LineHandOffs handOffs;
-    if (!programs::lines::deleteLine(session, ctx_, eunq, programs::lines::generalLineRules(), handOffs)) return;
+    if (!programs::lines::deleteLine(session, ctx_, eunq, programs::lines::lineRulesFor(ctx_), handOffs)) return;
   }
   eunq.clear();
   refreshLines();
@@ -1202,6 +1338,21 @@ void invshowadd::endOfEntry() {
 }
 
 bool invshowadd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    // Judged once the focus has settled: moving into the list's own
+    // pop-up is not leaving it.
+    for (controls::dropdownlst* d : {tptdisp, hypdisp, invExchdisp, invRTOdisp, invINSdisp})
+      if (watched == d->Text1) {
+        QTimer::singleShot(0, this, [this, d] {
+          QWidget* f = QApplication::focusWidget();
+          const bool inside = f && (f == d || d->isAncestorOf(f) ||
+                                    (d->List1 && (f == d->List1 || d->List1->isAncestorOf(f))));
+          if (!inside && !closing_) pageTwoListLeft();
+        });
+        break;
+      }
+    return QDialog::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);

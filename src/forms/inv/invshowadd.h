@@ -27,6 +27,7 @@
 #include "controls/txt.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
+#include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_context.h"
 #include "programs/inv/document_save.h"
 #include "programs/inv/document_totals.h"
@@ -64,12 +65,19 @@ class invshowadd : public QDialog {
   bool contadd() const { return contadd_; }
   std::string eunq;
   int lineCount() const;
+  // A list of page 2 (transporter, financier, vehicle accounts) was left:
+  // a changed choice is stored at once through the totals.
+  void pageTwoListLeft();
+  // "Cash Bal.": the cash books' balance of the branch up to the document date.
+  void cmdCashBookBalCalc();
 
   // ---- controls
-  controls::lbl *lblhead, *lblbook, *lblinv, *lblclbal;
+  controls::lbl *lblhead, *lblbook, *lblinv, *lblclbal, *cashBookBal;
   controls::txt *bn, *psno, *date, *pname, *padd, *padd2, *fname, *city, *crdays, *duedate, *tin, *ph, *dlno,
-      *pbn, *bdate, *billamt, *pono, *podate, *igst, *cgst, *sgst, *totqty;
+      *pbn, *bdate, *billamt, *pono, *podate, *igst, *cgst, *sgst, *totqty, *grossamt, *discp;
   controls::dropdownlst *pnmlst, *agtdisp, *invmas2, *tptdisp;
+  // The vehicle finance box's lists: financier, exchange, RTO and insurance accounts.
+  controls::dropdownlst *hypdisp, *invExchdisp, *invRTOdisp, *invINSdisp;
   QComboBox* cscr;
   QCheckBox* OUTOFST;
   controls::clist *ilns, *ilnsAmtWise, *taxdtl;
@@ -101,6 +109,12 @@ class invshowadd : public QDialog {
   void showFigures(const programs::inv::DocumentFigures& x);
   void showTaxList();
   void openLineScreen(bool add);
+  // LOCKBPROD: the lines of an invoice made from challans are neither
+  // added, edited nor deleted; shows why and answers true.
+  bool linesLockedByChallans();
+  // The totals' posting: a refusal is shown once per save (the header is
+  // marked unposted by the posting itself).
+  void tellRefusal(const std::string& refusal);  // a posting refusal, once per save
   bool inFooter(const QWidget* w) const;
   controls::clist* linesInUse() const;
 
@@ -116,6 +130,11 @@ class invshowadd : public QDialog {
   std::string chosenParty_;
   std::string followedDue_;  // the due date last set from the date and credit days  // the party whose particulars the boxes hold
   double frtpaid_ = 0;  // carried through unchanged (the freight-paid box is never shown)
+  // The codes of page 2's lists as the header last held them: a list the
+  // layout does not show keeps its stored code, and leaving a list whose
+  // code changed runs the totals, which store it.
+  programs::inv::DocumentFooter storedCodes_;
+  std::string refusalShown_;  // the posting refusal told since the last save
 };
 
 // The browser's Add and Edit: runs the screen modally.

@@ -324,6 +324,7 @@ void invshowprdadd::loadEdited() {
     throw std::logic_error("invshowprdadd: line " + call_.eunq21 + " is not stored");
   const engine::Record r = lines.record();
   storedProduct_ = r.trimmed("f_mprd");
+  storedPack_ = r.trimmed("f_mpack");
   cmbmake->setSeleval(r.trimmed("f_mcmpny"));
   cmbmodel->setSourcetype(3);
   cmbmodel->setSeleval(storedProduct_);
@@ -384,7 +385,12 @@ void invshowprdadd::modelLeft() {
     txtmargin->setReadOnly(!etop_);
   }
   cmbpack->setSourcetype(3);
-  cmbpack->setSelevalNew("");
+  // An edited line keeps its stored pack while its product stays; only a
+  // new product (or a new line) starts from the remembered or first pack.
+  if (!call_.addmode21 && priceProduct_ == storedProduct_)
+    cmbpack->setSeleval(storedPack_);
+  else
+    cmbpack->setSelevalNew("");
   controls::masterHandover(s).pkcode21 = trimmed(cmbpack->seleval());
   pricePack_ = trimmed(cmbpack->seleval());
   cmbunit->setSourcetype(3);

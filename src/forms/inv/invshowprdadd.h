@@ -85,7 +85,7 @@ class invshowprdadd : public QDialog {
   programs::inv::DocumentContext context_;
   LineHandOver call_;
   controls::ScreenContext ctx_;
-  std::string priceProduct_, pricePack_, storedProduct_, savedEunq_, lastMake_, lastModel_;
+  std::string priceProduct_, pricePack_, storedProduct_, storedPack_, savedEunq_, lastMake_, lastModel_;
   std::vector<std::string> priceCodes_;
   double stockFigure_ = 0;
   bool etop_ = false;

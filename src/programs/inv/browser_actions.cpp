@@ -9,6 +9,7 @@
 #include "engine/number.h"
 #include "engine/table.h"
 #include "engine/unit.h"
+#include "engine/table_place.h"
 #include "engine/text.h"
 #include "lib/amount.h"
 #include "lib/locks.h"
@@ -17,6 +18,7 @@
 #include "lib/stock_effect.h"
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_rows.h"
+#include "programs/inv/document_totals.h"
 
 namespace orv::programs::inv {
 
@@ -60,6 +62,53 @@ void cantEdit(Session& session) {
 
 // ---- the document list
 
+namespace {
+
+bool storeEwayField(Session& session, const DocumentContext& context, std::string_view unq, const char* field,
+                    const engine::Value& value) {
+  if (context.kind != DocumentKind::SLI && context.kind != DocumentKind::SIP) return false;
+  Table& header = requiredTable(session, context.invflh);
+  if (!header.hasField(field)) return false;
+  const auto rows = findRows(header, "unq", engine::trim(unq));
+  if (rows.empty()) return false;
+  try {
+    RecordLock lock(session, header, rows.front());
+    engine::TablePlace keep(header);
+    header.go(rows.front());
+    header.replace(field, value);
+    header.flush();
+  } catch (const LockCancelled&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool storeEwayBillNumber(Session& session, const DocumentContext& context, std::string_view unq,
+                         std::string_view number) {
+  std::string n(engine::trim(number));
+  if (n.size() > 12) n.resize(12);
+  return storeEwayField(session, context, unq, "ewaybn", engine::Value(n));
+}
+
+bool storeEwayBillFlag(Session& session, const DocumentContext& context, std::string_view unq, bool generate) {
+  return storeEwayField(session, context, unq, "genewbn", engine::Value(generate));
+}
+
+bool postsToAccounts(const DocumentContext& context) {
+  const std::string kind = postingKindFor(context);
+  return kind == "SLI" || kind == "PUR" || kind == "SCR" || kind == "PCR";
+}
+
+std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list) {
+  std::vector<std::size_t> out;
+  if (!postsToAccounts(context)) return out;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (!list[i].posted) out.push_back(i);
+  return out;
+}
+
 std::vector<ListedDocument> documentList(Session& session, const DocumentContext& context) {
   Table& header = requiredTable(session, context.invflh);
   const std::string book(engine::trim(context.bkcode21));
@@ -86,12 +135,14 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
     if (header.hasField("bunq")) e.doc.bunq = header.trimmed("bunq");
     if (header.hasField("crcode")) e.doc.crcode = header.trimmed("crcode");
     if (header.hasField("name")) e.doc.name = header.trimmed("name");
+    e.doc.party = header.trimmed("f_mas");
     e.doc.bn = header.trimmed("bn");
     if (header.hasField("psno")) e.doc.psno = header.trimmed("psno");
     e.doc.voucherDate = purchase && header.hasField("bdate") ? header.trimmed("bdate") : e.doc.date;
     e.doc.netamt = purchase && header.hasField("billamt") ? header.number("billamt")
                    : header.hasField("netamt")           ? header.number("netamt")
                                                          : 0.0;
+    if (header.hasField("eod")) e.doc.posted = header.logical("eod");
     e.date = e.doc.date;
     if (purchase) e.slno = header.number("slno");
     e.number = e.doc.number;

@@ -28,10 +28,12 @@ struct ListedDocument {
   std::string bunq;    // challans and job cards: the invoice that billed it
   std::string crcode;  // the invoice key parked while the link is unlocked
   // What the party search reads of the document.
-  std::string name;         // party name
+  std::string name;         // the name typed on the header (a cash bill's buyer)
+  std::string party;        // the party's account code (`f_mas`)
   std::string bn, psno;     // bill and challan numbers (purchase: the supplier's bill number)
   std::string voucherDate;  // yyyymmdd; purchase books: the supplier's bill date
   double netamt = 0;        // purchase books: the supplier's bill amount
+  bool posted = false;      // the header's `eod`: the last posting went through
 };
 
 // Every header of the context's book for the working branch, ordered by
@@ -39,6 +41,23 @@ struct ListedDocument {
 // challans and job cards, `bn` otherwise (numbers are right-aligned text,
 // so their text order is their number order).
 std::vector<ListedDocument> documentList(Session& session, const DocumentContext& context);
+
+// The documents of `list` that are not posted as they stand (`eod` off:
+// never posted, or their last posting was refused), in list order; none for
+// a kind that does not post.
+std::vector<std::size_t> unpostedDocuments(const DocumentContext& context, const std::vector<ListedDocument>& list);
+// Whether the context's documents post to the accounts (sales invoices,
+// purchase bills and the notes).
+bool postsToAccounts(const DocumentContext& context);
+
+// The e-way bill fields of the displayed sales invoice or challan (kinds
+// SLI and SIP; nothing is written for others): the number `ewaybn` (trimmed,
+// at most 12 characters) and the generation flag `genewbn`, each written
+// under the header row's lock. No rights level or lock date applies.
+// False when nothing was written.
+bool storeEwayBillNumber(Session& session, const DocumentContext& context, std::string_view unq,
+                         std::string_view number);
+bool storeEwayBillFlag(Session& session, const DocumentContext& context, std::string_view unq, bool generate);
 
 // The first document dated `date` (yyyymmdd); nullopt when none.
 std::optional<std::size_t> findByDate(const std::vector<ListedDocument>& list, std::string_view date);

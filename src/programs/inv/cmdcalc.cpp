@@ -487,9 +487,14 @@ DocumentFigures cmdcalc(Session& session, const DocumentContext& routed, std::st
     if (refusal.empty()) unit.commit();
     else unit.rollback();
   }
+  if (!refusal.empty()) {
+    // The run is undone; the header says the document is not posted as it stands.
+    posting::markUnposted(session, ctx, key);
+    x.postingRefusal = refusal;
+  }
   // Messages once every lock is released.
   if (x.zeroAmount) session.ui().message("ZERO AMOUNT IN PRODUCTS", "ORV:ERROR", MsgIcon::Stop);
-  if (!refusal.empty()) session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
+  if (!refusal.empty() && options.showRefusal) session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
   return x;
 }
 

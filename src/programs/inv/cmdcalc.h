@@ -62,6 +62,9 @@ TotalsInput totalsInput(Session& session, const DocumentContext& context, std::s
 struct CmdcalcOptions {
   bool addMode = false;   // the screen is adding: no "ZERO AMOUNT IN PRODUCTS"
   int layoutVariant = 0;  // 2: no "ZERO AMOUNT IN PRODUCTS"
+  // false: a refused posting is not shown here but handed back in the
+  // figures' `postingRefusal` (the entry screen tells it once per save).
+  bool showRefusal = true;
 };
 
 // The whole run on the stored document `unq` with the footer on screen.
@@ -70,7 +73,9 @@ struct CmdcalcOptions {
 // posting are one unit of work under the table locks of header, lines,
 // details, H2 and HSN summary (taken in that order and waited for, before
 // the document is read) and then the posting's; a refused posting leaves the
-// document as it was and its message is shown once the locks are released.
+// document as it was, marks its header unposted (`eod` off, so it is listed
+// until a posting goes through) and its message is shown once the locks are
+// released.
 // Returns the figures computed. `post` may be empty (nothing is posted).
 DocumentFigures cmdcalc(Session& session, const DocumentContext& context, std::string_view unq,
                         const DocumentFooter& footer, const PostingHandOff& post,

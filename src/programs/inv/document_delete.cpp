@@ -15,6 +15,7 @@
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/inv/document_rows.h"
+#include "programs/posting/farepl.h"
 #include "programs/posting/posting_keys.h"
 
 namespace orv::programs::inv {
@@ -93,7 +94,6 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
   const DocumentKind kind = context.kind;
   const bool invoice = kind == DocumentKind::SLI;
   const bool challan = kind == DocumentKind::SIP || kind == DocumentKind::SJC;
-  const std::string ledgerKey = posting::documentKey(context.bkcode21, unq);
 
   Table& header = requiredTable(session, context.invflh);
   Table& lines = requiredTable(session, context.invfll);
@@ -166,6 +166,12 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
     header.go(headers.front());
     const std::string thru = header.trimmed("thru");
     const std::string date = header.trimmed("date");
+    // The rows the document's postings wrote, by the key form of its own
+    // kind: a challan's rows never carry the key of the invoice with the
+    // same `unq`, and a job card has none.
+    const std::string storedBook = header.trimmed("f_mbook");
+    const std::string ledgerKey =
+        posting::postingKey(context, storedBook.empty() ? context.bkcode21 : storedBook, unq);
 
     if (onOrBeforeLockDate(session, date)) {
       result = DeleteResult::LockDate;
@@ -212,15 +218,17 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
       }
 
       deleteRows(header, "unq", unq);
-      if (ledger != nullptr) deleteRows(*ledger, "unq", ledgerKey);
-      if (bills != nullptr) deleteRows(*bills, "unq", ledgerKey);
+      if (!ledgerKey.empty()) {
+        if (ledger != nullptr) deleteRows(*ledger, "unq", ledgerKey);
+        if (bills != nullptr) deleteRows(*bills, "unq", ledgerKey);
+        if (ledger != nullptr) deleteRows(*ledger, "pstunq", ledgerKey);
+        if (cash != nullptr) deleteRows(*cash, "pstunq", ledgerKey);
+      }
       if (summary != nullptr) deleteRows(*summary, "unq", unq);
       if (kind == DocumentKind::SIP && ledger != nullptr)
         deleteRows(*ledger, "unq", posting::challanChargeKey(unq));
       if (hsn != nullptr) deleteRows(*hsn, "unq", unq);
       if (consignee != nullptr && (invoice || kind == DocumentKind::SIP)) deleteRows(*consignee, "unq", unq);
-      if (ledger != nullptr) deleteRows(*ledger, "pstunq", ledgerKey);
-      if (cash != nullptr) deleteRows(*cash, "pstunq", ledgerKey);
       if (pieces != nullptr) deleteRows(*pieces, "unq", unq);
       if (invoice && source.header != nullptr) {
         for (std::uint32_t r : findRows(*source.header, "bunq", unq)) {
@@ -236,8 +244,8 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
           }
         }
       }
-      if (instalments != nullptr) deleteRows(*instalments, "unq", ledgerKey);
-      if (instalmentRows != nullptr) deleteRows(*instalmentRows, "unq", ledgerKey);
+      if (instalments != nullptr && !ledgerKey.empty()) deleteRows(*instalments, "unq", ledgerKey);
+      if (instalmentRows != nullptr && !ledgerKey.empty()) deleteRows(*instalmentRows, "unq", ledgerKey);
     }
     unit.commit();
   }

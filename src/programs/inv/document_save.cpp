@@ -201,7 +201,7 @@ std::optional<Refusal> headerChecks(Session& session, const DocumentContext& c, 
   if (layout.agent && layout.agentEnabled && trimmed(e.agent).empty())
     return Refusal{SaveOutcome::NoAgent, "agent", "Error in agent/sales man name please check"};
   if (trimmed(e.date).empty()) return Refusal{SaveOutcome::NoDate, "date", "Blank Date Not Allowed"};
-  (void)g;
+  if (c.book.gstbook == 1 && !g.GSTAPPLY) return Refusal{SaveOutcome::GstOff, "date", kGstOffRefusal};
   return std::nullopt;
 }
 
@@ -265,6 +265,24 @@ double partyBalance(Session& session, std::string_view party, std::string_view b
       }
     }
   return sum.toNumber();
+}
+
+double cashBookBalance(Session& session, std::string_view branch, std::string_view date) {
+  const std::string b = trimmed(branch), d = trimmed(date);
+  long long sum = 0;  // in paise: the amounts are stored with two decimals
+  if (Table* cash = optionalTable(session, "tcbl")) {
+    const std::string order = cash->order();
+    cash->setOrder("");
+    for (cash->goTop(); !cash->eof(); cash->skip())
+      if (cash->trimmed("f_mbook").starts_with('C') && cash->trimmed("f_mbrnch") == b && cash->trimmed("date") <= d)
+        sum += std::llround(cash->number("amt") * 100);
+    cash->setOrder(order);
+  }
+  return static_cast<double>(sum) / 100;
+}
+
+std::string cashBookBalanceText(double balance) {
+  return orv::fixedWidth(std::abs(balance), 15, 2) + (balance > 0 ? " DR" : balance < 0 ? " CR" : "");
 }
 
 SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout& layout, std::string_view unqIn,

@@ -53,12 +53,19 @@ enum class SaveOutcome {
   NoDrAccount,     // "Error in Debit A/c, please check"
   NoAgent,         // "Error in agent/sales man name please check"
   NoDate,          // "Blank Date Not Allowed"
+  GstOff,          // a GST book while the company's GST Apply is off (kGstOffRefusal)
   BackDate,        // "Bill No not acceptable in back date entry"
   Duplicate,       // "Duplicate Bill No." / "Duplicate Challan No."
   BillNotConfirmed,// the purchase bill's "already exists" question not answered Yes
   NotFound,        // an edited header no longer stored
   Cancelled,       // the user stopped a lock wait
 };
+
+// A book marked as a GST book needs the company's GST switch: without it
+// the document would be posted by the rules before GST, to tax accounts
+// the GST categories do not fill.
+inline constexpr const char* kGstOffRefusal =
+    "GST is off for this company (Setup: GST Apply), a document of a GST book cannot be saved";
 
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Saved;
@@ -79,6 +86,13 @@ struct SaveOptions {
 // ledger amounts of `branch` dated on or before `date`, plus its opening
 // balance for the branch; debit negative.
 double partyBalance(Session& session, std::string_view party, std::string_view branch, std::string_view date);
+
+// "Cash Bal." of the entry header: the amounts of the cash books' lines
+// (book code beginning with C) of `branch` dated on or before `date`.
+double cashBookBalance(Session& session, std::string_view branch, std::string_view date);
+// The text it shows: the absolute value in 15 places with 2 decimals, then
+// " DR" for a positive sum, " CR" for a negative one, nothing for zero.
+std::string cashBookBalanceText(double balance);
 
 // Saves the header of the screen. `unq` blank: a new document. Shows the
 // refusal (and the rights message) itself; a refused save writes nothing.

@@ -246,6 +246,12 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
       l.taxon = N(taxon);
       l.lstamt = N(taxon.percent(R(l.plst)));
     }
+    // A tax-paid or tax-free category's price already holds its tax: its
+    // lines owe none on top, whatever rate the category or line carries, so
+    // the net, the lines and the category summary (which carries no tax for
+    // these categories) agree and the bill posts balanced.
+    const char cls = categoryClass(l.f_mstcat);
+    if (cls == 'P' || cls == 'F') l.lstamt = l.sgstamt = l.cgstamt = l.igstamt = l.scstamt = 0;
   }
 
   Amount gross, tax, tdisc, sch, cess, cst;

@@ -199,6 +199,9 @@ struct DocumentFigures {
   double amt = 0, totqty = 0, tdiscamt = 0, schamt = 0, scstamt = 0, lstamt = 0, cstamt = 0;
   double roamt = 0, netamt = 0;
   double bndiff = 0;  // purchase: bill amount - net ("Diff. in Bill")
+  // Set by the totals run (cmdcalc): the posting's refusal, "" when it
+  // posted or had nothing to post.
+  std::string postingRefusal;
   // The footer as it is stored: a blank L.R. date is the document date; for
   // PUR an entry-tax or K.M.-tax base of zero is the net amount.
   DocumentFooter footer;

@@ -1,8 +1,10 @@
 // The line delete of the line pipeline (declared in line_save.h).
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "data/company_globals.h"
+#include "data/fileload.h"
 #include "data/rights.h"
 #include "engine/text.h"
 #include "engine/unit.h"
@@ -20,6 +22,27 @@ namespace {
 
 using engine::trimmed;
 
+// The piece-weight table of a weight book is not among the tables the
+// company opening opens: it is opened for the delete and closed after.
+struct PiecesOpenedHere {
+  Session& session;
+  std::string alias;
+  PiecesOpenedHere(Session& s, const std::string& table) : session(s) {
+    if (table.empty() || s.workspace().byAlias(table) != nullptr) return;
+    const data::CompanyGlobals& g = data::companyGlobals(s);
+    const auto it = g.tables.find(table);
+    const std::string path = it != g.tables.end() ? it->second : data::companyTableFile(g, table);
+    if (!std::filesystem::exists(path)) return;
+    const int current = s.workspace().current();
+    s.workspace().open(path, table);
+    s.workspace().select(current);
+    alias = table;
+  }
+  ~PiecesOpenedHere() {
+    if (!alias.empty()) session.workspace().close(alias);
+  }
+};
+
 }  // namespace
 
 bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_view eunqView,
@@ -28,6 +51,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
   data::CompanyGlobals& company = data::companyGlobals(session);
   if (!data::getrights(session, company.usercd, c.menuid1, "1")) return false;
   std::string refusal, unq;
+  PiecesOpenedHere pieces(session, rules.pieceWeightTable);
   // The line, its stock effects and the document's totals and posting are
   // one unit of work; the unit keeps every lock until it ends.
   engine::Unit unit(requireTable(session, c.invfll));
@@ -95,7 +119,9 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
       const bool challanOpen = c.kind == inv::DocumentKind::SLI && session.workspace().byAlias(challanLines) &&
                                session.workspace().byAlias(challanDetails);
 
-      // The serial rows, each with its own effect (or made due on its challan).
+      // The serial rows, each with its own effect (or made due on its
+      // challan, which lowers the challan line's billed quantity too).
+      bool challanLineReleased = false;
       for (std::uint32_t r : rowsOfLine) {
         details.go(r);
         const std::string erunq = details.trimmed("erunq");
@@ -103,6 +129,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
         const double qty = details.number("qty");
         if (!link.empty() && c.kind == inv::DocumentKind::SLI) {
           if (challanOpen) makeChallanRowDue(session, challanLines, challanDetails, link, qty);
+          challanLineReleased = true;
         } else if (rowsCarryStock) {
           erstkeff(session, erunq, -1);
         }
@@ -113,7 +140,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
 
       // The line's own effect, unless it was made from a challan.
       if (!lineLink.empty() && c.kind == inv::DocumentKind::SLI) {
-        if (challanOpen) {
+        if (challanOpen && !challanLineReleased) {
           engine::Table& chLines = requireTable(session, challanLines);
           if (rows::find(chLines, {{"eunq", lineLink}}, "eunq")) {
             const double sqty = chLines.number("sqty") - std::fabs(lineQty);

@@ -99,10 +99,24 @@ void copyLineIntoDetails(Session& session, const inv::DocumentContext& c, std::s
 
 LineVariantRules generalLineRules() { return {}; }
 
+LineVariantRules lineRulesFor(const inv::DocumentContext& c) {
+  LineVariantRules rules;
+  rules.batchEffect = c.bkType == static_cast<int>(inv::BookType::Medical);
+  if (c.bkType == static_cast<int>(inv::BookType::Fmcg)) {
+    if (c.kind == DocumentKind::SLI) rules.pieceWeightTable = "twsl1";
+    else if (c.kind == DocumentKind::PUR) rules.pieceWeightTable = "tpurl1";
+  }
+  return rules;
+}
+
 LineHandOffs documentTotalsOnly() {
   LineHandOffs h;
   h.totals = [](Session& session, const inv::DocumentContext& c, std::string_view unq) {
-    inv::cmdcalc(session, c, unq, inv::loadDocument(session, c, unq).footer, inv::accountsPosting());
+    // The entry screen runs the totals again when the line screen hands the
+    // line back, and shows a refused posting then.
+    inv::CmdcalcOptions quiet;
+    quiet.showRefusal = false;
+    inv::cmdcalc(session, c, unq, inv::loadDocument(session, c, unq).footer, inv::accountsPosting(), quiet);
   };
   return h;
 }
@@ -214,10 +228,15 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       stored = {lines.trimmed("f_mprd"), lines.trimmed("f_mpack"), lines.trimmed("f_ucmas"),
                 std::fabs(lines.number("qty"))};
       storedProduct = productFacts(session, stored.product);
+      if (stored.product != trimmed(in.product) &&
+          !rows::findAll(requireTable(session, c.invflld), {{"eunq", eunq}}, "eunq").empty()) {
+        refusal = kSerialsBeforeProductChange;
+        focus = "Model";
+      }
     }
 
     // 2. The stock check, in minor units of the line's pack.
-    if (rules.stockCheck && underStockCheck(book, product.service, product.etop) && !company.NEG_STOCK) {
+    if (refusal.empty() && rules.stockCheck && underStockCheck(book, product.service, product.etop) && !company.NEG_STOCK) {
       double need = minorUnits(session, qty, in.product, in.pack, in.unit);
       if (!add && stored.product == trimmed(in.product) && stored.pack == trimmed(in.pack))
         need -= minorUnits(session, stored.qty, stored.product, stored.pack, stored.unit);

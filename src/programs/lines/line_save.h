@@ -45,6 +45,10 @@ struct LineVariantRules {
 };
 // The general line entry's rules.
 LineVariantRules generalLineRules();
+// The rules of the context's book, as the whole-document delete applies
+// them: batch rows moved on medical books, the family's piece-weight table
+// ("twsl1" for sales invoices, "tpurl1" for purchase bills) on weight books.
+LineVariantRules lineRulesFor(const inv::DocumentContext& context);
 
 // The line as typed on the screen.
 struct LineEntry {
@@ -58,6 +62,12 @@ struct LineEntry {
 };
 
 enum class LineMode { Add, Edit };
+
+// The refusal of an edit that changes the product of a line that still has
+// serial rows: those rows carry the old product's stock, so they are
+// deleted (each reversing its own effect) before the product can change.
+inline constexpr const char* kSerialsBeforeProductChange =
+    "Delete the serial numbers of this item before changing its product";
 
 // The hand-offs of a save. `totals` runs after the locks are released (the
 // program's: cmdcalc with the footer as stored, posted by the accounts);

@@ -3,7 +3,10 @@
 #include "engine/unit.h"
 #include "lib/locks.h"
 
+#include "engine/table.h"
+#include "engine/workspace.h"
 #include "programs/posting/posting_input.h"
+#include "programs/posting/posting_keys.h"
 #include "programs/posting/posting_kinds.h"
 #include "programs/posting/posting_plan.h"
 #include "programs/posting/table_access.h"
@@ -23,23 +26,53 @@ void lockWhatPostingReads(Session& session, const inv::DocumentContext& context)
 
 }  // namespace
 
+void markUnposted(Session& session, const inv::DocumentContext& context, std::string_view unq) {
+  engine::Table* head = session.workspace().byAlias(context.invflh);
+  if (head == nullptr || !head->hasField("eod")) return;
+  detail::KeepPlace keep(*head);
+  const std::vector<std::uint32_t> rows =
+      detail::recordsWith(*head, "unq", unq, [](const engine::Record&) { return true; });
+  if (rows.empty()) return;
+  RecordLock lock(session, *head, rows.front());
+  head->go(rows.front());
+  if (head->logical("eod")) {
+    head->replace("eod", engine::Value(false));
+    head->flush();
+  }
+}
+
 PostingResult farepl(Session& session, const inv::DocumentContext& context, std::string_view unq,
                      std::string_view bk1, RefusalShown shown) {
-  engine::Unit unit(detail::openTable(session, context.invflh));
-  lockWhatPostingReads(session, context);
-  const std::optional<PostingInput> input = readPostingInput(session, context, unq, bk1);
-  if (!input) return {PostingOutcome::NothingToPost, {}};
-  const std::optional<PostingPlan> plan = planPosting(*input);
-  if (!plan) return {PostingOutcome::NothingToPost, {}};
-  const std::string refusal = refusalOf(*plan);
-  if (!refusal.empty()) {
+  std::string refusal;
+  {
+    engine::Unit unit(detail::openTable(session, context.invflh));
+    lockWhatPostingReads(session, context);
+    const std::optional<PostingInput> input = readPostingInput(session, context, unq, bk1);
+    if (!input) return {PostingOutcome::NothingToPost, {}};
+    const std::optional<PostingPlan> plan = planPosting(*input);
+    if (!plan) return {PostingOutcome::NothingToPost, {}};
+    refusal = refusalOf(*plan);
+    if (refusal.empty()) {
+      applyPlan(session, *plan, HeaderRef{context.invflh, input->doc.recno});
+      unit.commit();
+      return {plan->removesOnly ? PostingOutcome::Removed : PostingOutcome::Posted, {}};
+    }
     unit.rollback();  // nothing was written; the locks go before the message
-    if (shown == RefusalShown::Here) session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
-    return {PostingOutcome::Refused, refusal};
   }
-  applyPlan(session, *plan, HeaderRef{context.invflh, input->doc.recno});
-  unit.commit();
-  return {plan->removesOnly ? PostingOutcome::Removed : PostingOutcome::Posted, {}};
+  // Inside a caller's unit the caller undoes its run and marks the header.
+  if (shown == RefusalShown::Here) {
+    markUnposted(session, context, unq);
+    session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
+  }
+  return {PostingOutcome::Refused, refusal};
+}
+
+std::string postingKey(const inv::DocumentContext& context, std::string_view bookCode, std::string_view unq) {
+  switch (context.family) {
+    case inv::DocumentFamily::Challan: return challanKey(unq);
+    case inv::DocumentFamily::JobCard: return {};
+    default: return documentKey(bookCode, unq);
+  }
 }
 
 bool unpostDocument(Session& session, const inv::DocumentContext& context, std::string_view unq) {

@@ -45,12 +45,25 @@ enum class RefusalShown { Here, Caller };
 PostingResult farepl(Session& session, const inv::DocumentContext& context, std::string_view unq,
                      std::string_view bk1, RefusalShown shown = RefusalShown::Here);
 
+// A refused posting keeps the rows of the last one and marks the header
+// unposted (`eod` off, through markUnposted once the unit is undone), so the
+// document is listed until a posting goes through.
+// Marks the header of `unq` unposted; a header without `eod` or a key with
+// no header is left alone. One row's write, outside any unit.
+void markUnposted(Session& session, const inv::DocumentContext& context, std::string_view unq);
+
 // Removes every row that postings of the document `unq` of
 // `context.invflh` wrote: its ledger rows (by key and by `pstunq`), its bill
 // rows and its automatic cash-book rows, under the same locks as a posting.
 // For the document browser's delete. False (nothing removed) when the header
 // has no row with that key; call it before the header row is deleted.
 bool unpostDocument(Session& session, const inv::DocumentContext& context, std::string_view unq);
+
+// The key under which `farepl` posts a document of the context's family
+// (ledger `unq`, bill `unq`, cash-book `pstunq`): a challan's own form
+// ("SCH" + `unq`), else book code + `unq`. Blank for job cards, which are
+// never posted. The document delete removes the rows of this key only.
+std::string postingKey(const inv::DocumentContext& context, std::string_view bookCode, std::string_view unq);
 
 // The same in the form of the document totals' hand-off (posting kind
 // before key): posts and shows a refusal, hands nothing back.

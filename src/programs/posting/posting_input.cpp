@@ -7,6 +7,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "programs/posting/farepl.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/posting/table_access.h"
 
@@ -200,7 +201,8 @@ std::optional<PostingInput> readPostingInput(Session& session, const inv::Docume
   });
   if (!found) return std::nullopt;
   in.gst = inv::isGstEra(g, in.doc.date);
-  in.key = in.challan ? challanKey(in.doc.unq) : documentKey(in.doc.f_mbook, in.doc.unq);
+  in.key = postingKey(context, in.doc.f_mbook, in.doc.unq);
+  if (in.key.empty()) return std::nullopt;
 
   if (!context.invflh2.empty()) {
     Table& summary = detail::openTable(session, context.invflh2);

@@ -99,6 +99,8 @@ std::string refusalOf(const PostingPlan& plan) {
   if (plan.bill) {
     if (!fits(plan.bill->amt, kAmountWidth, 2)) return tooLarge(plan.bill->amt);
   }
+  for (const BillRow& st : plan.settlements)
+    if (!fits(st.amt, kAmountWidth, 2)) return tooLarge(st.amt);
   return unbalancedRefusal(plan);
 }
 
@@ -163,6 +165,14 @@ void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& heade
       if (numberFor(b.vn, kBillVnWidth) != 0) v.emplace_back("vn", Value(b.vn));
       if (!engine::trim(b.duedate).empty()) v.emplace_back("duedate", dateValue(b.duedate));
       olgr.appendRecord(v);
+      for (const BillRow& st : plan.settlements) {
+        Values row = {{"unq", Value(plan.key)},    {"f_mas", Value(b.account)},   {"bndt", Value(b.bndt)},
+                      {"bn", Value(b.bn)},         {"idxkey", Value(std::string("1"))},
+                      {"date", Value(plan.date)},  {"amt", amountValue(st.amt)}, {"cd", Value(side(st.amt))},
+                      {"desa", Value(st.desa)},    {"f_mbrnch", Value(plan.branch)}};
+        if (numberFor(b.vn, kBillVnWidth) != 0) row.emplace_back("vn", Value(b.vn));
+        olgr.appendRecord(row);
+      }
     }
   }
   if (tcbl != nullptr) {

@@ -70,6 +70,12 @@ struct PostingPlan {
 
   std::vector<LedgerRow> ledger;
   std::optional<BillRow> bill;
+  // Rows settling the bill at once (`idxkey` "1", under the bill's account,
+  // date and number): what a vehicle sale's exchange and finance pay of it
+  // (credit) and its insurance and registration add to it (debit), so that
+  // the bill keeps the invoice's amount and its open amount is what the
+  // party's ledger rows leave it owing.
+  std::vector<BillRow> settlements;
   std::vector<CashRow> cash;
   bool setEod = false;
   // A note that is not to be posted or a purchase of zero bill amount: the

@@ -67,8 +67,17 @@ void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::st
   // The bill is what the ledger leaves the party owing: the cash received
   // counts only where its receipt was posted.
   const double received = cashPosted && !in.challan ? d.cashrec : 0.0;
-  if (credit && billWise(in) && !isZero(d.netamt - received))
+  if (credit && billWise(in) && !isZero(d.netamt - received)) {
     p.bill = BillRow{d.f_mas, money(-(d.netamt - received)), partyDesa, bn, trimmedText(d.date), vn, d.duedate};
+    // The vehicle amounts the party's ledger rows carry beside the bill.
+    auto settle = [&](double amt, const std::string& desa) {
+      if (!isZero(amt)) p.settlements.push_back(BillRow{d.f_mas, money(amt), desa, bn, trimmedText(d.date), vn, {}});
+    };
+    settle(-d.insuramt, "VEHICLE INSURANCE");
+    settle(-d.rtoamt, "R.T.O.");
+    settle(d.exchange, "Exchange:" + in.exchangeName);
+    settle(d.hypamt, "Hyp. :" + in.financierName);
+  }
 }
 
 // Rows of registration, insurance, exchange and finance, common to both eras.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
 #include "programs/inv/document_delete.h"
+#include "programs/inv/side_party_search.h"
 #include "programs/posting/posting_keys.h"
 #include "support/test_company.h"
 
@@ -206,6 +208,68 @@ TEST_F(Browser, DisplayShowsThePartyTheCashNameAndTheChallanMark) {
   EXPECT_EQ(text(challans.txtbn), "15");
 }
 
+TEST_F(Browser, TransportRemarksPartyParticularsAndFooterCaptionsAsTheEntryScreenHasThem) {
+  company.NAMEPSTLGR = true;  // every party's bill may carry typed particulars
+  invoice("000001", "         1", "20240610",
+          {{"remark", "BY ROAD"}, {"remarkb", "FRAGILE"}, {"remarkd", "DELIVER BY 5 PM"}, {"labour", 150}});
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  EXPECT_EQ(text(screen.txtaddr), "MAIN ROAD -AGRA") << "no particulars typed: the account's";
+  EXPECT_EQ(text(screen.txtlr), "BY ROAD / FRAGILE / DELIVER BY 5 PM");
+  EXPECT_EQ(text(screen.salesBoxes["labour"]), "150.00");
+  const auto* caption = screen.findChild<controls::lbl*>("lbllabour");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->text().toStdString(), "Freight");
+  EXPECT_EQ(screen.findChild<controls::lbl*>("lbladdamt")->text().toStdString(), "Labour/Cour.");
+}
+
+TEST_F(Browser, PartySearchReadsTheAccountsNamesOfTheListOfVouchers) {
+  invoice("000001", "         1", "20240610");  // no name copied on the header
+  invoice("000002", "         2", "20240611", {{"f_mas", "C00001"}, {"name", "WALK IN"}});
+  invoice("000003", "         3", "20240612", {{"f_mas", "Z99999"}});  // not in the account master
+  std::vector<std::string> names;
+  documentScreens(session).invpartysearch = [&](Shell&, const pinv::DocumentContext& c,
+                                                const PartySearchHandover& h) {
+    for (const auto& v : h.vouchers) names.push_back(v.name);
+    const auto hits = pinv::searchParties(h.vouchers, c.kind, "RAM");
+    return hits.empty() ? std::string("...") : hits.front().unq;
+  };
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  key(screen, Qt::Key_F12);
+  EXPECT_EQ(names, (std::vector<std::string>{"RAM TRADERS", "CASH SALES"}));
+  EXPECT_EQ(screen.invunq(), "000001") << "found by the account's name";
+}
+
+TEST_F(Browser, EwayBillDetailsNumberAndFlagOfASalesInvoice) {
+  invoice("000001", "         1", "20240610");
+  invoice("000002", "         2", "20240611");
+  auto stored = [&](const char* unq, const char* field) {
+    engine::Table& h = *session.workspace().byAlias("twslh");
+    for (h.goTop(); !h.eof(); h.skip())
+      if (h.trimmed("unq") == unq) return std::string(engine::trim(h.text(field)));
+    return std::string("(none)");
+  };
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  ASSERT_FALSE(screen.cmdewaybill->isHidden());
+  screen.cmdewaybill->click();
+  EXPECT_EQ(ran, std::vector<std::string>{"invshowadd_ewaybill_proc"});
+  EXPECT_FALSE(screen.txtewaybn->isReadOnly());
+  screen.txtewaybn->setText("  391000123456  ");
+  screen.txtewaybn->lostevent();
+  EXPECT_EQ(stored("000002", "ewaybn"), "391000123456") << "stored without its blanks";
+  screen.chkgenew->setChecked(true);
+  EXPECT_EQ(stored("000002", "genewbn"), "T");
+  screen.prev();
+  EXPECT_FALSE(screen.chkgenew->isChecked());
+  screen.next();
+  EXPECT_TRUE(screen.chkgenew->isChecked()) << "shown again from the header";
+  EXPECT_EQ(text(screen.txtewaybn), "391000123456");
+  EXPECT_NE(stored("000001", "genewbn"), "T") << "the other invoice untouched";
+  // A purchase book keeps no consignee record and no e-way fields.
+  invshow bills(shell, context(pinv::DocumentKind::PUR, "P52", "incombill"));
+  EXPECT_TRUE(bills.cmdewaybill->isHidden());
+  EXPECT_TRUE(bills.txtewaybn->isReadOnly());
+}
+
 TEST_F(Browser, ItemListShowsTheLinesWithTheirHsnAndTotal) {
   invoice("000001", "         1", "20240610");
   add("twsll", {{"unq", "000001"}, {"eunq", "000000001"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", -3},
@@ -389,6 +453,37 @@ TEST_F(Browser, VehicleInvoicesShowTheChallansPoAndOnlyTheirOwnExchange) {
   EXPECT_EQ(text(screen.txtbillno), "77");
   EXPECT_EQ(text(screen.txtbdate), "30/05/2024");
   EXPECT_EQ(screen.lblbillno->text().toStdString(), "PO NO");
+}
+
+TEST_F(Browser, SaleCertificateOfAVehicleInvoiceIsWrittenAndOpened) {
+  add("twslh", {{"unq", "000001"}, {"f_mbook", "S04"}, {"f_mbrnch", "000000"}, {"date", "20240610"},
+                {"f_mas", "R10001"}, {"bn", "         1"}});
+  add("twsll", {{"unq", "000001"}, {"eunq", "000000011"}, {"f_mprd", "000001"}, {"f_mstcat", "T12"}, {"qty", 1}});
+  registerDocumentScreens(session);
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S04", "salinv"));
+  ASSERT_FALSE(screen.cmdsalecerti->isHidden());
+  screen.cmdsalecerti->click();
+  EXPECT_EQ(messages(kNotAvailable), 0);
+  const auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+  ASSERT_EQ(opened.size(), 1u) << "the certificate's workbook is opened";
+  EXPECT_TRUE(std::filesystem::exists(opened[0].text)) << opened[0].text;
+}
+
+TEST_F(Browser, UnpostedListsTheDocumentsWhosePostingIsNotThroughAndShowsTheFirst) {
+  invoice("000001", "         1", "20240610", {{"eod", true}});
+  invoice("000002", "         2", "20240611");
+  invoice("000003", "         3", "20240612", {{"eod", true}});
+  invoice("000004", "         4", "20240613");
+  invshow screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"));
+  ASSERT_FALSE(screen.cmdunposted->isHidden());
+  screen.cmdunposted->click();
+  EXPECT_EQ(messages("Not Posted to Accounts: 2, 4"), 1);
+  EXPECT_EQ(screen.invunq(), "000002");
+  // Challans do not post: no button.
+  invshow challans(shell, context(pinv::DocumentKind::SIP, "S45", "challan"));
+  EXPECT_TRUE(challans.cmdunposted->isHidden());
+  invshow opening(shell, context(pinv::DocumentKind::POB, "POB", "opstk"));
+  EXPECT_TRUE(opening.cmdunposted->isHidden()) << "opening stock does not post";
 }
 
 TEST_F(Browser, EscapeAndExitCloseTheBrowser) {

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,209 @@ TEST_F(Entry, AmountLineIsDeletedWithF4AfterTheQuestion) {
   EXPECT_EQ(screen.lineCount(), 0);
   EXPECT_EQ(count("twsll", "unq", screen.invunq()), 0u);
   EXPECT_FALSE(screen.cmddel->isEnabled());
+}
+
+TEST_F(Entry, AnInvoiceMadeFromChallansUnderLockbprodRefusesLineAddEditAndDelete) {
+  company.LOCKBPROD = true;
+  add("twslh", {{"unq", "000008"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        60"}, {"psno", "3"}, {"f_mas", "R10001"}});
+  add("twsll", {{"unq", "000008"}, {"eunq", "000000081"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", 1}, {"rate", 100}, {"amt", 100}});
+  add("topenh", {{"unq", "000003"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240531"},
+                 {"psno", "         3"}, {"f_mas", "R10001"}, {"bunq", "000008"}});
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000008"));
+  ASSERT_EQ(screen.lineCount(), 1);
+  for (int k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+    SCOPED_TRACE(k);
+    ui.calls.clear();
+    ui.questionAnswers = {true};
+    key(screen.ilns->list1, k);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].starts_with("This Inovoice Generated from Challan No.3,")) << messages()[0];
+    EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Question).empty()) << "refused before the delete question";
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(count("twsll", "unq", "000008"), 1u);
+  }
+  // Without the setting the line is deleted.
+  company.LOCKBPROD = false;
+  ui.questionAnswers = {true};
+  key(screen.ilns->list1, Qt::Key_F4);
+  EXPECT_EQ(count("twsll", "unq", "000008"), 0u);
+}
+
+TEST_F(Entry, ARefusedPostingIsToldOncePerSaveAndLeavesTheHeaderUnposted) {
+  // The category has no sales account: every posting of the invoice is refused.
+  add("twslh", {{"unq", "000009"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        61"}, {"f_mas", "R10001"}, {"f_magt", "000001"}, {"eod", true}});
+  add("twsll", {{"unq", "000009"}, {"eunq", "000000091"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", 1}, {"rate", 100}, {"amt", 100}});
+  const std::string refusal = "SGST A/c of Tax Category T12 Not Found, Document Not Posted";
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000009"));
+  EXPECT_EQ(messages(), std::vector<std::string>{refusal}) << "the opening run tells it";
+  EXPECT_EQ(field("twslh", "000009", "eod"), "F");
+  // Every box left runs the totals again: nothing more is told.
+  screen.cmdcalc(true);
+  screen.cmdcalc(true);
+  EXPECT_EQ(messages().size(), 1u);
+  // The save tells it once more.
+  ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(messages(), (std::vector<std::string>{refusal, refusal}));
+  EXPECT_EQ(field("twslh", "000009", "eod"), "F");
+}
+
+TEST_F(Entry, AStoredCreditInvoiceShowsItsPartysParticularsAndItsGross) {
+  // The header keeps no copy of a credit party's particulars.
+  add("twslh", {{"unq", "000010"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        62"}, {"f_mas", "R10001"}, {"f_magt", "000001"}, {"discp", 4}});
+  add("twsll", {{"unq", "000010"}, {"eunq", "000000101"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", 2}, {"rate", 100}, {"amt", 200}});
+  invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000010"));
+  EXPECT_EQ(screen.pname->text().toStdString(), "RAM TRADERS");
+  EXPECT_EQ(screen.padd->text().toStdString(), "MAIN ROAD");
+  EXPECT_EQ(screen.city->text().toStdString(), "AGRA");
+  EXPECT_EQ(screen.grossamt->text().toStdString(), "200.00");
+  EXPECT_EQ(screen.discp->text().toStdString(), "4.00");
+  ASSERT_TRUE(screen.cmdsave()) << ::testing::PrintToString(messages());
+  engine::Table& log = *session.workspace().byAlias("trnlog");
+  std::string last;
+  for (log.goTop(); !log.eof(); log.skip())
+    if (log.trimmed("unq") == "000010") last = log.trimmed("dtl");
+  EXPECT_NE(last.find(", Gross=200.00,"), std::string::npos) << last;
+  // A cash bill's typed particulars are the header's.
+  add("twslh", {{"unq", "000011"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        63"}, {"f_mas", "C00001"}, {"cscr", 2}, {"name", "GOPAL"}, {"add", "LANE 4"},
+                {"city", "MATHURA"}});
+  invshowadd cash(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000011"));
+  EXPECT_EQ(cash.pname->text().toStdString(), "GOPAL");
+  EXPECT_EQ(cash.padd->text().toStdString(), "LANE 4");
+  EXPECT_EQ(cash.city->text().toStdString(), "MATHURA");
+}
+
+TEST_F(Entry, TheHeaderShowsTheCashBalanceAndTheLinesTheCompanysQuantityDecimals) {
+  add("twslh", {{"unq", "000012"}, {"f_mbook", "S45"}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                {"bn", "        64"}, {"f_mas", "R10001"}, {"f_magt", "000001"}});
+  add("twsll", {{"unq", "000012"}, {"eunq", "000000121"}, {"f_mbook", "S45"}, {"f_mprd", "000001"},
+                {"f_mstcat", "T12"}, {"qty", -2.5}, {"rate", 100}, {"amt", 250}});
+  add("tcbl", {{"unq", "000001"}, {"f_mbook", "C01"}, {"f_mbrnch", "000000"}, {"date", "20240515"}, {"amt", 500}});
+  add("tcbl", {{"unq", "000002"}, {"f_mbook", "C01"}, {"f_mbrnch", "000000"}, {"date", "20240601"}, {"amt", -199.5}});
+  add("tcbl", {{"unq", "000003"}, {"f_mbook", "C01"}, {"f_mbrnch", "000000"}, {"date", "20240602"}, {"amt", 1000}});
+  add("tcbl", {{"unq", "000004"}, {"f_mbook", "B01"}, {"f_mbrnch", "000000"}, {"date", "20240515"}, {"amt", 700}});
+  add("tcbl", {{"unq", "000005"}, {"f_mbook", "C02"}, {"f_mbrnch", "000001"}, {"date", "20240515"}, {"amt", 50}});
+  struct Case {
+    int setting;
+    const char* qty;
+    int after;
+  } cases[] = {{2, "2.50", 2}, {0, "3", 0}, {7, "2.50000", 5}, {-1, "2.50000", 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.setting);
+    company.QTYDECIMAL = k.setting;
+    invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), editing("000012"));
+    EXPECT_EQ(screen.cashBookBal->text().trimmed().toStdString(), "300.50 DR")
+        << "cash books of the branch up to the document date";
+    ASSERT_EQ(screen.lineCount(), 1);
+    EXPECT_EQ(std::string(engine::trim(screen.ilns->list1->cellText(0, 4))), k.qty) << "absolute quantity";
+    EXPECT_EQ(company.QTYDECIMAL, k.after);
+  }
+  EXPECT_EQ(pinv::cashBookBalanceText(-12.5), "          12.50 CR");
+  EXPECT_EQ(pinv::cashBookBalanceText(0), "           0.00");
+}
+
+TEST_F(Entry, TheAgentListOffersThePartysAgentsUnderAgtmasfltr) {
+  add("agt", {{"code", "000003"}, {"name", "ROHAN"}, {"f_mas", "R10001"}});
+  engine::Table& agents = *session.workspace().byAlias("agt");
+  for (agents.goTop(); !agents.eof(); agents.skip())
+    if (agents.trimmed("code") == "000001") agents.replace("f_mas", engine::Value(std::string("R10001")));
+  agents.flush();
+  struct Case {
+    const char* what;
+    double filter;
+    const char* installation;
+    const char* party;
+    std::vector<std::string> offered;
+  } cases[] = {
+      {"no filter: every agent", 0, "", "R10001", {"000001", "000002", "000003"}},
+      {"the party's agents", 1, "", "R10001", {"000001", "000003"}},
+      {"KQ1110: the party's default agent", 1, "KQ1110", "R10001", {"000001"}},
+      {"a cash account: every agent", 1, "", "C00001", {"000001", "000002", "000003"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    company.AGTMASFLTR = k.filter;
+    company.instsrno1 = k.installation;
+    invshowadd screen(shell, context(pinv::DocumentKind::SLI, "S45", "salinv"), adding());
+    screen.pnmlst->setSeleval(k.party);
+    screen.partyChosen(true);
+    std::vector<std::string> offered;
+    engine::Table* rows = screen.agtdisp->cursor();
+    ASSERT_NE(rows, nullptr);
+    for (rows->goTop(); !rows->eof(); rows->skip()) offered.push_back(rows->trimmed("code"));
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, k.offered);
+    if (std::string(k.party) == "R10001") EXPECT_EQ(screen.agtdisp->seleval(), "000001") << "the default agent";
+  }
+}
+
+// A vehicle sale opened for edit keeps its financier, exchange, RTO and
+// insurance codes through the opening totals and posts with them, whether
+// the layout shows the vehicle finance box (book type 4) or not.
+TEST_F(Entry, VehicleInvoiceEditedKeepsItsFourCodesAndPosts) {
+  struct Case {
+    const char* what;
+    int busstype;
+    int bktype;
+    bool boxShown;
+  } cases[] = {
+      {"vehicle book, business type 1", 1, 4, true},
+      {"vehicle book, business type 4", 4, 4, true},
+      {"general book, business type 1", 1, 2, false},
+  };
+  add("mas", {{"code", "F10001"}, {"name", "CITY FINANCE"}});
+  add("mas", {{"code", "X10001"}, {"name", "OLD VEHICLES"}});
+  add("mas", {{"code", "T20001"}, {"name", "RTO CHARGES"}});
+  add("mas", {{"code", "I10001"}, {"name", "INSURANCE CO"}});
+  add("hyp", {{"code", "000001"}, {"name", "CITY FINANCE LTD"}, {"f_mas", "F10001"}});
+  add("stc", {{"code", "V12"}, {"name", "VEHICLES 12%"}, {"strate", 12}, {"f_mass", "S00012"},
+              {"f_massgst", "G00001"}, {"f_mascgst", "G00002"}, {"f_masigst", "G00003"}});
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    company.BUSSTYPE = k.busstype;
+    const std::string book = "S7" + std::to_string(++n);
+    const std::string unq = "00001" + std::to_string(n);
+    add("bk", {{"code", book}, {"name", "VEHICLES"}, {"bktype", k.bktype}});
+    add("twslh", {{"unq", unq}, {"f_mbook", book}, {"f_mbrnch", "000000"}, {"date", "20240601"},
+                  {"bn", "         5"}, {"f_mas", "R10001"}, {"cscr", 1}, {"f_mhyp", "000001"}, {"hypamt", 50000},
+                  {"f_masexc", "X10001"}, {"exchange", 20000}, {"f_masrto", "T20001"}, {"rtoamt", 1500},
+                  {"f_masins", "I10001"}, {"insuramt", 3000}});
+    add("twsll", {{"unq", unq}, {"eunq", "00000010" + std::to_string(n)}, {"f_mbook", book}, {"f_mprd", "000001"},
+                  {"f_mstcat", "V12"}, {"qty", 1}, {"rate", 100000}, {"amt", 100000}});
+    ui.calls.clear();
+    {
+      invshowadd screen(shell, context(pinv::DocumentKind::SLI, book.c_str(), "salinv"), editing(unq));
+      EXPECT_EQ(screen.hpDtl->isHidden(), !k.boxShown);
+      if (k.boxShown) {
+        EXPECT_EQ(screen.hypdisp->seleval(), "000001");
+        EXPECT_EQ(screen.invExchdisp->seleval(), "X10001");
+        EXPECT_EQ(screen.invRTOdisp->seleval(), "T20001");
+        EXPECT_EQ(screen.invINSdisp->seleval(), "I10001");
+      }
+      screen.cmdcalc(true);
+    }
+    EXPECT_EQ(field("twslh", unq, "f_mhyp"), "000001");
+    EXPECT_EQ(field("twslh", unq, "f_masexc"), "X10001");
+    EXPECT_EQ(field("twslh", unq, "f_masrto"), "T20001");
+    EXPECT_EQ(field("twslh", unq, "f_masins"), "I10001");
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+    const std::string key = programs::posting::documentKey(book, unq);
+    std::map<std::string, double> byAccount;
+    engine::Table& lgr = *session.workspace().byAlias("lgr");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip())
+      if (lgr.text("unq") == key) byAccount[lgr.trimmed("f_mas")] += lgr.number("amt");
+    EXPECT_DOUBLE_EQ(byAccount["F10001"], -50000) << "the financier's row";
+    EXPECT_DOUBLE_EQ(byAccount["X10001"], -20000) << "the exchange row";
+    EXPECT_DOUBLE_EQ(byAccount["T20001"], 1500) << "the registration row";
+    EXPECT_DOUBLE_EQ(byAccount["I10001"], 3000) << "the insurance row";
+  }
 }
 
 }  // namespace

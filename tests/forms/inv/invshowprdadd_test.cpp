@@ -124,6 +124,34 @@ TEST_F(LineScreens, EditModeShowsTheLineAndClosesAfterOneSave) {
   EXPECT_DOUBLE_EQ(number("twsll", {{"eunq", first.eunq}}, "amt"), 100);
 }
 
+TEST_F(LineScreens, EditModeKeepsTheStoredPackWhenTheModelIsPassedThrough) {
+  const char* kXl = "000002";
+  add("mpack", {{"code", kXl}, {"name", "XL PACK"}});
+  for (const char* u : {pl::testing::kBox, pl::testing::kPcs})
+    add("mprdu", {{"code", kCharger}, {"f_mpack", kXl}, {"f_ucmas", u}, {"baseunit", pl::testing::kBox},
+                  {"stkround", 2}});
+  add("mprdp", {{"code", kCharger}, {"f_mpack", kXl}, {"f_ucmas", pl::testing::kBox}, {"qty", 5}});
+  add("tpkstk", {{"f_mprd", kCharger}, {"f_mpack", kXl}, {"f_mbrnch", "000001"}, {"qty", 5}, {"weight", 0}});
+  pl::LineEntry e = entry(kCharger, 2, 100);
+  e.pack = kXl;
+  const pl::LineSaveResult first = addLine(sale, kInvoice, e);
+  ASSERT_TRUE(first.saved) << ::testing::PrintToString(messages());
+  const auto stockBefore = stockState();
+  LineHandOver call = addCall();
+  call.addmode21 = false;
+  call.eunq21 = first.eunq;
+  invshowprdadd screen(shell, sale, call);
+  ASSERT_EQ(screen.entry().pack, kXl);
+  // Tab through "Model" without changing it.
+  screen.modelChanged();
+  screen.modelLeft();
+  screen.packLeft();
+  EXPECT_EQ(screen.entry().pack, kXl) << "not the product's first pack";
+  ASSERT_TRUE(screen.save()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(stockState(), stockBefore) << "no stock moved between packs";
+  EXPECT_EQ(text("twsll", "eunq", first.eunq.c_str(), "f_mpack"), kXl);
+}
+
 TEST_F(LineScreens, ASerialLineOpensThePickWhichAsksWhenTheCountIsReached) {
   ui.messageAnswers = {MsgAnswer::Yes};
   onOpen = [this](QDialog& d) {

@@ -92,6 +92,20 @@ TEST(DemoLedger, DemoCompanysPostedDocumentsGiveABalancedTrialBalance) {
   }
   // Sales, purchases, the parties and the tax accounts at least.
   EXPECT_GE(expectBalancedAndAgreeing(tmp.dir, demo, demo.yearEnd), 6u);
+
+  // Every posting of every document balances on its own, as an outside
+  // reader sums the ledger and the cash book by source key.
+  std::istringstream out(run("/usr/bin/python3 -B '" ORV_SOURCE_DIR
+                             "/tests/programs/accounts/scripts/posting_groups.py' '" +
+                             data::tableFile(demo.dataFolder, "DT", "zlgr") + "' '" +
+                             data::tableFile(demo.dataFolder, "DT", "tcbl") + "'"));
+  std::size_t keys = 0;
+  out >> keys;
+  EXPECT_GE(keys, static_cast<std::size_t>(made.invoices + made.bills)) << "one key per posted document at least";
+  std::string unbalanced, line;
+  std::getline(out, line);
+  while (std::getline(out, line)) unbalanced += line + "\n";
+  EXPECT_EQ(unbalanced, "") << "keys whose rows do not sum to zero (key, paise)";
 }
 
 // The demo opens with stock: one opening-stock document of the year's first

@@ -229,6 +229,54 @@ TEST_F(DocumentDelete, InvoiceFromTwoChallansReleasesBothAndTouchesNoJobCard) {
   EXPECT_DOUBLE_EQ(qty("BATCH", "000000003"), 2) << "the challan's serial given back";
 }
 
+// Invoice S01/000001 and challan S01/000001 share their `unq`; each posts
+// under its own key form, and deleting one of them (or a job card of the
+// same `unq`) leaves every row the other's posting wrote.
+TEST_F(DocumentDelete, DeletingOneOfTwoDocumentsWithTheSameUnqLeavesTheOthersPosting) {
+  struct Case {
+    const char* what;
+    bool pstchallan;
+    DocumentKind deleted;
+  } cases[] = {
+      {"challan, pending challans not posted", false, DocumentKind::SIP},
+      {"challan, pending challans posted", true, DocumentKind::SIP},
+      {"invoice, pending challans not posted", false, DocumentKind::SLI},
+      {"invoice, pending challans posted", true, DocumentKind::SLI},
+      {"job card, pending challans posted", true, DocumentKind::SJC},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    freshCompany();
+    globals().GSTAPPLY = true;
+    globals().GSTDATE = "20170701";
+    globals().PSTCHALLAN = k.pstchallan;
+    saleDocument("000001", "S01", {{"netamt", 1120}, {"cashrec", 200}, {"recno", 3}},
+                 {{"T12", 1000, 120, 60, 60}});
+    saleDocument("000001", "S01", {{"netamt", 560}, {"psno", "4"}}, {{"T12", 500, 60, 30, 30}}, true);
+    add("tjobh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000000"}});
+    ASSERT_TRUE(post("000001", "S01", "SLI").posted()) << ::testing::PrintToString(messages());
+    ASSERT_TRUE(post("000001", "S01", "SLI", true).posted()) << ::testing::PrintToString(messages());
+    const std::string invoiceKey = posting::documentKey("S01", "000001");
+    const std::string challanKey = posting::challanKey("000001");
+    const pt::Snapshot invoiceRows = rowsOf(invoiceKey), challanRows = rowsOf(challanKey);
+    ASSERT_FALSE(invoiceRows.ledger.empty());
+    ASSERT_EQ(invoiceRows.bills.size(), 1u);
+    ASSERT_FALSE(invoiceRows.cash.empty()) << "the cash received with the invoice, by pstunq";
+    ASSERT_FALSE(challanRows.ledger.empty());
+    ASSERT_EQ(challanRows.bills.size(), 1u);
+
+    EXPECT_EQ(deleteDocument(session, context(k.deleted), "000001"), DeleteResult::Deleted);
+    const bool invoiceGone = k.deleted == DocumentKind::SLI, challanGone = k.deleted == DocumentKind::SIP;
+    EXPECT_TRUE(rowsOf(invoiceKey) == (invoiceGone ? pt::Snapshot{} : invoiceRows))
+        << "invoice rows left: " << rowsOf(invoiceKey).ledger.size();
+    EXPECT_TRUE(rowsOf(challanKey) == (challanGone ? pt::Snapshot{} : challanRows))
+        << "challan rows left: " << rowsOf(challanKey).ledger.size();
+    EXPECT_EQ(count("twslh", "unq", "000001"), invoiceGone ? 0u : 1u);
+    EXPECT_EQ(count("topenh", "unq", "000001"), challanGone ? 0u : 1u);
+    EXPECT_EQ(count("tjobh", "unq", "000001"), k.deleted == DocumentKind::SJC ? 0u : 1u);
+  }
+}
+
 TEST_F(DocumentDelete, JobCardDeleteLeavesTheHsnAndConsigneeRowsOfOtherFamilies) {
   const DocumentContext jc = context(DocumentKind::SJC);
   ASSERT_FALSE(jc.hasHsnSummary());

@@ -220,6 +220,40 @@ TEST_F(DocumentSave, ChecksRunInOrderAndTheAgentOnlyWhereTheListIsShown) {
   EXPECT_TRUE(save(context(DocumentKind::POB, "POB"), bill).saved());
 }
 
+TEST_F(DocumentSave, AGstBookIsRefusedWhileTheCompanysGstIsOff) {
+  addRow(session, "bk", {{"code", "S09"}, {"name", "PLAIN SALES"}, {"bktype", 1}});
+  data::companyGlobals(session).GSTAPPLY = false;
+  struct Case {
+    DocumentKind kind;
+    const char* book;
+    bool saved;
+  } cases[] = {
+      {DocumentKind::SLI, "S01", false},  // gstbook 1
+      {DocumentKind::PUR, "P02", false},  // gstbook 1
+      {DocumentKind::SLI, "S09", true},   // not a GST book
+  };
+  long number = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.book);
+    ui.calls.clear();
+    HeaderEntry e = invoice(++number, "20240401");
+    if (k.kind == DocumentKind::PUR) {
+      e.party = "000200";
+      e.supplierBill = "V-9";
+    }
+    const SaveResult r = save(context(k.kind, k.book), e);
+    EXPECT_EQ(r.saved(), k.saved) << ::testing::PrintToString(messages());
+    if (!k.saved) {
+      EXPECT_EQ(r.outcome, SaveOutcome::GstOff);
+      EXPECT_EQ(messages(), std::vector<std::string>{kGstOffRefusal});
+      EXPECT_TRUE(rowsWhere(session, k.kind == DocumentKind::PUR ? "tpurh" : "twslh", "f_mbook", k.book, {"unq"})
+                      .empty());
+    }
+  }
+  data::companyGlobals(session).GSTAPPLY = true;
+  EXPECT_TRUE(save(context(DocumentKind::SLI, "S01"), invoice(7, "20240401")).saved());
+}
+
 TEST_F(DocumentSave, ReverseBookAsksForTheDebitAccount) {
   HeaderEntry bill = invoice(0, "20240401", "");
   bill.party = "000200";

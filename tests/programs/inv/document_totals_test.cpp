@@ -87,6 +87,39 @@ TEST(DocumentTotals, GstSplitsIntoIgstOutOfStateAndHalvesWithin) {
   }
 }
 
+TEST(DocumentTotals, PurchaseLinesOfTaxPaidAndTaxFreeCategoriesOweNoTaxAndTheBillBalances) {
+  struct Case {
+    const char* what;
+    const char* category;
+    bool gst, outOfState;
+    double plst, net, tax;
+  } cases[] = {
+      {"tax paid with a rate, GST, within state", "P05", true, false, 0, 1000, 0},
+      {"tax paid with a rate, GST, out of state", "P05", true, true, 0, 1000, 0},
+      {"tax paid, VAT era, line rate", "P05", false, false, 5, 1000, 0},
+      {"tax free with a rate, GST", "F05", true, false, 0, 1000, 0},
+      {"taxable, GST", "T05", true, false, 0, 1050, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Builder b(DocumentKind::PUR, "P02", c.gst ? "20240510" : "20160510");
+    b.in.categories.push_back({"P05", "TAX PAID 5", 5, 1});
+    b.in.categories.push_back({"F05", "EXEMPT 5", 5, 0});
+    DocumentLine l = line(c.category, 1000);
+    l.plst = c.plst;
+    b.lines({l});
+    if (c.outOfState) b.outOfState();
+    const DocumentFigures x = b.run();
+    EXPECT_DOUBLE_EQ(x.netamt, c.net);
+    EXPECT_DOUBLE_EQ(x.lstamt, c.tax);
+    EXPECT_DOUBLE_EQ(x.lines[0].lstamt, c.tax);
+    // What the supplier is owed is what the summary posts: values, tax and cess.
+    double posted = 0;
+    for (const CategoryTotals& t : x.summary) posted += t.tamt + t.tstamt + t.scstamt;
+    EXPECT_DOUBLE_EQ(posted, x.netamt);
+  }
+}
+
 TEST(DocumentTotals, GstCessAddsTheLinesFixedCessOnSalesInvoicesOnly) {
   DocumentLine l = line("T12", 1000);
   l.addcess = 7.5;

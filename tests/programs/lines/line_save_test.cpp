@@ -2,6 +2,8 @@
 // price rows, serial capture and the line delete, on a company's tables.
 #include <gtest/gtest.h>
 
+#include "data/fileload.h"
+#include "engine/table.h"
 #include "lines_fixture.h"
 #include "programs/lines/line_prices.h"
 #include "programs/lines/line_rules.h"
@@ -365,6 +367,110 @@ TEST_F(LineSaveMore, AnInvoiceSerialMadeFromAChallanMakesItDueAgainAndLeavesStoc
                  {"qty", 1}, {"bill", true}});
   EXPECT_FALSE(deleteSerialRow(session, challan, "0000000051"));
   EXPECT_EQ(messages().back(), "Unable to Delete Entry, Linked with Sales");
+}
+
+TEST_F(LineSaveMore, ASerialLineKeepsItsProductWhileItHasSerialRows) {
+  const LineSaveResult phone = addLine(sale, kInvoice, entry(kPhone, 1, 5000));
+  ASSERT_TRUE(phone.saved) << ::testing::PrintToString(messages());
+  const auto serial = addSerialRow(session, sale, kInvoice, phone.eunq, "000000001", 1);
+  ASSERT_TRUE(serial);
+  const auto before = stockState();
+  // Another product while the serial row is there: refused, nothing moved.
+  const LineSaveResult changed = editLine(sale, kInvoice, phone.eunq, entry(testing::kCharger, 1, 100));
+  EXPECT_FALSE(changed.saved);
+  EXPECT_EQ(changed.focus, "Model");
+  EXPECT_EQ(messages().back(), kSerialsBeforeProductChange);
+  EXPECT_EQ(stockState(), before);
+  EXPECT_EQ(text("twsll", "eunq", phone.eunq.c_str(), "f_mprd"), kPhone);
+  EXPECT_EQ(serialRows(session, sale, phone.eunq).size(), 1u);
+  // The same product with its serial row is still edited.
+  EXPECT_TRUE(editLine(sale, kInvoice, phone.eunq, entry(kPhone, 1, 4800)).saved);
+  // Once the serial row is deleted (its unit back in stock) the product may change.
+  ASSERT_TRUE(deleteSerialRow(session, sale, *serial));
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), 2);
+  ASSERT_TRUE(editLine(sale, kInvoice, phone.eunq, entry(testing::kCharger, 1, 100)).saved);
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), 2) << "no phone left out of stock";
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", testing::kCharger}}, "qty"), 9);
+}
+
+TEST_F(LineSaveMore, DeletingAnInvoiceLineMadeFromAChallanReleasesTheChallanLineOnce) {
+  struct Case {
+    const char* what;
+    bool serials;
+  } cases[] = {{"serial line", true}, {"line without serials", false}};
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ++n;
+    const std::string challanLine = "00000005" + std::to_string(n), invoiceLine = "00000007" + std::to_string(n);
+    const char* product = k.serials ? kPhone : testing::kCharger;
+    // Challan line of 3 billed in full into the invoice (as the converter leaves it).
+    add("topenl", {{"unq", "000005"}, {"eunq", challanLine}, {"f_mprd", product}, {"qty", 3}, {"sqty", 3},
+                   {"bill", true}});
+    add("twsll", {{"unq", kInvoice}, {"eunq", invoiceLine}, {"f_mprd", product}, {"f_mpack", kPack}, {"qty", 3},
+                  {"f_mbook", "S01"}, {"bnunq", challanLine}});
+    if (k.serials)
+      for (int i = 1; i <= 3; ++i) {
+        const std::string from = challanLine + std::to_string(i), to = invoiceLine + std::to_string(i);
+        add("topnld", {{"unq", "000005"}, {"eunq", challanLine}, {"erunq", from}, {"f_mbatch", "00000000" + std::to_string(i)},
+                       {"qty", 1}, {"sqty", 1}, {"bill", true}});
+        add("twsld", {{"unq", kInvoice}, {"eunq", invoiceLine}, {"erunq", to}, {"f_mbatch", "00000000" + std::to_string(i)},
+                      {"qty", 1}, {"f_mbook", "S01"}, {"bnunq", from}});
+      }
+    const auto before = stockState();
+    ASSERT_TRUE(deleteLine(session, sale, invoiceLine, generalLineRules(), handOffs))
+        << ::testing::PrintToString(messages());
+    EXPECT_EQ(stockState(), before) << "the challan carried the stock";
+    EXPECT_DOUBLE_EQ(number("topenl", {{"eunq", challanLine}}, "sqty"), 0) << "3 billed, 3 released";
+    EXPECT_EQ(text("topenl", "eunq", challanLine.c_str(), "bill"), "F");
+  }
+}
+
+TEST_F(LineSaveMore, TheBookDecidesTheLineRules) {
+  add("bk", {{"code", "S07"}, {"name", "WEIGHT SALES"}, {"bktype", 2}});
+  add("bk", {{"code", "P07"}, {"name", "WEIGHT PURCHASE"}, {"bktype", 2}});
+  add("bk", {{"code", "S08"}, {"name", "MEDICAL SALES"}, {"bktype", 3}});
+  struct Case {
+    inv::DocumentKind kind;
+    const char* book;
+    bool batch;
+    const char* pieces;
+  } cases[] = {
+      {inv::DocumentKind::SLI, "S01", false, ""},      {inv::DocumentKind::SLI, "S07", false, "twsl1"},
+      {inv::DocumentKind::PUR, "P07", false, "tpurl1"}, {inv::DocumentKind::SLI, "S08", true, ""},
+      {inv::DocumentKind::SIP, "S07", false, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.book) + " " + std::string(inv::kindCode(k.kind)));
+    const LineVariantRules r = lineRulesFor(inv::routeDocument(session, k.kind, k.book, "salinv"));
+    EXPECT_EQ(r.batchEffect, k.batch);
+    EXPECT_EQ(r.pieceWeightTable, k.pieces);
+  }
+}
+
+TEST_F(LineSaveMore, AWeightInvoiceLineTakesItsPieceRowsWithItThoughTheirTableIsClosed) {
+  add("bk", {{"code", "S07"}, {"name", "WEIGHT SALES"}, {"bktype", 2}});
+  add("twslh", {{"unq", "000008"}, {"f_mbook", "S07"}, {"date", "20240610"}, {"f_mbrnch", "000001"},
+                {"f_mas", "R10001"}});
+  const inv::DocumentContext weight = inv::routeDocument(session, inv::DocumentKind::SLI, "S07", "salinv");
+  handOffs.totals = {};
+  const LineSaveResult line = saveLine(session, weight, "000008", entry(testing::kCharger, 1, 100), LineMode::Add,
+                                       "", lineRulesFor(weight), handOffs);
+  ASSERT_TRUE(line.saved) << ::testing::PrintToString(messages());
+  ASSERT_EQ(session.workspace().byAlias("twsl1"), nullptr);
+  const std::string path = data::companyTableFile(data::companyGlobals(session), "twsl1");
+  {
+    auto pieces = engine::Table::open(path);
+    for (const std::string& e : {line.eunq, line.eunq, std::string("000000099")})
+      pieces->appendRecord({{"unq", "000008"}, {"eunq", e}, {"pcs", 1}, {"weight", 2.5}});
+    pieces->flush();
+  }
+  ASSERT_TRUE(deleteLine(session, weight, line.eunq, lineRulesFor(weight), handOffs));
+  auto pieces = engine::Table::open(path);
+  std::vector<std::string> left;
+  for (pieces->goTop(); !pieces->eof(); pieces->skip()) left.push_back(pieces->trimmed("eunq"));
+  EXPECT_EQ(left, std::vector<std::string>{"000000099"});
+  EXPECT_EQ(session.workspace().byAlias("twsl1"), nullptr) << "closed again after the delete";
 }
 
 TEST_F(LineSaveMore, ALineBeforeItsHeaderIsStoredStillMovesStockTheBooksWay) {

@@ -6,6 +6,7 @@
 
 #include "posting_fixture.h"
 #include "programs/posting/posting_plan.h"
+#include "programs/inv/browser_actions.h"
 
 namespace orv::programs::posting::testing {
 namespace {
@@ -23,6 +24,14 @@ class PostingFaults : public PostingCompany {
       if (t.trimmed("code") == code) t.replace(field, value);
   }
   void setOutvw(const char* account, bool on) { setField("mas", account, "outvw", on); }
+  // The header's `eod`: the document's last posting went through.
+  bool posted(const char* alias, const std::string& unq) {
+    engine::Table& t = table(alias);
+    for (t.goTop(); !t.eof(); t.skip())
+      if (t.trimmed("unq") == unq) return t.logical("eod");
+    ADD_FAILURE() << "no header " << unq << " in " << alias;
+    return false;
+  }
 };
 
 TEST_F(PostingFaults, BillRowGoesWhenThePartyOrItsSettingsNoLongerCallForOne) {
@@ -134,6 +143,8 @@ TEST_F(PostingFaults, MissingAccountRefusesWithItsNameAndLeavesTheLastPosting) {
     else saleDocument(unq, book, {{"netamt", 100}}, {{"F00", 100}});
     ASSERT_TRUE(post(unq, book, bk1).posted());
     const Snapshot before = rowsOf(documentKey(book, unq));
+    const char* headers = c.purchase ? "tpurh" : "twslh";
+    EXPECT_TRUE(posted(headers, unq)) << "a posting that goes through marks the header";
 
     if (!c.change.empty()) changeHeader(c.purchase ? "tpurh" : "twslh", unq, c.change);
     c.remove(*this, unq);
@@ -145,13 +156,37 @@ TEST_F(PostingFaults, MissingAccountRefusesWithItsNameAndLeavesTheLastPosting) {
     ASSERT_EQ(ui.callsOf(ScriptedUi::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message)[0].text, c.message);
     EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message)[0].title, "ORV:Error");
-    EXPECT_TRUE(rowsOf(documentKey(book, unq)) == before) << "nothing was changed";
+    EXPECT_TRUE(rowsOf(documentKey(book, unq)) == before) << "no ledger row was changed";
     for (const Row& r : rowsOf(key).ledger) EXPECT_FALSE(r.account.empty());
+    EXPECT_FALSE(posted(headers, unq)) << "the header says its rows are not those of the document";
 
     globals() = saved;
     setField("mas", kCess, "gstaxac", 5);
     setField("stc", "F00", "f_mass", acc('S', "F00"));
   }
+}
+
+TEST_F(PostingFaults, AnUnpostedDocumentIsListedUntilAPostingGoesThrough) {
+  const inv::DocumentContext sales = inv::routeDocument(session, inv::DocumentKind::SLI, "S01");
+  saleDocument("000001", "S01", {{"netamt", 100}}, {{"F00", 100}});
+  saleDocument("000002", "S01", {{"netamt", 110}, {"labour", 10}, {"bn", "        13"}}, {{"F00", 100}});
+  saleDocument("000003", "S01", {{"netamt", 100}, {"bn", "        14"}}, {{"F00", 100}});
+  auto unpostedNumbers = [&] {
+    const auto list = inv::documentList(session, sales);
+    std::vector<std::string> out;
+    for (std::size_t i : inv::unpostedDocuments(sales, list)) out.push_back(std::string(engine::trim(list[i].number)));
+    return out;
+  };
+  EXPECT_EQ(unpostedNumbers(), (std::vector<std::string>{"12", "13", "14"})) << "none posted yet";
+  globals().cdlbr = "";
+  for (const char* unq : {"000001", "000002", "000003"}) (void)post(unq, "S01", "SLI");
+  EXPECT_EQ(unpostedNumbers(), std::vector<std::string>{"13"}) << "the freight has no account";
+  globals().cdlbr = kLabour;
+  ASSERT_TRUE(post("000002", "S01", "SLI").posted());
+  EXPECT_TRUE(unpostedNumbers().empty());
+  // A kind that does not post lists nothing.
+  const inv::DocumentContext challans = inv::routeDocument(session, inv::DocumentKind::SIP, "S01");
+  EXPECT_TRUE(inv::unpostedDocuments(challans, {inv::ListedDocument{}}).empty());
 }
 
 TEST_F(PostingFaults, NoteWhoseAcPostIsTurnedOffLosesItsRows) {

@@ -64,7 +64,7 @@ inline std::string acc(char kind, const std::string& category) {
 }
 
 struct Row {
-  std::string unq, account, desa, desb, bn, pstunq, book, bndt, cd;
+  std::string unq, account, desa, desb, bn, pstunq, book, bndt, cd, idxkey;
   double amt = 0, vn = 0;
 };
 
@@ -77,6 +77,7 @@ struct Snapshot {
 
 inline bool sameRow(const Row& a, const Row& b) {
   return a.unq == b.unq && a.account == b.account && a.desa == b.desa && a.desb == b.desb && a.bn == b.bn &&
+         a.idxkey == b.idxkey &&
          a.pstunq == b.pstunq && a.book == b.book && a.bndt == b.bndt && a.cd == b.cd && a.amt == b.amt &&
          a.vn == b.vn;
 }
@@ -324,6 +325,7 @@ inline Row readRow(const engine::Record& r) {
   row.cd = text("cd");
   row.amt = r.number("amt");
   row.vn = r.number("vn");
+  row.idxkey = text("idxkey");
   return row;
 }
 
@@ -386,7 +388,9 @@ inline void PostingCompany::runCases(const std::vector<DocCase>& cases, bool gst
       EXPECT_EQ(first.cash[i].desa, c.cash[i].desa);
       EXPECT_EQ(first.cash[i].unq, " " + unq.substr(1));
     }
-    EXPECT_EQ(first.bills.size(), c.bill ? 1u : 0u);
+    // The bill's own row (settlements made with it follow it).
+    const auto own = std::count_if(first.bills.begin(), first.bills.end(), [](const Row& r) { return r.idxkey.empty(); });
+    EXPECT_EQ(own, c.bill ? 1 : 0);
     if (c.bill && !first.bills.empty()) {
       EXPECT_DOUBLE_EQ(first.bills[0].amt, *c.bill);
       std::string date = purchase ? "20240605" : "20240610";
@@ -397,6 +401,20 @@ inline void PostingCompany::runCases(const std::vector<DocCase>& cases, bool gst
     }
     for (const Row& r : first.ledger) EXPECT_EQ(r.cd, r.amt < 0 ? "D" : "C") << r.account;
     EXPECT_EQ(balanceOf(key), 0) << "the document's rows balance";
+    // The dues say what the party's ledger rows say it owes (a note's TDS
+    // pair is not carried to its bill row yet).
+    bool tds = false;
+    for (const auto& [field, value] : c.header) tds = tds || field == "cramt2";
+    if (c.bill && !purchase && !tds) {
+      std::string party = kRam;
+      for (const auto& [field, value] : c.header)
+        if (field == "f_mas") party = value.asText();
+      double ledger = 0, dues = 0;
+      for (const Row& r : first.ledger)
+        if (r.account == party) ledger += r.amt;
+      for (const Row& r : first.bills) dues += r.amt;
+      EXPECT_DOUBLE_EQ(engine::roundHalfAway(dues, 2), engine::roundHalfAway(ledger, 2)) << "open amount of the bill";
+    }
 
     ASSERT_TRUE(post(unq, c.book, c.bk1).posted());
     EXPECT_TRUE(rowsOf(key) == first) << "posting twice leaves the rows of one posting";
