@@ -24,6 +24,7 @@
 #include "forms/inv/document_screens.h"
 #include "forms/masters/account_side_masters.h"
 #include "forms/masters/masprdadd.h"
+#include "data/installation.h"
 #include "lib/session.h"
 
 int main(int argc, char** argv) {
@@ -69,6 +70,13 @@ int main(int argc, char** argv) {
   app.setUi(&ui);
   orv::Session session(ui);
   session.globals().installFolder = folder.lexically_normal().string();
+  try {
+    // Other programs' tables that name no code page are read in this one.
+    orv::data::applyLegacyCodePage(session.globals().installFolder);
+  } catch (const std::exception& e) {
+    std::cerr << "orv: " << e.what() << "\n";
+    return 2;
+  }
   orv::forms::Shell shell = orv::forms::shellOf(session);
   orv::forms::faset(session, shell.company, shell.menu);
   // The master screens that F2/F3 of a drop-down list open.

@@ -68,6 +68,12 @@ Commands:
       Lists USER's effective rights: each menu id with its caption and the
       levels its rows give.
 
+  codepage DIR [PAGE]
+      Shows, or sets to PAGE (437, 850, 852, 866, 1250, 1251, 1252 ...), the
+      legacy code page of the installation DIR: the one the tables of other
+      programs are read and written in when they name none (no code-page mark
+      and no .cpg file). The default is 437, the DOS page such data comes from.
+
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
@@ -335,6 +341,17 @@ int run(int argc, char** argv) {
       caption.resize(std::max<size_t>(caption.size(), 32), ' ');
       std::cout << id << caption << "  " << orv::data::levelsText(r.levels) << "\n";
     }
+    return 0;
+  }
+  if (command == "codepage") {
+    auto args = parse(argc, argv, 2, {}, {});
+    if (args.positional.size() == 1) {
+      std::cout << "Legacy code page: " << orv::data::legacyCodePageSetting(args.positional[0]) << "\n";
+      return 0;
+    }
+    expectPositional(args, 2, command);
+    const std::string page = orv::data::setLegacyCodePageSetting(args.positional[0], args.positional[1]);
+    std::cout << "Legacy code page set to " << page << "\n";
     return 0;
   }
   if (command == "set") {

@@ -20,6 +20,7 @@
 #include "data/schema.h"
 #include "data/schema_keys.h"
 #include "data/settings.h"
+#include "engine/codepage.h"
 #include "engine/error.h"
 #include "engine/number.h"
 #include "engine/path.h"
@@ -843,6 +844,57 @@ void buildDemo(const std::string& given) {
     productPacks->flush();
     packUnits->flush();
   }
+}
+
+namespace {
+
+constexpr const char* kLegacyKey = "legacycodepage";
+
+bool isLegacyLine(const std::string& line) {
+  const auto eq = line.find('=');
+  return eq != std::string::npos &&
+         engine::equalsIgnoreCase(engine::trim(std::string_view(line).substr(0, eq)), kLegacyKey);
+}
+
+std::string knownPage(const std::string& dir, std::string_view name) {
+  auto page = engine::codePageFromName(name);
+  if (!page)
+    throw InstallError((fs::path(dir) / "orv.ini").string() + ": the legacy code page '" + std::string(engine::trim(name)) +
+                       "' is not one the system knows (437, 850, 852, 866, 1250, 1251, 1252 ...)");
+  return engine::codePageName(*page);
+}
+
+}  // namespace
+
+std::string legacyCodePageSetting(const std::string& dir) {
+  std::ifstream in(fs::path(dir) / "orv.ini");
+  std::string line;
+  while (std::getline(in, line))
+    if (isLegacyLine(line)) return knownPage(dir, std::string_view(line).substr(line.find('=') + 1));
+  return "437";
+}
+
+std::string setLegacyCodePageSetting(const std::string& dir, const std::string& page) {
+  const std::string name = knownPage(dir, page);
+  const fs::path ini = fs::path(dir) / "orv.ini";
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(ini);
+    std::string line;
+    while (std::getline(in, line))
+      if (!isLegacyLine(line)) lines.push_back(line);
+  }
+  lines.push_back(std::string(kLegacyKey) + "=" + name);
+  // Written in place: the file keeps its group and mode.
+  std::ofstream out(ini, std::ios::trunc);
+  for (const std::string& l : lines) out << l << "\n";
+  out.flush();
+  if (!out) throw InstallError("cannot write " + ini.string());
+  return name;
+}
+
+void applyLegacyCodePage(const std::string& dir) {
+  engine::setLegacyCodePage(*engine::codePageFromName(legacyCodePageSetting(dir)));
 }
 
 }  // namespace orv::data

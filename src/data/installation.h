@@ -163,4 +163,18 @@ std::string demoFolder(const std::string& dir);
 void installTemplates(const std::string& dir, const std::string& compcode,
                       const std::string& from = {});
 
+// The legacy code page of the installation `dir`: the page the tables of
+// other programs are read and written in when they name none (no code-page
+// mark, no .cpg file), from the line "legacycodepage=NNN" of its orv.ini;
+// 437 (the DOS page such data comes from) without one. Throws InstallError
+// for a page the line names that is not known.
+std::string legacyCodePageSetting(const std::string& dir);
+
+// Sets that line (replacing an earlier one) after checking the page is
+// known ("437", "850", "1252", "866"...); returns the page's name as stored.
+std::string setLegacyCodePageSetting(const std::string& dir, const std::string& page);
+
+// Makes the engine read such tables in the installation's legacy page.
+void applyLegacyCodePage(const std::string& dir);
+
 }  // namespace orv::data

@@ -262,6 +262,15 @@ std::string CdxFile::pathFor(const std::string& tablePath) {
   return tablePath.substr(0, dot) + ".cdx";
 }
 
+bool CdxFile::isEngineIndex(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // nothing there to keep
+  char head[sizeof kSignature] = {};
+  ssize_t got = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  return got == 0 || (got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0);
+}
+
 CdxFile::CdxFile(std::string path) : path_(std::move(path)) {}
 
 CdxFile::~CdxFile() {

@@ -112,6 +112,9 @@ class CdxFile {
   // The .cdx path beside a table file: its extension replaced by ".cdx"
   // (the table code matches existing names without regard to case).
   static std::string pathFor(const std::string& tablePath);
+  // Whether the file at `path` is one this engine writes (or is empty): an
+  // index file of another program is never replaced or removed.
+  static bool isEngineIndex(const std::string& path);
 
   explicit CdxFile(std::string path);
   ~CdxFile();

@@ -1,8 +1,15 @@
 #include "engine/dbf_format.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
+
+#include "engine/number.h"
 
 namespace orv::engine {
 namespace {
@@ -33,14 +40,28 @@ int fixedWidth(char type, bool vfp) {
     case 'I': return 4;
     case 'Y': return 8;
     case 'T': return 8;
+    case '+': return 4;
+    case '@': return 8;
+    case 'O': return 8;
     case 'B': return vfp ? 8 : 10;
+    case 'W': return 4;
     case 'M':
-    case 'G': return vfp ? 4 : 10;
+    case 'G':
+    case 'P': return vfp ? 4 : 10;
     default: return 0;
   }
 }
 
+// Letters the system writes; the others (P, V, Q, W, +, @, O) are read.
 bool knownType(char type) { return std::strchr("CNFDLMIYTBG0", type) != nullptr && type != '\0'; }
+bool readableType(char type) { return std::strchr("CNFDLMIYTBG0PVQW+@O", type) != nullptr && type != '\0'; }
+
+std::string letterText(std::uint8_t b) {
+  if (std::isprint(b)) return std::string(1, static_cast<char>(b));
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "\\x%02X", b);
+  return buf;
+}
 
 }  // namespace
 
@@ -48,6 +69,7 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
   if (size < 32) bad(fileName, "file shorter than a table header");
   DbfHeader h;
   h.version = data[0];
+  std::string foreign;  // a layout read but not written back when it has a memo
   switch (h.version) {
     case 0x03: h.layout = TableLayout::DBase3; break;
     case 0x83: h.layout = TableLayout::DBase3; h.memo = true; break;
@@ -55,6 +77,15 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
     case 0x30:
     case 0x31:
     case 0x32: h.layout = TableLayout::VisualFoxPro; break;
+    case 0x02: h.layout = TableLayout::DBase3; break;  // FoxBASE
+    case 0xFB: h.layout = TableLayout::DBase3; h.memo = true; foreign = "FoxBASE"; break;
+    case 0x43:
+    case 0x63: h.layout = TableLayout::DBase3; break;  // dBase IV SQL, no memo
+    case 0x7B:
+    case 0x8B:
+    case 0xCB: h.layout = TableLayout::DBase3; h.memo = true; foreign = "dBase IV"; break;
+    case 0x04: h.layout = TableLayout::DBase3; h.level7 = true; break;
+    case 0x8C: h.layout = TableLayout::DBase3; h.level7 = true; h.memo = true; break;
     default: bad(fileName, "unknown version byte " + std::to_string(h.version));
   }
   bool vfp = isVfp(h.version);
@@ -67,57 +98,109 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
   std::memcpy(&h.stamp, data + kStampOffset, 8);  // little-endian hosts only
   h.flags = data[28];
   h.codePageMark = data[29];
-  if (h.headerLength < 33 || h.headerLength > size)
+  const size_t first = h.level7 ? 68 : 32;      // where the descriptors begin
+  const size_t step = h.level7 ? 48 : 32;       // bytes per descriptor
+  const size_t nameBytes = h.level7 ? 32 : 11;
+  const size_t typeAt = h.level7 ? 32 : 11;
+  const size_t widthAt = h.level7 ? 33 : 16;
+  if (h.headerLength < first + 1 || h.headerLength > size)
     bad(fileName, "header length " + std::to_string(h.headerLength) + " disagrees with the file");
   if (h.recordLength < 2) bad(fileName, "record length " + std::to_string(h.recordLength));
 
   std::set<std::string> names;
+  std::vector<std::uint8_t> highBytes;  // byte 17 of each text field (Clipper's wide width)
   std::uint32_t next = 1;
-  size_t pos = 32;
-  for (;; pos += 32) {
+  size_t pos = first;
+  for (;; pos += step) {
     if (pos >= h.headerLength) bad(fileName, "field descriptors without terminator");
-    if (data[pos] == 0x0D) break;
-    if (pos + 32 > h.headerLength) bad(fileName, "field descriptor cut by the header length");
+    if (data[pos] == 0x0D || data[pos] == 0x0A) break;
+    if (pos + step > h.headerLength) bad(fileName, "field descriptor cut by the header length");
     const std::uint8_t* d = data + pos;
+    const std::string number = std::to_string(h.fields.size() + 1);
     FieldLayout f;
     size_t n = 0;
-    while (n < 11 && d[n] != 0) ++n;
+    while (n < nameBytes && d[n] != 0) ++n;
     f.field.name.assign(reinterpret_cast<const char*>(d), n);
     while (!f.field.name.empty() && f.field.name.back() == ' ') f.field.name.pop_back();
-    f.field.type = static_cast<char>(d[11]);
+    f.field.type = static_cast<char>(d[typeAt]);
     if (f.field.type >= 'a' && f.field.type <= 'z') f.field.type = static_cast<char>(f.field.type - 32);
-    f.field.width = d[16];
-    f.field.decimals = d[17];
+    f.field.width = d[widthAt];
+    f.field.decimals = d[widthAt + 1];
     f.hidden = vfp && ((d[18] & 0x01) != 0 || f.field.type == '0');
-    if (f.field.name.empty()) bad(fileName, "field " + std::to_string(h.fields.size() + 1) + " without a name");
+    if (f.field.name.empty()) bad(fileName, "field " + number + " has no name");
     for (char c : f.field.name)
-      if (static_cast<unsigned char>(c) < 0x20) bad(fileName, "field name with control characters");
-    if (!knownType(f.field.type))
-      bad(fileName, "field " + f.field.name + " has unknown type letter '" +
-                        (std::isprint(static_cast<unsigned char>(d[11])) ? std::string(1, static_cast<char>(d[11]))
-                                                                          : "\\x" + std::to_string(d[11])) + "'");
-    if (f.field.type == '0' && !vfp) bad(fileName, "field " + f.field.name + " has unknown type letter '0'");
-    if (f.field.width == 0) bad(fileName, "field " + f.field.name + " has width 0");
+      if (static_cast<unsigned char>(c) < 0x20) bad(fileName, "field " + number + " has control characters in its name");
+    if (!readableType(f.field.type) || (f.field.type == '0' && !vfp))
+      bad(fileName, "field " + number + " (" + f.field.name + ") has unknown type letter '" + letterText(d[typeAt]) + "'");
+    if (f.field.width == 0) bad(fileName, "field " + number + " has width 0");
     int fixed = fixedWidth(f.field.type, vfp);
     if (f.field.type == 'B' && !vfp) fixed = 10;
+    if (h.level7 && (f.field.type == 'M' || f.field.type == 'G' || f.field.type == 'B' || f.field.type == 'P')) fixed = 10;
     if (fixed && f.field.width != fixed)
-      bad(fileName, "field " + f.field.name + " of type " + f.field.type + " has width " +
-                        std::to_string(f.field.width));
-    if (f.field.type == 'M' || f.field.type == 'G' || (f.field.type == 'B' && !vfp)) h.memo = true;
+      bad(fileName, "field " + number + " (" + f.field.name + ") of type " + f.field.type + " has width " +
+                        std::to_string(f.field.width) + " instead of " + std::to_string(fixed));
+    if (f.field.type == 'M' || f.field.type == 'G' || f.field.type == 'P' || f.field.type == 'W' ||
+        (f.field.type == 'B' && !vfp))
+      h.memo = true;
+    if (!knownType(f.field.type) && h.writeRefusal.empty())
+      h.writeRefusal = "field " + f.field.name + " is of type " + f.field.type + ", which the system reads but never writes";
+    if (h.level7 && (f.field.type == 'I') && h.writeRefusal.empty())
+      h.writeRefusal = "the system reads dBase 7 tables but never writes them";
     f.offset = vfp ? le32(d + 12) : next;
     if (vfp && (f.offset == 0 || f.offset >= h.recordLength)) f.offset = next;
     next = f.offset + f.field.width;
     if (next > h.recordLength)
-      bad(fileName, "field " + f.field.name + " overruns the record length " + std::to_string(h.recordLength));
+      bad(fileName, "field " + number + " (" + f.field.name + ") overruns the record length " +
+                        std::to_string(h.recordLength));
+    highBytes.push_back(!vfp && !h.level7 && f.field.type == 'C' ? d[17] : 0);
     std::string upper;
     for (char c : f.field.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!names.insert(upper).second) bad(fileName, "field " + f.field.name + " appears twice");
+    if (!names.insert(upper).second) {
+      h.notes.push_back("the field name " + upper + " appears twice; field " + number +
+                       " is reached by its position only and the table is opened read-only");
+      if (h.writeRefusal.empty()) h.writeRefusal = "the field name " + upper + " appears twice";
+    }
     h.fields.push_back(std::move(f));
   }
-  if (h.fields.empty()) bad(fileName, "no fields");
+  if (h.fields.empty()) bad(fileName, "the table has no fields");
+  h.terminatorAt = pos;
   size_t needed = pos + 1 + (vfp ? 263 : 0);
   if (vfp && pos + 1 <= h.headerLength && needed > h.headerLength) needed = pos + 1;  // short back-link
   if (needed > h.headerLength) bad(fileName, "header length " + std::to_string(h.headerLength) + " too short for its fields");
+
+  // Do the fields fill the record? Clipper's wide text fields keep their
+  // width's high byte in the decimals byte: read it so when the widths
+  // then add up exactly, and only then.
+  std::uint32_t end = 1;
+  for (const FieldLayout& f : h.fields) end = std::max<std::uint32_t>(end, f.offset + f.field.width);
+  if (end != h.recordLength && !vfp && !h.level7) {
+    std::uint32_t wide = 1;
+    bool anyWide = false;
+    for (size_t i = 0; i < h.fields.size(); ++i) {
+      wide += static_cast<std::uint32_t>(h.fields[i].field.width) + 256u * highBytes[i];
+      anyWide = anyWide || highBytes[i] != 0;
+    }
+    if (anyWide && wide == h.recordLength) {
+      std::uint32_t at = 1;
+      for (size_t i = 0; i < h.fields.size(); ++i) {
+        FieldLayout& f = h.fields[i];
+        f.field.width += 256 * highBytes[i];
+        if (highBytes[i]) f.field.decimals = 0;
+        f.offset = at;
+        at += static_cast<std::uint32_t>(f.field.width);
+      }
+      end = at;
+    }
+  }
+  if (end != h.recordLength) {
+    std::string why = "its fields fill " + std::to_string(end) + " of the " + std::to_string(h.recordLength) +
+                      " bytes of a record";
+    h.notes.push_back(why + "; the table is opened read-only");
+    h.writeRefusal = why;
+  }
+  if (h.level7 && h.writeRefusal.empty()) h.writeRefusal = "the system reads dBase 7 tables but never writes them";
+  if (!foreign.empty() && h.writeRefusal.empty())
+    h.writeRefusal = "the system reads the memo file of a " + foreign + " table but never writes it";
   return h;
 }
 
@@ -129,8 +212,7 @@ std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize) {
 
 std::string layoutDisagreement(const DbfHeader& h, const std::uint8_t* data, std::uint64_t fileSize) {
   // Where the descriptors really end (parseHeader checked that they do).
-  std::size_t pos = 32;
-  while (pos < h.headerLength && data[pos] != 0x0D) pos += 32;
+  std::size_t pos = h.terminatorAt;
   std::size_t needed = pos + 1 + (h.layout == TableLayout::VisualFoxPro ? 263 : 0);
   for (std::size_t i = needed; i < h.headerLength; ++i)
     if (data[i] != 0x00 && data[i] != 0x0D && data[i] != 0x1A)
@@ -146,6 +228,30 @@ std::string layoutDisagreement(const DbfHeader& h, const std::uint8_t* data, std
   // end mark and the zeros of space reserved ahead): readers ignore them and
   // the next append writes over them. The header's count decides.
   return {};
+}
+
+std::optional<std::string> formatNumberInOtherForms(double value, char type, int width, int decimals) {
+  // Only a value the declared places hold exactly: one they would round
+  // (9999999.995 in N(10,2)) is refused as before, never rounded twice.
+  // (From 2^53 up every double is a whole number.)
+  auto holds = [&](int places) { return std::fabs(value) >= 9007199254740992.0 || roundHalfAway(value, places) == value; };
+  if (!std::isfinite(value) || !holds(decimals)) return std::nullopt;
+  for (int k = 0; k < decimals; ++k) {  // the fewest places that hold it
+    if (!holds(k)) continue;
+    if (auto text = formatNumber(value, width, k)) return text;
+    break;  // more places are only longer
+  }
+  if (type != 'F') return std::nullopt;
+  for (int precision = 0; precision <= 16; ++precision) {
+    char buf[40];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+    int n = static_cast<int>(end - buf);
+    if (ec != std::errc() || n > width) break;  // more precision only makes it longer
+    std::string text(buf, end);
+    std::optional<double> back = readNumber(text);
+    if (back && *back == value) return std::string(static_cast<size_t>(width - n), ' ') + text;
+  }
+  return std::nullopt;
 }
 
 DbfHeader makeHeader(const std::vector<Field>& fields, TableLayout layout, const std::string& tableName) {
@@ -178,7 +284,10 @@ DbfHeader makeHeader(const std::vector<Field>& fields, TableLayout layout, const
       f.field.width = fixed;
       if (f.field.type != 'Y' && f.field.type != 'B') f.field.decimals = 0;
     } else if (f.field.type == 'C') {
-      if (f.field.width < 1 || f.field.width > 254) fail("text width must be 1 to 254");
+      // Wider text is Clipper's form (the width's high byte in the decimals
+      // byte), kept for the dBase III layout that form belongs to.
+      int most = layout == TableLayout::DBase3 ? 65534 : 254;
+      if (f.field.width < 1 || f.field.width > most) fail("text width must be 1 to " + std::to_string(most));
       f.field.decimals = 0;
     } else {  // N, F
       if (f.field.width < 1 || f.field.width > 20) fail("number width must be 1 to 20");
@@ -232,7 +341,7 @@ std::vector<std::uint8_t> encodeHeader(const DbfHeader& h) {
     d[11] = static_cast<std::uint8_t>(f.field.type);
     if (vfp) put32(d + 12, f.offset);
     d[16] = static_cast<std::uint8_t>(f.field.width);
-    d[17] = static_cast<std::uint8_t>(f.field.decimals);
+    d[17] = static_cast<std::uint8_t>(f.field.width > 255 && f.field.type == 'C' ? f.field.width >> 8 : f.field.decimals);
     if (f.hidden) d[18] = 0x01;
     pos += 32;
   }

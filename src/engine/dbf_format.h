@@ -4,7 +4,12 @@
 //
 // Header (little-endian):
 //   0      version byte: 0x03 dBase III, 0x83 dBase III + .dbt memo,
-//          0xF5 FoxPro 2.x + .fpt memo, 0x30/0x31 Visual FoxPro (.fpt)
+//          0xF5 FoxPro 2.x + .fpt memo, 0x30/0x31 Visual FoxPro (.fpt).
+//          Read as well (dBase III records, never written back when they
+//          have a memo): 0x02/0xFB FoxBASE, 0x8B/0x7B dBase IV with memo,
+//          0x43/0x63/0xCB dBase IV SQL, 0x04/0x8C dBase 7 (read only: its
+//          header holds a 32-byte driver name at 32-63 and 48-byte field
+//          descriptors from offset 68, names of up to 31 characters).
 //   1-3    last update: year-1900, month, day
 //   4-7    record count
 //   8-9    header length (descriptors, terminator 0x0D, VFP back-link)
@@ -18,8 +23,14 @@
 // Field descriptors of 32 bytes from offset 32 up to the 0x0D terminator:
 //   0-10 name (NUL padded), 11 type letter, 12-15 offset in record (VFP),
 //   16 width, 17 decimals, 18 VFP field flags (0x01 hidden system field).
-// Records follow the header; the file ends with 0x1A.
+//   Clipper stores a text width above 255 with its high byte in 17: read so
+//   when the widths then add up to the record length (never for VFP, whose
+//   byte 17 means decimals), and written so for such a field.
+// Some writers end the descriptors with 0x0A instead of 0x0D.
+// Records follow the header; the file ends with 0x1A (a newline after it
+// is left by some tools and is not damage).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +57,13 @@ struct DbfHeader {
   std::uint8_t codePageMark = 0;
   std::uint64_t stamp = 0;
   std::vector<FieldLayout> fields;  // hidden ones included
+  bool level7 = false;              // dBase 7: big-endian I, +, O, @ fields
+  std::size_t terminatorAt = 0;     // offset of the descriptors' end mark
+  // Why the system reads the table but never writes it ("" when it may):
+  // a field type it never writes, a layout it cannot write back, fields
+  // that do not fill the record, duplicate field names.
+  std::string writeRefusal;
+  std::vector<std::string> notes;   // warnings, each naming what is wrong
 };
 
 inline constexpr size_t kStampOffset = 20;
@@ -69,6 +87,14 @@ std::uint32_t rowsPresent(const DbfHeader& header, std::uint64_t fileSize);
 // as when the header length points into the first row. Bytes after the
 // counted rows are an interrupted append, never a disagreement.
 std::string layoutDisagreement(const DbfHeader& header, const std::uint8_t* data, std::uint64_t fileSize);
+
+// The text of a number for an N or F field of `width` and `decimals` when
+// formatNumber's form (exactly `decimals` places) does not fit, in the
+// forms other writers leave: the fewest places that hold the value exactly
+// (1234.5 in N(6,2) as "1234.5"), and for F fields exponent form
+// ("1.5e+25"). std::nullopt when no form keeps the value, or when the
+// declared places would round it; the caller refuses the write.
+std::optional<std::string> formatNumberInOtherForms(double value, char type, int width, int decimals);
 
 // Builds a header for new fields in a layout (offsets assigned, lengths set).
 // Throws ValueError naming `tableName` for a bad field list.

@@ -62,6 +62,20 @@ std::string readMemoAt(const MemoReader& read, std::uint64_t fileSize, MemoKind 
     return out;
   }
   if (start >= fileSize) throw outside("lies outside the memo file");
+  {
+    // dBase IV starts a memo with FF FF 08 00 and its length (LE32, these
+    // eight bytes included) instead of ending it with 0x1A.
+    unsigned char head[8];
+    if (start + 8 <= fileSize && read(start, reinterpret_cast<char*>(head), 8) == 8 && head[0] == 0xFF &&
+        head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+      std::uint64_t length = head[4] | (head[5] << 8) | (head[6] << 16) | (std::uint64_t{head[7]} << 24);
+      if (length < 8 || length - 8 > kMaxMemo || start + length > fileSize)
+        throw outside("runs past the end of the memo file");
+      std::string out(length - 8, '\0');
+      if (read(start + 8, out.data(), length - 8) != length - 8) throw outside("cannot be read");
+      return out;
+    }
+  }
   std::string out;
   char buf[512];
   std::uint64_t pos = start;
@@ -95,7 +109,14 @@ MemoFile::MemoFile(const std::string& path, MemoKind kind, bool writable) : path
     blockSize_ = static_cast<std::uint32_t>((head[6] << 8) | head[7]);
     if (blockSize_ == 0) blockSize_ = 1;  // some writers store 0 meaning 1-byte blocks
   } else {
+    // dBase IV keeps its block size at 20-21 (a multiple of 512); dBase III
+    // leaves those bytes 0 and always uses 512.
+    unsigned char more[2] = {};
     blockSize_ = kDbtBlock;
+    if (::pread(fd_, more, 2, 20) == 2) {
+      std::uint32_t size = static_cast<std::uint32_t>(more[0] | (more[1] << 8));
+      if (size != 0 && size % kDbtBlock == 0 && size <= 32 * kDbtBlock) blockSize_ = size;
+    }
   }
 }
 

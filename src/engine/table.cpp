@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
 
 #include "engine/test_hooks.h"
@@ -43,7 +44,35 @@ constexpr size_t kReserve = size_t{64} << 20;
 bool binaryMemo(const DbfHeader& h) { return h.layout == TableLayout::VisualFoxPro; }
 
 bool isMemoType(char type, const DbfHeader& h) {
-  return type == 'M' || type == 'G' || (type == 'B' && !binaryMemo(h));
+  return type == 'M' || type == 'G' || type == 'P' || type == 'W' || (type == 'B' && !binaryMemo(h));
+}
+
+// dBase 7 keeps its binary numbers big-endian with the sign bit inverted,
+// so that they sort as bytes.
+std::uint64_t bigEndian(const char* p, int n) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+std::int64_t level7Integer(const char* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bigEndian(p, 4)) ^ 0x80000000u);
+}
+double level7Double(const char* p) {
+  std::uint64_t bits = bigEndian(p, 8);
+  bits = (bits & (std::uint64_t{1} << 63)) ? bits & ~(std::uint64_t{1} << 63) : ~bits;
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+// The bytes a variable-length field (V, Q) holds: a value shorter than the
+// field ends in NULs, its length in the last byte.
+std::string_view variableBytes(std::string_view r) {
+  if (r.empty()) return r;
+  auto n = static_cast<unsigned char>(r.back());
+  if (n < r.size() && r.find_first_not_of('\0', n) == r.size() - 1) return r.substr(0, n);
+  size_t end = r.find_last_not_of('\0');
+  return end == std::string_view::npos ? std::string_view() : r.substr(0, end + 1);
 }
 
 // Julian day number -> yyyymmdd.
@@ -463,13 +492,31 @@ std::string Record::text(int field) const {
   std::string_view r(bytes_ + f.offset, static_cast<size_t>(f.field.width));
   switch (f.field.type) {
     case 'C': return decodeText(r, d.codePage);
-    case 'M': return memo(d.fieldList[field].name);
+    case 'V': return decodeText(variableBytes(r), d.codePage);
+    case 'Q': return std::string(variableBytes(r));
+    case 'M':
+    case 'P':
+    case 'W': return memo(d.fieldList[field].name);
+    case '@': return dateTime(d.fieldList[field].name);
+    case 'Y': {
+      // Exact: the ten-thousandths as digits with the point put in.
+      std::int64_t units;
+      std::memcpy(&units, bytes_ + f.offset, 8);
+      bool negative = units < 0;
+      std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+      std::string out = (negative ? "-" : "") + std::to_string(magnitude / 10000);
+      std::string fraction = std::to_string(magnitude % 10000);
+      fraction.insert(0, 4 - fraction.size(), '0');
+      while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+      return fraction.empty() ? out : out + "." + fraction;
+    }
     case 'I':
-    case 'Y':
+    case '+':
+    case 'O':
     case 'B': return value(field).asText();
     case 'T': return dateTime(d.fieldList[field].name);
     case 'D': return date(d.fieldList[field].name);
-    default: return std::string(r);
+    default: return decodeText(r, d.codePage);  // whatever a damaged field holds, UTF-8
   }
 }
 
@@ -487,10 +534,13 @@ double Record::number(int field) const {
   const char* p = bytes_ + f.offset;
   switch (f.field.type) {
     case 'I': {
+      if (d.header.level7) return static_cast<double>(level7Integer(p));
       std::int32_t v;
       std::memcpy(&v, p, 4);
       return v;
     }
+    case '+': return static_cast<double>(level7Integer(p));
+    case 'O': return level7Double(p);
     case 'Y': {
       std::int64_t v;
       std::memcpy(&v, p, 8);
@@ -517,6 +567,16 @@ double Record::number(int field) const {
 
 double Record::number(std::string_view field) const { return number(table_->impl().requireField(field)); }
 
+std::int64_t Record::currency(std::string_view field) const {
+  const auto& d = table_->impl();
+  int i = d.requireField(field);
+  const FieldLayout& f = d.layoutOf(i);
+  if (f.field.type != 'Y') return static_cast<std::int64_t>(std::llround(number(i) * 10000.0));
+  std::int64_t units;
+  std::memcpy(&units, bytes_ + f.offset, 8);
+  return units;
+}
+
 bool Record::logical(std::string_view field) const {
   const auto& d = table_->impl();
   int i = d.requireField(field);
@@ -541,6 +601,7 @@ std::string Record::date(std::string_view field) const {
     std::memcpy(&jd, p, 4);
     return julianToDate(jd);
   }
+  if (f.field.type == '@') return dateTime(field).substr(0, 8);
   if (f.field.type == 'D') {
     std::string_view r(p, 8);
     if (trim(r).empty()) return std::string(8, ' ');
@@ -555,15 +616,22 @@ std::string Record::dateTime(std::string_view field) const {
   const auto& d = table_->impl();
   int i = d.requireField(field);
   const FieldLayout& f = d.layoutOf(i);
-  if (f.field.type != 'T') {
+  if (f.field.type != 'T' && f.field.type != '@') {
     std::string day = date(field);
     return trim(day).empty() ? std::string(14, ' ') : day + "000000";
   }
   const char* p = bytes_ + f.offset;
   std::int32_t jd;
   std::uint32_t ms;
-  std::memcpy(&jd, p, 4);
-  std::memcpy(&ms, p + 4, 4);
+  if (f.field.type == '@') {
+    // dBase 7: two big-endian numbers, the day (Julian) and the
+    // milliseconds of it, some writers with the sign bit inverted.
+    jd = static_cast<std::int32_t>(bigEndian(p, 4) & 0x7FFFFFFFu);
+    ms = static_cast<std::uint32_t>(bigEndian(p + 4, 4) & 0x7FFFFFFFu);
+  } else {
+    std::memcpy(&jd, p, 4);
+    std::memcpy(&ms, p + 4, 4);
+  }
   std::string day = julianToDate(jd);
   if (trim(day).empty()) return std::string(14, ' ');
   if (ms >= 86400000u) {
@@ -606,12 +674,17 @@ Value Record::value(int field) const {
     case 'F':
     case 'I':
     case 'Y':
+    case '+':
+    case 'O':
     case 'B': return Value(number(field));
     case 'L': return Value(logical(d.fieldList[field].name));
     case 'D': return Value::date(date(d.fieldList[field].name));
-    case 'T': return Value::date(dateTime(d.fieldList[field].name));
+    case 'T':
+    case '@': return Value::date(dateTime(d.fieldList[field].name));
     case 'M':
-    case 'G': return Value(memo(d.fieldList[field].name));
+    case 'G':
+    case 'P':
+    case 'W': return Value(memo(d.fieldList[field].name));
     default: return Value(text(field));
   }
 }
@@ -675,9 +748,56 @@ void finishStructure(Table::Impl& d) {
   for (const FieldLayout& f : d.header.fields) {
     bool binary = f.field.type == 'I' || f.field.type == 'Y' || f.field.type == 'T' ||
                   (f.field.type == 'B' && binaryMemo(d.header)) ||
-                  ((f.field.type == 'M' || f.field.type == 'G') && f.field.width == 4) || f.field.type == '0';
+                  (isMemoType(f.field.type, d.header) && f.field.width == 4) || f.field.type == '0' ||
+                  f.field.type == '+' || f.field.type == '@' || f.field.type == 'O' || f.field.type == 'Q';
     if (binary) std::memset(d.blank.data() + f.offset, 0, static_cast<size_t>(f.field.width));
   }
+}
+
+// The code page a table's text is in: the one its mark names, else the
+// one its .cpg file names. A table with neither is another program's: its
+// text is UTF-8 when the rows looked at hold UTF-8 beyond ASCII, else it
+// is in the installation's legacy code page, with a warning naming the
+// first field that holds bytes that are not UTF-8.
+void chooseCodePage(Table::Impl& d, std::uint32_t rows) {
+  if (auto page = codePageOfMark(d.header.codePageMark)) {
+    d.codePage = *page;
+    return;
+  }
+  if (auto cpg = resolvePath(companionPath(d.path, ".cpg"))) {
+    std::ifstream in(*cpg, std::ios::binary);
+    std::string name(64, '\0');
+    in.read(name.data(), static_cast<std::streamsize>(name.size()));
+    name.resize(static_cast<size_t>(in.gcount()));
+    if (auto page = codePageFromName(name)) {
+      d.codePage = *page;
+      return;
+    }
+  }
+  // Looks at the text fields of the first rows (about 4 MB at most).
+  std::uint32_t look = std::min<std::uint32_t>(rows, std::max<std::uint32_t>(1, (4u << 20) / d.header.recordLength));
+  bool beyondAscii = false;
+  for (std::uint32_t r = 0; r < look; ++r) {
+    const char* row = reinterpret_cast<const char*>(d.map) + d.header.headerLength +
+                      std::size_t{r} * d.header.recordLength;
+    for (const FieldLayout& f : d.header.fields) {
+      if (f.field.type != 'C' && f.field.type != 'V') continue;
+      std::string_view text(row + f.offset, static_cast<size_t>(f.field.width));
+      bool ascii = true;
+      for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      if (ascii) continue;
+      if (validUtf8(text)) {
+        beyondAscii = true;
+        continue;
+      }
+      d.codePage = legacyCodePage();
+      d.warnings.push_back(d.path + ": field " + f.field.name +
+                           " holds text that is not UTF-8 and the table names no code page (no mark, no .cpg); "
+                           "read as code page " + codePageName(d.codePage));
+      return;
+    }
+  }
+  d.codePage = beyondAscii ? CodePage::Utf8 : legacyCodePage();
 }
 
 }  // namespace
@@ -737,13 +857,17 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
     d->warnings.push_back(d->path + ": " + disagreement + "; the table is opened read-only until it is repaired");
     d->refusal = disagreement;
   }
+  for (const std::string& note : d->header.notes) d->warnings.push_back(d->path + ": " + note);
+  if (!d->header.writeRefusal.empty() && d->refusal.empty()) d->refusal = d->header.writeRefusal;
   if (d->readOnly && d->refusal.empty()) d->refusal = "the file may only be read";
   d->header.recordCount = rows;
   d->cachedStamp = d->header.stamp;
   std::memcpy(d->fixed, d->map, 32);
   finishStructure(*d);
+  chooseCodePage(*d, rows);
   if (d->header.memo) {
-    bool dbt = d->header.version == 0x83;
+    // Only FoxPro's layouts keep their memos in .fpt; dBase's in .dbt.
+    bool dbt = d->header.layout == TableLayout::DBase3 && d->header.version != 0xF5 && d->header.version != 0x03;
     std::string memoPath = companionPath(d->path, dbt ? ".dbt" : ".fpt");
     if (!dbt && !resolvePath(memoPath)) {
       std::string alt = companionPath(d->path, ".dbt");
@@ -756,9 +880,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
     if (!resolvePath(memoPath)) throw FileError(d->path + ": its memo file " + memoPath + " is missing");
     d->memoFile = std::make_unique<MemoFile>(memoPath, d->memoKind, true);
   }
-  for (const std::string& w : d->warnings) reportWarning(w);
   auto table = std::unique_ptr<Table>(new Table(std::move(d)));
   table->d_->tagsAfterOpen();
+  for (const std::string& w : table->d_->warnings) reportWarning(w);
   table->d_->recno = table->d_->count() + 1;
   table->goTop();
   return table;
@@ -809,20 +933,6 @@ std::string stageFile(const std::string& target, const void* data, size_t length
   }
   ::close(fd);
   return temp;
-}
-
-// The name other DBF readers (GDAL, QGIS, LibreOffice through them) look
-// for the table's character set in; "" for a code page with none.
-std::string codePageName(CodePage page) {
-  switch (page) {
-    case CodePage::Utf8: return "UTF-8";
-    case CodePage::Cp437: return "437";
-    case CodePage::Cp850: return "850";
-    case CodePage::Cp1250: return "1250";
-    case CodePage::Cp1251: return "1251";
-    case CodePage::Cp1252: return "1252";
-  }
-  return {};
 }
 
 // Writes the .cpg file beside a table naming its code page (replacing one).
@@ -1130,7 +1240,9 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
         // Never stored as '?': a character the code page lacks is refused,
         // as a number that does not fit is.
         if (lossy) return fail("holds a character the table's code page cannot store");
-        cut = enc.size() > width && !trimRight(std::string_view(enc).substr(width)).empty();
+        size_t keep = fitEncoded(enc, width, d.codePage);  // never half a double-byte character
+        cut = enc.size() > keep && !trimRight(std::string_view(enc).substr(keep)).empty();
+        enc.resize(keep);
         enc.resize(width, ' ');
         out.bytes = std::move(enc);
       }
@@ -1157,6 +1269,7 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
         return fail("not a number");
       }
       auto text = formatNumber(n, f.field.width, f.field.decimals);
+      if (!text) text = formatNumberInOtherForms(n, f.field.type, f.field.width, f.field.decimals);
       if (!text)
         return fail("does not fit " + std::string(1, f.field.type) + "(" + std::to_string(f.field.width) + "," +
                     std::to_string(f.field.decimals) + ")");

@@ -64,6 +64,10 @@ class Record {
   // A number field's value; a stored text that is not a number ("12a.x",
   // "1,5", "nan") reads as 0 and is counted in the table's warnings().
   double number(std::string_view field) const;
+  // A currency (Y) field exactly, in ten-thousandths (12.3456 -> 123456);
+  // number() gives it as a double, which keeps about 15 digits. text() of a
+  // currency field is exact too ("1234567890123.4567").
+  std::int64_t currency(std::string_view field) const;
   bool logical(std::string_view field) const;
   // A date field's eight characters yyyymmdd, or blank when empty (a
   // date-time field's day). A stored text that is no calendar date reads

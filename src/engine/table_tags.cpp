@@ -314,6 +314,13 @@ void Table::Impl::tagsAfterOpen() {
   tags = std::make_unique<TagState>();
   if (!memory) {
     std::string cdxPath = companionPath(path, ".cdx");
+    if (auto existing = resolvePath(cdxPath); existing && !CdxFile::isEngineIndex(*existing)) {
+      // Another program's index: left byte for byte; our tags live beside it.
+      cdxPath = companionPath(path, ".ocdx");
+      warnings.push_back(path + ": " + *existing + " is another program's index; it is left as it is, so it " +
+                         "goes stale for that program as the table changes; this system keeps its tags in " +
+                         cdxPath);
+    }
     tags->logChanges = resolvePath(cdxPath).has_value();
     tags->cdx = std::make_unique<CdxFile>(cdxPath);
     struct stat st {};
