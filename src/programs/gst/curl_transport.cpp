@@ -218,6 +218,7 @@ HttpReply CurlTransport::send(const HttpRequest& request, CancelFlag* cancel) {
     reply.body = std::move(x.body);
     return reply;
   }
+  reply.timedOut = x.idleExpired || code == CURLE_OPERATION_TIMEDOUT;
   // The error texts name the host at most, never the path or the query.
   if (cancel && cancel->cancelled())
     reply.error = "cancelled";

@@ -183,7 +183,9 @@ CloudReply GstCloud::SearchGSTIN(std::string_view gstin, CancelFlag* cancel) {
   get.limits = limits_.search;
   if (limits_.search.total.count() > 0) {
     const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    if (used >= limits_.search.total) {
+    // A POST that ran into its limit has spent the search's time, whatever
+    // this clock says (curl's own clock may end it a moment sooner).
+    if (first.timedOut || used >= limits_.search.total) {
       first.error = "timed out: " + first.error;
       return first;
     }

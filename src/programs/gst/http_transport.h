@@ -46,6 +46,7 @@ struct HttpReply {
   long status = 0;
   std::string body;   // the bytes as received
   std::string error;  // why the exchange did not complete; empty when it did
+  bool timedOut = false;  // it ended at one of its time limits
   bool ok() const { return sent && status >= 200 && status <= 299; }
 };
 
