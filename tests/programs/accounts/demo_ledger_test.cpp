@@ -18,6 +18,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/money.h"
+#include "programs/accounts/stkvaltbl.h"
 #include "programs/accounts/trialbld.h"
 #include "support/temp_dir.h"
 
@@ -159,6 +160,38 @@ TEST(DemoLedger, DemoOpensWithAnOpeningStockDocumentAndItsStock) {
     for (t->goTop(); !t->eof(); t->skip()) held[t->trimmed(f.productField)] += t->number("qty");
     EXPECT_EQ(held, want);
   }
+}
+
+// What the demo buys and opens with covers what it sells: no category's
+// closing stock is negative at the year's end, and the stock is worth something.
+TEST(DemoLedger, DemoClosingStockIsPositiveInEveryCategory) {
+  orv::testing::TempDir tmp("orv_demo_closing");
+  data::buildDemo(tmp.dir.string());
+  const DemoDocuments made = postDemoDocuments(tmp.dir.string());
+  EXPECT_EQ(made.messages, 0) << made.firstMessage;
+  ScriptedUi ui;
+  Session session(ui);
+  session.globals().installFolder = tmp.dir.string();
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  {
+    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
+    years->goTop();
+    g.path = (tmp.dir / years->trimmed("datapath")).lexically_normal().string() + "/";
+    g.dtbegfyr = years->text("datestrt");
+    g.dtendfyr = years->text("dateend");
+  }
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  data::fileload(session, g, false, false);
+  const std::map<std::string, double> values = closingStockValues(session, g.dtendfyr);
+  session.workspace().closeAll();
+  ASSERT_FALSE(values.empty());
+  Paise total = 0;
+  for (const auto& [category, value] : values) {
+    EXPECT_GE(paiseOf(value), 0) << category;
+    total += paiseOf(value);
+  }
+  EXPECT_GT(total, 0);
 }
 
 TEST(DemoLedger, TrialBalanceBalancesAndAgreesWithAnOutsideReader) {
