@@ -27,24 +27,8 @@ struct TempDir : orv::testing::TempDir {
   TempDir() : orv::testing::TempDir("orv_crash") {}
 };
 
-// Runs `body` in a child process; returns its wait status.
-int runChild(const std::function<void()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 0;
-    try {
-      body();
-    } catch (...) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
-
-bool killedBySigkill(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+using orv::testing::runChild;
+using orv::testing::killedBySigkill;
 
 std::vector<TagDef> codeTag() {
   return {{"code", [](const Record& r) { return r.text("code"); }, false, 0, "code"}};

@@ -31,23 +31,8 @@ struct TempDir : orv::testing::TempDir {
   TempDir() : orv::testing::TempDir("orv_unit") {}
 };
 
-int runChild(const std::function<void()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 0;
-    try {
-      body();
-    } catch (...) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
-
-bool killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+using orv::testing::runChild;
+using orv::testing::killedBySigkill;
 
 std::vector<TagDef> codeTag() {
   return {{"code", [](const Record& r) { return r.text("code"); }, false, 0, "code"}};
@@ -217,7 +202,7 @@ TEST(UnitOfWork, SeatKilledAtEachStepLeavesTheDocumentAsBeforeOrAsAfter) {
       changeD1(*d, *r);
       unit.commit();
     });
-    ASSERT_TRUE(killed(status)) << "the step was not reached";
+    ASSERT_TRUE(killedBySigkill(status)) << "the step was not reached";
     EXPECT_TRUE(journalsLeft(tmp) || c.after);
     EXPECT_EQ(recoverUnits(tmp.str()), journalsLeft(tmp) ? 1 : 0);
     EXPECT_FALSE(journalsLeft(tmp));
@@ -243,7 +228,7 @@ TEST(UnitOfWork, RecoveryLeavesAnotherSeatsRowInTheSlotOfAnUncountedAppend) {
       Unit unit(*r);
       r->appendRecord({{"code", "D1"}, {"amt", 99}});
     });
-    ASSERT_TRUE(killed(status));
+    ASSERT_TRUE(killedBySigkill(status));
     {
       auto r = Table::open(b.rows);  // no unit: a plain append of another seat
       r->appendRecord({{"code", "D2"}, {"amt", 5}});
@@ -309,7 +294,7 @@ TEST(UnitOfWork, ALockLetGoByASeatThatDiedMidUnitIsTakenOnlyAfterItsUnitIsUndone
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(killed(status));
+  ASSERT_TRUE(killedBySigkill(status));
   ASSERT_TRUE(d->tryLockTable());
   mine.keepTableLock(*d);  // the rows table stays unlocked by this seat
   EXPECT_FALSE(journalsLeft(tmp));
@@ -391,7 +376,7 @@ TEST(UnitOfWork, AUnitKilledAfterAnUndonePartIsUndoneWhole) {
     setCrashStep("unit:commit");
     outer.commit();
   });
-  ASSERT_TRUE(killed(status));
+  ASSERT_TRUE(killedBySigkill(status));
   EXPECT_EQ(recoverUnits(tmp.str()), 1);
   EXPECT_EQ(lookFresh(b, "D1"), kBefore);
   EXPECT_EQ(lookFresh(b, "D2"), kBefore);

@@ -3,6 +3,7 @@
 // several seats working at once. Each child runs `body(index)` and exits with
 // its result (an exception counts as 1); the parent waits for all of them and
 // returns their exit codes in order (-1 for a child that did not exit).
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,5 +48,25 @@ inline std::vector<int> runTogether(int count, const std::function<int(int index
   }
   return codes;
 }
+
+// Runs `body` in one child process and returns its wait status (an
+// exception exits with 3).
+inline int runChild(const std::function<void()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      body();
+    } catch (...) {
+      code = 3;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+inline bool killedBySigkill(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 
 }  // namespace orv::testing
