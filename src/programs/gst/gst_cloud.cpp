@@ -140,6 +140,20 @@ std::string fileProblem(const Form& form, std::string_view bytes) {
   return {};
 }
 
+// The tail of the two company uploads: the form refused before connecting
+// when its file holds the delimiter, else sent as it stands.
+CloudReply sendUpload(HttpTransport& transport, const Form& form, const std::string& file, std::string url,
+                      const HttpLimits& limits, CancelFlag* cancel) {
+  if (auto problem = fileProblem(form, file); !problem.empty()) return refused(problem);
+  const std::string body = form.bytes();  // the request only views it
+  HttpRequest request;
+  request.url = std::move(url);
+  request.headers = uploadHeaders(kUploadBoundary);
+  request.body = body;
+  request.limits = limits;
+  return transport.send(request, cancel);
+}
+
 }  // namespace
 
 ExchangeLimits defaultExchangeLimits() {
@@ -207,14 +221,7 @@ CloudReply GstCloud::sendGstr1file(const std::string& path, CancelFlag* cancel) 
   form.plain("XXualt_code", "AAA");
   form.file("orvgstr1_file", path, "application/zip", file);
   form.plain("ualt_code", company_.ORVALTID);
-  if (auto problem = fileProblem(form, file); !problem.empty()) return refused(problem);
-  const std::string body = form.bytes();
-  HttpRequest request;
-  request.url = serviceUrl(settings_.cloudAddress, kGstr1Path);
-  request.headers = uploadHeaders(kUploadBoundary);
-  request.body = body;
-  request.limits = limits_.gstr1;
-  return transport_.send(request, cancel);
+  return sendUpload(transport_, form, file, serviceUrl(settings_.cloudAddress, kGstr1Path), limits_.gstr1, cancel);
 }
 
 CloudReply GstCloud::sendEwayJson(const std::string& path, CancelFlag* cancel) {
@@ -229,14 +236,7 @@ CloudReply GstCloud::sendEwayJson(const std::string& path, CancelFlag* cancel) {
   form.file("orvewb_file", path, "application/json", file);
   form.plain("ualt_code", company_.ORVALTID);
   form.plain("gstin", company_.CGSTIN);
-  if (auto problem = fileProblem(form, file); !problem.empty()) return refused(problem);
-  const std::string body = form.bytes();
-  HttpRequest request;
-  request.url = serviceUrl(settings_.cloudAddress, kEwayPath);
-  request.headers = uploadHeaders(kUploadBoundary);
-  request.body = body;
-  request.limits = limits_.eway;
-  return transport_.send(request, cancel);
+  return sendUpload(transport_, form, file, serviceUrl(settings_.cloudAddress, kEwayPath), limits_.eway, cancel);
 }
 
 CloudReply GstCloud::sendGst2Afile(const std::string& path, CancelFlag* cancel) {
