@@ -14,20 +14,14 @@
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "support/file_bytes.h"
 #include "support/test_company.h"
 
 namespace orv::data {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using orv::testing::readFile;
+using orv::testing::writeFile;
 
 // The company's table `stem` with its record length one more than its rows
 // have (as a wrong header leaves it): returns the file and its bytes.

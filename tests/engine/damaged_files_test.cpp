@@ -11,6 +11,7 @@
 
 #include "engine/cdx_file.h"
 #include "engine/table.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -22,15 +23,8 @@ struct TempDir : orv::testing::TempDir {
   TempDir() : orv::testing::TempDir("orv_damaged") {}
 };
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using orv::testing::readFile;
+using orv::testing::writeFile;
 
 template <typename T>
 void put(std::string& bytes, size_t at, T v) {

@@ -11,6 +11,7 @@
 
 #include "engine/codepage.h"
 #include "engine/table.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -21,15 +22,8 @@ struct TempDir : orv::testing::TempDir {
   TempDir() : orv::testing::TempDir("orv_foreign") {}
 };
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using orv::testing::readFile;
+using orv::testing::writeFile;
 
 struct Desc {
   std::string name;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/path.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -23,15 +24,8 @@ std::vector<Field> sampleFields() {
           {"date", 'D', 8, 0}, {"paid", 'L', 1, 0},  {"note", 'M', 10, 0}, {"rate", 'F', 8, 3}};
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using orv::testing::readFile;
+using orv::testing::writeFile;
 
 }  // namespace
 
