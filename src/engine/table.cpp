@@ -1451,6 +1451,26 @@ void Table::appendRecord(const std::vector<std::pair<std::string, Value>>& value
 
 void Table::replace(std::string_view field, const Value& value) { replace({{std::string(field), value}}); }
 
+namespace {
+
+// Runs `write` on row `n` under the header lock and re-keys the row after it,
+// whether the write went through or threw.
+template <class Write>
+void writeRowUnderHeaderLock(Table::Impl& d, std::uint32_t n, Write write) {
+  d.lockHeader();
+  try {
+    write();
+  } catch (...) {
+    d.unlockHeader();
+    d.tagsChanged(n);
+    throw;
+  }
+  d.unlockHeader();
+  d.tagsChanged(n);
+}
+
+}  // namespace
+
 void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
   Impl& d = *d_;
   d.requireWritable();
@@ -1467,8 +1487,7 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
     throw;
   }
   std::uint32_t n = d.recno;
-  d.lockHeader();
-  try {
+  writeRowUnderHeaderLock(d, n, [&] {
     std::string rec(d.recordBytes(n), d.header.recordLength);
     patch(d, rec, enc);
     // The change-log entry goes first: a seat that dies after it and before
@@ -1481,13 +1500,7 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
     d.writeRecord(n, rec.data());
     crashStep("replace:written");
     if (!d.memory) d.writeFixedHeader();
-  } catch (...) {
-    d.unlockHeader();
-    d.tagsChanged(n);
-    throw;
-  }
-  d.unlockHeader();
-  d.tagsChanged(n);
+  });
 }
 
 namespace {
@@ -1503,8 +1516,7 @@ void setDeletionFlag(Table::Impl& d, char flag) {
   }
   // Tags hold only rows not deleted, so the flag is a change every seat
   // takes into its tags: logged first, as a replace is.
-  d.lockHeader();
-  try {
+  writeRowUnderHeaderLock(d, n, [&] {
     if (detail::activeUnit) {
       std::string rec(d.recordBytes(n), d.header.recordLength);
       rec[0] = flag;
@@ -1513,13 +1525,7 @@ void setDeletionFlag(Table::Impl& d, char flag) {
     d.tagsLogChange(n);
     d.writeAt(d.header.headerLength + static_cast<std::uint64_t>(n - 1) * d.header.recordLength, &flag, 1);
     d.writeFixedHeader();
-  } catch (...) {
-    d.unlockHeader();
-    d.tagsChanged(n);
-    throw;
-  }
-  d.unlockHeader();
-  d.tagsChanged(n);
+  });
 }
 
 }  // namespace
@@ -1528,18 +1534,11 @@ void detail::restoreRecord(Table::Impl& d, std::uint32_t n, const char* bytes) {
   d.sync();
   if (n == 0 || n > d.count()) return;
   if (std::memcmp(d.recordBytes(n), bytes, d.header.recordLength) == 0) return;
-  d.lockHeader();
-  try {
+  writeRowUnderHeaderLock(d, n, [&] {
     if (!d.memory) d.tagsLogChange(n);
     d.writeRecord(n, bytes);
     if (!d.memory) d.writeFixedHeader();
-  } catch (...) {
-    d.unlockHeader();
-    d.tagsChanged(n);
-    throw;
-  }
-  d.unlockHeader();
-  d.tagsChanged(n);
+  });
 }
 
 void Table::deleteRecord() {
