@@ -17,6 +17,7 @@
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_context.h"
 #include "programs/inv/document_totals.h"
+#include "lib/amount.h"
 #include "programs/posting/posting_input.h"
 #include "programs/posting/posting_kinds.h"
 #include "programs/posting/posting_plan.h"
@@ -26,7 +27,7 @@ namespace orv::programs::inv {
 namespace {
 
 // An amount in paise, for comparing stored amounts without a double's noise.
-long long paise(double amount) { return std::llround(amount * 100); }
+long long paise(double amount) { return Amount::ofNumber(amount).paise(); }
 
 using Rows = std::multiset<std::pair<std::string, long long>>;  // account, amount in paise
 

@@ -261,7 +261,8 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
           const bool sales = isSalesBook(book);
           // The tax in the price is the tax-inclusive rate less the rate:
           // with no tax-inclusive rate typed there is no tax figure.
-          const double taxInPrice = in.netrate != 0 ? in.netrate - in.rate : 0;
+          const double taxInPrice =
+              in.netrate != 0 ? (Decimal::ofNumber(in.netrate) - Decimal::ofNumber(in.rate)).toNumber() : 0;
           std::vector<std::pair<std::string, engine::Value>> row = {{"code", *code},
                                         {"effdate", todayStored()},
                                         {"f_mprd", trimmed(in.product)},
