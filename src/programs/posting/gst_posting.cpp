@@ -192,6 +192,9 @@ PostingPlan supplierNote(const PostingInput& in) {
   if (!in.summary.empty()) totals.of(in.summary.front().f_mstcat)->sales += f * other;
   p.setEod = true;
   p.removeLedger = true;
+  // A note without summary rows (lines without a category) has no category
+  // to carry the Ref. Amt: its contra takes it, less the taxes posted.
+  if (in.summary.empty()) rows.add(trimmedText(d.drcode), "Debit A/c", f * other, nr);
   rows.add(in.accounts.cessaccode, kCessLabel, f * d.scstamt, nr);
   totals.each([&](const Category& c, const Totals& t) {
     rows.add(trimmedText(d.drcode), "Debit A/c", t.sales, nr);
@@ -270,6 +273,8 @@ std::optional<PostingPlan> planPosting(const PostingInput& in) {
   const bool note = kind >= 1 && kind <= 5;
   if (in.bk1 == "SLI") return in.gst ? planGstSalesInvoice(in) : planSalesInvoice(in);
   if (in.bk1 == "SCR" && note) return in.gst ? planGstPartyNote(in) : planPartyNote(in);
+  // A supplier note's "A/c Post" is honoured as a party note's is.
+  if (in.bk1 == "PCR" && note && !in.doc.acpost) return noteNotPosted(in);
   if (in.bk1 == "PUR" || (in.bk1 == "PCR" && note)) return in.gst ? planGstPurchase(in) : planPurchase(in);
   return std::nullopt;
 }
