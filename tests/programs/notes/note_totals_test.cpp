@@ -274,7 +274,9 @@ TEST(NoteTotals, HandComputedNotes) {
     const NoteFigures x = computeNote(c.make());
     EXPECT_TRUE(x.computed());
     EXPECT_EQ(totals(x), c.totals);
-    if (!c.lines.empty()) EXPECT_EQ(lines(x), c.lines);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(lines(x), c.lines);
+    }
   }
 }
 

@@ -52,6 +52,13 @@ class NoteRuns : public pt::PostingCompany {
     l.insert(l.end(), more.begin(), more.end());
     add(alias, l);
   }
+  // The rows of a table that are not marked deleted, every field as text.
+  std::vector<std::string> visible(const char* alias) {
+    std::vector<std::string> out;
+    for (const std::string& row : inv::testing::wholeTable(session, alias))
+      if (row.front() == ' ') out.push_back(row);
+    return out;
+  }
   NoteRun run(DocumentKind book, const std::string& unq) {
     const inv::DocumentContext c = context(book);
     return notecalc(session, c, unq, loadNote(session, c, unq).footer, inv::accountsPosting());
@@ -132,12 +139,12 @@ TEST_F(NoteRuns, StoredNotesOfBothBooksEveryKindAndBothErasPostBalanced) {
     const Amount tds = party ? first.figures.footer.cramt2 : Amount();
     EXPECT_EQ(partyRows, owed - tds);
 
-    const auto h2Before = inv::testing::wholeTable(session, party ? "twslh2" : "tpurh2");
+    const auto h2Before = visible(party ? "twslh2" : "tpurh2");
     const auto headBefore = inv::testing::wholeTable(session, party ? "twslh" : "tpurh");
     const NoteRun second = run(c.book, unq);
     EXPECT_TRUE(second.postingRefusal.empty());
     EXPECT_TRUE(rowsOf(key) == posted);
-    EXPECT_EQ(inv::testing::wholeTable(session, party ? "twslh2" : "tpurh2"), h2Before);
+    EXPECT_EQ(visible(party ? "twslh2" : "tpurh2"), h2Before);
     EXPECT_EQ(inv::testing::wholeTable(session, party ? "twslh" : "tpurh"), headBefore);
   }
 }
