@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/inv/document_delete.h"
 #include "programs/inv/document_fixture.h"
 #include "programs/posting/posting_fixture.h"
 
@@ -242,6 +243,32 @@ TEST_F(NoteRuns, ASupplierNoteWithoutSummaryRowsPostsItsContra) {
         EXPECT_DOUBLE_EQ(r.amt, -f * 600);
       }
     }
+  }
+}
+
+// The run keeps its working totals to itself: the shared tax category rows
+// are not written. The browser's delete takes a note like any document: its
+// lines, summary and ledger rows go with it.
+TEST_F(NoteRuns, TheTaxCategoriesStayAsTheyWereAndADeletedNoteTakesItsRows) {
+  for (DocumentKind book : {DocumentKind::SCR, DocumentKind::PCR}) {
+    SCOPED_TRACE(inv::kindCode(book));
+    const bool party = book == DocumentKind::SCR;
+    const std::string unq = party ? "000001" : "000002";
+    if (party) partyNote(unq, 1, "20240610");
+    else supplierNote(unq, 1, "20240610", "1050.00");
+    noteLine(party ? "twsll" : "tpurl", unq, 1, "T05", 1000, -1);
+    const auto categories = inv::testing::wholeTable(session, "stc");
+    ASSERT_TRUE(run(book, unq).postingRefusal.empty());
+    EXPECT_EQ(inv::testing::wholeTable(session, "stc"), categories);
+    const std::string key = std::string(inv::kindCode(book)) + unq;
+    ASSERT_FALSE(rowsOf(key).ledger.empty());
+    ASSERT_EQ(inv::deleteDocument(session, context(book), unq), inv::DeleteResult::Deleted)
+        << ::testing::PrintToString(messages());
+    EXPECT_TRUE(rowsOf(key).ledger.empty());
+    EXPECT_TRUE(rowsOf(key).bills.empty());
+    EXPECT_TRUE(inv::testing::rowsWhere(session, party ? "twslh" : "tpurh", "unq", unq, {"unq"}).empty());
+    EXPECT_TRUE(inv::testing::rowsWhere(session, party ? "twsll" : "tpurl", "unq", unq, {"unq"}).empty());
+    EXPECT_TRUE(inv::testing::rowsWhere(session, party ? "twslh2" : "tpurh2", "unq", unq, {"unq"}).empty());
   }
 }
 
