@@ -272,5 +272,27 @@ TEST_F(NoteRuns, TheTaxCategoriesStayAsTheyWereAndADeletedNoteTakesItsRows) {
   }
 }
 
+// Before GST a category's surcharge is part of a return's net: its summary
+// row carries it, so the return's posting debits it to the category's cess
+// account and the rows balance.
+TEST_F(NoteRuns, AVatEraReturnWithASurchargePostsItBalanced) {
+  const std::string code = "T20";
+  add("stc", {{"code", code}, {"name", "VAT 4% + 10%"}, {"strate", 4}, {"scst", 10},
+              {"f_masr", pt::acc('R', code)}, {"f_mast", pt::acc('T', code)}, {"f_mascess", pt::acc('Z', code)}});
+  partyNote("000001", 1, "20170601");
+  noteLine("twsll", "000001", 1, "T20", 1000, -1);
+  const NoteRun r = run(DocumentKind::SCR, "000001");
+  ASSERT_TRUE(r.postingRefusal.empty()) << r.postingRefusal;
+  // 1,000 at 4 % = 40.00, surcharge 10 % of it = 4.00: net 1044.00.
+  EXPECT_EQ(r.figures.netamt, A("1044.00"));
+  EXPECT_EQ(inv::testing::onlyRow(session, "twslh2", "unq", "000001", {"cessamt"})[0].asNumber(), 4);
+  std::vector<pt::Expected> want = {{pt::acc('R', code), -1000, "CR.NOTE 31 Sales Return"},
+                                    {pt::acc('T', code), -40, " TAX CR.NOTE 31 Sales Return"},
+                                    {pt::acc('Z', code), -4, " CESS CR.NOTE 31 Sales Return"},
+                                    {pt::kRam, 1044, "CR.NOTE 31 Sales Return"}};
+  for (auto& w : want) w.desa = pt::cut(w.desa);
+  EXPECT_EQ(ledgerOf(rowsOf("SCR000001")), want);
+}
+
 }  // namespace
 }  // namespace orv::programs::notes
