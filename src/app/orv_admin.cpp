@@ -382,6 +382,11 @@ int run(int argc, char** argv) {
       std::cout << documents.invoices << " sales invoices and " << documents.bills << " purchase bills saved and "
                 << (documents.messages == 0 ? "posted" : "totalled") << ", " << documents.challans
                 << " challans saved (challans are not posted to the ledger)\n";
+      std::cout << documents.notes << " credit and debit notes saved and posted\n";
+      if (!documents.noteRefusal.empty()) {
+        std::cerr << "orv-admin: a note was not saved or posted: " << documents.noteRefusal << "\n";
+        return 1;
+      }
       if (documents.messages != 0) {
         std::cerr << "orv-admin: the posting said " << documents.messages
                   << " message(s); the first: " << documents.firstMessage << "\n";
