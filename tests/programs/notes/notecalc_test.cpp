@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_fixture.h"
 #include "programs/posting/posting_fixture.h"
+#include "support/processes.h"
 
 namespace orv::programs::notes {
 namespace {
@@ -292,6 +294,40 @@ TEST_F(NoteRuns, AVatEraReturnWithASurchargePostsItBalanced) {
                                     {pt::kRam, 1044, "CR.NOTE 31 Sales Return"}};
   for (auto& w : want) w.desa = pt::cut(w.desa);
   EXPECT_EQ(ledgerOf(rowsOf("SCR000001")), want);
+}
+
+// Two seats totalling the same note at once wait for each other at the
+// family's locks: the note ends with one set of summary rows and one
+// posting, the same as a single run leaves.
+TEST_F(NoteRuns, TwoSeatsTotallingOneNoteAtOnceLeaveOneRunsRows) {
+  partyNote("000001", 2, "20240610", {{"addamt", 100}});
+  noteLine("twsll", "000001", 1, "T12", 1000, 1);
+  noteLine("twsll", "000001", 2, "T05", 333.33, 1);
+  ASSERT_TRUE(run(DocumentKind::SCR, "000001").postingRefusal.empty());
+  const pt::Snapshot single = rowsOf("SCR000001");
+  const auto summary = visible("twslh2");
+  for (const char* alias : {"twslh", "twslh2", "twsll", "twsld", "lgr", "olgr"}) table(alias).flush();
+  const auto codes = orv::testing::runTogether(2, [&](int) {
+    ScriptedUi childUi;
+    childUi.waitPause = std::chrono::milliseconds(1);
+    Session s(childUi);
+    data::CompanyGlobals& g = company_->open(s);
+    g.GSTAPPLY = true;
+    g.GSTDATE = "20170701";
+    s.globals().branchcode = "000000";
+    const inv::DocumentContext c = inv::routeDocument(s, DocumentKind::SCR, "");
+    for (int i = 0; i < 8; ++i) {
+      const NoteRun r = notecalc(s, c, "000001", loadNote(s, c, "000001").footer, inv::accountsPosting(), false);
+      if (!r.postingRefusal.empty() || !r.figures.computed()) return 3;
+    }
+    s.workspace().closeAll();
+    return 0;
+  });
+  ASSERT_EQ(codes, (std::vector<int>{0, 0}));
+  EXPECT_EQ(visible("twslh2"), summary);
+  const pt::Snapshot after = rowsOf("SCR000001");
+  EXPECT_EQ(ledgerOf(after), ledgerOf(single));
+  EXPECT_NEAR(balanceOf("SCR000001"), 0, 0.001);
 }
 
 }  // namespace
