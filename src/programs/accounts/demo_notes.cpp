@@ -61,7 +61,9 @@ std::string zeroFilled(long n, int width) {
 }
 
 // The note's lines as the note line screens write them: a new line takes
-// the highest `eunq` of the whole line table + 1.
+// the highest `eunq` of the whole line table + 1. Like the demo's invoice
+// and bill lines they are written without their stock effect: the demo's
+// running stock holds what its opening-stock document brought in.
 void addLines(Session& session, const inv::DocumentContext& ctx, const std::string& unq, const DemoNote& n) {
   engine::Table& lines = companyTable(session, ctx.invfll);
   KeepPlace keep(lines);
