@@ -50,7 +50,7 @@ enum class NoteSaveOutcome {
   Cancelled,      // the user stopped a lock wait
 };
 
-struct NoteSaveResult {
+struct [[nodiscard]] NoteSaveResult {
   NoteSaveOutcome outcome = NoteSaveOutcome::Saved;
   std::string focus;  // refused: "date", "party", "agent", "contra", "number"
   std::string unq;    // saved: the note's key
