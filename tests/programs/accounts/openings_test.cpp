@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "accounts/accounts_fixture.h"
+#include "programs/accounts/accounts_fixture.h"
 
 namespace orv::programs::accounts::testing {
 namespace {
