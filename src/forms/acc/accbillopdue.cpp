@@ -50,6 +50,7 @@ accbillopdue::accbillopdue(Shell& shell, std::string mas21)
   lstbills->setColwdth("100,90,110,40,110,40,80,80,80");
   lstbills->setColhdng("B.N.,Date,Amount,C/D,Adjust Amt,C/D,Disc,Intr,TDS");
   lstbills->setMinimumHeight(280);
+  lstbills->setMinimumWidth(760);  // the nine columns
   lstbills->InteractiveChange = [this] { showSelected(); };
   box->addWidget(lstbills, 1);
 
@@ -125,7 +126,7 @@ accbillopdue::accbillopdue(Shell& shell, std::string mas21)
 
   setMode(Mode::Browse);
   readList();
-  resize(900, 520);
+  adjustSize();
 }
 
 void accbillopdue::showEvent(QShowEvent* event) {

@@ -69,6 +69,7 @@ accintr::accintr(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   outlst->setColwdth("300,200,120,120,120");
   outlst->setColhdng("Account,City,Int.Rate,Ledger Folio,Bill To Bill");
   outlst->setMinimumHeight(300);
+  outlst->setMinimumWidth(880);  // the five columns
   outlst->list1->installEventFilter(this);
   box->addWidget(outlst, 1);
 
@@ -88,7 +89,7 @@ accintr::accintr(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   setTabOrder(acmaslst, outlst->list1);
   setTabOrder(outlst->list1, cmdexit);
   readList();
-  resize(960, 600);
+  adjustSize();
 }
 
 void accintr::readList() {

@@ -47,7 +47,7 @@ accintrfed::accintrfed(Shell& shell, std::string mas21)
   box->addLayout(grid);
 
   auto* buttons = new QHBoxLayout;
-  cmdsave = new controls::btn(this, "cmdsave", "Save & E&xit");
+  cmdsave = new controls::btn(this, "cmdsave", "Save && E&xit");
   cmdexit = new controls::btn(this, "cmdexit", "Exit Without Save");
   buttons->addStretch();
   buttons->addWidget(cmdsave);
@@ -60,6 +60,7 @@ accintrfed::accintrfed(Shell& shell, std::string mas21)
   setTabOrder(chkoutvw, cmdsave);
   setTabOrder(cmdsave, cmdexit);
   refreshForm();
+  adjustSize();
   txtintrate->setFocus();
 }
 

@@ -64,6 +64,7 @@ accopnetfed::accopnetfed(Shell& shell, std::string mas21)
     cr = amountBox((std::string(name) + "cr").c_str());
     grid->addWidget(dr, 1, 0);
     grid->addWidget(cr, 1, 1);
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     box->addWidget(group);
   };
   pair("Over All", "grpo", txtodr, txtocr);
@@ -86,7 +87,7 @@ accopnetfed::accopnetfed(Shell& shell, std::string mas21)
   clearsOther(txtbcr, txtbdr);
 
   auto* buttons = new QHBoxLayout;
-  cmdsave = new controls::btn(this, "cmdsave", "Save & E&xit");
+  cmdsave = new controls::btn(this, "cmdsave", "Save && E&xit");
   cmdexit = new controls::btn(this, "cmdexit", "Exit Without Save");
   buttons->addStretch();
   buttons->addWidget(cmdsave);
@@ -107,6 +108,7 @@ accopnetfed::accopnetfed(Shell& shell, std::string mas21)
   setTabOrder(txtbdr, txtbcr);
   setTabOrder(txtbcr, cmdsave);
   setTabOrder(cmdsave, cmdexit);
+  adjustSize();
   txtodr->setFocus();
 }
 
