@@ -51,16 +51,13 @@ DemoOpenings postDemoOpenings(const std::string& dir) {
   data::fileload(session, g, false, false);
   const std::string branch = session.globals().branchcode;
 
-  // A retailer whose dues are followed bill by bill.
-  companyTable(session, "mas").appendRecord({{"code", Value(kDemoBillWiseParty)},
-                                             {"name", Value("HARSH ELECTRONICS")},
-                                             {"f_msch", Value("B02")},
-                                             {"atype", Value(1)},
-                                             {"city", Value("PUNE")},
-                                             {"add1", Value("12 LAXMI ROAD")},
-                                             {"f_mstate", Value("000027")},
-                                             {"outvw", Value(true)}});
-
+  // The retailer's dues are followed bill by bill, set as the settings
+  // screen sets it.
+  if (saveAccountSetting(session, kDemoBillWiseParty, "", "", true) != SettingFault::None) {
+    made.messages = 1;
+    made.firstMessage = std::string("the account ") + kDemoBillWiseParty + " could not be made bill-wise";
+    return made;
+  }
   // Opening the screen: every account gets its row for the branch.
   (void)ensureBranchRows(session, branch);
   for (const NetOpeningRow& o : kNetOpenings) {

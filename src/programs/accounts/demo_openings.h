@@ -19,7 +19,7 @@ struct DemoOpenings {
   std::string firstMessage;
 };
 
-// The bill-wise party the demo adds for its opening bills.
+// The demo's party followed bill by bill (one of the demo accounts).
 inline constexpr const char* kDemoBillWiseParty = "H00001";
 
 // Adds the openings to the demo installation in `dir` (built by

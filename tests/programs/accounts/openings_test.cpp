@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 
 #include "programs/accounts/accounts_fixture.h"
 
@@ -124,6 +125,8 @@ struct BadBill {
   BillFault fault;
   const char* message;
 };
+void PrintTo(const BadBill& c, std::ostream* os) { *os << c.name; }
+
 
 class BadBills : public Openings, public ::testing::WithParamInterface<BadBill> {};
 
@@ -261,6 +264,8 @@ struct Refusal {
   int level;
   std::function<bool(Session&)> refused;  // runs the action; true when it was refused
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 
 class ViewOnly : public Openings, public ::testing::WithParamInterface<Refusal> {};
 
@@ -367,6 +372,8 @@ struct Route {
   bool fifo;
   OpeningEntry entry;
 };
+void PrintTo(const Route& c, std::ostream* os) { *os << c.name; }
+
 
 class Routes : public Openings, public ::testing::WithParamInterface<Route> {};
 
@@ -430,6 +437,8 @@ struct Difference {
   bool shown;
   std::int64_t debitField, creditField;
 };
+void PrintTo(const Difference& c, std::ostream* os) { *os << c.name; }
+
 
 class Differences : public ::testing::TestWithParam<Difference> {};
 
@@ -481,6 +490,8 @@ struct BadSetting {
   SettingFault fault;
   const char* message;  // "" none
 };
+void PrintTo(const BadSetting& c, std::ostream* os) { *os << c.name; }
+
 
 class BadSettings : public Openings, public ::testing::WithParamInterface<BadSetting> {};
 
