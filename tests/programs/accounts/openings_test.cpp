@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -319,6 +320,21 @@ TEST_F(Openings, WithOneBranchANewBranchRowStartsWithTheCompanyOpening) {
   // A second opening makes nothing twice.
   EXPECT_EQ(ensureBranchRows(session, kHead), 0);
   EXPECT_EQ(rowsOf("masot"), 4);
+}
+
+TEST_F(Openings, ACompanyWithoutTheBranchOpeningTableGetsItWithItsRows) {
+  engine::Workspace& ws = session.workspace();
+  const std::string file = table("masot").path();
+  ws.close(ws.areaOf("masot"));
+  for (const char* ext : {".dbf", ".cdx", ".DBF", ".CDX"}) {
+    std::filesystem::path p(file);
+    std::filesystem::remove(p.replace_extension(ext));
+  }
+  ASSERT_EQ(ws.byAlias("masot"), nullptr);
+  EXPECT_EQ(ensureBranchRows(session, kHead), 4);
+  ASSERT_NE(ws.byAlias("masot"), nullptr);
+  EXPECT_EQ(branchOpening("K00001", kHead), Amount::rupees(1000));
+  EXPECT_EQ(netOpening(session, "K00001", kHead).branch, Amount::rupees(1000));
 }
 
 TEST_F(Openings, WithTwoBranchesANewBranchRowStartsAtZero) {
