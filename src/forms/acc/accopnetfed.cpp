@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <tuple>
+#include <utility>
 
 #include "controls/lbl.h"
 #include "programs/accounts/openings.h"
@@ -54,25 +56,22 @@ accopnetfed::accopnetfed(Shell& shell, std::string mas21)
     t->setFixedWidth(130);
     return t;
   };
-  auto pair = [&](const char* title, const char* name, controls::txt*& dr, controls::txt*& cr) {
-    auto* group = new QGroupBox(title, this);
-    group->setObjectName(name);
-    auto* grid = new QGridLayout(group);
-    grid->addWidget(new QLabel("Debit Balance", group), 0, 0);
-    grid->addWidget(new QLabel("Credit Balance", group), 0, 1);
-    dr = amountBox((std::string(name) + "dr").c_str());
-    cr = amountBox((std::string(name) + "cr").c_str());
+  auto pair = [&](const char* title, const char* group, const char* drName, const char* crName) {
+    auto* frame = new QGroupBox(title, this);
+    frame->setObjectName(group);
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel("Debit Balance", frame), 0, 0);
+    grid->addWidget(new QLabel("Credit Balance", frame), 0, 1);
+    controls::txt* dr = amountBox(drName);
+    controls::txt* cr = amountBox(crName);
     grid->addWidget(dr, 1, 0);
     grid->addWidget(cr, 1, 1);
-    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    box->addWidget(group);
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    box->addWidget(frame);
+    return std::pair{dr, cr};
   };
-  pair("Over All", "grpo", txtodr, txtocr);
-  pair("Branch", "grpb", txtbdr, txtbcr);
-  txtodr->setObjectName("txtodr");
-  txtocr->setObjectName("txtocr");
-  txtbdr->setObjectName("txtbdr");
-  txtbcr->setObjectName("txtbcr");
+  std::tie(txtodr, txtocr) = pair("Over All", "grpoverall", "txtodr", "txtocr");
+  std::tie(txtbdr, txtbcr) = pair("Branch", "grpbranch", "txtbdr", "txtbcr");
 
   // Leaving one box of a pair with an amount clears the other.
   auto clearsOther = [](controls::txt* self, controls::txt* other) {

@@ -337,6 +337,25 @@ TEST_F(Openings, ACompanyWithoutTheBranchOpeningTableGetsItWithItsRows) {
   EXPECT_EQ(netOpening(session, "K00001", kHead).branch, Amount::rupees(1000));
 }
 
+// Another seat holds the branch openings and makes a row meanwhile: this
+// seat waits, reads again under the lock and makes no row twice.
+TEST_F(Openings, BranchRowsAreMadeUnderTheLockAfterAReRead) {
+  auto otherSeat = engine::Table::open(table("masot").path());
+  ASSERT_TRUE(otherSeat->tryLockTable());
+  int waits = 0;
+  ui.onWait = [&](const std::string&) {
+    if (waits++ > 0) return;
+    otherSeat->appendRecord({{"code", Value("K00001")}, {"f_msch", Value("001")}, {"f_mbrnch", Value(kHead)},
+                             {"opbal", Value("1000.00")}});
+    otherSeat->flush();
+    otherSeat->unlockTable();
+  };
+  EXPECT_EQ(ensureBranchRows(session, kHead), 3);
+  EXPECT_GE(waits, 1);
+  EXPECT_EQ(branchRows("K00001"), 1);
+  EXPECT_EQ(rowsOf("masot"), 4);
+}
+
 TEST_F(Openings, WithTwoBranchesANewBranchRowStartsAtZero) {
   secondBranch();
   EXPECT_EQ(ensureBranchRows(session, kOther), 4);
