@@ -68,15 +68,15 @@ TEST(DemoOpenings, AreInBalanceAndTheBillWisePartyOpensWithItsTwoBills) {
   // The bills are open to a settlement as any bill is.
   EXPECT_DOUBLE_EQ(posting::openAmount(session, kDemoBillWiseParty, bills[0].bndt, bills[0].bn), -30000.0);
   // The party's ledger opens with the bills' sum, for the company and the branch.
-  EXPECT_EQ(yearOpening(session, kDemoBillWiseParty, ""), -5000000);
-  EXPECT_EQ(yearOpening(session, kDemoBillWiseParty, "000000"), -5000000);
-  EXPECT_EQ(yearOpening(session, "C00001", ""), 5000000);
+  EXPECT_EQ(yearOpening(session, kDemoBillWiseParty, ""), Amount::rupees(-50000));
+  EXPECT_EQ(yearOpening(session, kDemoBillWiseParty, "000000"), Amount::rupees(-50000));
+  EXPECT_EQ(yearOpening(session, "C00001", ""), Amount::rupees(50000));
 
   trialbld(session, false);
-  Paise sum = 0;
+  Paise sum;
   engine::Table& accounts = companyTable(session, "mas");
   for (accounts.goTop(); !accounts.eof(); accounts.skip()) sum += paiseOf(accounts.text("clbal"));
-  EXPECT_EQ(sum, 0) << "the trial balance differs";
+  EXPECT_TRUE(sum.isZero()) << "the trial balance differs by " << sum.text();
   session.workspace().closeAll();
 }
 
