@@ -143,8 +143,75 @@ class Expression {
 
 }  // namespace
 
+// While a dialog of the Ui is up, the working indicator steps aside.
+class BusyPause {
+ public:
+  explicit BusyPause(QtUi& ui) : ui_(ui), paused_(ui.busyWindow_ != nullptr) {
+    if (paused_) ui_.hideBusy();
+  }
+  ~BusyPause() {
+    if (paused_ && ui_.busyDepth_ > 0) ui_.showBusy();
+  }
+  BusyPause(const BusyPause&) = delete;
+  BusyPause& operator=(const BusyPause&) = delete;
+
+ private:
+  QtUi& ui_;
+  bool paused_;
+};
+
 QtUi::QtUi(QWidget* parent) : parent_(parent) {}
-QtUi::~QtUi() = default;
+QtUi::~QtUi() {
+  if (busyWindow_ != nullptr) hideBusy();
+}
+
+void QtUi::busy(const std::string& text) {
+  if (busyDepth_++ > 0) return;
+  busyText_ = text;
+  showBusy();
+}
+
+void QtUi::idle() {
+  if (busyDepth_ <= 0) return;
+  if (--busyDepth_ == 0 && busyWindow_ != nullptr) hideBusy();
+}
+
+void QtUi::showBusy() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // A tool tip window: no window manager frame, and it never takes the
+  // focus (a control losing it would act as if the user had left it).
+  auto* w = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+  w->setObjectName("orvbusy");
+  w->setAttribute(Qt::WA_ShowWithoutActivating);
+  w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(w);
+  auto* label = new QLabel(q(busyText_), w);
+  label->setMargin(12);
+  layout->addWidget(label);
+  w->setStyleSheet("QWidget#orvbusy { background: #fcfaa7; border: 1px solid #808080; }");
+  w->adjustSize();
+  const QWidget* over = dialogParent();
+  QRect area = over != nullptr ? over->window()->frameGeometry() : QRect();
+  if (!area.isValid())
+    if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+  w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+  w->show();
+  w->raise();
+  w->repaint();
+  busyWindow_ = w;
+  // The window and the pointer reach the screen before the work holds the
+  // event loop; the user's keys and clicks wait for the work.
+  for (int i = 0; i < 3; ++i) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtUi::hideBusy() {
+  if (busyWindow_ != nullptr) {
+    busyWindow_->close();
+    busyWindow_ = nullptr;
+  }
+  QApplication::restoreOverrideCursor();
+}
 
 // Over the screen the user works in: the top modal screen, else the active
 // window, else the window given. A message parented to a window lying
@@ -157,6 +224,7 @@ QWidget* QtUi::dialogParent() const {
 
 MsgAnswer QtUi::message(const std::string& text, const std::string& title, MsgIcon icon,
                         MsgButtons buttons, int defaultButton) {
+  BusyPause pause(*this);
   QMessageBox box(dialogParent());
   box.setText(q(text));
   box.setWindowTitle(q(title));
@@ -206,17 +274,20 @@ bool QtUi::question(const std::string& text, const std::string& title, bool pres
 }
 
 bool QtUi::wait(const std::string& text, double seconds) {
+  BusyPause pause(*this);
   WaitWindow w(dialogParent(), q(text), static_cast<int>(seconds * 1000));
   return w.exec() == 1;
 }
 
 bool QtUi::waitWhile(const std::string& text, const std::function<bool()>& running) {
   if (!running()) return true;
+  BusyPause pause(*this);
   WorkWindow w(dialogParent(), q(text), running);
   return w.exec() == 1;
 }
 
 std::optional<std::string> QtUi::chooseFile(const FileChoice& choice) {
+  BusyPause pause(*this);
   QStringList patterns;
   for (const std::string& ext : choice.extensions) patterns << "*." + q(ext);
   QString filter = patterns.isEmpty() ? QString() : patterns.join(' ');

@@ -42,6 +42,11 @@ class QtUi : public Ui, public ControlUi {
   void openDocument(const std::string& path) override;
   void releasePopup(const std::string& name) override;
   ScreenPoint pointer() override;
+  // The busy pointer and a small frameless window with the text, shown
+  // without taking the focus from the screen; hidden (the ordinary pointer
+  // back) while a message box or other dialog of this Ui is up.
+  void busy(const std::string& text) override;
+  void idle() override;
 
   // ---- orv::controls::ControlUi (choosers the controls' setup popups use)
   std::optional<FontChoice> chooseFont(const FontChoice& current) override;
@@ -57,8 +62,14 @@ class QtUi : public Ui, public ControlUi {
   void setParentWindow(QWidget* parent) { parent_ = parent; }
 
  private:
+  friend class BusyPause;
   QWidget* dialogParent() const;
+  void showBusy();
+  void hideBusy();
   QWidget* parent_;
+  int busyDepth_ = 0;
+  std::string busyText_;
+  QWidget* busyWindow_ = nullptr;
 };
 
 }  // namespace orv::controls
