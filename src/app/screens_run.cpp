@@ -355,6 +355,8 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         // window's values go nowhere here: nothing is built).
         {"bpt_trialview",
          [&] {
+           // Built first, as Build does, so that the view has rows to show.
+           programs::accounts::trialbld(shell.session, false);
            forms::accr::bpt_trialview view(shell);
            forms::masters::runModal(shell.session, view);
          }},

@@ -67,6 +67,15 @@ void clist::setColnos(int columns) {
 void clist::setColwdth(const std::string& widths) {
   colwdth_ = widths;
   list1->setColumnWidths(widths);
+  // Headings drawn already move over the new columns (they are not drawn
+  // again: this may run while the frame shows its children).
+  std::vector<std::string> parts = splitCommas(widths);
+  int left = 6;
+  for (std::size_t i = 0; i < headingLefts_.size(); ++i) {
+    headingLefts_[i] = left;
+    left += (i < parts.size() ? std::atoi(std::string(engine::trim(parts[i])).c_str()) : 0) + 4;
+  }
+  placeHeadings();
 }
 
 void clist::setColhdng(const std::string& headings) {

@@ -153,7 +153,6 @@ void bpt_trialview::fitColumns() {
                              std::to_string(amount) + "," + std::to_string(amount);
   if (widths == lstannex->colwdth()) return;
   lstannex->setColwdth(widths);
-  lstannex->setColhdng(lstannex->colhdng());
 }
 
 bpt_trialview::ViewStyle bpt_trialview::viewStyle() const { return static_cast<ViewStyle>(optview->checkedId()); }

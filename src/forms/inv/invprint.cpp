@@ -72,6 +72,8 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
 
   pgf = new QTabWidget(this);
   pgf->setObjectName("pgf");
+  // All six page tabs show: the window is as wide as they are.
+  pgf->setUsesScrollButtons(false);
   top->addWidget(pgf, 1);
   auto page = [&](const char* name, const char* caption) {
     auto* p = new QWidget(pgf);
