@@ -198,18 +198,11 @@ Figures::Row* packRow(Figures& figures, const std::string& product, const std::s
 // Sets or clears the serial's links by the book prefix of the line.
 void setLinks(Figures::Row& serial, const std::string& book, const std::string& documentKey,
               double factor, bool p6PurchaseLink) {
-  const std::string p = prefix2(book);
   const std::string value = factor < 0 ? std::string() : documentKey;
-  if (out(book)) {
-    if (p == "SC")
-      serial.purunq = value;
-    else if (oneOf(p, {"S0", "S1", "S2", "S3", "S4", "S5", "S6"}))
-      serial.saleunq = value;
-  } else {
-    if (oneOf(p, {"PU", "P0", "P1", "P2", "P3", "P4", "P5", "PO"}) || (p6PurchaseLink && p == "P6"))
-      serial.purunq = value;
-    else if (p == "PC")
-      serial.saleunq = value;
+  switch (serialMarkOf(book, p6PurchaseLink)) {
+    case SerialMark::Purchase: serial.purunq = value; break;
+    case SerialMark::Sale: serial.saleunq = value; break;
+    case SerialMark::None: break;
   }
 }
 
@@ -224,6 +217,25 @@ struct Locked {
 };
 
 }  // namespace
+
+bool movesBySerialRows(bool lotwise, bool ignoredOnPurchase, std::string_view book) {
+  const std::string p = prefix2(std::string(book));
+  return lotwise && !(ignoredOnPurchase && oneOf(p, {"P0", "P1", "P2", "P3", "P4", "P5", "PO", "PC"}));
+}
+
+SerialMark serialMarkOf(std::string_view bookView, bool p6PurchaseLink) {
+  const std::string book(bookView);
+  const std::string p = prefix2(book);
+  if (out(book)) {
+    if (p == "SC") return SerialMark::Purchase;
+    if (oneOf(p, {"S0", "S1", "S2", "S3", "S4", "S5", "S6"})) return SerialMark::Sale;
+    return SerialMark::None;
+  }
+  if (oneOf(p, {"PU", "P0", "P1", "P2", "P3", "P4", "P5", "PO"}) || (p6PurchaseLink && p == "P6"))
+    return SerialMark::Purchase;
+  if (p == "PC") return SerialMark::Sale;
+  return SerialMark::None;
+}
 
 std::string nextBranchStockCode(Table& tbrstk) {
   bool shown = tbrstk.showDeleted();
@@ -256,9 +268,7 @@ void estkeff(Session& session, std::string_view lineKey, double factor) {
     lotwise = prd.logical("lotwise");
     ignoreLots = prd.hasField("ig_lot_pur") && prd.logical("ig_lot_pur");
   }
-  const std::string p = prefix2(line->book);
-  const bool serialWise =
-      lotwise && !(ignoreLots && oneOf(p, {"P0", "P1", "P2", "P3", "P4", "P5", "PO", "PC"}));
+  const bool serialWise = movesBySerialRows(lotwise, ignoreLots, line->book);
 
   struct Serial {
     std::string product, batch;
