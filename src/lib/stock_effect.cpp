@@ -303,9 +303,14 @@ void estkeff(Session& session, std::string_view lineKey, double factor) {
   };
   Figures products{&prd, {}};
   Figures batches{batch, {}};
+  // A line kept per serial moves what its serial rows move, each row its
+  // quantity as it stands, as the rows' own effects (erstkeff) do: the line
+  // and its rows never disagree, whatever the line's quantity says.
+  double rowsMoved = 0;
   if (serialWise) {
     for (const Serial& s : serials) {
       const double moved = signedBy(line->book, s.qty * factor);
+      rowsMoved += moved;
       if (Figures::Row* r = productRow(products, s.product)) r->qty += moved;
       if (batch == nullptr) continue;
       if (Figures::Row* r = batchRow(batches, {{"code", s.batch}}, s.batch)) {
@@ -316,21 +321,22 @@ void estkeff(Session& session, std::string_view lineKey, double factor) {
   } else if (Figures::Row* r = productRow(products, line->product)) {
     r->qty = convert(r->qty);
   }
+  auto move = [&](double stock) { return serialWise ? stock + rowsMoved : convert(stock); };
 
-  const double weight = signedBy(line->book, line->weight * factor);
+  const double weight = serialWise ? 0 : signedBy(line->book, line->weight * factor);
   Figures branch{tbrstk, {}}, pack{mprdp, {}}, packBranch{tpkstk, {}};
   int appended = 0;
   if (tbrstk != nullptr) {
     Figures::Row& r = branchRow(branch, line->product, g.branchcode, appended);
     r.weight += weight;
-    r.qty = convert(r.qty);
+    r.qty = move(r.qty);
   }
   if (mprdp != nullptr)
-    if (Figures::Row* r = packRow(pack, line->product, line->pack)) r->qty = convert(r->qty);
+    if (Figures::Row* r = packRow(pack, line->product, line->pack)) r->qty = move(r->qty);
   if (tpkstk != nullptr) {
     Figures::Row& r = packBranchRow(packBranch, line->product, line->pack, g.branchcode);
     r.weight += weight;
-    r.qty = convert(r.qty);
+    r.qty = move(r.qty);
   }
 
   std::vector<Write> plan;

@@ -30,7 +30,10 @@ namespace orv {
 class Session;
 
 // One line (key `eunq`) on product or serials, branch, pack and
-// pack-in-branch stock. Leaves the line table current, on the line.
+// pack-in-branch stock. A line that moves by its serial rows
+// (movesBySerialRows) moves every figure by what its rows move, as the
+// rows' own effects would, and no weight. Leaves the line table current,
+// on the line.
 void estkeff(Session& session, std::string_view lineKey, double factor = 1);
 // One serial or lot row (key `erunq`) on product, serial, branch, pack and
 // pack-in-branch stock, counted as it stands (no unit conversion).

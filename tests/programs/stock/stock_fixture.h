@@ -39,7 +39,7 @@ inline constexpr const char* kSerial2 = "000000002";
 inline constexpr const char* kBatch = "000000010";
 
 class StockCompany : public ::testing::Test {
- protected:
+ public:  // the case table writes its rows through the fixture
   void SetUp() override {
     inv::testing::openDocumentCompany(session, company);
     add("mbrnch", {{"code", kBranchA}, {"name", "BRANCH A"}});
