@@ -1,6 +1,9 @@
 #include "programs/stock/stock_rebuild.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -10,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "engine/unit.h"
@@ -79,11 +83,11 @@ struct WeightedFigure {
 
 struct Mark {
   std::string date;
-  long seq = -1;
+  std::int64_t seq = -1;
   std::string unq;
   bool set = false;
   // Rows in date order, ties in reading order: the latest one stays.
-  void offer(std::string_view d, long s, std::string_view key) {
+  void offer(std::string_view d, std::int64_t s, std::string_view key) {
     if (set && (date > d || (date == d && seq > s))) return;
     date = std::string(d);
     seq = s;
@@ -104,9 +108,6 @@ bool logicalRaw(const Record& r, int column) {
   if (column < 0) return false;
   std::string_view v = r.raw(column);
   return !v.empty() && (v[0] == 'T' || v[0] == 't' || v[0] == 'Y' || v[0] == 'y');
-}
-Decimal decimalRaw(const Record& r, int column) {
-  return column < 0 ? Decimal() : Decimal::ofStored(r.raw(column));
 }
 bool outBook(std::string_view book) { return !book.empty() && (book[0] == 'S' || book[0] == 's'); }
 
@@ -151,7 +152,7 @@ struct ProductFacts {
 
 // A line of a product kept per serial, for the serial rows that move for it.
 struct SerialLine {
-  std::string product, pack, unq;
+  std::string table, eunq, product, pack, unq;
   bool counts = false;     // dated, unbilled, of a type that moves goods
   bool byRows = false;     // the rows carry its effect
   std::int64_t due = 0;    // its quantity due, for the check of its rows
@@ -160,7 +161,7 @@ struct SerialLine {
 
 struct Source {
   const char* lines;
-  const char* details;  // nullptr: no serial rows
+  const char* details;
 };
 // Family by family, lines before details, as the writers take them.
 constexpr Source kFamilies[] = {
@@ -173,36 +174,110 @@ struct UnitFacts {
   int stkround = 0;
 };
 
+// A stored number's decimal text in hundred-thousandths, exactly; blank or
+// unreadable text reads 0.
+std::int64_t scaledRaw(const Record& r, int column) {
+  if (column < 0) return 0;
+  std::string_view v = engine::trim(r.raw(column));
+  if (v.empty()) return 0;
+  std::int64_t units = 0;
+  bool negative = false, point = false;
+  int decimals = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const char c = v[i];
+    if (c == '-' && i == 0) {
+      negative = true;
+    } else if (c == '+' && i == 0) {
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      if (decimals == 5 || units > (std::int64_t{1} << 56)) return scaled(Decimal::ofStored(v));
+      units = units * 10 + (c - '0');
+      if (point) ++decimals;
+    } else {
+      return scaled(Decimal::ofStored(v));
+    }
+  }
+  while (decimals++ < 5) units *= 10;
+  return negative ? -units : units;
+}
+
+// Codes laid side by side in fixed places, blank padded: a key that needs
+// no allocation.
+template <std::size_t N>
+struct Key {
+  std::array<char, N> b;
+  Key() { b.fill(' '); }
+  void put(std::size_t at, std::size_t width, std::string_view v) {
+    std::memcpy(b.data() + at, v.data(), std::min(width, v.size()));
+  }
+  std::string_view at(std::size_t from, std::size_t width) const {
+    return engine::trim(std::string_view(b.data() + from, width));
+  }
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  template <std::size_t N>
+  std::size_t operator()(const Key<N>& k) const {
+    return std::hash<std::string_view>{}(std::string_view(k.b.data(), N));
+  }
+};
+
+// Lines: product, pack, unit, branch, batch, then "S" for a book taking
+// stock out and "C" when the conversion accepts the codes.
+using LineKey = Key<44>;
+struct LineGroup {
+  std::int64_t qty = 0;    // signed quantity, in units other than stock notation
+  std::int64_t minor = 0;  // signed minor units of the rows in stock notation
+  std::int64_t weight = 0;
+};
+// Serial rows: the line's product, the row's product, the line's pack,
+// branch, then "L" when the row has its line.
+using SerialKey = Key<33>;
+
+struct BatchMoves {
+  std::int64_t qty = 0;  // as the rows stand, not converted
+  Mark purchase, sale;
+};
+
+// What one thread of a scan gathers; merged in part order afterwards.
+struct Part {
+  std::unordered_map<LineKey, LineGroup, KeyHash> lines;
+  std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
+  std::unordered_map<std::uint32_t, BatchMoves> batches;
+  std::vector<SerialLine> serialLines;
+  std::vector<std::int64_t> rowsOfLine;
+  std::vector<StockNote> notes;
+  std::unordered_map<std::string, std::optional<ConversionBasis>> bases;
+  long rows = 0;
+};
+
+constexpr unsigned kParts = 4;
+
 class Count {
  public:
   Count(Session& session, std::string_view date) : session_(session), date_(engine::trim(date)) {}
 
   void run() {
     readMasters();
+    std::uint32_t tableIndex = 0;
     for (const Source& s : kFamilies) {
-      if (Table* t = table(s.lines)) countLines(*t, s.lines);
-      if (s.details != nullptr)
-        if (Table* d = table(s.details)) countSerialRows(*d, s.details, s.lines);
+      ++tableIndex;
+      if (Table* t = table(s.lines)) scanLines(*t, s.lines, tableIndex);
     }
-    for (const char* alias : kSideLines)
-      if (Table* t = table(alias)) countLines(*t, alias);
-    for (auto& [id, line] : serialLines_)
-      if (line.counts && line.byRows && line.rows != line.due)
-        notes.push_back({line.familyLines, line.eunq, kSerialsUnlike});
-  }
-
-  Table* table(std::string_view alias) {
-    Table* t = session_.workspace().byAlias(alias);
-    if (t != nullptr) {
-      t->setFilter({});
-      t->setOrder("");
+    for (const char* alias : kSideLines) {
+      ++tableIndex;
+      if (Table* t = table(alias)) scanLines(*t, alias, tableIndex);
     }
-    return t;
+    int family = 0;
+    for (const Source& s : kFamilies) {
+      ++tableIndex;
+      if (Table* d = table(s.details)) scanSerialRows(*d, family, tableIndex);
+      ++family;
+    }
+    for (const SerialLine& line : serialLines_)
+      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, line.eunq, kSerialsUnlike});
   }
-
-  struct KeyedSerialLine : SerialLine {
-    std::string familyLines, eunq;
-  };
 
   std::unordered_map<std::string, Figure> products;
   std::unordered_map<std::uint32_t, BatchCount> batches;  // by recno of BATCH
@@ -213,6 +288,15 @@ class Count {
   long rowsCounted = 0;
 
  private:
+  Table* table(std::string_view alias) {
+    Table* t = session_.workspace().byAlias(alias);
+    if (t != nullptr) {
+      t->setFilter({});
+      t->setOrder("");
+    }
+    return t;
+  }
+
   void readMasters() {
     if (Table* prd = table("prd")) {
       const int code = prd->fieldIndex("code"), servprd = prd->fieldIndex("servprd"),
@@ -220,9 +304,9 @@ class Count {
                 ig = prd->fieldIndex("ig_lot_pur");
       for (prd->goTop(); !prd->eof(); prd->skip()) {
         const Record r = prd->record();
-        std::string c(trimmedRaw(r, code));
-        if (facts_.count(c)) continue;
-        facts_[c] = {logicalRaw(r, servprd), logicalRaw(r, etop), logicalRaw(r, lotwise), logicalRaw(r, ig)};
+        facts_.emplace(std::string(trimmedRaw(r, code)),
+                       ProductFacts{logicalRaw(r, servprd), logicalRaw(r, etop), logicalRaw(r, lotwise),
+                                    logicalRaw(r, ig)});
       }
     }
     if (Table* batch = table("BATCH")) {
@@ -250,10 +334,10 @@ class Count {
                 round = mprdu->fieldIndex("stkround");
       for (mprdu->goTop(); !mprdu->eof(); mprdu->skip()) {
         const Record r = mprdu->record();
-        const std::string pp = std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack));
+        const std::string pp = std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)) + "|";
         UnitFacts f{std::string(trimmedRaw(r, base)), round < 0 ? 0 : static_cast<int>(r.number(round))};
-        productUnits_.emplace(pp + "|" + std::string(trimmedRaw(r, unit)), f);
-        productUnits_.emplace(pp + "|", f);  // the first row of the pack, for stock notation
+        productUnits_.emplace(pp + std::string(trimmedRaw(r, unit)), f);
+        productUnits_.emplace(pp, f);  // the first row of the pack, for stock notation
       }
     }
     if (Table* ucmas = table("ucmas")) {
@@ -273,181 +357,237 @@ class Count {
     }
   }
 
-  // The conversion of a product, pack and unit, read once; nullopt when
-  // the conversion refuses the codes (the running effects then move
-  // nothing).
-  const std::optional<ConversionBasis>& basis(std::string_view product, std::string_view pack,
-                                              std::string_view unit) {
-    key_.assign(product).append("|").append(pack).append("|").append(unit);
-    auto it = bases_.find(key_);
-    if (it != bases_.end()) return it->second;
-    std::optional<ConversionBasis> b;
-    if (!product.empty() && unit.size() == 6 && pack.size() == 6) {
-      const bool inNotation = unit == kBaseUnitCode;
-      std::string pp = std::string(product) + "|" + std::string(pack) + "|";
-      auto u = productUnits_.find(inNotation ? pp : pp + std::string(unit));
-      std::string baseCode, transCode(unit);
-      int stkround = 0;
-      if (u != productUnits_.end()) {
-        baseCode = u->second.baseunit;
-        stkround = u->second.stkround;
-        if (inNotation) transCode = baseCode;
-      }
-      auto base = units_.find(baseCode);
-      auto trans = units_.find(transCode);
-      b = conversionBasis(base == units_.end() || baseCode.empty() ? nullptr : &base->second,
-                          trans == units_.end() || transCode.empty() ? nullptr : &trans->second, stkround);
+  // The conversion basis of a product, pack and unit the conversion
+  // accepts, from the pack's unit row and the unit master, as the running
+  // effects' conversion reads them.
+  ConversionBasis basisOf(std::string_view product, std::string_view pack, std::string_view unit) const {
+    const bool inNotation = unit == kBaseUnitCode;
+    const std::string pp = std::string(product) + "|" + std::string(pack) + "|";
+    auto u = productUnits_.find(inNotation ? pp : pp + std::string(unit));
+    std::string baseCode, transCode(unit);
+    int stkround = 0;
+    if (u != productUnits_.end()) {
+      baseCode = u->second.baseunit;
+      stkround = u->second.stkround;
+      if (inNotation) transCode = baseCode;
     }
-    return bases_.emplace(key_, b).first->second;
+    auto base = baseCode.empty() ? units_.end() : units_.find(baseCode);
+    auto trans = transCode.empty() ? units_.end() : units_.find(transCode);
+    return conversionBasis(base == units_.end() ? nullptr : &base->second,
+                           trans == units_.end() ? nullptr : &trans->second, stkround);
+  }
+  const ConversionBasis& cachedBasis(std::unordered_map<std::string, std::optional<ConversionBasis>>& cache,
+                                     std::string_view product, std::string_view pack, std::string_view unit) const {
+    std::string key = std::string(product) + "|" + std::string(pack) + "|" + std::string(unit);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(std::move(key), basisOf(product, pack, unit)).first;
+    return *it->second;
   }
 
   bool dated(std::string_view date) const { return date_.empty() || date <= date_; }
-  static std::string branchOf(std::string_view b) { return b.empty() ? std::string("000000") : std::string(b); }
+  static std::string_view branchOf(std::string_view b) { return b.empty() ? std::string_view("000000") : b; }
   const ProductFacts* factsOf(std::string_view product) const {
     auto it = facts_.find(std::string(product));
     return it == facts_.end() ? nullptr : &it->second;
   }
 
-  void countLines(Table& t, const char* alias) {
-    const bool production = std::string_view(alias) == "tsopl";
-    const bool service = std::string_view(alias) == "tsrvl";
-    const Columns c(t, production ? "seunq" : "eunq");
-    for (t.goTop(); !t.eof(); t.skip()) {
-      const Record r = t.record();
-      ++seq_;
-      const std::string_view product = trimmedRaw(r, c.product);
-      const std::string_view book = trimmedRaw(r, c.book);
-      const ProductFacts* f = factsOf(product);
-      const bool lotwise = f != nullptr && f->lotwise;
-      const bool counts = !logicalRaw(r, c.bill) && dated(trimmedRaw(r, c.date)) &&
-                          !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
-      const bool byRows = !production && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
-      const Decimal due = decimalRaw(r, c.qty) - decimalRaw(r, c.sqty);
-      if (lotwise && !production) {
-        KeyedSerialLine& l = serialLines_[std::string(alias) + "|" + std::string(trimmedRaw(r, c.key))];
-        l.familyLines = alias;
-        l.eunq = std::string(trimmedRaw(r, c.key));
-        l.product = std::string(product);
-        l.pack = std::string(trimmedRaw(r, c.pack));
-        l.unq = std::string(trimmedRaw(r, c.unq));
-        l.counts = counts;
-        l.byRows = byRows;
-        l.due = scaled(due);
-      }
-      if (!counts || (f != nullptr && f->service)) continue;
-      const std::string branch = branchOf(trimmedRaw(r, c.branch));
-      const std::string_view pack = trimmedRaw(r, c.pack);
-      const std::string_view batch = trimmedRaw(r, c.batch);
-      bool moved = false;
-      // A production issue naming a batch takes it off the batch once.
-      if (production && !batch.empty()) {
-        auto b = batchByCode_.find(std::string(batch));
-        if (b != batchByCode_.end()) {
-          BatchCount& bc = batches[b->second];
-          const double q = decimalRaw(r, c.qty).toNumber();
-          bc.qty.addFigure(outBook(book) ? -q : q);
-          mark(bc, book, trimmedRaw(r, c.date), trimmedRaw(r, c.unq));
-          moved = true;
-        }
-      }
-      if (byRows || (f != nullptr && f->etop)) {
-        if (moved) ++rowsCounted;
-        continue;
-      }
-      const Decimal q = due + decimalRaw(r, c.qtyf);
-      const std::int64_t weight = scaled(decimalRaw(r, c.weight)) * (outBook(book) ? -1 : 1);
-      const std::optional<ConversionBasis>& b = basis(product, pack, trimmedRaw(r, c.unit));
-      const bool converts = b.has_value() && book.size() == 3;
-      std::int64_t minor = 0;
-      StockNotation notation;
-      if (converts) {
-        ConversionArgs args;
-        args.quantity = q.toNumber();
-        args.quantityInStockNotation = trimmedRaw(r, c.unit) == kBaseUnitCode;
-        args.returnMinor = true;
-        minor = scaled(convertUnits(*b, args)) * (outBook(book) ? -1 : 1);
-        notation = b->notation();
-      } else {
-        notes.push_back({alias, std::string(trimmedRaw(r, c.key)), kUnconverted});
-      }
-      ++rowsCounted;
-      const std::string p(product);
-      if (f != nullptr && converts) products[p].addMinor(notation, minor);
-      WeightedFigure& br = branches[p + "|" + branch];
-      br.weight += weight;
-      if (converts) br.qty.addMinor(notation, minor);
-      if (converts && !production && !batch.empty()) {
-        auto bt = batchByCodePack_.find(std::string(batch) + "|" + p + "|" + std::string(pack));
-        if (bt != batchByCodePack_.end()) batches[bt->second].qty.addMinor(notation, minor);
-      }
-      auto pr = packRow_.find(p + "|" + std::string(pack));
-      if (converts && pr != packRow_.end()) packs[pr->second].addMinor(notation, minor);
-      WeightedFigure& pb = packBranches[p + "|" + std::string(pack) + "|" + branch];
-      pb.weight += weight;
-      if (converts) pb.qty.addMinor(notation, minor);
-    }
-  }
-
-  void mark(BatchCount& bc, std::string_view book, std::string_view date, std::string_view unq) {
+  void mark(BatchMoves& b, std::string_view book, std::string_view date, std::int64_t seq,
+            std::string_view unq) const {
     switch (serialMarkOf(book, true)) {
-      case SerialMark::Purchase: bc.purchase.offer(date, seq_, unq); break;
-      case SerialMark::Sale: bc.sale.offer(date, seq_, unq); break;
+      case SerialMark::Purchase: b.purchase.offer(date, seq, unq); break;
+      case SerialMark::Sale: b.sale.offer(date, seq, unq); break;
       case SerialMark::None: break;
     }
   }
 
-  void countSerialRows(Table& t, const char* alias, const char* linesAlias) {
-    const Columns c(t, "erunq");
-    for (t.goTop(); !t.eof(); t.skip()) {
-      const Record r = t.record();
-      ++seq_;
-      if (logicalRaw(r, c.bill) || !dated(trimmedRaw(r, c.date))) continue;
-      const std::string_view rowProduct = trimmedRaw(r, c.product);
-      auto line = serialLines_.find(std::string(linesAlias) + "|" + std::string(trimmedRaw(r, c.eunq)));
-      KeyedSerialLine* l = line == serialLines_.end() ? nullptr : &line->second;
-      // Rows of a line that moves by its own quantity, or that moves
-      // nothing, carry no effect.
-      if (l != nullptr && (!l->counts || !l->byRows)) continue;
-      if (l == nullptr) {
-        const ProductFacts* lf = factsOf(rowProduct);
-        if (lf == nullptr || !lf->lotwise) continue;  // no serial row was ever applied for it
+  void scanLines(Table& t, const char* alias, std::uint32_t tableIndex) {
+    const bool production = std::string_view(alias) == "tsopl";
+    const bool service = std::string_view(alias) == "tsrvl";
+    const Columns c(t, production ? "seunq" : "eunq");
+    std::vector<Part> parts(kParts);
+    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+      lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
+    });
+    for (Part& part : parts) {
+      for (SerialLine& l : part.serialLines) {
+        serialIndex_.emplace(l.table + "|" + l.eunq, serialLines_.size());
+        serialLines_.push_back(std::move(l));
       }
-      const ProductFacts* f = factsOf(rowProduct);
-      if (f != nullptr && f->service) continue;
-      const std::string_view book = trimmedRaw(r, c.book);
-      const Decimal due = decimalRaw(r, c.qty) - decimalRaw(r, c.sqty);
-      const double moved = outBook(book) ? -due.toNumber() : due.toNumber();
-      if (l != nullptr) l->rows += scaled(due);
-      ++rowsCounted;
-      const std::string branch = branchOf(trimmedRaw(r, c.branch));
-      const std::string product = l != nullptr ? l->product : std::string(rowProduct);
-      if (f != nullptr) products[std::string(rowProduct)].addFigure(moved);
-      auto b = batchByCode_.find(std::string(trimmedRaw(r, c.batch)));
+      for (const auto& [key, group] : part.lines) applyLines(key, group);
+      mergeBatches(part);
+      notes.insert(notes.end(), part.notes.begin(), part.notes.end());
+      rowsCounted += part.rows;
+    }
+  }
+
+  void lineRow(Part& part, const Columns& c, const Record& r, const char* alias, bool production, bool service,
+               std::int64_t seq) const {
+    const std::string_view product = trimmedRaw(r, c.product);
+    const std::string_view book = trimmedRaw(r, c.book);
+    const ProductFacts* f = factsOf(product);
+    const bool lotwise = f != nullptr && f->lotwise;
+    const bool counts = !logicalRaw(r, c.bill) && dated(trimmedRaw(r, c.date)) &&
+                        !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
+    const bool byRows = !production && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
+    const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
+    if (lotwise && !production)
+      part.serialLines.push_back({alias, std::string(trimmedRaw(r, c.key)), std::string(product),
+                                  std::string(trimmedRaw(r, c.pack)), std::string(trimmedRaw(r, c.unq)), counts,
+                                  byRows, due, 0});
+    if (!counts || (f != nullptr && f->service)) return;
+    const bool out = outBook(book);
+    const std::string_view batch = trimmedRaw(r, c.batch);
+    bool moved = false;
+    // A production issue naming a batch takes it off the batch once.
+    if (production && !batch.empty()) {
+      auto b = batchByCode_.find(std::string(batch));
       if (b != batchByCode_.end()) {
-        BatchCount& bc = batches[b->second];
-        bc.qty.addFigure(moved);
-        mark(bc, book, trimmedRaw(r, c.date), l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
-      }
-      branches[product + "|" + branch].qty.addFigure(moved);
-      if (l != nullptr) {
-        auto pr = packRow_.find(product + "|" + l->pack);
-        if (pr != packRow_.end()) packs[pr->second].addFigure(moved);
-        packBranches[product + "|" + l->pack + "|" + branch].qty.addFigure(moved);
+        BatchMoves& m = part.batches[b->second];
+        const std::int64_t q = scaledRaw(r, c.qty);
+        m.qty += out ? -q : q;
+        mark(m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
+        moved = true;
       }
     }
-    (void)alias;
+    if (byRows || (f != nullptr && f->etop)) {
+      if (moved) ++part.rows;
+      return;
+    }
+    const std::string_view pack = trimmedRaw(r, c.pack);
+    const std::string_view unit = trimmedRaw(r, c.unit);
+    const bool converts = !product.empty() && pack.size() == 6 && unit.size() == 6 && book.size() == 3;
+    if (!converts) part.notes.push_back({alias, std::string(trimmedRaw(r, c.key)), kUnconverted});
+    LineKey key;
+    key.put(0, 8, product);
+    key.put(8, 8, pack);
+    key.put(16, 8, unit);
+    key.put(24, 8, branchOf(trimmedRaw(r, c.branch)));
+    if (!production) key.put(32, 10, batch);
+    key.b[42] = out ? 'S' : ' ';
+    key.b[43] = converts ? 'C' : ' ';
+    LineGroup& g = part.lines[key];
+    const std::int64_t q = (due + scaledRaw(r, c.qtyf)) * (out ? -1 : 1);
+    if (converts && unit == kBaseUnitCode) {
+      // Stock notation does not add: each row is brought to minor units.
+      ConversionArgs args;
+      args.quantity = unscaled(q);
+      args.quantityInStockNotation = true;
+      args.returnMinor = true;
+      g.minor += scaled(convertUnits(cachedBasis(part.bases, product, pack, unit), args));
+    } else {
+      g.qty += q;
+    }
+    g.weight += scaledRaw(r, c.weight) * (out ? -1 : 1);
+    ++part.rows;
+  }
+
+  void applyLines(const LineKey& key, const LineGroup& g) {
+    const std::string product(key.at(0, 8)), pack(key.at(8, 8)), unit(key.at(16, 8)), branch(key.at(24, 8)),
+        batch(key.at(32, 10));
+    const bool converts = key.b[43] == 'C';
+    StockNotation notation;
+    std::int64_t minor = 0;
+    if (converts) {
+      const ConversionBasis& b = cachedBasis(bases_, product, pack, unit);
+      notation = b.notation();
+      minor = g.minor;
+      if (g.qty != 0) {
+        ConversionArgs args;
+        args.quantity = unscaled(g.qty);
+        args.returnMinor = true;
+        minor += scaled(convertUnits(b, args));
+      }
+    }
+    if (converts && factsOf(product) != nullptr) products[product].addMinor(notation, minor);
+    WeightedFigure& br = branches[product + "|" + branch];
+    br.weight += g.weight;
+    if (converts) br.qty.addMinor(notation, minor);
+    if (converts && !batch.empty()) {
+      auto bt = batchByCodePack_.find(batch + "|" + product + "|" + pack);
+      if (bt != batchByCodePack_.end()) batches[bt->second].qty.addMinor(notation, minor);
+    }
+    auto pr = packRow_.find(product + "|" + pack);
+    if (converts && pr != packRow_.end()) packs[pr->second].addMinor(notation, minor);
+    WeightedFigure& pb = packBranches[product + "|" + pack + "|" + branch];
+    pb.weight += g.weight;
+    if (converts) pb.qty.addMinor(notation, minor);
+  }
+
+  void mergeBatches(const Part& part) {
+    for (const auto& [recno, m] : part.batches) {
+      BatchCount& b = batches[recno];
+      if (m.qty != 0) b.qty.addFigure(unscaled(m.qty));
+      if (m.purchase.set) b.purchase.offer(m.purchase.date, m.purchase.seq, m.purchase.unq);
+      if (m.sale.set) b.sale.offer(m.sale.date, m.sale.seq, m.sale.unq);
+    }
+  }
+
+  void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
+    const Columns c(t, "erunq");
+    std::vector<Part> parts(kParts);
+    for (Part& p : parts) p.rowsOfLine.assign(serialLines_.size(), 0);
+    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+      serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
+    });
+    for (Part& part : parts) {
+      for (std::size_t i = 0; i < part.rowsOfLine.size(); ++i) serialLines_[i].rows += part.rowsOfLine[i];
+      for (const auto& [key, qty] : part.serials) applySerials(key, qty);
+      mergeBatches(part);
+      rowsCounted += part.rows;
+    }
+  }
+
+  void serialRow(Part& part, const Columns& c, const Record& r, int family, std::int64_t seq) const {
+    if (logicalRaw(r, c.bill) || !dated(trimmedRaw(r, c.date))) return;
+    const std::string_view rowProduct = trimmedRaw(r, c.product);
+    auto found = serialIndex_.find(std::string(kFamilies[family].lines) + "|" + std::string(trimmedRaw(r, c.eunq)));
+    const SerialLine* l = found == serialIndex_.end() ? nullptr : &serialLines_[found->second];
+    // Rows of a line that moves by its own quantity, or moves nothing,
+    // carry no effect; a row without its line moves as its own.
+    if (l != nullptr && (!l->counts || !l->byRows)) return;
+    const ProductFacts* f = factsOf(rowProduct);
+    if (l == nullptr && (f == nullptr || !f->lotwise)) return;
+    if (f != nullptr && f->service) return;
+    const std::string_view book = trimmedRaw(r, c.book);
+    const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
+    const std::int64_t moved = outBook(book) ? -due : due;
+    if (l != nullptr) part.rowsOfLine[found->second] += due;
+    ++part.rows;
+    auto b = batchByCode_.find(std::string(trimmedRaw(r, c.batch)));
+    if (b != batchByCode_.end()) {
+      BatchMoves& m = part.batches[b->second];
+      m.qty += moved;
+      mark(m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
+    }
+    SerialKey key;
+    key.put(0, 8, l != nullptr ? std::string_view(l->product) : rowProduct);
+    key.put(8, 8, rowProduct);
+    if (l != nullptr) key.put(16, 8, l->pack);
+    key.put(24, 8, branchOf(trimmedRaw(r, c.branch)));
+    key.b[32] = l != nullptr ? 'L' : ' ';
+    part.serials[key] += moved;
+  }
+
+  void applySerials(const SerialKey& key, std::int64_t qty) {
+    const double moved = unscaled(qty);
+    const std::string product(key.at(0, 8)), rowProduct(key.at(8, 8)), pack(key.at(16, 8)), branch(key.at(24, 8));
+    if (factsOf(rowProduct) != nullptr) products[rowProduct].addFigure(moved);
+    branches[product + "|" + branch].qty.addFigure(moved);
+    if (key.b[32] != 'L') return;
+    auto pr = packRow_.find(product + "|" + pack);
+    if (pr != packRow_.end()) packs[pr->second].addFigure(moved);
+    packBranches[product + "|" + pack + "|" + branch].qty.addFigure(moved);
   }
 
   Session& session_;
   std::string date_;
-  long seq_ = 0;
-  std::string key_;
   std::unordered_map<std::string, ProductFacts> facts_;
   std::unordered_map<std::string, std::uint32_t> batchByCode_, batchByCodePack_, packRow_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
-  std::unordered_map<std::string, KeyedSerialLine> serialLines_;
+  std::unordered_map<std::string, std::size_t> serialIndex_;  // lines table + eunq
+  std::vector<SerialLine> serialLines_;
 };
 
 // One stock row to change or add, with what it holds now.
