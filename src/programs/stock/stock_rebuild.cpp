@@ -6,6 +6,7 @@
 #include <functional>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -202,6 +203,39 @@ std::int64_t scaledRaw(const Record& r, int column) {
   return negative ? -units : units;
 }
 
+// An index of codes (serial codes, line keys): codes of digits, as nearly
+// all are, kept as numbers with their width; others as text.
+class CodeIndex {
+ public:
+  void emplace(std::string_view code, std::uint32_t value) {
+    if (const std::uint64_t k = number(code)) numeric_.emplace(k, value);
+    else other_.emplace(std::string(code), value);
+  }
+  const std::uint32_t* find(std::string_view code) const {
+    if (const std::uint64_t k = number(code)) {
+      auto it = numeric_.find(k);
+      return it == numeric_.end() ? nullptr : &it->second;
+    }
+    auto it = other_.find(std::string(code));
+    return it == other_.end() ? nullptr : &it->second;
+  }
+  void reserve(std::size_t n) { numeric_.reserve(n); }
+
+ private:
+  // 0 when the code is not one of 1 to 17 digits.
+  static std::uint64_t number(std::string_view code) {
+    if (code.empty() || code.size() > 17) return 0;
+    std::uint64_t v = 0;
+    for (char c : code) {
+      if (c < '0' || c > '9') return 0;
+      v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v * 32 + code.size() + 1;
+  }
+  std::unordered_map<std::uint64_t, std::uint32_t> numeric_;
+  std::unordered_map<std::string, std::uint32_t> other_;
+};
+
 // Codes laid side by side in fixed places, blank padded: a key that needs
 // no allocation.
 template <std::size_t N>
@@ -263,11 +297,11 @@ class Count {
     std::uint32_t tableIndex = 0;
     for (const Source& s : kFamilies) {
       ++tableIndex;
-      if (Table* t = table(s.lines)) scanLines(*t, s.lines, tableIndex);
+      if (Table* t = table(s.lines)) scanLines(*t, s.lines, tableIndex, static_cast<int>(tableIndex) - 1);
     }
     for (const char* alias : kSideLines) {
       ++tableIndex;
-      if (Table* t = table(alias)) scanLines(*t, alias, tableIndex);
+      if (Table* t = table(alias)) scanLines(*t, alias, tableIndex, -1);
     }
     int family = 0;
     for (const Source& s : kFamilies) {
@@ -312,13 +346,17 @@ class Count {
     if (Table* batch = table("BATCH")) {
       const int code = batch->fieldIndex("code"), product = batch->fieldIndex("f_mprd"),
                 pack = batch->fieldIndex("f_mpack");
+      batchByCode_.reserve(batch->recordCount());
       for (batch->goTop(); !batch->eof(); batch->skip()) {
         const Record r = batch->record();
-        const std::string c(trimmedRaw(r, code));
-        batchByCode_.emplace(c, r.recno());  // the first row of a code
-        batchByCodePack_.emplace(c + "|" + std::string(trimmedRaw(r, product)) + "|" +
-                                     std::string(trimmedRaw(r, pack)),
-                                 r.recno());
+        const std::string_view c = trimmedRaw(r, code);
+        if (!batchByCode_.find(c)) batchByCode_.emplace(c, r.recno());
+        // Lines move batches of products not kept per serial (medicines).
+        const std::string_view p = trimmedRaw(r, product);
+        const ProductFacts* f = factsOf(p);
+        if (f == nullptr || !f->lotwise)
+          batchByCodePack_.emplace(std::string(c) + "|" + std::string(p) + "|" + std::string(trimmedRaw(r, pack)),
+                                   r.recno());
       }
     }
     if (Table* mprdp = table("mprdp")) {
@@ -400,7 +438,7 @@ class Count {
     }
   }
 
-  void scanLines(Table& t, const char* alias, std::uint32_t tableIndex) {
+  void scanLines(Table& t, const char* alias, std::uint32_t tableIndex, int family) {
     const bool production = std::string_view(alias) == "tsopl";
     const bool service = std::string_view(alias) == "tsrvl";
     const Columns c(t, production ? "seunq" : "eunq");
@@ -410,7 +448,7 @@ class Count {
     });
     for (Part& part : parts) {
       for (SerialLine& l : part.serialLines) {
-        serialIndex_.emplace(l.table + "|" + l.eunq, serialLines_.size());
+        if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
         serialLines_.push_back(std::move(l));
       }
       for (const auto& [key, group] : part.lines) applyLines(key, group);
@@ -440,9 +478,8 @@ class Count {
     bool moved = false;
     // A production issue naming a batch takes it off the batch once.
     if (production && !batch.empty()) {
-      auto b = batchByCode_.find(std::string(batch));
-      if (b != batchByCode_.end()) {
-        BatchMoves& m = part.batches[b->second];
+      if (const std::uint32_t* b = batchByCode_.find(batch)) {
+        BatchMoves& m = part.batches[*b];
         const std::int64_t q = scaledRaw(r, c.qty);
         m.qty += out ? -q : q;
         mark(m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
@@ -540,8 +577,8 @@ class Count {
   void serialRow(Part& part, const Columns& c, const Record& r, int family, std::int64_t seq) const {
     if (logicalRaw(r, c.bill) || !dated(trimmedRaw(r, c.date))) return;
     const std::string_view rowProduct = trimmedRaw(r, c.product);
-    auto found = serialIndex_.find(std::string(kFamilies[family].lines) + "|" + std::string(trimmedRaw(r, c.eunq)));
-    const SerialLine* l = found == serialIndex_.end() ? nullptr : &serialLines_[found->second];
+    const std::uint32_t* found = serialIndex_[family].find(trimmedRaw(r, c.eunq));
+    const SerialLine* l = found == nullptr ? nullptr : &serialLines_[*found];
     // Rows of a line that moves by its own quantity, or moves nothing,
     // carry no effect; a row without its line moves as its own.
     if (l != nullptr && (!l->counts || !l->byRows)) return;
@@ -551,11 +588,10 @@ class Count {
     const std::string_view book = trimmedRaw(r, c.book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
     const std::int64_t moved = outBook(book) ? -due : due;
-    if (l != nullptr) part.rowsOfLine[found->second] += due;
+    if (l != nullptr) part.rowsOfLine[*found] += due;
     ++part.rows;
-    auto b = batchByCode_.find(std::string(trimmedRaw(r, c.batch)));
-    if (b != batchByCode_.end()) {
-      BatchMoves& m = part.batches[b->second];
+    if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
+      BatchMoves& m = part.batches[*b];
       m.qty += moved;
       mark(m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
     }
@@ -582,11 +618,12 @@ class Count {
   Session& session_;
   std::string date_;
   std::unordered_map<std::string, ProductFacts> facts_;
-  std::unordered_map<std::string, std::uint32_t> batchByCode_, batchByCodePack_, packRow_;
+  CodeIndex batchByCode_;  // the first row of each serial or batch code
+  std::unordered_map<std::string, std::uint32_t> batchByCodePack_, packRow_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
-  std::unordered_map<std::string, std::size_t> serialIndex_;  // lines table + eunq
+  CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
   std::vector<SerialLine> serialLines_;
 };
 
