@@ -8,8 +8,10 @@
 // products kept per serial with a serial row per line) in DIR (a fresh
 // temporary folder when not given), opens the company as the desktop
 // program does, and prints the median of 5 runs of: the whole rebuild,
-// written (the runs alternate two dates, so each one changes the running
-// figures it leaves); the same count by the check, which writes nothing; a
+// written (the runs alternate two dates, so each one rewrites nearly every
+// running figure, every serial's among them); the rebuild again when the
+// figures are already what it counts; the same count by the check, which
+// writes nothing; a
 // hand parse of the mapped line files summing qty per product, pack and
 // branch (the floor); and SQLite 3 in memory, GROUP BY without an index.
 #include <fcntl.h>
@@ -111,9 +113,12 @@ int main(int argc, char** argv) {
   // Two dates, so that every run rewrites the figures the one before left.
   ps::RebuildResult last;
   const double rebuild = medianMs(runs, [&](int i) { last = ps::stprdupd(session, i % 2 ? "20000101" : ""); });
+  const long rewritten = last.rowsWritten;
   last = ps::stprdupd(session, "");
-  std::printf("rebuild: %ld rows counted, %ld stock rows written, %zu notes\n", last.rowsCounted, last.rowsWritten,
-              last.notes.size());
+  const double steady = medianMs(runs, [&](int) { last = ps::stprdupd(session, ""); });
+  std::printf("rebuild: %ld rows counted; %ld stock rows written by a run after the other date, %ld by a run of the "
+              "same date; %zu notes\n",
+              last.rowsCounted, rewritten, last.rowsWritten, last.notes.size());
   std::size_t differences = 0;
   const double checkRun = medianMs(runs, [&](int) { differences = ps::stockDifferences(session, "").size(); });
 
@@ -194,7 +199,8 @@ int main(int argc, char** argv) {
   sqlite3_close(db);
 
   std::printf("median of %d runs:\n", runs);
-  std::printf("  stock rebuild, written           %9.1f ms\n", rebuild);
+  std::printf("  stock rebuild, figures rewritten %9.1f ms\n", rebuild);
+  std::printf("  stock rebuild, figures current   %9.1f ms\n", steady);
   std::printf("  stock check (%zu differences)     %9.1f ms\n", differences, checkRun);
   std::printf("  hand parse of the line files     %9.1f ms  (%zu groups)\n", hand, groups);
   std::printf("  SQLite in memory, GROUP BY       %9.1f ms  (%zu groups)\n", sqlite, sqlGroups);
