@@ -78,8 +78,8 @@ struct StockDifference {
 
 // The figures where the running stock differs from what the rebuild would
 // write for `date`, in table order; empty when they agree. Writes nothing;
-// takes the rebuild's locks while it reads. The notes of the count go to
-// `notes` when given.
+// takes the rebuild's locks while it reads (LockCancelled when the user
+// stops a wait). The notes of the count go to `notes` when given.
 std::vector<StockDifference> stockDifferences(Session& session, std::string_view date,
                                               std::vector<StockNote>* notes = nullptr);
 

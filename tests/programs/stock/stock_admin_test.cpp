@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/table.h"
+#include "lib/amount.h"
 #include "lib/rows.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +69,16 @@ TEST(StockAdmin, DemoStockAgreesThenADriftedFigureIsFoundAndMended) {
   const std::string serials = tableFile(dir, "mbatch");
   EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000901"}}, "qty"), 0);
   EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000906"}}, "qty"), 1);
+
+  // The documents' postings balance: the ledger's rows add up to nothing.
+  {
+    auto ledger = engine::Table::open(tableFile(dir, "zlgr"));
+    Amount total;
+    long rows = 0;
+    for (ledger->goTop(); !ledger->eof(); ledger->skip(), ++rows) total = total + Amount::ofStored(ledger->text("amt"));
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(total.paise(), 0);
+  }
 
   AdminRun check = admin("stock-check " + dir);
   EXPECT_EQ(check.exit, 0) << check.output;

@@ -285,3 +285,31 @@ TEST_F(StockCompany, CheckReportsWhatTheRebuildWouldMendAndWritesNothing) {
 
 }  // namespace
 }  // namespace orv::programs::stock::testing
+
+namespace orv::programs::stock::testing {
+namespace {
+
+TEST_F(StockCompany, LineSavedByAnotherSeatWhileTheRebuildWaitsIsCounted) {
+  line("tpurl", "000000001", "000001", "P02", "20240601", kBranchA, kCharger, kBox, 2);
+  auto other = engine::Table::open(tableOf(session, "twsll").path());
+  ASSERT_TRUE(other->tryLockTable());
+  ui.onWait = [&](const std::string& text) {
+    EXPECT_EQ(text, "Please Wait File Locking");
+    // The other seat saves its sale before it lets go of the lines.
+    other->appendRecord({{"eunq", engine::Value("000000002")}, {"unq", engine::Value("000002")},
+                         {"f_mbook", engine::Value("S01")}, {"date", engine::Value("20240602")},
+                         {"f_mbrnch", engine::Value(kBranchA)}, {"f_mprd", engine::Value(kCharger)},
+                         {"f_mpack", engine::Value(kPack)}, {"f_ucmas", engine::Value(kBox)},
+                         {"qty", engine::Value(1.0)}});
+    other->unlockTable();
+  };
+  ASSERT_TRUE(stprdupd(session, kDate).rebuilt);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "Please Wait File Locking"), 1);
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kCharger}}, "qty"), 1.0);
+  EXPECT_DOUBLE_EQ(number("tbrstk", {{"f_mprd", kCharger}}, "qty"), 1.0);
+  for (const char* alias : {"twsll", "tpurl", "prd", "BATCH", "tbrstk", "mprdp", "tpkstk"})
+    EXPECT_FALSE(tableOf(session, alias).holdsTableLock()) << alias << " is released after the run";
+}
+
+}  // namespace
+}  // namespace orv::programs::stock::testing
