@@ -1,8 +1,7 @@
 #include "programs/accounts/demo_documents.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 #include "data/company_globals.h"
@@ -41,8 +40,8 @@ const Item kItems[] = {{"M00001", "T02", 1450},
 constexpr double kOpeningQty = 100;
 
 // The one product kept per serial: bought on the month's first purchase
-// bill with a serial row for each handset, and sold one serial a day on
-// the first invoices.
+// bill with a serial row for each handset, and sold one serial an invoice
+// on the invoices of the following days.
 constexpr const char* kHandset = "H00001";
 constexpr int kHandsets = 6;
 constexpr int kHandsetsSold = 4;
@@ -174,18 +173,13 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
     int every;  // a document every so many days
     const char* menu;
   };
-  // The purchases first, so that each sale finds its stock.
-  const Kind kinds[] = {{inv::DocumentKind::PUR, "P01", "tpurh", "tpurl", 3, "incombill"},
-                        {inv::DocumentKind::SLI, "S01", "twslh", "twsll", 1, "salinv"},
+  const Kind kinds[] = {{inv::DocumentKind::SLI, "S01", "twslh", "twsll", 1, "salinv"},
+                        {inv::DocumentKind::PUR, "P01", "tpurh", "tpurl", 3, "incombill"},
                         {inv::DocumentKind::SIP, "S01", "topenh", "topenl", 5, "challan"}};
   const char* customers[] = {"A00001", "M00001"};
-  // Keys follow the highest one in the header tables (the opening stock
-  // has taken one of the purchase side's).
   long key = 0;
-  for (const Kind& k : kinds) {
-    engine::Table& headers = companyTable(session, k.header);
-    for (headers.goTop(); !headers.eof(); headers.skip()) key = std::max(key, std::atol(headers.trimmed("unq").c_str()));
-  }
+  // The invoices that sell a handset each, once the bill has bought them.
+  std::vector<std::string> handsetInvoices;
   for (const Kind& k : kinds) {
     long number = 0;
     for (int day = 0; day < 30; day += k.every) {
@@ -239,19 +233,16 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
         const double qty = 1 + (number + l) % 4;
         saveLine(item.product, item.category, qty, purchase ? item.rate * 0.8 : item.rate);
       }
-      // The handsets: all bought on the first bill, one sold on each of the
-      // first invoices, each with its serial row.
-      const bool buyHandsets = purchase && number == 1;
-      const bool sellHandset = k.kind == inv::DocumentKind::SLI && number <= kHandsetsSold;
-      if (buyHandsets || sellHandset) {
-        const int count = buyHandsets ? kHandsets : 1;
-        const std::string eunq = saveLine(kHandset, "T02", count, buyHandsets ? 7200 : 9000);
-        for (int n = 0; n < count && !eunq.empty(); ++n) {
-          const int serial = buyHandsets ? n + 1 : static_cast<int>(number);
-          if (!lines::addSerialRow(session, lineContext, unq, eunq, handsetSerial(serial), 1)) ++made.refusedLines;
+      // The handsets: all bought on the first bill, each with its serial row.
+      if (purchase && number == 1) {
+        const std::string eunq = saveLine(kHandset, "T02", kHandsets, 7200);
+        for (int n = 1; n <= kHandsets && !eunq.empty(); ++n) {
+          if (!lines::addSerialRow(session, lineContext, unq, eunq, handsetSerial(n), 1)) ++made.refusedLines;
           else ++made.serialRows;
         }
       }
+      if (k.kind == inv::DocumentKind::SLI && number >= 2 && number <= kHandsetsSold + 1)
+        handsetInvoices.push_back(unq);
       const inv::DocumentContext context = inv::routeDocument(session, k.kind, k.book);
       const inv::DocumentFooter footer = inv::loadDocument(session, context, unq).footer;
       if (purchase) {
@@ -265,6 +256,30 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
       }
       inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
       (k.kind == inv::DocumentKind::SLI ? made.invoices : purchase ? made.bills : made.challans)++;
+    }
+  }
+  // One handset on each of those invoices, dated after the bill: the line
+  // and its serial row through the line save, which totals and posts the
+  // invoice again.
+  {
+    const inv::DocumentContext sales = inv::routeDocument(session, inv::DocumentKind::SLI, "S01", "salinv");
+    int serial = 0;
+    for (const std::string& unq : handsetInvoices) {
+      lines::LineEntry line;
+      line.product = kHandset;
+      line.make = "001";
+      line.pack = "000000";
+      line.unit = "000001";
+      line.category = "T02";
+      line.qty = 1;
+      line.rate = 9000;
+      line.amt = 9000;
+      const lines::LineSaveResult saved = lines::saveLine(session, sales, unq, line, lines::LineMode::Add, "",
+                                                          lines::generalLineRules(), lines::documentTotalsOnly());
+      if (!saved.saved || !lines::addSerialRow(session, sales, unq, saved.eunq, handsetSerial(++serial), 1))
+        ++made.refusedLines;
+      else
+        ++made.serialRows;
     }
   }
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
