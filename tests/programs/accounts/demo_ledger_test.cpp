@@ -149,11 +149,13 @@ TEST(DemoLedger, DemoOpensWithAnOpeningStockDocumentAndItsStock) {
   EXPECT_EQ(lines, want);
   // Every running figure holds what the lines of all the documents make:
   // the opening stock and the month's bills in, its invoices and challans
-  // out.
+  // out, the notes' returns back (stored negative).
   std::map<std::string, double> moved;
   for (const auto& [stem, sign] : {std::pair<const char*, double>{"tpurl", 1}, {"twsll", -1}, {"topenl", -1}}) {
     auto rows = open(stem);
-    for (rows->goTop(); !rows->eof(); rows->skip()) moved[rows->trimmed("f_mprd")] += sign * rows->number("qty");
+    for (rows->goTop(); !rows->eof(); rows->skip())
+      if (!rows->trimmed("f_mprd").empty())  // a note's money-only line carries no goods
+        moved[rows->trimmed("f_mprd")] += sign * rows->number("qty");
   }
   for (const auto& [product, opening] : want) EXPECT_LT(moved[product], opening) << product << " was sold from";
   struct Figure {
