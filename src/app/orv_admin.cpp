@@ -24,6 +24,9 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/inv/posting_check.h"
+#include "programs/stock/stock_demo.h"
+#include "programs/stock/stock_year.h"
+#include "lib/date.h"
 #include "programs/gst/cloud_settings.h"
 #include "programs/gst/curl_transport.h"
 #include "programs/gst/gst_cloud.h"
@@ -78,12 +81,15 @@ Commands:
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
-  demo [--ledger-rows N] DIR
+  demo [--ledger-rows N | --line-rows N] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
       --ledger-rows N adds N ledger rows of sales invoices over 2,000
-      accounts, for benchmarks.
+      accounts, for benchmarks. --line-rows N adds instead N purchase, sales
+      and challan lines over 2,000 products and three branches (three in ten
+      products kept per serial, with a serial row per line), for the stock
+      benchmarks; its running stock is left at zero for the rebuild.
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -92,6 +98,19 @@ Commands:
       give or whose ledger rows are not those its header gives. With
       --repost the listed documents are totalled and posted again, each as
       one unit of work. Exits 1 when something is listed and not mended.
+
+  stock-check DIR [--date DD/MM/YYYY]
+      Opens each company-year of the installation DIR and counts its stock
+      again from the document lines and serial rows (those dated on or before
+      --date; all of them by default, as the running stock counts them), then
+      lists every figure of the running stock (product, serial, branch, pack
+      and pack-in-branch stock) that differs from the count, and the rows the
+      count could not convert. Writes nothing. Exits 1 when a figure differs.
+
+  stock-rebuild DIR [--date DD/MM/YYYY]
+      The same count, written into the running stock of each company-year as
+      one unit of work, the line and stock tables locked for the run; then
+      checked again. Exits 1 when a figure still differs.
 
   gst-cloud DIR --cloud URL --tool URL --user NAME [--password-stdin]
       Sets the GST cloud service of the installation DIR: the service's base
@@ -363,8 +382,19 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows"}, {});
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows"}, {});
     expectPositional(args, 1, command);
+    if (args.options.count("--line-rows")) {
+      const std::string lines = args.options["--line-rows"];
+      if (lines.empty() || lines.size() > 9 || lines.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--line-rows takes a number of rows, not '" + lines + "'");
+      const auto demo =
+          orv::programs::stock::buildDemoLines(orv::data::demoFolder(args.positional[0]), std::stol(lines));
+      std::cout << demo.lines << " line rows and " << demo.serialRows << " serial rows over " << demo.products
+                << " products\n";
+      std::cout << "Demo installation ready in " << orv::data::demoFolder(args.positional[0]) << "\n";
+      return 0;
+    }
     std::string rows;
     if (args.options.count("--ledger-rows")) {
       rows = args.options["--ledger-rows"];
@@ -383,6 +413,10 @@ int run(int argc, char** argv) {
       std::cout << documents.invoices << " sales invoices and " << documents.bills << " purchase bills saved and "
                 << (documents.messages == 0 ? "posted" : "totalled") << ", " << documents.challans
                 << " challans saved (challans are not posted to the ledger)\n";
+      if (documents.refusedLines != 0) {
+        std::cerr << "orv-admin: the line save refused " << documents.refusedLines << " line(s) or serial row(s)\n";
+        return 1;
+      }
       std::cout << documents.notes << " credit and debit notes saved and posted\n";
       if (!documents.noteRefusal.empty()) {
         std::cerr << "orv-admin: a note was not saved or posted: " << documents.noteRefusal << "\n";
@@ -420,6 +454,31 @@ int run(int argc, char** argv) {
                   << " documents reposted to agree\n";
       left += static_cast<int>(report.mismatches.size()) - report.mended;
       if (report.mismatches.empty()) std::cout << year.label << ": every document agrees with its rows\n";
+    }
+    return left > 0 ? 1 : 0;
+  }
+  if (command == "stock-check" || command == "stock-rebuild") {
+    auto args = parse(argc, argv, 2, {"--date"}, {});
+    expectPositional(args, 1, command);
+    std::string date;
+    if (args.options.count("--date")) {
+      date = storedDate(args.options["--date"], "--date");
+      if (orv::Date::fromStored(date).stored() != date)
+        throw UsageError("--date takes a date as DD/MM/YYYY, not '" + args.options["--date"] + "'");
+    }
+    const bool rebuild = command == "stock-rebuild";
+    int left = 0;
+    for (const auto& year : orv::programs::inv::installationYears(args.positional[0])) {
+      const auto stock = orv::programs::stock::yearStock(args.positional[0], year, date, rebuild);
+      if (rebuild)
+        std::cout << year.label << ": " << stock.rebuild.rowsCounted << " document rows counted, "
+                  << stock.rebuild.rowsWritten << " stock rows written\n";
+      for (const auto& n : stock.notes) std::cout << year.label << ": " << n.table << " " << n.key << ": " << n.problem << "\n";
+      for (const auto& d : stock.differences)
+        std::cout << year.label << ": " << d.table << " " << d.row << " " << d.field << " is "
+                  << (d.running.empty() ? "missing" : d.running) << ", counted " << d.counted << "\n";
+      if (stock.differences.empty()) std::cout << year.label << ": the running stock agrees with the documents\n";
+      left += static_cast<int>(stock.differences.size());
     }
     return left > 0 ? 1 : 0;
   }

@@ -198,18 +198,11 @@ Figures::Row* packRow(Figures& figures, const std::string& product, const std::s
 // Sets or clears the serial's links by the book prefix of the line.
 void setLinks(Figures::Row& serial, const std::string& book, const std::string& documentKey,
               double factor, bool p6PurchaseLink) {
-  const std::string p = prefix2(book);
   const std::string value = factor < 0 ? std::string() : documentKey;
-  if (out(book)) {
-    if (p == "SC")
-      serial.purunq = value;
-    else if (oneOf(p, {"S0", "S1", "S2", "S3", "S4", "S5", "S6"}))
-      serial.saleunq = value;
-  } else {
-    if (oneOf(p, {"PU", "P0", "P1", "P2", "P3", "P4", "P5", "PO"}) || (p6PurchaseLink && p == "P6"))
-      serial.purunq = value;
-    else if (p == "PC")
-      serial.saleunq = value;
+  switch (serialMarkOf(book, p6PurchaseLink)) {
+    case SerialMark::Purchase: serial.purunq = value; break;
+    case SerialMark::Sale: serial.saleunq = value; break;
+    case SerialMark::None: break;
   }
 }
 
@@ -224,6 +217,25 @@ struct Locked {
 };
 
 }  // namespace
+
+bool movesBySerialRows(bool lotwise, bool ignoredOnPurchase, std::string_view book) {
+  const std::string p = prefix2(std::string(book));
+  return lotwise && !(ignoredOnPurchase && oneOf(p, {"P0", "P1", "P2", "P3", "P4", "P5", "PO", "PC"}));
+}
+
+SerialMark serialMarkOf(std::string_view bookView, bool p6PurchaseLink) {
+  const std::string book(bookView);
+  const std::string p = prefix2(book);
+  if (out(book)) {
+    if (p == "SC") return SerialMark::Purchase;
+    if (oneOf(p, {"S0", "S1", "S2", "S3", "S4", "S5", "S6"})) return SerialMark::Sale;
+    return SerialMark::None;
+  }
+  if (oneOf(p, {"PU", "P0", "P1", "P2", "P3", "P4", "P5", "PO"}) || (p6PurchaseLink && p == "P6"))
+    return SerialMark::Purchase;
+  if (p == "PC") return SerialMark::Sale;
+  return SerialMark::None;
+}
 
 std::string nextBranchStockCode(Table& tbrstk) {
   bool shown = tbrstk.showDeleted();
@@ -256,9 +268,7 @@ void estkeff(Session& session, std::string_view lineKey, double factor) {
     lotwise = prd.logical("lotwise");
     ignoreLots = prd.hasField("ig_lot_pur") && prd.logical("ig_lot_pur");
   }
-  const std::string p = prefix2(line->book);
-  const bool serialWise =
-      lotwise && !(ignoreLots && oneOf(p, {"P0", "P1", "P2", "P3", "P4", "P5", "PO", "PC"}));
+  const bool serialWise = movesBySerialRows(lotwise, ignoreLots, line->book);
 
   struct Serial {
     std::string product, batch;
@@ -293,9 +303,14 @@ void estkeff(Session& session, std::string_view lineKey, double factor) {
   };
   Figures products{&prd, {}};
   Figures batches{batch, {}};
+  // A line kept per serial moves what its serial rows move, each row its
+  // quantity as it stands, as the rows' own effects (erstkeff) do: the line
+  // and its rows never disagree, whatever the line's quantity says.
+  double rowsMoved = 0;
   if (serialWise) {
     for (const Serial& s : serials) {
       const double moved = signedBy(line->book, s.qty * factor);
+      rowsMoved += moved;
       if (Figures::Row* r = productRow(products, s.product)) r->qty += moved;
       if (batch == nullptr) continue;
       if (Figures::Row* r = batchRow(batches, {{"code", s.batch}}, s.batch)) {
@@ -306,21 +321,22 @@ void estkeff(Session& session, std::string_view lineKey, double factor) {
   } else if (Figures::Row* r = productRow(products, line->product)) {
     r->qty = convert(r->qty);
   }
+  auto move = [&](double stock) { return serialWise ? stock + rowsMoved : convert(stock); };
 
-  const double weight = signedBy(line->book, line->weight * factor);
+  const double weight = serialWise ? 0 : signedBy(line->book, line->weight * factor);
   Figures branch{tbrstk, {}}, pack{mprdp, {}}, packBranch{tpkstk, {}};
   int appended = 0;
   if (tbrstk != nullptr) {
     Figures::Row& r = branchRow(branch, line->product, g.branchcode, appended);
     r.weight += weight;
-    r.qty = convert(r.qty);
+    r.qty = move(r.qty);
   }
   if (mprdp != nullptr)
-    if (Figures::Row* r = packRow(pack, line->product, line->pack)) r->qty = convert(r->qty);
+    if (Figures::Row* r = packRow(pack, line->product, line->pack)) r->qty = move(r->qty);
   if (tpkstk != nullptr) {
     Figures::Row& r = packBranchRow(packBranch, line->product, line->pack, g.branchcode);
     r.weight += weight;
-    r.qty = convert(r.qty);
+    r.qty = move(r.qty);
   }
 
   std::vector<Write> plan;

@@ -30,7 +30,10 @@ namespace orv {
 class Session;
 
 // One line (key `eunq`) on product or serials, branch, pack and
-// pack-in-branch stock. Leaves the line table current, on the line.
+// pack-in-branch stock. A line that moves by its serial rows
+// (movesBySerialRows) moves every figure by what its rows move, as the
+// rows' own effects would, and no weight. Leaves the line table current,
+// on the line.
 void estkeff(Session& session, std::string_view lineKey, double factor = 1);
 // One serial or lot row (key `erunq`) on product, serial, branch, pack and
 // pack-in-branch stock, counted as it stands (no unit conversion).
@@ -49,6 +52,20 @@ bool UpdateGodownIssueStock(Session& session, const engine::Value& issueKey,
 // The older whole-document effect: every unbilled sales line (books S0 to
 // S5) of the document, serial by serial, on product and serial quantities.
 void stkeff(Session& session, std::string_view documentKey, double factor = 1);
+
+// Whether a line of a product kept per serial (`lotwise`) moves stock
+// through its serial rows, each row carrying its own effect, rather than by
+// its own quantity: always, unless the product's serials are ignored on
+// purchases (`ig_lot_pur`) and the line's book begins P0 to P5, PO or PC.
+// A product not kept per serial moves by the line's quantity.
+bool movesBySerialRows(bool lotwise, bool ignoredOnPurchase, std::string_view book);
+
+// The document mark a serial row of book `book` sets when applied: on books
+// beginning with S, the purchase mark for a credit note (SC) and the sale
+// mark for S0 to S6; on the others, the purchase mark for PU, P0 to P5, PO
+// (and P6 for serial rows) and the sale mark for PC; no mark otherwise.
+enum class SerialMark { None, Purchase, Sale };
+SerialMark serialMarkOf(std::string_view book, bool p6PurchaseLink);
 
 // The next free code of `tbrstk`: the number of rows, deleted ones
 // included, plus one, counted up past codes already carried (deleted rows

@@ -1,6 +1,7 @@
 #include "programs/accounts/demo_documents.h"
 
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 
 #include "data/company_globals.h"
@@ -15,6 +16,7 @@
 #include "programs/inv/document_save.h"
 #include "programs/inv/entry_layout.h"
 #include "programs/lines/line_save.h"
+#include "programs/lines/serial_capture.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -37,6 +39,39 @@ const Item kItems[] = {{"M00001", "T02", 1450},
 // What the opening-stock document holds of each product: enough for the
 // month's documents and a new user's first sales.
 constexpr double kOpeningQty = 100;
+
+// The one product kept per serial: bought on the month's first purchase
+// bill with a serial row for each handset, and sold one serial an invoice
+// on the invoices of the following days.
+constexpr const char* kHandset = "H00001";
+constexpr int kHandsets = 6;
+constexpr int kHandsetsSold = 4;
+std::string handsetSerial(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%09d", 900 + n);
+  return buf;
+}
+
+// The handset in the product master with its pack and unit, and its
+// serials in the serial master, not yet bought in, as the serial master
+// entry leaves them.
+void addHandset(Session& session) {
+  engine::Table& products = companyTable(session, "prd");
+  for (products.goTop(); !products.eof(); products.skip())
+    if (products.trimmed("code") == kHandset) return;
+  products.appendRecord({{"code", Value(kHandset)}, {"name", Value("DEMO HANDSET")}, {"f_mstcat", Value("T02")},
+                         {"f_ucmas", Value("000001")}, {"hsncode", Value("85171290")}, {"f_mcmpny", Value("001")},
+                         {"lotwise", Value(true)}});
+  companyTable(session, "mprdp").appendRecord(
+      {{"code", Value(kHandset)}, {"f_mpack", Value("000000")}, {"f_ucmas", Value("000001")}});
+  companyTable(session, "mprdu").appendRecord({{"code", Value(kHandset)}, {"f_mpack", Value("000000")},
+                                               {"f_ucmas", Value("000001")}, {"baseunit", Value("000001")},
+                                               {"stkround", Value(0)}});
+  engine::Table& serials = companyTable(session, "BATCH");
+  for (int n = 1; n <= kHandsets; ++n)
+    serials.appendRecord({{"code", Value(handsetSerial(n))}, {"batch", Value("HS" + handsetSerial(n).substr(5))},
+                          {"f_mprd", Value(kHandset)}, {"f_mpack", Value("000000")}});
+}
 
 // The opening stock, entered as the opening-stock screen enters it: the
 // header through the document save, each line through the line save (which
@@ -128,6 +163,7 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
   }
   const Date start = Date::fromStored(g.dtbegfyr);
   made.openingStock = saveOpeningStock(session, g, start);
+  addHandset(session);
   auto add = [&](const char* alias, const Row& row) { companyTable(session, alias).appendRecord(row); };
 
   struct Kind {
@@ -136,12 +172,15 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
     const char* header;
     const char* lines;
     int every;  // a document every so many days
+    const char* menu;
   };
-  const Kind kinds[] = {{inv::DocumentKind::SLI, "S01", "twslh", "twsll", 1},
-                        {inv::DocumentKind::PUR, "P01", "tpurh", "tpurl", 3},
-                        {inv::DocumentKind::SIP, "S01", "topenh", "topenl", 5}};
+  const Kind kinds[] = {{inv::DocumentKind::SLI, "S01", "twslh", "twsll", 1, "salinv"},
+                        {inv::DocumentKind::PUR, "P01", "tpurh", "tpurl", 3, "incombill"},
+                        {inv::DocumentKind::SIP, "S01", "topenh", "topenl", 5, "challan"}};
   const char* customers[] = {"A00001", "M00001"};
   long key = 0;
+  // The invoices that sell a handset each, once the bill has bought them.
+  std::vector<std::string> handsetInvoices;
   for (const Kind& k : kinds) {
     long number = 0;
     for (int day = 0; day < 30; day += k.every) {
@@ -172,23 +211,39 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
         }
       }
       add(k.header, header);
+      // The lines through the line save, as the line screen saves them: it
+      // checks the stock, writes the line and moves the running stock.
+      const inv::DocumentContext lineContext = inv::routeDocument(session, k.kind, k.book, k.menu);
+      auto saveLine = [&](const char* product, const char* category, double qty, double rate) {
+        lines::LineEntry line;
+        line.product = product;
+        line.make = "001";
+        line.pack = "000000";
+        line.unit = "000001";  // PCS, the products' one unit
+        line.category = category;
+        line.qty = qty;
+        line.rate = rate;
+        line.amt = qty * rate;
+        const lines::LineSaveResult saved = lines::saveLine(session, lineContext, unq, line, lines::LineMode::Add, "",
+                                                            lines::generalLineRules(), lines::documentTotalsOnly());
+        if (!saved.saved) ++made.refusedLines;
+        return saved.saved ? saved.eunq : std::string();
+      };
       for (int l = 0; l < 2; ++l) {
         const Item& item = kItems[(number + l * 2) % 5];
         const double qty = 1 + (number + l) % 4;
-        add(k.lines, {{"unq", Value(unq)},
-                      {"eunq", Value(unq + zeroFilled(l + 1, 3))},
-                      {"f_mbook", Value(k.book)},
-                      {"date", Value(date)},
-                      {"f_mbrnch", Value("000000")},
-                      {"f_mas", Value(party)},
-                      {"f_mprd", Value(item.product)},
-                      {"f_mpack", Value("000000")},
-                      {"f_ucmas", Value("000001")},  // PCS, the products' one unit
-                      {"f_mstcat", Value(item.category)},
-                      {"qty", Value(qty)},
-                      {"rate", Value(purchase ? item.rate * 0.8 : item.rate)},
-                      {"amt", Value(qty * (purchase ? item.rate * 0.8 : item.rate))}});
+        saveLine(item.product, item.category, qty, purchase ? item.rate * 0.8 : item.rate);
       }
+      // The handsets: all bought on the first bill, each with its serial row.
+      if (purchase && number == 1) {
+        const std::string eunq = saveLine(kHandset, "T02", kHandsets, 7200);
+        for (int n = 1; n <= kHandsets && !eunq.empty(); ++n) {
+          if (!lines::addSerialRow(session, lineContext, unq, eunq, handsetSerial(n), 1)) ++made.refusedLines;
+          else ++made.serialRows;
+        }
+      }
+      if (k.kind == inv::DocumentKind::SLI && number >= 2 && number <= kHandsetsSold + 1)
+        handsetInvoices.push_back(unq);
       const inv::DocumentContext context = inv::routeDocument(session, k.kind, k.book);
       const inv::DocumentFooter footer = inv::loadDocument(session, context, unq).footer;
       if (purchase) {
@@ -202,6 +257,30 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
       }
       inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
       (k.kind == inv::DocumentKind::SLI ? made.invoices : purchase ? made.bills : made.challans)++;
+    }
+  }
+  // One handset on each of those invoices, dated after the bill: the line
+  // and its serial row through the line save, which totals and posts the
+  // invoice again.
+  {
+    const inv::DocumentContext sales = inv::routeDocument(session, inv::DocumentKind::SLI, "S01", "salinv");
+    int serial = 0;
+    for (const std::string& unq : handsetInvoices) {
+      lines::LineEntry line;
+      line.product = kHandset;
+      line.make = "001";
+      line.pack = "000000";
+      line.unit = "000001";
+      line.category = "T02";
+      line.qty = 1;
+      line.rate = 9000;
+      line.amt = 9000;
+      const lines::LineSaveResult saved = lines::saveLine(session, sales, unq, line, lines::LineMode::Add, "",
+                                                          lines::generalLineRules(), lines::documentTotalsOnly());
+      if (!saved.saved || !lines::addSerialRow(session, sales, unq, saved.eunq, handsetSerial(++serial), 1))
+        ++made.refusedLines;
+      else
+        ++made.serialRows;
     }
   }
   // Notes of the month's third week, after the documents they refer to.

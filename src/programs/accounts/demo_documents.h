@@ -13,6 +13,8 @@ namespace orv::programs::accounts {
 struct DemoDocuments {
   int invoices = 0, bills = 0, challans = 0;
   bool openingStock = false;  // the opening-stock document was saved with its lines
+  int refusedLines = 0;  // lines or serial rows the line save refused
+  int serialRows = 0;    // serial rows of the product kept per serial
   int notes = 0;              // credit and debit notes saved and posted
   std::string noteRefusal;    // why a note was not saved or posted
   int messages = 0;  // messages the programs showed (a refused posting)

@@ -7,9 +7,11 @@
 
 #include "engine/table.h"
 #include "lib/amount.h"
+#include "lib/stock_effect.h"
 #include "lib/scripted_ui.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/inv/document_context.h"
 #include "programs/notes/notecalc.h"
 #include "programs/notes/note_save.h"
 
@@ -61,9 +63,10 @@ std::string zeroFilled(long n, int width) {
 }
 
 // The note's lines as the note line screens write them: a new line takes
-// the highest `eunq` of the whole line table + 1. Like the demo's invoice
-// and bill lines they are written without their stock effect: the demo's
-// running stock holds what its opening-stock document brought in.
+// the highest `eunq` of the whole line table + 1. A return line moves its
+// goods back through its stock effect (its quantity is stored negative, so
+// the book's one direction rule serves), as the demo's invoice and bill
+// lines move theirs through the line save.
 void addLines(Session& session, const inv::DocumentContext& ctx, const std::string& unq, const DemoNote& n) {
   engine::Table& lines = companyTable(session, ctx.invfll);
   KeepPlace keep(lines);
@@ -74,8 +77,10 @@ void addLines(Session& session, const inv::DocumentContext& ctx, const std::stri
   lines.setShowDeleted(false);
   for (const NoteLine& l : n.lines) {
     const Amount amt = *Amount::parse(l.amt);
+    const std::string eunq = zeroFilled(++high, 9);
     lines.appendRecord({{"unq", Value(unq)},
-                        {"eunq", Value(zeroFilled(++high, 9))},
+                        {"eunq", Value(eunq)},
+                        {"f_mbook", Value(ctx.bkcode21)},
                         {"f_mprd", Value(l.product)},
                         {"f_mpack", Value(l.product[0] ? "000000" : "")},
                         {"f_ucmas", Value(l.product[0] ? "000001" : "")},
@@ -87,6 +92,11 @@ void addLines(Session& session, const inv::DocumentContext& ctx, const std::stri
                         {"qty", Value(l.qty)},
                         {"rate", Value(std::string(*l.rate ? l.rate : "0"))},
                         {"amt", Value(amt.text())}});
+    lines.flush();
+    if (n.kind == 1 && l.product[0]) {
+      inv::StockFamilyScope family(session, ctx);
+      estkeff(session, eunq, 1);
+    }
   }
   lines.flush();
 }

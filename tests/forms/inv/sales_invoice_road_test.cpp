@@ -19,6 +19,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,9 @@ struct Sold {
   const char* name;
   double qty, rate;
 };
-// The two lines of the invoice; each product starts with the demo's opening
-// stock of 100, which its opening-stock document brought in.
+// The two lines of the invoice, sold from the stock the demo's documents
+// leave (its opening stock of 100 each, less the month's sales).
 const Sold kLines[] = {{"M00001", "MOBILE HANDSET BASIC", 2, 1450}, {"C00001", "MOBILE CHARGER", 3, 240}};
-constexpr double kOpening = 100;
 constexpr const char* kParty = "A00001";
 constexpr const char* kPartyName = "ANAND MOBILE CENTRE";
 
@@ -103,6 +103,7 @@ class SalesInvoiceRoad : public ::testing::Test {
       books->cmdexit->click();
     } else if (auto* browser = dynamic_cast<invshow*>(&d)) {
       listedBefore = browser->documents().size();
+      for (const Sold& s : kLines) stockBefore[s.product] = stockFigures(s.product);
       key(browser, Qt::Key_F2);
       listedAfter = browser->documents().size();
       shownAfter = browser->invunq();
@@ -192,6 +193,15 @@ class SalesInvoiceRoad : public ::testing::Test {
     EXPECT_TRUE(rows::find(t, match)) << alias;
     return t.number(field);
   }
+  // The product's running figures: product, pack, branch, pack in branch.
+  std::vector<double> stockFigures(const char* product) {
+    const std::string branch = session.globals().branchcode;
+    return {figure("prd", {{"code", product}}, "qty"),
+            figure("mprdp", {{"code", product}, {"f_mpack", "000000"}}, "qty"),
+            figure("tbrstk", {{"f_mprd", product}, {"f_mbrnch", branch}}, "qty"),
+            figure("tpkstk", {{"f_mprd", product}, {"f_mpack", "000000"}, {"f_mbrnch", branch}}, "qty")};
+  }
+  std::map<std::string, std::vector<double>> stockBefore;
 
   orv::testing::TempDir tmp{"orv_road"};
   controls::ScriptedControlUi ui;
@@ -233,14 +243,12 @@ void SalesInvoiceRoad::checkTheRoad() {
   EXPECT_EQ(lineProducts, (std::vector<std::string>{"M00001", "C00001"}));
 
   // Stock: every running figure went down by the line's quantity.
-  const std::string branch = session.globals().branchcode;
   for (const Sold& s : kLines) {
     SCOPED_TRACE(s.product);
-    EXPECT_DOUBLE_EQ(figure("prd", {{"code", s.product}}, "qty"), kOpening - s.qty);
-    EXPECT_DOUBLE_EQ(figure("mprdp", {{"code", s.product}, {"f_mpack", "000000"}}, "qty"), kOpening - s.qty);
-    EXPECT_DOUBLE_EQ(figure("tbrstk", {{"f_mprd", s.product}, {"f_mbrnch", branch}}, "qty"), kOpening - s.qty);
-    EXPECT_DOUBLE_EQ(figure("tpkstk", {{"f_mprd", s.product}, {"f_mpack", "000000"}, {"f_mbrnch", branch}}, "qty"),
-                     kOpening - s.qty);
+    std::vector<double> want = stockBefore[s.product];
+    ASSERT_EQ(want.size(), 4u);
+    for (double& w : want) w -= s.qty;
+    EXPECT_EQ(stockFigures(s.product), want);
   }
 
   // The ledger: the invoice's rows (key "S01" + unq) sum to zero, the party

@@ -147,7 +147,17 @@ TEST(DemoLedger, DemoOpensWithAnOpeningStockDocumentAndItsStock) {
   const std::map<std::string, double> want = {
       {"B00001", 100}, {"C00001", 100}, {"E00001", 100}, {"M00001", 100}, {"S00001", 100}};
   EXPECT_EQ(lines, want);
-  // Every running figure holds what the lines brought in.
+  // Every running figure holds what the lines of all the documents make:
+  // the opening stock and the month's bills in, its invoices and challans
+  // out, the notes' returns back (stored negative).
+  std::map<std::string, double> moved;
+  for (const auto& [stem, sign] : {std::pair<const char*, double>{"tpurl", 1}, {"twsll", -1}, {"topenl", -1}}) {
+    auto rows = open(stem);
+    for (rows->goTop(); !rows->eof(); rows->skip())
+      if (!rows->trimmed("f_mprd").empty())  // a note's money-only line carries no goods
+        moved[rows->trimmed("f_mprd")] += sign * rows->number("qty");
+  }
+  for (const auto& [product, opening] : want) EXPECT_LT(moved[product], opening) << product << " was sold from";
   struct Figure {
     const char* stem;
     const char* productField;
@@ -158,7 +168,7 @@ TEST(DemoLedger, DemoOpensWithAnOpeningStockDocumentAndItsStock) {
     std::map<std::string, double> held;
     auto t = open(f.stem);
     for (t->goTop(); !t->eof(); t->skip()) held[t->trimmed(f.productField)] += t->number("qty");
-    EXPECT_EQ(held, want);
+    EXPECT_EQ(held, moved);
   }
 }
 

@@ -1,0 +1,867 @@
+#include "programs/stock/stock_rebuild.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/query.h"
+#include "engine/table.h"
+#include "engine/text.h"
+#include "engine/unit.h"
+#include "engine/workspace.h"
+#include "lib/amount.h"
+#include "lib/locks.h"
+#include "lib/stock_effect.h"
+#include "lib/unit_conversion.h"
+#include "lib/values.h"
+
+namespace orv::programs::stock {
+namespace {
+
+using engine::Record;
+using engine::Table;
+using engine::Value;
+
+// Quantities and weights are counted in hundred-thousandths: the
+// conversion rounds a minor-unit count to five decimals, so every count
+// below is a whole number of these and sums exactly.
+constexpr double kScale = 100000.0;
+std::int64_t scaled(double v) { return std::llround(v * kScale); }
+double unscaled(std::int64_t v) { return static_cast<double>(v) / kScale; }
+
+std::int64_t scaled(const Decimal& d) {
+  std::int64_t u = d.units();
+  int s = d.scale();
+  while (s < 5) {
+    u *= 10;
+    ++s;
+  }
+  return s == 5 ? u : scaled(d.toNumber());
+}
+
+bool same(const StockNotation& a, const StockNotation& b) {
+  return a.plain == b.plain && a.decimals == b.decimals && a.minorPerBase == b.minorPerBase;
+}
+
+// One running stock figure being counted: a count of minor units in the
+// stock notation of the pack that moved it. A figure moved in another
+// notation is carried over through its figure, as the running effects
+// carry it (they read the figure in the notation of each line).
+struct Figure {
+  StockNotation notation{1, 1, true};
+  bool hasNotation = false;
+  std::int64_t minor = 0;
+
+  double figure() const { return notation.fromMinor(unscaled(minor)); }
+  void adopt(const StockNotation& n) {
+    if (hasNotation && same(n, notation)) return;
+    if (minor != 0) minor = scaled(n.toMinor(figure()));
+    notation = n;
+    hasNotation = true;
+  }
+  void addMinor(const StockNotation& n, std::int64_t m) {
+    adopt(n);
+    minor += m;
+  }
+  // A serial row moves the figure by its quantity as it stands.
+  void addFigure(double q) { minor += scaled(notation.toMinor(q)); }
+};
+
+struct WeightedFigure {
+  Figure qty;
+  std::int64_t weight = 0;
+};
+
+struct Mark {
+  std::string date;
+  std::int64_t seq = -1;
+  std::string unq;
+  bool set = false;
+  // Rows in date order, ties in reading order: the latest one stays.
+  void offer(std::string_view d, std::int64_t s, std::string_view key) {
+    if (set && (date > d || (date == d && seq > s))) return;
+    date = std::string(d);
+    seq = s;
+    unq = std::string(key);
+    set = true;
+  }
+};
+
+struct BatchCount {
+  Figure qty;
+  Mark purchase, sale;
+};
+
+std::string_view trimmedRaw(const Record& r, int column) {
+  return column < 0 ? std::string_view() : engine::trim(r.raw(column));
+}
+bool logicalRaw(const Record& r, int column) {
+  if (column < 0) return false;
+  std::string_view v = r.raw(column);
+  return !v.empty() && (v[0] == 'T' || v[0] == 't' || v[0] == 'Y' || v[0] == 'y');
+}
+bool outBook(std::string_view book) { return !book.empty() && (book[0] == 'S' || book[0] == 's'); }
+
+// Line types that carry no goods: money-only and descriptive lines.
+bool passedOver(std::string_view ttype) {
+  if (ttype.size() != 1) return false;
+  switch (ttype[0]) {
+    case 'X': case 'P': case 'B': case 'D': case 'K': case 'C': case 'O':
+    case 'x': case 'p': case 'b': case 'd': case 'k': case 'c': case 'o':
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Columns {
+  int key = -1, unq = -1, eunq = -1, product = -1, pack = -1, unit = -1, batch = -1, book = -1, date = -1,
+      branch = -1, qty = -1, qtyf = -1, weight = -1, bill = -1, sqty = -1, ttype = -1;
+  Columns(const Table& t, std::string_view keyField) {
+    key = t.fieldIndex(keyField);
+    unq = t.fieldIndex("unq");
+    eunq = t.fieldIndex("eunq");
+    product = t.fieldIndex("f_mprd");
+    pack = t.fieldIndex("f_mpack");
+    unit = t.fieldIndex("f_ucmas");
+    batch = t.fieldIndex("f_mbatch");
+    book = t.fieldIndex("f_mbook");
+    date = t.fieldIndex("date");
+    branch = t.fieldIndex("f_mbrnch");
+    qty = t.fieldIndex("qty");
+    qtyf = t.fieldIndex("qtyf");
+    weight = t.fieldIndex("weight");
+    bill = t.fieldIndex("bill");
+    sqty = t.fieldIndex("sqty");
+    ttype = t.fieldIndex("ttype");
+  }
+};
+
+struct ProductFacts {
+  bool service = false, etop = false, lotwise = false, ignoredOnPurchase = false;
+};
+
+// A line of a product kept per serial, for the serial rows that move for it.
+struct SerialLine {
+  std::string table, eunq, product, pack, unq;
+  bool counts = false;     // dated, unbilled, of a type that moves goods
+  bool byRows = false;     // the rows carry its effect
+  std::int64_t due = 0;    // its quantity due, for the check of its rows
+  std::int64_t rows = 0;   // what its counted rows add up to
+};
+
+struct Source {
+  const char* lines;
+  const char* details;
+};
+// Family by family, lines before details, as the writers take them.
+constexpr Source kFamilies[] = {
+    {"twsll", "twsld"}, {"topenl", "topnld"}, {"tjobl", "tjobld"}, {"tpurl", "tpurld"}};
+constexpr const char* kSideLines[] = {"tsopl", "tsrvl"};
+constexpr const char* kStockTables[] = {"prd", "BATCH", "tbrstk", "mprdp", "tpkstk"};
+
+struct UnitFacts {
+  std::string baseunit;
+  int stkround = 0;
+};
+
+// A stored number's decimal text in hundred-thousandths, exactly; blank or
+// unreadable text reads 0.
+std::int64_t scaledRaw(const Record& r, int column) {
+  if (column < 0) return 0;
+  std::string_view v = engine::trim(r.raw(column));
+  if (v.empty()) return 0;
+  std::int64_t units = 0;
+  bool negative = false, point = false;
+  int decimals = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const char c = v[i];
+    if (c == '-' && i == 0) {
+      negative = true;
+    } else if (c == '+' && i == 0) {
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      if (decimals == 5 || units > (std::int64_t{1} << 56)) return scaled(Decimal::ofStored(v));
+      units = units * 10 + (c - '0');
+      if (point) ++decimals;
+    } else {
+      return scaled(Decimal::ofStored(v));
+    }
+  }
+  while (decimals++ < 5) units *= 10;
+  return negative ? -units : units;
+}
+
+// An index of codes (serial codes, line keys): codes of digits, as nearly
+// all are, kept as numbers with their width; others as text.
+class CodeIndex {
+ public:
+  void emplace(std::string_view code, std::uint32_t value) {
+    if (const std::uint64_t k = number(code)) numeric_.emplace(k, value);
+    else other_.emplace(std::string(code), value);
+  }
+  const std::uint32_t* find(std::string_view code) const {
+    if (const std::uint64_t k = number(code)) {
+      auto it = numeric_.find(k);
+      return it == numeric_.end() ? nullptr : &it->second;
+    }
+    auto it = other_.find(std::string(code));
+    return it == other_.end() ? nullptr : &it->second;
+  }
+  void reserve(std::size_t n) { numeric_.reserve(n); }
+
+ private:
+  // 0 when the code is not one of 1 to 17 digits.
+  static std::uint64_t number(std::string_view code) {
+    if (code.empty() || code.size() > 17) return 0;
+    std::uint64_t v = 0;
+    for (char c : code) {
+      if (c < '0' || c > '9') return 0;
+      v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v * 32 + code.size() + 1;
+  }
+  std::unordered_map<std::uint64_t, std::uint32_t> numeric_;
+  std::unordered_map<std::string, std::uint32_t> other_;
+};
+
+// Codes laid side by side in fixed places, blank padded: a key that needs
+// no allocation.
+template <std::size_t N>
+struct Key {
+  std::array<char, N> b;
+  Key() { b.fill(' '); }
+  void put(std::size_t at, std::size_t width, std::string_view v) {
+    std::memcpy(b.data() + at, v.data(), std::min(width, v.size()));
+  }
+  std::string_view at(std::size_t from, std::size_t width) const {
+    return engine::trim(std::string_view(b.data() + from, width));
+  }
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  template <std::size_t N>
+  std::size_t operator()(const Key<N>& k) const {
+    return std::hash<std::string_view>{}(std::string_view(k.b.data(), N));
+  }
+};
+
+// Lines: product, pack, unit, branch, batch, then "S" for a book taking
+// stock out and "C" when the conversion accepts the codes.
+using LineKey = Key<44>;
+struct LineGroup {
+  std::int64_t qty = 0;    // signed quantity, in units other than stock notation
+  std::int64_t minor = 0;  // signed minor units of the rows in stock notation
+  std::int64_t weight = 0;
+};
+// Serial rows: the line's product, the row's product, the line's pack,
+// branch, then "L" when the row has its line.
+using SerialKey = Key<33>;
+
+struct BatchMoves {
+  std::int64_t qty = 0;  // as the rows stand, not converted
+  Mark purchase, sale;
+};
+
+// What one thread of a scan gathers; merged in part order afterwards.
+struct Part {
+  std::unordered_map<LineKey, LineGroup, KeyHash> lines;
+  std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
+  std::unordered_map<std::uint32_t, BatchMoves> batches;
+  std::vector<SerialLine> serialLines;
+  std::vector<std::int64_t> rowsOfLine;
+  std::vector<StockNote> notes;
+  std::unordered_map<std::string, std::optional<ConversionBasis>> bases;
+  long rows = 0;
+};
+
+constexpr unsigned kParts = 4;
+
+class Count {
+ public:
+  Count(Session& session, std::string_view date) : session_(session), date_(engine::trim(date)) {}
+
+  void run() {
+    readMasters();
+    std::uint32_t tableIndex = 0;
+    for (const Source& s : kFamilies) {
+      ++tableIndex;
+      if (Table* t = table(s.lines)) scanLines(*t, s.lines, tableIndex, static_cast<int>(tableIndex) - 1);
+    }
+    for (const char* alias : kSideLines) {
+      ++tableIndex;
+      if (Table* t = table(alias)) scanLines(*t, alias, tableIndex, -1);
+    }
+    int family = 0;
+    for (const Source& s : kFamilies) {
+      ++tableIndex;
+      if (Table* d = table(s.details)) scanSerialRows(*d, family, tableIndex);
+      ++family;
+    }
+    for (const SerialLine& line : serialLines_)
+      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, line.eunq, kSerialsUnlike});
+  }
+
+  std::unordered_map<std::string, Figure> products;
+  std::unordered_map<std::uint32_t, BatchCount> batches;  // by recno of BATCH
+  std::map<std::string, WeightedFigure> branches;          // product + branch
+  std::unordered_map<std::uint32_t, Figure> packs;         // by recno of mprdp
+  std::map<std::string, WeightedFigure> packBranches;      // product + pack + branch
+  std::vector<StockNote> notes;
+  long rowsCounted = 0;
+
+ private:
+  Table* table(std::string_view alias) {
+    Table* t = session_.workspace().byAlias(alias);
+    if (t != nullptr) {
+      t->setFilter({});
+      t->setOrder("");
+    }
+    return t;
+  }
+
+  void readMasters() {
+    if (Table* prd = table("prd")) {
+      const int code = prd->fieldIndex("code"), servprd = prd->fieldIndex("servprd"),
+                etop = prd->fieldIndex("etop"), lotwise = prd->fieldIndex("lotwise"),
+                ig = prd->fieldIndex("ig_lot_pur");
+      for (prd->goTop(); !prd->eof(); prd->skip()) {
+        const Record r = prd->record();
+        facts_.emplace(std::string(trimmedRaw(r, code)),
+                       ProductFacts{logicalRaw(r, servprd), logicalRaw(r, etop), logicalRaw(r, lotwise),
+                                    logicalRaw(r, ig)});
+      }
+    }
+    if (Table* batch = table("BATCH")) {
+      const int code = batch->fieldIndex("code"), product = batch->fieldIndex("f_mprd"),
+                pack = batch->fieldIndex("f_mpack");
+      batchByCode_.reserve(batch->recordCount());
+      for (batch->goTop(); !batch->eof(); batch->skip()) {
+        const Record r = batch->record();
+        const std::string_view c = trimmedRaw(r, code);
+        if (!batchByCode_.find(c)) batchByCode_.emplace(c, r.recno());
+        // Lines move batches of products not kept per serial (medicines).
+        const std::string_view p = trimmedRaw(r, product);
+        const ProductFacts* f = factsOf(p);
+        if (f == nullptr || !f->lotwise)
+          batchByCodePack_.emplace(std::string(c) + "|" + std::string(p) + "|" + std::string(trimmedRaw(r, pack)),
+                                   r.recno());
+      }
+    }
+    if (Table* mprdp = table("mprdp")) {
+      const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
+      for (mprdp->goTop(); !mprdp->eof(); mprdp->skip()) {
+        const Record r = mprdp->record();
+        packRow_.emplace(std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)), r.recno());
+      }
+    }
+    if (Table* mprdu = table("mprdu")) {
+      const int code = mprdu->fieldIndex("code"), pack = mprdu->fieldIndex("f_mpack"),
+                unit = mprdu->fieldIndex("f_ucmas"), base = mprdu->fieldIndex("baseunit"),
+                round = mprdu->fieldIndex("stkround");
+      for (mprdu->goTop(); !mprdu->eof(); mprdu->skip()) {
+        const Record r = mprdu->record();
+        const std::string pp = std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)) + "|";
+        UnitFacts f{std::string(trimmedRaw(r, base)), round < 0 ? 0 : static_cast<int>(r.number(round))};
+        productUnits_.emplace(pp + std::string(trimmedRaw(r, unit)), f);
+        productUnits_.emplace(pp, f);  // the first row of the pack, for stock notation
+      }
+    }
+    if (Table* ucmas = table("ucmas")) {
+      static const char* const kFactor[10] = {"", "liter", "kg", "feet", "meter", "piece", "dozen", "box", "cs", "yard"};
+      int factor[10];
+      for (int k = 1; k <= 9; ++k) factor[k] = ucmas->fieldIndex(kFactor[k]);
+      const int code = ucmas->fieldIndex("code"), base = ucmas->fieldIndex("baseunit"),
+                minor = ucmas->fieldIndex("minorunit");
+      for (ucmas->goTop(); !ucmas->eof(); ucmas->skip()) {
+        const Record r = ucmas->record();
+        UnitRow u;
+        u.kind = base < 0 ? 0 : static_cast<int>(r.number(base));
+        u.minorKind = minor < 0 ? 0 : static_cast<int>(r.number(minor));
+        for (int k = 1; k <= 9; ++k) u.factor[static_cast<size_t>(k)] = factor[k] < 0 ? 0 : r.number(factor[k]);
+        units_.emplace(std::string(trimmedRaw(r, code)), u);
+      }
+    }
+  }
+
+  // The conversion basis of a product, pack and unit the conversion
+  // accepts, from the pack's unit row and the unit master, as the running
+  // effects' conversion reads them.
+  ConversionBasis basisOf(std::string_view product, std::string_view pack, std::string_view unit) const {
+    const bool inNotation = unit == kBaseUnitCode;
+    const std::string pp = std::string(product) + "|" + std::string(pack) + "|";
+    auto u = productUnits_.find(inNotation ? pp : pp + std::string(unit));
+    std::string baseCode, transCode(unit);
+    int stkround = 0;
+    if (u != productUnits_.end()) {
+      baseCode = u->second.baseunit;
+      stkround = u->second.stkround;
+      if (inNotation) transCode = baseCode;
+    }
+    auto base = baseCode.empty() ? units_.end() : units_.find(baseCode);
+    auto trans = transCode.empty() ? units_.end() : units_.find(transCode);
+    return conversionBasis(base == units_.end() ? nullptr : &base->second,
+                           trans == units_.end() ? nullptr : &trans->second, stkround);
+  }
+  const ConversionBasis& cachedBasis(std::unordered_map<std::string, std::optional<ConversionBasis>>& cache,
+                                     std::string_view product, std::string_view pack, std::string_view unit) const {
+    std::string key = std::string(product) + "|" + std::string(pack) + "|" + std::string(unit);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(std::move(key), basisOf(product, pack, unit)).first;
+    return *it->second;
+  }
+
+  bool dated(std::string_view date) const { return date_.empty() || date <= date_; }
+  static std::string_view branchOf(std::string_view b) { return b.empty() ? std::string_view("000000") : b; }
+  const ProductFacts* factsOf(std::string_view product) const {
+    auto it = facts_.find(std::string(product));
+    return it == facts_.end() ? nullptr : &it->second;
+  }
+
+  void mark(BatchMoves& b, std::string_view book, std::string_view date, std::int64_t seq,
+            std::string_view unq) const {
+    switch (serialMarkOf(book, true)) {
+      case SerialMark::Purchase: b.purchase.offer(date, seq, unq); break;
+      case SerialMark::Sale: b.sale.offer(date, seq, unq); break;
+      case SerialMark::None: break;
+    }
+  }
+
+  void scanLines(Table& t, const char* alias, std::uint32_t tableIndex, int family) {
+    const bool production = std::string_view(alias) == "tsopl";
+    const bool service = std::string_view(alias) == "tsrvl";
+    const Columns c(t, production ? "seunq" : "eunq");
+    std::vector<Part> parts(kParts);
+    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+      lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
+    });
+    for (Part& part : parts) {
+      for (SerialLine& l : part.serialLines) {
+        if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
+        serialLines_.push_back(std::move(l));
+      }
+      for (const auto& [key, group] : part.lines) applyLines(key, group);
+      mergeBatches(part);
+      notes.insert(notes.end(), part.notes.begin(), part.notes.end());
+      rowsCounted += part.rows;
+    }
+  }
+
+  void lineRow(Part& part, const Columns& c, const Record& r, const char* alias, bool production, bool service,
+               std::int64_t seq) const {
+    const std::string_view product = trimmedRaw(r, c.product);
+    const std::string_view book = trimmedRaw(r, c.book);
+    const ProductFacts* f = factsOf(product);
+    const bool lotwise = f != nullptr && f->lotwise;
+    const bool counts = !logicalRaw(r, c.bill) && dated(trimmedRaw(r, c.date)) &&
+                        !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
+    const bool byRows = !production && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
+    const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
+    if (lotwise && !production)
+      part.serialLines.push_back({alias, std::string(trimmedRaw(r, c.key)), std::string(product),
+                                  std::string(trimmedRaw(r, c.pack)), std::string(trimmedRaw(r, c.unq)), counts,
+                                  byRows, due, 0});
+    if (!counts || (f != nullptr && f->service)) return;
+    const bool out = outBook(book);
+    const std::string_view batch = trimmedRaw(r, c.batch);
+    bool moved = false;
+    // A production issue naming a batch takes it off the batch once.
+    if (production && !batch.empty()) {
+      if (const std::uint32_t* b = batchByCode_.find(batch)) {
+        BatchMoves& m = part.batches[*b];
+        const std::int64_t q = scaledRaw(r, c.qty);
+        m.qty += out ? -q : q;
+        mark(m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
+        moved = true;
+      }
+    }
+    if (byRows || (f != nullptr && f->etop)) {
+      if (moved) ++part.rows;
+      return;
+    }
+    const std::string_view pack = trimmedRaw(r, c.pack);
+    const std::string_view unit = trimmedRaw(r, c.unit);
+    const bool converts = !product.empty() && pack.size() == 6 && unit.size() == 6 && book.size() == 3;
+    if (!converts) part.notes.push_back({alias, std::string(trimmedRaw(r, c.key)), kUnconverted});
+    LineKey key;
+    key.put(0, 8, product);
+    key.put(8, 8, pack);
+    key.put(16, 8, unit);
+    key.put(24, 8, branchOf(trimmedRaw(r, c.branch)));
+    if (!production) key.put(32, 10, batch);
+    key.b[42] = out ? 'S' : ' ';
+    key.b[43] = converts ? 'C' : ' ';
+    LineGroup& g = part.lines[key];
+    const std::int64_t q = (due + scaledRaw(r, c.qtyf)) * (out ? -1 : 1);
+    if (converts && unit == kBaseUnitCode) {
+      // Stock notation does not add: each row is brought to minor units.
+      ConversionArgs args;
+      args.quantity = unscaled(q);
+      args.quantityInStockNotation = true;
+      args.returnMinor = true;
+      g.minor += scaled(convertUnits(cachedBasis(part.bases, product, pack, unit), args));
+    } else {
+      g.qty += q;
+    }
+    g.weight += scaledRaw(r, c.weight) * (out ? -1 : 1);
+    ++part.rows;
+  }
+
+  void applyLines(const LineKey& key, const LineGroup& g) {
+    const std::string product(key.at(0, 8)), pack(key.at(8, 8)), unit(key.at(16, 8)), branch(key.at(24, 8)),
+        batch(key.at(32, 10));
+    const bool converts = key.b[43] == 'C';
+    StockNotation notation;
+    std::int64_t minor = 0;
+    if (converts) {
+      const ConversionBasis& b = cachedBasis(bases_, product, pack, unit);
+      notation = b.notation();
+      minor = g.minor;
+      if (g.qty != 0) {
+        ConversionArgs args;
+        args.quantity = unscaled(g.qty);
+        args.returnMinor = true;
+        minor += scaled(convertUnits(b, args));
+      }
+    }
+    if (converts && factsOf(product) != nullptr) products[product].addMinor(notation, minor);
+    WeightedFigure& br = branches[product + "|" + branch];
+    br.weight += g.weight;
+    if (converts) br.qty.addMinor(notation, minor);
+    if (converts && !batch.empty()) {
+      auto bt = batchByCodePack_.find(batch + "|" + product + "|" + pack);
+      if (bt != batchByCodePack_.end()) batches[bt->second].qty.addMinor(notation, minor);
+    }
+    auto pr = packRow_.find(product + "|" + pack);
+    if (converts && pr != packRow_.end()) packs[pr->second].addMinor(notation, minor);
+    WeightedFigure& pb = packBranches[product + "|" + pack + "|" + branch];
+    pb.weight += g.weight;
+    if (converts) pb.qty.addMinor(notation, minor);
+  }
+
+  void mergeBatches(const Part& part) {
+    for (const auto& [recno, m] : part.batches) {
+      BatchCount& b = batches[recno];
+      if (m.qty != 0) b.qty.addFigure(unscaled(m.qty));
+      if (m.purchase.set) b.purchase.offer(m.purchase.date, m.purchase.seq, m.purchase.unq);
+      if (m.sale.set) b.sale.offer(m.sale.date, m.sale.seq, m.sale.unq);
+    }
+  }
+
+  void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
+    const Columns c(t, "erunq");
+    std::vector<Part> parts(kParts);
+    for (Part& p : parts) p.rowsOfLine.assign(serialLines_.size(), 0);
+    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+      serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
+    });
+    for (Part& part : parts) {
+      for (std::size_t i = 0; i < part.rowsOfLine.size(); ++i) serialLines_[i].rows += part.rowsOfLine[i];
+      for (const auto& [key, qty] : part.serials) applySerials(key, qty);
+      mergeBatches(part);
+      rowsCounted += part.rows;
+    }
+  }
+
+  void serialRow(Part& part, const Columns& c, const Record& r, int family, std::int64_t seq) const {
+    if (logicalRaw(r, c.bill) || !dated(trimmedRaw(r, c.date))) return;
+    const std::string_view rowProduct = trimmedRaw(r, c.product);
+    const std::uint32_t* found = serialIndex_[family].find(trimmedRaw(r, c.eunq));
+    const SerialLine* l = found == nullptr ? nullptr : &serialLines_[*found];
+    // Rows of a line that moves by its own quantity, or moves nothing,
+    // carry no effect; a row without its line moves as its own.
+    if (l != nullptr && (!l->counts || !l->byRows)) return;
+    const ProductFacts* f = factsOf(rowProduct);
+    if (l == nullptr && (f == nullptr || !f->lotwise)) return;
+    if (f != nullptr && f->service) return;
+    const std::string_view book = trimmedRaw(r, c.book);
+    const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
+    const std::int64_t moved = outBook(book) ? -due : due;
+    if (l != nullptr) part.rowsOfLine[*found] += due;
+    ++part.rows;
+    if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
+      BatchMoves& m = part.batches[*b];
+      m.qty += moved;
+      mark(m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
+    }
+    SerialKey key;
+    key.put(0, 8, l != nullptr ? std::string_view(l->product) : rowProduct);
+    key.put(8, 8, rowProduct);
+    if (l != nullptr) key.put(16, 8, l->pack);
+    key.put(24, 8, branchOf(trimmedRaw(r, c.branch)));
+    key.b[32] = l != nullptr ? 'L' : ' ';
+    part.serials[key] += moved;
+  }
+
+  void applySerials(const SerialKey& key, std::int64_t qty) {
+    const double moved = unscaled(qty);
+    const std::string product(key.at(0, 8)), rowProduct(key.at(8, 8)), pack(key.at(16, 8)), branch(key.at(24, 8));
+    if (factsOf(rowProduct) != nullptr) products[rowProduct].addFigure(moved);
+    branches[product + "|" + branch].qty.addFigure(moved);
+    if (key.b[32] != 'L') return;
+    auto pr = packRow_.find(product + "|" + pack);
+    if (pr != packRow_.end()) packs[pr->second].addFigure(moved);
+    packBranches[product + "|" + pack + "|" + branch].qty.addFigure(moved);
+  }
+
+  Session& session_;
+  std::string date_;
+  std::unordered_map<std::string, ProductFacts> facts_;
+  CodeIndex batchByCode_;  // the first row of each serial or batch code
+  std::unordered_map<std::string, std::uint32_t> batchByCodePack_, packRow_;
+  std::unordered_map<std::string, UnitFacts> productUnits_;
+  std::unordered_map<std::string, UnitRow> units_;
+  std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
+  CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
+  std::vector<SerialLine> serialLines_;
+};
+
+// One stock row to change or add, with what it holds now.
+struct Change {
+  Table* table = nullptr;
+  std::string alias, row;
+  std::uint32_t recno = 0;  // 0: a row to add
+  std::vector<std::pair<std::string, Value>> keys;    // fields of a row to add
+  std::vector<std::pair<std::string, Value>> values;  // the counted figures
+  std::vector<std::string> running;                   // what each value holds now
+};
+
+std::string numberText(double v) {
+  if (std::fabs(v) < 5e-10) v = 0;
+  return Decimal::ofNumber(v).text();
+}
+
+// Whether a stored number differs from the counted one beyond the field's
+// own rounding.
+bool differs(double stored, double counted, int decimals) {
+  return std::fabs(stored - counted) > 0.5 * std::pow(10.0, -std::min(decimals, 9)) + 1e-12;
+}
+
+class Planner {
+ public:
+  explicit Planner(Count& count) : count_(count) {}
+
+  std::vector<Change> plan(Session& session) {
+    std::vector<Change> changes;
+    engine::Workspace& ws = session.workspace();
+    if (Table* prd = ws.byAlias("prd")) {
+      const int code = prd->fieldIndex("code");
+      std::set<std::string> seen;
+      for (prd->goTop(); !prd->eof(); prd->skip()) {
+        const Record r = prd->record();
+        const std::string c(trimmedRaw(r, code));
+        double q = 0;
+        if (seen.insert(c).second) {
+          auto it = count_.products.find(c);
+          if (it != count_.products.end()) q = it->second.figure();
+        }
+        number(changes, *prd, "prd", c, r, {{"qty", q}});
+      }
+    }
+    if (Table* batch = ws.byAlias("BATCH")) {
+      const int code = batch->fieldIndex("code");
+      for (batch->goTop(); !batch->eof(); batch->skip()) {
+        const Record r = batch->record();
+        auto it = count_.batches.find(r.recno());
+        const BatchCount none;
+        const BatchCount& b = it == count_.batches.end() ? none : it->second;
+        Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
+        addNumber(ch, r, "qty", b.qty.figure());
+        addText(ch, r, "purunq", b.purchase.set ? b.purchase.unq : std::string());
+        addText(ch, r, "saleunq", b.sale.set ? b.sale.unq : std::string());
+        if (!ch.values.empty()) changes.push_back(std::move(ch));
+      }
+    }
+    if (Table* tbrstk = ws.byAlias("tbrstk")) weighted(changes, *tbrstk, "tbrstk", count_.branches, false);
+    if (Table* mprdp = ws.byAlias("mprdp")) {
+      const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
+      for (mprdp->goTop(); !mprdp->eof(); mprdp->skip()) {
+        const Record r = mprdp->record();
+        auto it = count_.packs.find(r.recno());
+        number(changes, *mprdp, "mprdp",
+               std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)), r,
+               {{"qty", it == count_.packs.end() ? 0.0 : it->second.figure()}});
+      }
+    }
+    if (Table* tpkstk = ws.byAlias("tpkstk")) weighted(changes, *tpkstk, "tpkstk", count_.packBranches, true);
+    return changes;
+  }
+
+ private:
+  static Change start(Table& t, const char* alias, std::string row, std::uint32_t recno) {
+    Change ch;
+    ch.table = &t;
+    ch.alias = alias;
+    ch.row = std::move(row);
+    ch.recno = recno;
+    return ch;
+  }
+  static void addNumber(Change& ch, const Record& r, const char* field, double counted) {
+    const int i = ch.table->fieldIndex(field);
+    if (i < 0) return;
+    const double stored = r.number(i);
+    if (!differs(stored, counted, ch.table->fields()[static_cast<size_t>(i)].decimals)) return;
+    ch.values.emplace_back(field, Value(counted));
+    ch.running.push_back(numberText(stored));
+  }
+  static void addText(Change& ch, const Record& r, const char* field, const std::string& counted) {
+    const int i = ch.table->fieldIndex(field);
+    if (i < 0) return;
+    const std::string stored(engine::trim(r.raw(i)));
+    if (stored == counted) return;
+    ch.values.emplace_back(field, Value(counted));
+    ch.running.push_back(stored);
+  }
+  static void number(std::vector<Change>& changes, Table& t, const char* alias, std::string row, const Record& r,
+                     std::initializer_list<std::pair<const char*, double>> figures) {
+    Change ch = start(t, alias, std::move(row), r.recno());
+    for (const auto& [field, v] : figures) addNumber(ch, r, field, v);
+    if (!ch.values.empty()) changes.push_back(std::move(ch));
+  }
+
+  // Branch rows (product + branch) and pack-in-branch rows (product + pack
+  // + branch): the first row of each identity takes its count, others 0;
+  // identities counted without a row get one (branch rows with the next
+  // free code).
+  void weighted(std::vector<Change>& changes, Table& t, const char* alias,
+                const std::map<std::string, WeightedFigure>& counted, bool withPack) {
+    const int product = t.fieldIndex("f_mprd"), pack = t.fieldIndex("f_mpack"), branch = t.fieldIndex("f_mbrnch");
+    std::set<std::string> seen;
+    for (t.goTop(); !t.eof(); t.skip()) {
+      const Record r = t.record();
+      std::string id = std::string(trimmedRaw(r, product)) + "|";
+      if (withPack) id += std::string(trimmedRaw(r, pack)) + "|";
+      id += std::string(trimmedRaw(r, branch));
+      const bool first = seen.insert(id).second;
+      auto it = first ? counted.find(id) : counted.end();
+      Change ch = start(t, alias, id, r.recno());
+      addNumber(ch, r, "qty", it == counted.end() ? 0.0 : it->second.qty.figure());
+      addNumber(ch, r, "weight", it == counted.end() ? 0.0 : unscaled(it->second.weight));
+      if (!ch.values.empty()) changes.push_back(std::move(ch));
+    }
+    // Codes for new branch rows: from the row count + 1 up, past codes in
+    // use (deleted rows included), as the running effects draw them.
+    std::set<std::string> taken;
+    std::uint32_t rowCount = t.recordCount();
+    if (!withPack) {
+      const bool shown = t.showDeleted();
+      t.setShowDeleted(true);
+      const int code = t.fieldIndex("code");
+      for (t.goTop(); !t.eof(); t.skip()) taken.insert(std::string(trimmedRaw(t.record(), code)));
+      t.setShowDeleted(shown);
+    }
+    for (const auto& [id, figure] : counted) {
+      if (seen.count(id)) continue;
+      const double q = figure.qty.figure();
+      const double w = unscaled(figure.weight);
+      Change ch = start(t, alias, id, 0);
+      const size_t a = id.find('|');
+      const size_t b = id.rfind('|');
+      ch.keys = {{"f_mprd", Value(id.substr(0, a))}, {"f_mbrnch", Value(id.substr(b + 1))}};
+      if (withPack) {
+        ch.keys.emplace_back("f_mpack", Value(id.substr(a + 1, b - a - 1)));
+      } else {
+        ZeroCode next(static_cast<long>(++rowCount), 6);
+        while (taken.count(next.text())) next = next.next();
+        taken.insert(next.text());
+        ch.keys.insert(ch.keys.begin(), {"code", Value(next.text())});
+      }
+      ch.values = {{"qty", Value(q)}, {"weight", Value(w)}};
+      ch.running = {"", ""};
+      changes.push_back(std::move(ch));
+    }
+  }
+
+  Count& count_;
+};
+
+// The locks of a run, in the writers' order; empty when a wait was
+// cancelled (what was taken is released).
+std::optional<std::vector<TableLock>> takeLocks(Session& session) {
+  std::vector<TableLock> locks;
+  engine::Workspace& ws = session.workspace();
+  std::vector<const char*> order;
+  for (const Source& s : kFamilies) {
+    order.push_back(s.lines);
+    order.push_back(s.details);
+  }
+  for (const char* a : kSideLines) order.push_back(a);
+  for (const char* a : kStockTables) order.push_back(a);
+  try {
+    for (const char* alias : order)
+      if (Table* t = ws.byAlias(alias)) locks.emplace_back(session, *t);
+  } catch (const LockCancelled&) {
+    return std::nullopt;
+  }
+  return locks;
+}
+
+Table& companyTable(Session& session) {
+  for (const char* alias : kStockTables)
+    if (Table* t = session.workspace().byAlias(alias)) return *t;
+  throw std::logic_error("stock rebuild: the product master (alias prd) is not open");
+}
+
+}  // namespace
+
+RebuildResult stprdupd(Session& session, std::string_view date) {
+  RebuildResult result;
+  engine::Unit unit(companyTable(session));
+  std::optional<std::vector<TableLock>> locks = takeLocks(session);
+  if (!locks) {
+    unit.rollback();
+    return result;
+  }
+  Count count(session, date);
+  count.run();
+  std::vector<Change> changes = Planner(count).plan(session);
+  for (const Change& ch : changes) {
+    if (ch.recno == 0) {
+      std::vector<std::pair<std::string, Value>> row = ch.keys;
+      row.insert(row.end(), ch.values.begin(), ch.values.end());
+      ch.table->appendRecord(row);
+    } else {
+      ch.table->go(ch.recno);
+      ch.table->replace(ch.values);
+    }
+  }
+  unit.commit();
+  result.rebuilt = true;
+  result.rowsCounted = count.rowsCounted;
+  result.rowsWritten = static_cast<long>(changes.size());
+  result.notes = std::move(count.notes);
+  return result;
+}
+
+std::vector<StockDifference> stockDifferences(Session& session, std::string_view date,
+                                              std::vector<StockNote>* notes) {
+  std::vector<StockDifference> out;
+  std::optional<std::vector<TableLock>> locks = takeLocks(session);
+  if (!locks) throw LockCancelled("stock check: a lock wait was cancelled");
+  Count count(session, date);
+  count.run();
+  for (const Change& ch : Planner(count).plan(session)) {
+    for (size_t i = 0; i < ch.values.size(); ++i) {
+      const Value& v = ch.values[i].second;
+      std::string counted = v.isNumber() ? numberText(v.asNumber()) : std::string(engine::trim(v.asText()));
+      // A row missing counts as one of zero figures.
+      if (ch.recno == 0 && (counted == "0" || counted.empty())) continue;
+      out.push_back({ch.alias, ch.row, ch.values[i].first, ch.running[i], counted});
+    }
+  }
+  if (notes != nullptr) *notes = std::move(count.notes);
+  return out;
+}
+
+}  // namespace orv::programs::stock
