@@ -22,6 +22,7 @@
 #include "engine/file_mode.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
+#include "programs/vouchers/demo_vouchers.h"
 #include "programs/inv/posting_check.h"
 #include "programs/gst/cloud_settings.h"
 #include "programs/gst/curl_transport.h"
@@ -385,6 +386,12 @@ int run(int argc, char** argv) {
       if (documents.messages != 0) {
         std::cerr << "orv-admin: the posting said " << documents.messages
                   << " message(s); the first: " << documents.firstMessage << "\n";
+        return 1;
+      }
+      const auto vouchers = orv::programs::vouchers::postDemoVouchers(dir);
+      std::cout << vouchers.vouchers << " cash and bank vouchers saved\n";
+      if (!vouchers.refusal.empty()) {
+        std::cerr << "orv-admin: a demo voucher was refused: " << vouchers.refusal << "\n";
         return 1;
       }
     }
