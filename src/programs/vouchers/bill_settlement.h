@@ -70,6 +70,9 @@ class BillWork {
   static BillWork read(Session& session, const BillWorkRequest& request);
 
   const BillWorkRequest& request() const { return request_; }
+  // The line's amount changed before the save: the adjustments made stay,
+  // and the exit check asks them to add up to the new amount.
+  void setAmount(const Amount& amount) { request_.amount = amount.magnitude(); }
   const std::vector<BillWorkRow>& rows() const { return rows_; }
   // The amount to adjust, signed: + for a receipt, - for a payment.
   Amount toAdjust() const;
