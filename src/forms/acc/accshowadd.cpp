@@ -274,6 +274,7 @@ void accshowadd::prepare() {
   for (controls::txt* t : {txtamt, txtdisc, txtintr, txtcomm, txttds}) t->setText("0.00");
   work_.reset();
   adjusted_.reset();
+  chosen_.clear();
   if (adding_) {
     const std::string lastNumber = txtvn->text().toStdString();
     if (const auto last = lastOfKind(shell_.session, call_.book, receipt_, branch)) {
@@ -332,10 +333,11 @@ void accshowadd::accountChosen() {
       }
   }
   lbladdress->setText(QString::fromStdString(address));
-  const bool wasBillWise = billWise_;
   billWise_ = !shell_.company.FIFO && outvw && !contra_;
-  if (billWise_ && (code != workAccount_ || !wasBillWise)) {
-    work_.reset();  // a new work table for this account
+  if (code != chosen_) {
+    // Another account: a new work table, and a new adjustment.
+    chosen_ = code;
+    work_.reset();
     adjusted_.reset();
   }
   cmdadjust->setEnabled(billWise_);
@@ -381,9 +383,9 @@ void accshowadd::adjustBills() {
     return;
   }
   const Amount spread = *A - (txtcomm->isEnabled() ? *K : Amount());
+  const std::string account = cmbaccount->seleval();
   adjusted_ = spread;
   if (!spread.isZero() && billWise_) {
-    const std::string account = cmbaccount->seleval();
     if (!work_ || workAccount_ != account) {
       pv::BillWorkRequest r;
       r.receipt = receipt_;
@@ -461,10 +463,15 @@ bool accshowadd::save() {
       title = "ORV::Info";
     } else if (s.refusal.rfind("Zero amount", 0) == 0) {
       focus = txtamt;
-    } else if (s.refusal.rfind("Please Adjust", 0) == 0 || s.refusal.find("settled meanwhile") != std::string::npos) {
+    } else if (s.refusal.rfind("Please Adjust", 0) == 0) {
+      focus = cmdadjust;
+      cmdsave->setEnabled(false);
+    } else if (s.refusal.find("settled meanwhile") != std::string::npos) {
+      // The bills are read again at the next adjustment.
       focus = cmdadjust;
       adjusted_.reset();
       work_.reset();
+      cmdsave->setEnabled(false);
     } else if (s.refusal.rfind("error in a/c", 0) == 0) {
       focus = cmbaccount;
       title = "ORV::Error";

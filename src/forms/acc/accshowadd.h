@@ -82,6 +82,7 @@ class accshowadd : public QDialog {
   std::optional<Amount> adjusted_;  // A - K at the last adjustment
   std::optional<programs::vouchers::BillWork> work_;
   std::string workAccount_;
+  std::string chosen_;  // the account last chosen
   std::string clearingDate_;
 };
 
