@@ -188,6 +188,10 @@ void fillFromCompany(Session& session, VoucherInput& in) {
 }
 
 VoucherSave saveVoucher(Session& session, VoucherInput in) {
+  // An edit names a voucher of this book; a key that is not there is not
+  // written as a new voucher under a key of its own choosing.
+  if (!trimmed(in.voucherKey).empty() && !readVoucher(session, in.book, in.voucherKey))
+    return {{}, "Error in Entry Please Edit Directly from Book"};
   fillFromCompany(session, in);
   return write(session, planVoucher(in));
 }

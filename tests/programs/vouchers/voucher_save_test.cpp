@@ -144,6 +144,23 @@ TEST_F(Vouchers, EditRewritesTheVoucherUnderItsKey) {
   EXPECT_EQ(readVoucher(session, "C01", "000001")->tdsAccount, "");
 }
 
+TEST_F(Vouchers, EditOfAVoucherNotInTheBookIsRefused) {
+  ASSERT_TRUE(saveVoucher(session, input("C01", true, 100)).saved());
+  struct Case {
+    const char* what;
+    std::string book, key;
+  };
+  for (const Case& c : std::vector<Case>{{"no such key", "C01", "000077"}, {"key of another book", "B01", "000001"}}) {
+    SCOPED_TRACE(c.what);
+    VoucherInput edit = input(c.book, true, 500);
+    edit.voucherKey = c.key;
+    EXPECT_EQ(saveVoucher(session, edit).refusal, "Error in Entry Please Edit Directly from Book");
+  }
+  EXPECT_EQ(rowsKeyed("tcbl", "000077"), 0);
+  EXPECT_EQ(readVoucher(session, "C01", "000001")->amount, rs(100));
+  EXPECT_EQ(count("tcbl", [](const engine::Record&) { return true; }), 1);
+}
+
 TEST_F(Vouchers, ContraEditedFromTheOtherBook) {
   VoucherInput in = input("C01", false, 500, "B01BBB");
   ASSERT_TRUE(saveVoucher(session, in).saved());
