@@ -96,6 +96,18 @@ TEST_F(VoucherScreens, CashReceiptsFromTheBrowserFollowOnInNumber) {
   fill(s, "S10001", "75.50");
   ASSERT_TRUE(s.save());
   EXPECT_EQ(s.savedKey(), "000002");
+  // After a cash payment the number starts at 0; leaving the number twice
+  // builds the first narration line once.
+  accshowadd p(shell, {"C01", "", false, true});
+  fill(p, "S10001", "20");
+  p.txtvn->setText("7");
+  ASSERT_TRUE(p.save());
+  EXPECT_EQ(p.txtvn->text(), "0");
+  p.txtnar[0]->setText("PAID");
+  p.txtnar[0]->lostevent();
+  p.numberLeft();
+  p.numberLeft();
+  EXPECT_EQ(p.txtnar[0]->text(), "PAID");
 }
 
 TEST_F(VoucherScreens, BadInputIsToldAtTheFieldAndNothingIsWritten) {
