@@ -215,6 +215,28 @@ accshowadd::accshowadd(Shell& shell, const VoucherCall& call)
     l->setSourcetype(3);
     return l;
   };
+  label("lblbranch", "Branch", row, 0)->setVisible(bank_);
+  cmbbranch = new controls::dropdownlst(this, "cmbbranch");
+  cmbbranch->source = [](Session& s) {
+    auto out = std::make_unique<engine::Cursor>(std::vector<Field>{{"name", 'C', 30, 0}, {"code", 'C', 6, 0}}, "vchbranch");
+    if (engine::Table* b = s.workspace().byAlias("mbrnch")) {
+      std::vector<std::pair<std::string, std::string>> rows;
+      engine::TablePlace keep(*b);
+      b->setOrder("");
+      for (b->goTop(); !b->eof(); b->skip()) rows.emplace_back(b->record().trimmed("name"), b->record().trimmed("code"));
+      std::stable_sort(rows.begin(), rows.end());
+      for (const auto& [name, code] : rows) out->appendRecord({{"name", Value(name)}, {"code", Value(code)}});
+    }
+    out->goTop();
+    return out;
+  };
+  cmbbranch->ialias = "cvchbranch";
+  cmbbranch->colwidth = "250";
+  cmbbranch->setMinimumWidth(260);
+  cmbbranch->setSourcetype(3);
+  cmbbranch->setVisible(bank_);
+  grid->addWidget(cmbbranch, row, 1, 1, 2);
+  ++row;
   label("lbldiscac", "Discount A/c", row, 0);
   cmbdiscac = accountList("cmbdiscac", "cvchdiscac");
   grid->addWidget(cmbdiscac, row, 1, 1, 2);
@@ -288,6 +310,7 @@ void accshowadd::prepare() {
     txtvndt->setValue(Value::date(""));
     txtbank->setText(bank_ && !receipt_ ? QString::fromStdString(bookOf(shell_.session, call_.book).shortName) : "");
     cmbaccount->setSelevalNew();
+    cmbbranch->setSeleval(branch);
     clearingDate_.clear();
     typedLine_ = txtnar[0]->text().toStdString();
     generated_.clear();
@@ -304,6 +327,7 @@ void accshowadd::prepare() {
     txttds->setText(QString::fromStdString(v->tds.text()));
     txtbank->setText(QString::fromStdString(v->bank));
     clearingDate_ = v->clearingDate;
+    cmbbranch->setSeleval(v->branch);
     cmbaccount->setSeleval(v->account);
     if (!v->tdsAccount.empty()) cmbtdsac->setSeleval(v->tdsAccount);
     if (!v->discountAccount.empty()) cmbdiscac->setSeleval(v->discountAccount);
@@ -447,7 +471,10 @@ bool accshowadd::save() {
   in.account.code = cmbaccount->seleval();
   for (int i = 0; i < 4; ++i) in.narration[i] = txtnar[i]->text().toStdString();
   in.bankName = bank_ ? txtbank->text().toStdString() : std::string();
+  // A cash book's voucher is of the working branch; a bank book's of the
+  // branch chosen.
   in.branch = shell_.session.globals().branchcode;
+  if (bank_ && !cmbbranch->seleval().empty()) in.branch = cmbbranch->seleval();
   in.discountAccount.code = cmbdiscac->seleval();
   in.tdsAccount.code = cmbtdsac->seleval();
   if (billWise_ && adjusted_) {

@@ -54,6 +54,7 @@ class accshowadd : public QDialog {
   controls::txt *txtamt = nullptr, *txtdisc = nullptr, *txtintr = nullptr, *txtcomm = nullptr, *txttds = nullptr;
   controls::txt* txtbank = nullptr;
   controls::dropdownlst *cmbdiscac = nullptr, *cmbtdsac = nullptr;
+  controls::dropdownlst* cmbbranch = nullptr;  // bank books: the voucher's branch
   QButtonGroup* optkind = nullptr;  // 1 RECEIPT, 2 PAYMENT
   QWidget* kindbox = nullptr;
   controls::btn *cmdadjust = nullptr, *cmdsave = nullptr, *cmdexit = nullptr;

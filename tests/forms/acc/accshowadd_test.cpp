@@ -16,6 +16,7 @@
 #include "programs/accounts/money.h"
 #include "programs/posting/outstanding.h"
 #include "programs/vouchers/voucher_fields.h"
+#include "programs/vouchers/voucher_save.h"
 #include "support/test_company.h"
 
 namespace orv::forms::acc::testing {
@@ -108,6 +109,27 @@ TEST_F(VoucherScreens, CashReceiptsFromTheBrowserFollowOnInNumber) {
   p.numberLeft();
   p.numberLeft();
   EXPECT_EQ(p.txtnar[0]->text(), "PAID");
+}
+
+TEST_F(VoucherScreens, BankVoucherTakesTheBranchChosen) {
+  add("mbrnch", {{"code", Value("000000")}, {"name", Value("HEAD OFFICE")}});
+  add("mbrnch", {{"code", Value("000001")}, {"name", Value("NORTH")}});
+  add("mas", {{"code", Value("K00009")}, {"name", Value("BANK COMMISSION")}, {"atype", Value(9)}});
+  data::companyGlobals(session).cdcomm = "K00009";
+  accshowadd s(shell, {"B01", "", false, true});
+  ASSERT_TRUE(s.cmbbranch->isVisibleTo(&s));
+  EXPECT_EQ(s.cmbbranch->seleval(), "000000") << "starts on the working branch";
+  fill(s, "S10001", "1000");
+  EXPECT_TRUE(s.txtcomm->isEnabled()) << "a bank payment takes commission";
+  s.txtcomm->setText("15");
+  s.cmbbranch->setSeleval("000001");
+  ASSERT_TRUE(s.save()) << ::testing::PrintToString(messages());
+  const auto v = pv::readVoucher(session, "B01", s.savedKey());
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->branch, "000001");
+  EXPECT_EQ(v->commission, Amount::rupees(15));
+  accshowadd cash(shell, {"C01", "", true, true});
+  EXPECT_FALSE(cash.cmbbranch->isVisibleTo(&cash));
 }
 
 TEST_F(VoucherScreens, BadInputIsToldAtTheFieldAndNothingIsWritten) {
