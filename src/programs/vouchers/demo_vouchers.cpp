@@ -10,6 +10,7 @@
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/openings.h"
 #include "programs/inv/document_context.h"
 #include "programs/posting/cash_book.h"
 #include "programs/posting/farepl.h"
@@ -96,7 +97,15 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
     change(session, "mas", std::string(o.book) + "BBB", {{"opbal", Value(Amount::ofNumber(-o.amount).text())}});
     capital += o.amount;
   }
-  change(session, "mas", "C00001", {{"opbal", Value(Amount::ofNumber(capital).text())}});
+  // The capital brings them in, on top of whatever opening it has.
+  {
+    const std::string branch = session.globals().branchcode;
+    const accounts::NetOpening before = accounts::netOpening(session, "C00001", branch);
+    const Amount brought = Amount::ofNumber(capital);
+    if (accounts::saveNetOpening(session, "C00001", branch, before.company + brought, before.branch + brought) !=
+        accounts::OpeningFault::None)
+      made.refusal = "the capital's opening was not saved";
+  }
 
   // One customer followed bill by bill: its invoices are posted again, so
   // that each has its bill row.

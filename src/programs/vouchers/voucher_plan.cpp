@@ -41,7 +41,7 @@ LedgerRow& row(PostingPlan& p, const VoucherInput& in, const NamedAccount& accou
   LedgerRow r;
   r.account = account.code;
   r.label = label;
-  r.amt = amt.toNumber();
+  r.amt = amt;
   r.desa = cut30(desa);
   r.vn = static_cast<double>(in.number);
   r.f_mbook = in.book;

@@ -57,12 +57,12 @@ class DemoCompany : public ::testing::Test {
 
   // The trial balance's accounts summed (zero when balanced), and one
   // account's closing balance.
-  std::pair<acc::Paise, acc::Paise> trial(const std::string& code) {
+  std::pair<Amount, Amount> trial(const std::string& code) {
     acc::trialbld(session, false, data::companyGlobals(session).dtendfyr);
-    acc::Paise sum = 0, one = 0;
+    Amount sum, one;
     engine::Table& mas = *session.workspace().byAlias("mas");
     for (mas.goTop(); !mas.eof(); mas.skip()) {
-      const acc::Paise b = acc::paiseOf(mas.number("clbal"));
+      const Amount b = Amount::ofStored(mas.text("clbal"));
       sum += b;
       if (mas.trimmed("code") == code) one = b;
     }
@@ -91,14 +91,14 @@ TEST_F(DemoCompany, VouchersAreSavedAndTheTrialBalanceBalances) {
   EXPECT_EQ(made_.vouchers, 4) << made_.refusal;
   EXPECT_EQ(made_.refusal, "");
   const auto [sum, bank] = trial("B01BBB");
-  EXPECT_EQ(sum, 0);
+  EXPECT_TRUE(sum.isZero()) << sum;
   // 2,00,000.00 opening, the receipt in, 40,000.00 out, 10,000.00 deposited.
   const auto stored = readVoucher(session, "B01", made_.bankReceiptKey.substr(3));
   ASSERT_TRUE(stored.has_value());
   const Amount receipt = stored->amount;
-  EXPECT_EQ(Amount::fromPaise(-bank), Amount::rupees(200000) + receipt - Amount::rupees(40000) + Amount::rupees(10000));
-  EXPECT_EQ(trial("T00001").second, 40000) << "TDS of 400.00 withheld from the supplier, credited";
-  EXPECT_EQ(trial("B00001").second, -3500) << "commission of 35.00 debited";
+  EXPECT_EQ(Amount() - bank, Amount::rupees(200000) + receipt - Amount::rupees(40000) + Amount::rupees(10000));
+  EXPECT_EQ(trial("T00001").second, Amount::rupees(400)) << "TDS of 400.00 withheld from the supplier, credited";
+  EXPECT_EQ(trial("B00001").second, Amount::rupees(-35)) << "commission of 35.00 debited";
 }
 
 TEST_F(DemoCompany, LedgerOpensTheBankReceiptAndAnEditAsksForANewAdjustment) {
@@ -146,8 +146,8 @@ TEST_F(DemoCompany, LedgerOpensTheBankReceiptAndAnEditAsksForANewAdjustment) {
   EXPECT_EQ(s.key, made_.bankReceiptKey);
   const auto after = ledgerLine(party, made_.bankReceiptKey);
   ASSERT_TRUE(after.has_value());
-  EXPECT_EQ(Amount::fromPaise(after->amt), edit.amount);
-  EXPECT_EQ(trial(party).first, 0);
+  EXPECT_EQ(after->amt, edit.amount);
+  EXPECT_TRUE(trial(party).first.isZero());
 }
 
 }  // namespace

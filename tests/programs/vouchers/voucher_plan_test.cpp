@@ -40,7 +40,7 @@ void PrintTo(const Ledger& l, std::ostream* os) { *os << l.account << " " << l.a
 
 std::vector<Ledger> ledgerOf(const PostingPlan& p) {
   std::vector<Ledger> out;
-  for (const auto& r : p.ledger) out.push_back({r.account, r.amt, r.desa});
+  for (const auto& r : p.ledger) out.push_back({r.account, r.amt.toNumber(), r.desa});
   return out;
 }
 
