@@ -16,6 +16,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
+#include "programs/accounts/demo_openings.h"
 #include "programs/accounts/ledger.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/trialbld.h"
@@ -35,6 +36,7 @@ class DemoCompany : public ::testing::Test {
     tmp_ = new orv::testing::TempDir("orv_demo_vouchers");
     data::buildDemo(tmp_->dir.string());
     documents_ = acc::postDemoDocuments(tmp_->dir.string());
+    acc::postDemoOpenings(tmp_->dir.string());  // as orv-admin demo does, before the vouchers
     made_ = postDemoVouchers(tmp_->dir.string());
   }
   static void TearDownTestSuite() {
