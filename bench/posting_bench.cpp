@@ -23,6 +23,8 @@
 #include "programs/inv/document_totals.h"
 #include "engine/unit.h"
 #include "programs/posting/farepl.h"
+#include "programs/vouchers/bill_settlement.h"
+#include "programs/vouchers/voucher_save.h"
 
 namespace fs = std::filesystem;
 using orv::engine::Table;
@@ -193,6 +195,62 @@ void BM_TotalsOfGstInvoiceOf50Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TotalsOfGstInvoiceOf50Lines)->Unit(benchmark::kMillisecond);
+
+// Saving a bank receipt of a bill-wise party with a discount, settled
+// against two bills, in the same company with 5,000 earlier vouchers in the
+// cash and bank book: each iteration saves the voucher again (edit), so its
+// book, ledger and outstanding rows are found by key, removed and written
+// anew in one unit, and both bills are checked again under the lock.
+void BM_SaveBankVoucherAgainstTwoBills(benchmark::State& state) {
+  namespace v = orv::programs::vouchers;
+  Company company;
+  company.t("bk").appendRecord({{"code", "B01"}, {"name", "BANK"}, {"f_mbrnch", "000000"}});
+  company.t("mas").appendRecord({{"code", "B01BBB"}, {"name", "BANK"}});
+  Table& tcbl = company.t("tcbl");
+  for (int i = 1; i <= 5000; ++i)
+    tcbl.appendRecord({{"unq", orv::ZeroCode(i, 6).text()}, {"f_mbook", i % 2 ? "C01" : "B01"},
+                       {"f_mas", "R" + orv::ZeroCode(1 + i % 2000, 5).text()}, {"date", "20240501"},
+                       {"amt", 100.0}, {"cd", "C"}, {"f_mbrnch", "000000"}});
+  for (const char* bn : {"        31", "        32"})
+    company.t("olgr").appendRecord({{"unq", "S01000031"}, {"f_mas", "R00007"}, {"bndt", "20240601"}, {"bn", bn},
+                                    {"date", "20240601"}, {"amt", -1000.0}, {"cd", "D"}, {"f_mbrnch", "000000"}});
+  v::BillWorkRequest request;
+  request.amount = orv::Amount::rupees(1900);
+  request.account = "R00007";
+  request.branch = "000000";
+  v::BillWork work = v::BillWork::read(company.session, request);
+  for (std::size_t i = 0; i < work.rows().size(); ++i)
+    if (!work.rows()[i].onAccount()) work.adjust(i, orv::Amount::rupees(950), 'C', orv::Amount::rupees(50), {}, {});
+  v::VoucherInput in;
+  in.book = "B01";
+  in.receipt = true;
+  in.date = "20240615";
+  in.branch = "000000";
+  in.account.code = "R00007";
+  in.amount = orv::Amount::rupees(1900);
+  in.discount = orv::Amount::rupees(100);
+  in.number = 123456;
+  in.narration[0] = "Chq.123456 ";
+  in.adjustedAmount = in.amount;
+  in.settlements = work.settlements();
+  const v::VoucherSave first = v::saveVoucher(company.session, in);
+  if (!first.saved()) {
+    state.SkipWithError(("the voucher was not saved: " + first.refusal).c_str());
+    return;
+  }
+  in.voucherKey = first.key.substr(3);
+  std::uint64_t syncs = 0;
+  for (auto _ : state) {
+    orv::engine::Unit unit(company.t("tcbl"));
+    const v::VoucherSave s = v::saveVoucher(company.session, in);
+    unit.commit();
+    syncs += unit.syncs();
+    if (!s.saved()) state.SkipWithError(("the voucher was not saved: " + s.refusal).c_str());
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["syncs"] = benchmark::Counter(static_cast<double>(syncs) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SaveBankVoucherAgainstTwoBills)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/demo_openings.h"
+#include "programs/vouchers/demo_vouchers.h"
 #include "programs/inv/posting_check.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/stock/stock_year.h"
@@ -432,6 +433,12 @@ int run(int argc, char** argv) {
       if (openings.messages != 0) {
         std::cerr << "orv-admin: the openings said " << openings.messages
                   << " message(s); the first: " << openings.firstMessage << "\n";
+        return 1;
+      }
+      const auto vouchers = orv::programs::vouchers::postDemoVouchers(dir);
+      std::cout << vouchers.vouchers << " cash and bank vouchers saved\n";
+      if (!vouchers.refusal.empty()) {
+        std::cerr << "orv-admin: a demo voucher was refused: " << vouchers.refusal << "\n";
         return 1;
       }
     }

@@ -17,6 +17,8 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/acc/accbilldue.h"
+#include "forms/acc/accshowadd.h"
 #include "forms/acc/accbillopdue.h"
 #include "forms/acc/accintrfed.h"
 #include "forms/acc/accopnetfed.h"
@@ -412,6 +414,32 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       ScreenCatcher catcher(&menu, name, dir);
       tally.add(catcher.run(open), std::string("account opening screen ") + name, catcher.notes_);
     }
+  }
+
+  // The voucher entry of the cash and bank books, adding and editing, and
+  // the bill-to-bill screen on a bill-wise customer of the demo.
+  try {
+    std::string voucher;
+    if (engine::Table* tcbl = shell.session.workspace().byAlias("tcbl"))
+      for (tcbl->goTop(); !tcbl->eof() && voucher.empty(); tcbl->skip())
+        if (tcbl->trimmed("f_mbook") == "B01" && tcbl->trimmed("f_mas").find("BBB") == std::string::npos)
+          voucher = tcbl->trimmed("unq");
+    programs::vouchers::BillWorkRequest request;
+    request.account = "A00001";
+    request.branch = shell.session.globals().branchcode;
+    programs::vouchers::BillWork work = programs::vouchers::BillWork::read(shell.session, request);
+    const std::pair<const char*, std::function<void()>> voucherScreens[] = {
+        {"accshowadd", [&] { forms::acc::openaccshowadd(shell, {"C01", "", true, true}); }},
+        {"accshowadd_edit", [&] { forms::acc::openaccshowadd(shell, {"B01", voucher, true, false}); }},
+        {"accbilldue", [&] { forms::acc::openaccbilldue(shell, work); }},
+    };
+    for (const auto& [name, open] : voucherScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("voucher screen ") + name, catcher.notes_);
+    }
+  } catch (const std::exception& e) {
+    std::cout << "voucher screens: " << e.what() << std::endl;
+    ++tally.failed;
   }
 
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "controls/lst.h"
+#include "forms/acc/accshowadd.h"
 #include "data/company_globals.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -390,10 +391,17 @@ void ledger::drillDown() {
   if (row < 0 || row >= static_cast<int>(shown_.lines.size())) return;
   const pa::LedgerDrill drill = pa::ledgerDrillDown(shell_.session, account_, shown_.lines[static_cast<std::size_t>(row)]);
   if (drill.kind == pa::LedgerDrill::Kind::Refused) return;
-  if (drill.kind == pa::LedgerDrill::Kind::Open)
-    // The voucher and document entry screens come with their own parts of
-    // the system; until then the line opens nothing.
-    shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
+  if (drill.kind == pa::LedgerDrill::Kind::Open) {
+    if (drill.screen == "acc/accshowadd") {
+      // A ledger row of the voucher may carry either sign: the screen takes
+      // receipt or payment from the voucher's own row.
+      acc::openaccshowadd(shell_, {drill.book, drill.unq, true, false});
+    } else {
+      // The other entry screens come with their own parts of the system;
+      // until then the line opens nothing.
+      shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
+    }
+  }
   viewLedger();
 }
 

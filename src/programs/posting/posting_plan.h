@@ -22,6 +22,7 @@ struct LedgerRow {
   std::string label;  // what the account is, for the refusal message
   Amount amt;
   std::string desa, desb;
+  std::string des3, des4;  // further narration lines of voucher rows
   double vn = 0;
   std::string bn;
   std::string duedate;  // yyyymmdd or blank
@@ -48,6 +49,48 @@ struct CashRow {
   double vn = 0;
   std::string desa, desb;
   std::string unq;  // the automatic key (blank + last five of the document's unq)
+};
+
+// One row of a cash or bank voucher in `tcbl`: the entered row, or the
+// mirror row of a contra in the other book. Receipts into the book are
+// positive. `unq` is the voucher's key (PostingPlan::Voucher).
+struct VoucherBookRow {
+  std::string book;     // `f_mbook`
+  std::string account;  // `f_mas`: the party, or another book's account (code + "BBB")
+  Amount amt;
+  std::int64_t vn = 0;
+  std::string vndt;     // yyyymmdd or blank
+  Amount disc, intrs, commi, tds;
+  std::string desa, desb, des3, des4;
+  std::string tdsac, discac, bank;
+  std::string clrdate;  // yyyymmdd or blank
+  std::string branch;
+  std::string agent;    // `f_magt`
+};
+
+// A settlement of one bill by a voucher (`olgr`, `idxkey` "1", under the
+// voucher's key): the bill's account, date and number and the signed
+// figures the open amount adds up. `openBefore`, when set, is what the bill
+// was seen to ask (its open amount without this voucher's rows) when the
+// settlement was made; the writer checks it again under the table lock.
+struct SettlementRow {
+  std::string account, bndt, bn;
+  Amount amt, disc, intr, tds;
+  std::optional<Amount> openBefore;
+  std::string branch;  // the rows of this branch make up `openBefore`; blank: all
+};
+
+// A bill settled by another seat between the adjustment and the save.
+struct BillSettledMeanwhile : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The allocation of a voucher over the instalments of an instalment
+// account (`twslhr`, keyed by the voucher's ledger key in `cbjunq`).
+struct InstalmentAllocation {
+  std::string eunq, eiunq, unq, account, bn, book, bndt, cd;
+  Amount amount;
+  int lpdays = 0;
 };
 
 // Rows of the plan's key found by `pstunq`: none, all, or those of some
@@ -85,6 +128,28 @@ struct PostingPlan {
 
   // Set by a planner that cannot post the document: the message to show.
   std::string refusal;
+
+  // A cash or bank voucher. `key` (the ledger key) is the book code and
+  // the six-digit voucher key; a new voucher leaves `voucherKey` empty and
+  // is numbered under the `tcbl` lock (nextVoucherKey), and every row of
+  // the plan then takes book + that key. `removeVoucher` deletes the
+  // `tcbl` rows of the voucher key first (both rows of a contra, in
+  // whichever book they stand).
+  struct Voucher {
+    std::string book;
+    std::string voucherKey;  // six digits, or empty for a new voucher
+    bool removeRows = false;
+    std::vector<VoucherBookRow> rows;
+    // The voucher's allocation over instalments: with `reallocate` the old
+    // rows (`cbjunq` = key) go and these are written, and the instalments'
+    // received figures of `instalmentAccount` are summed again.
+    bool reallocate = false;
+    std::vector<std::string> instalmentAccounts;  // the voucher's account, and its old one when changed
+    std::vector<InstalmentAllocation> instalments;
+  };
+  std::optional<Voucher> voucher;
+  std::vector<SettlementRow> billSettlements;
+  std::string settlementDate;  // `date` of the settlement rows (the voucher date)
 };
 
 // Where the header row of the document is, for `eod`.
@@ -111,7 +176,11 @@ std::string refusalOf(const PostingPlan& plan);
 struct UnbalancedPlan : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-void applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& header);
+// Returns the ledger key written (for a new voucher, the book code and the
+// key it was numbered under). A voucher plan whose settled bill no longer
+// asks what it asked at the adjustment throws BillSettledMeanwhile under
+// the locks, before anything is written.
+std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& header = {});
 
 // An amount is zero when it rounds to 0.00 (taken at the paisa, lib/amount.h).
 bool isZero(double amount);

@@ -1,0 +1,211 @@
+#include "programs/vouchers/demo_vouchers.h"
+
+#include <filesystem>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "engine/table.h"
+#include "engine/table_place.h"
+#include "engine/workspace.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/openings.h"
+#include "programs/inv/document_context.h"
+#include "programs/posting/cash_book.h"
+#include "programs/posting/farepl.h"
+#include "programs/vouchers/bill_settlement.h"
+#include "programs/vouchers/voucher_save.h"
+
+namespace orv::programs::vouchers {
+namespace {
+
+using engine::Table;
+using engine::Value;
+
+Table& tableOf(Session& session, const char* alias) {
+  Table* t = session.workspace().byAlias(alias);
+  if (t == nullptr) throw engine::UsageError(std::string("demo: table ") + alias + " is not open");
+  return *t;
+}
+
+// Sets fields of the master row `code` of `alias`.
+void change(Session& session, const char* alias, const std::string& code,
+            const std::vector<std::pair<std::string, Value>>& fields) {
+  Table& t = tableOf(session, alias);
+  engine::TablePlace keep(t);
+  t.setOrder("");
+  for (t.goTop(); !t.eof(); t.skip())
+    if (t.record().trimmed("code") == code) {
+      t.replace(fields);
+      return;
+    }
+}
+
+constexpr const char* kBillWise = "A00001";  // ANAND MOBILE CENTRE
+constexpr const char* kCashParty = "M00001";  // MEHTA TELECOM
+constexpr const char* kSupplier = "K00001";
+
+}  // namespace
+
+DemoVouchers postDemoVouchers(const std::string& dir) {
+  DemoVouchers made;
+  made.billWiseParty = kBillWise;
+  ScriptedUi ui;
+  Session session(ui);
+  session.globals().installFolder = dir;
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  {
+    auto years = engine::Table::open((std::filesystem::path(dir) / "controls" / "actyears.dbf").string());
+    years->goTop();
+    g.path = (std::filesystem::path(dir) / years->trimmed("datapath")).lexically_normal().string() + "/";
+    g.compcode = years->trimmed("firmcd");
+    g.usercd = years->trimmed("ucode");
+    g.dtbegfyr = years->text("datestrt");
+    g.dtendfyr = years->text("dateend");
+  }
+  data::fileload(session, g, false, false);
+  const Date start = Date::fromStored(g.dtbegfyr);
+
+  // The accounts the vouchers post to, as the special accounts of their types.
+  Table& mas = tableOf(session, "mas");
+  mas.appendRecord({{"code", Value("I00001")}, {"name", Value("INTEREST A/C")}, {"f_msch", Value("D01")},
+                    {"atype", Value(2)}});
+  mas.appendRecord({{"code", Value("T00001")}, {"name", Value("TDS PAYABLE A/C")}, {"f_msch", Value("A04")},
+                    {"atype", Value(8)}});
+  mas.appendRecord({{"code", Value("B00001")}, {"name", Value("BANK COMMISSION A/C")}, {"f_msch", Value("D01")},
+                    {"atype", Value(9)}});
+  g.cdintr = "I00001";
+  g.tdsac1 = "T00001";
+  g.cdcomm = "B00001";
+
+  // The books' openings: cash in hand and money in the bank, brought in
+  // by the capital. Each book keeps its opening row's key.
+  struct Opening {
+    const char* book;
+    double amount;
+  };
+  double capital = 0;
+  for (const Opening& o : {Opening{"C01", 25000}, Opening{"B01", 200000}}) {
+    posting::VoucherRow row;
+    row.f_mbook = o.book;
+    row.f_mas = std::string(o.book) + "BBB";
+    row.date = start.stored();
+    row.amt = o.amount;
+    const std::string key = posting::appendVoucher(session, {row});
+    change(session, "bk", o.book, {{"unq", Value(key)}, {"opbal", Value(Amount::ofNumber(-o.amount).text())}});
+    change(session, "mas", std::string(o.book) + "BBB", {{"opbal", Value(Amount::ofNumber(-o.amount).text())}});
+    capital += o.amount;
+  }
+  // The capital brings them in, on top of whatever opening it has.
+  {
+    const std::string branch = session.globals().branchcode;
+    const accounts::NetOpening before = accounts::netOpening(session, "C00001", branch);
+    const Amount brought = Amount::ofNumber(capital);
+    if (accounts::saveNetOpening(session, "C00001", branch, before.company + brought, before.branch + brought) !=
+        accounts::OpeningFault::None)
+      made.refusal = "the capital's opening was not saved";
+  }
+
+  // One customer followed bill by bill: its invoices are posted again, so
+  // that each has its bill row.
+  change(session, "mas", kBillWise, {{"outvw", Value(true)}});
+  {
+    const inv::DocumentContext context = inv::routeDocument(session, inv::DocumentKind::SLI, "S01");
+    std::vector<std::string> keys;
+    Table& headers = tableOf(session, "twslh");
+    {
+      engine::TablePlace keep(headers);
+      headers.setOrder("");
+      for (headers.goTop(); !headers.eof(); headers.skip())
+        if (headers.record().trimmed("f_mas") == kBillWise) keys.push_back(headers.record().trimmed("unq"));
+    }
+    for (const std::string& unq : keys)
+      if (!posting::farepl(session, context, unq, "SLI", posting::RefusalShown::Caller).posted() &&
+          made.refusal.empty())
+        made.refusal = "invoice " + unq + " of " + kBillWise + " not posted again";
+  }
+
+  auto voucher = [&](const char* book, bool receipt, const std::string& account, int day, double amount) {
+    VoucherInput in;
+    in.book = book;
+    in.receipt = receipt;
+    in.date = start.addDays(day).stored();
+    in.branch = "000000";
+    in.account.code = account;
+    in.amount = Amount::ofNumber(amount);
+    in.tdsAccount.code = g.tdsac1;
+    return in;
+  };
+  auto save = [&](const VoucherInput& in) {
+    const VoucherSave s = saveVoucher(session, in);
+    if (s.saved()) ++made.vouchers;
+    else if (made.refusal.empty()) made.refusal = s.refusal;
+    return s;
+  };
+
+  // A cash receipt with a discount.
+  {
+    VoucherInput in = voucher("C01", true, kCashParty, 12, 15000);
+    in.number = 1;
+    in.discount = Amount::ofNumber(150);
+    in.narration[0] = "Rec.1 ";
+    in.narration[1] = "PART PAYMENT, DISCOUNT ALLOWED";
+    save(in);
+  }
+  // A bank receipt against the customer's first two open invoices.
+  {
+    BillWorkRequest request;
+    request.receipt = true;
+    request.account = kBillWise;
+    request.branch = "000000";
+    BillWork work = BillWork::read(session, request);
+    Amount amount;
+    std::vector<std::size_t> bills;
+    for (std::size_t i = 0; i < work.rows().size() && bills.size() < 2; ++i)
+      if (!work.rows()[i].onAccount() && work.rows()[i].open.negative()) {
+        bills.push_back(i);
+        amount += work.rows()[i].open.magnitude();
+      }
+    request.amount = amount;
+    work = BillWork::read(session, request);
+    for (std::size_t i : bills) work.adjust(i, work.rows()[i].open.magnitude(), 'C', {}, {}, {});
+    if (bills.size() == 2 && work.exitRefusal().empty()) {
+      VoucherInput in = voucher("B01", true, kBillWise, 20, amount.toNumber());
+      in.number = 204518;
+      in.chequeDate = start.addDays(19).stored();
+      in.bankName = "HDFC BANK";
+      in.narration[0] = firstNarrationLine("", true, in.number, in.bankName, in.chequeDate, "");
+      in.narration[1] = "AGAINST TWO INVOICES";
+      in.adjustedAmount = amount;
+      in.settlements = work.settlements();
+      const VoucherSave s = save(in);
+      made.bankReceiptKey = s.key;
+    } else if (made.refusal.empty()) {
+      made.refusal = "the bill-wise customer has no two open invoices";
+    }
+  }
+  // A bank payment to the supplier with bank commission and TDS.
+  {
+    VoucherInput in = voucher("B01", false, kSupplier, 24, 40000);
+    in.number = 310077;
+    in.commission = Amount::ofNumber(35);
+    in.tds = Amount::ofNumber(400);
+    in.bankName = "STATE BANK OF INDIA";
+    in.narration[0] = firstNarrationLine("", true, in.number, "SBI", "", "");
+    in.narration[1] = "ON ACCOUNT OF PURCHASES";
+    save(in);
+  }
+  // Cash deposited into the bank.
+  {
+    VoucherInput in = voucher("C01", false, "B01BBB", 27, 10000);
+    in.narration[0] = "CASH DEPOSITED IN BANK";
+    save(in);
+  }
+  const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
+  if (made.refusal.empty() && !messages.empty()) made.refusal = messages.front().text;
+  session.workspace().closeAll();
+  return made;
+}
+
+}  // namespace orv::programs::vouchers

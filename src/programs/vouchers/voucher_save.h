@@ -1,0 +1,57 @@
+#pragma once
+// Saving and deleting cash and bank vouchers: the company's settings,
+// special accounts and the chosen accounts' flags filled into the input,
+// the plan of voucher_plan.h checked and written by applyPlan in one unit
+// under the locks, and a refusal told as the entry screen shows it.
+#include <optional>
+#include <string>
+
+#include "lib/session.h"
+#include "programs/vouchers/voucher_plan.h"
+
+namespace orv::programs::vouchers {
+
+// A voucher as its row in one book stores it (for editing).
+struct StoredVoucher {
+  std::string book, key, account, date, chequeDate, clearingDate, agent, branch, tdsAccount, discountAccount;
+  std::string narration[4];
+  std::int64_t number = 0;
+  bool receipt = true;  // the row's amount is zero or more
+  Amount amount, discount, interest, commission, tds;
+  std::string bank;
+};
+
+// The voucher `key` as its row of `book` holds it; std::nullopt when the
+// book has no row of that key.
+std::optional<StoredVoucher> readVoucher(Session& session, const std::string& book, const std::string& key);
+
+// Fills what the company decides: the settings (FIFO, DISCINCBJ,
+// INT_LESPST, ACCTLOCKDT), the discount, interest and commission accounts,
+// the names of the chosen accounts, the account's bill-wise and
+// instalment flags with its unpaid instalments, a contra's other book's
+// branch, and for an edited voucher its stored date and account.
+void fillFromCompany(Session& session, VoucherInput& in);
+
+struct VoucherSave {
+  std::string key;      // the ledger key written (book + voucher key), empty when refused
+  std::string refusal;  // the message shown, empty when saved
+  bool saved() const { return refusal.empty(); }
+};
+
+// Fills `in` from the company and writes the voucher; nothing is written
+// when it is refused (the save's messages, a ledger row without account,
+// or a settled bill: "Bill ... settled meanwhile, adjust again").
+VoucherSave saveVoucher(Session& session, VoucherInput in);
+
+// Deletes the voucher `key` of `book` with its ledger, outstanding and
+// instalment rows; refused when its date is locked.
+VoucherSave deleteVoucher(Session& session, const std::string& book, const std::string& key);
+
+// The account's current balance: its opening balance for `branch` plus its
+// ledger rows of that branch dated on or before `date`, credit positive.
+Amount currentBalance(Session& session, const std::string& account, const std::string& branch,
+                      const std::string& date);
+// "1234.50 CR" / "1234.50 DR" / "0.00".
+std::string balanceCaption(const Amount& balance);
+
+}  // namespace orv::programs::vouchers
