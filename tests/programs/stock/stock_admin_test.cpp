@@ -70,12 +70,17 @@ TEST(StockAdmin, DemoStockAgreesThenADriftedFigureIsFoundAndMended) {
   EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000901"}}, "qty"), 0);
   EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000906"}}, "qty"), 1);
 
-  // The documents' postings balance: the ledger's rows add up to nothing.
+  // The postings balance: the ledger's rows, less the cash and bank books'
+  // rows (a book's own account is minus its rows), add up to nothing. A
+  // book's opening row (on its own account) stands against the openings.
   {
     auto ledger = engine::Table::open(tableFile(dir, "zlgr"));
     Amount total;
     long rows = 0;
     for (ledger->goTop(); !ledger->eof(); ledger->skip(), ++rows) total = total + Amount::ofStored(ledger->text("amt"));
+    auto books = engine::Table::open(tableFile(dir, "tcbl"));
+    for (books->goTop(); !books->eof(); books->skip())
+      if (!books->trimmed("f_mas").ends_with("BBB")) total = total - Amount::ofStored(books->text("amt"));
     EXPECT_GT(rows, 0);
     EXPECT_EQ(total.paise(), 0);
   }
