@@ -78,8 +78,10 @@ int number(const controls::txt* t) {
 // The short list of dues that "Show" opens until the dues views are built.
 class dueslist : public QDialog {
  public:
-  dueslist(Session& session, const std::vector<pa::DueRow>& rows, bool rcvbl) {
+  dueslist(Shell& shell, const std::vector<pa::DueRow>& rows, bool rcvbl)
+      : ctx_(shell.session, shell.company, "DUESLIST.SCX") {
     setObjectName("dueslist");
+    ctx_.attach(this);
     setWindowTitle(rcvbl ? "Receivable Dues" : "Payable Dues");
     setModal(true);
     auto* box = new QVBoxLayout(this);
@@ -124,8 +126,10 @@ class dueslist : public QDialog {
     box->addLayout(bottom);
     connect(exit, &QPushButton::clicked, this, [this] { accept(); });
     resize(820, 520);
-    (void)session;
   }
+
+ private:
+  controls::ScreenContext ctx_;
 };
 
 }  // namespace
@@ -159,15 +163,18 @@ duelist::duelist(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   auto* filters = new QGroupBox("Account Filter By", this);
   filters->setObjectName("filters");
   auto* fg = new QGridLayout(filters);
-  auto addFilter = [&](int row, QCheckBox*& box, const char* name, const char* caption, controls::dropdownlst* l) {
+  // Each box before its list, so that Tab goes along the row.
+  auto addFilter = [&](int row, QCheckBox*& box, const char* name, const char* caption) {
     box = new QCheckBox(caption, filters);
     box->setObjectName(name);
     fg->addWidget(box, row, 0);
-    fg->addWidget(l, row, 1);
   };
+  addFilter(0, agtck, "agtck", "Agent Wise");
   agtduelist = tickList(filters, "agtduelist", "magt", "250,20,200",
                         [](Session& s) { return masterRows(s, "agt", "duelagt", {{"name", 'C', 30, 0}, {"city", 'C', 20, 0}}); },
                         3);
+  fg->addWidget(agtduelist, 0, 1);
+  addFilter(1, masck, "masck", "Party Wise");
   masduelist = tickList(filters, "masduelist", "mas", "250,20,200,150",
                         [](Session& s) {
                           return masterRows(s, "mas", "duelmas",
@@ -177,22 +184,23 @@ duelist::duelist(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
                                             });
                         },
                         4);
+  fg->addWidget(masduelist, 1, 1);
+  addFilter(2, agmck, "agmck", "Group Wise");
   agmduelist = tickList(filters, "agmduelist", "magm", "250,20",
                         [](Session& s) { return masterRows(s, "agm", "duelagm", {{"name", 'C', 30, 0}}); }, 2);
+  fg->addWidget(agmduelist, 2, 1);
+  addFilter(3, arack, "arack", "Area Wise");
   araduelist = tickList(filters, "araduelist", "marea", "200,20,100,150",
                         [](Session& s) {
                           return masterRows(s, "ara", "duelara",
                                             {{"name", 'C', 20, 0}, {"pin", 'C', 10, 0}, {"disct", 'C', 10, 0}});
                         },
                         4);
+  fg->addWidget(araduelist, 3, 1);
+  addFilter(4, hypwise, "hypwise", "Hyp Wise");
   hypmas = tickList(filters, "hypmas", "mhyp", "200,20,100",
-                    [](Session& s) { return masterRows(s, "hyp", "duelhyp", {{"name", 'C', 60, 0}}); },
-                    3);
-  addFilter(0, agtck, "agtck", "Agent Wise", agtduelist);
-  addFilter(1, masck, "masck", "Party Wise", masduelist);
-  addFilter(2, agmck, "agmck", "Group Wise", agmduelist);
-  addFilter(3, arack, "arack", "Area Wise", araduelist);
-  addFilter(4, hypwise, "hypwise", "Hyp Wise", hypmas);
+                    [](Session& s) { return masterRows(s, "hyp", "duelhyp", {{"name", 'C', 60, 0}}); }, 3);
+  fg->addWidget(hypmas, 4, 1);
   fg->setRowStretch(5, 1);
   columns->addWidget(filters, 3);
 
@@ -385,7 +393,7 @@ void duelist::show1() {
     return;
   }
   shown_ = pa::computeDues(shell_.session, o);
-  dueslist screen(shell_.session, shown_, rcvbl);
+  dueslist screen(shell_, shown_, rcvbl);
   masters::runModal(shell_.session, screen);
 }
 
