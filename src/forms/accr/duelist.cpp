@@ -236,6 +236,7 @@ duelist::duelist(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   auto numberBox = [&](controls::txt*& t, const char* name, int value) {
     t = new controls::txt(this, name, controls::txt::Kind::Number);
     t->setMaximumWidth(70);
+    t->setDecimals(0);  // whole days
     t->setValue(Value(value));
     return t;
   };

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <iterator>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,6 +45,36 @@ std::array<char, N> fixed(std::string_view raw) {
 template <std::size_t N>
 std::string_view view(const std::array<char, N>& a) {
   return std::string_view(a.data(), N);
+}
+
+// A number field's amount: the plain stored form ("  -1234.50") read
+// directly, anything else as the amount type reads it.
+Amount fieldAmount(std::string_view raw) {
+  std::size_t i = 0;
+  while (i < raw.size() && raw[i] == ' ') ++i;
+  bool negative = false;
+  if (i < raw.size() && raw[i] == '-') negative = true, ++i;
+  std::int64_t units = 0;
+  int digits = 0, decimals = -1;
+  for (; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 17) return Amount::ofStored(raw);
+      units = units * 10 + (c - '0');
+      if (decimals >= 0 && ++decimals > 2) return Amount::ofStored(raw);
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c == ' ') {
+      break;
+    } else {
+      return Amount::ofStored(raw);
+    }
+  }
+  for (; i < raw.size(); ++i)
+    if (raw[i] != ' ') return Amount::ofStored(raw);
+  if (digits == 0) return Amount::ofStored(raw);
+  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
+  return Amount::fromPaise(negative ? -units : units);
 }
 
 bool onAccount(std::string_view bn) {
@@ -160,10 +192,11 @@ std::vector<const Party*> selectParties(Session& session, const DuesOptions& o, 
 // ---- what is read of the ledger and the outstanding table
 
 struct LedgerBit {
-  std::uint32_t recno = 0;  // 0: a pending-challan line, `temp` its index
-  std::uint32_t temp = 0;
-  std::array<char, 8> date;
+  std::uint32_t recno = 0;  // 0: a pending-challan line
+  std::uint32_t index = 0;  // in the party's rows, or of the pending line
+  std::array<char, 8> date, duedate;
   std::array<char, 9> unq;
+  std::array<char, 10> bn;
   Amount amt;
 };
 
@@ -201,17 +234,24 @@ std::vector<std::vector<Bit>> rowsOfParties(Table& table, const std::vector<cons
   std::unordered_map<std::uint64_t, std::uint32_t> index;
   for (std::size_t i = 0; i < parties.size(); ++i) index.emplace(codeKey(padded(parties[i]->code, 6)), i);
   const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  std::vector<std::vector<std::pair<std::uint32_t, Bit>>> partial(parts);
+  // Each part's rows by party; parts are runs of consecutive records, so
+  // taken in turn they keep record order.
+  std::vector<std::vector<std::vector<Bit>>> partial(parts, std::vector<std::vector<Bit>>(parties.size()));
   engine::query::scanRecords(table, parts, [&](unsigned part, const Record& r) {
     auto it = index.find(codeKey(r.raw(fMas)));
-    if (it == index.end()) return;
-    std::vector<Bit> one;
-    make(r, one);
-    for (Bit& b : one) partial[part].emplace_back(it->second, std::move(b));
+    if (it != index.end()) make(r, partial[part][it->second]);
   });
-  // Parts are runs of consecutive records: taken in turn they keep record order.
-  for (auto& p : partial)
-    for (auto& [i, b] : p) out[i].push_back(std::move(b));
+  for (std::size_t i = 0; i < parties.size(); ++i) {
+    std::size_t n = 0, holding = 0, used = 0;
+    for (unsigned p = 0; p < parts; ++p)
+      if (!partial[p][i].empty()) n += partial[p][i].size(), holding = p, ++used;
+    if (used == 1) {
+      out[i] = std::move(partial[holding][i]);
+      continue;
+    }
+    out[i].reserve(n);
+    for (unsigned p = 0; p < parts; ++p) out[i].insert(out[i].end(), partial[p][i].begin(), partial[p][i].end());
+  }
   return out;
 }
 
@@ -222,7 +262,7 @@ enum class From { Opening, Ledger, Pending, Olgr, OlgrOnAccount };
 struct Entry {
   Amount amt;
   From from = From::Ledger;
-  std::uint32_t ref = 0;  // ledger record; index of the pending line or of the olgr row
+  std::uint32_t ref = 0;  // index of the party's ledger or olgr row, or of the pending line
   bool on = false;        // its bill number begins with ON
 };
 
@@ -252,10 +292,17 @@ void setOff(std::vector<Entry*>& bills, std::vector<Entry*>& receipts, std::vect
   }
 }
 
-long daysBetween(std::string_view later, std::string_view earlier) {
-  const Date a = Date::fromStored(later), b = Date::fromStored(earlier);
-  if (a.empty() || b.empty()) return 0;
-  return a.daysSince(b);
+long daysBetween(const Date& later, std::string_view earlier) {
+  const Date b = Date::fromStored(earlier);
+  if (later.empty() || b.empty()) return 0;
+  return later.daysSince(b);
+}
+
+// Stored text without trailing blanks; a blank date as "".
+std::string textOf(std::string_view raw) { return std::string(engine::trimRight(raw)); }
+
+bool plainAscii(std::string_view raw) {
+  return std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -296,7 +343,8 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
   Table& lgr = companyTable(session, "lgr");
   Table& olgr = companyTable(session, "olgr");
   KeepPlace keepLedger(lgr);  // the rows' texts are read by record number
-  const int lDate = lgr.fieldIndex("date"), lUnq = lgr.fieldIndex("unq"), lAmt = lgr.fieldIndex("amt");
+  const int lDate = lgr.fieldIndex("date"), lUnq = lgr.fieldIndex("unq"), lAmt = lgr.fieldIndex("amt"),
+            lBn = lgr.fieldIndex("bn"), lDue = lgr.fieldIndex("duedate");
   auto ledgerRows = rowsOfParties<LedgerBit>(lgr, parties, "code", [&](const Record& r, std::vector<LedgerBit>& to) {
     const std::string_view unq = r.raw(lUnq);
     if (isTemporaryKey(unq)) return;  // another seat's or program's temporary line
@@ -304,7 +352,9 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     b.recno = r.recno();
     b.date = fixed<8>(r.raw(lDate));
     b.unq = fixed<9>(unq);
-    b.amt = Amount::ofStored(r.raw(lAmt));
+    b.bn = fixed<10>(r.raw(lBn));
+    b.duedate = fixed<8>(r.raw(lDue));
+    b.amt = fieldAmount(r.raw(lAmt));
     to.push_back(b);
   });
   const int oBndt = olgr.fieldIndex("bndt"), oBn = olgr.fieldIndex("bn"), oIdx = olgr.fieldIndex("idxkey"),
@@ -321,10 +371,9 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     b.unq = fixed<9>(r.raw(oUnq));
     const std::string_view idx = r.raw(oIdx);
     b.idxkey = idx.empty() ? ' ' : idx[0];
-    b.amt = Amount::ofStored(r.raw(oAmt));
-    b.bcomm = Amount::ofStored(r.raw(oBcomm));
-    b.open = b.amt + Amount::ofStored(r.raw(oDisc)) - Amount::ofStored(r.raw(oIntr)) +
-             Amount::ofStored(r.raw(oTds)) + b.bcomm;
+    b.amt = fieldAmount(r.raw(oAmt));
+    b.bcomm = fieldAmount(r.raw(oBcomm));
+    b.open = b.amt + fieldAmount(r.raw(oDisc)) - fieldAmount(r.raw(oIntr)) + fieldAmount(r.raw(oTds)) + b.bcomm;
     to.push_back(b);
   });
 
@@ -334,6 +383,7 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     if (o.pending[i].date <= asOn) pendingOf[trim(o.pending[i].account)].push_back(i);
 
   const std::string yearStart = g.dtbegfyr;
+  const Date asOnDate = Date::fromStored(asOn);
   // An olgr row within the as-on limit: by bill date its own date; by due
   // date its due date (rows without one, the on-account rows, always).
   auto withinLimit = [&](const OlgrBit& b) {
@@ -341,7 +391,8 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
   };
   auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
 
-  for (std::size_t pi = 0; pi < parties.size(); ++pi) {
+  std::mutex tableUse;  // the rare row read from the table by record number
+  auto duesOfParty = [&](std::size_t pi, std::vector<DueRow>& out) {
     const Party& party = *parties[pi];
     std::vector<LedgerBit>& lines = ledgerRows[pi];
     std::vector<OlgrBit>& bills = olgrRows[pi];
@@ -353,23 +404,21 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       if (!opening.isZero()) (billSide(opening) ? bn : rc).push_back({opening * fctr, From::Opening, 0, false});
       // The party's lines up to the as-on date by date, rows of one date in
       // the order written, the seat's pending challans after them.
-      std::vector<LedgerBit> dated;
-      for (const LedgerBit& l : lines)
-        if (view(l.date) <= asOn) dated.push_back(l);
+      struct Dated {
+        std::string_view date;
+        Amount amt;
+        std::uint32_t index;
+        bool pending;
+      };
+      std::vector<Dated> dated;
+      dated.reserve(lines.size());
+      for (std::uint32_t i = 0; i < lines.size(); ++i)
+        if (view(lines[i].date) <= asOn) dated.push_back({view(lines[i].date), lines[i].amt, i, false});
       if (auto it = pendingOf.find(party.code); it != pendingOf.end())
-        for (std::uint32_t i : it->second) {
-          LedgerBit b;
-          b.recno = 0;
-          b.temp = i;
-          b.date = fixed<8>(o.pending[i].date);
-          b.unq = fixed<9>(o.pending[i].unq);
-          b.amt = amountOf(o.pending[i].amt);
-          dated.push_back(b);
-        }
-      std::stable_sort(dated.begin(), dated.end(),
-                       [](const LedgerBit& a, const LedgerBit& b) { return view(a.date) < view(b.date); });
-      for (const LedgerBit& l : dated) {
-        Entry e{l.amt * fctr, l.recno ? From::Ledger : From::Pending, l.recno ? l.recno : l.temp, false};
+        for (std::uint32_t i : it->second) dated.push_back({o.pending[i].date, amountOf(o.pending[i].amt), i, true});
+      std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
+      for (const Dated& l : dated) {
+        Entry e{l.amt * fctr, l.pending ? From::Pending : From::Ledger, l.index, false};
         (billSide(l.amt) ? bn : rc).push_back(e);
       }
       for (Entry& e : bn) e.amt = e.amt.magnitude();
@@ -459,7 +508,7 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       if (!e.amt.isZero() || o.allpartywithzero) considered.push_back(&e), total += e.amt;
     const bool listed =
         o.allpartywithzero || total > Amount() || (o.allParty && !total.isZero());
-    if (!listed || considered.empty()) continue;
+    if (!listed || considered.empty()) return;
     Entry summary;
     if (o.sumonly) {
       summary = *considered.back();
@@ -482,6 +531,14 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       auto it = firstOfKey.find(unq);
       return it == firstOfKey.end() ? Amount() : it->second;
     };
+    // The first outstanding row of a key, of this party, whatever its date.
+    std::unordered_map<std::string_view, Amount> firstOlgrOfKey;
+    auto olgrFirstAmount = [&](std::string_view unq) -> Amount {
+      if (firstOlgrOfKey.empty())
+        for (const OlgrBit& b : bills) firstOlgrOfKey.emplace(view(b.unq), b.amt);
+      auto it = firstOlgrOfKey.find(unq);
+      return it == firstOlgrOfKey.end() ? Amount() : it->second;
+    };
     for (const Entry* e : considered) {
       DueRow row;
       row.f_mas = party.code;
@@ -497,13 +554,19 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
           row.bndt = row.date = row.duedate = yearStart;
           break;
         case From::Ledger: {
-          lgr.go(e->ref);
-          const Record r = lgr.record();
-          row.unq = r.text("unq");
-          row.bn = r.trimmed("bn");
-          row.date = row.bndt = r.text("date");
-          row.duedate = r.date("duedate");
-          row.oamt = ledgerFirstAmount(r.raw(lUnq)) * fctr;
+          const LedgerBit& l = lines[e->ref];
+          row.unq = textOf(view(l.unq));
+          // Texts of another code page are decoded as the table reads them.
+          if (plainAscii(view(l.bn))) {
+            row.bn = textOf(view(l.bn));
+          } else {
+            std::lock_guard<std::mutex> hold(tableUse);
+            lgr.go(l.recno);
+            row.bn = lgr.record().trimmed("bn");
+          }
+          row.date = row.bndt = std::string(view(l.date));
+          row.duedate = textOf(view(l.duedate));
+          row.oamt = ledgerFirstAmount(view(l.unq)) * fctr;
           break;
         }
         case From::Pending: {
@@ -524,16 +587,12 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
           // The document's amount: its first row in the outstanding table
           // (for a bill, the first row of that bill: opening bills share one
           // key); a party on FIFO has its documents in the ledger.
-          const OlgrBit* first = nullptr;
-          for (const OlgrBit& b : bills)
-            if (b.unq == x->unq && (e->from != From::Olgr || (b.bn == x->bn && b.bndt == x->bndt))) {
-              first = &b;
-              break;
-            }
           if (fifo)
             row.oamt = ledgerFirstAmount(view(x->unq)) * fctr;
+          else if (e->from == From::Olgr && x->idxkey == ' ')
+            row.oamt = x->amt * fctr;  // the run's first row is the bill's own
           else
-            row.oamt = first ? first->amt * fctr : Amount();
+            row.oamt = olgrFirstAmount(view(x->unq)) * fctr;
           break;
         }
       }
@@ -543,7 +602,7 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       // Days from the row's date, or its due date; a row without a due date
       // (a voucher's, a challan's) counts from its own date.
       const std::string& from = o.bybndt || row.duedate.empty() ? row.date : row.duedate;
-      long days = daysBetween(asOn, from);
+      long days = daysBetween(asOnDate, from);
       row.crday = o.crdayfrm ? party.crday : o.crdays;
       if (o.odp) days -= row.crday;
       row.oday = static_cast<int>(days);
@@ -559,7 +618,37 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       if (o.abdue > 0 && row.oday <= o.abdue) continue;
       out.push_back(std::move(row));
     }
+  };
+  // Parties are independent: worked out in parallel runs of parties, their
+  // rows joined in the selection's order.
+  const std::size_t runs =
+      parties.size() < 256 ? 1 : std::max<std::size_t>(1, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<std::vector<DueRow>> partial(runs);
+  auto runOf = [&](std::size_t r) {
+    for (std::size_t pi = parties.size() * r / runs; pi < parties.size() * (r + 1) / runs; ++pi)
+      duesOfParty(pi, partial[r]);
+  };
+  if (runs == 1) {
+    runOf(0);
+  } else {
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> errors(runs);
+    for (std::size_t r = 0; r < runs; ++r)
+      threads.emplace_back([&, r] {
+        try {
+          runOf(r);
+        } catch (...) {
+          errors[r] = std::current_exception();
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
   }
+  std::size_t total = 0;
+  for (const auto& p : partial) total += p.size();
+  out.reserve(total);
+  for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
   return out;
 }
 
