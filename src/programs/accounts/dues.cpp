@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <stdexcept>
 #include <iterator>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +15,7 @@
 #include "engine/text.h"
 #include "lib/date.h"
 #include "programs/accounts/money.h"
+#include "programs/posting/outstanding.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -373,7 +374,8 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     b.idxkey = idx.empty() ? ' ' : idx[0];
     b.amt = fieldAmount(r.raw(oAmt));
     b.bcomm = fieldAmount(r.raw(oBcomm));
-    b.open = b.amt + fieldAmount(r.raw(oDisc)) - fieldAmount(r.raw(oIntr)) + fieldAmount(r.raw(oTds)) + b.bcomm;
+    b.open = posting::billRowOpen(b.amt, fieldAmount(r.raw(oDisc)), fieldAmount(r.raw(oIntr)),
+                                  fieldAmount(r.raw(oTds)), b.bcomm);
     to.push_back(b);
   });
 
