@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     sqlite3_prepare_v2(db, "INSERT INTO lgr VALUES(?,?,?,?,?)", -1, &st, nullptr);
     for (ledger->goTop(); !ledger->eof(); ledger->skip()) {
       const orv::engine::Record rec = ledger->record();
-      const long long amt = pa::paiseOf(rec.text("amt"));
+      const long long amt = pa::paiseOf(rec.text("amt")).paise();
       sqlite3_bind_text(st, 1, rec.trimmed("f_mas").c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(st, 2, amt < 0 ? 1 : 0);
       sqlite3_bind_text(st, 3, rec.text("date").c_str(), -1, SQLITE_TRANSIENT);
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     auto both = [&](const std::string& party, const std::string& unq, const std::string& bn, const std::string& bndt,
                     const std::string& date, long long paise, const char* idxkey) {
       olgr->appendRecord({{"unq", Value(unq)}, {"f_mas", Value(party)}, {"bn", Value(bn)}, {"bndt", Value(bndt)},
-                          {"date", Value(date)}, {"amt", Value(pa::amountOf(paise).text())},
+                          {"date", Value(date)}, {"amt", Value(orv::Amount::fromPaise(paise).text())},
                           {"idxkey", Value(idxkey)}, {"duedate", Value::date(bndt)}});
       sqlite3_bind_text(st, 1, party.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, bndt.c_str(), -1, SQLITE_TRANSIENT);

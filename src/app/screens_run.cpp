@@ -17,6 +17,9 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/acc/accbillopdue.h"
+#include "forms/acc/accintrfed.h"
+#include "forms/acc/accopnetfed.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/inv/invshowadd.h"
@@ -341,6 +344,42 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
   } catch (const std::exception& e) {
     std::cout << "document side screens: " << e.what() << std::endl;
     ++tally.failed;
+  }
+
+  // The opening and account-setting screens, as their lists open them on
+  // an account (the opening bills on a bill-wise one); Esc saves nothing.
+  {
+    std::string account, billWise;
+    if (engine::Table* mas = shell.session.workspace().byAlias("mas")) {
+      const std::uint32_t keep = mas->recno();
+      for (mas->goTop(); !mas->eof(); mas->skip()) {
+        if (account.empty()) account = mas->trimmed("code");
+        if (billWise.empty() && mas->logical("outvw")) billWise = mas->trimmed("code");
+      }
+      if (keep >= 1 && keep <= mas->recordCount()) mas->go(keep);
+    }
+    if (billWise.empty()) billWise = account;
+    const std::pair<const char*, std::function<void()>> openingScreens[] = {
+        {"accbillopdue",
+         [&] {
+           forms::acc::accbillopdue screen(shell, billWise);
+           controls::openScreen(screen, controls::ScreenSize::Fixed);
+         }},
+        {"accopnetfed",
+         [&] {
+           forms::acc::accopnetfed screen(shell, account);
+           controls::openScreen(screen, controls::ScreenSize::Fixed);
+         }},
+        {"accintrfed",
+         [&] {
+           forms::acc::accintrfed screen(shell, account);
+           controls::openScreen(screen, controls::ScreenSize::Fixed);
+         }},
+    };
+    for (const auto& [name, open] : openingScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("account opening screen ") + name, catcher.notes_);
+    }
   }
 
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;

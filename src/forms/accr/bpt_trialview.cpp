@@ -150,13 +150,13 @@ void bpt_trialview::readList() {
       std::vector<Field>{{"name", 'C', 40, 0}, {"other", 'C', 20, 0}, {"dr", 'C', 12, 0}, {"cr", 'C', 12, 0}},
       "tbview");
   codes_.clear();
-  pa::Paise dr = 0, cr = 0;
+  pa::Paise dr, cr;
   auto add = [&](const std::string& code, const std::string& name, const std::string& other, pa::Paise balance) {
     rows->appendRecord({{"name", Value(name)}, {"other", Value(other)},
-                        {"dr", Value(balance < 0 ? amount12(balance) : std::string())},
-                        {"cr", Value(balance < 0 ? std::string() : amount12(balance))}});
+                        {"dr", Value(balance.negative() ? amount12(balance) : std::string())},
+                        {"cr", Value(balance.negative() ? std::string() : amount12(balance))}});
     codes_.push_back(code);
-    (balance < 0 ? dr : cr) += balance < 0 ? -balance : balance;
+    (balance.negative() ? dr : cr) += balance.magnitude();
   };
   if (viewStyle() == ViewStyle::ScheduleWise) {
     auto schedules = pa::trialSchedules(shell_.session);
@@ -177,11 +177,11 @@ void bpt_trialview::readList() {
   txtdr->setText(QString::fromStdString(pa::amountText(dr)));
   txtcr->setText(QString::fromStdString(pa::amountText(cr)));
   const pa::Paise diff = cr - dr;
-  lbldiff->setVisible(diff != 0);
-  txtdiffdr->setVisible(diff != 0);
-  txtdiffcr->setVisible(diff != 0);
-  txtdiffdr->setText(diff > 0 ? QString::fromStdString(pa::amountText(diff)) : QString());
-  txtdiffcr->setText(diff < 0 ? QString::fromStdString(pa::amountText(diff)) : QString());
+  lbldiff->setVisible(!diff.isZero());
+  txtdiffdr->setVisible(!diff.isZero());
+  txtdiffcr->setVisible(!diff.isZero());
+  txtdiffdr->setText(diff.positive() ? QString::fromStdString(pa::amountText(diff)) : QString());
+  txtdiffcr->setText(diff.negative() ? QString::fromStdString(pa::amountText(diff)) : QString());
   if (rowCount() > 0) lstannex->list1->setCurrentRowIndex(0);
 }
 

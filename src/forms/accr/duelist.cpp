@@ -110,10 +110,10 @@ class dueslist : public QDialog {
                       {"unq", Value(r.unq)},
                       {"bn", Value(r.bn)},
                       {"bndt", Value(c8toc(r.bndt))},
-                      {"amt", Value(pa::amountText(r.amt.paise()))},
+                      {"amt", Value(pa::amountText(r.amt))},
                       {"oday", Value(std::to_string(r.oday))},
-                      {"intr", Value(pa::amountText(r.intr.paise()))},
-                      {"oamt", Value(pa::amountText(r.oamt.paise()))}});
+                      {"intr", Value(pa::amountText(r.intr))},
+                      {"oamt", Value(pa::amountText(r.oamt))}});
     }
     c.goTop();
     list->list1->setRows(c);

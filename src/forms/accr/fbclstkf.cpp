@@ -4,14 +4,15 @@
 #include <QVBoxLayout>
 
 #include "engine/number.h"
+#include "lib/amount.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::accr {
 
 std::string indianAmount(double value) {
-  const double r = engine::roundHalfAway(value, 2);
-  if (r == 0) return "";
-  const long long paise = std::llround(std::fabs(r) * 100);
+  const Amount a = Amount::ofNumber(value);
+  if (a.isZero()) return "";
+  const std::int64_t paise = a.magnitude().paise();
   std::string whole = std::to_string(paise / 100);
   std::string grouped;
   // Last three digits, then groups of two.
@@ -22,15 +23,17 @@ std::string indianAmount(double value) {
     if (left > 0 && (left == 3 || (left > 3 && (left - 3) % 2 == 0))) grouped += ',';
   }
   char frac[4];
-  std::snprintf(frac, sizeof frac, "%02lld", paise % 100);
-  return (r < 0 ? "-" : "") + grouped + "." + frac;
+  std::snprintf(frac, sizeof frac, "%02lld", static_cast<long long>(paise % 100));
+  return (a.negative() ? "-" : "") + grouped + "." + frac;
 }
 
 namespace {
+// A typed value (grouping commas allowed) to the paisa; anything that is not
+// a number reads 0.
 double readAmount(const QString& text) {
   QString t = text;
   t.remove(',');
-  return engine::roundHalfAway(engine::parseNumber(t.trimmed().toStdString()), 2);
+  return Amount::parse(t.trimmed().toStdString()).value_or(Amount()).toNumber();
 }
 }  // namespace
 

@@ -685,7 +685,7 @@ TemporaryLines pendingChallanLines(Session& session) {
     l.account = std::string(engine::trimRight(r.raw(fMas)));
     l.date = std::string(r.raw(fDate));
     l.unq = "SIP" + std::string(engine::trimRight(r.raw(fUnq)));
-    l.amt = -Amount::ofStored(r.raw(fNet)).paise();
+    l.amt = -Amount::ofStored(r.raw(fNet));
     l.desa = "CHALLAN NO. :" + std::string(engine::trim(r.text(fPsno)));
     l.branch = branch;
     out.push_back(std::move(l));

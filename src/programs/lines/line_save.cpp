@@ -48,7 +48,7 @@ ProductFacts productFacts(Session& session, std::string_view code) {
 }
 
 bool purchaseOrOpening(const inv::DocumentContext& c) {
-  return c.kind == DocumentKind::PUR || c.kind == DocumentKind::POB;
+  return c.kind == DocumentKind::PUR || c.kind == DocumentKind::POB || c.kind == DocumentKind::PCR;
 }
 
 // Whether the line itself carries the stock effect (and not its serial

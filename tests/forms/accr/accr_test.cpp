@@ -290,5 +290,17 @@ TEST_F(AccrScreens, TemporaryLinesShowInTheScreensViewAndPrintButNeverInTheShare
   EXPECT_EQ(messages(), std::vector<std::string>{"Posting Over"});
 }
 
+TEST(ClosingStockText, IndianGroupingOfTheAmountAtThePaisa) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1234567.5, "12,34,567.50"}, {100000, "1,00,000.00"}, {999.99, "999.99"},  {1.005, "1.01"},
+      {-1.005, "-1.01"},           {0.004, ""},             {-0.004, ""},        {-1234.5, "-1,234.50"},
+      {0.1 + 0.2, "0.30"},         {0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(indianAmount(c.value), c.text) << c.value;
+}
+
 }  // namespace
 }  // namespace orv::forms::accr::testing

@@ -138,10 +138,10 @@ TEST_F(DuelistScreen, PendingChallansPostedTwiceCountOnceAndNeverReachTheLedger)
     screen.Btn1->click();
     EXPECT_EQ(modals, 1);
     // The bill of 1000 and the pending challan of 250.
-    pa::Paise total = 0;
-    for (const pa::DueRow& r : screen.shown()) total += r.amt.paise();
+    Amount total;
+    for (const pa::DueRow& r : screen.shown()) total += r.amt;
     EXPECT_EQ(screen.shown().size(), 2u);
-    EXPECT_EQ(total, 125000);
+    EXPECT_EQ(total, Amount::fromPaise(125000));
     EXPECT_EQ(lgr.count(), 1u);
     screen.cmdexit->click();
   }

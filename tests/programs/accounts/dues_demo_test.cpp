@@ -52,7 +52,7 @@ TEST(DemoDues, ReceivableDuesOfEachCustomerSumToItsLedgerBalance) {
   o.allParty = true;
   auto dueOf = [&](const std::vector<DueRow>& rows) {
     std::map<std::string, Paise> sums;
-    for (const DueRow& r : rows) sums[r.f_mas] += r.amt.paise();
+    for (const DueRow& r : rows) sums[r.f_mas] += r.amt;
     return sums;
   };
   const std::map<std::string, Paise> dues = dueOf(computeDues(session, o));
@@ -66,7 +66,7 @@ TEST(DemoDues, ReceivableDuesOfEachCustomerSumToItsLedgerBalance) {
     ASSERT_FALSE(ledger.lines.empty());
     // Cash was received with some invoices: the ledger holds the credits.
     bool credit = false;
-    for (const LedgerLine& l : ledger.lines) credit |= l.amt > 0;
+    for (const LedgerLine& l : ledger.lines) credit |= l.amt > Amount();
     EXPECT_TRUE(credit);
     ASSERT_TRUE(dues.count(customer));
     EXPECT_EQ(dues.at(customer), -ledger.closing);

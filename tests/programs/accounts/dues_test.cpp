@@ -391,8 +391,8 @@ const std::vector<DuesCase>& cases() {
        },
        with(partyWise({"P00001"}),
             [](DuesOptions& o) {
-              o.pending = {{"P00001", "20240505", "SIP000001", -70000, "CHALLAN NO. :1", "000000"},
-                           {"P00001", "20240605", "SIP000002", -90000, "CHALLAN NO. :2", "000000"}};
+              o.pending = {{"P00001", "20240505", "SIP000001", Amount::fromPaise(-70000), "CHALLAN NO. :1", "000000"},
+                           {"P00001", "20240605", "SIP000002", Amount::fromPaise(-90000), "CHALLAN NO. :2", "000000"}};
             }),
        {"P00001 S01000001 20240401/20240401 100.00 d60 i0.00 s2 o100.00",
         "P00001 SIP000001 20240505/20240505 700.00 d26 i0.00 s1 o700.00"}},
@@ -405,7 +405,7 @@ const std::vector<DuesCase>& cases() {
          t.olgr("P00001", "S01000002", "2", "20240510", "20240510", -200);
        },
        with(partyWise({"P00001"}),
-            [](DuesOptions& o) { o.pending = {{"P00001", "20240505", "SIP000001", -30000, "", "000000"}}; }),
+            [](DuesOptions& o) { o.pending = {{"P00001", "20240505", "SIP000001", Amount::fromPaise(-30000), "", "000000"}}; }),
        {"P00001 S01000001 20240401/20240401 100.00 d60 i0.00 s2 o100.00",
         "P00001 SIP000001 20240505/20240505 300.00 d26 i0.00 s1 o300.00",
         "P00001 S01000002 20240510/20240510 200.00 d21 i0.00 s1 o200.00"}},
@@ -616,11 +616,11 @@ TEST_F(DuesTest, PendingChallansAreTheUnbilledOnesOfEveryBranch) {
   EXPECT_EQ(lines[0].unq, "SIP000001");
   EXPECT_EQ(lines[0].account, "P00001");
   EXPECT_EQ(lines[0].date, "20240502");
-  EXPECT_EQ(lines[0].amt, -123450);
+  EXPECT_EQ(lines[0].amt, Amount::fromPaise(-123450));
   EXPECT_EQ(lines[0].desa, "CHALLAN NO. :17");
   EXPECT_EQ(lines[0].branch, session.globals().branchcode);
   EXPECT_EQ(lines[1].unq, "SIP000003");  // a challan of zero keeps its line
-  EXPECT_EQ(lines[1].amt, 0);
+  EXPECT_TRUE(lines[1].amt.isZero());
   // Reading them writes nothing into the shared ledger.
   engine::Table& lgr = table("lgr");
   for (lgr.goTop(); !lgr.eof(); lgr.skip()) EXPECT_NE(lgr.text("unq").substr(0, 3), "SIP");

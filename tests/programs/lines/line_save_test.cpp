@@ -346,6 +346,28 @@ TEST_F(LineSaveMore, SerialsIgnoredOnPurchaseMoveStockThroughTheLineWithoutACapt
   EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kPhone}}, "qty"), 2);
 }
 
+// A note from a supplier counts as a purchase for a product whose serials
+// are ignored on purchases: its line carries the stock, no serial is asked.
+TEST_F(LineSaveMore, ASupplierNoteTakesSerialsIgnoredOnPurchaseThroughItsLine) {
+  engine::Table& prd = testing::tableOf(session, "prd");
+  ASSERT_TRUE(rows::find(prd, {{"code", kPhone}}, "code"));
+  prd.replace("ig_lot_pur", engine::Value(true));
+  prd.flush();
+  int captures = 0;
+  handOffs.serials = [&](Session&, const inv::DocumentContext&, std::string_view, std::string_view, int) { ++captures; };
+  handOffs.totals = {};  // the notes' totals are their own
+  const inv::DocumentContext note = inv::routeDocument(session, inv::DocumentKind::PCR, "", "incombill");
+  const double before = number("tpkstk", {{"f_mprd", kPhone}}, "qty");
+  const LineSaveResult back = addLine(note, testing::kNote, entry(kPhone, 1, 4000));
+  ASSERT_TRUE(back.saved) << ::testing::PrintToString(messages());
+  EXPECT_FALSE(back.serialCapture);
+  EXPECT_EQ(captures, 0);
+  // A "P" book adds the line's quantity (a return line stores it negative).
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kPhone}}, "qty"), before + 1);
+  ASSERT_TRUE(deleteLine(session, note, back.eunq, generalLineRules(), handOffs));
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kPhone}}, "qty"), before);
+}
+
 TEST_F(LineSaveMore, AnInvoiceSerialMadeFromAChallanMakesItDueAgainAndLeavesStock) {
   // A challan row of serial A1 billed into the invoice (as the converter leaves it).
   add("topenl", {{"unq", "000005"}, {"eunq", "000000050"}, {"f_mprd", kPhone}, {"qty", 1}, {"sqty", 1}, {"bill", true}});
