@@ -5,6 +5,7 @@
 #include "forms/acc/accopbal.h"
 #include "forms/accr/bpt_trial.h"
 #include "forms/accr/ledger.h"
+#include "forms/accr/duelist.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
@@ -137,8 +138,10 @@ const std::vector<DispatchEntry> kTable = {
     {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},
     {"lgr", MenuAction::Screen, "accr/ledger", nullptr, false, PdiCondition::Any, &accr::openledger},
     {"lgrsum", MenuAction::Screen, "accr/lgrsum"},
-    {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }},
-    {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }},
+    {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }, false, PdiCondition::Any,
+     &accr::openduelist},
+    {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }, false, PdiCondition::Any,
+     &accr::openduelist},
     {"tbal", MenuAction::Screen, "accr/bpt_trial", nullptr, false, PdiCondition::Any, &accr::openbpt_trial},
     {"anx", MenuAction::Screen, "accr/annex", [](G& g, Id) { g.asch21.clear(), g.grp21.clear(); }},
     {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); }},

@@ -10,6 +10,7 @@
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/demo_dues.h"
 #include "programs/accounts/demo_notes.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
@@ -161,6 +162,7 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
                                                 {"f_msch", Value("C04")}, {"atype", Value(7)}});
     g.cdlbr = "L00002";
   }
+  prepareDemoCustomers(session);
   const Date start = Date::fromStored(g.dtbegfyr);
   made.openingStock = saveOpeningStock(session, g, start);
   addHandset(session);
@@ -197,6 +199,9 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
       else
         header.push_back({"bn", Value(rightAligned(number, 10))});
       if (purchase) header.push_back({"bdate", Value::date(date)});
+      // Cash received with every third invoice: the posting credits the
+      // party and writes the cash-book row.
+      if (k.kind == inv::DocumentKind::SLI && number % 3 == 0) header.push_back({"cashrec", Value(100.0)});
       // The party's particulars, as the entry screen copies them into the
       // document when the party is chosen.
       {

@@ -32,6 +32,11 @@ std::vector<BillLine> billLines(Session& session, std::string_view account, std:
   return out;
 }
 
+Amount billRowOpen(const Amount& amt, const Amount& disc, const Amount& intr, const Amount& tds,
+                   const Amount& bcomm) {
+  return amt + disc - intr + tds + bcomm;
+}
+
 double openAmount(Session& session, std::string_view account, std::string_view bndt, std::string_view bn) {
   Amount open;
   for (const BillLine& l : billLines(session, account, bndt, bn))

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/amount.h"
 #include "lib/session.h"
 
 namespace orv::programs::posting {
@@ -22,6 +23,13 @@ struct BillLine {
 // `idxkey`): the bill's own row before its settlements, whatever their dates.
 std::vector<BillLine> billLines(Session& session, std::string_view account, std::string_view bndt,
                                 std::string_view bn);
+
+// What one row of a bill adds to the bill's open amount, credit positive:
+// amt + disc − intr + tds + bcomm (a settlement's discount and TDS settle
+// the bill as cash does, interest charged adds to it, and the bank's
+// commission on a receipt is the firm's cost, not the party's).
+Amount billRowOpen(const Amount& amt, const Amount& disc, const Amount& intr, const Amount& tds,
+                   const Amount& bcomm);
 
 // What the bill still asks: the sum of amt + disc − intr + tds over its
 // rows, credit positive (a sales bill still due is negative).

@@ -39,7 +39,8 @@ std::string run(const std::string& command) {
 }
 
 // Builds the trial balance of the company-year in `dataFolder` as on `asOn`
-// and compares every account's balance with the ledger summed by python-dbf
+// and compares every account's balance with the ledger (and each book's own
+// account with its cash-book rows) summed by python-dbf
 // (the company's accounts have no openings); returns the accounts compared.
 std::size_t expectBalancedAndAgreeing(const std::filesystem::path& install, const DemoLedger& demo,
                                       const std::string& asOn) {
@@ -66,7 +67,8 @@ std::size_t expectBalancedAndAgreeing(const std::filesystem::path& install, cons
   EXPECT_EQ(sum, Paise());
   std::map<std::string, Paise> theirs;
   std::istringstream lines(run("/usr/bin/python3 -B '" ORV_SOURCE_DIR "/tests/programs/accounts/scripts/ledger_sums.py' '" +
-                               data::tableFile(demo.dataFolder, "DT", "zlgr") + "' " + asOn));
+                               data::tableFile(demo.dataFolder, "DT", "zlgr") + "' " + asOn + " '" +
+                               data::tableFile(demo.dataFolder, "DT", "tcbl") + "'"));
   std::string code;
   long long paise;
   while (lines >> code >> paise) theirs[code] = Paise::fromPaise(paise);

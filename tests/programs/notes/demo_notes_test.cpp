@@ -49,6 +49,10 @@ TEST(DemoNotes, TheDemoNotesPostBalancedAndTheTrialBalanceStillBalances) {
       ++rowsByNote[key];
     }
   }
+  // The cash received with invoices is a ledger credit of the party whose
+  // debit is the cash book's row: a book's own account is minus its rows.
+  auto cashBook = engine::Table::open(*engine::resolvePath(data::tableFile(folder, "DT", "tcbl")));
+  for (cashBook->goTop(); !cashBook->eof(); cashBook->skip()) all -= Amount::ofStored(cashBook->text("amt"));
   EXPECT_TRUE(all.isZero()) << all;
   EXPECT_EQ(byNote.size(), 5u);
   for (const auto& [key, sum] : byNote) {

@@ -1,0 +1,232 @@
+// Outstanding dues over a large company, as the options screen's Show
+// computes them, beside SQLite answering the same questions over the same
+// rows (window functions, an index on party, side and date).
+//
+//   dues_bench [ROWS] [DIR]
+//
+// Builds the large demo ledger (`orv-admin demo --ledger-rows`) with ROWS
+// ledger rows (1,000,000: nine tenths invoices and their sales rows, one
+// tenth receipts) over 2,000 accounts, and an outstanding table of ROWS
+// rows (bills of every party and settlements against them); prints the
+// median of 7 runs of: receivable dues of every party by FIFO, the same
+// bill by bill, one party's dues, and SQLite's FIFO and bill-by-bill sums.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "data/installation.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
+#include "engine/table.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/demo_ledger.h"
+#include "programs/accounts/dues.h"
+#include "programs/accounts/money.h"
+
+namespace pa = orv::programs::accounts;
+using orv::engine::Table;
+using orv::engine::Value;
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    body();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+std::string digits(long value, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*ld", width, value);
+  return buf;
+}
+
+std::unique_ptr<Table> openWithTags(const std::string& data, const char* stem) {
+  auto t = Table::open(orv::data::tableFile(data, "DT", stem), orv::engine::OpenMode::Exclusive);
+  t->defineTags(orv::data::engineTags(*orv::data::findTable(stem)));
+  return t;
+}
+
+void exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    sqlite3_free(error);
+    std::exit(1);
+  }
+}
+
+long long scalar(sqlite3* db, const char* sql, const std::string& asOn) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) sqlite3_bind_text(st, i, asOn.c_str(), -1, SQLITE_TRANSIENT);
+  long long v = 0;
+  if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
+  namespace fs = std::filesystem;
+  const bool own = argc <= 2;
+  const fs::path dir = own ? fs::temp_directory_path() / ("orv_duesbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
+  const long receipts = rows / 10;
+  const pa::DemoLedger demo = pa::buildDemoLedger(dir.string(), rows - receipts);
+  const int parties = demo.accounts - 1;
+  const orv::Date start = orv::Date::fromStored(demo.yearStart);
+  std::vector<std::string> codes;
+  for (int p = 0; p < parties; ++p) codes.push_back("P" + digits(10001 + p, 5));
+
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  exec(db, "CREATE TABLE lgr(party TEXT, side INT, date TEXT, recno INT, amt INT);"
+           "CREATE TABLE olgr(party TEXT, bndt TEXT, bn TEXT, idxkey TEXT, date TEXT, amt INT);");
+  {
+    // Receipts: a tenth of the rows, spread over the parties and the year.
+    auto ledger = openWithTags(demo.dataFolder, "zlgr");
+    std::uint64_t seed = 2463534242ull;
+    for (long r = 0; r < receipts; ++r) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      ledger->appendRecord({{"unq", Value("C01" + digits(r + 1, 6))},
+                            {"date", Value(start.addDays(static_cast<long>(seed % 365)).stored())},
+                            {"f_mas", Value(codes[(seed >> 20) % codes.size()])},
+                            {"amt", Value(static_cast<double>(100000 + seed % 2000000) / 100.0)},
+                            {"cd", Value("C")},
+                            {"f_mbrnch", Value("000000")},
+                            {"f_mbook", Value("C01")}});
+    }
+    ledger->flush();
+    // The same rows in SQLite, amounts in paise.
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO lgr VALUES(?,?,?,?,?)", -1, &st, nullptr);
+    for (ledger->goTop(); !ledger->eof(); ledger->skip()) {
+      const orv::engine::Record rec = ledger->record();
+      const long long amt = pa::paiseOf(rec.text("amt")).paise();
+      sqlite3_bind_text(st, 1, rec.trimmed("f_mas").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 2, amt < 0 ? 1 : 0);
+      sqlite3_bind_text(st, 3, rec.text("date").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 4, rec.recno());
+      sqlite3_bind_int64(st, 5, amt < 0 ? -amt : amt);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT; CREATE INDEX lgr_party ON lgr(party, side, date);");
+  }
+  {
+    // Bill-wise outstanding: per bill its row, and one settlement for two bills in three.
+    auto olgr = openWithTags(demo.dataFolder, "olgr");
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO olgr VALUES(?,?,?,?,?,?)", -1, &st, nullptr);
+    auto both = [&](const std::string& party, const std::string& unq, const std::string& bn, const std::string& bndt,
+                    const std::string& date, long long paise, const char* idxkey) {
+      olgr->appendRecord({{"unq", Value(unq)}, {"f_mas", Value(party)}, {"bn", Value(bn)}, {"bndt", Value(bndt)},
+                          {"date", Value(date)}, {"amt", Value(orv::Amount::fromPaise(paise).text())},
+                          {"idxkey", Value(idxkey)}, {"duedate", Value::date(bndt)}});
+      sqlite3_bind_text(st, 1, party.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, bndt.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, bn.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 4, idxkey, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 5, date.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 6, paise);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    };
+    std::uint64_t seed = 88172645463325252ull;
+    long written = 0, bill = 0;
+    while (written < rows) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      const std::string party = codes[(seed >> 20) % codes.size()];
+      const std::string bndt = start.addDays(static_cast<long>(bill * 365 / std::max(1L, rows * 3 / 5))).stored();
+      const std::string key = digits(++bill, 6);
+      const long long amt = 10000 + static_cast<long long>(seed % 990000);
+      both(party, "S01" + key, "SL/" + key, bndt, bndt, -amt, "");
+      ++written;
+      if (bill % 3 != 0 && written < rows) {
+        both(party, "C01" + key, "SL/" + key, bndt, orv::Date::fromStored(bndt).addDays(10).stored(),
+             amt * (1 + static_cast<long long>(seed % 3)) / 3, "1");
+        ++written;
+      }
+    }
+    olgr->reindex();
+    sqlite3_finalize(st);
+    exec(db, "COMMIT; CREATE INDEX olgr_party ON olgr(party, bndt, bn, idxkey);");
+  }
+  {
+    // Every party settles bill by bill unless the setting FIFO is on.
+    auto mas = openWithTags(demo.dataFolder, "mas");
+    for (mas->goTop(); !mas->eof(); mas->skip())
+      if (mas->text("code").substr(0, 1) == "P") mas->replace("outvw", Value(true));
+    mas->flush();
+  }
+  std::printf("demo company: %ld ledger rows, %ld outstanding rows, %d parties\n", rows, rows, parties);
+
+  orv::ScriptedUi ui;
+  orv::Session session(ui);
+  session.globals().installFolder = dir.string();
+  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
+  g.path = demo.dataFolder + "/";
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  g.dtbegfyr = demo.yearStart;
+  g.dtendfyr = demo.yearEnd;
+  orv::data::fileload(session, g, false, false);
+
+  pa::DuesOptions all;
+  all.maswise = true;
+  all.parties = codes;
+  all.date = demo.yearEnd;
+  pa::DuesOptions one = all;
+  one.parties = {codes[codes.size() / 2]};
+  std::size_t fifoRows = 0, billRows = 0, oneRows = 0;
+  g.FIFO = true;
+  (void)pa::computeDues(session, all);  // the tags read once, as on a first Show
+  const double fifo = medianMs(7, [&] { fifoRows = pa::computeDues(session, all).size(); });
+  const double fifoOne = medianMs(21, [&] { oneRows = pa::computeDues(session, one).size(); });
+  g.FIFO = false;
+  const double bills = medianMs(7, [&] { billRows = pa::computeDues(session, all).size(); });
+  const double billOne = medianMs(21, [&] { (void)pa::computeDues(session, one); });
+
+  const char* fifoSql =
+      "WITH r AS (SELECT party, SUM(amt) tot FROM lgr WHERE side = 0 AND date <= ?1 GROUP BY party),"
+      " b AS (SELECT party, amt, SUM(amt) OVER (PARTITION BY party ORDER BY date, recno) cum"
+      "       FROM lgr WHERE side = 1 AND date <= ?1)"
+      " SELECT COUNT(*) FROM b LEFT JOIN r USING (party) WHERE b.cum - COALESCE(r.tot, 0) > 0";
+  const char* billSql =
+      "SELECT COUNT(*) FROM (SELECT SUM(amt) s FROM olgr WHERE date <= ?1 GROUP BY party, bndt, bn HAVING s <> 0)";
+  long long sqlFifoRows = 0, sqlBillRows = 0;
+  const double sqlFifo = medianMs(7, [&] { sqlFifoRows = scalar(db, fifoSql, demo.yearEnd); });
+  const double sqlBill = medianMs(7, [&] { sqlBillRows = scalar(db, billSql, demo.yearEnd); });
+
+  std::printf("%-58s %9.1f ms  (%zu rows)\n", "receivable dues, every party, FIFO from the ledger", fifo, fifoRows);
+  std::printf("%-58s %9.1f ms  (%zu rows)\n", "receivable dues, every party, bill by bill", bills, billRows);
+  std::printf("%-58s %9.2f ms  (%zu rows)\n", "one party's dues, FIFO", fifoOne, oneRows);
+  std::printf("%-58s %9.2f ms\n", "one party's dues, bill by bill", billOne);
+  std::printf("%-58s %9.1f ms  (%lld bills open)\n", "SQLite: FIFO open bills (window functions)", sqlFifo, sqlFifoRows);
+  std::printf("%-58s %9.1f ms  (%lld bills open)\n", "SQLite: bill-by-bill open bills", sqlBill, sqlBillRows);
+  sqlite3_close(db);
+  session.workspace().closeAll();
+  if (own) fs::remove_all(dir);
+  return 0;
+}

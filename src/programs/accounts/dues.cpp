@@ -1,0 +1,696 @@
+#include "programs/accounts/dues.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/company_globals.h"
+#include "engine/query.h"
+#include "engine/text.h"
+#include "lib/date.h"
+#include "programs/accounts/money.h"
+#include "programs/posting/outstanding.h"
+
+namespace orv::programs::accounts {
+namespace {
+
+using engine::Record;
+using engine::Table;
+
+std::string padded(std::string_view code, std::size_t width) {
+  std::string s(code.substr(0, std::min(code.size(), width)));
+  s.resize(width, ' ');
+  return s;
+}
+
+// A six-character code packed for hashing (the ledger's f_mas).
+std::uint64_t codeKey(std::string_view code) {
+  std::uint64_t k = 0;
+  for (std::size_t i = 0; i < 6; ++i) k = (k << 8) | static_cast<unsigned char>(i < code.size() ? code[i] : ' ');
+  return k;
+}
+
+template <std::size_t N>
+std::array<char, N> fixed(std::string_view raw) {
+  std::array<char, N> a;
+  a.fill(' ');
+  std::memcpy(a.data(), raw.data(), std::min(raw.size(), N));
+  return a;
+}
+template <std::size_t N>
+std::string_view view(const std::array<char, N>& a) {
+  return std::string_view(a.data(), N);
+}
+
+// A number field's amount: the plain stored form ("  -1234.50") read
+// directly, anything else as the amount type reads it.
+Amount fieldAmount(std::string_view raw) {
+  std::size_t i = 0;
+  while (i < raw.size() && raw[i] == ' ') ++i;
+  bool negative = false;
+  if (i < raw.size() && raw[i] == '-') negative = true, ++i;
+  std::int64_t units = 0;
+  int digits = 0, decimals = -1;
+  for (; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 17) return Amount::ofStored(raw);
+      units = units * 10 + (c - '0');
+      if (decimals >= 0 && ++decimals > 2) return Amount::ofStored(raw);
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c == ' ') {
+      break;
+    } else {
+      return Amount::ofStored(raw);
+    }
+  }
+  for (; i < raw.size(); ++i)
+    if (raw[i] != ' ') return Amount::ofStored(raw);
+  if (digits == 0) return Amount::ofStored(raw);
+  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
+  return Amount::fromPaise(negative ? -units : units);
+}
+
+bool onAccount(std::string_view bn) {
+  return bn.size() >= 2 && (bn[0] == 'O' || bn[0] == 'o') && (bn[1] == 'N' || bn[1] == 'n');
+}
+
+bool isTemporaryKey(std::string_view unq) { return unq.substr(0, 3) == "SIP" || unq.substr(0, 3) == "CSH"; }
+
+// ---- what is read of the masters
+
+struct Party {
+  std::string code, name, city, agent, group, financier;
+  bool outvw = false;
+  int crday = 0;
+  Decimal intrate;
+  Amount opbal;
+};
+
+std::vector<Party> readParties(Session& session) {
+  Table& mas = companyTable(session, "mas");
+  const int fCode = mas.fieldIndex("code"), fName = mas.fieldIndex("name"), fCity = mas.fieldIndex("city"),
+            fAgt = mas.fieldIndex("f_magt"), fAgm = mas.fieldIndex("f_magm"), fHyp = mas.fieldIndex("f_mhyp"),
+            fOutvw = mas.fieldIndex("outvw"), fCrday = mas.fieldIndex("crday"), fRate = mas.fieldIndex("intrate"),
+            fOp = mas.fieldIndex("opbal");
+  std::vector<Party> out;
+  engine::query::scanRecords(mas, 1, [&](unsigned, const Record& r) {
+    Party p;
+    p.code = std::string(engine::trimRight(r.raw(fCode)));
+    p.name = std::string(engine::trimRight(r.raw(fName)));
+    p.city = std::string(engine::trimRight(r.raw(fCity)));
+    p.agent = std::string(engine::trimRight(r.raw(fAgt)));
+    p.group = std::string(engine::trimRight(r.raw(fAgm)));
+    p.financier = std::string(engine::trimRight(r.raw(fHyp)));
+    const std::string_view outvw = engine::trim(r.raw(fOutvw));
+    p.outvw = outvw == "T" || outvw == "t" || outvw == "Y" || outvw == "y";
+    p.crday = static_cast<int>(Decimal::ofStored(r.raw(fCrday)).rounded(0).units());
+    p.intrate = Decimal::ofStored(r.raw(fRate));
+    p.opbal = Amount::ofStored(r.raw(fOp));
+    out.push_back(std::move(p));
+  });
+  return out;
+}
+
+// The names of the ticked areas: an area selects the accounts whose city is
+// its name.
+std::unordered_set<std::string> areaNames(Session& session, const std::vector<std::string>& codes) {
+  std::unordered_set<std::string> wanted(codes.begin(), codes.end()), names;
+  Table* areas = session.workspace().byAlias("ara");
+  if (areas == nullptr) return names;
+  const int fCode = areas->fieldIndex("code"), fName = areas->fieldIndex("name");
+  engine::query::scanRecords(*areas, 1, [&](unsigned, const Record& r) {
+    if (wanted.count(std::string(engine::trim(r.raw(fCode))))) names.insert(std::string(engine::trimRight(r.raw(fName))));
+  });
+  return names;
+}
+
+// The parties of the first ticked filter, in the loop's order: per agent,
+// area, group or financier (in the order given), its accounts by name; the
+// ticked parties by name. Group precedes financier when both are ticked.
+std::vector<const Party*> selectParties(Session& session, const DuesOptions& o, const std::vector<Party>& all) {
+  std::vector<const Party*> byName;
+  for (const Party& p : all) byName.push_back(&p);
+  std::stable_sort(byName.begin(), byName.end(), [](const Party* a, const Party* b) { return a->name < b->name; });
+  const bool combine = o.instsrno == "KQ1110" || o.instsrno == "KQ1114";
+  std::unordered_set<std::string> groups(o.groups.begin(), o.groups.end());
+  std::unordered_set<std::string> cities;
+  if (o.arawise) cities = areaNames(session, o.areas);
+
+  std::vector<const Party*> out;
+  std::unordered_set<const Party*> taken;
+  auto take = [&](const Party* p) {
+    if (taken.insert(p).second) out.push_back(p);
+  };
+  auto loop = [&](const std::vector<std::string>& keys, auto member, auto extra) {
+    for (const std::string& key : keys)
+      for (const Party* p : byName)
+        if (p->*member == key && extra(*p)) take(p);
+  };
+  auto any = [](const Party&) { return true; };
+  if (o.agtwise) {
+    loop(o.agents, &Party::agent, [&](const Party& p) {
+      if (!combine) return true;
+      if (o.agmwise && !groups.count(p.group)) return false;
+      if (o.arawise && !cities.count(p.city)) return false;
+      return true;
+    });
+  } else if (o.maswise) {
+    std::unordered_set<std::string> ticked(o.parties.begin(), o.parties.end());
+    for (const Party* p : byName)
+      if (ticked.count(p->code)) take(p);
+  } else if (o.arawise) {
+    std::vector<std::string> names;
+    {
+      // The areas in the order ticked, by their names.
+      Table* areas = session.workspace().byAlias("ara");
+      if (areas != nullptr) {
+        const int fCode = areas->fieldIndex("code"), fName = areas->fieldIndex("name");
+        std::unordered_map<std::string, std::string> nameOf;
+        engine::query::scanRecords(*areas, 1, [&](unsigned, const Record& r) {
+          nameOf.emplace(std::string(engine::trim(r.raw(fCode))), std::string(engine::trimRight(r.raw(fName))));
+        });
+        for (const std::string& code : o.areas)
+          if (auto it = nameOf.find(code); it != nameOf.end()) names.push_back(it->second);
+      }
+    }
+    loop(names, &Party::city, [&](const Party& p) { return !(combine && o.agmwise) || groups.count(p.group) > 0; });
+  } else if (o.agmwise) {
+    loop(o.groups, &Party::group, any);
+  } else if (o.hypwise) {
+    loop(o.financiers, &Party::financier, any);
+  }
+  return out;
+}
+
+// ---- what is read of the ledger and the outstanding table
+
+struct LedgerBit {
+  std::uint32_t recno = 0;  // 0: a pending-challan line
+  std::uint32_t index = 0;  // in the party's rows, or of the pending line
+  std::array<char, 8> date, duedate;
+  std::array<char, 9> unq;
+  std::array<char, 10> bn;
+  Amount amt;
+};
+
+struct OlgrBit {
+  std::uint32_t recno = 0;
+  std::array<char, 8> bndt, date, duedate;
+  std::array<char, 10> bn;
+  std::array<char, 9> unq;
+  char idxkey = ' ';
+  Amount amt, open, bcomm;  // open: amt + disc − intr + tds + bcomm
+};
+
+// Rows per party: read by seeks when few parties are asked for, else by one
+// pass over the table in record order (a walk of a tag for every party costs
+// far more than reading every row once).
+constexpr std::size_t kSeekParties = 64;
+
+template <class Bit, class Make>
+std::vector<std::vector<Bit>> rowsOfParties(Table& table, const std::vector<const Party*>& parties,
+                                            const char* partyTag, Make make) {
+  std::vector<std::vector<Bit>> out(parties.size());
+  const int fMas = table.fieldIndex("f_mas");
+  if (parties.size() <= kSeekParties) {
+    KeepPlace keep(table);
+    table.setOrder(partyTag);
+    for (std::size_t i = 0; i < parties.size(); ++i) {
+      const std::string key = padded(parties[i]->code, 6);
+      if (!table.seek(key, engine::CompareMode::Prefix)) continue;
+      table.scanWhile([&](const Record& r) { return r.raw(fMas) == key; },
+                      [&](const Record& r) { make(r, out[i]); });
+      std::sort(out[i].begin(), out[i].end(), [](const Bit& a, const Bit& b) { return a.recno < b.recno; });
+    }
+    return out;
+  }
+  std::unordered_map<std::uint64_t, std::uint32_t> index;
+  for (std::size_t i = 0; i < parties.size(); ++i) index.emplace(codeKey(padded(parties[i]->code, 6)), i);
+  const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  // Each part's rows by party; parts are runs of consecutive records, so
+  // taken in turn they keep record order.
+  std::vector<std::vector<std::vector<Bit>>> partial(parts, std::vector<std::vector<Bit>>(parties.size()));
+  engine::query::scanRecords(table, parts, [&](unsigned part, const Record& r) {
+    auto it = index.find(codeKey(r.raw(fMas)));
+    if (it != index.end()) make(r, partial[part][it->second]);
+  });
+  for (std::size_t i = 0; i < parties.size(); ++i) {
+    std::size_t n = 0, holding = 0, used = 0;
+    for (unsigned p = 0; p < parts; ++p)
+      if (!partial[p][i].empty()) n += partial[p][i].size(), holding = p, ++used;
+    if (used == 1) {
+      out[i] = std::move(partial[holding][i]);
+      continue;
+    }
+    out[i].reserve(n);
+    for (unsigned p = 0; p < parts; ++p) out[i].insert(out[i].end(), partial[p][i].begin(), partial[p][i].end());
+  }
+  return out;
+}
+
+// ---- the rows of bnfile and rcfile, by where they came from
+
+enum class From { Opening, Ledger, Pending, Olgr, OlgrOnAccount };
+
+struct Entry {
+  Amount amt;
+  From from = From::Ledger;
+  std::uint32_t ref = 0;  // index of the party's ledger or olgr row, or of the pending line
+  bool on = false;        // its bill number begins with ON
+};
+
+// Sets the receipts against the bills, oldest first; receipts left over once
+// the bills run out join the bills as negative rows carrying their own key
+// and dates. Both sides hold magnitudes.
+void setOff(std::vector<Entry*>& bills, std::vector<Entry*>& receipts, std::vector<Entry>& appended) {
+  std::size_t bill = 0;
+  for (std::size_t i = 0; i < receipts.size(); ++i) {
+    Amount rest = receipts[i]->amt;
+    while (!rest.isZero()) {
+      if (bill >= bills.size()) {
+        appended.push_back({-rest, receipts[i]->from, receipts[i]->ref, receipts[i]->on});
+        for (std::size_t j = i + 1; j < receipts.size(); ++j)
+          appended.push_back({-receipts[j]->amt, receipts[j]->from, receipts[j]->ref, receipts[j]->on});
+        return;
+      }
+      if (bills[bill]->amt > rest) {
+        bills[bill]->amt -= rest;
+        rest = Amount();
+      } else {
+        rest -= bills[bill]->amt;
+        bills[bill]->amt = Amount();
+        ++bill;
+      }
+    }
+  }
+}
+
+long daysBetween(const Date& later, std::string_view earlier) {
+  const Date b = Date::fromStored(earlier);
+  if (later.empty() || b.empty()) return 0;
+  return later.daysSince(b);
+}
+
+// Stored text without trailing blanks; a blank date as "".
+std::string textOf(std::string_view raw) { return std::string(engine::trimRight(raw)); }
+
+bool plainAscii(std::string_view raw) {
+  return std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::optional<DuesRefusal> checkDuesOptions(const DuesOptions& o) {
+  if (Date::fromStored(o.date).empty()) return DuesRefusal{"As On Date", "As On Date is not a date"};
+  if (o.crdays < 0) return DuesRefusal{"Cr. Days", "Cr. Days cannot be below zero"};
+  if (o.abdue < 0) return DuesRefusal{"Above Due Days", "Above Due Days cannot be below zero"};
+  if (o.ag1 < 0 || o.ag2 <= o.ag1 || o.ag3 <= o.ag2)
+    return DuesRefusal{"Ageing", "Ageing days must rise from one slab to the next"};
+  return std::nullopt;
+}
+
+Amount dueInterest(const Amount& amount, const Decimal& rate, long days) {
+  if (days <= 0 || rate.isZero() || amount.isZero()) return Amount();
+  // paise × rate units × days over 100 (percent) × 365 × 10^scale × 100
+  // (paise to rupees), rounded once.
+  __int128 num = static_cast<__int128>(amount.paise()) * rate.units() * days;
+  __int128 den = static_cast<__int128>(100) * 365 * 100;
+  for (int i = 0; i < rate.scale(); ++i) den *= 10;
+  const bool negative = num < 0;
+  if (negative) num = -num;
+  __int128 rupees = num / den;
+  if ((num % den) * 2 >= den) ++rupees;
+  return Amount::rupees(static_cast<std::int64_t>(negative ? -rupees : rupees));
+}
+
+std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
+  if (auto refusal = checkDuesOptions(o)) throw std::invalid_argument(refusal->message);
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const int fctr = o.rcvbl ? -1 : 1;
+  const std::string asOn = o.date;
+  const std::vector<Party> all = readParties(session);
+  const std::vector<const Party*> parties = selectParties(session, o, all);
+  std::vector<DueRow> out;
+  if (parties.empty()) return out;
+
+  Table& lgr = companyTable(session, "lgr");
+  Table& olgr = companyTable(session, "olgr");
+  KeepPlace keepLedger(lgr);  // the rows' texts are read by record number
+  const int lDate = lgr.fieldIndex("date"), lUnq = lgr.fieldIndex("unq"), lAmt = lgr.fieldIndex("amt"),
+            lBn = lgr.fieldIndex("bn"), lDue = lgr.fieldIndex("duedate");
+  auto ledgerRows = rowsOfParties<LedgerBit>(lgr, parties, "code", [&](const Record& r, std::vector<LedgerBit>& to) {
+    const std::string_view unq = r.raw(lUnq);
+    if (isTemporaryKey(unq)) return;  // another seat's or program's temporary line
+    LedgerBit b;
+    b.recno = r.recno();
+    b.date = fixed<8>(r.raw(lDate));
+    b.unq = fixed<9>(unq);
+    b.bn = fixed<10>(r.raw(lBn));
+    b.duedate = fixed<8>(r.raw(lDue));
+    b.amt = fieldAmount(r.raw(lAmt));
+    to.push_back(b);
+  });
+  const int oBndt = olgr.fieldIndex("bndt"), oBn = olgr.fieldIndex("bn"), oIdx = olgr.fieldIndex("idxkey"),
+            oDate = olgr.fieldIndex("date"), oDue = olgr.fieldIndex("duedate"), oUnq = olgr.fieldIndex("unq"),
+            oAmt = olgr.fieldIndex("amt"), oDisc = olgr.fieldIndex("disc"), oIntr = olgr.fieldIndex("intr"),
+            oTds = olgr.fieldIndex("tds"), oBcomm = olgr.fieldIndex("bcomm");
+  auto olgrRows = rowsOfParties<OlgrBit>(olgr, parties, "date", [&](const Record& r, std::vector<OlgrBit>& to) {
+    OlgrBit b;
+    b.recno = r.recno();
+    b.bndt = fixed<8>(r.raw(oBndt));
+    b.bn = fixed<10>(r.raw(oBn));
+    b.date = fixed<8>(r.raw(oDate));
+    b.duedate = fixed<8>(r.raw(oDue));
+    b.unq = fixed<9>(r.raw(oUnq));
+    const std::string_view idx = r.raw(oIdx);
+    b.idxkey = idx.empty() ? ' ' : idx[0];
+    b.amt = fieldAmount(r.raw(oAmt));
+    b.bcomm = fieldAmount(r.raw(oBcomm));
+    b.open = posting::billRowOpen(b.amt, fieldAmount(r.raw(oDisc)), fieldAmount(r.raw(oIntr)),
+                                  fieldAmount(r.raw(oTds)), b.bcomm);
+    to.push_back(b);
+  });
+
+  // The seat's pending challans, by party.
+  std::unordered_map<std::string, std::vector<std::uint32_t>> pendingOf;
+  for (std::uint32_t i = 0; i < o.pending.size(); ++i)
+    if (o.pending[i].date <= asOn) pendingOf[trim(o.pending[i].account)].push_back(i);
+
+  const std::string yearStart = g.dtbegfyr;
+  const Date asOnDate = Date::fromStored(asOn);
+  // An olgr row within the as-on limit: by bill date its own date; by due
+  // date its due date (rows without one, the on-account rows, always).
+  auto withinLimit = [&](const OlgrBit& b) {
+    return o.bybndt ? view(b.date) <= asOn : (engine::trim(view(b.duedate)).empty() || view(b.duedate) <= asOn);
+  };
+  auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
+
+  std::mutex tableUse;  // the rare row read from the table by record number
+  auto duesOfParty = [&](std::size_t pi, std::vector<DueRow>& out) {
+    const Party& party = *parties[pi];
+    std::vector<LedgerBit>& lines = ledgerRows[pi];
+    std::vector<OlgrBit>& bills = olgrRows[pi];
+    std::vector<Entry> bn, rc;  // bnfile, rcfile
+    const bool fifo = g.FIFO || !party.outvw;
+    const Amount opening = party.opbal;
+
+    if (fifo) {
+      if (!opening.isZero()) (billSide(opening) ? bn : rc).push_back({opening * fctr, From::Opening, 0, false});
+      // The party's lines up to the as-on date by date, rows of one date in
+      // the order written, the seat's pending challans after them.
+      struct Dated {
+        std::string_view date;
+        Amount amt;
+        std::uint32_t index;
+        bool pending;
+      };
+      std::vector<Dated> dated;
+      dated.reserve(lines.size());
+      for (std::uint32_t i = 0; i < lines.size(); ++i)
+        if (view(lines[i].date) <= asOn) dated.push_back({view(lines[i].date), lines[i].amt, i, false});
+      if (auto it = pendingOf.find(party.code); it != pendingOf.end())
+        for (std::uint32_t i : it->second) dated.push_back({o.pending[i].date, amountOf(o.pending[i].amt), i, true});
+      std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
+      for (const Dated& l : dated) {
+        Entry e{l.amt * fctr, l.pending ? From::Pending : From::Ledger, l.index, false};
+        (billSide(l.amt) ? bn : rc).push_back(e);
+      }
+      for (Entry& e : bn) e.amt = e.amt.magnitude();
+      for (Entry& e : rc) e.amt = e.amt.magnitude();
+      std::vector<Entry*> b, r;
+      for (Entry& e : bn) b.push_back(&e);
+      for (Entry& e : rc) r.push_back(&e);
+      std::vector<Entry> appended;
+      setOff(b, r, appended);
+      for (Entry& e : appended) bn.push_back(e);
+      rc.clear();
+    } else {
+      std::vector<const OlgrBit*> run;
+      Amount sum;
+      auto close = [&] {
+        if (run.empty()) return;
+        bn.push_back({sum * fctr, From::Olgr, static_cast<std::uint32_t>(run.front() - bills.data()), false});
+        run.clear();
+        sum = Amount();
+      };
+      std::vector<const OlgrBit*> ordered;
+      for (const OlgrBit& x : bills)
+        if (withinLimit(x)) ordered.push_back(&x);
+      std::stable_sort(ordered.begin(), ordered.end(), [](const OlgrBit* a, const OlgrBit* b) {
+        if (a->bndt != b->bndt) return view(a->bndt) < view(b->bndt);
+        if (a->bn != b->bn) return view(a->bn) < view(b->bn);
+        return a->idxkey < b->idxkey;
+      });
+      // The seat's pending challans are bills of their own, by date among
+      // the party's bills: goods sent are owed whichever way the party settles.
+      std::vector<std::uint32_t> challans;
+      if (auto it = pendingOf.find(party.code); it != pendingOf.end()) challans = it->second;
+      std::stable_sort(challans.begin(), challans.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return o.pending[a].date < o.pending[b].date; });
+      std::size_t nextChallan = 0;
+      auto challansBefore = [&](std::string_view bndt) {
+        for (; nextChallan < challans.size() && o.pending[challans[nextChallan]].date < bndt; ++nextChallan) {
+          close();
+          const TemporaryLine& t = o.pending[challans[nextChallan]];
+          bn.push_back({amountOf(t.amt) * fctr, From::Pending, challans[nextChallan], false});
+        }
+      };
+      for (const OlgrBit* x : ordered) {
+        if (run.empty() || run.front()->bn != x->bn || run.front()->bndt != x->bndt) challansBefore(view(x->bndt));
+        if (onAccount(view(x->bn))) {
+          close();
+          bn.push_back({Amount(), From::OlgrOnAccount, static_cast<std::uint32_t>(x - bills.data()), true});
+          continue;
+        }
+        if (!run.empty() && (run.front()->bn != x->bn || run.front()->bndt != x->bndt)) close();
+        run.push_back(x);
+        sum += x->open;
+      }
+      close();
+      challansBefore("99999999");
+    }
+
+    // On-account rows of olgr, under either method, set off among themselves.
+    {
+      std::vector<const OlgrBit*> ordered;
+      for (const OlgrBit& x : bills)
+        if (withinLimit(x) && onAccount(view(x.bn))) ordered.push_back(&x);
+      std::stable_sort(ordered.begin(), ordered.end(), [](const OlgrBit* a, const OlgrBit* b) {
+        if (a->bndt != b->bndt) return view(a->bndt) < view(b->bndt);
+        if (a->bn != b->bn) return view(a->bn) < view(b->bn);
+        return a->idxkey < b->idxkey;
+      });
+      for (const OlgrBit* x : ordered) {
+        // The bank's commission is the firm's own charge, not the party's.
+        Entry e{x->amt - x->bcomm * fctr, From::OlgrOnAccount, static_cast<std::uint32_t>(x - bills.data()), true};
+        (billSide(x->amt) ? bn : rc).push_back(e);
+      }
+      std::vector<Entry*> b, r;
+      for (Entry& e : bn)
+        if (e.on) e.amt = e.amt.magnitude(), b.push_back(&e);
+      for (Entry& e : rc)
+        if (e.on) e.amt = e.amt.magnitude(), r.push_back(&e);
+      std::vector<Entry> appended;
+      setOff(b, r, appended);
+      for (Entry& e : appended) bn.push_back(e);
+    }
+
+    // Retention.
+    std::vector<const Entry*> considered;
+    Amount total;
+    for (const Entry& e : bn)
+      if (!e.amt.isZero() || o.allpartywithzero) considered.push_back(&e), total += e.amt;
+    const bool listed =
+        o.allpartywithzero || total > Amount() || (o.allParty && !total.isZero());
+    if (!listed || considered.empty()) return;
+    Entry summary;
+    if (o.sumonly) {
+      summary = *considered.back();
+      summary.amt = total;
+      considered.assign(1, &summary);
+    }
+
+    // Rows with their fields, then the per-row figures.
+    // The first ledger row of a key, of this party (a sales invoice's party
+    // row comes after its round-off, tax and sales rows), whatever its date.
+    std::unordered_map<std::string_view, Amount> firstOfKey;
+    auto ledgerFirstAmount = [&](std::string_view unq) -> Amount {
+      if (lines.size() <= 64) {
+        for (const LedgerBit& l : lines)  // in record order
+          if (view(l.unq) == unq) return l.amt;
+        return Amount();
+      }
+      if (firstOfKey.empty())
+        for (const LedgerBit& l : lines) firstOfKey.emplace(view(l.unq), l.amt);
+      auto it = firstOfKey.find(unq);
+      return it == firstOfKey.end() ? Amount() : it->second;
+    };
+    // The first outstanding row of a key, of this party, whatever its date.
+    std::unordered_map<std::string_view, Amount> firstOlgrOfKey;
+    auto olgrFirstAmount = [&](std::string_view unq) -> Amount {
+      if (firstOlgrOfKey.empty())
+        for (const OlgrBit& b : bills) firstOlgrOfKey.emplace(view(b.unq), b.amt);
+      auto it = firstOlgrOfKey.find(unq);
+      return it == firstOlgrOfKey.end() ? Amount() : it->second;
+    };
+    for (const Entry* e : considered) {
+      DueRow row;
+      row.f_mas = party.code;
+      row.f_magt = party.agent;
+      row.f_magm = party.group;
+      row.f_mhyp = party.financier;
+      row.area = party.city;
+      row.amt = e->amt;
+      switch (e->from) {
+        case From::Opening:
+          row.unq = "OPB------";
+          row.bn = "Op.Bal";
+          row.bndt = row.date = row.duedate = yearStart;
+          break;
+        case From::Ledger: {
+          const LedgerBit& l = lines[e->ref];
+          row.unq = textOf(view(l.unq));
+          // Texts of another code page are decoded as the table reads them.
+          if (plainAscii(view(l.bn))) {
+            row.bn = textOf(view(l.bn));
+          } else {
+            std::lock_guard<std::mutex> hold(tableUse);
+            lgr.go(l.recno);
+            row.bn = lgr.record().trimmed("bn");
+          }
+          row.date = row.bndt = std::string(view(l.date));
+          row.duedate = textOf(view(l.duedate));
+          row.oamt = ledgerFirstAmount(view(l.unq)) * fctr;
+          break;
+        }
+        case From::Pending: {
+          const TemporaryLine& t = o.pending[e->ref];
+          row.unq = t.unq;
+          row.date = row.bndt = t.date;
+          row.oamt = amountOf(t.amt) * fctr;
+          break;
+        }
+        case From::Olgr:
+        case From::OlgrOnAccount: {
+          const OlgrBit* x = &bills[e->ref];
+          row.unq = std::string(engine::trimRight(view(x->unq)));
+          row.bn = std::string(engine::trimRight(view(x->bn)));
+          row.date = std::string(view(x->date));
+          row.bndt = e->from == From::Olgr ? std::string(view(x->bndt)) : row.date;
+          row.duedate = std::string(engine::trim(view(x->duedate)).empty() ? "" : view(x->duedate));
+          // The document's amount: its first row in the outstanding table
+          // (for a bill, the first row of that bill: opening bills share one
+          // key); a party on FIFO has its documents in the ledger.
+          if (fifo)
+            row.oamt = ledgerFirstAmount(view(x->unq)) * fctr;
+          else if (e->from == From::Olgr && x->idxkey == ' ')
+            row.oamt = x->amt * fctr;  // the run's first row is the bill's own
+          else
+            row.oamt = olgrFirstAmount(view(x->unq)) * fctr;
+          break;
+        }
+      }
+      row.unq = std::string(engine::trimRight(row.unq));
+      row.duedate = std::string(engine::trim(row.duedate).empty() ? "" : row.duedate);
+
+      // Days from the row's date, or its due date; a row without a due date
+      // (a voucher's, a challan's) counts from its own date.
+      const std::string& from = o.bybndt || row.duedate.empty() ? row.date : row.duedate;
+      long days = daysBetween(asOnDate, from);
+      row.crday = o.crdayfrm ? party.crday : o.crdays;
+      if (o.odp) days -= row.crday;
+      row.oday = static_cast<int>(days);
+      row.intr = dueInterest(row.amt, party.intrate, days);
+      if (days <= o.ag1)
+        row.ag1 = row.amt;
+      else if (days <= o.ag2)
+        row.ag2 = row.amt;
+      else if (days <= o.ag3)
+        row.ag3 = row.amt;
+      else
+        row.ago = row.amt;
+      if (o.abdue > 0 && row.oday <= o.abdue) continue;
+      out.push_back(std::move(row));
+    }
+  };
+  // Parties are independent: worked out in parallel runs of parties, their
+  // rows joined in the selection's order.
+  const std::size_t runs =
+      parties.size() < 256 ? 1 : std::max<std::size_t>(1, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<std::vector<DueRow>> partial(runs);
+  auto runOf = [&](std::size_t r) {
+    for (std::size_t pi = parties.size() * r / runs; pi < parties.size() * (r + 1) / runs; ++pi)
+      duesOfParty(pi, partial[r]);
+  };
+  if (runs == 1) {
+    runOf(0);
+  } else {
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> errors(runs);
+    for (std::size_t r = 0; r < runs; ++r)
+      threads.emplace_back([&, r] {
+        try {
+          runOf(r);
+        } catch (...) {
+          errors[r] = std::current_exception();
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
+  }
+  std::size_t total = 0;
+  for (const auto& p : partial) total += p.size();
+  out.reserve(total);
+  for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
+  return out;
+}
+
+std::vector<DuesFilter> filtersClearedBy(DuesFilter changed, const std::string& instsrno) {
+  using F = DuesFilter;
+  const bool combine = instsrno == "KQ1110" || instsrno == "KQ1114";
+  switch (changed) {
+    case F::Party:
+      return {F::Group, F::Area, F::Agent};
+    case F::Agent:
+      return combine ? std::vector<F>{F::Party} : std::vector<F>{F::Party, F::Group, F::Area};
+    case F::Group:
+      return combine ? std::vector<F>{F::Party} : std::vector<F>{F::Party, F::Area, F::Agent};
+    case F::Area:
+    case F::Hyp:
+      return combine ? std::vector<F>{F::Party} : std::vector<F>{F::Party, F::Group, F::Agent};
+  }
+  return {};
+}
+
+TemporaryLines pendingChallanLines(Session& session) {
+  TemporaryLines out;
+  Table* challans = session.workspace().byAlias("topenh");
+  if (challans == nullptr) return out;
+  const int fBunq = challans->fieldIndex("bunq"), fMas = challans->fieldIndex("f_mas"),
+            fDate = challans->fieldIndex("date"), fUnq = challans->fieldIndex("unq"),
+            fNet = challans->fieldIndex("netamt"), fPsno = challans->fieldIndex("psno");
+  const std::string branch = session.globals().branchcode;
+  engine::query::scanRecords(*challans, 1, [&](unsigned, const Record& r) {
+    if (!engine::trim(r.raw(fBunq)).empty()) return;
+    TemporaryLine l;
+    l.account = std::string(engine::trimRight(r.raw(fMas)));
+    l.date = std::string(r.raw(fDate));
+    l.unq = "SIP" + std::string(engine::trimRight(r.raw(fUnq)));
+    l.amt = -Amount::ofStored(r.raw(fNet));
+    l.desa = "CHALLAN NO. :" + std::string(engine::trim(r.text(fPsno)));
+    l.branch = branch;
+    out.push_back(std::move(l));
+  });
+  return out;
+}
+
+}  // namespace orv::programs::accounts
