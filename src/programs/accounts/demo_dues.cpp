@@ -34,8 +34,9 @@ void prepareDemoCustomers(Session& session) {
     int crday;
     bool billWise;
   };
-  // Mehta Telecom settles bill by bill; Anand Mobile first in, first out.
-  const Customer customers[] = {{"A00001", "000002", 18, 15, false}, {"M00001", "000001", 18, 30, true}};
+  // Anand Mobile settles bill by bill (the demo's bank receipt is against
+  // two of its invoices); Mehta Telecom first in, first out.
+  const Customer customers[] = {{"A00001", "000002", 18, 15, true}, {"M00001", "000001", 18, 30, false}};
   Table& mas = companyTable(session, "mas");
   KeepPlace keep(mas);
   mas.setOrder("code");

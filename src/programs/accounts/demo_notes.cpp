@@ -120,7 +120,10 @@ DemoNotes postDemoNotes(Session& session, data::CompanyGlobals& g, const Date& s
 
   const std::vector<DemoNote> notes = {
       {DocumentKind::SCR, 1, "A00001", "", {{"M00001", "T02", "", -1, "1450", "1450.00"}}},
-      {DocumentKind::SCR, 2, "A00001", kDiscount, {{"", "T01", "TURNOVER DISCOUNT", 0, "", "500.00"}}, "10.00"},
+      // To the customer settling first in, first out: a note's TDS pair
+      // does not reach a bill's row yet, so a bill-wise party's dues would
+      // differ from its ledger by it.
+      {DocumentKind::SCR, 2, "M00001", kDiscount, {{"", "T01", "TURNOVER DISCOUNT", 0, "", "500.00"}}, "10.00"},
       {DocumentKind::SCR, 5, "M00001", kFreight, {{"", "T01", "FREIGHT RECOVERED", 0, "", "200.00"}}},
       {DocumentKind::PCR, 1, "K00001", "", {{"C00001", "T01", "", -2, "192", "384.00"}}},
       {DocumentKind::PCR, 2, "K00001", kDiscount, {{"", "T01", "", 0, "", "300.00"}}},

@@ -75,7 +75,7 @@ TEST(DemoDues, ReceivableDuesOfEachCustomerSumToItsLedgerBalance) {
   {
     engine::Table& olgr = companyTable(session, "olgr");
     std::size_t bills = 0;
-    for (olgr.goTop(); !olgr.eof(); olgr.skip()) bills += olgr.trimmed("f_mas") == "M00001";
+    for (olgr.goTop(); !olgr.eof(); olgr.skip()) bills += olgr.trimmed("f_mas") == "A00001";
     EXPECT_GT(bills, 0u);
   }
 
