@@ -2,6 +2,8 @@
 
 #include "data/rights.h"
 #include "forms/accr/bpt_trial.h"
+#include "forms/accr/annex.h"
+#include "forms/accr/bpt.h"
 #include "forms/accr/ledger.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
@@ -138,10 +140,14 @@ const std::vector<DispatchEntry> kTable = {
     {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }},
     {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }},
     {"tbal", MenuAction::Screen, "accr/bpt_trial", nullptr, false, PdiCondition::Any, &accr::openbpt_trial},
-    {"anx", MenuAction::Screen, "accr/annex", [](G& g, Id) { g.asch21.clear(), g.grp21.clear(); }},
-    {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); }},
-    {"pl", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "D", "D"); }},
-    {"bs", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "A", "B"); }},
+    {"anx", MenuAction::Screen, "accr/annex", [](G& g, Id) { g.asch21.clear(), g.grp21.clear(); },
+     false, PdiCondition::Any, &accr::openannex},
+    {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); },
+     false, PdiCondition::Any, &accr::openbpt},
+    {"pl", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "D", "D"); },
+     false, PdiCondition::Any, &accr::openbpt},
+    {"bs", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "A", "B"); },
+     false, PdiCondition::Any, &accr::openbpt},
     {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", [](G& g, Id) { heads(g, "A", "B"); }},
     {"jrnrpt", MenuAction::Screen, "accr/jrprpt", [](G& g, Id) { heads(g, "A", "B"); }},
     {"payrec", MenuAction::Screen, "accr/billrecdtl"},

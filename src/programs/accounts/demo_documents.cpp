@@ -9,6 +9,7 @@
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/demo_final_accounts.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_save.h"
@@ -203,6 +204,7 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
       (k.kind == inv::DocumentKind::SLI ? made.invoices : purchase ? made.bills : made.challans)++;
     }
   }
+  prepareDemoFinalAccounts(session, g);
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   made.messages = static_cast<int>(messages.size());
   if (!messages.empty()) made.firstMessage = messages.front().text;
