@@ -147,7 +147,7 @@ annex::annex(Shell& shell, const std::string& schedule, const std::string& group
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { accept(); });
   readList();
-  resize(1000, 620);
+  setWindowState(Qt::WindowMaximized);
 }
 
 void annex::setBySchedule(bool on) {

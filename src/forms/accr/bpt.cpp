@@ -125,7 +125,7 @@ bpt::bpt(Shell& shell, pa::FinalStatement statement)
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { accept(); });
   refreshScreen();
-  resize(1000, 600);
+  setWindowState(Qt::WindowMaximized);
   lstleft->list1->setFocus();
 }
 

@@ -39,13 +39,16 @@ lgr_anex::lgr_anex(Shell& shell, const std::string& account)
   txtaccount->setMinimumWidth(520);
   top->addWidget(txtaccount, 0, 1, 1, 3);
   top->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
+  auto* period = new QHBoxLayout;
   txtfrom = readOnly(this, "txtfrom", controls::txt::Kind::Date);
   txtfrom->setMaximumWidth(110);
-  top->addWidget(txtfrom, 1, 1);
-  top->addWidget(new controls::lbl(this, "lblto", "To"), 1, 2);
+  period->addWidget(txtfrom);
+  period->addWidget(new controls::lbl(this, "lblto", "To"));
   txtto = readOnly(this, "txtto", controls::txt::Kind::Date);
   txtto->setMaximumWidth(110);
-  top->addWidget(txtto, 1, 3);
+  period->addWidget(txtto);
+  period->addStretch();
+  top->addLayout(period, 1, 1, 1, 3);
   top->setColumnStretch(4, 1);
   box->addLayout(top);
 
@@ -84,7 +87,7 @@ lgr_anex::lgr_anex(Shell& shell, const std::string& account)
   connect(cmdexit, &QPushButton::clicked, this, [this] { accept(); });
 
   compute();
-  resize(1000, 620);
+  setWindowState(Qt::WindowMaximized);
   lstledger->list1->setFocus();
 }
 

@@ -190,7 +190,8 @@ std::string headingWord(FinalStatement statement) {
 }
 
 std::string statementHeading(FinalStatement statement, const std::string& asOn) {
-  return headingWord(statement) + " AS ON " + c8toc(asOn);
+  // Before any build there is no date to show.
+  return headingWord(statement) + " AS ON " + (trim(asOn).empty() ? std::string() : c8toc(asOn));
 }
 
 FinalAccounts finalAccounts(FinalStatement statement, const std::vector<TrialSchedule>& schedules,
