@@ -191,8 +191,12 @@ void annex::openAccount() {
     lgr_anex screen(shell_, code);
     masters::runModal(shell_.session, screen);
   }
-  shell_.company.date2 = asOn_;
-  pa::trialbld(shell_.session, false, asOn_);
+  // Built again as on the date of the figures shown; without one (no build
+  // has recorded a date) a blank date would build the openings alone.
+  if (!pa::trim(asOn_).empty()) {
+    shell_.company.date2 = asOn_;
+    pa::trialbld(shell_.session, false, asOn_);
+  }
   readList();
   for (std::size_t i = 0; i < shown_.accounts.size(); ++i)
     if (shown_.accounts[i].code == code) lstannex->list1->setCurrentRowIndex(static_cast<int>(i));

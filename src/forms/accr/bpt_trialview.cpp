@@ -209,8 +209,10 @@ void bpt_trialview::openRow() {
     lgr_anex screen(shell_, code);
     masters::runModal(shell_.session, screen);
   }
-  // Built again as on the date of the figures the view shows.
-  pa::trialbld(shell_.session, false, pa::statementDate(shell_.session));
+  // Built again as on the date of the figures the view shows (none before
+  // any build has recorded one: a blank date would build the openings alone).
+  const std::string asOn = pa::statementDate(shell_.session);
+  if (!pa::trim(asOn).empty()) pa::trialbld(shell_.session, false, asOn);
   readList();
 }
 

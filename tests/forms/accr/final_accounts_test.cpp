@@ -252,5 +252,23 @@ TEST_F(FinalScreens, LedgerFromTheAnnexureEndsAtTheFiguresDateAndOpensVouchersOn
   for (lgr.goTop(); !lgr.eof(); lgr.skip()) EXPECT_EQ(lgr.number("bal"), 0.0);
 }
 
+// Figures stored before any build recorded its date (both dates blank): a
+// drill-down does not build again, as a blank date would give the openings
+// alone.
+TEST_F(FinalScreens, WithoutARecordedDateTheDrillDownBuildsNothing) {
+  engine::Table& para = pa::companyTable(session, "mpara");
+  for (std::uint32_t record : {2u, 3u}) {
+    para.go(record);
+    para.replace("date", Value::date(""));
+  }
+  ASSERT_EQ(pa::statementDate(session), "");
+  modal = [](QDialog&) {};
+  annex screen(shell, "B01", "");
+  screen.lstannex->list1->setCurrentRowIndex(1);
+  controls::testing::key(screen.lstannex->list1, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(clbal("R00001"), -300);
+  EXPECT_DOUBLE_EQ(clbal("O00001"), 200);
+}
+
 }  // namespace
 }  // namespace orv::forms::accr::testing
