@@ -33,7 +33,8 @@ void chooseDemo(orv::Session& session, orv::data::CompanyGlobals& g) {
   auto years = orv::engine::Table::open((dir / "controls" / "actyears.dbf").string());
   years->goTop();
   session.globals().installFolder = dir.string();
-  g.path = years->trimmed("datapath") + "\\";
+  // The list keeps the data folder relative to the installation.
+  g.path = (dir / years->trimmed("datapath")).lexically_normal().string() + "/";
   g.compcode = years->trimmed("firmcd");
   g.usercd = years->trimmed("ucode");
 }

@@ -102,12 +102,16 @@ int main(int argc, char** argv) {
   const int fMas = ledger.fieldIndex("f_mas"), fDate = ledger.fieldIndex("date"), fAmt = ledger.fieldIndex("amt");
   std::size_t groups = 0;
   auto scanBody = [&] {
+    // The key is kept in one string, as the hand parse keeps it, so the two
+    // differ only in how a row and its fields are reached and read.
     std::unordered_map<std::string, double> sums;
+    std::string code;
     ledger.setOrder("");
     for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
       orv::engine::Record r = ledger.record();
       if (r.raw(fDate) > std::string_view(asOn)) continue;
-      sums[std::string(r.raw(fMas))] += r.number(fAmt);
+      code.assign(r.raw(fMas));
+      sums[code] += r.number(fAmt);
     }
     groups = sums.size();
   };

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "engine/test_hooks.h"
@@ -188,14 +189,6 @@ void Table::Impl::remap(std::uint64_t neededSize) {
   mapLength = length;
 }
 
-void Table::Impl::sync() {
-  if (pendingRow || batchFrom) flushPending();
-  if (memory) return;
-  std::uint64_t stamp;
-  std::memcpy(&stamp, map + kStampOffset, 8);
-  if (stamp != cachedStamp || le32(map + kCountOffset) != header.recordCount) syncNow();
-}
-
 void Table::Impl::syncNow() {
   if (pendingRow || batchFrom) flushPending();
   if (memory) return;
@@ -310,16 +303,50 @@ bool isStagingFileOf(std::string_view tableFile, std::string_view name) {
   return sixNameCharacters(rest);
 }
 
+namespace {
+
+// The staging candidates of each folder listed during a batch of closes
+// (names with two dots or more), for this thread; null outside a batch.
+thread_local std::map<std::string, std::vector<std::string>>* sweepListings = nullptr;
+
+std::vector<std::string> listStagingCandidates(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const char* first = std::strchr(e->d_name, '.');
+    if (first != nullptr && std::strchr(first + 1, '.') != nullptr) names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::vector<std::string> stagingCandidates(const std::string& folder) {
+  if (sweepListings == nullptr) return listStagingCandidates(folder);
+  auto it = sweepListings->find(folder);
+  if (it == sweepListings->end()) it = sweepListings->emplace(folder, listStagingCandidates(folder)).first;
+  return it->second;
+}
+
+}  // namespace
+
+SweepBatch::SweepBatch() : outer_(sweepListings == nullptr) {
+  if (outer_) sweepListings = new std::map<std::string, std::vector<std::string>>();
+}
+
+SweepBatch::~SweepBatch() {
+  if (!outer_) return;
+  delete sweepListings;
+  sweepListings = nullptr;
+}
+
 int removeStagingFiles(const std::string& tablePath) {
   const std::string::size_type slash = tablePath.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : tablePath.substr(0, slash);
   const std::string file = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return 0;
   std::vector<std::string> stale;
-  while (const dirent* e = ::readdir(dir))
-    if (isStagingFileOf(file, e->d_name)) stale.emplace_back(e->d_name);
-  ::closedir(dir);
+  for (const std::string& name : stagingCandidates(folder))
+    if (isStagingFileOf(file, name)) stale.push_back(name);
   int removed = 0;
   for (const std::string& name : stale) {
     const std::string full = folder + "/" + name;
@@ -379,11 +406,8 @@ std::uint32_t Table::Impl::fileIdentity() const {
   return id ? id : 1;
 }
 
-bool Table::Impl::visible(std::uint32_t n, const Table& owner) const {
-  const char* r = recordBytes(n);
-  if (r[0] != ' ' && !showDeleted && flaggedDeleted(r[0])) return false;
-  if (filter) return filter(Table::recordAt(owner, r, n));
-  return true;
+bool Table::Impl::filterPasses(std::uint32_t n, const char* r, const Table& owner) const {
+  return filter(Table::recordAt(owner, r, n));
 }
 
 void Table::Impl::lockHeader() {

@@ -349,4 +349,19 @@ bool isStagingFileOf(std::string_view tableFile, std::string_view name);
 // only); returns how many. The caller is the table's only opener.
 int removeStagingFiles(const std::string& tablePath);
 
+// While one lives on a thread, the sweeps of that thread's closes list each
+// folder once, not once a table: closing a company's hundred tables would
+// read its folder a hundred times. A staging file made meanwhile by another
+// seat belongs to a table that seat has open, and so is not swept anyway.
+class SweepBatch {
+ public:
+  SweepBatch();
+  ~SweepBatch();
+  SweepBatch(const SweepBatch&) = delete;
+  SweepBatch& operator=(const SweepBatch&) = delete;
+
+ private:
+  bool outer_;
+};
+
 }  // namespace orv::engine

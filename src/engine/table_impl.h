@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -128,10 +129,25 @@ struct Table::Impl {
   int requireField(std::string_view fieldName) const;  // throws ValueError
 
   // Checks the change stamp and takes in other writers' work (count, tags).
-  void sync();
+  // Takes in other writers' changes when the file's stamp or count moved.
+  // Called at every step of a scan, so the check itself stays inline.
+  void sync() {
+    if (pendingRow || batchFrom) flushPending();
+    if (memory) return;
+    std::uint64_t stamp;
+    std::uint32_t onDisk;
+    std::memcpy(&stamp, map + kStampOffset, 8);
+    std::memcpy(&onDisk, map + kCountOffset, 4);  // little-endian, as the machine
+    if (stamp != cachedStamp || onDisk != header.recordCount) syncNow();
+  }
   void syncNow();
   void remap(std::uint64_t neededSize);
-  bool visible(std::uint32_t n, const Table& owner) const;
+  bool visible(std::uint32_t n, const Table& owner) const {
+    const char* r = recordBytes(n);
+    if (r[0] != ' ' && !showDeleted && flaggedDeleted(r[0])) return false;
+    return !filter || filterPasses(n, r, owner);
+  }
+  bool filterPasses(std::uint32_t n, const char* r, const Table& owner) const;
 
   void lockHeader();
   void unlockHeader();

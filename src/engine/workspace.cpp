@@ -115,6 +115,7 @@ void Workspace::close(int area) {
 void Workspace::close(std::string_view alias) { close(areaOf(alias)); }
 
 void Workspace::closeRange(int first, int last) {
+  SweepBatch batch;
   for (int a = std::max(first, 1); a <= std::min(last, kMaxArea); ++a) close(a);
 }
 

@@ -176,7 +176,39 @@ std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
 
 // ---- Amount
 
+namespace {
+
+// The form stored amounts nearly always take, read without wide arithmetic:
+// leading blanks, an optional minus, at most 16 digits and a point with at
+// most two decimals, nothing after. Any other text goes to readDecimal,
+// which gives the same figure for this form.
+bool readPlainPaise(std::string_view t, std::int64_t& out) {
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  while (i < n && t[i] == ' ') ++i;
+  const bool neg = i < n && t[i] == '-';
+  if (neg) ++i;
+  std::int64_t v = 0;
+  int digits = 0, decimals = 0;
+  for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i) {
+    if (++digits > 16) return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  if (i < n && t[i] == '.')
+    for (++i; i < n && t[i] >= '0' && t[i] <= '9'; ++i) {
+      if (++decimals > 2) return false;
+      v = v * 10 + (t[i] - '0');
+    }
+  if (i != n || digits + decimals == 0) return false;
+  for (; decimals < 2; ++decimals) v *= 10;
+  out = neg ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 std::optional<Amount> Amount::parse(std::string_view text) {
+  if (std::int64_t paise; readPlainPaise(text, paise)) return Amount(paise);
   auto r = readDecimal(text, 2);
   if (!r) return std::nullopt;
   const Wide p = r->first * pow10(2 - r->second);

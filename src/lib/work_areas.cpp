@@ -1,6 +1,11 @@
 #include "lib/work_areas.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "engine/path.h"
+#include "engine/query.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
@@ -76,19 +81,19 @@ bool BRNCHREPL(Session& session) {
   if (t == nullptr || !t->hasField("F_MBRNCH")) return true;
   const int field = t->fieldIndex("F_MBRNCH");
   auto blank = [field](const engine::Record& r) { return engine::trimRight(r.raw(field)).empty(); };
-  // In record order (the fill does not depend on the order): a walk in a
-  // tag's order would read the whole tag and visit the rows at random.
-  // The table ends at its end, in its order, as before.
+  // The look for a blank branch runs at every opening over the whole table:
+  // in record order on several threads (the fill does not depend on the
+  // order; a walk in a tag's order would read the whole tag and visit the
+  // rows at random). The table ends at its end, in its order, as before.
+  std::atomic<bool> found{false};
+  engine::query::scanRecords(*t, std::max(1u, std::thread::hardware_concurrency()),
+                             [&](unsigned, const engine::Record& r) {
+                               if (!found.load(std::memory_order_relaxed) && blank(r))
+                                 found.store(true, std::memory_order_relaxed);
+                             });
   const std::string order = t->order();
   t->setOrder("");
-  bool any = false;
-  for (t->goTop(); !t->eof(); t->skip()) {
-    if (blank(t->record())) {
-      any = true;
-      break;
-    }
-  }
-  if (any) {
+  if (found.load()) {
     TableLock lock(session, *t);
     for (t->goTop(); !t->eof(); t->skip())
       if (blank(t->record())) t->replace("F_MBRNCH", engine::Value("000000"));

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/table.h"
+#include "engine/workspace.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -319,6 +320,36 @@ TEST(SeveralProcesses, TheSoleOpenerRemovesStaleStagingFilesOfItsTable) {
   }
   EXPECT_EQ(present(stale), std::vector<std::string>{});
   EXPECT_EQ(present(kept), kept);
+}
+
+// Closing a workspace lists the folder once for all its tables: every
+// table it held alone still loses its stale staging files, and a table
+// another seat holds open keeps its own (until that seat closes it last).
+TEST(SeveralProcesses, ClosingAWorkspaceSweepsEachTableItHeldAlone) {
+  TempDir tmp;
+  for (const char* name : {"one.dbf", "two.dbf", "held.dbf"})
+    Table::create(tmp / name, {{"code", 'C', 8, 0}})->appendRecord({{"code", "A"}});
+  const std::vector<std::string> stale{"one.cdx.a1B2c3", "two.dbf.new.q1w2e3", "ONE.DBF.pack.AbCdEf"};
+  const std::vector<std::string> held{"held.cdx.x9Y8z7", "held.dbf.new.000aaa"};
+  for (const auto& name : stale) std::ofstream(tmp / name) << "x";
+  for (const auto& name : held) std::ofstream(tmp / name) << "x";
+  Pipe opened, release;
+  pid_t kid = spawn([&] {
+    auto t = Table::open(tmp / "held.dbf");
+    opened.send();
+    release.wait();
+    return 0;
+  });
+  ASSERT_TRUE(opened.wait());
+  {
+    Workspace ws;
+    for (const char* name : {"one.dbf", "two.dbf", "held.dbf"}) ws.open(tmp / name);
+    ws.closeAll();
+  }
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(tmp / name)) << name;
+  for (const auto& name : held) EXPECT_TRUE(fs::exists(tmp / name)) << name;
+  release.send();
+  EXPECT_EQ(exitCode(kid), 0);
 }
 
 TEST(StagingNames, OnlyTheEnginesOwnNamesOfTheTableAreStaging) {

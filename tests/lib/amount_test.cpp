@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -168,6 +171,28 @@ TEST(AmountArithmetic, SumNegateCompare) {
   EXPECT_THROW(A("1").scaled(1, 0), std::invalid_argument);
   EXPECT_THROW(A("1").roundedTo(0), std::invalid_argument);
   EXPECT_THROW(A("1").percentFor(D("18"), 73, 0), std::invalid_argument);
+}
+
+// Stored amounts take a short reading path; it must give exactly what the
+// exact decimal reader gives, on the usual forms and on the near misses
+// that have to leave it (a third decimal, too many digits, a plus sign,
+// trailing blanks).
+TEST(AmountText, TheShortReadingAgreesWithTheDecimalReader) {
+  std::mt19937_64 random(7);
+  const char* shapes[] = {"%*lld.%02lld", "%*lld.%01lld", "%*lld", "%*lld.", "%*lld.%03lld", "+%lld.%02lld",
+                          "%lld.%02lld  ", "-%lld.%02lld", "%*lld.%02lld9"};
+  for (int i = 0; i < 20000; ++i) {
+    const long long whole = static_cast<long long>(random() % 100000000000000ull) >> (random() % 48);
+    const long long part = static_cast<long long>(random() % 1000);
+    const char* shape = shapes[random() % std::size(shapes)];
+    char text[64];
+    if (std::strstr(shape, "%*") != nullptr) std::snprintf(text, sizeof text, shape, 14, whole, part % 100);
+    else std::snprintf(text, sizeof text, shape, whole, part % 100);
+    const std::optional<Amount> fast = Amount::parse(text);
+    const std::optional<Decimal> exact = Decimal::parse(text);
+    ASSERT_EQ(fast.has_value(), exact.has_value()) << '"' << text << '"';
+    if (fast) EXPECT_EQ(fast->paise(), Amount::of(*exact).paise()) << '"' << text << '"';
+  }
 }
 
 }  // namespace

@@ -375,16 +375,22 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   }
 
   // Writes: only the rows whose stored figures differ; the result is the
-  // same as rewriting every row, at a fraction of the record writes.
-  for (const Account& a : list) {
-    if (a.recno == 0) {
-      accounts.appendRecord({{"code", Value(a.code)}, {"name", Value(a.code)}, {"clbal", storedValue(a.clbal)}});
-      continue;
+  // same as rewriting every row, at a fraction of the record writes. Each
+  // table's writes run as one batch under its header lock (nothing is asked
+  // between them), not one lock a row.
+  {
+    Table::BatchAppend batchAccounts(accounts);
+    for (const Account& a : list) {
+      if (a.recno == 0) {
+        accounts.appendRecord({{"code", Value(a.code)}, {"name", Value(a.code)}, {"clbal", storedValue(a.clbal)}});
+        continue;
+      }
+      if (a.clbal == a.storedClbal && a.reportSchedule == a.storedSchedule) continue;
+      accounts.go(a.recno);
+      accounts.replace({{"clbal", storedValue(a.clbal)}, {"f_asch", Value(a.reportSchedule)}});
     }
-    if (a.clbal == a.storedClbal && a.reportSchedule == a.storedSchedule) continue;
-    accounts.go(a.recno);
-    accounts.replace({{"clbal", storedValue(a.clbal)}, {"f_asch", Value(a.reportSchedule)}});
   }
+  Table::BatchAppend batchSchedules(schedules);
   for (const std::string& code : scheduleOrder) {
     const Schedule& s = scheduleByCode[code];
     for (std::uint32_t recno : s.repeats) {
