@@ -173,11 +173,11 @@ std::unordered_map<std::string, Paise> bookTotals(Table& lines, const std::strin
 
 std::string trialBalanceDate(Session& session) { return paraDate(session, kTrialDateRecord); }
 
-std::string figuresDate(Session& session) { return paraDate(session, kFiguresDateRecord); }
+std::string figuresDate(Session& session) { return std::string(engine::trim(paraDate(session, kFiguresDateRecord))); }
 
 std::string statementDate(Session& session) {
-  std::string date = figuresDate(session);
-  return engine::trim(date).empty() ? trialBalanceDate(session) : date;
+  const std::string date = figuresDate(session);
+  return date.empty() ? std::string(engine::trim(trialBalanceDate(session))) : date;
 }
 
 std::string trialStartDate(const std::string& stored, const std::string& yearEnd, const std::string& today) {
