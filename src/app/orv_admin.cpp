@@ -22,6 +22,7 @@
 #include "engine/file_mode.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
+#include "programs/accounts/demo_openings.h"
 #include "programs/inv/posting_check.h"
 #include "programs/gst/cloud_settings.h"
 #include "programs/gst/curl_transport.h"
@@ -382,9 +383,21 @@ int run(int argc, char** argv) {
       std::cout << documents.invoices << " sales invoices and " << documents.bills << " purchase bills saved and "
                 << (documents.messages == 0 ? "posted" : "totalled") << ", " << documents.challans
                 << " challans saved (challans are not posted to the ledger)\n";
+      std::cout << documents.notes << " credit and debit notes saved and posted\n";
+      if (!documents.noteRefusal.empty()) {
+        std::cerr << "orv-admin: a note was not saved or posted: " << documents.noteRefusal << "\n";
+        return 1;
+      }
       if (documents.messages != 0) {
         std::cerr << "orv-admin: the posting said " << documents.messages
                   << " message(s); the first: " << documents.firstMessage << "\n";
+        return 1;
+      }
+      const auto openings = orv::programs::accounts::postDemoOpenings(dir);
+      std::cout << openings.accounts << " account openings and " << openings.bills << " opening bills entered\n";
+      if (openings.messages != 0) {
+        std::cerr << "orv-admin: the openings said " << openings.messages
+                  << " message(s); the first: " << openings.firstMessage << "\n";
         return 1;
       }
     }

@@ -18,6 +18,9 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/accr/lgr_anex.h"
+#include "forms/acc/accbillopdue.h"
+#include "forms/acc/accintrfed.h"
+#include "forms/acc/accopnetfed.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
 #include "forms/inv/invshow_log.h"
@@ -27,6 +30,11 @@
 #include "programs/inv/document_context.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/purreg3.h"
+#include "forms/accr/bpt_trialview.h"
+#include "forms/accr/fbclstkf.h"
+#include "forms/inv/invprint.h"
+#include "forms/masters/master_list.h"
+#include "programs/accounts/trialbld.h"
 
 namespace orv::app {
 
@@ -345,6 +353,33 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"invpartysearch", [&] { forms::inv::openinvpartysearch(shell, sales, {}); }},
         {"invprdremadd", [&] { forms::inv::openinvprdremadd(shell, sales, "", ""); }},
         {"purreg3", [&] { forms::inv::openpurreg3(shell); }},
+        // The browser's Print (nothing is printed: Esc closes).
+        {"invprint",
+         [&] {
+           forms::inv::InvoicePrintHandover h;
+           h.bkcode21 = sales.bkcode21;
+           h.bksub21 = sales.bksub;
+           h.family = {sales.invflh, sales.invfll, sales.invflld, sales.invflh2};
+           if (engine::Table* headers = shell.session.workspace().byAlias(sales.invflh)) {
+             headers->goTop();
+             if (!headers->eof()) h.unq21 = headers->trimmed("unq");
+           }
+           forms::inv::openinvprint(shell, h);
+         }},
+        // The trial balance's view and its build's closing-stock window (the
+        // window's values go nowhere here: nothing is built).
+        {"bpt_trialview",
+         [&] {
+           // Built first, as Build does, so that the view has rows to show.
+           programs::accounts::trialbld(shell.session, false);
+           forms::accr::bpt_trialview view(shell);
+           forms::masters::runModal(shell.session, view);
+         }},
+        {"fbclstkf",
+         [&] {
+           programs::accounts::fbclstkf(shell.session, true, programs::accounts::trialBalanceDate(shell.session),
+                                        forms::accr::closingStockWindow(shell));
+         }},
     };
     for (const auto& [name, open] : sideScreens) {
       ScreenCatcher catcher(&menu, name, dir);
@@ -353,6 +388,42 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
   } catch (const std::exception& e) {
     std::cout << "document side screens: " << e.what() << std::endl;
     ++tally.failed;
+  }
+
+  // The opening and account-setting screens, as their lists open them on
+  // an account (the opening bills on a bill-wise one); Esc saves nothing.
+  {
+    std::string account, billWise;
+    if (engine::Table* mas = shell.session.workspace().byAlias("mas")) {
+      const std::uint32_t keep = mas->recno();
+      for (mas->goTop(); !mas->eof(); mas->skip()) {
+        if (account.empty()) account = mas->trimmed("code");
+        if (billWise.empty() && mas->logical("outvw")) billWise = mas->trimmed("code");
+      }
+      if (keep >= 1 && keep <= mas->recordCount()) mas->go(keep);
+    }
+    if (billWise.empty()) billWise = account;
+    const std::pair<const char*, std::function<void()>> openingScreens[] = {
+        {"accbillopdue",
+         [&] {
+           forms::acc::accbillopdue screen(shell, billWise);
+           controls::openScreen(screen, controls::ScreenSize::Fixed);
+         }},
+        {"accopnetfed",
+         [&] {
+           forms::acc::accopnetfed screen(shell, account);
+           controls::openScreen(screen, controls::ScreenSize::Fixed);
+         }},
+        {"accintrfed",
+         [&] {
+           forms::acc::accintrfed screen(shell, account);
+           controls::openScreen(screen, controls::ScreenSize::Fixed);
+         }},
+    };
+    for (const auto& [name, open] : openingScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("account opening screen ") + name, catcher.notes_);
+    }
   }
 
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;

@@ -656,6 +656,9 @@ const Account kDemoAccounts[] = {
     {"M00001", "MEHTA TELECOM", "B02", 1, "MUMBAI", "", "22 LAMINGTON ROAD", "GRANT ROAD", "000027"},
     {"K00001", "KAPOOR DISTRIBUTORS", "A03", 1, "DELHI", "07AAGFK4455R1ZO", "B-14 NEHRU PLACE", "",
      "000007"},
+    // A retailer whose dues are followed bill by bill; its opening bills
+    // are the demo's openings (programs/accounts/demo_openings).
+    {"H00001", "HARSH ELECTRONICS", "B02", 1, "PUNE", "", "12 LAXMI ROAD", "", "000027"},
 };
 
 struct Book {

@@ -1,6 +1,8 @@
 #include "forms/dispatch.h"
 
 #include "data/rights.h"
+#include "forms/acc/accintr.h"
+#include "forms/acc/accopbal.h"
 #include "forms/accr/bpt_trial.h"
 #include "forms/accr/annex.h"
 #include "forms/accr/bpt.h"
@@ -132,8 +134,8 @@ const std::vector<DispatchEntry> kTable = {
     {"jrnbvc", MenuAction::Screen, "acc/jrnlshow"},
     {"cbkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
     {"bnkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
-    {"acopb", MenuAction::Screen, "acc/accopbal"},
-    {"lfno", MenuAction::Screen, "acc/accintr"},
+    {"acopb", MenuAction::Screen, "acc/accopbal", nullptr, false, PdiCondition::Any, &acc::openaccopbal},
+    {"lfno", MenuAction::Screen, "acc/accintr", nullptr, false, PdiCondition::Any, &acc::openaccintr},
     {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},
     {"lgr", MenuAction::Screen, "accr/ledger", nullptr, false, PdiCondition::Any, &accr::openledger},
     {"lgrsum", MenuAction::Screen, "accr/lgrsum"},

@@ -100,6 +100,7 @@ class Amount {
   std::int64_t paise() const { return paise_; }
   bool isZero() const { return paise_ == 0; }
   bool negative() const { return paise_ < 0; }
+  bool positive() const { return paise_ > 0; }
   // The ledger's side: "D" for a negative (debit) amount, "C" for zero and
   // positive (credit).
   bool debit() const { return paise_ < 0; }

@@ -78,7 +78,7 @@ TEST_F(InstallationTest, DemoPartiesHaveTheirOwnParticularsAndGstins) {
     EXPECT_EQ(gstin.substr(0, 2), mas->trimmed("f_mstate").substr(4, 2)) << name << ": GSTIN of another state";
     EXPECT_TRUE(gstins.emplace(gstin, name).second) << name << " shares " << gstin;
   }
-  EXPECT_EQ(parties, 3);
+  EXPECT_EQ(parties, 4);  // three trading parties and the bill-wise retailer
   EXPECT_EQ(gstins.size(), 2u);
 }
 

@@ -42,6 +42,31 @@ TEST(PackNotation, WholePacksAndThreeDigitsOfLoose) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(strp(c.qty, c.pack), c.notation) << c.qty << "/" << c.pack;
 }
 
+TEST(PackNotation, PacksAreCountedOnTheDecimalDigits) {
+  // 0.3 / 0.1 is 2.9999999999999996 in binary and its remainder
+  // 0.09999999999999998: three whole packs, nothing loose.
+  struct Case { double qty, pack, notation; };
+  const Case cases[] = {{0.3, 0.1, 3.0}, {0.7, 0.1, 7.0}, {2.5, 0.5, 5.0}, {25.5, 12, 2.002}, {-0.3, 0.1, -3.0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(strp(c.qty, c.pack), c.notation) << c.qty << "/" << c.pack;
+}
+
+TEST(FixedWidth, HalvesRoundAwayFromZeroOnTheDigitsTheNumberWasReadFrom) {
+  struct Case { double value; int width, decimals; const char* text; };
+  const Case cases[] = {
+      {1.005, 8, 2, "    1.01"},     {-1.005, 8, 2, "   -1.01"},  {2.675, 6, 2, "  2.68"},
+      {0.125, 5, 2, " 0.13"},         {103.5, 4, 0, " 104"},       {-0.004, 6, 2, "  0.00"},
+      {0.1 + 0.2, 5, 2, " 0.30"},     {1234.5, 4, 2, "1235"},      {1e20, 21, 2, "100000000000000000000"},
+      {12345.678, 4, 2, "****"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fixedWidth(c.value, c.width, c.decimals), c.text) << c.value;
+  // The blank-for-zero columns decide on the same rounded digits.
+  EXPECT_EQ(strCD(0.004, 6, 2), "      ");
+  EXPECT_EQ(strCD(0.005, 6, 2), "  0.01");
+  EXPECT_EQ(strD(-0.005, 6, 2), "  0.01");
+  EXPECT_EQ(strD(-0.004, 6, 2), "      ");
+  EXPECT_EQ(STRC(0.004, 6, 2), "      ");
+}
+
 TEST(ReportColumns, BlankWhereTheColumnStaysEmpty) {
   EXPECT_EQ(strD(-12.5, 8, 2), "   12.50");
   EXPECT_EQ(strD(12.5, 8, 2), "        ");

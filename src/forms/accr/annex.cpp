@@ -163,12 +163,12 @@ void annex::readList() {
   engine::Cursor rows({{"name", 'C', 30, 0}, {"city", 'C', 20, 0}, {"dr", 'C', 12, 0}, {"cr", 'C', 12, 0}}, "anxview");
   for (const pa::AnnexureAccount& a : shown_.accounts)
     rows.appendRecord({{"name", Value(a.name)}, {"city", Value(a.city)},
-                       {"dr", Value(a.balance.debit() ? pa::amountText(a.balance.paise()) : std::string())},
-                       {"cr", Value(a.balance.debit() ? std::string() : pa::amountText(a.balance.paise()))}});
+                       {"dr", Value(a.balance.debit() ? pa::amountText(a.balance) : std::string())},
+                       {"cr", Value(a.balance.debit() ? std::string() : pa::amountText(a.balance))}});
   rows.goTop();
   lstannex->list1->setRows(rows);
-  txtdr->setText(QString::fromStdString(pa::amountText(shown_.debits.paise())));
-  txtcr->setText(QString::fromStdString(pa::amountText(shown_.credits.paise())));
+  txtdr->setText(QString::fromStdString(pa::amountText(shown_.debits)));
+  txtcr->setText(QString::fromStdString(pa::amountText(shown_.credits)));
   cmbaccount->refresh();
   if (!shown_.accounts.empty()) lstannex->list1->setCurrentRowIndex(0);
 }

@@ -9,6 +9,8 @@
 #include "controls/lst.h"
 #include "forms/accr/annex.h"
 #include "forms/accr/lgr_anex.h"
+#include <QFontMetrics>
+#include <QStyle>
 #include "forms/masters/master_list.h"
 #include "programs/accounts/ledger.h"
 #include "programs/accounts/trialbld.h"
@@ -131,7 +133,27 @@ bpt_trialview::bpt_trialview(Shell& shell) : shell_(shell), ctx_(shell.session, 
   const std::string date = shell.company.date2.empty() ? pa::trialBalanceDate(shell.session) : shell.company.date2;
   txtdate->setValue(Value::date(date));
   refreshView();
+  // As large as the screen, and the user may make it smaller: the columns
+  // follow the list's width.
   resize(1000, 640);
+  setWindowState(Qt::WindowMaximized);
+}
+
+void bpt_trialview::fitColumns() {
+  controls::lst* list = lstannex->list1;
+  const QFontMetrics fm(list->font());
+  // The amount columns hold the largest balance the field takes; the two
+  // name columns share what is left, the account the larger part.
+  const int amount = std::max(110, fm.horizontalAdvance("99,99,99,999.99 ") + 12);
+  // The list's width less its frame and a vertical scroll bar's room.
+  const int inside = list->width() - 2 * list->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int room = inside - 2 * amount - 8;
+  const int account = std::max(220, room * 3 / 5);
+  const int other = std::max(140, room - account);
+  const std::string widths = std::to_string(account) + "," + std::to_string(other) + "," +
+                             std::to_string(amount) + "," + std::to_string(amount);
+  if (widths == lstannex->colwdth()) return;
+  lstannex->setColwdth(widths);
 }
 
 bpt_trialview::ViewStyle bpt_trialview::viewStyle() const { return static_cast<ViewStyle>(optview->checkedId()); }
@@ -151,13 +173,13 @@ void bpt_trialview::readList() {
       std::vector<Field>{{"name", 'C', 40, 0}, {"other", 'C', 20, 0}, {"dr", 'C', 12, 0}, {"cr", 'C', 12, 0}},
       "tbview");
   codes_.clear();
-  pa::Paise dr = 0, cr = 0;
+  pa::Paise dr, cr;
   auto add = [&](const std::string& code, const std::string& name, const std::string& other, pa::Paise balance) {
     rows->appendRecord({{"name", Value(name)}, {"other", Value(other)},
-                        {"dr", Value(balance < 0 ? amount12(balance) : std::string())},
-                        {"cr", Value(balance < 0 ? std::string() : amount12(balance))}});
+                        {"dr", Value(balance.negative() ? amount12(balance) : std::string())},
+                        {"cr", Value(balance.negative() ? std::string() : amount12(balance))}});
     codes_.push_back(code);
-    (balance < 0 ? dr : cr) += balance < 0 ? -balance : balance;
+    (balance.negative() ? dr : cr) += balance.magnitude();
   };
   if (viewStyle() == ViewStyle::ScheduleWise) {
     auto schedules = pa::trialSchedules(shell_.session);
@@ -178,11 +200,11 @@ void bpt_trialview::readList() {
   txtdr->setText(QString::fromStdString(pa::amountText(dr)));
   txtcr->setText(QString::fromStdString(pa::amountText(cr)));
   const pa::Paise diff = cr - dr;
-  lbldiff->setVisible(diff != 0);
-  txtdiffdr->setVisible(diff != 0);
-  txtdiffcr->setVisible(diff != 0);
-  txtdiffdr->setText(diff > 0 ? QString::fromStdString(pa::amountText(diff)) : QString());
-  txtdiffcr->setText(diff < 0 ? QString::fromStdString(pa::amountText(diff)) : QString());
+  lbldiff->setVisible(!diff.isZero());
+  txtdiffdr->setVisible(!diff.isZero());
+  txtdiffcr->setVisible(!diff.isZero());
+  txtdiffdr->setText(diff.positive() ? QString::fromStdString(pa::amountText(diff)) : QString());
+  txtdiffcr->setText(diff.negative() ? QString::fromStdString(pa::amountText(diff)) : QString());
   if (rowCount() > 0) lstannex->list1->setCurrentRowIndex(0);
 }
 
@@ -232,6 +254,7 @@ void bpt_trialview::keyPressEvent(QKeyEvent* event) {
 }
 
 bool bpt_trialview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstannex->list1 && event->type() == QEvent::Resize) fitColumns();
   if (watched == lstannex->list1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F5) {

@@ -331,10 +331,10 @@ void ledger::fillList() {
   for (const pa::LedgerLine& l : shown_.lines)
     rows.appendRecord({{"date", Value(c8toc8(l.date))},
                        {"desa", Value(l.desa)},
-                       {"debit", Value(l.amt < 0 ? pa::amountText(l.amt) : std::string(12, ' '))},
-                       {"credit", Value(l.amt >= 0 ? pa::amountText(l.amt) : std::string(12, ' '))},
+                       {"debit", Value(l.amt.negative() ? pa::amountText(l.amt) : std::string(12, ' '))},
+                       {"credit", Value(!l.amt.negative() ? pa::amountText(l.amt) : std::string(12, ' '))},
                        {"bal", Value(pa::amountText(l.bal))},
-                       {"cd", Value(l.bal < 0 ? "D" : "C")}});
+                       {"cd", Value(l.bal.negative() ? "D" : "C")}});
   rows.goTop();
   lstledger->list1->setRows(rows);
   if (!shown_.lines.empty()) lstledger->list1->setCurrentRowIndex(0);

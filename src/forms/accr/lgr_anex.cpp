@@ -115,10 +115,10 @@ void lgr_anex::compute() {
   for (const pa::LedgerLine& l : shown_.lines)
     rows.appendRecord({{"date", Value(c8toc(l.date))},
                        {"desa", Value(l.desa)},
-                       {"debit", Value(l.amt < 0 ? pa::amountText(l.amt) : std::string(12, ' '))},
-                       {"credit", Value(l.amt >= 0 ? pa::amountText(l.amt) : std::string(12, ' '))},
+                       {"debit", Value(l.amt.debit() ? pa::amountText(l.amt) : std::string(12, ' '))},
+                       {"credit", Value(!l.amt.debit() ? pa::amountText(l.amt) : std::string(12, ' '))},
                        {"bal", Value(pa::amountText(l.bal))},
-                       {"cd", Value(l.bal < 0 ? "D" : "C")}});
+                       {"cd", Value(l.bal.debit() ? "D" : "C")}});
   rows.goTop();
   lstledger->list1->setRows(rows);
   if (!shown_.lines.empty()) lstledger->list1->setCurrentRowIndex(0);

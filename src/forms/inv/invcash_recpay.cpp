@@ -39,7 +39,7 @@ QTableWidgetItem* cell(const std::string& text, bool editable, Qt::Alignment ali
 }
 
 bool sameMark(const pi::CashRow& a, const pi::CashRow& b) {
-  return a.recyn == b.recyn && a.hypdate == b.hypdate && engine::roundHalfAway(a.hyprec - b.hyprec, 2) == 0;
+  return a.recyn == b.recyn && a.hypdate == b.hypdate && Amount::ofNumber(a.hyprec) == Amount::ofNumber(b.hyprec);
 }
 
 }  // namespace
@@ -226,9 +226,11 @@ void invcash_recpay::showRow(int r) {
 
 void invcash_recpay::showTotals() {
   const pi::CashTotals t = pi::cashTotals(rows_);
-  txtbillamt->setValue(Value(engine::roundHalfAway(t.billed, 0)));
-  txtrecamt->setValue(Value(engine::roundHalfAway(t.received, 0)));
-  txtdueamt->setValue(Value(engine::roundHalfAway(t.due(), 0)));
+  // The boxes show whole rupees, rounded from the exact sums.
+  auto rupee = [](double sum) { return Value(Amount::ofNumber(sum).roundedToRupee().toNumber()); };
+  txtbillamt->setValue(rupee(t.billed));
+  txtrecamt->setValue(rupee(t.received));
+  txtdueamt->setValue(rupee(t.due()));
 }
 
 void invcash_recpay::takeCell(int r, int column) {

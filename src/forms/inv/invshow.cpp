@@ -19,6 +19,7 @@
 #include "forms/inv/invshowadd_ewaybill_proc.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
+#include "lib/amount.h"
 #include "lib/date.h"
 #include "lib/number_format.h"
 #include "programs/inv/document_delete.h"
@@ -1052,17 +1053,17 @@ void invshow::showLines() {
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.sort < y.sort; });
   std::vector<std::vector<std::string>> cells;
-  double total = 0;
+  Decimal total;  // the quantities summed on their digits
   for (const Row& row : rows) {
     cells.push_back(row.cells);
     lineKeys_.push_back(row.eunq);
-    total += row.qty;
+    total = total + Decimal::ofNumber(row.qty);
   }
   (void)qtyColumn;
   setList(lstitems, headings, widths, cells);
   const int at = pages->indexOf(pgitems);
   if (at >= 0) pages->setTabText(at, QString::fromStdString("Item Info. (" + fixedWidth(rows.size(), 3) + ")"));
-  txtitemtotal->setText(QString::fromStdString(fixedWidth(total, 12, qd)));
+  txtitemtotal->setText(QString::fromStdString(fixedWidth(total.toNumber(), 12, qd)));
   if (!lineKeys_.empty()) lstitems->list1->setCurrentRowIndex(0);
   if (type == 4) {
     std::string reg;
@@ -1140,7 +1141,7 @@ void invshow::showHsn() {
 void invshow::showTaxList() {
   Session& session = shell_.session;
   std::vector<std::vector<std::string>> rows;
-  double sgst = 0, cgst = 0, igst = 0;
+  Amount sgst, cgst, igst;
   engine::Table* summary = pinv::optionalTable(session, ctx_.invflh2);
   const bool purchase = ctx_.bkcode21.starts_with("P");
   if (summary != nullptr && hasDocument()) {
@@ -1150,17 +1151,17 @@ void invshow::showTaxList() {
       const std::string name = masterField(session, "stc", summary->trimmed("f_mstcat"), "name");
       sorted.push_back({name,
                         {name, amount(summary->number(purchase ? "tpur" : "tsale")), amount(summary->number("lstamt"))}});
-      sgst += summary->number("sgstamt");
-      cgst += summary->number("cgstamt");
-      igst += summary->number("igstamt");
+      sgst += Amount::ofStored(summary->text("sgstamt"));
+      cgst += Amount::ofStored(summary->text("cgstamt"));
+      igst += Amount::ofStored(summary->text("igstamt"));
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& s : sorted) rows.push_back(std::move(s.second));
   }
   setList(lsttax, {"Tax", "Value", "Tax Amt"}, "150,90,90", rows);
-  txtsgst->setText(QString::fromStdString(amount(sgst)));
-  txtcgst->setText(QString::fromStdString(amount(cgst)));
-  txtigst->setText(QString::fromStdString(amount(igst)));
+  txtsgst->setText(QString::fromStdString(amount(sgst.toNumber())));
+  txtcgst->setText(QString::fromStdString(amount(cgst.toNumber())));
+  txtigst->setText(QString::fromStdString(amount(igst.toNumber())));
 }
 
 void invshow::showLineInfo() {

@@ -11,13 +11,13 @@
 #include "engine/query.h"
 #include "forms/masters/masrate.h"
 #include "forms/masters/masrateaddmd.h"
+#include "lib/amount.h"
 #include "lib/date.h"
 #include "programs/masters/packs.h"
 #include "programs/masters/prices.h"
 
 namespace orv::forms::masters {
 
-using engine::roundHalfAway;
 using engine::Value;
 namespace pm = programs::masters;
 
@@ -32,6 +32,8 @@ controls::txt* amountBox(QWidget* parent, const char* name, bool readOnly = fals
 }
 
 double n(const controls::txt* box) { return box->value().asNumber(); }
+// A box's amount at the paisa, as its decimal text.
+Amount money(const controls::txt* box) { return Amount::ofNumber(n(box)); }
 
 }  // namespace
 
@@ -151,28 +153,33 @@ void masrateadd::purchaseFromPaid() {
 }
 
 void masrateadd::purchaseFromGross() {
-  const double tax = roundHalfAway(n(txtpgross) * rate() / 100, 2);
-  txtptax->setValue(Value(tax));
-  txtpvatpaid->setValue(Value(n(txtpgross) + tax));
+  const Amount gross = money(txtpgross);
+  const Amount tax = gross.percent(Decimal::ofNumber(rate()));
+  txtptax->setValue(Value(tax.toNumber()));
+  txtpvatpaid->setValue(Value((gross + tax).toNumber()));
 }
 
 void masrateadd::salesFromPaid() {
-  txtsgross->setValue(Value(roundHalfAway(n(txtsvatpaid) * 100 / (100 + rate()), 2)));
-  const double net = n(txtsgross) - n(txtschless) - n(txtrcvless);
-  const double tax = roundHalfAway(net * rate() / 100, 2);
-  txtnet->setValue(Value(net));
-  txtstax->setValue(Value(tax));
-  txtnetpaid->setValue(Value(net + tax));
+  const Decimal r = Decimal::ofNumber(rate());
+  const Decimal base = Decimal::whole(100) + r;
+  const Amount paid = money(txtsvatpaid);
+  txtsgross->setValue(Value((base.isZero() ? paid : paid.times(Decimal::whole(100), base)).toNumber()));
+  const Amount net = money(txtsgross) - money(txtschless) - money(txtrcvless);
+  const Amount tax = net.percent(r);
+  txtnet->setValue(Value(net.toNumber()));
+  txtstax->setValue(Value(tax.toNumber()));
+  txtnetpaid->setValue(Value((net + tax).toNumber()));
 }
 
 void masrateadd::salesFromGross() {
-  const double gross = n(txtsgross);
-  txtsvatpaid->setValue(Value(gross + roundHalfAway(gross * rate() / 100, 2)));
-  const double net = gross - n(txtschless) - n(txtrcvless);
-  const double tax = roundHalfAway(net * rate() / 100, 2);
-  txtnet->setValue(Value(net));
-  txtstax->setValue(Value(tax));
-  txtnetpaid->setValue(Value(net + tax));
+  const Decimal r = Decimal::ofNumber(rate());
+  const Amount gross = money(txtsgross);
+  txtsvatpaid->setValue(Value((gross + gross.percent(r)).toNumber()));
+  const Amount net = gross - money(txtschless) - money(txtrcvless);
+  const Amount tax = net.percent(r);
+  txtnet->setValue(Value(net.toNumber()));
+  txtstax->setValue(Value(tax.toNumber()));
+  txtnetpaid->setValue(Value((net + tax).toNumber()));
 }
 
 void masrateadd::save() {

@@ -90,8 +90,8 @@ AnnexurePrinted annexurePrint(Session& session, report::xmlobj& x, const Annexur
     const long row = r.lastaddrow;
     x.setvalue(row, 1, Value(a.name));
     x.setvalue(row, 2, Value(a.city));
-    x.setvalue(row, 3, Value(a.balance.debit() ? amountText(a.balance.paise()) : std::string()));
-    x.setvalue(row, 4, Value(a.balance.debit() ? std::string() : amountText(a.balance.paise())));
+    x.setvalue(row, 3, Value(a.balance.debit() ? amountText(a.balance) : std::string()));
+    x.setvalue(row, 4, Value(a.balance.debit() ? std::string() : amountText(a.balance)));
     x.newline();
     ++written;
   }

@@ -10,6 +10,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_final_accounts.h"
+#include "programs/accounts/demo_notes.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_save.h"
@@ -204,6 +205,10 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
       (k.kind == inv::DocumentKind::SLI ? made.invoices : purchase ? made.bills : made.challans)++;
     }
   }
+  // Notes of the month's third week, after the documents they refer to.
+  const DemoNotes notes = postDemoNotes(session, g, start, 20);
+  made.notes = notes.party + notes.supplier;
+  made.noteRefusal = notes.refusal;
   prepareDemoFinalAccounts(session, g);
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   made.messages = static_cast<int>(messages.size());

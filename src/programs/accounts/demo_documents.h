@@ -13,6 +13,8 @@ namespace orv::programs::accounts {
 struct DemoDocuments {
   int invoices = 0, bills = 0, challans = 0;
   bool openingStock = false;  // the opening-stock document was saved with its lines
+  int notes = 0;              // credit and debit notes saved and posted
+  std::string noteRefusal;    // why a note was not saved or posted
   int messages = 0;  // messages the programs showed (a refused posting)
   std::string firstMessage;
 };

@@ -20,7 +20,7 @@ Value cellOf(Amount a) { return Value(a.toNumber()); }
 // The two lists: which schedules each side takes, by statement.
 void sides(FinalAccounts& f, const std::vector<TrialSchedule>& schedules) {
   for (const TrialSchedule& s : schedules) {
-    const Amount total = Amount::fromPaise(s.balance);
+    const Amount total = s.balance;
     if (total.isZero()) continue;
     const char head = headOf(s.code);
     bool left = false;
@@ -73,8 +73,8 @@ std::vector<PrintLine> printLines(const std::vector<FinalSchedule>& side, bool d
     out.push_back({true, first30(s.name), s.anex, s.amount});
     if (!s.anex.empty()) continue;
     for (const TrialAccount& a : accounts) {
-      if (a.schedule != s.code || a.balance == 0) continue;
-      const Amount balance = Amount::fromPaise(a.balance);
+      if (a.schedule != s.code || a.balance.isZero()) continue;
+      const Amount balance = a.balance;
       // The side's usual balance prints positive, the opposite one negative.
       out.push_back({false, first30(a.name), "", debitSide ? -balance : balance});
     }
@@ -203,7 +203,7 @@ FinalAccounts finalAccounts(FinalStatement statement, const std::vector<TrialSch
   // The trading result counts every schedule of head "C", whichever
   // statement this is (the profit and loss account brings it in).
   for (const TrialSchedule& s : schedules)
-    if (headOf(s.code) == 'C') f.trading += Amount::fromPaise(s.balance);
+    if (headOf(s.code) == 'C') f.trading += s.balance;
   Amount l = listed(f.left), r = listed(f.right);
   switch (statement) {
     case FinalStatement::Trading:

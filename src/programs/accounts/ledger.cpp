@@ -53,7 +53,7 @@ std::string withoutBlanks(std::string text) {
 void mergeTemporary(AccountLedger& result, const LedgerScope& scope, const std::string& key,
                     const TemporaryLines& temporary) {
   const std::string branch = padded(scope.branch, 6);
-  Paise before = 0;
+  Paise before;
   std::vector<LedgerLine> extra;
   for (const TemporaryLine& t : temporary) {
     if (padded(t.account, 6) != key || t.date > scope.to) continue;
@@ -68,7 +68,7 @@ void mergeTemporary(AccountLedger& result, const LedgerScope& scope, const std::
     line.amt = t.amt;
     line.desa = t.desa;
   }
-  if (extra.empty() && before == 0) return;
+  if (extra.empty() && before.isZero()) return;
   auto byDateAndKey = [](const LedgerLine& a, const LedgerLine& b) {
     return a.date != b.date ? a.date < b.date : a.unq < b.unq;
   };
@@ -80,11 +80,11 @@ void mergeTemporary(AccountLedger& result, const LedgerScope& scope, const std::
              std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()), std::back_inserter(merged),
              byDateAndKey);
   result.opening += before;
-  result.debits = result.credits = 0;
+  result.debits = result.credits = Paise();
   Paise running = result.opening;
   for (LedgerLine& line : merged) {
     running += line.amt;
-    (line.amt < 0 ? result.debits : result.credits) += line.amt < 0 ? -line.amt : line.amt;
+    (line.amt.negative() ? result.debits : result.credits) += line.amt.magnitude();
     line.bal = running;
   }
   result.lines = std::move(merged);
@@ -97,14 +97,14 @@ Paise yearOpening(Session& session, const std::string& account, const std::strin
     Table& accounts = companyTable(session, "mas");
     KeepPlace keep(accounts);
     accounts.setOrder("code");
-    if (!accounts.seek(padded(account, 6), engine::CompareMode::Exact)) return 0;
+    if (!accounts.seek(padded(account, 6), engine::CompareMode::Exact)) return Paise();
     return paiseOf(accounts.text("opbal"));
   }
   Table* openings = session.workspace().byAlias("masot");
-  if (openings == nullptr) return 0;
+  if (openings == nullptr) return Paise();
   KeepPlace keep(*openings);
   openings->setOrder("code");
-  if (!openings->seek(padded(account, 6) + padded(branch, 6), engine::CompareMode::Exact)) return 0;
+  if (!openings->seek(padded(account, 6) + padded(branch, 6), engine::CompareMode::Exact)) return Paise();
   return paiseOf(openings->text("opbal"));
 }
 
@@ -135,7 +135,7 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope, const Te
       return std::string(stored);
     };
     reserveLines(result.lines, ledger.keyCount(key));
-    Paise running = 0;
+    Paise running;
     bool started = false;
     ledger.scanWhile(
         [&](const engine::Record& r) { return r.raw(fMas) == key && r.raw(fDate) <= to; },
@@ -152,7 +152,7 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope, const Te
             started = true;
           }
           running += amt;
-          (amt < 0 ? result.debits : result.credits) += amt < 0 ? -amt : amt;
+          (amt.negative() ? result.debits : result.credits) += amt.magnitude();
           LedgerLine& line = result.lines.emplace_back();
           line.recno = r.recno();
           line.date = date;
@@ -172,7 +172,7 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope, const Te
 
 std::string amountText(Paise amount) {
   char buf[32];
-  const Paise a = std::llabs(amount);
+  const std::int64_t a = amount.magnitude().paise();
   std::snprintf(buf, sizeof buf, "%12lld.%02lld", static_cast<long long>(a / 100), static_cast<long long>(a % 100));
   // 12 characters in all, the decimals included.
   std::string s(buf);
@@ -181,7 +181,7 @@ std::string amountText(Paise amount) {
   return digits;
 }
 
-std::string balanceText(Paise balance) { return amountText(balance) + (balance < 0 ? " Dr" : " Cr"); }
+std::string balanceText(Paise balance) { return amountText(balance) + (balance.negative() ? " Dr" : " Cr"); }
 
 LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line, DrillKeys keys) {
   const data::CompanyGlobals& g = data::companyGlobals(session);

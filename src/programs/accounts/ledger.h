@@ -34,9 +34,9 @@ struct LedgerLine {
   std::uint32_t recno = 0;  // the ledger row
   std::string date;         // yyyymmdd
   std::string unq;          // ledger key
-  Paise amt = 0;            // negative debit, positive credit
+  Paise amt;            // negative debit, positive credit
   std::string desa, desb, des3, des4;
-  Paise bal = 0;            // running balance after the row
+  Paise bal;            // running balance after the row
 };
 
 // A ledger line of the seat's own that is not a stored ledger row.
@@ -44,18 +44,18 @@ struct TemporaryLine {
   std::string account;  // account code
   std::string date;     // yyyymmdd
   std::string unq;      // "SIP" or "CSH" and the document's key
-  Paise amt = 0;        // negative debit, positive credit
+  Paise amt;        // negative debit, positive credit
   std::string desa;
   std::string branch;   // the working branch when the line was made
 };
 using TemporaryLines = std::vector<TemporaryLine>;
 
 struct AccountLedger {
-  Paise opening = 0;
+  Paise opening;
   std::vector<LedgerLine> lines;
-  Paise closing = 0;
-  Paise debits = 0;   // as a positive amount
-  Paise credits = 0;
+  Paise closing;
+  Paise debits;   // as a positive amount
+  Paise credits;
 };
 
 // The account's year opening for the scope: `mas.opbal` for all branches,

@@ -14,7 +14,7 @@ using engine::Value;
 
 constexpr long kPageLines = 55;
 
-Value magnitude(Paise p) { return Value(rupees(p < 0 ? -p : p)); }
+Value magnitude(Paise p) { return Value(rupees(p.magnitude())); }
 
 std::string closingCaption(const std::string& schedule) {
   const char head = schedule.empty() ? ' ' : schedule[0];
@@ -87,7 +87,7 @@ class Statement {
   // Writes the account's block; false when it has nothing to print.
   bool account(const LedgerPrintAccount& a) {
     const AccountLedger l = accountLedger(session_, {a.code, o_.from, o_.to, o_.branch}, o_.temporary);
-    if (l.opening == 0 && l.lines.empty()) return false;
+    if (l.opening.isZero() && l.lines.empty()) return false;
     nameLine_ = a.name;
     if (o_.addressPrint) {
       if (!a.add1.empty()) nameLine_ += ",  " + a.add1;
@@ -131,9 +131,9 @@ class Statement {
 
   void singleBlock(const LedgerPrintAccount& a, const AccountLedger& l) {
     nameRow();
-    Paise debits = 0, credits = 0;
-    if (l.opening != 0) {
-      const bool debit = l.opening < 0;
+    Paise debits, credits;
+    if (!l.opening.isZero()) {
+      const bool debit = l.opening.negative();
       cell(1, Value(c8toc(o_.from)), "Lgr-Str_Cell2");
       cell(2, Value(debit ? "To" : "By"), "Lgr-Str_Cell2");
       cell(3, Value("OPENING BALANCE B/F"), "Lgr-Str_Cell3", 2);
@@ -144,14 +144,14 @@ class Statement {
       endRow();
     }
     for (const LedgerLine& line : l.lines) {
-      const bool debit = line.amt < 0;
+      const bool debit = line.amt.negative();
       cell(1, Value(c8toc(line.date)), "Lgr-Str_Cell2");
       cell(2, Value(debit ? "To" : "By"), "Lgr-Str_Cell2");
       cell(3, Value(line.desa), "Lgr-Str_Cell2", 2);
       if (debit) cell(6, magnitude(line.amt), "Lgr-No_Cell2");
-      if (line.amt > 0) cell(7, magnitude(line.amt), "Lgr-No_Cell2");
-      cell(8, line.bal == 0 ? Value("Nil") : magnitude(line.bal), "Lgr-No_Cell2");
-      cell(9, Value(line.bal < 0 ? "Dr" : line.bal > 0 ? "Cr" : ""), "Lgr-Str_Cell2");
+      if (line.amt.positive()) cell(7, magnitude(line.amt), "Lgr-No_Cell2");
+      cell(8, line.bal.isZero() ? Value("Nil") : magnitude(line.bal), "Lgr-No_Cell2");
+      cell(9, Value(line.bal.negative() ? "Dr" : line.bal.positive() ? "Cr" : ""), "Lgr-Str_Cell2");
       (debit ? debits : credits) += debit ? -line.amt : line.amt;
       endRow();
       for (const std::string* more : {&line.desb, &line.des3, &line.des4})
@@ -161,11 +161,11 @@ class Statement {
         }
     }
     const Paise c = l.closing;
-    if (c != 0) {
+    if (!c.isZero()) {
       cell(3, Value(closingCaption(a.schedule)), "Lgr-Str_Cell3", 2);
-      cell(c > 0 ? 6 : 7, magnitude(c), "Lgr-No_Cell4");
+      cell(c.positive() ? 6 : 7, magnitude(c), "Lgr-No_Cell4");
       cell(8, magnitude(c), "Lgr-No_Cell4");
-      cell(9, Value(c < 0 ? "Dr" : "Cr"), "Lgr-Str_Cell2");
+      cell(9, Value(c.negative() ? "Dr" : "Cr"), "Lgr-Str_Cell2");
       endRow();
     } else {
       cell(1, Value(""), "Lgr-Str_Cell2");
@@ -192,22 +192,22 @@ class Statement {
 
   struct SideRow {
     std::string date, unq, text;
-    Paise amount = 0;
+    Paise amount;
     bool opening = false;
   };
 
   void doubleBlock(const LedgerPrintAccount& a, const AccountLedger& l) {
     nameRow();
     std::vector<SideRow> credit, debit;
-    if (l.opening != 0)
-      (l.opening > 0 ? credit : debit).push_back({o_.from, "OPB", "OPENING BALANCE B/F", l.opening, true});
+    if (!l.opening.isZero())
+      (l.opening.positive() ? credit : debit).push_back({o_.from, "OPB", "OPENING BALANCE B/F", l.opening, true});
     for (const LedgerLine& line : l.lines) {
-      std::vector<SideRow>& side = line.amt > 0 ? credit : debit;
+      std::vector<SideRow>& side = line.amt.positive() ? credit : debit;
       side.push_back({line.date, line.unq, line.desa, line.amt, false});
       for (const std::string* more : {&line.desb, &line.des3, &line.des4})
-        if (!more->empty()) side.push_back({line.date, line.unq, *more, 0, false});
+        if (!more->empty()) side.push_back({line.date, line.unq, *more, Paise(), false});
     }
-    Paise creditTotal = 0, debitTotal = 0;
+    Paise creditTotal, debitTotal;
     for (const SideRow& s : credit) creditTotal += s.amount;
     for (const SideRow& s : debit) debitTotal -= s.amount;
     const std::size_t rows = std::max(credit.size(), debit.size());
@@ -226,15 +226,15 @@ class Statement {
       endRow();
     }
     const Paise c = l.closing;
-    if (c > 0) {
+    if (c.positive()) {
       cell(6, Value(closingCaption(a.schedule)), "Lgr-Str_Cell3");
       cell(7, magnitude(c), "Lgr-No_Cell4");
-    } else if (c < 0) {
+    } else if (c.negative()) {
       cell(2, Value(closingCaption(a.schedule)), "Lgr-Str_Cell3");
       cell(3, magnitude(c), "Lgr-No_Cell4");
     }
     endRow();
-    const Paise total = c < 0 ? debitTotal : creditTotal;
+    const Paise total = c.negative() ? debitTotal : creditTotal;
     cell(3, magnitude(total), "Lgr-No_Cell4");
     cell(7, magnitude(total), "Lgr-No_Cell4");
     endRow();

@@ -8,12 +8,12 @@
 namespace orv::programs::accounts {
 
 Paise paiseOf(std::string_view s) {
-  if (const std::optional<Amount> a = Amount::parse(s)) return a->paise();
+  if (const std::optional<Amount> a = Amount::parse(s)) return *a;
   // Blank, or a number written another way ("1.5E+02" by other programs).
   return paiseOf(engine::parseNumber(s));
 }
 
-Paise paiseOf(double value) { return Amount::ofNumber(value).paise(); }
+Paise paiseOf(double value) { return Amount::ofNumber(value); }
 
 engine::Table& companyTable(Session& session, std::string_view alias) {
   engine::Table* t = session.workspace().byAlias(alias);

@@ -12,20 +12,21 @@
 
 namespace orv::programs::accounts {
 
-// An amount of the account tables as its whole paise: the count an Amount
-// (lib/amount.h) holds, so that sums over a year of ledger rows are exact.
-using Paise = std::int64_t;
-inline Amount amountOf(Paise p) { return Amount::fromPaise(p); }
+// An amount of the account tables: an Amount (lib/amount.h), whole paise,
+// so that sums over a year of ledger rows are exact. The name stays for the
+// reports that read it.
+using Paise = Amount;
+inline Amount amountOf(Paise p) { return p; }
 
 // A number field's stored text (blank padded, optional sign, a point and
-// any number of decimals) in paise, rounded half away from zero past two
+// any number of decimals) to the paisa, rounded half away from zero past two
 // decimals; blank or unreadable text reads 0.
 Paise paiseOf(std::string_view stored);
-inline double rupees(Paise p) { return amountOf(p).toNumber(); }
+inline double rupees(Paise p) { return p.toNumber(); }
 // A number read from a field, taken as its decimal text to the paisa.
 Paise paiseOf(double rupees);
 // The value a number field is written with: the amount's decimal text.
-inline engine::Value storedValue(Paise p) { return engine::Value(amountOf(p).text()); }
+inline engine::Value storedValue(Paise p) { return engine::Value(p.text()); }
 
 // The company's table under `alias`; throws engine::UsageError naming the
 // alias when it is not open.

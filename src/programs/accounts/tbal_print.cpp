@@ -17,7 +17,7 @@ std::string printedName(const TrialAccount& a) {
 }
 
 // A magnitude in rupees: the prints show amounts without sign, zero empty.
-Value magnitude(Paise p) { return Value(rupees(p < 0 ? -p : p)); }
+Value magnitude(Paise p) { return Value(rupees(p.magnitude())); }
 
 // Writes one line: cell values and styles by column (1-based, "" default).
 void line(report::xmlobj& x, const std::vector<Value>& values, const std::vector<std::string>& styles = {}) {
@@ -78,14 +78,14 @@ void singleColumn(std::vector<TrialAccount> accounts, report::xmlobj& x, bool by
   }
   start(x, 5, {40, 150, 100, 90, 90}, false, 1, asOn);
   headings(x, {"ACCOUNT NAME ", "", "CITY", "Dr.AMOUNT", "Cr.Amount"}, {"Str_Colh2-B,1"});
-  Paise debit = 0, credit = 0, groupDebit = 0, groupCredit = 0;
+  Paise debit, credit, groupDebit, groupCredit;
   for (std::size_t i = 0; i < accounts.size(); ++i) {
     const TrialAccount& a = accounts[i];
     if (bySchedule && (i == 0 || accounts[i - 1].schedule != a.schedule)) {
       line(x, {Value(a.scheduleName)}, {"Str_Cell3,1"});
-      groupDebit = groupCredit = 0;
+      groupDebit = groupCredit = Paise();
     }
-    const bool isDebit = a.balance < 0;
+    const bool isDebit = a.balance.negative();
     line(x, {Value(), Value(printedName(a)), Value(a.city), isDebit ? magnitude(a.balance) : Value(0.0),
              isDebit ? Value(0.0) : magnitude(a.balance)});
     (isDebit ? debit : credit) += isDebit ? -a.balance : a.balance;
@@ -95,17 +95,17 @@ void singleColumn(std::vector<TrialAccount> accounts, report::xmlobj& x, bool by
            {"", "Str_Cell3", "", "No_Colh1-B", "No_Colh1-B"});
   }
   const Paise t = credit - debit;
-  if (t != 0)
-    line(x, {Value(), Value("Difference In Trial Balance"), Value(), t > 0 ? magnitude(t) : Value(0.0),
-             t < 0 ? magnitude(t) : Value(0.0)});
-  totalLine(x, {Value(), Value("GRAND TOTAL"), Value(), magnitude(debit + (t > 0 ? t : 0)),
-                magnitude(credit + (t < 0 ? -t : 0))});
+  if (!t.isZero())
+    line(x, {Value(), Value("Difference In Trial Balance"), Value(), t.positive() ? magnitude(t) : Value(0.0),
+             t.negative() ? magnitude(t) : Value(0.0)});
+  totalLine(x, {Value(), Value("GRAND TOTAL"), Value(), magnitude(debit + (t.positive() ? t : Paise())),
+                magnitude(credit + (t.negative() ? -t : Paise()))});
 }
 
 // One row of a side of the double-column prints.
 struct SideRow {
   std::string text, city;
-  Paise amount = 0;
+  Paise amount;
   bool heading = false;  // a schedule's name
 };
 
@@ -117,15 +117,15 @@ void doubleColumn(std::vector<TrialAccount> accounts, report::xmlobj& x, bool by
   });
   if (bySchedule) cityWise = false;
   std::vector<SideRow> left, right;  // credits, debits
-  Paise credit = 0, debit = 0;
+  Paise credit, debit;
   const std::string* lastLeft = nullptr;
   const std::string* lastRight = nullptr;
   for (const TrialAccount& a : accounts) {
-    const bool isDebit = a.balance < 0;
+    const bool isDebit = a.balance.negative();
     std::vector<SideRow>& side = isDebit ? right : left;
     const std::string*& last = isDebit ? lastRight : lastLeft;
     if (bySchedule && (last == nullptr || *last != a.scheduleName)) {
-      side.push_back({first30(a.scheduleName), "", 0, true});
+      side.push_back({first30(a.scheduleName), "", Paise(), true});
       last = &a.scheduleName;
     }
     side.push_back({first30(a.name), cityWise ? a.city : std::string(), isDebit ? -a.balance : a.balance, false});
@@ -172,9 +172,9 @@ void doubleColumn(std::vector<TrialAccount> accounts, report::xmlobj& x, bool by
   }
   const Paise t = credit - debit;
   const int nameColumn = bySchedule ? 1 : 0;
-  if (t != 0) {
+  if (!t.isZero()) {
     std::vector<Value> v(7, Value());
-    const int base = t > 0 ? 4 : 0;
+    const int base = t.positive() ? 4 : 0;
     v[base + nameColumn] = Value("Difference In Trial Balance");
     v[base + 2] = magnitude(t);
     line(x, v);
@@ -203,7 +203,7 @@ std::vector<TrialAccount> trialAccounts(Session& session) {
   accounts.setOrder("");
   for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
     const Paise balance = paiseOf(accounts.text("clbal"));
-    if (balance == 0) continue;
+    if (balance.isZero()) continue;
     TrialAccount a;
     a.code = accounts.trimmed("code");
     a.name = accounts.trimmed("name");
@@ -226,7 +226,7 @@ std::vector<TrialSchedule> trialSchedules(Session& session) {
   schedules.setOrder("");
   for (schedules.goTop(); !schedules.eof(); schedules.skip()) {
     const Paise balance = paiseOf(schedules.text("clbal"));
-    if (balance == 0) continue;
+    if (balance.isZero()) continue;
     out.push_back({schedules.trimmed("code"), schedules.trimmed("name"), schedules.trimmed("anex"), balance,
                    static_cast<int>(schedules.number("ord"))});
   }

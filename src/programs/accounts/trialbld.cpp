@@ -35,11 +35,11 @@ struct Account {
   std::uint32_t recno = 0;  // 0: added by this build
   std::string code;         // trimmed
   std::string ownSchedule;  // f_msch, trimmed
-  Paise opbal = 0;
-  Paise clbal = 0;
+  Paise opbal;
+  Paise clbal;
   std::string reportSchedule;  // f_asch after the build
   std::string name, city, pfx, add1;
-  Paise storedClbal = 0;
+  Paise storedClbal;
   std::string storedSchedule;
 };
 
@@ -47,8 +47,8 @@ struct Schedule {
   std::uint32_t recno = 0;
   std::string altsch;
   int pschtype = 0;
-  Paise total = 0;
-  Paise stored = 0;
+  Paise total;
+  Paise stored;
   std::string name;
   std::vector<std::uint32_t> repeats;  // later rows of the same code: total 0
 };
@@ -60,12 +60,12 @@ struct Schedule {
 bool unusualSign(const std::string& ownSchedule, int pschtype, Paise balance) {
   if (ownSchedule.empty()) return false;
   switch (ownSchedule[0]) {
-    case 'A': return balance < 0;
-    case 'B': return balance > 0;
+    case 'A': return balance.negative();
+    case 'B': return balance.positive();
     case 'C':
     case 'D':
-      if (pschtype == 1) return balance > 0;
-      if (pschtype == 2) return balance < 0;
+      if (pschtype == 1) return balance.positive();
+      if (pschtype == 2) return balance.negative();
       return false;
     default: return false;
   }
@@ -76,7 +76,7 @@ bool unusualSign(const std::string& ownSchedule, int pschtype, Paise balance) {
 // one multiply and, nearly always, one probe.
 class CodeSums {
  public:
-  CodeSums() : keys_(kStart, kEmpty), sums_(kStart, 0) {}
+  CodeSums() : keys_(kStart, kEmpty), sums_(kStart) {}
   void add(std::string_view code, Paise amount) {
     std::uint64_t key = 0;
     std::memcpy(&key, code.data(), code.size());
@@ -112,7 +112,7 @@ class CodeSums {
   static constexpr std::uint64_t kEmpty = ~0ull;
   void grow() {
     std::vector<std::uint64_t> keys(keys_.size() * 2, kEmpty);
-    std::vector<Paise> sums(keys.size(), 0);
+    std::vector<Paise> sums(keys.size());
     const std::size_t mask = keys.size() - 1;
     for (std::size_t j = 0; j < keys_.size(); ++j) {
       if (keys_[j] == kEmpty) continue;
@@ -306,7 +306,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     auto [it, fresh] = scheduleByCode.emplace(code, s);
     if (fresh)
       scheduleOrder.push_back(code);
-    else if (s.stored != 0)
+    else if (!s.stored.isZero())
       it->second.repeats.push_back(s.recno);
   }
   auto find = [&](const std::string& code) -> Account* {
@@ -319,7 +319,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   } else {
     // Closing stock: credited to each category's closing-stock account, the
     // total debited to the inventory account (set, not added).
-    Paise total = 0;
+    Paise total;
     for (const ClosingStockLine& l : stock) total += paiseOf(l.clstock);
     for (categories.goTop(); !categories.eof(); categories.skip())
       if (Account* a = find(categories.trimmed("f_masc"))) a->clbal += paiseOf(categories.text("clstock"));
@@ -337,13 +337,13 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
         Account* a = find(code + "BBB");
         if (a == nullptr) continue;
         auto it = bookSums.find(code);
-        a->clbal = it == bookSums.end() ? 0 : -it->second;
+        a->clbal = it == bookSums.end() ? Paise() : -it->second;
       }
     }
 
     // Ledger totals take the place of what the steps before put there.
     for (const auto& [code, amount] : ledgerTotals(companyTable(session, "lgr"), asOn)) {
-      if (amount == 0 || isBookAccount(code)) continue;
+      if (amount.isZero() || isBookAccount(code)) continue;
       if (Account* a = find(code)) {
         a->clbal = amount;
       } else {
@@ -363,7 +363,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   // Reporting schedules and schedule totals.
   for (Account& a : list) {
     a.reportSchedule = a.ownSchedule;
-    if (a.clbal == 0) continue;
+    if (a.clbal.isZero()) continue;
     auto own = scheduleByCode.find(a.ownSchedule);
     if (own != scheduleByCode.end() && !own->second.altsch.empty() &&
         unusualSign(a.ownSchedule, own->second.pschtype, a.clbal))
@@ -405,7 +405,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   if (para.date("date") != asOn) para.replace("date", Value::date(asOn));
   unit.commit();
   for (const Account& a : list) {
-    if (a.clbal == 0) continue;
+    if (a.clbal.isZero()) continue;
     TrialAccount t;
     t.code = a.code;
     t.name = a.name;

@@ -57,13 +57,13 @@ struct TrialAccount {
   std::string code, name, city, pfx, add1;
   std::string schedule;      // reporting schedule `f_asch`
   std::string scheduleName;  // blank when it names no schedule
-  Paise balance = 0;         // credit positive
+  Paise balance;         // credit positive
 };
 
 // A schedule with a total.
 struct TrialSchedule {
   std::string code, name, anex;
-  Paise balance = 0;
+  Paise balance;
   int ord = 0;  // order in printing, 0 to 99
 };
 

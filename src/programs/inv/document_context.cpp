@@ -14,7 +14,7 @@ namespace orv::programs::inv {
 
 namespace {
 
-constexpr std::array<std::pair<DocumentKind, std::string_view>, 8> kKinds = {{
+constexpr std::array<std::pair<DocumentKind, std::string_view>, 10> kKinds = {{
     {DocumentKind::SLI, "SLI"},
     {DocumentKind::SIP, "SIP"},
     {DocumentKind::SJC, "SJC"},
@@ -23,6 +23,8 @@ constexpr std::array<std::pair<DocumentKind, std::string_view>, 8> kKinds = {{
     {DocumentKind::SRI, "SRI"},
     {DocumentKind::PTR, "PTR"},
     {DocumentKind::POB, "POB"},
+    {DocumentKind::SCR, "SCR"},
+    {DocumentKind::PCR, "PCR"},
 }};
 
 bool numberedBook(std::string_view code, char letter) {
@@ -56,6 +58,8 @@ bool bookKind(DocumentKind kind) {
 }
 
 }  // namespace
+
+bool isNoteKind(DocumentKind kind) { return kind == DocumentKind::SCR || kind == DocumentKind::PCR; }
 
 std::string_view kindCode(DocumentKind kind) {
   for (const auto& [k, code] : kKinds)
@@ -100,7 +104,9 @@ DocumentFamily familyFor(DocumentKind kind, std::string_view bookCode) {
   switch (kind) {
     case DocumentKind::SLI:
     case DocumentKind::STI:
-    case DocumentKind::SRI: return DocumentFamily::Sales;
+    case DocumentKind::SRI:
+    case DocumentKind::SCR: return DocumentFamily::Sales;
+    case DocumentKind::PCR: return DocumentFamily::Purchase;
     case DocumentKind::SJC: return DocumentFamily::JobCard;
     case DocumentKind::SIP: return DocumentFamily::Challan;
     default: break;
@@ -123,6 +129,14 @@ int bookTypeFor(DocumentKind kind, const BookRow& book, int busstype, int bussdi
 
 DocumentContext routeDocument(DocumentKind kind, std::string_view bookCode, const BookRow& book,
                               int busstype, int bussdiv, std::string_view menuid1) {
+  if (isNoteKind(kind)) {
+    const std::string_view fixed = kindCode(kind);
+    const std::string_view given = engine::trim(bookCode);
+    if (!given.empty() && given != fixed)
+      throw std::invalid_argument("a note of kind " + std::string(fixed) + " has no book \"" + std::string(given) + "\"");
+    bookCode = fixed;
+    if (engine::trim(menuid1).empty()) menuid1 = kind == DocumentKind::SCR ? "crdrdealer" : "partycrdr";
+  }
   DocumentContext c;
   c.kind = kind;
   c.family = familyFor(kind, bookCode);
@@ -138,6 +152,7 @@ DocumentContext routeDocument(DocumentKind kind, std::string_view bookCode, cons
   c.menuid1 = std::string(menuid1);
   if (kind == DocumentKind::PUR) c.bk1 = "P";
   else if (kind == DocumentKind::SLI || kind == DocumentKind::SIP || kind == DocumentKind::SJC) c.bk1 = "S";
+  else if (isNoteKind(kind)) c.bk1 = c.bkcode21;
   c.bkType = bookTypeFor(kind, book, busstype, bussdiv);
   c.revbook = bookKind(kind) && book.gstrev == 1;
   c.book = book;

@@ -31,7 +31,14 @@ enum class DocumentKind {
   SRI,  // rental issue to a service man
   PTR,  // stock in
   POB,  // opening stock
+  SCR,  // credit or debit note to a party (sales family, fixed book SCR)
+  PCR,  // credit or debit note from a supplier (purchase family, fixed book PCR)
 };
+
+// A credit or debit note: SCR or PCR. Notes have a fixed book (the kind's
+// code), the menu id `crdrdealer` (SCR) or `partycrdr` (PCR), and are
+// totalled by the note totals (programs/notes), not by cmdcalc.
+bool isNoteKind(DocumentKind kind);
 
 // "SLI", "SIP", ... for each kind.
 std::string_view kindCode(DocumentKind kind);
@@ -128,8 +135,11 @@ int bookTypeFor(DocumentKind kind, const BookRow& book, int busstype, int bussdi
 
 // Routes a kind and book: family tables, bkType, revbook (PUR, SLI, SIP,
 // SJC with the book's `gstrev` 1), the hand-over values (`bk1` "S" for
-// the sales-book kinds, "P" for PUR, blank otherwise) with `menuid1` as
-// given and `locateUnq21` "..". Paths are left blank. Throws as familyFor.
+// the sales-book kinds, "P" for PUR, the book code for a note, blank
+// otherwise) with `menuid1` as given and `locateUnq21` "..". Paths are left
+// blank. A note always takes its fixed book (a blank book code is its own;
+// any other code throws std::invalid_argument) and, when no menu id is
+// given, its menu id. Throws as familyFor.
 DocumentContext routeDocument(DocumentKind kind, std::string_view bookCode, const BookRow& book,
                               int busstype, int bussdiv, std::string_view menuid1 = "");
 

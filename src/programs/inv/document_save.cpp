@@ -269,16 +269,16 @@ double partyBalance(Session& session, std::string_view party, std::string_view b
 
 double cashBookBalance(Session& session, std::string_view branch, std::string_view date) {
   const std::string b = trimmed(branch), d = trimmed(date);
-  long long sum = 0;  // in paise: the amounts are stored with two decimals
+  Amount sum;
   if (Table* cash = optionalTable(session, "tcbl")) {
     const std::string order = cash->order();
     cash->setOrder("");
     for (cash->goTop(); !cash->eof(); cash->skip())
       if (cash->trimmed("f_mbook").starts_with('C') && cash->trimmed("f_mbrnch") == b && cash->trimmed("date") <= d)
-        sum += std::llround(cash->number("amt") * 100);
+        sum += Amount::ofStored(cash->text("amt"));
     cash->setOrder(order);
   }
-  return static_cast<double>(sum) / 100;
+  return sum.toNumber();
 }
 
 std::string cashBookBalanceText(double balance) {

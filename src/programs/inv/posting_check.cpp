@@ -90,7 +90,7 @@ std::string problemOf(Session& session, const DocumentContext& ctx, const Stored
     if (!refusal.empty()) return "it cannot be posted: " + refusal;
     for (const posting::LedgerRow& r : plan->ledger)
       expected[r.unq.empty() ? plan->key : r.unq].emplace(std::string(engine::trim(r.account)),
-                                                          paise(posting::money(r.amt)));
+                                                          r.amt.paise());
   }
   for (const auto& [key, rows] : expected) {
     const Rows stored = storedLedger(lgr, key);

@@ -89,7 +89,8 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
       service = prd.logical("servprd");
       etop = prd.logical("etop");
     }
-    const bool purchase = c.kind == inv::DocumentKind::PUR || c.kind == inv::DocumentKind::POB;
+    const bool purchase =
+        c.kind == inv::DocumentKind::PUR || c.kind == inv::DocumentKind::POB || c.kind == inv::DocumentKind::PCR;
     const bool rowsCarryStock = lotwise && !(ignored && purchase);
 
     // Every check before the first change.

@@ -67,7 +67,9 @@ EtopFigures etopRate(bool salesKind, double inclusiveRate, double typedMargin, d
     // The margin is the dealer's share of one unit's talk value; the amount
     // rule multiplies the rate by the quantity afterwards.
     const double percent = typedMargin != 0 ? typedMargin : productMargin;
-    f.rate = inclusiveRate - engine::roundHalfAway(inclusiveRate * percent / 100.0, 0);
+    // The margin taken to the whole rupee, on the exact digits of the rate.
+    const Decimal rate = Decimal::ofNumber(inclusiveRate);
+    f.rate = (rate - Decimal::quotient(rate * Decimal::ofNumber(percent), Decimal::whole(100), 0)).toNumber();
   } else {
     f.rate = inclusiveRate - inclusiveRate * purchaseMargin / 100.0;
   }
@@ -76,8 +78,8 @@ EtopFigures etopRate(bool salesKind, double inclusiveRate, double typedMargin, d
 
 PriceShown applyPriceRow(bool salesBook, double svatpaid, double pvatpaid, double netprice, double factor,
                          int mode) {
-  const double inclusive = engine::roundHalfAway(salesBook ? svatpaid : pvatpaid, 2);
-  const double rate = engine::roundHalfAway(netprice, 2);
+  const double inclusive = Decimal::ofNumber(salesBook ? svatpaid : pvatpaid).rounded(2).toNumber();
+  const double rate = Decimal::ofNumber(netprice).rounded(2).toNumber();
   if (factor == 0) factor = 1;
   if (mode == 2) return {inclusive * factor, rate * factor};
   return {inclusive / factor, rate / factor};

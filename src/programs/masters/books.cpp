@@ -8,6 +8,7 @@
 
 #include "data/company_globals.h"
 #include "engine/error.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "programs/masters/codes.h"
 #include "programs/masters/delete_guard.h"
@@ -166,11 +167,11 @@ bool bookCodeInRange(char kind, std::string_view field, double value) {
 }
 
 std::string bookBalanceText(double opbal) {
-  const double cents = std::round(opbal * 100) / 100;
-  if (cents == 0) return std::string(15, ' ');
-  char amount[64];
-  std::snprintf(amount, sizeof amount, "%12.2f", cents);
-  return std::string(amount) + (cents > 0 ? " CR" : " DR");
+  const Amount a = Amount::ofNumber(opbal);
+  if (a.isZero()) return std::string(15, ' ');
+  std::string amount = a.text();
+  if (amount.size() < 12) amount.insert(0, 12 - amount.size(), ' ');
+  return amount + (a.positive() ? " CR" : " DR");
 }
 
 bool deleteBook(Session& session, std::string_view code) {

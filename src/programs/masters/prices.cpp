@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "engine/number.h"
 #include "engine/query.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "programs/masters/codes.h"
 #include "programs/masters/packs.h"
@@ -12,25 +13,47 @@
 
 namespace orv::programs::masters {
 
-using engine::roundHalfAway;
+namespace {
+
+Decimal exact(double v) { return Decimal::ofNumber(v); }
+const Decimal kHundred = Decimal::whole(100);
+
+// 100 + rate, the divisor that takes a tax of `rate` out of a tax-inclusive
+// price; a rate of -100 (which would divide by zero) takes nothing out.
+Decimal withTax(const Decimal& rate) {
+  const Decimal base = kHundred + rate;
+  return base.isZero() ? kHundred : base;
+}
+
+}  // namespace
 
 PriceFigures derivePrices(const PriceInput& in, int decimals) {
-  const double t = in.taxRate;
+  const Decimal t = exact(in.taxRate);
+  const Decimal base = withTax(t);
+  const Decimal pvatpaid = exact(in.pvatpaid), svatpaid = exact(in.svatpaid);
+  // pvatpaid x 100 / base + puradl rounded once: the add/less joins the
+  // numerator over the same divisor.
+  const Decimal pvr = Decimal::quotient(pvatpaid * kHundred + exact(in.puradl) * base, base, decimals);
+  const Decimal sprice = Decimal::quotient(svatpaid * kHundred, base, decimals);
+  const Decimal netprice = (sprice - exact(in.schless) - exact(in.rcvless)).rounded(decimals);
+  const Decimal sv = Decimal::quotient(netprice * t, kHundred, decimals);
   PriceFigures f;
-  f.pvr = roundHalfAway(in.pvatpaid * 100 / (100 + t) + in.puradl, decimals);
-  f.pv = roundHalfAway(in.pvatpaid - f.pvr, decimals);
-  f.sprice = roundHalfAway(in.svatpaid * 100 / (100 + t), decimals);
-  f.netprice = roundHalfAway(f.sprice - in.schless - in.rcvless, decimals);
-  f.sv = roundHalfAway(f.netprice * t / 100, decimals);
-  f.netsv = roundHalfAway(f.netprice + f.sv, decimals);
+  f.pvr = pvr.toNumber();
+  f.pv = (pvatpaid - pvr).rounded(decimals).toNumber();
+  f.sprice = sprice.toNumber();
+  f.netprice = netprice.toNumber();
+  f.sv = sv.toNumber();
+  f.netsv = (netprice + sv).rounded(decimals).toNumber();
   return f;
 }
 
 PurchaseShown purchaseShown(double pvatpaid, double taxRate, double cstRate) {
-  const double c = cstRate != 0 ? cstRate : taxRate;
+  const Decimal c = exact(cstRate != 0 ? cstRate : taxRate);
+  const Decimal paid = exact(pvatpaid);
+  const Decimal gross = Decimal::quotient(paid * kHundred, withTax(c), 2);
   PurchaseShown shown;
-  shown.gross = roundHalfAway(pvatpaid * 100 / (100 + c), 2);
-  shown.tax = roundHalfAway(pvatpaid - shown.gross, 2);
+  shown.gross = gross.toNumber();
+  shown.tax = (paid - gross).rounded(2).toNumber();
   return shown;
 }
 
@@ -81,8 +104,9 @@ std::string savePriceRow(Session& session, const PriceRow& row) {
 }
 
 double unitRate(double rate, double factor, int mode) {
-  const double f = factor == 0 ? 1 : factor;
-  return roundHalfAway(mode == 2 ? rate * f : rate / f, 2);
+  const Decimal f = factor == 0 ? Decimal::whole(1) : exact(factor);
+  const Decimal r = exact(rate);
+  return (mode == 2 ? (r * f).rounded(2) : Decimal::quotient(r, f, 2)).toNumber();
 }
 
 MinorFactor minorFactorOf(Session& session, const std::string& unitCode) {

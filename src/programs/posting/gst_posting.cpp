@@ -18,9 +18,9 @@ const char* kCessLabel = "CESS on GST Tax A/c";
 void gstRowsByRate(const PostingInput& in, const CategoryTotals& totals, Rows& rows, double factor,
                    const std::string& nr) {
   for (const auto& [c, t] : totals.byRate(in.settings.VATMERGE)) {
-    rows.add(c->f_massgst, categoryLabel("SGST A/c", c->code), factor * t.sgst, " SGST " + nr);
-    rows.add(c->f_mascgst, categoryLabel("CGST A/c", c->code), factor * t.cgst, " CGST " + nr);
-    rows.add(c->f_masigst, categoryLabel("IGST A/c", c->code), factor * t.igst, " IGST " + nr);
+    rows.add(c->f_massgst, categoryLabel("SGST A/c", c->code), signedBy(factor, t.sgst.amount()), " SGST " + nr);
+    rows.add(c->f_mascgst, categoryLabel("CGST A/c", c->code), signedBy(factor, t.cgst.amount()), " CGST " + nr);
+    rows.add(c->f_masigst, categoryLabel("IGST A/c", c->code), signedBy(factor, t.igst.amount()), " IGST " + nr);
   }
 }
 
@@ -56,7 +56,7 @@ PostingPlan salesReturn(const PostingInput& in) {
   const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
   rows.add(a.cddisc, typeLabel(kDiscount), d.less, "LESS IN " + nr);
   if (roffApart) rows.add(a.cdroff, typeLabel(kRoundOff), -d.roamt, "ROUND OFF " + nr);
-  rows.add(a.cddisc, typeLabel(kDiscount), d.discount - (roffApart ? 0.0 : d.roamt),
+  rows.add(a.cddisc, typeLabel(kDiscount), amountOf(d.discount) - (roffApart ? Amount() : amountOf(d.roamt)),
            (roffApart ? "DISCOUNT " : "DISC & R/O ") + nr);
   rows.add(a.cdadd, typeLabel(kAdditional), -d.addamt, "POSTAGE " + nr);
   rows.add(a.cdlbr, typeLabel(kLabour), -d.labour, "FREIGHT " + nr);
@@ -78,7 +78,7 @@ PostingPlan salesReturn(const PostingInput& in) {
   }
   p.removeBills = true;
   if (billWise(in) && !isZero(d.netamt))
-    p.bill = BillRow{d.f_mas, money(d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
+    p.bill = BillRow{d.f_mas, amountOf(d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
   return p;
 }
 
@@ -103,16 +103,16 @@ PostingPlan otherPartyNote(const PostingInput& in) {
   postTdsPair(in, rows);
   // The contra row carries the note's value with its cess; the note posts
   // no cess rows of its own.
-  rows.always(trimmedText(d.drcode), "Contra A/c", f * -(d.netamt - d.lstamt), nr);
+  rows.always(trimmedText(d.drcode), "Contra A/c", signedBy(f, amountOf(d.lstamt) - amountOf(d.netamt)), nr);
   const double vn = numericValue(bn);
-  if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, f * d.netamt, nr)) {
+  if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, signedBy(f, amountOf(d.netamt)), nr)) {
     r->vn = vn;
     r->bn = d.bn;
     r->duedate = d.duedate;
   }
   p.removeBills = true;
   if (billWise(in) && !isZero(d.netamt))
-    p.bill = BillRow{d.f_mas, money(f * d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
+    p.bill = BillRow{d.f_mas, signedBy(f, amountOf(d.netamt)), nr, d.bn, trimmedText(d.date), vn, d.duedate};
   gstRowsByRate(in, totals, rows, -f, nr);
   return p;
 }
@@ -132,8 +132,8 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
   for (const SummaryRow& s : in.summary) P += s.tpur;
   // In a reverse-charge book the tax is not part of the supplier's bill.
   const Amount bill = Amount::ofNumber(d.billamt), cess = Amount::ofNumber(d.scstamt);
-  const double other = (in.gstrev ? bill - (P.amount() + cess)
-                                  : bill - (Amount::ofNumber(d.lstamt) + P.amount() + cess)).toNumber();
+  const Amount other = in.gstrev ? bill - (P.amount() + cess)
+                                 : bill - (Amount::ofNumber(d.lstamt) + P.amount() + cess);
   CategoryTotals totals(in.categories);
   if (!addSummary(in, p, totals, f, true)) return p;
   if (!in.summary.empty()) {
@@ -144,13 +144,13 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
   p.setEod = true;
   p.removeLedger = true;
 
-  if (LedgerRow* r = rows.add(a.cdadd, typeLabel(kAdditional), -f * other, "Add/Less:" + nr)) r->pstunq = in.key;
-  rows.add(a.cessaccode, kCessLabel, -f * d.scstamt, nr);
+  if (LedgerRow* r = rows.add(a.cdadd, typeLabel(kAdditional), signedBy(-f, other), "Add/Less:" + nr)) r->pstunq = in.key;
+  rows.add(a.cessaccode, kCessLabel, signedBy(-f, amountOf(d.scstamt)), nr);
   totals.each([&](const Category& c, const Totals& t) {
     const auto [account, label] = purchaseAccount(in, c, isBill, false);
     rows.add(account, label, -t.sales, nr + " 1");
     if (in.gstrev) {
-      rows.always(a.cdrevtx, typeLabel(kReverseTax), -(t.sgst + t.cgst + t.igst), nr);
+      rows.always(a.cdrevtx, typeLabel(kReverseTax), -(t.sgst.amount() + t.cgst.amount() + t.igst.amount()), nr);
       rows.add(c.f_massgst, categoryLabel("SGST A/c", c.code), t.sgst, nr);
       rows.add(c.f_mascgst, categoryLabel("CGST A/c", c.code), t.cgst, nr);
       rows.add(c.f_masigst, categoryLabel("IGST A/c", c.code), t.igst, nr);
@@ -162,16 +162,16 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
     // K.M. tax and entry tax: the purchase-type account debited and the tax
     // account credited, for a return as for a bill.
     const auto [costAccount, costLabel] = purchaseAccount(in, c, isBill, true);
-    if (!isZero(t.kmt)) {
-      rows.add(costAccount, costLabel, -std::abs(t.kmt), "KM.Tax:" + nr);
-      rows.add(a.cdkmttax, typeLabel(kKmt), std::abs(t.kmt), "KM.Tax:" + nr);
+    if (!t.kmt.amount().isZero()) {
+      rows.add(costAccount, costLabel, -t.kmt.amount().magnitude(), "KM.Tax:" + nr);
+      rows.add(a.cdkmttax, typeLabel(kKmt), t.kmt.amount().magnitude(), "KM.Tax:" + nr);
     }
-    if (!isZero(t.entry)) {
-      rows.add(costAccount, costLabel, -std::abs(t.entry), "Ent.Tax:" + nr);
-      rows.add(a.cdenttax, typeLabel(kEntryTax), std::abs(t.entry), "Ent.Tax:" + nr);
+    if (!t.entry.amount().isZero()) {
+      rows.add(costAccount, costLabel, -t.entry.amount().magnitude(), "Ent.Tax:" + nr);
+      rows.add(a.cdenttax, typeLabel(kEntryTax), t.entry.amount().magnitude(), "Ent.Tax:" + nr);
     }
   });
-  if (d.cscr != 2) supplierRows(in, p, rows, f * d.billamt, nr);
+  if (d.cscr != 2) supplierRows(in, p, rows, signedBy(f, amountOf(d.billamt)), nr);
   else p.removeBills = true;
   return p;
 }
@@ -185,14 +185,17 @@ PostingPlan supplierNote(const PostingInput& in) {
   Rows rows(p);
   WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
-  const double other = (Amount::ofNumber(d.billamt) -
-                        (Amount::ofNumber(d.lstamt) + P.amount() + Amount::ofNumber(d.scstamt))).toNumber();
+  const Amount other = Amount::ofNumber(d.billamt) -
+                       (Amount::ofNumber(d.lstamt) + P.amount() + Amount::ofNumber(d.scstamt));
   CategoryTotals totals(in.categories);
   if (!addSummary(in, p, totals, f, true)) return p;
-  if (!in.summary.empty()) totals.of(in.summary.front().f_mstcat)->sales += f * other;
+  if (!in.summary.empty()) totals.of(in.summary.front().f_mstcat)->sales += signedBy(f, other).toNumber();
   p.setEod = true;
   p.removeLedger = true;
-  rows.add(in.accounts.cessaccode, kCessLabel, f * d.scstamt, nr);
+  // A note without summary rows (lines without a category) has no category
+  // to carry the Ref. Amt: its contra takes it, less the taxes posted.
+  if (in.summary.empty()) rows.add(trimmedText(d.drcode), "Debit A/c", signedBy(f, other), nr);
+  rows.add(in.accounts.cessaccode, kCessLabel, signedBy(f, amountOf(d.scstamt)), nr);
   totals.each([&](const Category& c, const Totals& t) {
     rows.add(trimmedText(d.drcode), "Debit A/c", t.sales, nr);
     rows.add(c.f_massgst, categoryLabel("SGST A/c", c.code), t.sgst, nr);
@@ -200,7 +203,7 @@ PostingPlan supplierNote(const PostingInput& in) {
     rows.add(c.f_masigst, categoryLabel("IGST A/c", c.code), t.igst, nr);
   });
   // Notes are credit documents whatever `cscr` holds.
-  supplierRows(in, p, rows, d.crdtype == 5 ? d.billamt : -d.billamt, nr);
+  supplierRows(in, p, rows, d.crdtype == 5 ? amountOf(d.billamt) : -amountOf(d.billamt), nr);
   return p;
 }
 
@@ -245,7 +248,7 @@ PostingPlan planGstSalesInvoice(const PostingInput& in) {
   postVehicleRows(in, rows);
   rows.add(a.cdlbr, typeLabel(kLabour), d.labour, "FREIGHT " + nr);
   rows.add(a.cdlbr, typeLabel(kLabour), d.cramt1, "ADDITION AFTER VAT " + nr);
-  rows.add(a.cessaccode, kCessLabel, std::abs(d.scstamt), nr);
+  rows.add(a.cessaccode, kCessLabel, amountOf(d.scstamt).magnitude(), nr);
   gstRowsByRate(in, totals, rows, 1, nr);
   totals.each([&](const Category& c, const Totals& t) {
     rows.add(c.f_mass, categoryLabel("Sales A/c", c.code), t.sales, nr);
@@ -270,6 +273,8 @@ std::optional<PostingPlan> planPosting(const PostingInput& in) {
   const bool note = kind >= 1 && kind <= 5;
   if (in.bk1 == "SLI") return in.gst ? planGstSalesInvoice(in) : planSalesInvoice(in);
   if (in.bk1 == "SCR" && note) return in.gst ? planGstPartyNote(in) : planPartyNote(in);
+  // A supplier note's "A/c Post" is honoured as a party note's is.
+  if (in.bk1 == "PCR" && note && !in.doc.acpost) return noteNotPosted(in);
   if (in.bk1 == "PUR" || (in.bk1 == "PCR" && note)) return in.gst ? planGstPurchase(in) : planPurchase(in);
   return std::nullopt;
 }

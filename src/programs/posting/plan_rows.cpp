@@ -14,17 +14,18 @@ std::string categoryLabel(const char* what, const std::string& code) {
   return std::string(what) + " of Tax Category " + code;
 }
 
-LedgerRow* Rows::add(const std::string& account, const std::string& label, double amt, const std::string& desa) {
-  if (isZero(amt)) return nullptr;
+LedgerRow* Rows::add(const std::string& account, const std::string& label, const Amount& amt,
+                     const std::string& desa) {
+  if (amt.isZero()) return nullptr;
   return &always(account, label, amt, desa);
 }
 
-LedgerRow& Rows::always(const std::string& account, const std::string& label, double amt,
+LedgerRow& Rows::always(const std::string& account, const std::string& label, const Amount& amt,
                         const std::string& desa) {
   LedgerRow r;
   r.account = account;
   r.label = label;
-  r.amt = money(amt);
+  r.amt = amt;
   r.desa = desa;
   plan_.ledger.push_back(std::move(r));
   return plan_.ledger.back();

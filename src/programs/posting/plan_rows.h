@@ -32,14 +32,23 @@ std::string typeLabel(int type);
 std::string categoryLabel(const char* what, const std::string& code);
 inline const char* kPartyLabel = "Party A/c";
 
+// A document figure read from its field, taken at the paisa.
+inline Amount amountOf(double figure) { return Amount::ofNumber(figure); }
+// An amount on the side a planner's factor (+1 or -1) gives it.
+inline Amount signedBy(double factor, const Amount& a) { return factor < 0 ? -a : a; }
+
 // Appends ledger rows to a plan.
 class Rows {
  public:
   explicit Rows(PostingPlan& plan) : plan_(plan) {}
   // A row written only when its amount is not zero.
-  LedgerRow* add(const std::string& account, const std::string& label, double amt, const std::string& desa);
+  LedgerRow* add(const std::string& account, const std::string& label, const Amount& amt, const std::string& desa);
+  // A figure read from a document field, taken at the paisa.
+  LedgerRow* add(const std::string& account, const std::string& label, double amt, const std::string& desa) {
+    return add(account, label, Amount::ofNumber(amt), desa);
+  }
   // A row written whatever its amount.
-  LedgerRow& always(const std::string& account, const std::string& label, double amt, const std::string& desa);
+  LedgerRow& always(const std::string& account, const std::string& label, const Amount& amt, const std::string& desa);
 
  private:
   PostingPlan& plan_;
@@ -61,12 +70,18 @@ class WorkTotal {
     sum_ -= Amount::ofNumber(v);
     return *this;
   }
+  WorkTotal& operator+=(const Amount& a) {
+    sum_ += a;
+    return *this;
+  }
   WorkTotal& operator+=(const WorkTotal& o) {
     sum_ += o.sum_;
     return *this;
   }
   operator double() const { return sum_.toNumber(); }
   Amount amount() const { return sum_; }
+  Amount operator-() const { return -sum_; }
+  Amount operator+(const WorkTotal& o) const { return sum_ + o.sum_; }
 
  private:
   Amount sum_;
@@ -150,7 +165,7 @@ PostingPlan zeroBill(const PostingInput& in);
 void cashPurchase(const PostingInput& in, PostingPlan& p, double f);
 std::pair<std::string, std::string> purchaseAccount(const PostingInput& in, const Category& c, bool bill,
                                                     bool outOfStateAllowed);
-void supplierRows(const PostingInput& in, PostingPlan& p, Rows& rows, double amt, const std::string& nr);
+void supplierRows(const PostingInput& in, PostingPlan& p, Rows& rows, const Amount& amt, const std::string& nr);
 std::string returnNarration(const PostingInput& in, const char* head);
 
 }  // namespace orv::programs::posting::detail

@@ -30,12 +30,16 @@ bool fits(double value, int width, int decimals) {
 
 std::string notFound(const std::string& label) { return label + " Not Found, Document Not Posted"; }
 
-std::string tooLarge(double amount) {
-  return "Amount " + Amount::ofNumber(amount).text() + " Too Large For The Ledger, Document Not Posted";
+std::string tooLarge(const Amount& amount) {
+  return "Amount " + amount.text() + " Too Large For The Ledger, Document Not Posted";
 }
 
+// An amount fits an N12.2 field: at most nine digits before the point and a
+// sign, i.e. its text is no wider than the field.
+bool fits(const Amount& amount) { return static_cast<int>(amount.text().size()) <= kAmountWidth; }
+
 // An amount as the text its N field takes: stored on its digits.
-Value amountValue(double amount) { return Value(Amount::ofNumber(amount).text()); }
+Value amountValue(const Amount& amount) { return Value(amount.text()); }
 
 void removeRows(Table& t, std::string_view field, const std::string& key,
                 const std::function<bool(const engine::Record&)>& keep) {
@@ -55,7 +59,7 @@ std::function<bool(const engine::Record&)> byAccounts(const PstunqRemoval& remov
   };
 }
 
-std::string side(double amount) { return Amount::ofNumber(amount).cd(); }
+std::string side(const Amount& amount) { return amount.cd(); }
 
 // A voucher or bill number for a number field of `width` digits: a bill
 // number too long for it is left out (0); the row's `bn` keeps it whole.
@@ -73,8 +77,8 @@ double money(double amount) { return Amount::ofNumber(amount).toNumber(); }
 // the book's own account. Zero for every document that is sound.
 Amount ledgerDifference(const PostingPlan& plan) {
   Amount sum;
-  for (const LedgerRow& r : plan.ledger) sum += Amount::ofNumber(r.amt);
-  for (const CashRow& r : plan.cash) sum -= Amount::ofNumber(r.amt);
+  for (const LedgerRow& r : plan.ledger) sum += r.amt;
+  for (const CashRow& r : plan.cash) sum -= r.amt;
   return sum;
 }
 
@@ -89,18 +93,18 @@ std::string refusalOf(const PostingPlan& plan) {
   if (!plan.refusal.empty()) return plan.refusal;
   for (const LedgerRow& r : plan.ledger) {
     if (engine::trim(r.account).empty()) return notFound(r.label);
-    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge(r.amt);
+    if (!fits(r.amt)) return tooLarge(r.amt);
   }
   for (const CashRow& r : plan.cash) {
     if (engine::trim(r.book).empty()) return notFound("Cash Book");
     if (engine::trim(r.account).empty()) return notFound(r.label);
-    if (!fits(r.amt, kAmountWidth, 2)) return tooLarge(r.amt);
+    if (!fits(r.amt)) return tooLarge(r.amt);
   }
   if (plan.bill) {
-    if (!fits(plan.bill->amt, kAmountWidth, 2)) return tooLarge(plan.bill->amt);
+    if (!fits(plan.bill->amt)) return tooLarge(plan.bill->amt);
   }
   for (const BillRow& st : plan.settlements)
-    if (!fits(st.amt, kAmountWidth, 2)) return tooLarge(st.amt);
+    if (!fits(st.amt)) return tooLarge(st.amt);
   return unbalancedRefusal(plan);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/amount.h"
 #include "lib/session.h"
 
 namespace orv::programs::posting {
@@ -19,7 +20,7 @@ namespace orv::programs::posting {
 struct LedgerRow {
   std::string account;
   std::string label;  // what the account is, for the refusal message
-  double amt = 0;
+  Amount amt;
   std::string desa, desb;
   double vn = 0;
   std::string bn;
@@ -31,7 +32,7 @@ struct LedgerRow {
 
 struct BillRow {
   std::string account;
-  double amt = 0;
+  Amount amt;
   std::string desa;
   std::string bn;
   std::string bndt;  // yyyymmdd
@@ -43,7 +44,7 @@ struct CashRow {
   std::string book;
   std::string account;
   std::string label;
-  double amt = 0;
+  Amount amt;
   double vn = 0;
   std::string desa, desb;
   std::string unq;  // the automatic key (blank + last five of the document's unq)

@@ -31,9 +31,10 @@ PostingPlan zeroBill(const PostingInput& in) {
 void cashPurchase(const PostingInput& in, PostingPlan& p, double f) {
   const DocumentHeader& d = in.doc;
   p.cashByPstunq.accounts.push_back(in.accounts.cshpur);
-  if (d.cscr != 2 || isZero(f * d.billamt)) return;
+  const Amount bill = signedBy(f, amountOf(d.billamt));
+  if (d.cscr != 2 || bill.isZero()) return;
   const std::string bn = trimmedText(d.bn);
-  p.cash.push_back({in.cashBook, in.accounts.cshpur, typeLabel(kCashPurchase), money(-f * d.billamt),
+  p.cash.push_back({in.cashBook, in.accounts.cshpur, typeLabel(kCashPurchase), -bill,
                     numericValue(bn), in.party.name, "C.M.No. " + bn, automaticCashKey(d.unq)});
 }
 
@@ -51,15 +52,15 @@ std::pair<std::string, std::string> purchaseAccount(const PostingInput& in, cons
 }
 
 // The supplier's row and bill row of a credit document.
-void supplierRows(const PostingInput& in, PostingPlan& p, Rows& rows, double amt, const std::string& nr) {
+void supplierRows(const PostingInput& in, PostingPlan& p, Rows& rows, const Amount& amt, const std::string& nr) {
   const DocumentHeader& d = in.doc;
   p.removeBills = true;
   if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, nr)) {
     r->bn = d.bn;
     r->duedate = d.duedate;
   }
-  if (billWise(in) && !isZero(amt))
-    p.bill = BillRow{d.f_mas, money(amt), nr, d.bn, trimmedText(d.bdate), 0, d.duedate};
+  if (billWise(in) && !amt.isZero())
+    p.bill = BillRow{d.f_mas, amt, nr, d.bn, trimmedText(d.bdate), 0, d.duedate};
 }
 
 std::string returnNarration(const PostingInput& in, const char* head) {
@@ -82,7 +83,7 @@ PostingPlan planPurchase(const PostingInput& in) {
     Rows rows(p);
     p.removeLedger = true;
     p.setEod = true;
-    const double amt = d.crdtype == 5 ? d.billamt : -d.billamt;
+    const Amount amt = d.crdtype == 5 ? amountOf(d.billamt) : -amountOf(d.billamt);
     // Notes are credit documents whatever `cscr` holds.
     supplierRows(in, p, rows, amt, nr);
     if (LedgerRow* r = rows.add(trimmedText(d.drcode), "Debit A/c", -amt, nr)) {
@@ -108,12 +109,12 @@ PostingPlan planPurchase(const PostingInput& in) {
       const std::string recno = std::to_string(static_cast<long long>(d.recno_));
       const std::string desa = "FREIGHT PAID VIDE " + trimmedText(d.bn);
       const std::string desb = "REC.NO. " + recno;
-      p.cash.push_back({in.cashBook, a.cdfrti, typeLabel(kFreight), money(-d.frtpaid), d.recno_, desa, desb,
+      p.cash.push_back({in.cashBook, a.cdfrti, typeLabel(kFreight), -amountOf(d.frtpaid), d.recno_, desa, desb,
                         cashKey});
       LedgerRow mirror;
       mirror.account = a.cdfrti;
       mirror.label = typeLabel(kFreight);
-      mirror.amt = money(-d.frtpaid);
+      mirror.amt = -amountOf(d.frtpaid);
       mirror.desa = desa;
       mirror.desb = desb;
       mirror.vn = d.recno_;
@@ -128,7 +129,7 @@ PostingPlan planPurchase(const PostingInput& in) {
   // purchase value unless it is posted on its own.
   WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
-  const double O = (Amount::ofNumber(d.billamt) - (Amount::ofNumber(d.lstamt) + P.amount())).toNumber();
+  const Amount O = Amount::ofNumber(d.billamt) - (Amount::ofNumber(d.lstamt) + P.amount());
   const bool addLessApart = installationIs(in, {"KQ1105"}) || in.settings.OPURSEPPST;
   CategoryTotals totals(in.categories);
   bool first = true;
@@ -138,14 +139,14 @@ PostingPlan planPurchase(const PostingInput& in) {
       p.refusal = missingCategory(s.f_mstcat);
       return p;
     }
-    const double o = first && !addLessApart ? O : 0.0;
+    const Amount o = first && !addLessApart ? O : Amount();
     if (in.party.outofstat) {
       t->sales += f * s.tpur;
       t->sales += f * s.lstamt;
-      t->sales += f * o;
+      t->sales += signedBy(f, o).toNumber();
     } else {
       t->sales += f * s.tpur;
-      t->sales += f * o;
+      t->sales += signedBy(f, o).toNumber();
       t->tax += f * s.lstamt;
     }
     if (first) {
@@ -159,23 +160,23 @@ PostingPlan planPurchase(const PostingInput& in) {
   p.setEod = true;
   p.ledgerByPstunq.accounts.push_back(a.cdadd);
   if (addLessApart)
-    if (LedgerRow* r = rows.add(a.cdadd, typeLabel(kAdditional), -f * O, "Add/Less:" + nr)) r->pstunq = in.key;
+    if (LedgerRow* r = rows.add(a.cdadd, typeLabel(kAdditional), signedBy(-f, O), "Add/Less:" + nr)) r->pstunq = in.key;
 
   totals.each([&](const Category& c, const Totals& t) {
     const auto [account, label] = purchaseAccount(in, c, isBill, true);
     rows.add(account, label, -t.sales, nr + " 1");
     rows.add(c.f_mast, categoryLabel("Tax A/c", c.code), -t.tax, nr);
-    if (!isZero(t.kmt)) {
-      rows.add(account, label, -std::abs(t.kmt), "KM.Tax:" + nr);
-      rows.add(a.cdkmttax, typeLabel(kKmt), std::abs(t.kmt), "KM.Tax:" + nr);
+    if (!t.kmt.amount().isZero()) {
+      rows.add(account, label, -t.kmt.amount().magnitude(), "KM.Tax:" + nr);
+      rows.add(a.cdkmttax, typeLabel(kKmt), t.kmt.amount().magnitude(), "KM.Tax:" + nr);
     }
-    if (!isZero(t.entry)) {
-      rows.add(account, label, -std::abs(t.entry), "Ent.Tax:" + nr);
-      rows.add(a.cdenttax, typeLabel(kEntryTax), std::abs(t.entry), "Ent.Tax:" + nr);
+    if (!t.entry.amount().isZero()) {
+      rows.add(account, label, -t.entry.amount().magnitude(), "Ent.Tax:" + nr);
+      rows.add(a.cdenttax, typeLabel(kEntryTax), t.entry.amount().magnitude(), "Ent.Tax:" + nr);
     }
   });
 
-  if (d.cscr != 2) supplierRows(in, p, rows, f * d.billamt, nr);
+  if (d.cscr != 2) supplierRows(in, p, rows, signedBy(f, amountOf(d.billamt)), nr);
   else p.removeBills = true;
   return p;
 }

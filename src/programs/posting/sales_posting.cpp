@@ -18,7 +18,7 @@ void cashReceipt(const PostingInput& in, PostingPlan& p, const std::string& nr) 
   const std::string cashKey = automaticCashKey(d.unq);
   if (d.cscr == 2) {
     if (!isZero(d.netamt))
-      p.cash.push_back({in.cashBook, in.accounts.cshsls, typeLabel(kCashSales), money(d.netamt),
+      p.cash.push_back({in.cashBook, in.accounts.cshsls, typeLabel(kCashSales), amountOf(d.netamt),
                         numericValue(documentNumber(in)), "CASH SALE " + nr, "", cashKey});
     return;
   }
@@ -26,11 +26,11 @@ void cashReceipt(const PostingInput& in, PostingPlan& p, const std::string& nr) 
   const std::string recno = d.recno_ == 0 ? "" : std::to_string(static_cast<long long>(d.recno_));
   const std::string desa = "REC CASH VIDE " + nr;
   const std::string desb = recno.empty() ? "" : "REC.NO." + recno;
-  p.cash.push_back({in.cashBook, d.f_mas, kPartyLabel, money(d.cashrec), d.recno_, desa, desb, cashKey});
+  p.cash.push_back({in.cashBook, d.f_mas, kPartyLabel, amountOf(d.cashrec), d.recno_, desa, desb, cashKey});
   LedgerRow mirror;
   mirror.account = d.f_mas;
   mirror.label = kPartyLabel;
-  mirror.amt = money(d.cashrec);
+  mirror.amt = amountOf(d.cashrec);
   mirror.desa = desa;
   mirror.desb = desb;
   mirror.vn = d.recno_;
@@ -66,12 +66,13 @@ void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::st
   p.removeBills = true;
   // The bill is what the ledger leaves the party owing: the cash received
   // counts only where its receipt was posted.
-  const double received = cashPosted && !in.challan ? d.cashrec : 0.0;
-  if (credit && billWise(in) && !isZero(d.netamt - received)) {
-    p.bill = BillRow{d.f_mas, money(-(d.netamt - received)), partyDesa, bn, trimmedText(d.date), vn, d.duedate};
+  const Amount received = cashPosted && !in.challan ? amountOf(d.cashrec) : Amount();
+  const Amount owed = amountOf(d.netamt) - received;
+  if (credit && billWise(in) && !owed.isZero()) {
+    p.bill = BillRow{d.f_mas, -owed, partyDesa, bn, trimmedText(d.date), vn, d.duedate};
     // The vehicle amounts the party's ledger rows carry beside the bill.
     auto settle = [&](double amt, const std::string& desa) {
-      if (!isZero(amt)) p.settlements.push_back(BillRow{d.f_mas, money(amt), desa, bn, trimmedText(d.date), vn, {}});
+      if (!isZero(amt)) p.settlements.push_back(BillRow{d.f_mas, amountOf(amt), desa, bn, trimmedText(d.date), vn, {}});
     };
     settle(-d.insuramt, "VEHICLE INSURANCE");
     settle(-d.rtoamt, "R.T.O.");
@@ -102,7 +103,7 @@ void vehicleRows(const PostingInput& in, Rows& rows) {
 void tdsPair(const PostingInput& in, Rows& rows) {
   const DocumentHeader& d = in.doc;
   if (isZero(d.cramt2)) return;
-  const double tds = std::abs(d.cramt2);
+  const Amount tds = amountOf(d.cramt2).magnitude();
   rows.add(trimmedText(d.crcode), "TDS A/c", tds, in.party.name);
   rows.add(d.f_mas, kPartyLabel, -tds, in.tdsAccountName);
 }
@@ -152,12 +153,13 @@ PostingPlan planSalesInvoice(const PostingInput& in) {
   if (d.cscr == 2) p.removeInstallments = true;
 
   // 2. Amounts.
-  const double R = d.roamt;
+  const Amount R = amountOf(d.roamt);
   const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
   const std::string discNarr = roffApart ? "DISCOUNT " : "DISC. & R/OFF ";
   const bool lessInSales = installationIs(in, {"KQ1110", "KQ1114", "KQ1116"}) || trimmedText(d.date) >= "20120401";
-  const double discountRow = (roffApart ? 0.0 : R) - (lessInSales ? 0.0 : d.discp + d.discount);
-  const double lessAmount = -d.less - (lessInSales ? d.discp + d.discount : 0.0);
+  const Amount discounts = amountOf(d.discp) + amountOf(d.discount);
+  const Amount discountRow = (roffApart ? Amount() : R) - (lessInSales ? Amount() : discounts);
+  const Amount lessAmount = -amountOf(d.less) - (lessInSales ? discounts : Amount());
 
   // 3. Category totals.
   CategoryTotals totals(in.categories);
@@ -226,12 +228,12 @@ PostingPlan planPartyNote(const PostingInput& in) {
       r->duedate = d.duedate;
     }
     if (billWise(in) && !isZero(amt))
-      p.bill = BillRow{d.f_mas, money(amt), nr, storedBn, trimmedText(d.date), vn, d.duedate};
+      p.bill = BillRow{d.f_mas, amountOf(amt), nr, storedBn, trimmedText(d.date), vn, d.duedate};
   };
 
   if (d.crdtype == 1) {
     const std::string nr = "CR.NOTE " + bn + " Sales Return";
-    const double R = d.roamt;
+    const Amount R = amountOf(d.roamt);
     const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
     const std::string discNarr = roffApart ? "DISCOUNT " : "DISC. & R/OFF ";
     CategoryTotals totals(in.categories);
@@ -248,7 +250,7 @@ PostingPlan planPartyNote(const PostingInput& in) {
     tdsPair(in, rows);
     rows.add(a.cddisc, typeLabel(kDiscount), d.less, "LESS IN " + nr);
     if (roffApart) rows.add(a.cdroff, typeLabel(kRoundOff), -R, "ROUND OFF " + nr);
-    rows.add(a.cddisc, typeLabel(kDiscount), d.discount - (roffApart ? 0.0 : R), discNarr + nr);
+    rows.add(a.cddisc, typeLabel(kDiscount), amountOf(d.discount) - (roffApart ? Amount() : R), discNarr + nr);
     rows.add(a.cdadd, typeLabel(kAdditional), -d.addamt, "POSTAGE " + nr);
     rows.add(a.cdlbr, typeLabel(kLabour), -d.labour, "FREIGHT " + nr);
     totals.each([&](const Category& c, const Totals& t) {

@@ -561,12 +561,13 @@ class Filler {
     struct Sums {
       std::string name;
       bool free = false;
-      double taxable = 0, tax = 0, sgst = 0, cgst = 0, igst = 0;
+      Amount taxable, tax, sgst, cgst, igst;
       double rate = 0;  // the category's whole GST rate, per cent
     };
-    const double extra = g_.VATONLBR ? h_.number("addamt") - h_.number("less") -
-                                           h_.number("discount") + h_.number("labour")
-                                     : 0.0;
+    auto money = [](double figure) { return Amount::ofNumber(figure); };
+    const Amount extra = g_.VATONLBR ? money(h_.number("addamt")) - money(h_.number("less")) -
+                                           money(h_.number("discount")) + money(h_.number("labour"))
+                                     : Amount();
     std::map<std::string, Sums> byCode;
     bool first = true;
     for (const Row& r : rowsOf(s_, c_.family.taxes, "unq", c_.unq)) {
@@ -578,36 +579,36 @@ class Filler {
       sum.name = category.trimmed("name");
       sum.free = category.trimmed("code").rfind('F', 0) == 0;
       sum.rate = category.number("strate");
-      sum.taxable += r.number("tsale") + (firstRow ? extra : 0.0);
-      sum.tax += r.number("lstamt");
-      sum.sgst += r.number("sgstamt");
-      sum.cgst += r.number("cgstamt");
-      sum.igst += r.number("igstamt");
+      sum.taxable += money(r.number("tsale")) + (firstRow ? extra : Amount());
+      sum.tax += money(r.number("lstamt"));
+      sum.sgst += money(r.number("sgstamt"));
+      sum.cgst += money(r.number("cgstamt"));
+      sum.igst += money(r.number("igstamt"));
     }
     std::vector<const Sums*> order;
     for (const auto& [code, sum] : byCode) {
-      if (sum.taxable != 0) order.push_back(&sum);
+      if (!sum.taxable.isZero()) order.push_back(&sum);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Sums* a, const Sums* b) { return a->name < b->name; });
     long row = multi_ || (inst("KQ1110") && c_.layoutVariant == 5) ? kAlternativeTaxRow : kFirstTaxRow;
     for (const Sums* sum : order) {
       cell("R", row, Value(sum->name));
-      cell("S", row, Value(sum->taxable));
-      cell("T", row, sum->free ? Value(" ") : Value(sum->tax));
+      cell("S", row, Value(sum->taxable.toNumber()));
+      cell("T", row, sum->free ? Value(" ") : Value(sum->tax.toNumber()));
       if (multi_) {
         ++row;
         continue;
       }
-      cell("U", row, Value(sum->sgst));
-      cell("V", row, Value(sum->cgst));
-      cell("W", row, Value(sum->igst));
+      cell("U", row, Value(sum->sgst.toNumber()));
+      cell("V", row, Value(sum->cgst.toNumber()));
+      cell("W", row, Value(sum->igst.toNumber()));
       // The rates beside the amounts (AN SGST, AO CGST, AP IGST): a sale
       // within the state splits the rate in halves, one outside it bears
       // the whole rate as IGST.
       if (!sum->free && sum->rate != 0) {
-        const bool inter = sum->igst != 0 && sum->sgst == 0 && sum->cgst == 0;
-        const Value half = inter ? Value("") : Value(sum->rate / 2);
+        const bool inter = !sum->igst.isZero() && sum->sgst.isZero() && sum->cgst.isZero();
+        const Value half = inter ? Value("") : Value(Decimal::quotient(Decimal::ofNumber(sum->rate), Decimal::whole(2), 4).toNumber());
         cell("AN", row, half);
         cell("AO", row, half);
         cell("AP", row, inter ? Value(sum->rate) : Value(""));

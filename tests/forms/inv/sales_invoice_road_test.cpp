@@ -174,13 +174,13 @@ class SalesInvoiceRoad : public ::testing::Test {
   // The trial balance built as on the year's end: its debit and credit
   // totals and the party's balance (credit positive).
   struct Trial {
-    programs::accounts::Paise debit = 0, credit = 0, party = 0;
+    programs::accounts::Paise debit, credit, party;
   };
   Trial trialBalance() {
     programs::accounts::trialbld(session, false, shell.company.dtendfyr);
     Trial t;
     for (const auto& a : programs::accounts::trialAccounts(session)) {
-      (a.balance < 0 ? t.debit : t.credit) += a.balance < 0 ? -a.balance : a.balance;
+      (a.balance.negative() ? t.debit : t.credit) += a.balance.magnitude();
       if (a.code == kParty) t.party = a.balance;
     }
     return t;
@@ -199,7 +199,7 @@ class SalesInvoiceRoad : public ::testing::Test {
   Shell shell = shellOf(session);
   std::vector<std::string> seen;
   std::size_t listedBefore = 0, listedAfter = 0;
-  programs::accounts::Paise partyBefore = 0;
+  programs::accounts::Paise partyBefore;
   std::string shownAfter, number, unq, date;
 };
 
@@ -264,9 +264,9 @@ void SalesInvoiceRoad::checkTheRoad() {
   // The trial balance: debit total = credit total, and the party owes the
   // invoice's net amount more than before it.
   const Trial trial = trialBalance();
-  EXPECT_GT(trial.debit, 0);
+  EXPECT_TRUE(trial.debit.positive());
   EXPECT_EQ(trial.debit, trial.credit);
-  EXPECT_EQ(trial.party, partyBefore - std::llround(netamt * 100));
+  EXPECT_EQ(trial.party, partyBefore - Amount::ofNumber(netamt));
 
   // The print: the filled workbook's data sheet.
   programs::print::InvoicePrintRequest request;

@@ -75,7 +75,7 @@ class AccountsCompany : public ::testing::Test {
   double scheduleTotal(const std::string& code) { return rowOf("sch", code).number("clbal"); }
   // The sum of every account's closing balance: the trial balance difference.
   double difference() {
-    Paise sum = 0;
+    Paise sum;
     engine::Table& t = table("mas");
     for (t.goTop(); !t.eof(); t.skip()) sum += paiseOf(t.number("clbal"));
     return rupees(sum);

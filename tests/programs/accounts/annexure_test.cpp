@@ -157,11 +157,11 @@ TEST_F(AnnexureTest, LedgerEndsAtTheFiguresDate) {
   EXPECT_EQ(scope.to, "20240601");
   EXPECT_EQ(scope.branch, "");
   const AccountLedger l = accountLedger(session, scope);
-  EXPECT_EQ(l.opening, -150500);
+  EXPECT_EQ(l.opening.paise(), -150500);
   ASSERT_EQ(l.lines.size(), 2u);
-  EXPECT_EQ(l.closing, -156500);
+  EXPECT_EQ(l.closing.paise(), -156500);
   // The closing balance is the one the annexure lists for the account.
-  EXPECT_EQ(annexure(session, AnnexureMode::BySchedule, "B01").accounts.back().balance.paise(), l.closing);
+  EXPECT_EQ(annexure(session, AnnexureMode::BySchedule, "B01").accounts.back().balance, l.closing);
 }
 
 TEST_F(AnnexureTest, VouchersOnlyDrillDownOpensCashBankAndJournalVouchers) {
@@ -194,7 +194,7 @@ TEST_F(AnnexureTest, VouchersOnlyDrillDownOpensCashBankAndJournalVouchers) {
     LedgerLine line;
     line.unq = c.key;
     line.date = c.date;
-    line.amt = -1000;
+    line.amt = paiseOf(-1000.0);
     const LedgerDrill d = ledgerDrillDown(session, c.account, line, DrillKeys::VouchersOnly);
     EXPECT_EQ(d.kind, c.kind);
     EXPECT_EQ(d.screen, c.screen);

@@ -51,7 +51,7 @@ TEST(DemoFinalAccounts, MonthEndStatementsAgreeWithTheLedgerAndTheStock) {
   const std::string monthEnd = Date::fromStored(g.dtbegfyr).addDays(29).stored();
   // Build as the form's Build does: the closing-stock window gets a value
   // typed for every tax category.
-  Paise typedStock = 0;
+  Amount typedStock;
   int n = 0;
   setTrialBalanceDate(session, monthEnd);
   trialbld(session, true, monthEnd, [&](std::vector<ClosingStockLine>& lines) {
@@ -64,12 +64,17 @@ TEST(DemoFinalAccounts, MonthEndStatementsAgreeWithTheLedgerAndTheStock) {
 
   // The trading accounts' postings up to the month's end, read from the ledger itself.
   std::map<std::string, std::string> scheduleOf;
+  Amount trading, profitAndLoss;
   {
     engine::Table& accounts = companyTable(session, "mas");
-    for (accounts.goTop(); !accounts.eof(); accounts.skip())
-      scheduleOf[accounts.trimmed("code")] = accounts.trimmed("f_msch");
+    for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
+      const std::string schedule = accounts.trimmed("f_msch");
+      scheduleOf[accounts.trimmed("code")] = schedule;
+      // Their openings, when the demo gives them any.
+      if (schedule.rfind('C', 0) == 0) trading += paiseOf(accounts.text("opbal"));
+      if (schedule.rfind('D', 0) == 0) profitAndLoss += paiseOf(accounts.text("opbal"));
+    }
   }
-  Paise trading = 0, profitAndLoss = 0;
   {
     engine::Table& lgr = companyTable(session, "lgr");
     for (lgr.goTop(); !lgr.eof(); lgr.skip()) {
@@ -79,28 +84,28 @@ TEST(DemoFinalAccounts, MonthEndStatementsAgreeWithTheLedgerAndTheStock) {
       if (head == "D") profitAndLoss += paiseOf(lgr.text("amt"));
     }
   }
-  ASSERT_NE(trading, 0);
+  ASSERT_FALSE(trading.isZero());
   const FinalAccounts t = finalAccounts(session, FinalStatement::Trading);
   EXPECT_EQ(t.asOn, monthEnd);
-  EXPECT_EQ(t.trading.paise(), trading + typedStock);  // sales less purchases plus closing stock
-  ASSERT_GT(t.trading.paise(), 0);
+  EXPECT_EQ(t.trading, trading + typedStock);  // sales less purchases plus closing stock
+  ASSERT_GT(t.trading, Amount());
   EXPECT_EQ(t.result.label, "GROSS PROFIT");
   EXPECT_EQ(t.result.amount, t.trading);
 
   const FinalAccounts pl = finalAccounts(session, FinalStatement::ProfitAndLoss);
   EXPECT_EQ(pl.gross.amount, t.trading);
-  const Paise net = trading + typedStock + profitAndLoss;
-  EXPECT_EQ(pl.result.label, net > 0 ? "NET PROFIT" : "NET LOSS");
-  EXPECT_EQ(pl.result.amount.paise(), net > 0 ? net : -net);
+  const Amount net = trading + typedStock + profitAndLoss;
+  EXPECT_EQ(pl.result.label, net > Amount() ? "NET PROFIT" : "NET LOSS");
+  EXPECT_EQ(pl.result.amount, net.magnitude());
 
   // The books balance, so the balance sheet's difference is the net profit.
   const FinalAccounts bs = finalAccounts(session, FinalStatement::BalanceSheet);
   EXPECT_EQ(bs.result.label, "DIFFERENCE IN BALANCE SHEET");
-  EXPECT_EQ(bs.result.left, net > 0);
+  EXPECT_EQ(bs.result.left, net > Amount());
   EXPECT_EQ(bs.result.amount, pl.result.amount);
   bool stockListed = false;
   for (const FinalSchedule& s : bs.right)
-    if (s.code == "B06") stockListed = s.amount.paise() == typedStock;
+    if (s.code == "B06") stockListed = s.amount == typedStock;
   EXPECT_TRUE(stockListed);
 
   // SUNDRY DEBTORS prints as annexure A and lists both customers, each at
@@ -113,7 +118,7 @@ TEST(DemoFinalAccounts, MonthEndStatementsAgreeWithTheLedgerAndTheStock) {
   for (const AnnexureAccount& acc : a.accounts) {
     codes.push_back(acc.code);
     const AccountLedger l = accountLedger(session, annexureLedgerScope(session, acc.code));
-    EXPECT_EQ(l.closing, acc.balance.paise()) << acc.code;
+    EXPECT_EQ(l.closing, acc.balance) << acc.code;
     EXPECT_FALSE(l.lines.empty()) << acc.code;
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"A00001", "M00001"}));

@@ -55,21 +55,21 @@ std::size_t expectBalancedAndAgreeing(const std::filesystem::path& install, cons
   data::fileload(session, g, false, false);
   trialbld(session, false, asOn);
   std::map<std::string, Paise> ours;
-  Paise sum = 0;
+  Paise sum;
   engine::Table& accounts = companyTable(session, "mas");
   for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
     const Paise b = paiseOf(accounts.number("clbal"));
     sum += b;
-    if (b != 0) ours[accounts.trimmed("code")] = b;
+    if (!b.isZero()) ours[accounts.trimmed("code")] = b;
   }
   session.workspace().closeAll();
-  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(sum, Paise());
   std::map<std::string, Paise> theirs;
   std::istringstream lines(run("/usr/bin/python3 -B '" ORV_SOURCE_DIR "/tests/programs/accounts/scripts/ledger_sums.py' '" +
                                data::tableFile(demo.dataFolder, "DT", "zlgr") + "' " + asOn));
   std::string code;
   long long paise;
-  while (lines >> code >> paise) theirs[code] = paise;
+  while (lines >> code >> paise) theirs[code] = Paise::fromPaise(paise);
   EXPECT_EQ(ours, theirs);
   return ours.size();
 }
@@ -186,12 +186,12 @@ TEST(DemoLedger, DemoClosingStockIsPositiveInEveryCategory) {
   const std::map<std::string, double> values = closingStockValues(session, g.dtendfyr);
   session.workspace().closeAll();
   ASSERT_FALSE(values.empty());
-  Paise total = 0;
+  Paise total;
   for (const auto& [category, value] : values) {
-    EXPECT_GE(paiseOf(value), 0) << category;
+    EXPECT_FALSE(paiseOf(value).negative()) << category;
     total += paiseOf(value);
   }
-  EXPECT_GT(total, 0);
+  EXPECT_TRUE(total.positive());
 }
 
 TEST(DemoLedger, TrialBalanceBalancesAndAgreesWithAnOutsideReader) {

@@ -35,32 +35,32 @@ TEST_F(LedgerTest, AllBranchesRunsFromTheCompanyOpeningInDateAndKeyOrder) {
   AccountLedger l = view("20240401", "20250331");
   ASSERT_EQ(l.lines.size(), 5u);
   std::vector<std::string> keys;
-  std::vector<Paise> balances;
-  for (const LedgerLine& line : l.lines) keys.push_back(trim(line.unq)), balances.push_back(line.bal);
+  std::vector<std::int64_t> balances;
+  for (const LedgerLine& line : l.lines) keys.push_back(trim(line.unq)), balances.push_back(line.bal.paise());
   EXPECT_EQ(keys, (std::vector<std::string>{"C01000001", "S01000001", "S01000002", "B01000001", "J01000001"}));
-  EXPECT_EQ(balances, (std::vector<Paise>{105000, 95000, 75000, 115000, 112500}));
-  EXPECT_EQ(l.opening, 100000);
-  EXPECT_EQ(l.closing, 112500);
-  EXPECT_EQ(l.debits, 32500);
-  EXPECT_EQ(l.credits, 45000);
+  EXPECT_EQ(balances, (std::vector<std::int64_t>{105000, 95000, 75000, 115000, 112500}));
+  EXPECT_EQ(l.opening.paise(), 100000);
+  EXPECT_EQ(l.closing.paise(), 112500);
+  EXPECT_EQ(l.debits.paise(), 32500);
+  EXPECT_EQ(l.credits.paise(), 45000);
 }
 
 TEST_F(LedgerTest, BranchWiseUsesThePerBranchOpeningAndThatBranchsRowsOnly) {
   AccountLedger l = view("20240501", "20250331", "000001");
-  EXPECT_EQ(l.opening, 35000);  // 300 + the branch's 50 before the period
+  EXPECT_EQ(l.opening.paise(), 35000);  // 300 + the branch's 50 before the period
   ASSERT_EQ(l.lines.size(), 1u);
-  EXPECT_EQ(l.closing, 75000);
+  EXPECT_EQ(l.closing.paise(), 75000);
   // A branch without an opening row starts from zero.
-  EXPECT_EQ(view("20240401", "20250331", "000009").opening, 0);
+  EXPECT_EQ(view("20240401", "20250331", "000009").opening.paise(), 0);
 }
 
 TEST_F(LedgerTest, PeriodWithoutRowsClosesOnItsOpening) {
   AccountLedger l = view("20240701", "20241231");
   EXPECT_TRUE(l.lines.empty());
-  EXPECT_EQ(l.opening, 115000);
+  EXPECT_EQ(l.opening.paise(), 115000);
   EXPECT_EQ(l.closing, l.opening);
-  EXPECT_EQ(l.debits, 0);
-  EXPECT_EQ(l.credits, 0);
+  EXPECT_EQ(l.debits.paise(), 0);
+  EXPECT_EQ(l.credits.paise(), 0);
 }
 
 TEST_F(LedgerTest, ViewWritesNothingIntoTheSharedLedgerRows) {
@@ -80,10 +80,10 @@ TEST_F(LedgerTest, ViewWritesNothingIntoTheSharedLedgerRows) {
 }
 
 TEST(LedgerTexts, BalancesShowMagnitudeAndSideWithZeroAsCredit) {
-  EXPECT_EQ(balanceText(0), "        0.00 Cr");
-  EXPECT_EQ(balanceText(-123456), "     1234.56 Dr");
-  EXPECT_EQ(balanceText(5), "        0.05 Cr");
-  EXPECT_EQ(amountText(-99999999999), "999999999.99");
+  EXPECT_EQ(balanceText(Paise::fromPaise(0)), "        0.00 Cr");
+  EXPECT_EQ(balanceText(Paise::fromPaise(-123456)), "     1234.56 Dr");
+  EXPECT_EQ(balanceText(Paise::fromPaise(5)), "        0.05 Cr");
+  EXPECT_EQ(amountText(Paise::fromPaise(-99999999999)), "999999999.99");
 }
 
 TEST_F(LedgerTest, TemporaryLinesAreWorkedOutInMemoryAndMergedIntoTheSeatsViewOnly) {
@@ -111,17 +111,17 @@ TEST_F(LedgerTest, TemporaryLinesAreWorkedOutInMemoryAndMergedIntoTheSeatsViewOn
   AccountLedger l = accountLedger(session, {"P00001", "20240401", "20250331", ""}, held);
   std::vector<std::string> order;
   for (const LedgerLine& line : l.lines)
-    order.push_back(trim(line.unq) + " " + std::to_string(line.amt) + " " + std::to_string(line.bal) +
+    order.push_back(trim(line.unq) + " " + std::to_string(line.amt.paise()) + " " + std::to_string(line.bal.paise()) +
                     (line.recno == 0 ? " " + line.desa : ""));
   EXPECT_EQ(order, (std::vector<std::string>{
                        "C01000001 5000 105000", "S01000001 -10000 95000", "S01000002 -20000 75000",
                        "SIP000020 -8000 67000 CHALLAN NO. :C7", "SIP000022 -900 66100 CHALLAN NO. :",
                        "CSH000010 -50000 16100 CASH MEMO NO. :B10", "CSH000010 50000 66100 CASH RECEIVED OF :B10",
                        "B01000001 40000 106100", "J01000001 -2500 103600"}));
-  EXPECT_EQ(l.closing, 103600);
-  EXPECT_EQ(l.debits, 32500 + 8900 + 50000);
+  EXPECT_EQ(l.closing.paise(), 103600);
+  EXPECT_EQ(l.debits.paise(), 32500 + 8900 + 50000);
   // A period starting after the lines takes them into its opening.
-  EXPECT_EQ(accountLedger(session, {"P00001", "20240601", "20250331", ""}, held).opening, 75000 - 8900);
+  EXPECT_EQ(accountLedger(session, {"P00001", "20240601", "20250331", ""}, held).opening.paise(), 75000 - 8900);
   // The lines carry the working branch: another branch's view leaves them out.
   EXPECT_EQ(accountLedger(session, {"P00001", "20240401", "20250331", "000001"}, held).lines.size(), 6u);
   EXPECT_EQ(accountLedger(session, {"P00001", "20240401", "20250331", "000009"}, held).lines.size(), 0u);
@@ -150,12 +150,12 @@ TEST_F(LedgerTest, OneSeatsTemporaryLinesNeverReachAnotherSeat) {
   EXPECT_EQ(codes[0], 0);
   orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
   engine::Table& lgr = table("lgr");
-  Paise sum = 0;
+  Paise sum;
   for (lgr.goTop(); !lgr.eof(); lgr.skip()) {
     EXPECT_NE(lgr.text("unq").substr(0, 3), "SIP");
     sum += paiseOf(lgr.number("amt"));
   }
-  EXPECT_EQ(sum, 12500 + 999900);  // the stored rows only: P00001 and P00002
+  EXPECT_EQ(sum.paise(), 12500 + 999900);  // the stored rows only: P00001 and P00002
   EXPECT_EQ(view("20240401", "20250331").lines.size(), 5u);
 }
 
@@ -200,7 +200,7 @@ TEST_F(LedgerTest, DrillDownByKeyLockDatesRightsAndAutomaticEntries) {
     LedgerLine line;
     line.unq = c.key;
     line.date = c.date;
-    line.amt = -1000;
+    line.amt = Paise::fromPaise(-1000);
     const LedgerDrill d = ledgerDrillDown(session, c.account, line);
     EXPECT_EQ(d.kind, c.kind);
     EXPECT_EQ(d.screen, c.screen);

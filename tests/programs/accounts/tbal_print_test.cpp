@@ -66,7 +66,7 @@ TEST_F(TrialPrintTest, BuildsOwnFiguresAreTheOnesItStored) {
     std::vector<std::string> out;
     for (const TrialAccount& a : list)
       out.push_back(a.code + "|" + a.name + "|" + a.city + "|" + a.pfx + "|" + a.schedule + "|" + a.scheduleName + "|" +
-                    std::to_string(a.balance));
+                    std::to_string(a.balance.paise()));
     return out;
   };
   const std::vector<std::string> stored = rows(trialAccounts(session));

@@ -121,7 +121,9 @@ TEST_F(BookSaves, BalanceColumn) {
     const char* shown;
   };
   const Case cases[] = {
-      {750, "      750.00 CR"}, {-750, "     -750.00 DR"}, {0, "               "}, {0.004, "               "}};
+      {750, "      750.00 CR"}, {-750, "     -750.00 DR"}, {0, "               "}, {0.004, "               "},
+      // 1.005 x 100 is 100.49999999999999 in binary: the half still rounds up.
+      {1.005, "        1.01 CR"}, {-1.005, "       -1.01 DR"}, {-0.005, "       -0.01 DR"}};
   for (const Case& c : cases) EXPECT_EQ(bookBalanceText(c.opbal), c.shown) << c.opbal;
 }
 

@@ -50,12 +50,35 @@ TEST(PriceDerivation, ScreenShowsPurchaseGrossAtCstRateWhenSet) {
   EXPECT_DOUBLE_EQ(plain.tax, 5);
 }
 
+TEST(PriceDerivation, HalvesAtTheFieldsDecimalsRoundUpExactly) {
+  // Each exact figure ends in a 5 just past the field's decimals, where the
+  // binary product or quotient falls a hair short of it.
+  // 10.04 x 100 / 128 = 7.84375 -> 7.8438, and pv = 10.04 - 7.8438.
+  PriceFigures f = derivePrices({28, 10.04, 0, 0, 0, 0});
+  EXPECT_DOUBLE_EQ(f.pvr, 7.8438);
+  EXPECT_DOUBLE_EQ(f.pv, 2.1962);
+  // Net rate 118 x 100 / 118 - 89.9975 = 10.0025; 18 % of it is 1.80045.
+  f = derivePrices({18, 0, 0, 118, 89.9975, 0});
+  EXPECT_DOUBLE_EQ(f.netprice, 10.0025);
+  EXPECT_DOUBLE_EQ(f.sv, 1.8005);
+  EXPECT_DOUBLE_EQ(f.netsv, 11.803);
+  // The add/less joins before the one rounding: 10.04 x 100 / 128 + 0.00005.
+  EXPECT_DOUBLE_EQ(derivePrices({28, 10.04, 0.0001, 0, 0, 0}).pvr, 7.8439);
+  // 4.06 x 100 / 112 = 3.625 -> 3.63 on the screen, tax what is left.
+  const PurchaseShown shown = purchaseShown(4.06, 12, 0);
+  EXPECT_DOUBLE_EQ(shown.gross, 3.63);
+  EXPECT_DOUBLE_EQ(shown.tax, 0.43);
+  // A rate of -100 would divide by zero: nothing is taken out.
+  EXPECT_DOUBLE_EQ(purchaseShown(50, -100, 0).gross, 50);
+}
+
 TEST(UnitRate, MultipliesOrDividesByTheMinorFactor) {
   const struct {
     double rate, factor;
     int mode;
     double want;
-  } cases[] = {{10, 12, 2, 120}, {10, 12, 1, 0.83}, {100, 0, 1, 100}, {7, 3, 0, 2.33}, {5, 1, 2, 5}};
+  } cases[] = {{10, 12, 2, 120}, {10, 12, 1, 0.83}, {100, 0, 1, 100}, {7, 3, 0, 2.33}, {5, 1, 2, 5},
+               {0.7, 20, 1, 0.04}, {1.4, 40, 1, 0.04}, {0.335, 3, 2, 1.01}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(unitRate(c.rate, c.factor, c.mode), c.want) << c.rate << "/" << c.factor;
 }
 

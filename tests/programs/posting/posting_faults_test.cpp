@@ -369,11 +369,11 @@ TEST_F(PostingFaults, UnbalancedRowsAreRefusedNamingTheDocumentAndTheDifference)
   plan.key = "S01000009";
   plan.date = "20240610";
   plan.branch = "000000";
-  plan.ledger.push_back({kRam, "Party A/c", -10.00, "X"});
-  plan.ledger.push_back({acc('S', "F00"), "Sales", 9.99, "X"});
+  plan.ledger.push_back({kRam, "Party A/c", Amount::fromPaise(-1000), "X"});
+  plan.ledger.push_back({acc('S', "F00"), "Sales", Amount::fromPaise(999), "X"});
   EXPECT_THROW(applyPlan(session, plan, HeaderRef{}), UnbalancedPlan);
   EXPECT_TRUE(rowsOf("S01000009").ledger.empty());
-  plan.ledger.back().amt = 10.00;
+  plan.ledger.back().amt = Amount::fromPaise(1000);
   applyPlan(session, plan, HeaderRef{});
   EXPECT_EQ(rowsOf("S01000009").ledger.size(), 2u);
 }

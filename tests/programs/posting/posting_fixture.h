@@ -281,6 +281,8 @@ inline void PostingCompany::purchaseDocument(const std::string& unq, const std::
   Values h = {{"unq", unq}, {"f_mbook", book}, {"date", "20240610"}, {"f_mbrnch", "000000"},
               {"f_mas", kSupplier}, {"bn", "INV55"}, {"slno", 7}, {"cscr", 1},
               {"bdate", engine::Value::date("20240605")}};
+  // A supplier note is posted only with "A/c Post" on, as a party note.
+  if (book == "PCR") h.emplace_back("acpost", true);
   for (const auto& [field, value] : header) {
     auto it = std::find_if(h.begin(), h.end(), [&](const auto& p) { return p.first == field; });
     if (it != h.end()) it->second = value;

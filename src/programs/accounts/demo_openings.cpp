@@ -1,0 +1,90 @@
+#include "programs/accounts/demo_openings.h"
+
+#include <filesystem>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "engine/table.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/money.h"
+#include "programs/accounts/openings.h"
+
+namespace orv::programs::accounts {
+
+using engine::Value;
+
+namespace {
+
+struct NetOpeningRow {
+  const char* code;
+  std::int64_t paise;  // credit positive
+};
+
+// Debits: the bill-wise party's two bills (50,000.00), ANAND 25,000.00 and
+// MEHTA 15,000.00; credits: KAPOOR 40,000.00 and the capital 50,000.00.
+const NetOpeningRow kNetOpenings[] = {
+    {"C00001", 5000000},
+    {"K00001", 4000000},
+    {"A00001", -2500000},
+    {"M00001", -1500000},
+};
+
+}  // namespace
+
+DemoOpenings postDemoOpenings(const std::string& dir) {
+  DemoOpenings made;
+  ScriptedUi ui;
+  Session session(ui);
+  session.globals().installFolder = dir;
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  {
+    auto years = engine::Table::open((std::filesystem::path(dir) / "controls" / "actyears.dbf").string());
+    years->goTop();
+    g.path = (std::filesystem::path(dir) / years->trimmed("datapath")).lexically_normal().string() + "/";
+    g.compcode = years->trimmed("firmcd");
+    g.usercd = years->trimmed("ucode");
+    g.dtbegfyr = years->text("datestrt");
+    g.dtendfyr = years->text("dateend");
+  }
+  data::fileload(session, g, false, false);
+  const std::string branch = session.globals().branchcode;
+
+  // The retailer's dues are followed bill by bill, set as the settings
+  // screen sets it.
+  if (saveAccountSetting(session, kDemoBillWiseParty, "", "", true) != SettingFault::None) {
+    made.messages = 1;
+    made.firstMessage = std::string("the account ") + kDemoBillWiseParty + " could not be made bill-wise";
+    return made;
+  }
+  // Opening the screen: every account gets its row for the branch.
+  (void)ensureBranchRows(session, branch);
+  for (const NetOpeningRow& o : kNetOpenings) {
+    const Amount amount = Amount::fromPaise(o.paise);
+    if (saveNetOpening(session, o.code, branch, amount, amount) == OpeningFault::None) ++made.accounts;
+  }
+  // Two bills of the last weeks of the year before.
+  const Date start = Date::fromStored(g.dtbegfyr);
+  const struct {
+    const char* bn;
+    int daysBefore;
+    const char* amount;
+  } bills[] = {{"HE/101", 40, "30000.00"}, {"HE/117", 12, "20000.00"}};
+  for (const auto& b : bills) {
+    const BillEntry entry{b.bn, start.addDays(-b.daysBefore).stored(), b.amount, "D"};
+    if (addOpeningBill(session, kDemoBillWiseParty, branch, entry) == BillFault::None) ++made.bills;
+  }
+  (void)closeOpeningBills(session, kDemoBillWiseParty, branch);
+
+  const OpeningList list = openingList(session, branch);
+  made.debit = list.debit;
+  made.credit = list.credit;
+  const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
+  made.messages = static_cast<int>(messages.size());
+  if (!messages.empty()) made.firstMessage = messages.front().text;
+  session.workspace().closeAll();
+  return made;
+}
+
+}  // namespace orv::programs::accounts
