@@ -19,10 +19,12 @@
 #include "engine/workspace.h"
 #include "forms/acc/accbilldue.h"
 #include "forms/acc/accshowadd.h"
+#include "forms/accr/lgr_anex.h"
 #include "forms/acc/accbillopdue.h"
 #include "forms/acc/accintrfed.h"
 #include "forms/acc/accopnetfed.h"
 #include "forms/inv/invbchadd.h"
+#include "forms/masters/master_list.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowbchadd.h"
@@ -263,6 +265,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       forms::inv::runScreen(shell.session, viewer, controls::ScreenSize::Fixed);
     });
     tally.add(v, "transaction log viewer", catcher.notes_);
+  }
+
+  // The ledger the annexure and the trial balance view open for an account.
+  {
+    ScreenCatcher catcher(&menu, "lgr_anex", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::accr::lgr_anex screen(shell, firstCode(shell, "mas", "mas"));
+      forms::masters::runModal(shell.session, screen);
+    });
+    tally.add(v, "ledger opened from the annexure", catcher.notes_);
   }
 
   // The document line screens, as the entry screen opens them on a new

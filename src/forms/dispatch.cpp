@@ -4,6 +4,8 @@
 #include "forms/acc/accintr.h"
 #include "forms/acc/accopbal.h"
 #include "forms/accr/bpt_trial.h"
+#include "forms/accr/annex.h"
+#include "forms/accr/bpt.h"
 #include "forms/accr/ledger.h"
 #include "forms/accr/duelist.h"
 #include "engine/path.h"
@@ -143,10 +145,14 @@ const std::vector<DispatchEntry> kTable = {
     {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }, false, PdiCondition::Any,
      &accr::openduelist},
     {"tbal", MenuAction::Screen, "accr/bpt_trial", nullptr, false, PdiCondition::Any, &accr::openbpt_trial},
-    {"anx", MenuAction::Screen, "accr/annex", [](G& g, Id) { g.asch21.clear(), g.grp21.clear(); }},
-    {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); }},
-    {"pl", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "D", "D"); }},
-    {"bs", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "A", "B"); }},
+    {"anx", MenuAction::Screen, "accr/annex", [](G& g, Id) { g.asch21.clear(), g.grp21.clear(); },
+     false, PdiCondition::Any, &accr::openannex},
+    {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); },
+     false, PdiCondition::Any, &accr::openbpt},
+    {"pl", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "D", "D"); },
+     false, PdiCondition::Any, &accr::openbpt},
+    {"bs", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "A", "B"); },
+     false, PdiCondition::Any, &accr::openbpt},
     {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", [](G& g, Id) { heads(g, "A", "B"); }},
     {"jrnrpt", MenuAction::Screen, "accr/jrprpt", [](G& g, Id) { heads(g, "A", "B"); }},
     {"payrec", MenuAction::Screen, "accr/billrecdtl"},

@@ -366,4 +366,9 @@ std::string xmlobj::xmlshow() {
   return state_->xmlName;
 }
 
+std::string rowLimitText(long lastRow, long leftOut, std::string_view one, std::string_view many) {
+  return "Report stopped at row " + std::to_string(lastRow) + "; " + std::to_string(leftOut) + " " +
+         std::string(leftOut == 1 ? one : many) + " left out";
+}
+
 }  // namespace orv::report

@@ -27,6 +27,14 @@ struct CompanyGlobals;
 
 namespace orv::report {
 
+// The last workbook row any report writes. A report that reaches it writes
+// no further lines of its list; it ends with one line of rowLimitText and
+// tells the user the same, and its totals stay those of the whole list.
+inline constexpr long kLastRow = 65000;
+// "Report stopped at row 65000; 12 rows left out" (`one` and `many` name
+// what was left out: "account", "accounts").
+std::string rowLimitText(long lastRow, long leftOut, std::string_view one = "row", std::string_view many = "rows");
+
 // The company particulars the report head shows.
 struct CompanyHeading {
   std::string compname, compadd1, compadd2, compcity;

@@ -7,9 +7,10 @@
 #include <algorithm>
 
 #include "controls/lst.h"
+#include "forms/accr/annex.h"
+#include "forms/accr/lgr_anex.h"
 #include <QFontMetrics>
 #include <QStyle>
-#include "forms/accr/ledger.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/ledger.h"
 #include "programs/accounts/trialbld.h"
@@ -220,20 +221,20 @@ void bpt_trialview::openRow() {
   if (viewStyle() == ViewStyle::ScheduleWise) {
     menuGlobals(shell_.session).asch21 = code;
     menuGlobals(shell_.session).grp21.clear();
-    // The annexure screen belongs to the final accounts and is not in this version.
-    shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
+    annex screen(shell_, code, "");
+    masters::runModal(shell_.session, screen);
   } else {
     if (pa::isBookAccount(code)) {
       shell_.session.ui().message("Account Books Selected", "ORV:Error", MsgIcon::Stop);
       return;
     }
-    // The account's ledger, up to the stored trial balance date.
-    ledger screen(shell_);
-    const std::string to = pa::trialBalanceDate(shell_.session);
-    screen.showAccount(code, shell_.company.dtbegfyr, to.empty() ? shell_.company.dtendfyr : to);
+    lgr_anex screen(shell_, code);
     masters::runModal(shell_.session, screen);
   }
-  pa::trialbld(shell_.session, false);
+  // Built again as on the date of the figures the view shows (none before
+  // any build has recorded one: a blank date would build the openings alone).
+  const std::string asOn = pa::statementDate(shell_.session);
+  if (!pa::trim(asOn).empty()) pa::trialbld(shell_.session, false, asOn);
   readList();
 }
 

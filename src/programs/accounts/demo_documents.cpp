@@ -11,6 +11,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_dues.h"
+#include "programs/accounts/demo_final_accounts.h"
 #include "programs/accounts/demo_notes.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
@@ -292,6 +293,7 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
   const DemoNotes notes = postDemoNotes(session, g, start, 20);
   made.notes = notes.party + notes.supplier;
   made.noteRefusal = notes.refusal;
+  prepareDemoFinalAccounts(session, g);
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   made.messages = static_cast<int>(messages.size());
   if (!messages.empty()) made.firstMessage = messages.front().text;

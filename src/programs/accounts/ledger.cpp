@@ -183,7 +183,7 @@ std::string amountText(Paise amount) {
 
 std::string balanceText(Paise balance) { return amountText(balance) + (balance.negative() ? " Dr" : " Cr"); }
 
-LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line) {
+LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line, DrillKeys keys) {
   const data::CompanyGlobals& g = data::companyGlobals(session);
   LedgerDrill drill;
   std::string key = line.unq;
@@ -191,6 +191,8 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
   drill.book = key.substr(0, 3);
   drill.unq = key.substr(3, 6);
   const std::string& p = drill.book;
+  const bool voucher = p[0] == 'C' || p[0] == 'B' || p[0] == 'J';
+  if (keys == DrillKeys::VouchersOnly && (!voucher || p == "CSH")) return drill;
 
   // The key's date is that of its first ledger row.
   std::string date = line.date;

@@ -95,7 +95,14 @@ struct LedgerDrill {
 // and journal lines the edit right "146" of their menu id and the refusal
 // of automatic entries ("Autoposted Entry found, Cann't Edit"). The
 // temporary "SIP" and "CSH" lines open nothing (after the lock dates).
-LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line);
+//
+// `VouchersOnly` is the form of the ledgers opened from the annexure and
+// the dues lists: only cash, bank and journal keys open their voucher, with
+// the same ACCTLOCKDT check, edit right and refusal of automatic entries;
+// every other key opens nothing.
+enum class DrillKeys { All, VouchersOnly };
+LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const LedgerLine& line,
+                            DrillKeys keys = DrillKeys::All);
 
 // "Post Due Challan To Ledger": one debit line per challan not billed, or
 // billed by an invoice dated after the last sales document's date, for the

@@ -13,7 +13,6 @@ namespace {
 using engine::Value;
 
 constexpr long kPageLines = 55;
-constexpr long kLastRow = 65000;
 
 Value magnitude(Paise p) { return Value(rupees(p.magnitude())); }
 
@@ -320,7 +319,17 @@ LedgerPrintResult ledgerPrint(Session& session, report::xmlobj& x, const LedgerP
       result.nextIndex = next < count ? next : i;
       break;
     }
-    if (next >= count || statement.row() > kLastRow) break;
+    if (next >= count) break;
+    if (statement.row() > o.rowLimit) {
+      long left = 0;
+      for (long k = next; k < count; k = nextFrom(k + 1)) ++left;
+      const std::string note = report::rowLimitText(statement.row() - 1, left, "account", "accounts");
+      x.setvalue(statement.row(), 1, Value(note), "Str_Cell1", Value(static_cast<double>(x.nocolums - 1)));
+      x.newline();
+      result.lastRow = statement.row() - 1;
+      session.ui().message(note, "ORV:Report", MsgIcon::Exclamation);
+      break;
+    }
     result.nextIndex = next;
     if (o.newPagePerAccount && printed) {
       x.addpgbreak = true;

@@ -26,6 +26,9 @@ struct LedgerPrintOptions {
   bool addressPrint = true;
   long lastPageNo = 0;
   TemporaryLines temporary;        // the screen's own lines, printed with the stored rows
+  // The run stops after the account during which the workbook passed this
+  // row, with a last line and a message saying how many accounts were left.
+  long rowLimit = report::kLastRow;
 };
 
 // One account of the screen's list, in the list's order.

@@ -227,7 +227,8 @@ std::vector<TrialSchedule> trialSchedules(Session& session) {
   for (schedules.goTop(); !schedules.eof(); schedules.skip()) {
     const Paise balance = paiseOf(schedules.text("clbal"));
     if (balance.isZero()) continue;
-    out.push_back({schedules.trimmed("code"), schedules.trimmed("name"), schedules.trimmed("anex"), balance});
+    out.push_back({schedules.trimmed("code"), schedules.trimmed("name"), schedules.trimmed("anex"), balance,
+                   static_cast<int>(schedules.number("ord"))});
   }
   return out;
 }

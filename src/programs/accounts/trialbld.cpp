@@ -7,6 +7,7 @@
 #include "data/company_globals.h"
 #include "engine/query.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "lib/locks.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/stkvaltbl.h"
@@ -19,6 +20,16 @@ using engine::Table;
 using engine::Value;
 
 constexpr std::uint32_t kTrialDateRecord = 2;
+// The as-on date of the stored figures: written by every build with them.
+constexpr std::uint32_t kFiguresDateRecord = 3;
+
+std::string paraDate(Session& session, std::uint32_t record) {
+  Table& para = companyTable(session, "mpara");
+  KeepPlace keep(para);
+  if (para.recordCount() < record) return {};
+  para.go(record);
+  return para.date("date");
+}
 
 struct Account {
   std::uint32_t recno = 0;  // 0: added by this build
@@ -160,12 +171,13 @@ std::unordered_map<std::string, Paise> bookTotals(Table& lines, const std::strin
 
 }  // namespace
 
-std::string trialBalanceDate(Session& session) {
-  Table& para = companyTable(session, "mpara");
-  KeepPlace keep(para);
-  if (para.recordCount() < kTrialDateRecord) return {};
-  para.go(kTrialDateRecord);
-  return para.date("date");
+std::string trialBalanceDate(Session& session) { return paraDate(session, kTrialDateRecord); }
+
+std::string figuresDate(Session& session) { return std::string(engine::trim(paraDate(session, kFiguresDateRecord))); }
+
+std::string statementDate(Session& session) {
+  const std::string date = figuresDate(session);
+  return date.empty() ? std::string(engine::trim(trialBalanceDate(session))) : date;
 }
 
 std::string trialStartDate(const std::string& stored, const std::string& yearEnd, const std::string& today) {
@@ -236,6 +248,15 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   TableLock lockAccounts(session, accounts);
   TableLock lockSchedules(session, schedules);
   TableLock lockCategories(session, categories);
+  // The stored figures and their date change together or not at all.
+  engine::Unit unit(accounts);
+  Table& para = companyTable(session, "mpara");
+  KeepPlace keepPara(para);
+  if (para.recordCount() < kFiguresDateRecord) {
+    TableLock grow(session, para);
+    while (para.recordCount() < kFiguresDateRecord) para.appendBlank();
+  }
+  RecordLock lockDate(session, para, kFiguresDateRecord);
 
   if (stockChanged) {
     std::unordered_map<std::string, double> typed;
@@ -380,6 +401,9 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     schedules.go(s.recno);
     schedules.replace("clbal", storedValue(s.total));
   }
+  para.go(kFiguresDateRecord);
+  if (para.date("date") != asOn) para.replace("date", Value::date(asOn));
+  unit.commit();
   for (const Account& a : list) {
     if (a.clbal.isZero()) continue;
     TrialAccount t;

@@ -43,6 +43,14 @@ std::string trialBalanceDate(Session& session);
 std::string trialStartDate(const std::string& stored, const std::string& yearEnd, const std::string& today);
 // Stores it (the form's "Build" does, just before the build).
 void setTrialBalanceDate(Session& session, const std::string& yyyymmdd);
+// The as-on date of the figures the last build stored, whoever built and
+// for whatever date: every build writes it with its figures, under its
+// locks and in the same unit of work (its own `mpara` record, 3; record 2
+// keeps the date of the form's last "Build"). Blank before any build.
+std::string figuresDate(Session& session);
+// The date the statements show and their ledgers end at: the figures'
+// date, or the trial balance date while no build has recorded one.
+std::string statementDate(Session& session);
 
 // An account with a balance, as the prints and the view list it.
 struct TrialAccount {
@@ -56,6 +64,7 @@ struct TrialAccount {
 struct TrialSchedule {
   std::string code, name, anex;
   Paise balance;
+  int ord = 0;  // order in printing, 0 to 99
 };
 
 // What a build did, for the screens and tests.

@@ -20,6 +20,7 @@
 #include "forms/accr/bpt_trialview.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/accr/ledger.h"
+#include "forms/accr/lgr_anex.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/trialbld.h"
@@ -181,14 +182,17 @@ TEST_F(AccrScreens, ViewListsBySchedulesAndAccountsAndRefusesTheBookAccount) {
   view.lstannex->list1->setCurrentRowIndex(0);
   controls::testing::key(view.lstannex->list1, Qt::Key_F3);
   EXPECT_EQ(messages(), std::vector<std::string>{"Account Books Selected"});
-  // F3 on an account opens its ledger; closing it builds again as on the stored date.
-  pa::setTrialBalanceDate(session, "20240501");
+  // F3 on an account opens its ledger up to the date of the figures shown;
+  // closing it builds again as on that date, not the form's Build date.
+  pa::trialbld(session, false, "20240501");
+  pa::setTrialBalanceDate(session, "20250331");
   bool ledgerShown = false;
   modal = [&](QDialog& d) {
-    auto* screen = qobject_cast<accr::ledger*>(&d);
+    auto* screen = qobject_cast<accr::lgr_anex*>(&d);
     ASSERT_NE(screen, nullptr);
     ledgerShown = true;
-    EXPECT_EQ(screen->shown().lines.size(), 1u);  // up to the trial balance date
+    EXPECT_EQ(screen->shown().lines.size(), 1u);  // up to the figures' date
+    EXPECT_EQ(screen->txtto->value().asText(), "20240501");
   };
   view.setViewStyle(bpt_trialview::ViewStyle::NameWise);
   view.lstannex->list1->setCurrentRowIndex(2);

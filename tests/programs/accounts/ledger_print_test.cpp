@@ -114,6 +114,37 @@ TEST_F(LedgerPrintTest, AllAccountsStartAtTheSelectedOneAndTickedOnesOnly) {
   EXPECT_EQ(rowTexts(ticked, 7)[0], "DEEPAK AGENCIES");
 }
 
+// The run stops after the account during which the workbook passed the row
+// limit, says so in a last line and a message, and counts what it left out.
+TEST_F(LedgerPrintTest, RowLimitStopsAfterTheAccountAndSaysHowManyWereLeft) {
+  struct Case {
+    long limit;
+    int printed;
+    long left;  // accounts not reached; 0: no stop
+  } cases[] = {{8, 1, 3}, {20, 2, 2}, {1000, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ui.calls.clear();
+    LedgerPrintOptions o = options();
+    o.allAccounts = true;
+    o.rowLimit = c.limit;
+    report::xmlobj x(session, globals());
+    const LedgerPrintResult r = ledgerPrint(session, x, o, accounts, 0);
+    EXPECT_EQ(r.printed, c.printed);
+    const auto shown = ui.callsOf(ScriptedUi::Kind::Message);
+    if (c.left == 0) {
+      EXPECT_TRUE(shown.empty());
+      continue;
+    }
+    const std::string note = rowTexts(x, r.lastRow)[0];
+    EXPECT_EQ(note.rfind("Report stopped at row ", 0), 0u) << note;
+    EXPECT_NE(note.find("; " + std::to_string(c.left) + " accounts left out"), std::string::npos) << note;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, note);
+    EXPECT_EQ(r.lastRow, x.state().lastaddrow - 1);
+  }
+}
+
 TEST_F(LedgerPrintTest, ZeroRunningBalanceShowsNilAndWritesNoClosingRow) {
   report::xmlobj x(session, globals());
   ledgerPrint(session, x, options(), accounts, 3);
