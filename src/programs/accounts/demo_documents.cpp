@@ -133,10 +133,7 @@ std::string zeroFilled(long n, int width) {
 
 }  // namespace
 
-DemoDocuments postDemoDocuments(const std::string& dir) {
-  DemoDocuments made;
-  ScriptedUi ui;
-  Session session(ui);
+data::CompanyGlobals& openDemoCompany(Session& session, const std::string& dir) {
   session.globals().installFolder = dir;
   data::CompanyGlobals& g = data::companyGlobals(session);
   {
@@ -149,6 +146,14 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
     g.dtendfyr = years->text("dateend");
   }
   data::fileload(session, g, false, false);
+  return g;
+}
+
+DemoDocuments postDemoDocuments(const std::string& dir) {
+  DemoDocuments made;
+  ScriptedUi ui;
+  Session session(ui);
+  data::CompanyGlobals& g = openDemoCompany(session, dir);
   // Purchase posting sends a bill's labour and courier to the account of
   // additional charges (type 16), which the demo's chart lacks.
   if (g.cdadd.empty()) {

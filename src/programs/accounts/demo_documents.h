@@ -8,6 +8,9 @@
 // document and line saves, so that the stock is there for a first sale.
 #include <string>
 
+#include "data/company_globals.h"
+#include "lib/session.h"
+
 namespace orv::programs::accounts {
 
 struct DemoDocuments {
@@ -20,6 +23,10 @@ struct DemoDocuments {
   int messages = 0;  // messages the programs showed (a refused posting)
   std::string firstMessage;
 };
+
+// Opens the company of the demo installation in `dir` (its first year of
+// the company list) in `session`, as the company selection does.
+data::CompanyGlobals& openDemoCompany(Session& session, const std::string& dir);
 
 // Adds the documents to the demo installation in `dir` (built by
 // data::buildDemo), dated in the first month of its year.

@@ -1,5 +1,7 @@
 #include "programs/accounts/demo_openings.h"
 
+#include "programs/accounts/demo_documents.h"
+
 #include <filesystem>
 
 #include "data/company_globals.h"
@@ -37,18 +39,7 @@ DemoOpenings postDemoOpenings(const std::string& dir) {
   DemoOpenings made;
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = dir;
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((std::filesystem::path(dir) / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (std::filesystem::path(dir) / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.compcode = years->trimmed("firmcd");
-    g.usercd = years->trimmed("ucode");
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = openDemoCompany(session, dir);
   const std::string branch = session.globals().branchcode;
 
   // The retailer's dues are followed bill by bill, set as the settings

@@ -10,6 +10,7 @@
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/demo_documents.h"
 #include "programs/accounts/openings.h"
 #include "programs/inv/document_context.h"
 #include "programs/posting/cash_book.h"
@@ -53,18 +54,7 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
   made.billWiseParty = kBillWise;
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = dir;
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((std::filesystem::path(dir) / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (std::filesystem::path(dir) / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.compcode = years->trimmed("firmcd");
-    g.usercd = years->trimmed("ucode");
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
   const Date start = Date::fromStored(g.dtbegfyr);
 
   // The accounts the vouchers post to, as the special accounts of their types.
