@@ -4,7 +4,9 @@
 #include "forms/acc/accintr.h"
 #include "forms/acc/accopbal.h"
 #include "forms/accr/bpt_trial.h"
+#include "forms/accr/intcalc.h"
 #include "forms/accr/ledger.h"
+#include "forms/accr/lgrsum.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
@@ -136,7 +138,7 @@ const std::vector<DispatchEntry> kTable = {
     {"lfno", MenuAction::Screen, "acc/accintr", nullptr, false, PdiCondition::Any, &acc::openaccintr},
     {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},
     {"lgr", MenuAction::Screen, "accr/ledger", nullptr, false, PdiCondition::Any, &accr::openledger},
-    {"lgrsum", MenuAction::Screen, "accr/lgrsum"},
+    {"lgrsum", MenuAction::Screen, "accr/lgrsum", nullptr, false, PdiCondition::Any, &accr::openlgrsum},
     {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }},
     {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }},
     {"tbal", MenuAction::Screen, "accr/bpt_trial", nullptr, false, PdiCondition::Any, &accr::openbpt_trial},
@@ -147,7 +149,7 @@ const std::vector<DispatchEntry> kTable = {
     {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", [](G& g, Id) { heads(g, "A", "B"); }},
     {"jrnrpt", MenuAction::Screen, "accr/jrprpt", [](G& g, Id) { heads(g, "A", "B"); }},
     {"payrec", MenuAction::Screen, "accr/billrecdtl"},
-    {"intcalc", MenuAction::Screen, "accr/intcalc"},
+    {"intcalc", MenuAction::Screen, "accr/intcalc", nullptr, false, PdiCondition::Any, &accr::openintcalc},
     {"instopt", MenuAction::Screen, "accr/installmentoptn"},
     {"depcht", MenuAction::Screen, "accr/deprichart"},
     {"stkrpt", MenuAction::Screen, "invr/stkrpts"},
