@@ -140,7 +140,7 @@ intcalc::intcalc(Shell& shell)
   masintlst->setSelevalNew();
   chooseAccount();
   listRefreshed();
-  resize(720, 300);
+  setMinimumSize(720, 360);
   masintlst->setFocus();
 }
 

@@ -88,7 +88,7 @@ lgrsum::lgrsum(Shell& shell)
   lgrmassele->setSourcetype(3);
   lgrmassele->setSelevalNew();
   listRefreshed();
-  resize(640, 240);
+  setMinimumSize(640, 300);
   lgrmassele->setFocus();
 }
 
