@@ -140,14 +140,21 @@ InterestResult interestStatement(Session& session, const InterestInput& in) {
 
   // Every check has passed: the typed rate and credit days become the
   // account's, for a user who may edit them.
+  // A user who gives up waiting for another seat's lock on the row gets
+  // the statement at the typed values, and nothing is stored.
   if (canEdit(session)) {
-    engine::Unit unit(accounts);
-    RecordLock lock(session, accounts, record);
-    KeepPlace keep(accounts);
-    accounts.go(record);
-    accounts.replace({{"intrate", Value(in.rate.rounded(2).text())}, {"crday", Value(std::to_string(in.creditDays))}});
-    unit.commit();
-    result.stored = true;
+    try {
+      engine::Unit unit(accounts);
+      RecordLock lock(session, accounts, record);
+      KeepPlace keep(accounts);
+      accounts.go(record);
+      accounts.replace(
+          {{"intrate", Value(in.rate.rounded(2).text())}, {"crday", Value(std::to_string(in.creditDays))}});
+      unit.commit();
+      result.stored = true;
+    } catch (const LockCancelled&) {
+      result.stored = false;
+    }
   }
 
   const data::CompanyGlobals& g = data::companyGlobals(session);
