@@ -26,7 +26,10 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_ledger.h"
+#include "programs/accounts/interest_statement.h"
 #include "programs/accounts/ledger.h"
+#include "programs/accounts/ledger_summary.h"
+#include "report/xmlobj.h"
 #include "programs/accounts/money.h"
 
 namespace pa = orv::programs::accounts;
@@ -117,10 +120,30 @@ int main(int argc, char** argv) {
   const double sales = medianMs(5, [&] {
     salesLines = pa::accountLedger(session, {"S00001", demo.yearStart, demo.yearEnd, ""}).lines.size();
   });
+  std::size_t months = 0, interestLines = 0;
+  const double summary = medianMs(5, [&] {
+    months = pa::ledgerSummary(session, "S00001", demo.yearStart, demo.yearEnd, false).periods.size();
+  });
+  const double interest = medianMs(21, [&] {
+    pa::InterestInput in;
+    in.account = "P10500";
+    in.from = demo.yearStart;
+    in.to = demo.yearEnd;
+    in.rate = orv::Decimal::whole(18);
+    in.creditDays = 30;
+    const pa::InterestResult r = pa::interestStatement(session, in);
+    orv::report::xmlobj x(session, g);
+    pa::interestPrint(x, in, r.statement);
+    (void)x.finishedWorkbook();
+    interestLines = r.statement.lines.size();
+  });
   std::printf("%-58s %9.1f ms\n", "opening the company (fileload, ledger tags from the .cdx)", opening);
   std::printf("%-58s %9.2f ms  (%zu lines)\n", "a party's ledger, whole year, all branches", party, lines);
   std::printf("%-58s %9.2f ms\n", "the same party, second half, one branch", partyHalf);
   std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, whole year", sales, salesLines);
+  std::printf("%-58s %9.1f ms  (%zu months)\n", "the sales account's monthly summary, whole year", summary, months);
+  std::printf("%-58s %9.2f ms  (%zu lines)\n", "a party's interest statement with its workbook", interest,
+              interestLines);
   std::printf("%-58s %9.1f ms\n", "reading the ledger's account tag (first use)", tagRead);
   std::printf("%-58s %9.1f ms  (%zu lines)\n", "the sales account, first view after that", first, salesFirst);
   std::printf("%-58s %9.1f MB own, %.1f MB of mapped files\n", "resident memory the opening added",

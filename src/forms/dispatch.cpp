@@ -6,8 +6,10 @@
 #include "forms/accr/bpt_trial.h"
 #include "forms/accr/annex.h"
 #include "forms/accr/bpt.h"
-#include "forms/accr/ledger.h"
 #include "forms/accr/duelist.h"
+#include "forms/accr/intcalc.h"
+#include "forms/accr/ledger.h"
+#include "forms/accr/lgrsum.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
@@ -139,7 +141,7 @@ const std::vector<DispatchEntry> kTable = {
     {"lfno", MenuAction::Screen, "acc/accintr", nullptr, false, PdiCondition::Any, &acc::openaccintr},
     {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},
     {"lgr", MenuAction::Screen, "accr/ledger", nullptr, false, PdiCondition::Any, &accr::openledger},
-    {"lgrsum", MenuAction::Screen, "accr/lgrsum"},
+    {"lgrsum", MenuAction::Screen, "accr/lgrsum", nullptr, false, PdiCondition::Any, &accr::openlgrsum},
     {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }, false, PdiCondition::Any,
      &accr::openduelist},
     {"pdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = false; }, false, PdiCondition::Any,
@@ -156,7 +158,7 @@ const std::vector<DispatchEntry> kTable = {
     {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", [](G& g, Id) { heads(g, "A", "B"); }},
     {"jrnrpt", MenuAction::Screen, "accr/jrprpt", [](G& g, Id) { heads(g, "A", "B"); }},
     {"payrec", MenuAction::Screen, "accr/billrecdtl"},
-    {"intcalc", MenuAction::Screen, "accr/intcalc"},
+    {"intcalc", MenuAction::Screen, "accr/intcalc", nullptr, false, PdiCondition::Any, &accr::openintcalc},
     {"instopt", MenuAction::Screen, "accr/installmentoptn"},
     {"depcht", MenuAction::Screen, "accr/deprichart"},
     {"stkrpt", MenuAction::Screen, "invr/stkrpts"},

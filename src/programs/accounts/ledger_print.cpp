@@ -4,6 +4,7 @@
 
 #include "data/company_globals.h"
 #include "lib/date.h"
+#include "programs/accounts/closing_caption.h"
 #include "programs/accounts/ledger.h"
 #include "programs/accounts/money.h"
 
@@ -15,13 +16,6 @@ using engine::Value;
 constexpr long kPageLines = 55;
 
 Value magnitude(Paise p) { return Value(rupees(p.magnitude())); }
-
-std::string closingCaption(const std::string& schedule) {
-  const char head = schedule.empty() ? ' ' : schedule[0];
-  if (head == 'A' || head == 'B') return " CLOSING BALANCE C/F ";
-  if (head == 'D') return " BALANCE Tr. TO P&L A/c ";
-  return " BALANCE Tr. TO TRADING A/c ";
-}
 
 class Statement {
  public:
