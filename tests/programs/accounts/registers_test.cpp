@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "accounts_fixture.h"
+#include "golden.h"
 #include "programs/accounts/day_book.h"
+#include "programs/accounts/registers_print.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -114,6 +116,37 @@ TEST_F(RegistersTest, BillReceiptsAreTheSettlementRowsOfListedSalesBills) {
   std::vector<std::string> receipts;
   for (const BillReceipt& r : got[1].receipts) receipts.push_back(r.date + " " + r.amt.text() + " " + std::to_string(r.days));
   EXPECT_EQ(receipts, (std::vector<std::string>{"20260410 500.00 0", "20260412 100.00 2", "20260408 80.00 -2"}));
+}
+
+TEST_F(RegistersTest, JournalRegisterWorkbook) {
+  journal("P00001", "20260405", -100, 1, "BEING RENT", "", "FOR APRIL");
+  journal("P00002", "20260405", 100, 1);
+  journal("P00001", "20260410", 0, 2);
+  report::xmlobj x(session, globals());
+  ASSERT_TRUE(printJournalRegister(session, x, {"20260401", "20260430", true, 4}));
+  EXPECT_EQ(x.frstpg, 5);
+  testing::expectGolden(testing::workbookText(x), "journal_register.xml");
+}
+
+TEST_F(RegistersTest, JournalRegisterWithoutLinesSaysSoAndWritesNothing) {
+  journal("P00001", "20260301", -100, 1);
+  report::xmlobj x(session, globals());
+  EXPECT_FALSE(printJournalRegister(session, x, {"20260401", "20260430", false, 0}));
+  ASSERT_EQ(ui.calls.size(), 1u);
+  EXPECT_EQ(ui.calls[0].text, "No Transaction Found");
+  EXPECT_EQ(ui.calls[0].title, "ORV:Error");
+  EXPECT_TRUE(x.workbook().cells.empty());
+}
+
+TEST_F(RegistersTest, BillReceiptsWorkbook) {
+  bill("SLI", "P00001", "20260410", "7", 1180);
+  bill("SLI", "P00002", "20260411", "8", 500);
+  bills("C01000012", "P00001", "20260410", "7", "1", "20260410", 500);
+  bills("B01000003", "P00001", "20260410", "7", "1", "20260425", 600);
+  bills("SCR000010", "P00001", "20260410", "7", "1", "20260426", 80);
+  report::xmlobj x(session, globals());
+  ASSERT_TRUE(printBillReceipts(session, x, "20260401", "20260430"));
+  testing::expectGolden(testing::workbookText(x), "bill_receipts.xml");
 }
 
 }  // namespace
