@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "accounts_fixture.h"
+#include "golden.h"
+#include "programs/accounts/day_book_print.h"
 #include "programs/posting/cash_book.h"
 
 namespace orv::programs::accounts {
@@ -184,6 +186,68 @@ TEST(VoucherNumberText, SixCharactersOrAsterisks) {
     const char* text;
   } cases[] = {{0, "     0"}, {42, "    42"}, {999999, "999999"}, {1000000, "******"}};
   for (const auto& c : cases) EXPECT_EQ(voucherNumberText(c.vn), c.text) << c.vn;
+}
+
+// The workbook rows whose first cell begins with `text`.
+std::vector<long> rowsStarting(const report::xmlobj& x, const std::string& text) {
+  std::vector<long> out;
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.column == 1 && c.value.rfind(text, 0) == 0) out.push_back(c.row);
+  return out;
+}
+
+TEST_F(DayBookTest, PrintNewPageOnEachDateBreaksBetweenDatesOnly) {
+  add("tcbl", {{"unq", Value("000001")}, {"f_mbook", Value("C01")}, {"f_mas", Value("P00001")},
+               {"date", Value("20260402")}, {"amt", Value(1000.0)}, {"cd", Value("C")}, {"disc", Value(50.0)},
+               {"vn", Value(11.0)}, {"desa", Value("CASH RECEIVED")}, {"des3", Value("AGAINST BILL 7")}});
+  put(Line{"C01", "C01BBB", "20260301", 300});
+  put(Line{"C01", "P00001", "20260405", -1500, "000002", 0, 0, 0, 12});  // payments only: cash goes negative
+  put(Jline{"P00001", "20260407", -40});
+  put(Jline{"DSC001", "20260407", 40});
+  const DayBook book = dayBook(session, "20260401", "20260430");
+  report::xmlobj x(session, globals());
+  printDayBook(session, x, book, {true, 2});
+  EXPECT_EQ(x.frstpg, 3);
+  EXPECT_TRUE(x.addpgbreak);
+  // Three dates, two breaks: none after the last date.
+  EXPECT_EQ(x.state().rowbrk.size(), 2u);
+  EXPECT_EQ(rowsStarting(x, "D A T E").size(), 3u);
+  testing::expectGolden(testing::workbookText(x), "day_book_new_page.xml");
+}
+
+TEST_F(DayBookTest, PrintRepeatsTheDayHeadingAtThePageLimit) {
+  globals().cddisc = "";
+  for (int i = 1; i <= 70; ++i) {
+    char unq[8];
+    std::snprintf(unq, sizeof unq, "%06d", i);
+    put(Line{"C01", "P00001", "20260410", 10.0 * i, unq, 0, 0, 0, i});
+  }
+  const DayBook book = dayBook(session, "20260401", "20260430");
+  report::xmlobj x(session, globals());
+  printDayBook(session, x, book, {false, 0});
+  EXPECT_FALSE(x.addpgbreak);
+  EXPECT_TRUE(x.state().rowbrk.empty());  // the switch is off: the writer paginates by count alone
+  const std::vector<long> headings = rowsStarting(x, "D A T E");
+  ASSERT_EQ(headings.size(), 2u);
+  // The repeated heading stands where the writer began its second page.
+  EXPECT_EQ(headings[1], 6 + 52 + 5 + 1);
+  EXPECT_EQ(testing::rowTexts(x, headings[1] + 1)[2], "CREDIT (JAMA)");
+  testing::expectGolden(testing::workbookText(x), "day_book_page_limit.xml");
+
+  // Once a new-page print has turned the switch on it stays on: the same
+  // writer now records the page-limit break too.
+  printDayBook(session, x, book, {true, 0});
+  EXPECT_TRUE(x.addpgbreak);
+  printDayBook(session, x, book, {false, 0});
+  EXPECT_EQ(x.state().rowbrk.size(), 1u);
+}
+
+TEST_F(DayBookTest, EmptyPeriodPrintsThePageHeadAlone) {
+  const DayBook book = dayBook(session, "20260401", "20260430");
+  report::xmlobj x(session, globals());
+  printDayBook(session, x, book, {true, 0});
+  EXPECT_TRUE(rowsStarting(x, "D A T E").empty());
+  EXPECT_EQ(testing::rowTexts(x, 5)[0], "DAY BOOK (CASH/BANK/JOURNAL)");
 }
 
 }  // namespace
