@@ -5,6 +5,7 @@
 #include "forms/acc/accopbal.h"
 #include "forms/accr/bpt_trial.h"
 #include "forms/accr/ledger.h"
+#include "forms/accr/registers.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
@@ -144,9 +145,9 @@ const std::vector<DispatchEntry> kTable = {
     {"trd", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "C", "C"); }},
     {"pl", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "D", "D"); }},
     {"bs", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "A", "B"); }},
-    {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", [](G& g, Id) { heads(g, "A", "B"); }},
-    {"jrnrpt", MenuAction::Screen, "accr/jrprpt", [](G& g, Id) { heads(g, "A", "B"); }},
-    {"payrec", MenuAction::Screen, "accr/billrecdtl"},
+    {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", nullptr, false, PdiCondition::Any, &accr::openjcbbuk},
+    {"jrnrpt", MenuAction::Screen, "accr/jrprpt", nullptr, false, PdiCondition::Any, &accr::openjrprpt},
+    {"payrec", MenuAction::Screen, "accr/billrecdtl", nullptr, false, PdiCondition::Any, &accr::openbillrecdtl},
     {"intcalc", MenuAction::Screen, "accr/intcalc"},
     {"instopt", MenuAction::Screen, "accr/installmentoptn"},
     {"depcht", MenuAction::Screen, "accr/deprichart"},

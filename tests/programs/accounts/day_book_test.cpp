@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -229,17 +231,21 @@ TEST_F(DayBookTest, PrintRepeatsTheDayHeadingAtThePageLimit) {
   EXPECT_TRUE(x.state().rowbrk.empty());  // the switch is off: the writer paginates by count alone
   const std::vector<long> headings = rowsStarting(x, "D A T E");
   ASSERT_EQ(headings.size(), 2u);
-  // The repeated heading stands where the writer began its second page.
-  EXPECT_EQ(headings[1], 6 + 52 + 5 + 1);
+  // The repeated heading is the first row of the writer's second page: the
+  // first page holds the page limit plus the frozen rows.
+  EXPECT_EQ(headings[1], x.pagelmt + x.sh + 1);
   EXPECT_EQ(testing::rowTexts(x, headings[1] + 1)[2], "CREDIT (JAMA)");
   testing::expectGolden(testing::workbookText(x), "day_book_page_limit.xml");
 
   // Once a new-page print has turned the switch on it stays on: the same
   // writer now records the page-limit break too.
-  printDayBook(session, x, book, {true, 0});
+  put(Line{"C01", "P00001", "20260411", 5, "000099"});
+  const DayBook twoDays = dayBook(session, "20260401", "20260430");
+  printDayBook(session, x, twoDays, {true, 0});
   EXPECT_TRUE(x.addpgbreak);
-  printDayBook(session, x, book, {false, 0});
-  EXPECT_EQ(x.state().rowbrk.size(), 1u);
+  printDayBook(session, x, twoDays, {false, 0});
+  const std::vector<long>& breaks = x.state().rowbrk;
+  EXPECT_NE(std::find(breaks.begin(), breaks.end(), x.pagelmt + x.sh), breaks.end());
 }
 
 TEST_F(DayBookTest, EmptyPeriodPrintsThePageHeadAlone) {
