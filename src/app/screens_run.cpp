@@ -28,6 +28,11 @@
 #include "programs/inv/document_context.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/purreg3.h"
+#include "forms/accr/bpt_trialview.h"
+#include "forms/accr/fbclstkf.h"
+#include "forms/inv/invprint.h"
+#include "forms/masters/master_list.h"
+#include "programs/accounts/trialbld.h"
 
 namespace orv::app {
 
@@ -336,6 +341,33 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"invpartysearch", [&] { forms::inv::openinvpartysearch(shell, sales, {}); }},
         {"invprdremadd", [&] { forms::inv::openinvprdremadd(shell, sales, "", ""); }},
         {"purreg3", [&] { forms::inv::openpurreg3(shell); }},
+        // The browser's Print (nothing is printed: Esc closes).
+        {"invprint",
+         [&] {
+           forms::inv::InvoicePrintHandover h;
+           h.bkcode21 = sales.bkcode21;
+           h.bksub21 = sales.bksub;
+           h.family = {sales.invflh, sales.invfll, sales.invflld, sales.invflh2};
+           if (engine::Table* headers = shell.session.workspace().byAlias(sales.invflh)) {
+             headers->goTop();
+             if (!headers->eof()) h.unq21 = headers->trimmed("unq");
+           }
+           forms::inv::openinvprint(shell, h);
+         }},
+        // The trial balance's view and its build's closing-stock window (the
+        // window's values go nowhere here: nothing is built).
+        {"bpt_trialview",
+         [&] {
+           // Built first, as Build does, so that the view has rows to show.
+           programs::accounts::trialbld(shell.session, false);
+           forms::accr::bpt_trialview view(shell);
+           forms::masters::runModal(shell.session, view);
+         }},
+        {"fbclstkf",
+         [&] {
+           programs::accounts::fbclstkf(shell.session, true, programs::accounts::trialBalanceDate(shell.session),
+                                        forms::accr::closingStockWindow(shell));
+         }},
     };
     for (const auto& [name, open] : sideScreens) {
       ScreenCatcher catcher(&menu, name, dir);

@@ -1,6 +1,8 @@
 #include "controls/clist.h"
 
 #include <QKeyEvent>
+#include <QRegion>
+#include <QScrollBar>
 #include <sstream>
 
 #include "controls/control_ui.h"
@@ -52,6 +54,8 @@ clist::clist(QWidget* parent, const QString& name) : QFrame(parent) {
   connect(list1, &QTreeWidget::currentItemChanged, this, run);
   connect(list1, &QTreeWidget::itemClicked, this, run);
   connect(list1, &QTreeWidget::itemDoubleClicked, this, run);
+  // The headings go sideways with the columns they stand over.
+  connect(list1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeHeadings(); });
   resize(300, 200);
 }
 
@@ -63,6 +67,15 @@ void clist::setColnos(int columns) {
 void clist::setColwdth(const std::string& widths) {
   colwdth_ = widths;
   list1->setColumnWidths(widths);
+  // Headings drawn already move over the new columns (they are not drawn
+  // again: this may run while the frame shows its children).
+  std::vector<std::string> parts = splitCommas(widths);
+  int left = 6;
+  for (std::size_t i = 0; i < headingLefts_.size(); ++i) {
+    headingLefts_[i] = left;
+    left += (i < parts.size() ? std::atoi(std::string(engine::trim(parts[i])).c_str()) : 0) + 4;
+  }
+  placeHeadings();
 }
 
 void clist::setColhdng(const std::string& headings) {
@@ -76,6 +89,7 @@ void clist::drawHeadings() {
   // Headings drawn again replace the earlier labels.
   for (QLabel* l : headings_) delete l;
   headings_.clear();
+  headingLefts_.clear();
   std::vector<std::string> names = splitCommas(colhdng_);
   std::vector<std::string> widths = splitCommas(colwdth_);
   const bool titled = !engine::trim(title).empty();
@@ -94,10 +108,32 @@ void clist::drawHeadings() {
     l->move(left, titled ? 28 : 5);
     l->show();
     headings_.push_back(l);
+    headingLefts_.push_back(left);
     const int w = i < static_cast<int>(widths.size())
                       ? std::atoi(std::string(engine::trim(widths[static_cast<size_t>(i)])).c_str())
                       : 0;
     left += w + 4;
+  }
+  placeHeadings();
+}
+
+// Each heading at its column's place less the list's sideways scroll, and
+// cut to the strip, so that a heading scrolled away leaves the frame clear.
+void clist::placeHeadings() {
+  const int shift = list1->horizontalScrollBar()->value();
+  const int first = 2, last = width() - 2;
+  for (std::size_t i = 0; i < headings_.size(); ++i) {
+    QLabel* l = headings_[i];
+    const int x = headingLefts_[i] - shift;
+    l->move(x, l->y());
+    const int from = std::max(0, first - x), to = std::min(l->width(), last - x);
+    if (to <= from) {
+      l->hide();
+      continue;
+    }
+    if (from == 0 && to == l->width()) l->clearMask();
+    else l->setMask(QRegion(from, 0, to - from, l->height()));
+    l->show();
   }
 }
 
@@ -107,6 +143,7 @@ QSize clist::minimumSizeHint() const { return {120, 90}; }
 void clist::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   placeParts();
+  placeHeadings();
 }
 
 void clist::objdraw() {

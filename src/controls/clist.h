@@ -1,7 +1,7 @@
 #pragma once
 // `clist`: the titled multi-column list. A frame with an optional title line,
-// a row of column headings drawn over the columns, and the list `list1`
-// below them showing a cursor's rows. The screen owns the data: it fills
+// a row of column headings drawn over the columns (they scroll sideways
+// with the list), and the list `list1` below them showing a cursor's rows. The screen owns the data: it fills
 // `list1` (lst::setRows) and reacts to the current row in its
 // `InteractiveChange` hook, which a click, a double click and every change of
 // the current row (by the user or by code) all reach, so it must tolerate
@@ -70,12 +70,14 @@ class clist : public QFrame, public OwnControl {
 
  private:
   void drawHeadings();
+  void placeHeadings();
   void placeParts();
   void initsetup();
   void setItemColors(int fore, int back);
   std::string colhdng_, colwdth_;
   int colnos_ = 0;
   std::vector<QLabel*> headings_;
+  std::vector<int> headingLefts_;  // each heading's place with the list unscrolled
 };
 
 // "B.N." -> "B.n.", "adjust amt" -> "Adjust Amt": each blank-separated

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@
 #include <QCursor>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cctype>
 
 namespace orv::controls {
@@ -30,6 +32,28 @@ namespace orv::controls {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The tool-tip window of the working indicator: no frame, never the focus,
+// centred over `over` (else the screen).
+QWidget* noteWindow(const char* name, const QString& text, const QWidget* over) {
+  auto* w = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+  w->setObjectName(name);
+  w->setAttribute(Qt::WA_ShowWithoutActivating);
+  w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(w);
+  auto* label = new QLabel(text, w);
+  label->setMargin(12);
+  layout->addWidget(label);
+  w->setStyleSheet(QString("QWidget#%1 { background: #fcfaa7; border: 1px solid #808080; }").arg(name));
+  w->adjustSize();
+  QRect area = over != nullptr ? over->window()->frameGeometry() : QRect();
+  if (!area.isValid())
+    if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+  w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+  return w;
+}
+
 
 // The wait window: closes after its time or at the first key or click.
 class WaitWindow : public QDialog {
@@ -143,8 +167,85 @@ class Expression {
 
 }  // namespace
 
+// While a dialog of the Ui is up, the working indicator steps aside.
+class BusyPause {
+ public:
+  explicit BusyPause(QtUi& ui) : ui_(ui), paused_(ui.busyWindow_ != nullptr) {
+    if (paused_) ui_.hideBusy();
+  }
+  ~BusyPause() {
+    if (paused_ && ui_.busyDepth_ > 0) ui_.showBusy();
+  }
+  BusyPause(const BusyPause&) = delete;
+  BusyPause& operator=(const BusyPause&) = delete;
+
+ private:
+  QtUi& ui_;
+  bool paused_;
+};
+
 QtUi::QtUi(QWidget* parent) : parent_(parent) {}
-QtUi::~QtUi() = default;
+QtUi::~QtUi() {
+  delete busyWindow_;
+  busyWindow_ = nullptr;
+  delete openingWindow_;  // its destroyed hook clears the pointer and the pointer shape
+  updateCursor();
+}
+
+// One override of the pointer for both notes: the hourglass while the
+// program works, the busy arrow while another program opens.
+void QtUi::updateCursor() {
+  const bool want = busyWindow_ != nullptr || openingWindow_;
+  const Qt::CursorShape shape = busyWindow_ != nullptr ? Qt::WaitCursor : Qt::BusyCursor;
+  if (want && !cursorSet_) QApplication::setOverrideCursor(shape);
+  else if (want) QApplication::changeOverrideCursor(shape);
+  else if (cursorSet_) QApplication::restoreOverrideCursor();
+  cursorSet_ = want;
+}
+
+void QtUi::busy(const std::string& text) {
+  if (busyDepth_++ > 0) return;
+  busyText_ = text;
+  showBusy();
+}
+
+void QtUi::idle() {
+  if (busyDepth_ <= 0) return;
+  if (--busyDepth_ == 0 && busyWindow_ != nullptr) hideBusy();
+}
+
+void QtUi::showBusy() {
+  // A tool tip window: no window manager frame, and it never takes the
+  // focus (a control losing it would act as if the user had left it).
+  QWidget* w = noteWindow("orvbusy", q(busyText_), dialogParent());
+  w->show();
+  w->raise();
+  w->repaint();
+  busyWindow_ = w;
+  updateCursor();
+  // The window and the pointer reach the screen before the work holds the
+  // event loop (the window server maps the window and asks for its picture
+  // a moment after show): up to a fifth of a second for that. The user's
+  // keys and clicks wait for the work.
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    if (w->windowHandle() != nullptr && w->windowHandle()->isExposed()) {
+      w->repaint();
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      break;
+    }
+  } while (clock.elapsed() < 200);
+}
+
+void QtUi::hideBusy() {
+  if (busyWindow_ != nullptr) {
+    busyWindow_->close();
+    busyWindow_ = nullptr;
+  }
+  updateCursor();
+}
 
 // Over the screen the user works in: the top modal screen, else the active
 // window, else the window given. A message parented to a window lying
@@ -157,6 +258,7 @@ QWidget* QtUi::dialogParent() const {
 
 MsgAnswer QtUi::message(const std::string& text, const std::string& title, MsgIcon icon,
                         MsgButtons buttons, int defaultButton) {
+  BusyPause pause(*this);
   QMessageBox box(dialogParent());
   box.setText(q(text));
   box.setWindowTitle(q(title));
@@ -206,17 +308,20 @@ bool QtUi::question(const std::string& text, const std::string& title, bool pres
 }
 
 bool QtUi::wait(const std::string& text, double seconds) {
+  BusyPause pause(*this);
   WaitWindow w(dialogParent(), q(text), static_cast<int>(seconds * 1000));
   return w.exec() == 1;
 }
 
 bool QtUi::waitWhile(const std::string& text, const std::function<bool()>& running) {
   if (!running()) return true;
+  BusyPause pause(*this);
   WorkWindow w(dialogParent(), q(text), running);
   return w.exec() == 1;
 }
 
 std::optional<std::string> QtUi::chooseFile(const FileChoice& choice) {
+  BusyPause pause(*this);
   QStringList patterns;
   for (const std::string& ext : choice.extensions) patterns << "*." + q(ext);
   QString filter = patterns.isEmpty() ? QString() : patterns.join(' ');
@@ -228,7 +333,24 @@ std::optional<std::string> QtUi::chooseFile(const FileChoice& choice) {
 }
 
 void QtUi::openDocument(const std::string& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(q(path)));
+  const bool handed = launcher_ ? launcher_(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(q(path)));
+  if (!handed || openingMs <= 0) return;
+  // The other program shows in a moment: till then the screen says so,
+  // without holding the user (the busy-with-arrow pointer, no modal loop).
+  if (openingWindow_) openingWindow_->close();
+  QWidget* w = noteWindow("orvopening", "Opening the document ...", dialogParent());
+  openingWindow_ = w;
+  QObject::connect(w, &QObject::destroyed, [this, w] {
+    if (openingWindow_ == w) openingWindow_ = nullptr;
+    updateCursor();
+  });
+  QTimer::singleShot(openingMs, w, [w] { w->close(); });
+  // The other program's window took the keyboard: it is there.
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, w, [w](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) w->close();
+  });
+  w->show();
+  updateCursor();
 }
 
 // Popups are modal menus that close themselves once a bar is chosen.

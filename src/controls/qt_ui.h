@@ -15,6 +15,7 @@
 // box has one). The wait window is a small frameless box that closes after
 // its seconds or at the first key press. Documents open through the desktop's
 // default application (QDesktopServices).
+#include <functional>
 #include <string>
 
 #include "controls/control_ui.h"
@@ -42,6 +43,11 @@ class QtUi : public Ui, public ControlUi {
   void openDocument(const std::string& path) override;
   void releasePopup(const std::string& name) override;
   ScreenPoint pointer() override;
+  // The busy pointer and a small frameless window with the text, shown
+  // without taking the focus from the screen; hidden (the ordinary pointer
+  // back) while a message box or other dialog of this Ui is up.
+  void busy(const std::string& text) override;
+  void idle() override;
 
   // ---- orv::controls::ControlUi (choosers the controls' setup popups use)
   std::optional<FontChoice> chooseFont(const FontChoice& current) override;
@@ -56,9 +62,28 @@ class QtUi : public Ui, public ControlUi {
   // The window dialogs go over when no screen is modal or active.
   void setParentWindow(QWidget* parent) { parent_ = parent; }
 
+  // openDocument hands the file to the desktop (QDesktopServices, unless a
+  // test gives its own launcher) and then says "Opening the document ..."
+  // with the pointer's working shape, the screen still usable, until the
+  // other program's window takes the keyboard or `openingMs` have passed:
+  // a spreadsheet program takes a second or two to show.
+  using Launcher = std::function<bool(const std::string& path)>;
+  void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+  int openingMs = 5000;
+
  private:
+  friend class BusyPause;
   QWidget* dialogParent() const;
+  void showBusy();
+  void hideBusy();
+  void updateCursor();
   QWidget* parent_;
+  int busyDepth_ = 0;
+  std::string busyText_;
+  QWidget* busyWindow_ = nullptr;
+  QWidget* openingWindow_ = nullptr;  // "Opening the document ...", closed by itself
+  bool cursorSet_ = false;
+  Launcher launcher_;
 };
 
 }  // namespace orv::controls

@@ -37,6 +37,7 @@ MsgAnswer ScriptedUi::message(const std::string& text, const std::string& title,
   }
   calls.push_back({Kind::Message, text, title, icon, buttons, 0,
                    std::to_string(static_cast<int>(answer))});
+  calls.back().busy = busyDepth;
   return answer;
 }
 
@@ -52,6 +53,7 @@ bool ScriptedUi::question(const std::string& text, const std::string& title, boo
   }
   calls.push_back({Kind::Question, text, title, MsgIcon::Question, MsgButtons::YesNo, 0,
                    answer ? "Yes" : "No"});
+  calls.back().busy = busyDepth;
   return answer;
 }
 
@@ -62,10 +64,19 @@ bool ScriptedUi::wait(const std::string& text, double seconds) {
     waitKeyPresses.pop_front();
   }
   calls.push_back({Kind::Wait, text, {}, MsgIcon::None, MsgButtons::Ok, seconds, key ? "key" : ""});
+  calls.back().busy = busyDepth;
   if (waitPause.count() > 0) std::this_thread::sleep_for(waitPause);
   if (onWait) onWait(text);
   return key;
 }
+
+void ScriptedUi::busy(const std::string& text) {
+  busyTexts.push_back(text);
+  ++busyDepth;
+}
+
+// An idle() without its busy() shows as a depth below zero.
+void ScriptedUi::idle() { --busyDepth; }
 
 bool ScriptedUi::waitWhile(const std::string& text, const std::function<bool()>& running) {
   int polls = 0;
@@ -79,6 +90,7 @@ bool ScriptedUi::waitWhile(const std::string& text, const std::function<bool()>&
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   calls.push_back({Kind::WaitWhile, text, {}, MsgIcon::None, MsgButtons::Ok, 0, ended ? "ended" : "cancel"});
+  calls.back().busy = busyDepth;
   return ended;
 }
 
@@ -92,19 +104,23 @@ std::optional<std::string> ScriptedUi::chooseFile(const FileChoice& choice) {
   }
   calls.push_back({Kind::ChooseFile, choice.folder, choice.title, MsgIcon::None, MsgButtons::Ok, 0,
                    answer.value_or("")});
+  calls.back().busy = busyDepth;
   return answer;
 }
 
 void ScriptedUi::openDocument(const std::string& path) {
   calls.push_back({Kind::OpenDocument, path, {}, MsgIcon::None, MsgButtons::Ok, 0, {}});
+  calls.back().busy = busyDepth;
 }
 
 void ScriptedUi::releasePopup(const std::string& name) {
   calls.push_back({Kind::ReleasePopup, name, {}, MsgIcon::None, MsgButtons::Ok, 0, {}});
+  calls.back().busy = busyDepth;
 }
 
 ScreenPoint ScriptedUi::pointer() {
   calls.push_back({Kind::Pointer, {}, {}, MsgIcon::None, MsgButtons::Ok, 0, {}});
+  calls.back().busy = busyDepth;
   return pointerAt;
 }
 

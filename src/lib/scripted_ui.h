@@ -30,6 +30,7 @@ class ScriptedUi : public Ui {
     MsgButtons buttons = MsgButtons::Ok;
     double seconds = 0;  // wait
     std::string answer;  // what was answered, as text ("Yes", "6", a path ...)
+    int busy = 0;        // the busy() calls open when it came (the working indicator)
   };
 
   MsgAnswer message(const std::string& text, const std::string& title,
@@ -45,6 +46,9 @@ class ScriptedUi : public Ui {
   void openDocument(const std::string& path) override;
   void releasePopup(const std::string& name) override;
   ScreenPoint pointer() override;
+  // The working indicator: kept apart from `calls` (it asks nothing).
+  void busy(const std::string& text) override;
+  void idle() override;
 
   // ---- script
   std::deque<MsgAnswer> messageAnswers;
@@ -59,6 +63,8 @@ class ScriptedUi : public Ui {
 
   // ---- record
   std::vector<Call> calls;
+  std::vector<std::string> busyTexts;  // the text of every busy(), in order
+  int busyDepth = 0;                   // busy() calls not yet ended by idle() (below 0: an idle() too many)
   // The calls of one kind, in order.
   std::vector<Call> callsOf(Kind kind) const;
   // How many calls of `kind` had exactly this text.

@@ -56,6 +56,13 @@ class Ui {
     while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return true;
   }
+  // Work the user waits on with nothing to answer (filling and saving a
+  // print copy): the busy pointer and a small window saying `text` from
+  // busy() to the matching idle(); calls nest, the outermost text shows.
+  // Use BusyScope rather than the pair. A message box or other window shown
+  // meanwhile shows over it with the ordinary pointer.
+  virtual void busy(const std::string& text) { (void)text; }
+  virtual void idle() {}
   // A file chooser; std::nullopt when the user cancels.
   virtual std::optional<std::string> chooseFile(const FileChoice& choice) = 0;
   // Opens a written file (a workbook, a page) in the desktop's application.
@@ -64,6 +71,20 @@ class Ui {
   virtual void releasePopup(const std::string& name) = 0;
   // The pointer's position, for placing a popup.
   virtual ScreenPoint pointer() = 0;
+};
+
+// The working indicator for the life of a scope:
+//
+//     BusyScope busy(session.ui(), "Printing ...");
+class BusyScope {
+ public:
+  BusyScope(Ui& ui, const std::string& text) : ui_(ui) { ui_.busy(text); }
+  ~BusyScope() { ui_.idle(); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Ui& ui_;
 };
 
 }  // namespace orv

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "controls/lst.h"
+#include <QFontMetrics>
+#include <QStyle>
 #include "forms/accr/ledger.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/ledger.h"
@@ -130,7 +132,27 @@ bpt_trialview::bpt_trialview(Shell& shell) : shell_(shell), ctx_(shell.session, 
   const std::string date = shell.company.date2.empty() ? pa::trialBalanceDate(shell.session) : shell.company.date2;
   txtdate->setValue(Value::date(date));
   refreshView();
+  // As large as the screen, and the user may make it smaller: the columns
+  // follow the list's width.
   resize(1000, 640);
+  setWindowState(Qt::WindowMaximized);
+}
+
+void bpt_trialview::fitColumns() {
+  controls::lst* list = lstannex->list1;
+  const QFontMetrics fm(list->font());
+  // The amount columns hold the largest balance the field takes; the two
+  // name columns share what is left, the account the larger part.
+  const int amount = std::max(110, fm.horizontalAdvance("99,99,99,999.99 ") + 12);
+  // The list's width less its frame and a vertical scroll bar's room.
+  const int inside = list->width() - 2 * list->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int room = inside - 2 * amount - 8;
+  const int account = std::max(220, room * 3 / 5);
+  const int other = std::max(140, room - account);
+  const std::string widths = std::to_string(account) + "," + std::to_string(other) + "," +
+                             std::to_string(amount) + "," + std::to_string(amount);
+  if (widths == lstannex->colwdth()) return;
+  lstannex->setColwdth(widths);
 }
 
 bpt_trialview::ViewStyle bpt_trialview::viewStyle() const { return static_cast<ViewStyle>(optview->checkedId()); }
@@ -231,6 +253,7 @@ void bpt_trialview::keyPressEvent(QKeyEvent* event) {
 }
 
 bool bpt_trialview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstannex->list1 && event->type() == QEvent::Resize) fitColumns();
   if (watched == lstannex->list1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F5) {

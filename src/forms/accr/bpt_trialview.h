@@ -3,7 +3,9 @@
 // balances by schedule or by account with their totals and difference; a
 // row opens the schedule's annexure or the account's ledger (F3 or a
 // double click), and the trial balance is built again when that closes;
-// "Rebuild Trial Balance" builds as on the view's date box.
+// "Rebuild Trial Balance" builds as on the view's date box. It opens as
+// large as the screen and may be made smaller; the columns fill the list's
+// width, and scroll sideways under their headings when it is too narrow.
 #include <QButtonGroup>
 #include <QDialog>
 #include <QKeyEvent>
@@ -54,6 +56,7 @@ class bpt_trialview : public QDialog {
 
  private:
   void rowChanged();
+  void fitColumns();  // the columns fill the list's width
   Shell& shell_;
   controls::ScreenContext ctx_;
   std::vector<std::string> codes_;  // schedule or account code of each row

@@ -1,6 +1,9 @@
 #include "forms/accr/fbclstkf.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "engine/number.h"
@@ -48,8 +51,6 @@ fbclstkf::fbclstkf(Shell& shell, std::vector<programs::accounts::ClosingStockLin
   grid->setObjectName("grdstock");
   grid->setHorizontalHeaderLabels({"Particulars", "Closing Stock"});
   grid->verticalHeader()->hide();
-  grid->setColumnWidth(0, 320);
-  grid->setColumnWidth(1, 160);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto* name = new QTableWidgetItem(QString::fromStdString(lines[i].name));
     name->setFlags(name->flags() & ~Qt::ItemIsEditable);
@@ -69,7 +70,26 @@ fbclstkf::fbclstkf(Shell& shell, std::vector<programs::accounts::ClosingStockLin
   cmdclose = new controls::btn(this, "cmdclose", "&Close");
   box->addWidget(cmdclose);
   connect(cmdclose, &QPushButton::clicked, this, [this] { accept(); });
-  resize(540, 420);
+  fitGrid();
+}
+
+// The window is as wide as the category names and the largest stock need,
+// and shows up to sixteen rows before it scrolls: it fits 1024x768.
+void fbclstkf::fitGrid() {
+  const QFontMetrics fm(grid->font());
+  int names = fm.horizontalAdvance(grid->horizontalHeaderItem(0)->text());
+  for (int r = 0; r < grid->rowCount(); ++r)
+    if (QTableWidgetItem* item = grid->item(r, 0)) names = std::max(names, fm.horizontalAdvance(item->text()));
+  const int nameWidth = std::clamp(names + 24, 320, 560);
+  const int stockWidth = std::max(160, fm.horizontalAdvance("99,99,99,999.99") + 24);
+  grid->setColumnWidth(0, nameWidth);
+  grid->setColumnWidth(1, stockWidth);
+  grid->horizontalHeader()->setStretchLastSection(true);
+  const int rows = std::clamp(grid->rowCount(), 4, 16);
+  const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  grid->setMinimumSize(nameWidth + stockWidth + 2 * grid->frameWidth() + scrollBar,
+                       grid->horizontalHeader()->sizeHint().height() + rows * grid->verticalHeader()->defaultSectionSize() +
+                           2 * grid->frameWidth());
 }
 
 void fbclstkf::takeValues() {

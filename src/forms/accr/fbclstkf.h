@@ -27,6 +27,7 @@ class fbclstkf : public QDialog {
   void done(int result) override;
 
  private:
+  void fitGrid();
   controls::ScreenContext ctx_;
   std::vector<programs::accounts::ClosingStockLine>& lines_;
 };

@@ -25,7 +25,11 @@ const char* kWidths = "65,85,100,210,100,15";
 controls::clist* makeList(QWidget* page, const char* name, const char* title, const char* headings,
                           const char* widths) {
   auto* list = new controls::clist(page, name);
-  list->title = title;
+  // "...&List": Alt+L reaches the list of the page shown (the title is its
+  // buddy), where Space ticks the current row.
+  const std::string plain = title;
+  const std::size_t at = plain.rfind("List");
+  list->title = at == std::string::npos ? plain : plain.substr(0, at) + "&" + plain.substr(at);
   list->setColnos(6);
   list->setColwdth(widths);
   list->setColhdng(headings);
@@ -68,6 +72,8 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
 
   pgf = new QTabWidget(this);
   pgf->setObjectName("pgf");
+  // All six page tabs show: the window is as wide as they are.
+  pgf->setUsesScrollButtons(false);
   top->addWidget(pgf, 1);
   auto page = [&](const char* name, const char* caption) {
     auto* p = new QWidget(pgf);
@@ -217,6 +223,7 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   for (auto* l : {lstinv, lstdate, lstcustom, lstparty, lstagent, lsttransport}) {
     l->start();
     l->list1->installEventFilter(this);
+    l->Label1->setBuddy(l->list1);
   }
 
   // Opening: the work list unticked, the ranges from the current document

@@ -20,11 +20,11 @@ namespace {
 const std::vector<std::pair<const char*, const char*>> kVehicleFields = {
     {"ccpower", "Cubic Capacity(CC)"}, {"comps4", "Horse Power"},        {"bxnm", "Fuel Used"},
     {"comps3", "No. of Cylinders"},    {"dozinkg", "Unladen Weight (kg)"}, {"wbase", "Wheel Base (mm)"},
-    {"comps1", "Body Type"},           {"comps2", "Seating Capacity"},   {"desc1", "Description"},
-    {"desc2", ""}};
+    {"comps1", "Body Type"},           {"comps2", "Seating Capacity"},   {"dozwght", "Gross Weight (kg)"},
+    {"desc1", "Description"},          {"desc2", ""}};
 
 bool numericVehicleField(const std::string& field) {
-  return field == "ccpower" || field == "dozinkg" || field == "wbase";
+  return field == "ccpower" || field == "dozinkg" || field == "wbase" || field == "dozwght";
 }
 
 // A stored 1/2 choice shown as its list entry; 0 shows as the first.
@@ -58,6 +58,7 @@ masprdadd::masprdadd(controls::MasterCall& call)
   setWindowTitle(QString("Product Master ") + (addmode_ ? "Addition" : "Modification"));
 
   auto* form = new QFormLayout;
+  form_ = form;
   auto row = [&](const char* caption, QWidget* field) { form->addRow(caption, field); };
   txtname = new controls::txt(this, "txtname");
   txtname->setMaxLength(40);
@@ -104,20 +105,24 @@ masprdadd::masprdadd(controls::MasterCall& call)
   cmbagcommtyp->addItems({"P PCS", "%"});
   row("Type", cmbagcommtyp);
 
-  // Business type 1: e-top and the stock round-off.
+  // Business type 1: e-top, its margins and the stock round-off.
   chketop = new QCheckBox("E Top", this);
-  txtmarginp = new controls::txt(this, "txtmarginp", controls::txt::Kind::Number);
-  txtmargin = new controls::txt(this, "txtmargin", controls::txt::Kind::Number);
+  auto* marginRow = new QWidget(this);
+  marginRow->setObjectName("pnlmargin");
+  txtmarginp = new controls::txt(marginRow, "txtmarginp", controls::txt::Kind::Number);
+  txtmargin = new controls::txt(marginRow, "txtmargin", controls::txt::Kind::Number);
+  auto* margins = new QHBoxLayout(marginRow);
+  margins->setContentsMargins(0, 0, 0, 0);
+  margins->addWidget(new QLabel("Purchase %", marginRow));
+  margins->addWidget(txtmarginp, 1);
+  margins->addWidget(new QLabel("Sales %", marginRow));
+  margins->addWidget(txtmargin, 1);
   txtstkround = new controls::txt(this, "txtstkround", controls::txt::Kind::Number);
   txtstkround->setDecimals(0);
   txtstkround->setMaxLength(1);
   form->addRow(chketop);
-  row("Purchase %", txtmarginp);
-  row("Sales %", txtmargin);
+  form->addRow("Margin on E Top", marginRow);
   row("Round Off Stock Upto", txtstkround);
-  for (QWidget* w : {static_cast<QWidget*>(chketop), static_cast<QWidget*>(txtmarginp),
-                     static_cast<QWidget*>(txtmargin), static_cast<QWidget*>(txtstkround)})
-    w->setVisible(busstype_ == 1);
   // Business type 2: unit weight and purchase rate on.
   txtdozwght = new controls::txt(this, "txtdozwght", controls::txt::Kind::Number);
   txtdozwght->setDecimals(3);
@@ -125,17 +130,24 @@ masprdadd::masprdadd(controls::MasterCall& call)
   cmbprateon->addItems({"Qty", "Weight"});
   row("Unit Weight", txtdozwght);
   row("Purchase Rate On", cmbprateon);
-  txtdozwght->setVisible(busstype_ == 2 || busstype_ == 4);
-  cmbprateon->setVisible(busstype_ == 2);
+  // A caption shows only with its box: the rows of another business type go.
+  for (QWidget* w : {static_cast<QWidget*>(chketop), static_cast<QWidget*>(marginRow),
+                     static_cast<QWidget*>(txtstkround)})
+    form->setRowVisible(w, busstype_ == 1);
+  form->setRowVisible(txtdozwght, busstype_ == 2);
+  form->setRowVisible(cmbprateon, busstype_ == 2);
 
-  // Vehicles: the vehicle panel (shown for service centres too).
+  // Vehicles: the vehicle panel (shown for service centres too); the gross
+  // weight is the product's weight field.
   vehiclePanel_ = new QWidget(this);
   vehiclePanel_->setObjectName("pnlvehicle");
   auto* vehicleForm = new QFormLayout(vehiclePanel_);
+  vehicleForm->setContentsMargins(0, 0, 0, 0);
   for (const auto& [field, caption] : kVehicleFields) {
     auto* box = new controls::txt(vehiclePanel_, QString("txt") + field,
                                   numericVehicleField(field) ? controls::txt::Kind::Number
                                                              : controls::txt::Kind::Text);
+    if (std::string(field) == "dozwght") box->setDecimals(3);
     vehicleForm->addRow(caption, box);
     vehicle[field] = box;
   }
@@ -146,8 +158,9 @@ masprdadd::masprdadd(controls::MasterCall& call)
   cmdselect = new controls::btn(this, "cmdselect", ">");
   cmdunselect = new controls::btn(this, "cmdunselect", "<");
   cmdpack = new controls::btn(this, "cmdpack", "...");
-  cmdsave = new controls::btn(this, "cmdsave", "Save");
-  cmdexit = new controls::btn(this, "cmdexit", "Exit");
+  cmdsave = new controls::btn(this, "cmdsave", "&Save");
+  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+  lblsaved = new controls::lbl(this, "lblsaved", "");
   connect(cmdselect, &QPushButton::clicked, this, [this] { selectPack(); });
   connect(cmdunselect, &QPushButton::clicked, this, [this] { unselectPack(); });
   connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
@@ -173,32 +186,57 @@ masprdadd::masprdadd(controls::MasterCall& call)
   packs->addLayout(arrows);
   packs->addWidget(lstselected);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(lblsaved, 1);
   buttons->addWidget(cmdsave);
   buttons->addWidget(cmdexit);
   auto* top = new QVBoxLayout(this);
-  top->addLayout(form);
+  // The vehicle panel stands beside the fields, so the screen stays low.
+  auto* fields = new QHBoxLayout;
+  fields->addLayout(form, 1);
+  fields->addWidget(vehiclePanel_, 1, Qt::AlignTop);
+  top->addLayout(fields);
   top->addWidget(new QLabel("Pack / Size Type", this));
   top->addLayout(packs);
-  top->addWidget(vehiclePanel_);
   top->addLayout(buttons);
 
-  if (addmode_) {
-    // A new product starts from the product added last.
-    engine::Table& products = pm::requireTable(call_.session, "prd");
-    products.setOrder("");
-    products.goBottom();
-    load(products.eof() ? std::string() : products.trimmed("code"), true);
-  } else {
-    load(code_, false);
-  }
+  if (addmode_) prepareNew();
+  else load(code_);
   txtname->setFocus();
 }
 
-void masprdadd::load(const std::string& fromProduct, bool proposal) {
+bool masprdadd::rowShown(const QString& caption) const {
+  for (int i = 0; i < form_->rowCount(); ++i) {
+    auto* label = qobject_cast<QLabel*>(form_->itemAt(i, QFormLayout::LabelRole) != nullptr
+                                            ? form_->itemAt(i, QFormLayout::LabelRole)->widget()
+                                            : nullptr);
+    if (label == nullptr || label->text() != caption) continue;
+    QLayoutItem* field = form_->itemAt(i, QFormLayout::FieldRole);
+    return !label->isHidden() && field != nullptr && field->widget() != nullptr && !field->widget()->isHidden();
+  }
+  return false;
+}
+
+// A new product: every box blank or at its start value, the choices at their
+// first entry, the code lists at their last choice (else their first row),
+// no pack chosen. Nothing is taken over from another product.
+void masprdadd::prepareNew() {
+  for (controls::txt* box : {txtname, txticode, txtpack, txthsn}) box->setValue(Value(std::string()));
+  for (controls::txt* box : {txtagcomm, txtmarginp, txtmargin, txtstkround, txtdozwght}) box->setValue(Value(0.0));
+  for (auto& [field, box] : vehicle)
+    box->setValue(numericVehicleField(field) ? Value(0.0) : Value(std::string()));
+  for (QCheckBox* box : {chklotwise, chkigpur, chkservprd, chketop}) box->setChecked(false);
+  for (QComboBox* box : {cmbrateon, cmbprateon, cmbvaton, cmbagcommtyp}) box->setCurrentIndex(0);
+  for (controls::dropdownlst* list : {cmbtax, cmbmake, cmbgrp, cmblct, cmbunit}) list->setSelevalNew("");
+  lotwiseChanged();
+  controls::prepareNewEntry(this);
+  fillPackLists({});
+}
+
+void masprdadd::load(const std::string& product) {
   engine::Table& products = pm::requireTable(call_.session, "prd");
   std::vector<std::string> selected;
   products.setOrder("code");
-  const bool found = !fromProduct.empty() && products.seek(fromProduct);
+  const bool found = !product.empty() && products.seek(product);
   auto text = [&](const char* f) { return found ? products.trimmed(f) : std::string(); };
   auto number = [&](const char* f) { return found ? products.number(f) : 0.0; };
   auto logical = [&](const char* f) { return found && products.logical(f); };
@@ -223,38 +261,19 @@ void masprdadd::load(const std::string& fromProduct, bool proposal) {
     for (auto& [field, box] : vehicle)
       box->setValue(numericVehicleField(field) ? Value(number(field.c_str())) : Value(text(field.c_str())));
   lotwiseChanged();
+  cmbtax->setSeleval(text("f_mstcat"));
+  cmbmake->setSeleval(text("f_mcmpny"));
+  cmbgrp->setSeleval(text("f_mgrp"));
+  cmblct->setSeleval(text("f_mlct"));
+  cmbunit->setSeleval(text("f_ucmas"));
   if (found) {
     engine::Table* packRows = pm::masterTable(call_.session, "mprdp");
     if (packRows != nullptr) {
       packRows->setOrder("code");
-      if (packRows->seek(fromProduct))
-        packRows->scanWhile([&](const engine::Record& r) { return r.trimmed("code") == fromProduct; },
+      if (packRows->seek(product))
+        packRows->scanWhile([&](const engine::Record& r) { return r.trimmed("code") == product; },
                             [&](const engine::Record& r) { selected.push_back(r.trimmed("f_mpack")); });
     }
-  }
-  // The code lists: editing, the product's own codes; adding, those of the
-  // product with the highest code, or the list's fallback.
-  std::string codesFrom = fromProduct;
-  if (proposal) {
-    products.setOrder("code");
-    products.goBottom();
-    codesFrom = products.eof() ? std::string() : products.trimmed("code");
-  }
-  products.setOrder("code");
-  const bool codes = !codesFrom.empty() && products.seek(codesFrom);
-  auto code = [&](const char* f) { return codes ? products.trimmed(f) : std::string(); };
-  if (proposal) {
-    cmbtax->setSelevalNew(code("f_mstcat"));
-    cmbmake->setSelevalNew(code("f_mcmpny"));
-    cmbgrp->setSelevalNew(code("f_mgrp"));
-    cmblct->setSelevalNew(code("f_mlct"));
-    cmbunit->setSelevalNew(code("f_ucmas"));
-  } else {
-    cmbtax->setSeleval(code("f_mstcat"));
-    cmbmake->setSeleval(code("f_mcmpny"));
-    cmbgrp->setSeleval(code("f_mgrp"));
-    cmblct->setSeleval(code("f_mlct"));
-    cmbunit->setSeleval(code("f_ucmas"));
   }
   fillPackLists(selected);
 }
@@ -333,13 +352,15 @@ bool masprdadd::save() {
                   {"rateon", cmbrateon->currentIndex() + 1},
                   {"prateon", cmbprateon->currentIndex() + 1},
                   {"vaton", cmbvaton->currentIndex() + 1},
-                  {"dozwght", txtdozwght->value().asNumber()},
+                  // Vehicles keep their gross weight in the same field.
+                  {"dozwght", (busstype_ == 4 ? vehicle.at("dozwght") : txtdozwght)->value().asNumber()},
                   {"agcomm", txtagcomm->value().asNumber()},
                   {"agcommtyp", cmbagcommtyp->currentIndex() + 1},
                   {"hsncode", txthsn->value().asText()}};
   if (!chklotwise->isChecked()) entry.fields.emplace_back("ig_lot_sal", false);
   if (busstype_ == 4)
-    for (auto& [field, box] : vehicle) entry.fields.emplace_back(field, box->value());
+    for (auto& [field, box] : vehicle)
+      if (field != "dozwght") entry.fields.emplace_back(field, box->value());
   const std::optional<std::string> code = pm::saveProduct(call_.session, entry, busstype_);
   if (!code) {
     if (entry.packs.empty()) lstavailable->setFocus();
@@ -347,8 +368,12 @@ bool masprdadd::save() {
     return false;
   }
   call_.handover.code21 = *code;
+  std::string name = entry.name;
+  name.erase(name.find_last_not_of(' ') + 1);
+  name.erase(0, name.find_first_not_of(' '));
+  lblsaved->setText(QString::fromStdString(name + " Saved"));
   if (addmode_ && frmmaster_) {
-    load(*code, true);
+    prepareNew();
     txtname->setFocus();
   } else {
     accept();

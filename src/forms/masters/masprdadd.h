@@ -2,11 +2,12 @@
 // The product entry `masprdadd` ("Product Master", "Addition" or
 // "Modification"): one product of `mprd` with the packs it is traded in.
 // The rules of the save live in programs/masters/products.h; the screen
-// gathers what was typed, proposes a new product from the last one, and
-// keeps the two pack lists.
+// gathers what was typed, starts a new product blank (the boxes' start
+// values, the lists' last choice), and keeps the two pack lists.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QListWidget>
 #include <map>
 #include <string>
@@ -26,9 +27,9 @@ class masprdadd : public QDialog {
   // values and the business type from the company's settings.
   explicit masprdadd(controls::MasterCall& call);
 
-  // Save: true when the product was written; `code21` then holds its code.
-  // An add opened from the product list prepares the next product, every
-  // other save closes the screen.
+  // Save: true when the product was written; `code21` then holds its code
+  // and `lblsaved` says "<NAME> Saved". An add opened from the product list
+  // prepares the next product, every other save closes the screen.
   bool save();
   // ">" and "<" on the highlighted pack of each list.
   void selectPack();
@@ -39,6 +40,9 @@ class masprdadd : public QDialog {
 
   int busstype() const { return busstype_; }
   bool vehiclePanelShown() const { return vehiclePanel_ != nullptr && !vehiclePanel_->isHidden(); }
+  // Whether the row of a caption ("Unit Weight") is shown: the caption and
+  // its box go together.
+  bool rowShown(const QString& caption) const;
   std::vector<std::string> selectedPacks() const;
 
   controls::txt *txtname, *txticode, *txtpack, *txthsn, *txtagcomm, *txtmarginp, *txtmargin, *txtstkround,
@@ -48,11 +52,14 @@ class masprdadd : public QDialog {
   QComboBox *cmbrateon, *cmbprateon, *cmbvaton, *cmbagcommtyp;
   QListWidget *lstavailable, *lstselected;
   controls::btn *cmdselect, *cmdunselect, *cmdpack, *cmdsave, *cmdexit;
-  // Vehicle fields by field name ("ccpower", "comps1" ...).
+  controls::lbl* lblsaved;
+  // Vehicle fields by field name ("ccpower", "comps1" ...; "dozwght" the
+  // vehicle's gross weight).
   std::map<std::string, controls::txt*> vehicle;
 
  private:
-  void load(const std::string& fromProduct, bool proposal);
+  void load(const std::string& product);
+  void prepareNew();
   void fillPackLists(const std::vector<std::string>& selected);
   void lotwiseChanged();
   controls::dropdownlst* codeList(const char* name, const char* alias, const char* invoke);
@@ -64,6 +71,7 @@ class masprdadd : public QDialog {
   bool frmmaster_ = false;
   std::string code_;  // the product edited
   QWidget* vehiclePanel_ = nullptr;
+  QFormLayout* form_ = nullptr;
   std::map<std::string, std::string> packNames_;  // code -> name
 };
 

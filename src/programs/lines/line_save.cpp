@@ -1,6 +1,7 @@
 #include "programs/lines/line_save.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -144,6 +145,17 @@ std::optional<std::string> drawKey(engine::Table& table, std::string_view field,
   return zeroFilledKey(highest + 1, width);
 }
 
+std::string stockRefusal(double available) {
+  char figure[64];
+  std::snprintf(figure, sizeof figure, "%.5f", available);
+  std::string text = figure;
+  // Two decimals at least, as the line shows stock; more only where the
+  // notation holds them (4.005 with a round-off of three).
+  while (text.size() > 1 && text.back() == '0' && text.size() - text.find('.') > 3) text.pop_back();
+  if (text == "-0.00") text = "0.00";
+  return std::string(kStockRefusal) + " (Stock : " + text + ")";
+}
+
 double branchPackStock(Session& session, std::string_view product, std::string_view pack) {
   const std::string branch = session.globals().branchcode;
   if (engine::Table* packs = session.workspace().byAlias("tpkstk")) {
@@ -243,7 +255,15 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       const double stock =
           minorUnits(session, branchPackStock(session, in.product, in.pack), in.product, in.pack, kBaseUnitCode);
       if (need > 0 && need > stock + 1e-9) {
-        refusal = "Phisical Stock not available";
+        // The refusal says what the line may take: the branch's stock, and
+        // on an edit of the same product and pack what the line holds now,
+        // in the pack's stock notation as the line's "Stock :" shows it.
+        double mayTake = stock;
+        if (!add && stored.product == trimmed(in.product) && stored.pack == trimmed(in.pack))
+          mayTake += minorUnits(session, stored.qty, stored.product, stored.pack, stored.unit);
+        refusal = stockRefusal(stkConvCalc(session, mayTake, engine::Value(std::string(in.product)),
+                                           engine::Value(std::string(in.pack)), engine::Value(std::string(kBaseUnitCode)),
+                                           false, engine::Value(0), engine::Value(""), false, true));
         focus = "Qty";
       }
     }

@@ -93,10 +93,16 @@ struct LineSaveResult {
   bool itemLimitReached = false;
 };
 
+// The stock check's refusal: "Phisical Stock not available" and what the
+// line may take, in the pack's stock notation as the line's "Stock :" shows
+// it: "Phisical Stock not available (Stock : 4.50)".
+inline constexpr const char* kStockRefusal = "Phisical Stock not available";
+std::string stockRefusal(double available);
+
 // Saves the line of document `unq` of the context's family. `eunq` names
 // the line in edit mode (ignored in add mode). `itemLimit` is the most
 // lines the document may have (0 none). Shows the refusals ("error in model
-// name", ..., "Phisical Stock not available", "You are not authorized") and
+// name", ..., stockRefusal(), "You are not authorized") and
 // "Invoice Item Limit is Over". Throws std::logic_error when a table of the
 // family is not open, engine errors on a broken table.
 LineSaveResult saveLine(Session& session, const inv::DocumentContext& context, std::string_view unq,

@@ -57,6 +57,9 @@ std::string templateFor(Session& session, const InvoicePrintRequest& r) {
 }
 
 PrintResult printInvoice(Session& session, const InvoicePrintRequest& r, PrintMode mode) {
+  // Filling and saving the copy takes a second or more: the user sees that
+  // the system works (LibreOffice and lp then show their own wait window).
+  BusyScope busy(session.ui(), mode == PrintMode::Print ? kPrintingText : kPreparingText);
   const std::string path = templateFor(session, r);
   if (path.empty()) return {};  // the document is gone: nothing to print, nothing to say
   std::error_code ec;

@@ -30,8 +30,14 @@ struct InvoicePrintRequest {
 // not found).
 std::string templateFor(Session& session, const InvoicePrintRequest& request);
 
+// The working indicator's text while documents are printed or prepared
+// for the screen.
+inline constexpr const char* kPrintingText = "Printing, please wait ...";
+inline constexpr const char* kPreparingText = "Preparing the document, please wait ...";
+
 // Prints or shows the document; a missing template shows "Print file " +
-// path + " Not Found !!" (stop icon, "ORV::Error") and prints nothing.
+// path + " Not Found !!" (stop icon, "ORV::Error") and prints nothing. The
+// working indicator shows from start to end (Ui::busy).
 PrintResult printInvoice(Session& session, const InvoicePrintRequest& request, PrintMode mode);
 
 }  // namespace orv::programs::print

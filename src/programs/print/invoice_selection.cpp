@@ -152,6 +152,7 @@ std::string printSelected(Session& session, const InvoiceWorkList& list,
     return {};
   }
   std::string last;
+  BusyScope busy(session.ui(), mode == PrintMode::Print ? kPrintingText : kPreparingText);
   for (const std::string& unq : keys) {
     InvoicePrintRequest r = base;
     r.unq = unq;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +13,7 @@
 
 #include "controls/control_ui.h"
 #include "controls/lst.h"
+#include "controls/screen.h"
 #include "data/company_globals.h"
 #include "data/installation.h"
 #include "forms/accr/bpt_trial.h"
@@ -192,6 +196,64 @@ TEST_F(AccrScreens, ViewListsBySchedulesAndAccountsAndRefusesTheBookAccount) {
   EXPECT_TRUE(ledgerShown);
   EXPECT_DOUBLE_EQ(clbal("S00001"), -40);
   EXPECT_EQ(view.viewStyle(), bpt_trialview::ViewStyle::NameWise);
+}
+
+TEST_F(AccrScreens, ViewColumnsFillTheListAndTheirHeadingsScrollWithThem) {
+  pa::trialbld(session, false, "20250331");
+  bpt_trialview view(shell);
+  EXPECT_TRUE(view.windowState().testFlag(Qt::WindowMaximized)) << "opened as large as the screen";
+  controls::prepareScreenWindow(view, controls::ScreenSize::Maximized);
+  view.show();
+  QApplication::processEvents();
+  controls::lst* list = view.lstannex->list1;
+  const auto& headings = view.lstannex->headings();
+  ASSERT_EQ(headings.size(), 4u);
+  struct Size {
+    const char* name;
+    int width;
+    bool scrolls;
+  } sizes[] = {{"wide", 1300, false}, {"1024", 1000, false}, {"narrow", 560, true}};
+  for (const Size& size : sizes) {
+    view.setWindowState(Qt::WindowNoState);
+    view.resize(size.width, 600);
+    QApplication::processEvents();
+    int right = 0;
+    for (int c = 0; c < 4; ++c) right += list->columnWidth(c);
+    const int inside = list->viewport()->width();
+    if (size.scrolls) {
+      EXPECT_GT(right, inside) << size.name;
+      list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+      QApplication::processEvents();
+      const int shift = list->horizontalScrollBar()->value();
+      ASSERT_GT(shift, 0) << size.name;
+      // The Cr heading stands over its column wherever the list is scrolled.
+      const int crColumn = list->columnViewportPosition(3);
+      const int crHeading = headings[3]->x() - list->x() - list->viewport()->x();
+      EXPECT_NEAR(crHeading, crColumn, 16) << size.name;
+      EXPECT_TRUE(headings[0]->isHidden() || !headings[0]->mask().isEmpty()) << "scrolled away, cut at the frame";
+      list->horizontalScrollBar()->setValue(0);
+    } else {
+      // Every column shows, the credit one whole, and the list has no room to spare.
+      EXPECT_LE(right, inside) << size.name;
+      EXPECT_GE(right, inside - 40) << size.name;
+      EXPECT_GE(list->columnWidth(3), QFontMetrics(list->font()).horizontalAdvance("99,99,99,999.99")) << size.name;
+    }
+  }
+}
+
+TEST_F(AccrScreens, ClosingStockWindowShowsWholeNamesAndFitsTheSmallScreen) {
+  std::vector<pa::ClosingStockLine> lines;
+  for (int i = 0; i < 20; ++i)
+    lines.push_back({"T" + std::to_string(i), "GST " + std::to_string(i) + "% GOODS OF THE LONGER KIND", 1000.0 * i});
+  fbclstkf window(shell, lines);
+  window.adjustSize();
+  const QFontMetrics fm(window.grid->font());
+  EXPECT_GE(window.grid->columnWidth(0), fm.horizontalAdvance(QString::fromStdString(lines.back().name)));
+  EXPECT_GE(window.grid->columnWidth(1), fm.horizontalAdvance("99,99,99,999.99"));
+  EXPECT_GE(window.width(), window.grid->columnWidth(0) + window.grid->columnWidth(1));
+  EXPECT_GE(window.grid->minimumHeight(), 16 * window.grid->verticalHeader()->defaultSectionSize());
+  EXPECT_LE(window.width(), 1024 - 8);
+  EXPECT_LE(window.height(), 768 - 32);
 }
 
 TEST_F(AccrScreens, LedgerViewShowsBalancesAndRefusesAutomaticEntries) {

@@ -2,10 +2,13 @@
 // opening, its refusals, the tick by Space and the preview.
 #include "forms/inv/invprint.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <memory>
 
 #include "controls/control_ui.h"
+#include "controls/screen_check.h"
 #include "forms/inv/document_screens.h"
 #include "forms/masters/master_list.h"
 #include "programs/inv/document_context.h"
@@ -28,7 +31,12 @@ class InvprintTest : public programs::print::testing::DemoInvoiceT<controls::Scr
     h.unq21 = "000001";
     return h;
   }
+  invprint& screen() {
+    if (!screen_) screen_ = std::make_unique<invprint>(shell, handover());
+    return *screen_;
+  }
   Shell shell = shellOf(session);
+  std::unique_ptr<invprint> screen_;
 };
 
 TEST_F(InvprintTest, OpensOnTheCurrentDocumentWithTheBooksHighestNumberAsUpto) {
@@ -63,6 +71,33 @@ TEST_F(InvprintTest, SpaceTicksARowAndPreviewShowsTheCurrentDocument) {
   ASSERT_TRUE(x.openfile(opened[0].text));
   EXPECT_EQ(x.namedtext("BN"), "A/15");
   EXPECT_EQ(x.namedtext("ORIGDUP"), "Duplicate");
+}
+
+TEST_F(InvprintTest, TheWorkingIndicatorShowsFromTheFillToTheOpenedCopyAndEndsAfter) {
+  invprint screen(shell, handover());
+  EXPECT_TRUE(ui.busyTexts.empty()) << "nothing works before a print is asked for";
+  screen.previewCurrent();
+  const auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].busy, 1) << "the copy opens while the indicator shows";
+  EXPECT_EQ(ui.busyTexts, (std::vector<std::string>{programs::print::kPreparingText}));
+  EXPECT_EQ(ui.busyDepth, 0) << "and it ends with the run";
+  // A refused selection says so without the indicator having started.
+  screen.printSelected();
+  EXPECT_EQ(ui.busyTexts.size(), 1u);
+  EXPECT_EQ(ui.busyDepth, 0);
+}
+
+TEST_F(InvprintTest, AltLReachesTheListOfThePageShownWhereSpaceTicks) {
+  for (controls::clist* l : {screen().lstinv, screen().lstdate, screen().lstcustom, screen().lstparty,
+                             screen().lstagent, screen().lsttransport}) {
+    EXPECT_EQ(l->Label1->buddy(), l->list1) << l->objectName().toStdString();
+    EXPECT_TRUE(l->Label1->text().contains("&List")) << l->Label1->text().toStdString();
+    EXPECT_TRUE(controls::hasOwnKey(l->list1)) << l->objectName().toStdString();
+  }
+  // No button of the screen takes Alt+L for itself.
+  for (QAbstractButton* b : screen().findChildren<QAbstractButton*>())
+    EXPECT_FALSE(b->text().contains("&L", Qt::CaseInsensitive)) << b->text().toStdString();
 }
 
 TEST_F(InvprintTest, RefusalsKeepTheTicks) {

@@ -112,7 +112,7 @@ TEST_F(ProductList, AddOpensTheEntryForTheListAndRebuildsAfterIt) {
   std::vector<std::string> opened;
   session.part<ModalScreens>().run = [&](QDialog& dialog) {
     auto& entry = dynamic_cast<masprdadd&>(dialog);
-    opened.push_back(entry.txtname->value().asText());  // proposed from the last product
+    opened.push_back(entry.txtname->value().asText());  // a new product starts blank
     entry.txtname->setValue(engine::Value("ECHO"));
     entry.lstavailable->setCurrentRow(0);
     entry.selectPack();
@@ -120,7 +120,7 @@ TEST_F(ProductList, AddOpensTheEntryForTheListAndRebuildsAfterIt) {
   };
   masprd screen(shell);
   screen.add();
-  EXPECT_EQ(opened, (std::vector<std::string>{"BRAVO"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{""}));
   EXPECT_EQ(screen.products().size(), 5u);
   EXPECT_EQ(screen.products().back(), "E10005");
 }

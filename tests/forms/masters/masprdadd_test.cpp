@@ -54,20 +54,71 @@ TEST_F(ProductEntryScreen, AddFromADropDownSavesOneProductAndClosesWithItsCode) 
   EXPECT_EQ(row("mprdp", "code", "A10001").trimmed("f_mpack"), "000002");
 }
 
-TEST_F(ProductEntryScreen, AddFromTheListProposesTheLastProductAndStaysOpen) {
+TEST_F(ProductEntryScreen, AddStartsBlankSaysSavedAndStartsBlankAgainForTheNext) {
+  // The product added last has another tax category, a product code, an
+  // HSN code, flags and a pack: none of it reaches a new product.
+  add("prd", {{"code", "Z10001"}, {"name", "ZETA"}, {"icode", "ZX1"}, {"hsncode", "8504"}, {"f_mstcat", "T01"},
+              {"servprd", true}, {"rateon", 2}, {"agcomm", 1.5}});
+  add("mprdp", {{"code", "Z10001"}, {"f_mpack", "000001"}});
   masprdadd screen(call(true, "", true));
-  screen.txtname->setValue(Value("ALPHA"));
-  screen.cmbtax->setSeleval("T02");
+  for (controls::txt* box : {screen.txtname, screen.txticode, screen.txthsn, screen.txtpack})
+    EXPECT_EQ(box->value().asText(), "") << box->objectName().toStdString();
+  EXPECT_DOUBLE_EQ(screen.txtagcomm->value().asNumber(), 0);
+  EXPECT_FALSE(screen.chkservprd->isChecked());
+  EXPECT_EQ(screen.cmbrateon->currentIndex(), 0);
+  EXPECT_EQ(screen.cmbtax->seleval(), "T02") << "the list's first row by name, not the last product's T01";
+  EXPECT_TRUE(screen.selectedPacks().empty());
+  EXPECT_EQ(screen.lblsaved->text(), "");
+
+  screen.txtname->setValue(Value(" ALPHA "));
+  screen.cmbtax->setSeleval("T01");
   choosePack(screen, "BOX");
   ASSERT_TRUE(screen.save());
   EXPECT_NE(screen.result(), QDialog::Accepted);
-  // The next product starts from the one just saved.
-  EXPECT_EQ(screen.txtname->value().asText(), "ALPHA");
-  EXPECT_EQ(screen.cmbtax->seleval(), "T02");
-  EXPECT_EQ(screen.selectedPacks(), (std::vector<std::string>{"000001"}));
-  ASSERT_TRUE(screen.save());  // the same name: a notice, then saved
   EXPECT_EQ(handover.code21, "A10002");
-  EXPECT_EQ(messages(), (Messages{{"ALPHA Already Exists", "Duplicate Entry"}}));
+  EXPECT_EQ(screen.lblsaved->text(), "ALPHA Saved");
+  EXPECT_EQ(row("prd", "code", "A10002").trimmed("f_mstcat"), "T01");
+  // The next product starts blank again: saved as it stands it is refused.
+  EXPECT_EQ(screen.txtname->value().asText(), "");
+  EXPECT_TRUE(screen.selectedPacks().empty());
+  screen.txtname->setValue(Value("BETA"));
+  EXPECT_FALSE(screen.save());
+  EXPECT_EQ(messages(), (Messages{{"Please Select atleast one Pack/Size Type", "ORV::Error"}}));
+  EXPECT_EQ(screen.lblsaved->text(), "ALPHA Saved");
+}
+
+TEST_F(ProductEntryScreen, EveryCaptionShownHasItsBoxAndTheBusinessTypeChoosesThem) {
+  struct Case {
+    int busstype;
+    const char* caption;
+    bool shown;
+  } cases[] = {
+      {0, "Rate On", true},           {0, "Margin on E Top", false},   {0, "Round Off Stock Upto", false},
+      {0, "Unit Weight", false},      {0, "Purchase Rate On", false},  {1, "Margin on E Top", true},
+      {1, "Round Off Stock Upto", true}, {1, "Unit Weight", false},    {2, "Unit Weight", true},
+      {2, "Purchase Rate On", true},  {2, "Round Off Stock Upto", false}, {4, "Unit Weight", false},
+      {4, "Purchase Rate On", false}, {4, "HSN Code", true},
+  };
+  for (const Case& k : cases) {
+    company.BUSSTYPE = k.busstype;
+    masprdadd screen(call(true, "", false));
+    EXPECT_EQ(screen.rowShown(k.caption), k.shown) << "type " << k.busstype << ", " << k.caption;
+  }
+  // Business type 1 types both margins and the round-off, and they are stored.
+  company.BUSSTYPE = 1;
+  masprdadd screen(call(true, "", false));
+  screen.txtname->setValue(Value("TOPUP"));
+  screen.chketop->setChecked(true);
+  screen.txtmarginp->setValue(Value(2.5));
+  screen.txtmargin->setValue(Value(3.25));
+  screen.txtstkround->setValue(Value(3.0));
+  choosePack(screen, "LOOSE");
+  ASSERT_TRUE(screen.save());
+  const engine::Record r = row("prd", "code", "T10001");
+  EXPECT_TRUE(r.logical("etop"));
+  EXPECT_DOUBLE_EQ(r.number("marginp"), 2.5);
+  EXPECT_DOUBLE_EQ(r.number("margin"), 3.25);
+  EXPECT_DOUBLE_EQ(r.number("stkround"), 3);
 }
 
 TEST_F(ProductEntryScreen, EditRefusesToDropAPackALineNamesAndKeepsItsStock) {
@@ -91,17 +142,26 @@ TEST_F(ProductEntryScreen, EditRefusesToDropAPackALineNamesAndKeepsItsStock) {
 
 TEST_F(ProductEntryScreen, BusinessTypesChooseTheFields) {
   company.BUSSTYPE = 4;
-  add("prd", {{"code", "H10001"}, {"name", "HERO"}, {"icode", "HX1"}, {"comps1", "SALOON"}, {"wbase", 2400}});
+  add("prd", {{"code", "H10001"}, {"name", "HERO"}, {"icode", "HX1"}, {"comps1", "SALOON"}, {"wbase", 2400},
+              {"dozwght", 1250.5}});
   {
     masprdadd screen(call(false, "H10001", true));
     EXPECT_TRUE(screen.vehiclePanelShown());
     EXPECT_TRUE(screen.chketop->isHidden());
     EXPECT_EQ(screen.vehicle.at("comps1")->value().asText(), "SALOON");
     EXPECT_DOUBLE_EQ(screen.vehicle.at("wbase")->value().asNumber(), 2400);
+    // The gross weight is the vehicle panel's, stored in the weight field.
+    EXPECT_DOUBLE_EQ(screen.vehicle.at("dozwght")->value().asNumber(), 1250.5);
+    screen.vehicle.at("dozwght")->setValue(Value(1310.25));
+    choosePack(screen, "BOX");
+    ASSERT_TRUE(screen.save());
+    EXPECT_DOUBLE_EQ(row("prd", "code", "H10001").number("dozwght"), 1310.25);
   }
   {
     masprdadd screen(call(true, "", false));
-    EXPECT_EQ(screen.txticode->value().asText(), "HX1");  // proposed from the last product
+    EXPECT_EQ(screen.txticode->value().asText(), "");
+    screen.txtname->setValue(Value("HERO 2"));
+    screen.txticode->setValue(Value("HX1 "));
     choosePack(screen, "BOX");
     EXPECT_FALSE(screen.save());
     EXPECT_EQ(messages(), (Messages{{"HX1 Already Exists", "Duplicate Entry"}}));

@@ -54,7 +54,7 @@ TEST_F(LineSave, ChecksRefuseInTheirOrderAndWriteNothing) {
       {[](LineEntry& e) { e.unit = ""; }, "error in unti name", "Unit"},
       {[](LineEntry& e) { e.category = ""; }, "error in tax category ", "Tax Type"},
       {[](LineEntry& e) { e.qty = 0; }, "Zero Quantity not acceptable", "Qty"},
-      {[](LineEntry& e) { e.qty = 11; }, "Phisical Stock not available", "Qty"},
+      {[](LineEntry& e) { e.qty = 11; }, "Phisical Stock not available (Stock : 10.00)", "Qty"},
   };
   const auto before = wholeTable(session, "twsll");
   const auto stockBefore = stockState();
@@ -90,12 +90,43 @@ TEST_F(LineSave, EditChecksOnlyTheIncreaseAndTheWholeQuantityForAnotherProduct) 
   EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 1);
   // 5 -> 7 needs 2 more: refused with 1 left; 5 -> 6 needs 1: accepted.
   EXPECT_FALSE(editLine(sale, kInvoice, five.eunq, entry(kCharger, 7, 100)).saved);
-  EXPECT_EQ(messages().back(), "Phisical Stock not available");
+  EXPECT_EQ(messages().back(), "Phisical Stock not available (Stock : 6.00)") << "1 left and the line's own 5";
   ASSERT_TRUE(editLine(sale, kInvoice, five.eunq, entry(kCharger, 6, 100)).saved);
   EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 0);
   EXPECT_DOUBLE_EQ(number("prd", {{"code", kCharger}}, "qty"), 0);
   // Changing the product checks the whole quantity of the new one (2 phones).
   EXPECT_FALSE(editLine(sale, kInvoice, five.eunq, entry(kPhone, 3, 100)).saved);
+}
+
+TEST(StockRefusal, NamesTheFigureInTheStockNotation) {
+  const std::pair<double, const char*> cases[] = {
+      {10, "Phisical Stock not available (Stock : 10.00)"},
+      {9.09, "Phisical Stock not available (Stock : 9.09)"},     // 9 boxes 9 pieces
+      {4.005, "Phisical Stock not available (Stock : 4.005)"},   // a round-off of three
+      {0, "Phisical Stock not available (Stock : 0.00)"},
+      {-0.000001, "Phisical Stock not available (Stock : 0.00)"},
+      {-2.5, "Phisical Stock not available (Stock : -2.50)"},
+  };
+  for (const auto& [figure, text] : cases) EXPECT_EQ(stockRefusal(figure), text) << figure;
+}
+
+TEST_F(LineSave, TheStockRefusalSaysWhatTheLineMayTakeInBoxesAndPieces) {
+  // 10 boxes of 12 pieces; 3 pieces sold leave 9 boxes 9 pieces (9.09).
+  ASSERT_TRUE(addLine(sale, kInvoice, entry(kCharger, 3, 10, kPcs)).saved);
+  EXPECT_FALSE(addLine(sale, kInvoice, entry(kCharger, 10, 100)).saved);
+  EXPECT_EQ(messages().back(), "Phisical Stock not available (Stock : 9.09)");
+  // In pieces the same figure: 117 pieces are there, 118 are refused.
+  EXPECT_FALSE(addLine(sale, kInvoice, entry(kCharger, 118, 10, kPcs)).saved);
+  EXPECT_EQ(messages().back(), "Phisical Stock not available (Stock : 9.09)");
+  const LineSaveResult two = addLine(sale, kInvoice, entry(kCharger, 2, 100));
+  ASSERT_TRUE(two.saved);
+  // Editing the line of 2 boxes: 7.09 left and the line's own 2.
+  EXPECT_FALSE(editLine(sale, kInvoice, two.eunq, entry(kCharger, 10, 100)).saved);
+  EXPECT_EQ(messages().back(), "Phisical Stock not available (Stock : 9.09)");
+  // Another product on that line takes nothing of the line's own.
+  EXPECT_FALSE(editLine(sale, kInvoice, two.eunq, entry(kPhone, 50, 100)).saved);
+  EXPECT_EQ(messages().back(), "Phisical Stock not available (Stock : 2.00)") << "the two phones alone";
+  EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", kCharger}}, "qty"), 7.09);
 }
 
 TEST_F(LineSave, EditComparesQuantitiesInTheSameUnitAfterAUnitChange) {
