@@ -70,6 +70,7 @@ jcbbuk::jcbbuk(Shell& shell)
 
   auto* top = new QHBoxLayout;
   DATE1 = new controls::date(this, "DATE1");
+  DATE1->setFixedSize(DATE1->size());  // the control places its boxes itself
   const Date now = Date::fromStored(today());
   DATE1->setFrom(now);
   DATE1->setTo(now);
