@@ -10,6 +10,7 @@
 #include "forms/accr/intcalc.h"
 #include "forms/accr/ledger.h"
 #include "forms/accr/lgrsum.h"
+#include "forms/accr/registers.h"
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
@@ -155,9 +156,9 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &accr::openbpt},
     {"bs", MenuAction::Screen, "accr/bpt", [](G& g, Id) { heads(g, "A", "B"); },
      false, PdiCondition::Any, &accr::openbpt},
-    {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", [](G& g, Id) { heads(g, "A", "B"); }},
-    {"jrnrpt", MenuAction::Screen, "accr/jrprpt", [](G& g, Id) { heads(g, "A", "B"); }},
-    {"payrec", MenuAction::Screen, "accr/billrecdtl"},
+    {"jcbbuk", MenuAction::Screen, "accr/jcbbuk", nullptr, false, PdiCondition::Any, &accr::openjcbbuk},
+    {"jrnrpt", MenuAction::Screen, "accr/jrprpt", nullptr, false, PdiCondition::Any, &accr::openjrprpt},
+    {"payrec", MenuAction::Screen, "accr/billrecdtl", nullptr, false, PdiCondition::Any, &accr::openbillrecdtl},
     {"intcalc", MenuAction::Screen, "accr/intcalc", nullptr, false, PdiCondition::Any, &accr::openintcalc},
     {"instopt", MenuAction::Screen, "accr/installmentoptn"},
     {"depcht", MenuAction::Screen, "accr/deprichart"},

@@ -1,0 +1,240 @@
+#include "programs/accounts/day_book.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "data/company_globals.h"
+#include "lib/date.h"
+
+namespace orv::programs::accounts {
+namespace {
+
+struct MasterRow {
+  std::string name, add1, add2, city;
+};
+using Masters = std::unordered_map<std::string, MasterRow>;
+
+Masters readMasters(Session& session) {
+  Masters out;
+  engine::Table& mas = companyTable(session, "mas");
+  KeepPlace keep(mas);
+  mas.setOrder("");
+  for (mas.goTop(); !mas.eof(); mas.skip()) {
+    const engine::Record r = mas.record();
+    out.emplace(r.trimmed("code"), MasterRow{r.trimmed("name"), r.trimmed("add1"), r.trimmed("add2"),
+                                             r.trimmed("city")});
+  }
+  return out;
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string s(text.substr(0, std::min(text.size(), width)));
+  s.resize(width, ' ');
+  return s;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// One cash-book line as the builder needs it.
+struct BookLine {
+  std::string book, account, date, unq;
+  long vn = 0;
+  Amount amt, disc, tds, intrs;
+};
+
+bool isCashBookAccount(std::string_view account) { return startsWith(account, "C") && isBookAccount(account); }
+
+}  // namespace
+
+std::string voucherNumberText(long vn) {
+  std::string digits = std::to_string(vn);
+  if (digits.size() > 6) return "******";
+  return std::string(6 - digits.size(), ' ') + digits;
+}
+
+DayBook dayBook(Session& session, const std::string& from, const std::string& to) {
+  DayBook out;
+  const Masters masters = readMasters(session);
+
+  std::vector<BookLine> cash, bank;
+  {
+    engine::Table& tcbl = companyTable(session, "tcbl");
+    KeepPlace keep(tcbl);
+    tcbl.setOrder("");
+    for (tcbl.goTop(); !tcbl.eof(); tcbl.skip()) {
+      const engine::Record r = tcbl.record();
+      const std::string book = r.trimmed("f_mbook");
+      const std::string date = r.text("date");
+      const bool isCash = startsWith(book, "C");
+      if (isCash && date < from) {
+        out.opening += paiseOf(r.text("amt"));
+        continue;
+      }
+      if (date < from || date > to) continue;
+      if (!isCash && !startsWith(book, "B")) continue;
+      BookLine l{book,
+                 r.trimmed("f_mas"),
+                 date,
+                 r.text("unq"),
+                 static_cast<long>(r.number("vn")),
+                 paiseOf(r.text("amt")),
+                 paiseOf(r.text("disc")),
+                 paiseOf(r.text("tds")),
+                 paiseOf(r.text("intrs"))};
+      (isCash ? cash : bank).push_back(std::move(l));
+    }
+  }
+  // A contra between a cash and a bank book shows once, through the cash
+  // book's line: the bank book's line against the cash book is left out.
+  std::erase_if(bank, [](const BookLine& l) { return isCashBookAccount(l.account); });
+
+  auto nameOf = [&](const std::string& account) {
+    auto it = masters.find(account);
+    return it == masters.end() ? account : it->second.name;
+  };
+  auto put = [&](const std::string& date, const std::string& account, const std::string& book,
+                 const std::string& unq, long vn, const Amount& amt) {
+    if (amt.isZero()) return;
+    DayBookRow row{date, account, nameOf(account), book, unq, vn, amt.magnitude()};
+    (amt.positive() ? out.credit : out.debit).push_back(std::move(row));
+  };
+
+  for (const BookLine& l : cash) put(l.date, l.account, l.book, l.unq, l.vn, l.amt);
+  for (const BookLine& l : bank) put(l.date, l.account, l.book, l.unq, l.vn, l.amt);
+  for (const BookLine& l : bank) put(l.date, l.book + "BBB", l.book, l.unq, l.vn, -l.amt);
+  {
+    engine::Table& tjll = companyTable(session, "tjll");
+    KeepPlace keep(tjll);
+    tjll.setOrder("");
+    for (tjll.goTop(); !tjll.eof(); tjll.skip()) {
+      const engine::Record r = tjll.record();
+      const std::string date = r.text("date");
+      if (date < from || date > to) continue;
+      put(date, r.trimmed("f_mas"), r.trimmed("f_mbook"), r.text("unq"), static_cast<long>(r.number("vn")),
+          paiseOf(r.text("amt")));
+    }
+  }
+
+  // Pairs: one row on each side for each discount, TDS and interest of a
+  // cash or bank line. A special account the company has not set gives no
+  // pair at all, so the two sides stay equal.
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const std::string discount = trim(g.cddisc), tds = trim(g.tdsac1), interest = trim(g.cdintr);
+  auto pair = [&](const BookLine& l, const Amount& component, const std::string& special, bool partyCredited) {
+    if (component.isZero() || special.empty()) return;
+    const Amount a = component.magnitude();
+    const std::string& creditAccount = partyCredited ? l.account : special;
+    const std::string& debitAccount = partyCredited ? special : l.account;
+    out.credit.push_back({l.date, creditAccount, nameOf(creditAccount), l.book, l.unq, l.vn, a});
+    out.debit.push_back({l.date, debitAccount, nameOf(debitAccount), l.book, l.unq, l.vn, a});
+  };
+  for (const auto* lines : {&cash, &bank}) {
+    for (const BookLine& l : *lines) {
+      const bool receipt = l.amt.positive();
+      pair(l, l.disc, discount, receipt);
+      pair(l, l.tds, tds, receipt);
+      pair(l, l.intrs, interest, !receipt);
+    }
+  }
+
+  auto order = [](const DayBookRow& a, const DayBookRow& b) {
+    if (a.date != b.date) return a.date < b.date;
+    if (a.unq != b.unq) return a.unq < b.unq;
+    return a.name < b.name;
+  };
+  std::stable_sort(out.credit.begin(), out.credit.end(), order);
+  std::stable_sort(out.debit.begin(), out.debit.end(), order);
+  for (const DayBookRow& r : out.credit) out.credits += r.amt;
+  for (const DayBookRow& r : out.debit) out.debits += r.amt;
+  out.closing = out.opening + out.credits - out.debits;
+  Amount lt = out.credits, rt = out.debits;
+  if (out.opening.negative())
+    rt += out.opening.magnitude();
+  else
+    lt += out.opening;
+  out.total = lt < rt ? rt : lt;
+  return out;
+}
+
+JournalRegister journalRegister(Session& session, const std::string& from, const std::string& to) {
+  JournalRegister out;
+  const Masters masters = readMasters(session);
+  engine::Table& tjll = companyTable(session, "tjll");
+  KeepPlace keep(tjll);
+  tjll.setOrder("date");
+  for (tjll.goTop(); !tjll.eof(); tjll.skip()) {
+    const engine::Record r = tjll.record();
+    const std::string date = r.text("date");
+    if (date < from) continue;
+    out.anyOnOrAfter = true;
+    if (date > to) continue;
+    JournalEntry e;
+    e.date = date;
+    e.account = r.trimmed("f_mas");
+    if (auto it = masters.find(e.account); it != masters.end()) {
+      e.name = it->second.name.substr(0, 30);
+      e.add1 = it->second.add1;
+      e.add2 = it->second.add2;
+      e.city = it->second.city;
+    }
+    e.amt = paiseOf(r.text("amt"));
+    for (const char* field : {"desa", "desb", "des3", "des4"}) {
+      std::string line = r.trimmed(field);
+      if (!line.empty()) e.narration.push_back(std::move(line));
+    }
+    out.lines.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from, const std::string& to) {
+  std::vector<ReceiptBill> out;
+  const Masters masters = readMasters(session);
+  {
+    engine::Table& h = companyTable(session, "twslh");
+    KeepPlace keep(h);
+    h.setOrder("date");
+    for (h.goTop(); !h.eof(); h.skip()) {
+      const engine::Record r = h.record();
+      const std::string date = r.text("date");
+      if (date < from || date > to) continue;
+      const std::string book = r.trimmed("f_mbook");
+      if (!(startsWith(book, "SL") || startsWith(book, "S0") || startsWith(book, "S1") || startsWith(book, "S2") ||
+            startsWith(book, "S3")))
+        continue;
+      ReceiptBill b;
+      b.date = date;
+      b.bn = r.text("bn");
+      b.book = book;
+      b.party = r.trimmed("f_mas");
+      if (auto it = masters.find(b.party); it != masters.end()) {
+        b.name = it->second.name;
+        b.add1 = it->second.add1;
+      }
+      b.netamt = paiseOf(r.text("netamt"));
+      out.push_back(std::move(b));
+    }
+  }
+  engine::Table& olgr = companyTable(session, "olgr");
+  KeepPlace keep(olgr);
+  olgr.setOrder("date");
+  for (ReceiptBill& b : out) {
+    const std::string key = padded(b.party, 6) + padded(b.date, 8) + padded(b.bn, 10) + "1";
+    if (!olgr.seek(key, engine::CompareMode::Prefix)) continue;
+    const Date billDate = Date::fromStored(b.date);
+    for (; !olgr.eof() && startsWith(olgr.currentKey(), key); olgr.skip()) {
+      const engine::Record r = olgr.record();
+      BillReceipt rec;
+      rec.date = r.text("date");
+      rec.amt = paiseOf(r.text("amt"));
+      const Date d = Date::fromStored(rec.date);
+      rec.days = d.empty() || billDate.empty() ? 0 : d.daysSince(billDate);
+      b.receipts.push_back(std::move(rec));
+    }
+  }
+  return out;
+}
+
+}  // namespace orv::programs::accounts

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "accounts_fixture.h"
+#include "golden.h"
+#include "programs/accounts/day_book.h"
+#include "programs/accounts/registers_print.h"
+
+namespace orv::programs::accounts {
+namespace {
+
+using testing::AccountsCompany;
+using engine::Value;
+
+class RegistersTest : public AccountsCompany {
+ protected:
+  void SetUp() override {
+    AccountsCompany::SetUp();
+    for (const char* alias : {"tjll", "olgr", "twslh"}) clear(alias);
+    add("mas", {{"code", Value("P00001")}, {"name", Value("A PARTY WITH A NAME LONGER THAN THIRTY LETTERS")},
+                {"add1", Value("12 MAIN ROAD")}, {"add2", Value("")}, {"city", Value("PUNE")}});
+    add("mas", {{"code", Value("P00002")}, {"name", Value("SECOND PARTY")}, {"add1", Value("MARKET")},
+                {"city", Value("")}});
+  }
+  void journal(const std::string& account, const std::string& date, double amt, long vn,
+               const std::string& desa = "", const std::string& desb = "", const std::string& des3 = "") {
+    add("tjll", {{"unq", Value("000001")}, {"f_mbook", Value("J01")}, {"f_mas", Value(account)},
+                 {"date", Value(date)}, {"amt", Value(amt)}, {"vn", Value(static_cast<double>(vn))},
+                 {"desa", Value(desa)}, {"desb", Value(desb)}, {"des3", Value(des3)}});
+  }
+  void bill(const std::string& book, const std::string& party, const std::string& date, const std::string& bn,
+            double net) {
+    add("twslh", {{"unq", Value(bn)}, {"f_mbook", Value(book)}, {"f_mas", Value(party)}, {"date", Value(date)},
+                  {"bn", Value(std::string(10 - bn.size(), ' ') + bn)}, {"netamt", Value(net)}});
+  }
+  void bills(const std::string& unq, const std::string& party, const std::string& bndt, const std::string& bn,
+             const std::string& idxkey, const std::string& date, double amt) {
+    add("olgr", {{"unq", Value(unq)}, {"f_mas", Value(party)}, {"bndt", Value(bndt)},
+                 {"bn", Value(std::string(10 - bn.size(), ' ') + bn)}, {"idxkey", Value(idxkey)},
+                 {"date", Value(date)}, {"amt", Value(amt)}});
+  }
+};
+
+std::string describe(const JournalEntry& e) {
+  std::string s = e.date + " " + e.account + " [" + e.name + "] " + e.amt.text() + " " + e.city;
+  for (const std::string& n : e.narration) s += " /" + n;
+  return s;
+}
+
+TEST_F(RegistersTest, JournalLinesInDateVoucherAndEntryOrder) {
+  journal("P00002", "20260410", 300, 2, "SECOND VOUCHER");
+  journal("P00001", "20260410", -300, 2);
+  journal("P00001", "20260405", -100, 1, "", "NARRATION TWO", "NARRATION THREE");
+  journal("GONE01", "20260405", 100, 1);
+  journal("P00001", "20260410", 0, 1);
+  journal("P00001", "20260301", 50, 1);  // before the period
+  const JournalRegister r = journalRegister(session, "20260401", "20260430");
+  EXPECT_TRUE(r.anyOnOrAfter);
+  std::vector<std::string> got;
+  for (const JournalEntry& e : r.lines) got.push_back(describe(e));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "20260405 P00001 [A PARTY WITH A NAME LONGER THA] -100.00 PUNE /NARRATION TWO /NARRATION THREE",
+                     "20260405 GONE01 [] 100.00 ",
+                     "20260410 P00001 [A PARTY WITH A NAME LONGER THA] 0.00 PUNE",
+                     "20260410 P00002 [SECOND PARTY] 300.00  /SECOND VOUCHER",
+                     "20260410 P00001 [A PARTY WITH A NAME LONGER THA] -300.00 PUNE",
+                 }));
+  EXPECT_EQ(r.lines[0].add1, "12 MAIN ROAD");
+  EXPECT_TRUE(r.lines[1].add1.empty());
+}
+
+TEST_F(RegistersTest, JournalRegisterTellsWhetherAnyLineIsOnOrAfterFrom) {
+  journal("P00001", "20260405", -100, 1);
+  struct {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool any;
+    std::size_t lines;
+  } cases[] = {
+      {"in range", "20260401", "20260430", true, 1},
+      {"all before from", "20260406", "20260430", false, 0},
+      {"from after to", "20260401", "20260301", true, 0},
+  };
+  for (const auto& c : cases) {
+    const JournalRegister r = journalRegister(session, c.from, c.to);
+    EXPECT_EQ(r.anyOnOrAfter, c.any) << c.name;
+    EXPECT_EQ(r.lines.size(), c.lines) << c.name;
+  }
+}
+
+TEST_F(RegistersTest, BillReceiptsAreTheSettlementRowsOfListedSalesBills) {
+  bill("SLI", "P00001", "20260410", "7", 1180);
+  bill("S05", "P00002", "20260405", "3", 500);
+  bill("S40", "P00001", "20260410", "8", 900);   // a book past S39
+  bill("STI", "P00001", "20260411", "9", 900);   // not a sales bill
+  bill("SCR", "P00001", "20260412", "10", 100);  // a credit note
+  bill("SLI", "P00001", "20260501", "11", 100);  // after the period
+  bills("SLI000007", "P00001", "20260410", "7", " ", "20260410", -1180);  // the bill's own row
+  bills("SCH000004", "P00001", "20260410", "7", " ", "20260410", -1180);  // a challan's bill row: no receipt
+  bills("S45000001", "P00001", "20260410", "7", " ", "20260410", -50);    // another book's bill row
+  bills("C01000012", "P00001", "20260410", "7", "1", "20260410", 500);    // cash on the bill date
+  bills("SCR000010", "P00001", "20260410", "7", "1", "20260412", 100);    // a credit note adjusted
+  bills("J01000002", "P00001", "20260410", "7", "1", "20260408", 80);     // dated before the bill
+  bills("B01000003", "P00001", "20260409", "7", "1", "20260420", 999);    // another bill date
+  const std::vector<ReceiptBill> got = billReceipts(session, "20260401", "20260430");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].book, "S05");
+  EXPECT_TRUE(got[0].receipts.empty());
+  EXPECT_EQ(got[0].name, "SECOND PARTY");
+  EXPECT_EQ(got[1].bn, "         7");
+  EXPECT_EQ(got[1].add1, "12 MAIN ROAD");
+  EXPECT_EQ(got[1].netamt.text(), "1180.00");
+  std::vector<std::string> receipts;
+  for (const BillReceipt& r : got[1].receipts) receipts.push_back(r.date + " " + r.amt.text() + " " + std::to_string(r.days));
+  EXPECT_EQ(receipts, (std::vector<std::string>{"20260410 500.00 0", "20260412 100.00 2", "20260408 80.00 -2"}));
+}
+
+TEST_F(RegistersTest, JournalRegisterWorkbook) {
+  journal("P00001", "20260405", -100, 1, "BEING RENT", "", "FOR APRIL");
+  journal("P00002", "20260405", 100, 1);
+  journal("P00001", "20260410", 0, 2);
+  report::xmlobj x(session, globals());
+  ASSERT_TRUE(printJournalRegister(session, x, {"20260401", "20260430", true, 4}));
+  EXPECT_EQ(x.frstpg, 5);
+  testing::expectGolden(testing::workbookText(x), "journal_register.xml");
+}
+
+TEST_F(RegistersTest, JournalRegisterWithoutLinesSaysSoAndWritesNothing) {
+  journal("P00001", "20260301", -100, 1);
+  report::xmlobj x(session, globals());
+  EXPECT_FALSE(printJournalRegister(session, x, {"20260401", "20260430", false, 0}));
+  ASSERT_EQ(ui.calls.size(), 1u);
+  EXPECT_EQ(ui.calls[0].text, "No Transaction Found");
+  EXPECT_EQ(ui.calls[0].title, "ORV:Error");
+  EXPECT_TRUE(x.workbook().cells.empty());
+}
+
+TEST_F(RegistersTest, BillReceiptsWorkbook) {
+  bill("SLI", "P00001", "20260410", "7", 1180);
+  bill("SLI", "P00002", "20260411", "8", 500);
+  bills("C01000012", "P00001", "20260410", "7", "1", "20260410", 500);
+  bills("B01000003", "P00001", "20260410", "7", "1", "20260425", 600);
+  bills("SCR000010", "P00001", "20260410", "7", "1", "20260426", 80);
+  report::xmlobj x(session, globals());
+  ASSERT_TRUE(printBillReceipts(session, x, "20260401", "20260430"));
+  testing::expectGolden(testing::workbookText(x), "bill_receipts.xml");
+}
+
+}  // namespace
+}  // namespace orv::programs::accounts
