@@ -53,7 +53,10 @@ bool printJournalRegister(Session& session, report::xmlobj& x, const JournalPrin
   x.state().hdng = "JOURNAL REGISTER";
   x.state().hdng1 = "From: " + c8toc(options.from) + " To: " + c8toc(options.to);
   x.pg_head();
+  std::size_t written = 0;
   for (const JournalEntry& e : reg.lines) {
+    if (x.state().lastaddrow > options.lastRow) break;
+    ++written;
     if (!e.amt.isZero()) {
       const bool debit = e.amt.negative();
       line(x, {Value(c8toc(e.date)), Value(debit ? "To" : "By"), Value(e.name),
@@ -66,6 +69,11 @@ bool printJournalRegister(Session& session, report::xmlobj& x, const JournalPrin
       for (const std::string& n : e.narration) line(x, {Value(), Value(), Value(n)});
     }
     line(x, {});
+  }
+  if (const long leftOut = static_cast<long>(reg.lines.size() - written); leftOut > 0) {
+    const std::string note = report::rowLimitText(options.lastRow, leftOut, "entry", "entries");
+    line(x, {Value(), Value(), Value(note)});
+    session.ui().message(note, "ORV:Report", MsgIcon::Exclamation);
   }
   return true;
 }

@@ -128,6 +128,30 @@ TEST_F(RegistersTest, JournalRegisterWorkbook) {
   testing::expectGolden(testing::workbookText(x), "journal_register.xml");
 }
 
+// A register longer than the workbook's rows stops at its last row, says
+// how many entries it left out, and tells the user.
+TEST_F(RegistersTest, JournalRegisterStopsAtTheLastRowAndSaysWhatItLeftOut) {
+  for (int v = 1; v <= 3; ++v) {
+    journal("P00001", "20260405", -100 * v, v);
+    journal("P00002", "20260405", 100 * v, v);
+  }
+  report::xmlobj x(session, globals());
+  JournalPrintOptions options{"20260401", "20260430", false, 0};
+  options.lastRow = x.state().lastaddrow + 8;  // room for a few entries of two rows each
+  ASSERT_TRUE(printJournalRegister(session, x, options));
+  const std::string text = testing::workbookText(x);
+  ASSERT_EQ(ui.calls.size(), 1u);
+  EXPECT_EQ(ui.calls[0].title, "ORV:Report");
+  const std::string prefix = "Report stopped at row " + std::to_string(options.lastRow) + "; ";
+  ASSERT_EQ(ui.calls[0].text.rfind(prefix, 0), 0u) << ui.calls[0].text;
+  const long leftOut = std::stol(ui.calls[0].text.substr(prefix.size()));
+  EXPECT_GT(leftOut, 0);
+  EXPECT_LT(leftOut, 6) << "no entry was written";
+  EXPECT_EQ(ui.calls[0].text, report::rowLimitText(options.lastRow, leftOut, "entry", "entries"));
+  EXPECT_NE(text.find(ui.calls[0].text), std::string::npos) << "the register's last line says it too";
+  EXPECT_LE(x.state().lastaddrow, options.lastRow + 12) << "entries went on past the last row";
+}
+
 TEST_F(RegistersTest, JournalRegisterWithoutLinesSaysSoAndWritesNothing) {
   journal("P00001", "20260301", -100, 1);
   report::xmlobj x(session, globals());
