@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls/lbl.h"
+#include "forms/acc/account_head.h"
 #include "programs/accounts/openings.h"
 
 namespace orv::forms::acc {
@@ -19,17 +20,7 @@ accintrfed::accintrfed(Shell& shell, std::string mas21)
   setModal(true);
   auto* box = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  grid->addWidget(new controls::lbl(this, "lblname", "Account"), 0, 0);
-  txtname = new controls::txt(this, "txtname");
-  grid->addWidget(txtname, 0, 1);
-  grid->addWidget(new controls::lbl(this, "lblcity", "City"), 1, 0);
-  txtcity = new controls::txt(this, "txtcity");
-  grid->addWidget(txtcity, 1, 1);
-  for (controls::txt* t : {txtname, txtcity}) {
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::NoFocus);
-    t->setMinimumWidth(300);
-  }
+  addAccountHead(this, grid, txtname, txtcity);
   grid->addWidget(new controls::lbl(this, "lblintrate", "Int.Rate"), 2, 0);
   txtintrate = new controls::txt(this, "txtintrate");
   txtintrate->setMaxLength(6);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "controls/lbl.h"
+#include "forms/acc/account_head.h"
 #include "programs/accounts/openings.h"
 
 namespace orv::forms::acc {
@@ -36,17 +37,7 @@ accopnetfed::accopnetfed(Shell& shell, std::string mas21)
   auto* box = new QVBoxLayout(this);
 
   auto* who = new QGridLayout;
-  who->addWidget(new controls::lbl(this, "lblname", "Account"), 0, 0);
-  txtname = new controls::txt(this, "txtname");
-  who->addWidget(txtname, 0, 1);
-  who->addWidget(new controls::lbl(this, "lblcity", "City"), 1, 0);
-  txtcity = new controls::txt(this, "txtcity");
-  who->addWidget(txtcity, 1, 1);
-  for (controls::txt* t : {txtname, txtcity}) {
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::NoFocus);
-    t->setMinimumWidth(300);
-  }
+  addAccountHead(this, who, txtname, txtcity);
   box->addLayout(who);
 
   auto amountBox = [this](const char* name) {
