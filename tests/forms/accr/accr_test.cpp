@@ -279,6 +279,22 @@ TEST_F(AccrScreens, LedgerViewShowsBalancesAndRefusesAutomaticEntries) {
   EXPECT_EQ(messages(), std::vector<std::string>{"Autoposted Entry found, Cann't Edit"});
 }
 
+TEST_F(AccrScreens, LedgerViewShowsBalancesOfMoreThanTwelveCharactersWhole) {
+  // A row holds at most 12 characters; crores of sales add up to more.
+  for (const char* unq : {"SL0000091", "SL0000092", "SL0000093"})
+    ledger("R00001", "20240410", 900000000.05, unq, "BILL");
+  accr::ledger screen(shell);
+  screen.cmbaccount->setSeleval("R00001");
+  screen.chooseAccount("R00001");
+  screen.cmdview->click();
+  ASSERT_EQ(screen.lstledger->list1->rowCount(), 3);
+  EXPECT_EQ(screen.lstledger->list1->cellText(0, 3), "900000000.05");
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 4), "1800000000.10");
+  EXPECT_EQ(screen.lstledger->list1->cellText(2, 4), "2700000000.15");
+  EXPECT_EQ(screen.txtcredits->text().toStdString(), "2700000000.15");
+  EXPECT_EQ(screen.txtclosing->text().toStdString(), "2700000000.15 Cr");
+}
+
 TEST_F(AccrScreens, PrintPageWritesTheSelectedAccountAndMovesToTheNext) {
   accr::ledger screen(shell);
   screen.pageframe->setCurrentIndex(1);
