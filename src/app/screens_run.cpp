@@ -18,6 +18,7 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/acc/accbilldue.h"
+#include "forms/invr/serialchklst.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/accr/lgr_anex.h"
 #include "forms/acc/accbillopdue.h"
@@ -452,6 +453,13 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
   } catch (const std::exception& e) {
     std::cout << "voucher screens: " << e.what() << std::endl;
     ++tally.failed;
+  }
+
+  // The stock screens opened from other screens' buttons.
+  {
+    ScreenCatcher catcher(&menu, "serialchklst", dir);
+    tally.add(catcher.run([&] { forms::invr::openserialchklst(shell); }), "stock screen serialchklst",
+              catcher.notes_);
   }
 
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;
