@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -26,48 +27,119 @@ struct Product {
   bool lotwise = false;
 };
 
+// Lookups by a field's trimmed text without making a string of it.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+// A map by code: a code of digits only (line keys, serial codes) is held as
+// a number with its length, so "0001" and "001" stay apart; any other code
+// as its text.
+template <typename T>
+class CodeMap {
+ public:
+  void reserve(std::size_t n) { numbers_.reserve(n); }
+  const T* find(std::string_view code) const {
+    if (const auto n = number(code)) {
+      const auto it = numbers_.find(*n);
+      return it == numbers_.end() ? nullptr : &it->second;
+    }
+    const auto it = texts_.find(code);
+    return it == texts_.end() ? nullptr : &it->second;
+  }
+  T& operator[](std::string_view code) {
+    if (const auto n = number(code)) return numbers_[*n];
+    auto it = texts_.find(code);
+    if (it == texts_.end()) it = texts_.emplace(std::string(code), T{}).first;
+    return it->second;
+  }
+
+ private:
+  static std::optional<std::uint64_t> number(std::string_view code) {
+    if (code.empty() || code.size() > 17) return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char c : code) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v * 32 + code.size();
+  }
+  std::unordered_map<std::uint64_t, T> numbers_;
+  TextMap<T> texts_;
+};
+
 // What the serial rows of one line key hold.
 struct LineSerials {
-  Decimal qty;                        // every row with the key
-  std::vector<std::string> products;  // distinct products the rows name, own and master's
+  Decimal qty;  // every row with the key
+  // The quantity by document: almost always one, held in place.
+  std::string document;
+  Decimal documentQty;
+  std::vector<std::pair<std::string, Decimal>> otherDocuments;
+  Decimal qtyOf(std::string_view unq) const {
+    if (unq == document) return documentQty;
+    for (const auto& [doc, q] : otherDocuments)
+      if (doc == unq) return q;
+    return Decimal();
+  }
+  void add(std::string_view unq, const Decimal& q) {
+    if (!named) document = unq;  // the first row of the key (its product is named after)
+    if (unq == document) {
+      documentQty = documentQty + q;
+      return;
+    }
+    for (auto& [doc, sum] : otherDocuments)
+      if (doc == unq) {
+        sum = sum + q;
+        return;
+      }
+    otherDocuments.emplace_back(std::string(unq), q);
+  }
+  std::string product;  // the first product a row names, its own or its master row's
+  bool named = false;   // a product was named
+  bool mixed = false;   // the rows name more than one product
 };
 
-void addProduct(LineSerials& s, std::string code) {
-  if (std::find(s.products.begin(), s.products.end(), code) == s.products.end()) s.products.push_back(std::move(code));
+void nameProduct(LineSerials& s, std::string_view code) {
+  if (!s.named) {
+    s.product = code;
+    s.named = true;
+    return;
+  }
+  if (code != s.product) s.mixed = true;
 }
 
-// One pass over a serial table: the quantity by document and line key, and
-// by line key alone the products its rows name.
-struct SerialRows {
-  std::unordered_map<std::string, Decimal> byLine;  // unq + "|" + eunq
-  std::unordered_map<std::string, LineSerials> byKey;  // eunq
-};
+// A serial master row that does not exist stands for another product.
+constexpr std::string_view kNoSuchSerial = "\x01";
 
-SerialRows readSerialRows(Table* rows, const std::unordered_map<std::string, std::string>& masterProduct) {
-  SerialRows out;
+// One pass over a serial table: by line key, the quantity by document and
+// the products its rows name.
+CodeMap<LineSerials> readSerialRows(Table* rows, const CodeMap<std::string>& masterProduct) {
+  CodeMap<LineSerials> out;
   if (rows == nullptr) return out;
   rows->setFilter({});
   rows->setOrder("");
+  out.reserve(rows->recordCount());
   const int fUnq = rows->fieldIndex("unq"), fEunq = rows->fieldIndex("eunq"), fPrd = rows->fieldIndex("f_mprd"),
             fBatch = rows->fieldIndex("f_mbatch"), fQty = rows->fieldIndex("qty");
   for (rows->goTop(); !rows->eof(); rows->skip()) {
     const Record r = rows->record();
-    const std::string eunq = trimmed(r.raw(fEunq));
+    const std::string_view eunq = engine::trim(r.raw(fEunq)), unq = engine::trim(r.raw(fUnq));
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
-    Decimal& line = out.byLine[trimmed(r.raw(fUnq)) + "|" + eunq];
-    line = line + qty;
-    LineSerials& s = out.byKey[eunq];
+    LineSerials& s = out[eunq];
     s.qty = s.qty + qty;
-    addProduct(s, trimmed(r.raw(fPrd)));
-    const auto master = masterProduct.find(trimmed(r.raw(fBatch)));
-    // A serial master row that does not exist counts as another product.
-    addProduct(s, master == masterProduct.end() ? std::string("\x01") : master->second);
+    s.add(unq, qty);
+    nameProduct(s, engine::trim(r.raw(fPrd)));
+    const std::string* master = masterProduct.find(engine::trim(r.raw(fBatch)));
+    nameProduct(s, master == nullptr ? kNoSuchSerial : std::string_view(*master));
   }
   return out;
 }
 
-void checkLines(Table* lines, const SerialRows& serials, const std::unordered_map<std::string, Product>& products,
-                bool salesSide, std::vector<SerialMismatch>& out) {
+void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const TextMap<Product>& products, bool salesSide,
+                std::vector<SerialMismatch>& out) {
   if (lines == nullptr) return;
   lines->setFilter({});
   lines->setOrder("");
@@ -76,22 +148,22 @@ void checkLines(Table* lines, const SerialRows& serials, const std::unordered_ma
             fBook = lines->fieldIndex("f_mbook");
   for (lines->goTop(); !lines->eof(); lines->skip()) {
     const Record r = lines->record();
-    const std::string code = trimmed(r.raw(fPrd));
+    const std::string_view code = engine::trim(r.raw(fPrd));
     const auto product = products.find(code);
     if (product == products.end() || !product->second.lotwise) continue;
-    const std::string eunq = trimmed(r.raw(fEunq));
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
+    const LineSerials* key = serials.find(engine::trim(r.raw(fEunq)));
+    Decimal serialQty;
+    if (key != nullptr) serialQty = key->qtyOf(engine::trim(r.raw(fUnq)));
+    const bool quantityDiffers = qty != serialQty;
+    const bool otherProduct = key != nullptr && (key->mixed || key->product != code);
+    if (!quantityDiffers && !otherProduct) continue;
     const std::string bn = trimmed(r.raw(fBn)), date = std::string(r.raw(fDate));
-    const auto line = serials.byLine.find(trimmed(r.raw(fUnq)) + "|" + eunq);
-    const Decimal serialQty = line == serials.byLine.end() ? Decimal() : line->second;
-    if (qty != serialQty) out.push_back({code, product->second.name, qty, serialQty, bn, date});
-    const auto key = serials.byKey.find(eunq);
-    if (key == serials.byKey.end()) continue;
-    const bool otherProduct = std::any_of(key->second.products.begin(), key->second.products.end(),
-                                          [&](const std::string& p) { return p != code; });
+    if (quantityDiffers) out.push_back({std::string(code), product->second.name, qty, serialQty, bn, date});
     if (!otherProduct) continue;
-    const bool creditNote = salesSide && trimmed(r.raw(fBook)) == "SCR";
-    out.push_back({code, product->second.name + " ***", qty, key->second.qty, creditNote ? "SR/" + bn : bn, date});
+    const bool creditNote = salesSide && engine::trim(r.raw(fBook)) == "SCR";
+    out.push_back({std::string(code), product->second.name + " ***", qty, key->qty,
+                   creditNote ? "SR/" + bn : bn, date});
   }
   // The list's order: name (without trailing blanks), code, date, bill.
   std::stable_sort(out.begin(), out.end(), [](const SerialMismatch& a, const SerialMismatch& b) {
@@ -137,21 +209,22 @@ void section(report::xmlobj& x, const char* caption, const std::vector<SerialMis
 }  // namespace
 
 SerialCheck serialCheckList(Session& session) {
-  std::unordered_map<std::string, Product> products;
+  TextMap<Product> products;
   if (Table* prd = tableOf(session, "prd")) {
     prd->setFilter({});
     prd->setOrder("");
     for (prd->goTop(); !prd->eof(); prd->skip())
       products[prd->trimmed("code")] = {prd->trimmed("name"), prd->logical("lotwise")};
   }
-  std::unordered_map<std::string, std::string> masterProduct;
+  CodeMap<std::string> masterProduct;
   if (Table* batch = tableOf(session, "BATCH")) {
     batch->setFilter({});
     batch->setOrder("");
     const int fCode = batch->fieldIndex("code"), fPrd = batch->fieldIndex("f_mprd");
+    masterProduct.reserve(batch->recordCount());
     for (batch->goTop(); !batch->eof(); batch->skip()) {
       const Record r = batch->record();
-      masterProduct.emplace(trimmed(r.raw(fCode)), trimmed(r.raw(fPrd)));
+      masterProduct[engine::trim(r.raw(fCode))] = trimmed(r.raw(fPrd));
     }
   }
   SerialCheck out;

@@ -63,8 +63,10 @@ TEST_F(SerialCheckList, ListsTheLinesTheirSerialRowsDisagreeWith) {
   // Agrees: the free unit is not compared.
   purchase("000002001", "000002", "20240502", kPhone, 1, "A2", {{"qtyf", 1}});
   serialRow("tpurld", "0000020011", "000002001", "000002", "P01", "20240502", kBranchA, kPhone, kSerial1, 1);
-  // No serial rows: the quantity check only, serial quantity 0.
+  // No serial rows of its own document (one of another document has its
+  // key): the quantity check only, serial quantity 0.
   purchase("000003001", "000003", "20240503", kPhone, 2, "A3");
+  serialRow("tpurld", "0000990011", "000003001", "000099", "P01", "20240503", kBranchA, kPhone, kSerial1, 1);
   // Not kept per serial: never listed.
   purchase("000004001", "000004", "20240504", kCharger, 5, "A4");
   // A serial of another product: the product check only (quantities agree).
