@@ -284,7 +284,7 @@ void jrnlshow::find() {
 }
 
 void jrnlshow::toggleLedger() {
-  const bool open = !ledgerpanel->isVisible();
+  const bool open = ledgerpanel->isHidden();
   ledgerpanel->setVisible(open);
   lblclosed->setVisible(!open);
   cmdarrow->setArrowType(open ? Qt::RightArrow : Qt::LeftArrow);

@@ -259,8 +259,8 @@ jrnlshowadd::jrnlshowadd(Shell& shell, const std::string& unq21, bool /*addmode2
   connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
   connect(cmdexitentry, &QPushButton::clicked, this, [this] { exitEntry(); });
   connect(cmdadjust, &QPushButton::clicked, this, [this] { adjustBills(); });
-  connect(lstdrcr, &QListWidget::itemDoubleClicked, this, [this] { txtamt->setFocus(); });
-  connect(lstnar, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+  connect(lstdrcr, &QListWidget::itemActivated, this, [this] { txtamt->setFocus(); });
+  connect(lstnar, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
     controls::txt* into = txtnar[narrationBox_];
     into->setText(item->text().left(30));
     into->setFocus();
@@ -270,6 +270,9 @@ jrnlshowadd::jrnlshowadd(Shell& shell, const std::string& unq21, bool /*addmode2
   txtdate->lostevent = [this] { dateLeft(); };
   txtamt->gotevent = [this] { amountEntered(); };
   cmbparty->interchange = [this] { accountChosen(); };
+  cmbparty->Text1->installEventFilter(this);
+  lstdrcr->installEventFilter(this);
+  lstnar->installEventFilter(this);
   txtcity->setEnabled(false);
 
   setTabOrder(lstjournal->list1, cmdadd);
@@ -362,6 +365,8 @@ void jrnlshowadd::openEntry(bool adding) {
   txtcity->setEnabled(false);
   cmbdiscac->setEnabled(false);
   cmbtdsac->setEnabled(false);
+  // An edited line's account stands chosen: Save or the adjustment as it asks.
+  if (!adding) accountChosen();
   txtdate->setFocus();
 }
 
@@ -405,7 +410,7 @@ void jrnlshowadd::accountChosen() {
   if (!entryOpen()) return;
   const bool billWise = !shell_.company.FIFO && f.outvw;
   if (code != workAccount_) work_.reset();
-  cmdsave->setEnabled(!billWise);
+  cmdsave->setEnabled(!billWise || (work_ && workAccount_ == code));
   cmdadjust->setEnabled(billWise);
 }
 
@@ -590,11 +595,20 @@ void jrnlshowadd::keyPressEvent(QKeyEvent* event) {
 }
 
 bool jrnlshowadd::eventFilter(QObject* watched, QEvent* event) {
+  // Leaving the party list settles what the account asks for.
+  if (watched == cmbparty->Text1 && event->type() == QEvent::FocusOut && entryOpen()) accountChosen();
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == lstjournal->list1 && buttonpage->isEnabled() &&
         (key->key() == Qt::Key_F2 || key->key() == Qt::Key_F3 || key->key() == Qt::Key_F4)) {
       keyPressEvent(key);
+      return true;
+    }
+    // Enter in the two small lists does what a double click does, and no more.
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (watched == lstdrcr || watched == lstnar)) {
+      auto* list = static_cast<QListWidget*>(watched);
+      if (QListWidgetItem* item = list->currentItem()) emit list->itemActivated(item);
       return true;
     }
     for (int i = 0; i < 4; ++i)

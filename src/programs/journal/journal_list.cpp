@@ -52,7 +52,7 @@ struct Fields {
 
 JournalListLine lineOf(const engine::Record& r, const Fields& f, const Accounts& accounts) {
   JournalListLine l;
-  l.key = trimmed(r.text(f.unq));
+  l.key = std::string(engine::trimRight(r.text(f.unq)));  // a key of automatic posting begins with blanks
   l.date = trimmed(r.text(f.date));
   l.dvn = static_cast<std::int64_t>(r.number(f.dvn));
   l.account = trimmed(r.text(f.f_mas));

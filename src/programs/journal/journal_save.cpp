@@ -250,7 +250,8 @@ std::int64_t nextDailyNumber(Session& session, const std::string& date) {
   if (posting::detail::hasTag(tjll, "dvn")) {
     // The last key of the date: a soft seek past every key of it, one back.
     tjll.setOrder("dvn");
-    if (!tjll.seek(d + "~", engine::CompareMode::Exact, true)) tjll.goBottom();
+    (void)tjll.seek(d + "~", engine::CompareMode::Exact, true);  // never found: '~' sorts after every key of the date
+    if (tjll.eof()) tjll.goBottom();
     else tjll.skip(-1);
     if (!tjll.bof() && tjll.recno() != 0 && !tjll.eof() && tjll.record().trimmed("date") == d)
       return static_cast<std::int64_t>(tjll.record().number("dvn")) + 1;
@@ -455,6 +456,10 @@ JournalSnapshot takeJournalSnapshot(Session& session, const std::string& key) {
 void restoreJournal(Session& session, const JournalSnapshot& snapshot) {
   if (isNew(snapshot.key)) return;
   JournalWrite w(session);
+  // Nothing changed since the snapshot: nothing is written (a voucher under
+  // the lock date is never rewritten).
+  const JournalSnapshot now = takeJournalSnapshot(session, snapshot.key);
+  if (now.lines == snapshot.lines && now.bills == snapshot.bills && now.ledger == snapshot.ledger) return;
   const std::string ledgerKey = journalLedgerKey(snapshot.key);
   const std::pair<Table*, const std::vector<JournalSnapshot::Row>*> parts[] = {
       {&w.tjll, &snapshot.lines}, {&w.olgr, &snapshot.bills}, {&w.lgr, &snapshot.ledger}};

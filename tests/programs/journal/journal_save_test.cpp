@@ -129,6 +129,12 @@ TEST_F(Journal, DailyNumbersOverBranchesAndDates) {
   EXPECT_EQ(nextDailyNumber(session, "20240615"), 3);
   EXPECT_EQ(nextDailyNumber(session, "20240616"), 1);
   EXPECT_EQ(nextDailyNumber(session, "20240614"), 1);
+  // With later days holding vouchers too, the day's own numbers count.
+  twoLines(pt::kShyam, kSales, 40, "20240620");
+  twoLines(pt::kShyam, kSales, 40, "20240620");
+  EXPECT_EQ(nextDailyNumber(session, "20240615"), 3);
+  EXPECT_EQ(nextDailyNumber(session, "20240620"), 3);
+  EXPECT_EQ(nextDailyNumber(session, "20240617"), 1);
 }
 
 TEST_F(Journal, ThreeLinesKeepOneDailyNumberAndBalance) {
