@@ -183,26 +183,30 @@ jrnlshowadd::jrnlshowadd(Shell& shell, const std::string& unq21, bool /*addmode2
   lstdrcr = new QListWidget(entry);
   lstdrcr->setObjectName("lstdrcr");
   lstdrcr->addItems({"Debit", "Credit"});
-  lstdrcr->setFixedSize(90, 46);
+  lstdrcr->setFixedSize(90, 70);
   lstdrcr->setCurrentRow(0);
   grid->addWidget(lstdrcr, 1, 1, 2, 1);
-  label("lblamt", "Amount", 1, 2);
-  txtamt = new controls::txt(entry, "txtamt");
-  txtamt->setMaxLength(12);
-  txtamt->setFixedWidth(120);
-  grid->addWidget(txtamt, 1, 3);
-  auto shown = [&](const char* name, const char* caption, int r, int c) {
-    label((std::string("lbl") + (name + 3)).c_str(), caption, r, c);
+  // Amount, then the adjustment's figures, in one row beside the side list.
+  auto* figures = new QHBoxLayout;
+  auto figureBox = [&](const char* name, const char* caption, bool typed) {
+    figures->addWidget(new controls::lbl(entry, (std::string("lbl") + (name + 3)).c_str(), caption));
     auto* t = new controls::txt(entry, name);
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::NoFocus);
-    t->setFixedWidth(110);
-    grid->addWidget(t, r, c + 1);
+    if (!typed) {
+      t->setReadOnly(true);
+      t->setFocusPolicy(Qt::NoFocus);
+    }
+    t->setMaxLength(12);
+    t->setFixedWidth(typed ? 120 : 100);
+    figures->addWidget(t);
+    figures->addSpacing(12);
     return t;
   };
-  txtdisc = shown("txtdisc", "Discount", 1, 4);
-  txtintr = shown("txtintr", "Interest", 1, 6);
-  txttds = shown("txttds", "TDS", 2, 2);
+  txtamt = figureBox("txtamt", "Amount", true);
+  txtdisc = figureBox("txtdisc", "Discount", false);
+  txtintr = figureBox("txtintr", "Interest", false);
+  txttds = figureBox("txttds", "TDS", false);
+  figures->addStretch();
+  grid->addLayout(figures, 1, 2, 1, 7);
 
   label("lblnar", "Naration ", 3, 0);
   for (int i = 0; i < 4; ++i) {
@@ -217,7 +221,8 @@ jrnlshowadd::jrnlshowadd(Shell& shell, const std::string& unq21, bool /*addmode2
   lstnar = new QListWidget(entry);
   lstnar->setObjectName("lstnar");
   for (const std::string& n : narrationNames(shell.session)) lstnar->addItem(QString::fromStdString(n));
-  lstnar->setMinimumSize(220, 60);
+  lstnar->setMinimumSize(220, 80);
+  lstnar->setMaximumHeight(130);
   narBox->addWidget(lstnar);
   grid->addLayout(narBox, 3, 7, 3, 2);
   auto* hint = new controls::lbl(entry, "lblhint", "F7 for Pre-feeded Narration");
@@ -292,8 +297,8 @@ jrnlshowadd::jrnlshowadd(Shell& shell, const std::string& unq21, bool /*addmode2
   setTabOrder(cmdadjust, cmdsave);
   setTabOrder(cmdsave, cmdexitentry);
 
+  entrypage->setEnabled(false);  // before the first line is loaded into it
   buildList(true);
-  entrypage->setEnabled(false);
   resize(1000, 640);
   lstjournal->list1->setFocus();
 }

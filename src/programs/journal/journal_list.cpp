@@ -90,24 +90,33 @@ std::string column12(const Amount& a) {
 }  // namespace
 
 std::vector<JournalListLine> journalBranchLines(Session& session, const std::string& branch) {
-  std::vector<JournalListLine> out;
+  std::vector<JournalListLine> read;
   Table* tjll = session.workspace().byAlias("tjll");
-  if (tjll == nullptr) return out;
+  if (tjll == nullptr) return read;
   const Accounts accounts = accountsOf(session);
   KeepPlace keep(*tjll);
   tjll->setOrder("");
   const Fields f(*tjll);
   const std::string wanted = trimmed(branch);
+  read.reserve(tjll->recordCount());
   for (tjll->goTop(); !tjll->eof(); tjll->skip()) {
     const engine::Record r = tjll->record();
     if (trimmed(r.text(f.f_mbrnch)) != wanted) continue;
-    out.push_back(lineOf(r, f, accounts));
+    read.push_back(lineOf(r, f, accounts));
   }
-  std::stable_sort(out.begin(), out.end(), [](const JournalListLine& a, const JournalListLine& b) {
+  // The lines are large: their order is sorted, and each is moved once.
+  std::vector<std::uint32_t> order(read.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    const JournalListLine& a = read[x];
+    const JournalListLine& b = read[y];
     if (a.date != b.date) return a.date < b.date;
     if (a.dvn != b.dvn) return a.dvn < b.dvn;
     return a.key < b.key;
   });
+  std::vector<JournalListLine> out;
+  out.reserve(read.size());
+  for (std::uint32_t i : order) out.push_back(std::move(read[i]));
   return out;
 }
 
