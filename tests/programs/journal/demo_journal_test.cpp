@@ -15,6 +15,7 @@
 #include "engine/workspace.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/day_book.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/accounts/ledger.h"
@@ -118,6 +119,17 @@ TEST_F(DemoJournalCompany, BrowserListsItAndThePartysLedgerOpensIt) {
   EXPECT_EQ(drill.screen, "acc/jrnlshowadd");
   EXPECT_EQ(drill.menuid, "jrnbvc");
   EXPECT_EQ(drill.unq, made_.settlementKey);
+}
+
+TEST_F(DemoJournalCompany, DayBookAndJournalRegisterShowThem) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const acc::JournalRegister reg = acc::journalRegister(session, g.dtbegfyr, g.dtendfyr);
+  EXPECT_EQ(reg.lines.size(), 4u);
+  const acc::DayBook day = acc::dayBook(session, g.dtbegfyr, g.dtendfyr);
+  int journal = 0;
+  for (const auto* side : {&day.credit, &day.debit})
+    for (const acc::DayBookRow& r : *side) journal += r.book == "J01" && r.unq == made_.settlementKey;
+  EXPECT_GE(journal, 2) << "both lines of the settlement";
 }
 
 }  // namespace
