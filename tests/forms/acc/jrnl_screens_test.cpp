@@ -132,6 +132,18 @@ TEST_F(JournalScreens, LinesAddedFromTheKeyboardShareOneVoucher) {
   EXPECT_EQ(rows("tjll"), 2);
 }
 
+TEST_F(JournalScreens, F7TakesAPreFedNarrationIntoTheBoxItCameFrom) {
+  jrnlshowadd s(shell, "new unq", true);
+  s.addLine();
+  ASSERT_EQ(s.lstnar->count(), 1);
+  press(s.txtnar[2], Qt::Key_F7);
+  EXPECT_EQ(s.lstnar->currentRow(), 0);
+  press(s.lstnar, Qt::Key_Return);
+  EXPECT_EQ(s.txtnar[2]->text(), "BEING RATE DIFFERENCE");
+  EXPECT_EQ(s.txtnar[0]->text(), "");
+  EXPECT_TRUE(s.entryOpen()) << "Enter in the list presses no button";
+}
+
 TEST_F(JournalScreens, BadInputIsToldAtTheFieldAndNothingIsWritten) {
   struct Case {
     const char* what;
