@@ -26,6 +26,7 @@
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/inv/posting_check.h"
+#include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/stock/stock_year.h"
 #include "lib/date.h"
@@ -448,6 +449,9 @@ int run(int argc, char** argv) {
         std::cerr << "orv-admin: a demo journal voucher was refused: " << journal.refusal << "\n";
         return 1;
       }
+      const auto godowns = orv::programs::stock::postDemoGodowns(dir);
+      std::cout << godowns.received << " units received into " << godowns.godowns << " godowns, " << godowns.issued
+                << " taken out again\n";
     }
     std::cout << "Demo installation ready in " << dir << "\n";
     return 0;
