@@ -17,7 +17,10 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/acc/accbalnegative.h"
 #include "forms/acc/accbilldue.h"
+#include "forms/acc/accemode.h"
+#include "forms/acc/accshow.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/accr/lgr_anex.h"
 #include "forms/acc/accbillopdue.h"
@@ -444,6 +447,10 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accshowadd", [&] { forms::acc::openaccshowadd(shell, {"C01", "", true, true}); }},
         {"accshowadd_edit", [&] { forms::acc::openaccshowadd(shell, {"B01", voucher, true, false}); }},
         {"accbilldue", [&] { forms::acc::openaccbilldue(shell, work); }},
+        {"accshow", [&] { forms::acc::openaccshow(shell, "C01"); }},
+        {"accshow_bank", [&] { forms::acc::openaccshow(shell, "B01"); }},
+        {"accemode", [&] { forms::acc::openaccemode(shell, {"B01", "", true, true}); }},
+        {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
     };
     for (const auto& [name, open] : voucherScreens) {
       ScreenCatcher catcher(&menu, name, dir);

@@ -507,6 +507,7 @@ bool accshowadd::save() {
     return false;
   }
   savedKey_ = s.key.substr(3);
+  if (call_.onSaved) call_.onSaved(savedKey_);
   if (adding_ && call_.fromBrowser) {
     prepare();
     txtdate->setFocus();

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QKeyEvent>
+#include <functional>
 #include <optional>
 
 #include "controls/btn.h"
@@ -26,6 +27,8 @@ struct VoucherCall {
   std::string key;        // unq21: the voucher to edit; empty when adding
   bool receipt = true;    // payrec21 (adding)
   bool fromBrowser = false;  // showmode
+  // The browser's refresh, run after each save with the saved voucher key.
+  std::function<void(const std::string& key)> onSaved;
 };
 
 class accshowadd : public QDialog {
