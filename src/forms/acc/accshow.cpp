@@ -92,7 +92,7 @@ accshow::accshow(Shell& shell, const std::string& book, QWidget* parent)
   openNegative = [this](const std::string& b) { openaccbalnegative(shell_, b); };
 
   auto* box = new QVBoxLayout(this);
-  lblhead = new controls::lbl(this, "lblhead", bookName);
+  lblhead = new controls::lbl(this, "lblhead", QString::fromStdString(bookName));
   QFont big = lblhead->font();
   big.setPointSize(big.pointSize() + 3);
   big.setBold(true);
@@ -172,7 +172,7 @@ accshow::accshow(Shell& shell, const std::string& book, QWidget* parent)
   for (const char* caption : kPanelCaptions) {
     const std::string shown = std::string(caption) == "Number" ? (bank_ ? "Chq./DD No." : "Voucher No.") : caption;
     const int r = i % 7, c = (i / 7) * 2;
-    auto* l = new controls::lbl(pgvoucher, ("lblp" + std::to_string(i)).c_str(), shown);
+    auto* l = new controls::lbl(pgvoucher, ("lblp" + std::to_string(i)).c_str(), QString::fromStdString(shown));
     auto* v = new controls::lbl(pgvoucher, ("lblv" + std::to_string(i)).c_str(), "");
     v->setMinimumWidth(150);
     vg->addWidget(l, r, c);
@@ -298,13 +298,16 @@ void accshow::list() {
   const bool clearing = clearingOrder();
   listing_ = pv::bookListing(session, book_, pv::listingBranch(book_, session.globals().branchcode),
                              clearing ? pv::BookOrder::ClearingDate : pv::BookOrder::AccountsDate, filter);
+  // Filling the list moves its current row: the voucher to stand on is
+  // taken first.
+  const std::string wanted = currentKey_;
   fillList(lstbook, bookColumns(), kBookWidths, bookLines(listing_, clearing));
   const bool any = !listing_.rows.empty();
   cmdedit->setEnabled(any);
   cmddel->setEnabled(any);
   int at = any ? static_cast<int>(listing_.rows.size()) - 1 : -1;
   for (std::size_t i = 0; i < listing_.rows.size(); ++i)
-    if (!currentKey_.empty() && listing_.rows[i].key == currentKey_) {
+    if (!wanted.empty() && listing_.rows[i].key == wanted) {
       at = static_cast<int>(i);
       break;
     }
