@@ -8,7 +8,7 @@
 // in cash book C01 of the head office, the rest in bank book B01 and cash
 // book C01 of another branch. Prints the table's size and the median of 7
 // runs of: a record-order scan summing `amt` of C01 (query::scanRecords, the
-// floor), the whole listing of C01 with its running balances and accounts
+// floor), reading the book's rows, the whole listing of C01 with its running balances and accounts
 // (bookListing), a month of it, and the negative-balance list.
 #include <unistd.h>
 
@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     scanned = {};
     for (const auto& s : sums) scanned += s;
   });
+  std::size_t read = 0;
+  const double reading = medianMs(runs, [&] { read = pv::readBookRows(session, "C01", "000000").size(); });
   std::size_t listed = 0;
   pa::Paise last;
   const double listing = medianMs(runs, [&] {
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
   const double negatives = medianMs(runs, [&] { negative = pv::negativeBalanceListing(session, "C01", "000000").rows.size(); });
 
   std::printf("scan (scanRecords, %u parts), sum of C01: %8.1f ms  (%s)\n", parts, scan, scanned.text().c_str());
+  std::printf("readBookRows (the rows, unordered):       %8.1f ms  (%zu rows)\n", reading, read);
   std::printf("bookListing, whole year:                  %8.1f ms  (%zu rows, balance %s)\n", listing, listed,
               last.text().c_str());
   std::printf("bookListing, one month:                   %8.1f ms  (%zu rows)\n", period, monthRows);

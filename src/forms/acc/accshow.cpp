@@ -87,6 +87,7 @@ accshow::accshow(Shell& shell, const std::string& book, QWidget* parent)
     }
   }
   setWindowTitle(QString::fromStdString(bookName));
+  setWindowState(Qt::WindowMaximized);
   openEntry = [this](const VoucherCall& c) { openaccshowadd(shell_, c); };
   openEntryMode = [this](const VoucherCall& c) { openaccemode(shell_, c); };
   openNegative = [this](const std::string& b) { openaccbalnegative(shell_, b); };
@@ -346,7 +347,7 @@ void accshow::rowChosen() {
   auto put = [&](const char* caption, const std::string& text) { panel[caption]->setText(QString::fromStdString(text)); };
   put("Date", c8toc(row->date));
   put("Number", row->number == 0 ? "" : std::to_string(row->number));
-  put("Chq./DD Date", c8toc(r.trimmed("vndt")));
+  put("Chq./DD Date", r.trimmed("vndt").empty() ? "" : c8toc(r.trimmed("vndt")));
   const std::string name = nameOf(session, "mas", row->account);
   put("Account", name.empty() ? row->account : name);
   put("Address", nameOf(session, "mas", row->account, "add1") + " " + nameOf(session, "mas", row->account, "city"));

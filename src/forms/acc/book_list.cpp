@@ -16,7 +16,7 @@ std::vector<std::vector<std::string>> bookLines(const programs::vouchers::BookLi
   out.reserve(listing.rows.size());
   for (std::size_t i = 0; i < listing.rows.size(); ++i) {
     const programs::vouchers::BookRow& r = listing.rows[i];
-    const programs::vouchers::AccountFacts& a = listing.accounts[i];
+    const programs::vouchers::AccountFacts& a = listing.account(i);
     out.push_back({c8toc(clearingDate ? r.clearingDate : r.date), r.number == 0 ? "" : std::to_string(r.number),
                    a.name, a.address, a.city, r.amt.positive() ? r.amt.text() : "",
                    r.amt.negative() ? r.amt.magnitude().text() : "", r.bal.text()});

@@ -11,7 +11,7 @@ namespace orv::forms::acc {
 
 // "Date", "V.No.", "Account", "Address", "City", "Receipts", "Payments", "Balance".
 const std::vector<std::string>& bookColumns();
-inline constexpr const char* kBookWidths = "80,70,200,150,90,95,95,105";
+inline constexpr const char* kBookWidths = "76,56,180,130,80,88,88,96";
 
 // One text row per listed row: the date as dd/mm/yyyy (`date` chooses the
 // accounting or the clearing date), the number blank when 0, the account's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <thread>
 #include <unordered_map>
 
@@ -72,36 +73,73 @@ BookRow rowOf(const Record& r, const Fields& f) {
   return b;
 }
 
-bool keyLess(const BookRow& a, const BookRow& b) {
-  if (a.cd() != b.cd()) return a.cd() < b.cd();
-  return a.key < b.key;
+// A code of up to eight characters as one number (blank padded).
+std::uint64_t codeNumber(std::string_view code) {
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < 8; ++i) n = (n << 8) | static_cast<unsigned char>(i < code.size() ? code[i] : ' ');
+  return n;
 }
 
-// The account facts of every code in `rows`, from one pass over `mas`.
-std::vector<AccountFacts> accountsOf(Session& session, const std::vector<BookRow>& rows) {
-  std::unordered_map<std::string, AccountFacts> byCode;
-  for (const BookRow& r : rows) byCode.try_emplace(r.account);
-  if (Table* mas = session.workspace().byAlias("mas")) {
-    const int code = mas->fieldIndex("code"), name = mas->fieldIndex("name"), add1 = mas->fieldIndex("add1"),
-              city = mas->fieldIndex("city");
-    std::unordered_map<std::string, bool> seen;
-    engine::query::scanRecords(*mas, 1, [&](unsigned, const Record& r) {
-      const auto it = byCode.find(std::string(trimView(r.raw(code))));
-      if (it == byCode.end() || seen[it->first]) return;
-      seen[it->first] = true;
-      it->second.name = std::string(trimView(r.raw(name)));
-      it->second.address = add1 >= 0 ? std::string(trimView(r.raw(add1))) : std::string();
-      it->second.city = city >= 0 ? std::string(trimView(r.raw(city))) : std::string();
-    });
-    for (auto& [c, facts] : byCode)
-      if (!seen[c]) facts = {c, "", "", true};
-  } else {
-    for (auto& [c, facts] : byCode) facts = {c, "", "", true};
+// The facts of each account of `rows` once, from one pass over `mas`, and
+// each row's place among them.
+void attachAccounts(Session& session, BookListing& listing) {
+  // Account codes are six characters: each is held as one number.
+  std::unordered_map<std::uint64_t, std::uint32_t> index;
+  listing.accountOf.reserve(listing.rows.size());
+  std::uint64_t last = ~0ull;
+  std::uint32_t lastAt = 0;
+  for (const BookRow& r : listing.rows) {
+    const std::uint64_t code = codeNumber(r.account);
+    if (code != last) {
+      const auto [it, added] = index.try_emplace(code, static_cast<std::uint32_t>(listing.accounts.size()));
+      if (added) listing.accounts.push_back({r.account, "", "", true});
+      last = code;
+      lastAt = it->second;
+    }
+    listing.accountOf.push_back(lastAt);
   }
-  std::vector<AccountFacts> out;
-  out.reserve(rows.size());
-  for (const BookRow& r : rows) out.push_back(byCode[r.account]);
-  return out;
+  Table* mas = session.workspace().byAlias("mas");
+  if (mas == nullptr || index.empty()) return;
+  const int code = mas->fieldIndex("code"), name = mas->fieldIndex("name"), add1 = mas->fieldIndex("add1"),
+            city = mas->fieldIndex("city");
+  engine::query::scanRecords(*mas, 1, [&](unsigned, const Record& r) {
+    const std::string_view c = trimView(r.raw(code));
+    if (c.size() > 8) return;
+    const auto it = index.find(codeNumber(c));
+    if (it == index.end()) return;
+    AccountFacts& f = listing.accounts[it->second];
+    if (!f.missing) return;  // the first row of a code counts
+    f.missing = false;
+    f.name = std::string(trimView(r.raw(name)));
+    f.address = add1 >= 0 ? std::string(trimView(r.raw(add1))) : std::string();
+    f.city = city >= 0 ? std::string(trimView(r.raw(city))) : std::string();
+  });
+}
+
+// The listing's order as a small key per row, so that the sort moves and
+// compares a few bytes rather than whole rows: the date (or clearing date)
+// as a number, the side, the key's six bytes.
+struct OrderKey {
+  std::uint64_t dateSide = 0;  // date * 256 + side
+  std::uint64_t key = 0;       // the key's six bytes, big-endian: byte order
+  std::uint32_t row = 0;       // equal keys keep their record order
+  bool operator<(const OrderKey& o) const {
+    if (dateSide != o.dateSide) return dateSide < o.dateSide;
+    if (key != o.key) return key < o.key;
+    return row < o.row;
+  }
+};
+
+std::uint64_t keyBytes(const std::string& key) {
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < 6; ++i) n = (n << 8) | static_cast<unsigned char>(i < key.size() ? key[i] : ' ');
+  return n;
+}
+
+std::uint32_t dateNumber(const std::string& yyyymmdd) {
+  std::uint32_t n = 0;
+  for (char c : yyyymmdd) n = n * 10 + static_cast<std::uint32_t>(c >= '0' && c <= '9' ? c - '0' : 0);
+  return n;
 }
 
 }  // namespace
@@ -118,9 +156,18 @@ std::vector<BookRow> readBookRows(Session& session, const std::string& book, con
   const std::string own(trimView(branch));
   const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
   std::vector<std::vector<BookRow>> partial(parts);
+  // Compared as stored (blank padded), so the scan trims nothing of the
+  // rows it passes over.
+  std::string bookField = code, branchField = own;
+  bookField.resize(tcbl.fields()[static_cast<std::size_t>(f.book)].width, ' ');
+  branchField.resize(tcbl.fields()[static_cast<std::size_t>(f.branch)].width, ' ');
   engine::query::scanRecords(tcbl, parts, [&](unsigned part, const Record& r) {
-    if (trimView(r.raw(f.book)) != code) return;
-    if (!own.empty() && trimView(r.raw(f.branch)) != own) return;
+    const std::string_view b = r.raw(f.book);
+    if (b != bookField && trimView(b) != code) return;
+    if (!own.empty()) {
+      const std::string_view br = r.raw(f.branch);
+      if (br != branchField && trimView(br) != own) return;
+    }
     partial[part].push_back(rowOf(r, f));
   });
   // The parts are consecutive runs of records: joined in part order they
@@ -133,25 +180,53 @@ std::vector<BookRow> readBookRows(Session& session, const std::string& book, con
   return out;
 }
 
+namespace {
+
+// Orders `rows` as `order` asks, runs the balance over all of them, and
+// keeps those `keep` passes, moving each kept row once.
+template <class Keep>
+void orderAndKeep(std::vector<BookRow>& rows, BookOrder order, const Keep& keep);
+
+}  // namespace
+
 void runningBalances(std::vector<BookRow>& rows, BookOrder order) {
-  if (order == BookOrder::ClearingDate) {
-    std::erase_if(rows, [](const BookRow& r) { return r.clearingDate.empty(); });
-    std::stable_sort(rows.begin(), rows.end(), [](const BookRow& a, const BookRow& b) {
-      if (a.clearingDate != b.clearingDate) return a.clearingDate < b.clearingDate;
-      return keyLess(a, b);
-    });
-  } else {
-    std::stable_sort(rows.begin(), rows.end(), [](const BookRow& a, const BookRow& b) {
-      if (a.date != b.date) return a.date < b.date;
-      return keyLess(a, b);
-    });
+  orderAndKeep(rows, order, [](const BookRow&) { return true; });
+}
+
+namespace {
+
+template <class Keep>
+void orderAndKeep(std::vector<BookRow>& rows, BookOrder order, const Keep& keep) {
+  const bool clearing = order == BookOrder::ClearingDate;
+  if (clearing) std::erase_if(rows, [](const BookRow& r) { return r.clearingDate.empty(); });
+  std::vector<OrderKey> keys(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    OrderKey& k = keys[i];
+    k.dateSide = static_cast<std::uint64_t>(dateNumber(clearing ? rows[i].clearingDate : rows[i].date)) * 256 +
+                 static_cast<unsigned char>(rows[i].cd());
+    k.key = keyBytes(rows[i].key);
+    k.row = static_cast<std::uint32_t>(i);
   }
+  std::sort(keys.begin(), keys.end());
+  // The balances in that order, and whether each row stays.
+  std::vector<char> kept(rows.size());
   Amount sum;
-  for (BookRow& r : rows) {
+  std::size_t staying = 0;
+  for (const OrderKey& k : keys) {
+    BookRow& r = rows[k.row];
     sum += r.amt;
     r.bal = sum;
+    kept[k.row] = keep(r) ? 1 : 0;
+    staying += static_cast<std::size_t>(kept[k.row]);
   }
+  std::vector<BookRow> ordered;
+  ordered.reserve(staying);
+  for (const OrderKey& k : keys)
+    if (kept[k.row]) ordered.push_back(std::move(rows[k.row]));
+  rows.swap(ordered);
 }
+
+}  // namespace
 
 std::vector<BookRow> negativeRows(const std::vector<BookRow>& rows) {
   std::vector<BookRow> out;
@@ -163,25 +238,24 @@ std::vector<BookRow> negativeRows(const std::vector<BookRow>& rows) {
 BookListing bookListing(Session& session, const std::string& book, const std::string& branch, BookOrder order,
                         const BookFilter& filter) {
   std::vector<BookRow> rows = readBookRows(session, book, branch);
-  runningBalances(rows, order);
   const std::string from(trimView(filter.from)), to(trimView(filter.to)), account(trimView(filter.account));
-  std::erase_if(rows, [&](const BookRow& r) {
-    if (!from.empty() && r.date < from) return true;
-    if (!to.empty() && r.date > to) return true;
-    return !account.empty() && r.account != account;
+  orderAndKeep(rows, order, [&](const BookRow& r) {
+    if (!from.empty() && r.date < from) return false;
+    if (!to.empty() && r.date > to) return false;
+    return account.empty() || r.account == account;
   });
   BookListing out;
-  out.accounts = accountsOf(session, rows);
   out.rows = std::move(rows);
+  attachAccounts(session, out);
   return out;
 }
 
 BookListing negativeBalanceListing(Session& session, const std::string& book, const std::string& workingBranch) {
   std::vector<BookRow> rows = readBookRows(session, book, listingBranch(book, workingBranch));
-  runningBalances(rows, BookOrder::AccountsDate);
+  orderAndKeep(rows, BookOrder::AccountsDate, [](const BookRow& r) { return r.bal.negative(); });
   BookListing out;
-  out.rows = negativeRows(rows);
-  out.accounts = accountsOf(session, out.rows);
+  out.rows = std::move(rows);
+  attachAccounts(session, out);
   return out;
 }
 

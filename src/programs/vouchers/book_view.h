@@ -70,7 +70,9 @@ struct BookFilter {
 
 struct BookListing {
   std::vector<BookRow> rows;  // the rows shown, in the listing's order
-  std::vector<AccountFacts> accounts;  // one per row
+  std::vector<AccountFacts> accounts;   // each account of the rows once
+  std::vector<std::uint32_t> accountOf;  // per row: its account in `accounts`
+  const AccountFacts& account(std::size_t row) const { return accounts[accountOf[row]]; }
 };
 
 // The listing of `book` for `branch` (listingBranch): balances over every row

@@ -86,9 +86,9 @@ TEST_F(BookView, RowWhoseAccountIsMissingIsListedUnderItsCodeAndCounts) {
   row("C01", "000003", "20240602", 0);
   const auto all = bookListing(session, "C01", "000000", BookOrder::AccountsDate, {});
   ASSERT_EQ(all.rows.size(), 3u);
-  EXPECT_EQ(all.accounts[1].name, "Z99999");
-  EXPECT_TRUE(all.accounts[1].missing);
-  EXPECT_EQ(all.accounts[2].name, "SHYAM STORES");
+  EXPECT_EQ(all.account(1).name, "Z99999");
+  EXPECT_TRUE(all.account(1).missing);
+  EXPECT_EQ(all.account(2).name, "SHYAM STORES");
   EXPECT_EQ(all.rows[2].bal, rs(130)) << "the missing account's row counts in the balance";
   EXPECT_EQ(all.rows[2].cd(), 'C') << "an amount of 0 is on the credit side";
 }
