@@ -21,6 +21,7 @@
 #include "forms/acc/accbilldue.h"
 #include "forms/acc/accemode.h"
 #include "forms/acc/accshow.h"
+#include "forms/acc/installmentview.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/accr/lgr_anex.h"
 #include "forms/acc/accbillopdue.h"
@@ -451,6 +452,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accshow_bank", [&] { forms::acc::openaccshow(shell, "B01"); }},
         {"accemode", [&] { forms::acc::openaccemode(shell, {"B01", "", true, true}); }},
         {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
+        {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
     };
     for (const auto& [name, open] : voucherScreens) {
       ScreenCatcher catcher(&menu, name, dir);

@@ -26,6 +26,7 @@ accbalnegative::accbalnegative(Shell& shell, const std::string& book, QWidget* p
   box->addLayout(buttons);
   listing_ = programs::vouchers::negativeBalanceListing(shell.session, book, shell.session.globals().branchcode);
   fillList(lstbook, bookColumns(), kBookWidths, bookLines(listing_));
+  setMinimumSize(860, 420);
   resize(980, 520);
   lstbook->list1->setFocus();
 }

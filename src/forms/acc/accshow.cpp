@@ -180,7 +180,8 @@ accshow::accshow(Shell& shell, const std::string& book, QWidget* parent)
     vg->addWidget(v, r, c + 1);
     panel[caption] = v;
     const bool bankOnly = shown == "Chq./DD Date" || shown == "Bank Name";
-    if (bankOnly && !bank_) {
+    const bool agentOnly = shown == "Agent/Sales Man" && !shell.company.AGTINCSBNK;
+    if ((bankOnly && !bank_) || agentOnly) {
       l->setVisible(false);
       v->setVisible(false);
     }
@@ -285,6 +286,7 @@ accshow::accshow(Shell& shell, const std::string& book, QWidget* parent)
   txtledto->setValue(Value::date(shell.company.dtendfyr));
   txtclrdate->setValue(Value::date(Date::today().stored()));
   list();
+  setMinimumSize(900, 600);
   resize(1000, 660);
   lstbook->list1->setFocus();
 }

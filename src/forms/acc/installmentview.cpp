@@ -48,6 +48,7 @@ installmentview::installmentview(Shell& shell, const std::string& account, const
   fillList(lstbills, {"Bill No", "Date", "Amount", "Down Pay", "Inst Amt", "L P Fee", "Rec Amt", " Net Due"},
            "90,85,100,100,100,80,100,100", rows);
   lstbills->InteractiveChange = [this] { billChosen(); };
+  setMinimumSize(760, 420);
   resize(860, 480);
   lstinst->list1->setFocus();
 }

@@ -9,6 +9,7 @@
 #include "data/company_globals.h"
 #include "data/installation.h"
 #include "forms/acc/accshowadd.h"
+#include "forms/acc/installmentview.h"
 #include "forms/masters/account_side_masters.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/money.h"
@@ -137,6 +138,40 @@ TEST_F(VoucherLists, F2AndF3InTheAccountListOpenTheAccountMaster) {
   QApplication::sendEvent(s.cmbaccount->Text1, &f3);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], "masaccadd");
+}
+
+}  // namespace
+}  // namespace orv::forms::acc::testing
+
+namespace orv::forms::acc::testing {
+namespace {
+
+TEST_F(VoucherLists, SavedReceiptOfAnInstalmentAccountShowsTheInstalmentView) {
+  if (session.workspace().byAlias("twslhr") == nullptr || session.workspace().byAlias("twshil") == nullptr)
+    GTEST_SKIP() << "the test company has no instalment tables";
+  engine::Table& mas = pa::companyTable(session, "mas");
+  for (mas.goTop(); !mas.eof(); mas.skip())
+    if (mas.trimmed("code") == "S10001") mas.replace("instac", Value(true));
+  add("twslhi", {{"eunq", Value("000000001")}, {"unq", Value("S01000001")}, {"f_mas", Value("S10001")},
+                 {"netamt", Value(4000)}, {"dueamt", Value(4000)}, {"bn", Value("12")}, {"bndt", Value("20240401")}});
+  add("twshil", {{"unq", Value("S01000001")}, {"eunq", Value("000000001")}, {"eiunq", Value("000000001")},
+                 {"f_mas", Value("S10001")}, {"instamt", Value(4000)}, {"instdate", Value("20240510")},
+                 {"bn", Value("12")}, {"bndt", Value("20240401")}, {"cd", Value("D")}});
+  accshowadd s(shell, {"C01", "", true, true});
+  std::vector<std::pair<std::string, std::string>> shown;
+  s.openInstalments = [&](const std::string& account, const std::string& key) { shown.emplace_back(account, key); };
+  fill(s, "S10001", "1500");
+  ASSERT_TRUE(s.save());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], std::make_pair(std::string("S10001"), std::string("C01") + s.savedKey()));
+  installmentview view(shell, "S10001", shown[0].second);
+  ASSERT_EQ(view.view().lines.size(), 1u);
+  EXPECT_EQ(view.view().lines[0].received, Amount::rupees(1500));
+  EXPECT_EQ(view.lstinst->list1->rowCount(), 2) << "the instalment and the totals";
+  // A contra shows nothing.
+  fill(s, "B01BBB", "10");
+  ASSERT_TRUE(s.save());
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 }  // namespace
