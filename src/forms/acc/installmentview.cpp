@@ -40,7 +40,7 @@ installmentview::installmentview(Shell& shell, const std::string& account, const
   rows.push_back({"", "Total", view_.totalAmount.text(), "", view_.totalPaid.text(), view_.totalDue.text(),
                   view_.totalReceived.text()});
   fillList(lstinst, {"Date", "Bill No", "Installment Amount", "L P Days", "Paid Amt", "Net Due", "Received Amt"},
-           "85,90,120,70,110,110,110", rows);
+           "80,80,140,70,100,100,110", rows);
   rows.clear();
   for (const auto& b : view_.bills)
     rows.push_back({b.bn, c8toc(b.date), b.amount.text(), b.downPayment.text(), b.instalment.text(), b.lateFee.text(),
