@@ -17,7 +17,11 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/acc/accbalnegative.h"
 #include "forms/acc/accbilldue.h"
+#include "forms/acc/accemode.h"
+#include "forms/acc/accshow.h"
+#include "forms/acc/installmentview.h"
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/acc/accshowadd.h"
@@ -447,6 +451,11 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accshowadd", [&] { forms::acc::openaccshowadd(shell, {"C01", "", true, true}); }},
         {"accshowadd_edit", [&] { forms::acc::openaccshowadd(shell, {"B01", voucher, true, false}); }},
         {"accbilldue", [&] { forms::acc::openaccbilldue(shell, work); }},
+        {"accshow", [&] { forms::acc::openaccshow(shell, "C01"); }},
+        {"accshow_bank", [&] { forms::acc::openaccshow(shell, "B01"); }},
+        {"accemode", [&] { forms::acc::openaccemode(shell, {"B01", "", true, true}); }},
+        {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
+        {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
     };
     for (const auto& [name, open] : voucherScreens) {
       ScreenCatcher catcher(&menu, name, dir);

@@ -1,6 +1,7 @@
 #include "forms/dispatch.h"
 
 #include "data/rights.h"
+#include "forms/acc/accbkslc.h"
 #include "forms/acc/accintr.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
@@ -134,8 +135,10 @@ const std::vector<DispatchEntry> kTable = {
     {"vinsunote", MenuAction::Screen, "inv/insurancenote"},
     {"vrtoreg", MenuAction::Screen, "inv/rto"},
     {"vrtorec", MenuAction::Screen, "inv/rtorc"},
-    {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
-    {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
+    {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }, false,
+     PdiCondition::Any, &acc::openaccbkslc},
+    {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }, false,
+     PdiCondition::Any, &acc::openaccbkslc},
     {"jrnbvc", MenuAction::Screen, "acc/jrnlshow", nullptr, false, PdiCondition::Any, &acc::openjrnlshow},
     {"cbkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
     {"bnkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
