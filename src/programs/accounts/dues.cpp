@@ -363,6 +363,9 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
             oAmt = olgr.fieldIndex("amt"), oDisc = olgr.fieldIndex("disc"), oIntr = olgr.fieldIndex("intr"),
             oTds = olgr.fieldIndex("tds"), oBcomm = olgr.fieldIndex("bcomm");
   auto olgrRows = rowsOfParties<OlgrBit>(olgr, parties, "date", [&](const Record& r, std::vector<OlgrBit>& to) {
+    // With the setting FIFO on every party is worked out from the ledger:
+    // of the outstanding table only the on-account rows count.
+    if (g.FIFO && !onAccount(r.raw(oBn))) return;
     OlgrBit b;
     b.recno = r.recno();
     b.bndt = fixed<8>(r.raw(oBndt));

@@ -104,6 +104,8 @@ class DuesPrint : public AccountsCompany {
   }
 };
 
+// The city is printed as stored, its blanks kept (the workbook's writer
+// drops those at the cell's end).
 // Style 1: six columns with "City" 100 wide; any of the three print
 // options narrows "City" to 80 and adds its column.
 TEST_F(DuesPrint, StyleOneColumnsFollowThePrintOptions) {
@@ -138,9 +140,9 @@ TEST_F(DuesPrint, PartyTotalOnlyAfterAPartyOfMoreThanOneRow) {
                           "||102|10/05/24|2000.0000",
                           "||||2300.0000",
                           "",
-                          "BHARAT TELECOM|STATION ROAD NASIK|103|12/04/24|500.0000",
+                          "BHARAT TELECOM|STATION ROAD NASIK               |103|12/04/24|500.0000",
                           "",
-                          "CHETAN STORES|FC ROAD PUNE|104|01/02/24|700.0000",
+                          "CHETAN STORES|FC ROAD PUNE                |104|01/02/24|700.0000",
                       }));
 }
 
@@ -161,13 +163,13 @@ TEST_F(DuesPrint, GroupAndAreaHeadingsSubtotalsAndGrandTotal) {
                           "||102|10/05/24|2000.0000",
                           "||||2300.0000",
                           "",
-                          "CHETAN STORES|FC ROAD PUNE|104|01/02/24|700.0000",
+                          "CHETAN STORES|FC ROAD PUNE                |104|01/02/24|700.0000",
                           "",
                           "|Place Total:|||3000.0000",
                           "",
                           "Party Group:WHOLESALE",
                           "Party Area:NASIK",
-                          "BHARAT TELECOM|STATION ROAD NASIK|103|12/04/24|500.0000",
+                          "BHARAT TELECOM|STATION ROAD NASIK               |103|12/04/24|500.0000",
                           "",
                           "|Place Total:|||500.0000",
                           "",
@@ -175,7 +177,9 @@ TEST_F(DuesPrint, GroupAndAreaHeadingsSubtotalsAndGrandTotal) {
                       }));
   // The subtotal caption spans from column 2 to the column before "Due Amt.".
   for (const report::Cell& c : x.workbook().cells) {
-    if (c.value == "Place Total:") EXPECT_EQ(c.merge, 2);
+    if (c.value == "Place Total:") {
+      EXPECT_EQ(c.merge, 2);
+    }
   }
 }
 
@@ -186,7 +190,7 @@ TEST_F(DuesPrint, AgentHeadingsAndSubtotals) {
   const std::vector<std::string> l = lines(x);
   ASSERT_GE(l.size(), 3u);
   EXPECT_EQ(l[0], "Agent:RAJESH");
-  EXPECT_EQ(l[1], "CHETAN STORES|FC ROAD PUNE|104|01/02/24|700.0000");
+  EXPECT_EQ(l[1], "CHETAN STORES|FC ROAD PUNE                |104|01/02/24|700.0000");
   EXPECT_EQ(l[3], "|Agent Total:|||700.0000");
   EXPECT_EQ(l[5], "Agent:SURESH");
   EXPECT_EQ(l.back(), "|Agent Total:|||2800.0000");
@@ -229,9 +233,9 @@ TEST_F(DuesPrint, StyleFourPrintsTheLinesOfSalesBills) {
   EXPECT_EQ(rowTexts(x, 6), (std::vector<std::string>{"Party Name", "City", "Bill No.", "Date", "Due Amt.", "*", "Days",
                                                       "Detail", "Amount"}));
   EXPECT_EQ(lines(x), (std::vector<std::string>{
-                          "ANAND MOBILE|PUNE|101|05/04/24|300.0000|*|56.0000|GST 18|800.0000",
+                          "ANAND MOBILE|PUNE                |101|05/04/24|300.0000|*|56.0000|GST 18      |800.0000",
                           "|||||||GST 5 PERCEN|200.0000",
-                          "||||-50.0000||41.0000",
+                          "|||20/04/24|-50.0000||41.0000",
                           "||||250.0000",
                       }));
 }

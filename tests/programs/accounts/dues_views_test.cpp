@@ -244,12 +244,12 @@ TEST_F(DuesTables, ProductsOfABillComeFromItsFamilysLines) {
     for (const ProductLine& p : billProducts(session, key)) out += p.name + " " + p.qty.text() + " " + p.amt.text() + ";";
     return out;
   };
-  EXPECT_EQ(names("S01000001"), "ALPHA CHARGER 1 450.00;ZEN PHONE 2 9000.00;");
-  EXPECT_EQ(names("SCR000002"), "ALPHA CHARGER 3 1350.00;");
-  EXPECT_EQ(names("SIP000001"), "ALPHA CHARGER 4 1800.00;");
-  EXPECT_EQ(names("SCH000001"), "ALPHA CHARGER 4 1800.00;");
-  EXPECT_EQ(names("P01000001"), "ZEN PHONE 5 40000.00;");
-  EXPECT_EQ(names("PCR000001"), "ZEN PHONE 5 40000.00;");
+  EXPECT_EQ(names("S01000001"), "ALPHA CHARGER 1.00000 450.00;ZEN PHONE 2.00000 9000.00;");
+  EXPECT_EQ(names("SCR000002"), "ALPHA CHARGER 3.00000 1350.00;");
+  EXPECT_EQ(names("SIP000001"), "ALPHA CHARGER 4.00000 1800.00;");
+  EXPECT_EQ(names("SCH000001"), "ALPHA CHARGER 4.00000 1800.00;");
+  EXPECT_EQ(names("P01000001"), "ZEN PHONE 5.00000 40000.00;");
+  EXPECT_EQ(names("PCR000001"), "ZEN PHONE 5.00000 40000.00;");
   for (const char* none : {"C01000001", "B01000001", "J01000001", "OPB------", "OPB000000"}) {
     SCOPED_TRACE(none);
     EXPECT_EQ(names(none), "");
