@@ -185,7 +185,10 @@ duesshow::duesshow(Shell& shell, const pa::DuesOptions& options)
   connect(cmdreload, &QPushButton::clicked, this, [this] { reload(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { accept(); });
 
+  // As large as the screen: the Party Wise list's columns alone are 880
+  // pixels wide.
   resize(1000, 700);
+  setWindowState(Qt::WindowMaximized);
   refreshScreen();
   AGLST->list1->setFocus();
 }

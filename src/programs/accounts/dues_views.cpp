@@ -206,14 +206,27 @@ BillList partyBills(const std::vector<DueRow>& rows, const std::string& party, c
 BillList allPartyBills(const std::vector<DueRow>& rows, const DuesNames& names) {
   BillList list;
   list.lines.reserve(rows.size());
+  // The parties ranked by name once, so that the rows sort by a number and
+  // their bill numbers rather than by comparing names row against row.
+  std::unordered_map<std::string_view, std::uint32_t> rank;
+  {
+    std::vector<std::pair<std::string_view, std::string_view>> byName;  // name, code
+    for (const DueRow& r : rows)
+      if (rank.emplace(r.f_mas, 0).second) byName.emplace_back(names.party(r.f_mas).name, r.f_mas);
+    std::stable_sort(byName.begin(), byName.end());
+    for (std::size_t i = 0; i < byName.size(); ++i) rank[byName[i].second] = static_cast<std::uint32_t>(i);
+  }
+  std::vector<std::pair<std::uint32_t, const DueRow*>> order;
+  order.reserve(rows.size());
   for (const DueRow& r : rows) {
-    list.lines.push_back(billLine(r, names, true));
+    order.emplace_back(rank[r.f_mas], &r);
     addTotals(list, r);
   }
-  std::stable_sort(list.lines.begin(), list.lines.end(), [](const BillLine& a, const BillLine& b) {
-    if (a.party != b.party) return a.party < b.party;
-    return a.row->bn < b.row->bn;
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return a.second->bn < b.second->bn;
   });
+  for (const auto& [_, r] : order) list.lines.push_back(billLine(*r, names, true));
   return list;
 }
 
