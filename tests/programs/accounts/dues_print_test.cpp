@@ -104,8 +104,6 @@ class DuesPrint : public AccountsCompany {
   }
 };
 
-// The city is printed as stored, its blanks kept (the workbook's writer
-// drops those at the cell's end).
 // Style 1: six columns with "City" 100 wide; any of the three print
 // options narrows "City" to 80 and adds its column.
 TEST_F(DuesPrint, StyleOneColumnsFollowThePrintOptions) {
@@ -131,7 +129,9 @@ TEST_F(DuesPrint, StyleOneColumnsFollowThePrintOptions) {
 }
 
 // A party of one bill has no total row; a party of two has one, with the
-// party's sums; every party is followed by an empty row.
+// party's sums; every party is followed by an empty row. The city is
+// printed as stored, its blanks kept (the workbook's writer drops those at
+// the cell's end).
 TEST_F(DuesPrint, PartyTotalOnlyAfterAPartyOfMoreThanOneRow) {
   report::xmlobj x(session, globals());
   duesWorkbook(x, session, options(1, [](DuesOptions& o) { o.maswise = true; }), rowsOf(kBills), names());
