@@ -179,6 +179,9 @@ duesshow::duesshow(Shell& shell, const pa::DuesOptions& options)
   lstall->InteractiveChange = [this] {
     if (!filling_) chooseBill(true, lstall->list1->currentRowIndex());
   };
+  connect(pgf, &QTabWidget::currentChanged, this, [this] {
+    if (pgf->currentWidget() == lstall) showAllBills();
+  });
   connect(recdtl->list1, &QTreeWidget::itemDoubleClicked, this,
           [this] { openReceipt(recdtl->list1->currentRowIndex()); });
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
@@ -256,6 +259,16 @@ void duesshow::fillPartyBills() {
 
 void duesshow::fillAllBills() {
   allBills_ = pa::allPartyBills(rows_, names_);
+  showTotals(allBills_);
+  // Every party's bills can be hundreds of thousands of lines: the list
+  // control is filled when its page is shown.
+  allShown_ = false;
+  if (pgf->currentWidget() == lstall) showAllBills();
+}
+
+void duesshow::showAllBills() {
+  if (allShown_) return;
+  allShown_ = true;
   engine::Cursor c = textRows(10, "duesall");
   for (const pa::BillLine& l : allBills_.lines) {
     const pa::DueRow& r = *l.row;
@@ -265,7 +278,6 @@ void duesshow::fillAllBills() {
   filling_ = true;
   fill(lstall, c);
   filling_ = false;
-  showTotals(allBills_);
 }
 
 void duesshow::showTotals(const pa::BillList& l) {

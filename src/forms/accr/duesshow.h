@@ -61,6 +61,7 @@ class duesshow : public QDialog {
   void fillParties();
   void fillPartyBills();
   void fillAllBills();
+  void showAllBills();  // the All Parties list control, once per refresh
   void showTotals(const programs::accounts::BillList& list);
   void clearReceipts();
   void clearProducts();
@@ -78,6 +79,7 @@ class duesshow : public QDialog {
   // The current choices; at load they match no row.
   std::string summaryKey_ = "....", mascd_ = ".ss", bn_ = "xcv34", bndt_ = ".", unq_ = "xx..";
   bool filling_ = false;  // the screen itself is filling a list
+  bool allShown_ = false;  // the All Parties list control holds allBills_
 };
 
 void openduesshow(Shell& shell, const programs::accounts::DuesOptions& options);

@@ -99,9 +99,15 @@ TEST_F(DuesScreen, FromTheAgentToItsPartiesAndAPartysBills) {
   EXPECT_EQ(screen.totaldue->text().toStdString(), "1300.00");
   EXPECT_EQ(screen.MASLST->list1->rowCount(), 0);
   EXPECT_EQ(screen.lstparty->list1->rowCount(), 0);
+  // The All Parties list is filled when its page is shown.
+  EXPECT_EQ(screen.lstall->list1->rowCount(), 0);
+  // The totals are those of the list built last, the empty Party Wise one.
+  EXPECT_EQ(screen.tot->text().toStdString(), "0.00");
+  screen.pgf->setCurrentWidget(screen.lstall);
   EXPECT_EQ(column(screen.lstall, 0), (std::vector<std::string>{"RAM", "SHYAM", "SHYAM"}));
   EXPECT_EQ(column(screen.lstall, 5), (std::vector<std::string>{"*", "*", ""}));
 
+  screen.pgf->setCurrentWidget(screen.lstparty);
   screen.AGLST->list1->setCurrentRowIndex(0);
   screen.chooseSummary(0);
   EXPECT_EQ(column(screen.MASLST, 0), (std::vector<std::string>{"RAM", "SHYAM"}));
@@ -143,6 +149,7 @@ TEST_F(DuesScreen, FifoSettingEmptiesTheReceiptsAndTheMark) {
   screen.chooseParty(0);  // RAM: 700 less 200
   EXPECT_EQ(column(screen.lstparty, 4), std::vector<std::string>{""});
   // SHYAM first in, first out too: 1000 and 400 less 600.
+  screen.pgf->setCurrentWidget(screen.lstall);
   EXPECT_EQ(column(screen.lstall, 5), (std::vector<std::string>{"*", "*", ""}));
   screen.chooseParty(1);
   EXPECT_EQ(column(screen.lstparty, 4), (std::vector<std::string>{"", ""}));
