@@ -230,7 +230,7 @@ namespace {
 // the outstanding table (open bills less what is on account) are its
 // ledger balance. (First in, first out would count the on-account rows of
 // the outstanding table once more, on top of the ledger's receipts.)
-TEST(DemoLedger, ReceiptsSettleBillsAndBothDuesMethodsAgree) {
+TEST(DemoLedger, ReceiptsSettleBillsAndBillWiseDuesAreTheLedgerBalances) {
   orv::testing::TempDir tmp("orv_demo_ledger_receipts");
   const DemoLedger demo = buildDemoLedger(tmp.dir.string(), 600, 8, 60);
   EXPECT_EQ(demo.rows, 660);
