@@ -6,10 +6,12 @@
 //
 // Builds the large demo ledger (`orv-admin demo --ledger-rows`) with ROWS
 // ledger rows (1,000,000: nine tenths invoices and their sales rows, one
-// tenth receipts) over 2,000 accounts, and an outstanding table of ROWS
-// rows (bills of every party and settlements against them); prints the
-// median of 7 runs of: receivable dues of every party by FIFO, the same
-// bill by bill, one party's dues, and SQLite's FIFO and bill-by-bill sums.
+// tenth receipts) over 2,000 accounts settling bill by bill (the
+// outstanding table holds each invoice's bill row and each receipt's
+// settlements); prints the median of 7 runs of: receivable dues of every
+// party by FIFO, the same bill by bill, one party's dues, the dues
+// screen's first display, Style 2 of 100,000 rows, and SQLite's FIFO and
+// bill-by-bill sums.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +35,9 @@
 #include "lib/session.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/dues.h"
+#include "programs/accounts/dues_print.h"
+#include "programs/accounts/dues_views.h"
+#include "report/workbook.h"
 #include "programs/accounts/money.h"
 
 namespace pa = orv::programs::accounts;
@@ -90,9 +96,10 @@ int main(int argc, char** argv) {
   const bool own = argc <= 2;
   const fs::path dir = own ? fs::temp_directory_path() / ("orv_duesbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
   const long receipts = rows / 10;
-  const pa::DemoLedger demo = pa::buildDemoLedger(dir.string(), rows - receipts);
+  // The demo's parties settle bill by bill: each invoice's bill row and
+  // each receipt's settlements are in the outstanding table.
+  const pa::DemoLedger demo = pa::buildDemoLedger(dir.string(), rows - receipts, 2000, receipts);
   const int parties = demo.accounts - 1;
-  const orv::Date start = orv::Date::fromStored(demo.yearStart);
   std::vector<std::string> codes;
   for (int p = 0; p < parties; ++p) codes.push_back("P" + digits(10001 + p, 5));
 
@@ -101,21 +108,8 @@ int main(int argc, char** argv) {
   exec(db, "CREATE TABLE lgr(party TEXT, side INT, date TEXT, recno INT, amt INT);"
            "CREATE TABLE olgr(party TEXT, bndt TEXT, bn TEXT, idxkey TEXT, date TEXT, amt INT);");
   {
-    // Receipts: a tenth of the rows, spread over the parties and the year.
-    auto ledger = openWithTags(demo.dataFolder, "zlgr");
-    std::uint64_t seed = 2463534242ull;
-    for (long r = 0; r < receipts; ++r) {
-      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-      ledger->appendRecord({{"unq", Value("C01" + digits(r + 1, 6))},
-                            {"date", Value(start.addDays(static_cast<long>(seed % 365)).stored())},
-                            {"f_mas", Value(codes[(seed >> 20) % codes.size()])},
-                            {"amt", Value(static_cast<double>(100000 + seed % 2000000) / 100.0)},
-                            {"cd", Value("C")},
-                            {"f_mbrnch", Value("000000")},
-                            {"f_mbook", Value("C01")}});
-    }
-    ledger->flush();
     // The same rows in SQLite, amounts in paise.
+    auto ledger = openWithTags(demo.dataFolder, "zlgr");
     exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO lgr VALUES(?,?,?,?,?)", -1, &st, nullptr);
@@ -134,53 +128,28 @@ int main(int argc, char** argv) {
     exec(db, "COMMIT; CREATE INDEX lgr_party ON lgr(party, side, date);");
   }
   {
-    // Bill-wise outstanding: per bill its row, and one settlement for two bills in three.
     auto olgr = openWithTags(demo.dataFolder, "olgr");
     exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO olgr VALUES(?,?,?,?,?,?)", -1, &st, nullptr);
-    auto both = [&](const std::string& party, const std::string& unq, const std::string& bn, const std::string& bndt,
-                    const std::string& date, long long paise, const char* idxkey) {
-      olgr->appendRecord({{"unq", Value(unq)}, {"f_mas", Value(party)}, {"bn", Value(bn)}, {"bndt", Value(bndt)},
-                          {"date", Value(date)}, {"amt", Value(orv::Amount::fromPaise(paise).text())},
-                          {"idxkey", Value(idxkey)}, {"duedate", Value::date(bndt)}});
-      sqlite3_bind_text(st, 1, party.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, bndt.c_str(), -1, SQLITE_TRANSIENT);
+    for (olgr->goTop(); !olgr->eof(); olgr->skip()) {
+      const orv::engine::Record rec = olgr->record();
+      const std::string bn = rec.trimmed("bn");
+      if (bn.rfind("On", 0) == 0) continue;  // on-account amounts are not bills
+      sqlite3_bind_text(st, 1, rec.trimmed("f_mas").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, rec.text("bndt").c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 3, bn.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 4, idxkey, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 5, date.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(st, 6, paise);
+      sqlite3_bind_text(st, 4, rec.trimmed("idxkey").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 5, rec.text("date").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 6, pa::paiseOf(rec.text("amt")).paise());
       sqlite3_step(st);
       sqlite3_reset(st);
-    };
-    std::uint64_t seed = 88172645463325252ull;
-    long written = 0, bill = 0;
-    while (written < rows) {
-      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-      const std::string party = codes[(seed >> 20) % codes.size()];
-      const std::string bndt = start.addDays(static_cast<long>(bill * 365 / std::max(1L, rows * 3 / 5))).stored();
-      const std::string key = digits(++bill, 6);
-      const long long amt = 10000 + static_cast<long long>(seed % 990000);
-      both(party, "S01" + key, "SL/" + key, bndt, bndt, -amt, "");
-      ++written;
-      if (bill % 3 != 0 && written < rows) {
-        both(party, "C01" + key, "SL/" + key, bndt, orv::Date::fromStored(bndt).addDays(10).stored(),
-             amt * (1 + static_cast<long long>(seed % 3)) / 3, "1");
-        ++written;
-      }
     }
-    olgr->reindex();
     sqlite3_finalize(st);
     exec(db, "COMMIT; CREATE INDEX olgr_party ON olgr(party, bndt, bn, idxkey);");
   }
-  {
-    // Every party settles bill by bill unless the setting FIFO is on.
-    auto mas = openWithTags(demo.dataFolder, "mas");
-    for (mas->goTop(); !mas->eof(); mas->skip())
-      if (mas->text("code").substr(0, 1) == "P") mas->replace("outvw", Value(true));
-    mas->flush();
-  }
-  std::printf("demo company: %ld ledger rows, %ld outstanding rows, %d parties\n", rows, rows, parties);
+  std::printf("demo company: %ld ledger rows (%ld receipts), %ld outstanding rows, %d parties\n", demo.rows,
+              demo.receiptRows, demo.outstandingRows, parties);
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
@@ -208,6 +177,32 @@ int main(int argc, char** argv) {
   const double bills = medianMs(7, [&] { billRows = pa::computeDues(session, all).size(); });
   const double billOne = medianMs(21, [&] { (void)pa::computeDues(session, one); });
 
+  // The dues screen's first display: the computation, the masters' names,
+  // the All Parties list, the summary, the party list and one party's bills.
+  std::size_t listed = 0;
+  const double screen = medianMs(7, [&] {
+    const std::vector<pa::DueRow> r = pa::computeDues(session, all);
+    const pa::DuesNames names = pa::duesNames(session);
+    listed = pa::allPartyBills(r, names).lines.size();
+    (void)pa::duesSummary(r, pa::DuesSummary::Party, names);
+    (void)pa::duesParties(r, pa::DuesSummary::Party, "", names);
+    (void)pa::partyBills(r, codes[codes.size() / 2], names, false);
+  });
+  // Style 2 of 100,000 dues rows, from the head to the written workbook.
+  std::vector<pa::DueRow> printed = pa::computeDues(session, all);
+  if (printed.size() > 100000) printed.resize(100000);
+  const pa::DuesNames names = pa::duesNames(session);
+  pa::DuesOptions style2 = all;
+  style2.style = 2;
+  style2.intp = true;
+  const fs::path book = dir / "dues_style2.xml";
+  const double print = medianMs(3, [&] {
+    orv::report::xmlobj x(session, g);
+    pa::duesWorkbook(x, session, style2, printed, names);
+    std::ofstream out(book, std::ios::binary);
+    orv::report::writeWorkbook(x.finishedWorkbook(), out);
+  });
+
   const char* fifoSql =
       "WITH r AS (SELECT party, SUM(amt) tot FROM lgr WHERE side = 0 AND date <= ?1 GROUP BY party),"
       " b AS (SELECT party, amt, SUM(amt) OVER (PARTITION BY party ORDER BY date, recno) cum"
@@ -223,6 +218,9 @@ int main(int argc, char** argv) {
   std::printf("%-58s %9.1f ms  (%zu rows)\n", "receivable dues, every party, bill by bill", bills, billRows);
   std::printf("%-58s %9.2f ms  (%zu rows)\n", "one party's dues, FIFO", fifoOne, oneRows);
   std::printf("%-58s %9.2f ms\n", "one party's dues, bill by bill", billOne);
+  std::printf("%-58s %9.1f ms  (%zu rows listed)\n", "dues screen: computation and lists, bill by bill", screen, listed);
+  std::printf("%-58s %9.1f ms  (%zu rows, %ld bytes)\n", "Style 2 workbook written", print, printed.size(),
+              static_cast<long>(fs::file_size(book)));
   std::printf("%-58s %9.1f ms  (%lld bills open)\n", "SQLite: FIFO open bills (window functions)", sqlFifo, sqlFifoRows);
   std::printf("%-58s %9.1f ms  (%lld bills open)\n", "SQLite: bill-by-bill open bills", sqlBill, sqlBillRows);
   sqlite3_close(db);

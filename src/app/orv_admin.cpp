@@ -88,8 +88,10 @@ Commands:
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
-      --ledger-rows N adds N ledger rows of sales invoices over 2,000
-      accounts, for benchmarks. --line-rows N adds instead N purchase, sales
+      --ledger-rows N adds N ledger rows over 2,000 accounts, for
+      benchmarks: nine tenths sales invoices, one tenth cash receipts, the
+      parties settling bill by bill (each invoice's bill row and each
+      receipt's settlements in the outstanding table). --line-rows N adds instead N purchase, sales
       and challan lines over 2,000 products and three branches (three in ten
       products kept per serial, with a serial row per line), for the stock
       benchmarks; its running stock is left at zero for the rebuild.
@@ -408,8 +410,10 @@ int run(int argc, char** argv) {
     // listed relative to the installation, which can then be moved.
     const std::string dir = orv::data::demoFolder(args.positional[0]);
     if (!rows.empty()) {
-      auto demo = orv::programs::accounts::buildDemoLedger(dir, std::stol(rows));
-      std::cout << demo.rows << " ledger rows over " << demo.accounts << " accounts\n";
+      const long n = std::stol(rows);
+      auto demo = orv::programs::accounts::buildDemoLedger(dir, n - n / 10, 2000, n / 10);
+      std::cout << demo.rows << " ledger rows over " << demo.accounts << " accounts (" << demo.receiptRows
+                << " of cash receipts), " << demo.outstandingRows << " outstanding rows\n";
     } else {
       orv::data::buildDemo(dir);
       const auto documents = orv::programs::accounts::postDemoDocuments(dir);

@@ -27,6 +27,9 @@
 #include "forms/acc/accshowadd.h"
 #include "forms/acc/jrnlshowadd.h"
 #include "forms/accr/lgr_anex.h"
+#include "forms/accr/duesshow.h"
+#include "lib/date.h"
+#include "programs/accounts/demo_dues.h"
 #include "forms/acc/accbillopdue.h"
 #include "forms/acc/accintrfed.h"
 #include "forms/acc/accopnetfed.h"
@@ -483,6 +486,27 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     }
   } catch (const std::exception& e) {
     std::cout << "journal screens: " << e.what() << std::endl;
+    ++tally.failed;
+  }
+
+  // The dues screen as the options screen's Show opens it: the demo's
+  // receivable dues at the first month's end, party wise, on the first
+  // customer and its first bill.
+  try {
+    programs::accounts::DuesOptions o;
+    o.maswise = true;
+    for (const char* c : programs::accounts::kDemoCustomers) o.parties.push_back(c);
+    o.date = Date::fromStored(shell.company.dtbegfyr).addDays(29).stored();
+    ScreenCatcher catcher(&menu, "duesshow", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::accr::duesshow screen(shell, o);
+      screen.chooseParty(0);
+      screen.chooseBill(false, 0);
+      forms::masters::runModal(shell.session, screen);
+    });
+    tally.add(v, "dues screen", catcher.notes_);
+  } catch (const std::exception& e) {
+    std::cout << "dues screen: " << e.what() << std::endl;
     ++tally.failed;
   }
 

@@ -1,5 +1,7 @@
 #include "forms/accr/duelist.h"
 
+#include "forms/accr/duesshow.h"
+
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,63 +76,6 @@ int number(const controls::txt* t) {
   const auto d = Decimal::parse(t->value().asText());
   return d ? static_cast<int>(d->rounded(0).units()) : 0;
 }
-
-// The short list of dues that "Show" opens until the dues views are built.
-class dueslist : public QDialog {
- public:
-  dueslist(Shell& shell, const std::vector<pa::DueRow>& rows, bool rcvbl)
-      : ctx_(shell.session, shell.company, "DUESLIST.SCX") {
-    setObjectName("dueslist");
-    ctx_.attach(this);
-    setWindowTitle(rcvbl ? "Receivable Dues" : "Payable Dues");
-    setModal(true);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(new controls::lbl(this, "lblnote",
-                                     "The dues views and prints are not available in this version: "
-                                     "the dues as computed."));
-    auto* list = new controls::clist(this, "lstdues");
-    list->title = "Outstanding";
-    list->setColnos(8);
-    list->setColwdth("70,90,80,80,110,50,90,90");
-    list->setColhdng("Party,Key,Bill No.,Bill Date,Amount,Days,Interest,Bill Amount");
-    list->setMinimumHeight(300);
-    engine::Cursor c({{"party", 'C', 6, 0},
-                      {"unq", 'C', 9, 0},
-                      {"bn", 'C', 10, 0},
-                      {"bndt", 'C', 10, 0},
-                      {"amt", 'C', 16, 0},
-                      {"oday", 'C', 6, 0},
-                      {"intr", 'C', 16, 0},
-                      {"oamt", 'C', 16, 0}},
-                     "dueslist");
-    Amount total;
-    for (const pa::DueRow& r : rows) {
-      total += r.amt;
-      c.appendRecord({{"party", Value(r.f_mas)},
-                      {"unq", Value(r.unq)},
-                      {"bn", Value(r.bn)},
-                      {"bndt", Value(c8toc(r.bndt))},
-                      {"amt", Value(pa::amountText(r.amt))},
-                      {"oday", Value(std::to_string(r.oday))},
-                      {"intr", Value(pa::amountText(r.intr))},
-                      {"oamt", Value(pa::amountText(r.oamt))}});
-    }
-    c.goTop();
-    list->list1->setRows(c);
-    box->addWidget(list, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new controls::lbl(this, "lbltotal", QString::fromStdString("Total " + total.text())));
-    bottom->addStretch();
-    auto* exit = new controls::btn(this, "cmdexit", "E&xit");
-    bottom->addWidget(exit);
-    box->addLayout(bottom);
-    connect(exit, &QPushButton::clicked, this, [this] { accept(); });
-    resize(820, 520);
-  }
-
- private:
-  controls::ScreenContext ctx_;
-};
 
 }  // namespace
 
@@ -378,6 +323,9 @@ pa::DuesOptions duelist::options() const {
   o.allParty = allParty->isChecked();
   o.allpartywithzero = allpartyzero->isChecked();
   o.sumonly = sumonly->isChecked();
+  o.style = style->checkedId();
+  o.intp = intp->isChecked();
+  o.dudp = duedtp->isChecked();
   o.instsrno = instsrno;
   o.pending = pending_;
   return o;
@@ -393,9 +341,9 @@ void duelist::show1() {
       if (refusal->box == names[i]) boxes[i]->setFocus();
     return;
   }
-  shown_ = pa::computeDues(shell_.session, o);
-  dueslist screen(shell_, shown_, rcvbl);
+  duesshow screen(shell_, o);
   masters::runModal(shell_.session, screen);
+  shown_ = screen.rows();
 }
 
 void duelist::postChallans() {

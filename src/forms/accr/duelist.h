@@ -4,7 +4,7 @@
 // group, area or financier, with tick lists whose ticks are the lists' own,
 // never written to the shared masters), the as-on date, the counting
 // basis, credit days, ageing slabs, which parties to list and the print
-// style, and computes the dues (programs/accounts/dues.h) when shown.
+// style; Show opens the dues screen `duesshow` on them.
 //
 // "Post Due Challan To Ledger" keeps the pending challans as this screen's
 // own lines for its computations: the shared ledger is not written, so no
@@ -38,8 +38,9 @@ class duelist : public QDialog {
   void filterChanged(programs::accounts::DuesFilter box);
   // The options as the boxes hold them.
   programs::accounts::DuesOptions options() const;
-  // "Show": checks the options (a bad box is named and gets the focus),
-  // computes the dues and lists them.
+  // "Show": checks the options (a bad box is named and gets the focus) and
+  // opens the dues screen on them; `shown()` then holds the dues it last
+  // computed.
   void show1();
   void postChallans();  // "Post Due Challan To Ledger"
   const programs::accounts::TemporaryLines& pendingLines() const { return pending_; }

@@ -346,7 +346,17 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
   KeepPlace keepLedger(lgr);  // the rows' texts are read by record number
   const int lDate = lgr.fieldIndex("date"), lUnq = lgr.fieldIndex("unq"), lAmt = lgr.fieldIndex("amt"),
             lBn = lgr.fieldIndex("bn"), lDue = lgr.fieldIndex("duedate");
-  auto ledgerRows = rowsOfParties<LedgerBit>(lgr, parties, "code", [&](const Record& r, std::vector<LedgerBit>& to) {
+  // Only the parties worked out first in, first out need their ledger rows
+  // (their lines, and their documents' amounts); a bill-wise party's come
+  // from the outstanding table. Without such a party the ledger is not read.
+  std::vector<const Party*> fromLedger;
+  std::vector<std::int32_t> ledgerOf(parties.size(), -1);
+  for (std::size_t i = 0; i < parties.size(); ++i)
+    if (g.FIFO || !parties[i]->outvw) {
+      ledgerOf[i] = static_cast<std::int32_t>(fromLedger.size());
+      fromLedger.push_back(parties[i]);
+    }
+  auto ledgerRows = rowsOfParties<LedgerBit>(lgr, fromLedger, "code", [&](const Record& r, std::vector<LedgerBit>& to) {
     const std::string_view unq = r.raw(lUnq);
     if (isTemporaryKey(unq)) return;  // another seat's or program's temporary line
     LedgerBit b;
@@ -363,6 +373,9 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
             oAmt = olgr.fieldIndex("amt"), oDisc = olgr.fieldIndex("disc"), oIntr = olgr.fieldIndex("intr"),
             oTds = olgr.fieldIndex("tds"), oBcomm = olgr.fieldIndex("bcomm");
   auto olgrRows = rowsOfParties<OlgrBit>(olgr, parties, "date", [&](const Record& r, std::vector<OlgrBit>& to) {
+    // With the setting FIFO on every party is worked out from the ledger:
+    // of the outstanding table only the on-account rows count.
+    if (g.FIFO && !onAccount(r.raw(oBn))) return;
     OlgrBit b;
     b.recno = r.recno();
     b.bndt = fixed<8>(r.raw(oBndt));
@@ -396,7 +409,8 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
   std::mutex tableUse;  // the rare row read from the table by record number
   auto duesOfParty = [&](std::size_t pi, std::vector<DueRow>& out) {
     const Party& party = *parties[pi];
-    std::vector<LedgerBit>& lines = ledgerRows[pi];
+    static const std::vector<LedgerBit> noLines;
+    const std::vector<LedgerBit>& lines = ledgerOf[pi] < 0 ? noLines : ledgerRows[static_cast<std::size_t>(ledgerOf[pi])];
     std::vector<OlgrBit>& bills = olgrRows[pi];
     std::vector<Entry> bn, rc;  // bnfile, rcfile
     const bool fifo = g.FIFO || !party.outvw;

@@ -45,6 +45,10 @@ struct DuesOptions {
   bool sumonly = false;           // one row per party
   std::string instsrno;           // installation code
   TemporaryLines pending;         // the seat's pending-challan lines ("SIP")
+  // How the dues are printed: "Output Style" 1 to 4, "Interest Print",
+  // "Due Date Print" ("Over Due Days Print" is `odp`).
+  int style = 1;
+  bool intp = false, dudp = false;
 };
 
 // One row of the dues: an open bill, an advance or an on-account amount.

@@ -25,7 +25,7 @@ std::vector<BillLine> billLines(Session& session, std::string_view account, std:
     for (; !olgr->eof() && olgr->currentKey().compare(0, prefix.size(), prefix) == 0; olgr->skip()) {
       const engine::Record r = olgr->record();
       out.push_back({r.text("unq"), r.trimmed("idxkey"), r.trimmed("date"), r.number("amt"), r.number("disc"),
-                     r.number("intr"), r.number("tds")});
+                     r.number("intr"), r.number("tds"), r.number("bcomm")});
     }
   olgr->setOrder(order);
   if (recno >= 1 && recno <= olgr->recordCount()) olgr->go(recno);
@@ -40,7 +40,8 @@ Amount billRowOpen(const Amount& amt, const Amount& disc, const Amount& intr, co
 double openAmount(Session& session, std::string_view account, std::string_view bndt, std::string_view bn) {
   Amount open;
   for (const BillLine& l : billLines(session, account, bndt, bn))
-    open += Amount::ofNumber(l.amt) + Amount::ofNumber(l.disc) - Amount::ofNumber(l.intr) + Amount::ofNumber(l.tds);
+    open += billRowOpen(Amount::ofNumber(l.amt), Amount::ofNumber(l.disc), Amount::ofNumber(l.intr),
+                        Amount::ofNumber(l.tds), Amount::ofNumber(l.bcomm));
   return open.toNumber();
 }
 

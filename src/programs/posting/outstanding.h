@@ -14,7 +14,7 @@ struct BillLine {
   std::string unq;     // the document or voucher that made the row ("OPB000000" an opening bill)
   std::string idxkey;  // blank on the bill's own row, "1" on a settlement
   std::string date;
-  double amt = 0, disc = 0, intr = 0, tds = 0;
+  double amt = 0, disc = 0, intr = 0, tds = 0, bcomm = 0;
 };
 
 // The rows of the bill `bn` (as stored: a sales bill's number is right-
@@ -31,8 +31,9 @@ std::vector<BillLine> billLines(Session& session, std::string_view account, std:
 Amount billRowOpen(const Amount& amt, const Amount& disc, const Amount& intr, const Amount& tds,
                    const Amount& bcomm);
 
-// What the bill still asks: the sum of amt + disc − intr + tds over its
-// rows, credit positive (a sales bill still due is negative).
+// What the bill still asks: the sum of billRowOpen over its rows, credit
+// positive (a sales bill still due is negative). The dues and the
+// bill-to-bill adjustment reckon a bill's open amount alike.
 double openAmount(Session& session, std::string_view account, std::string_view bndt, std::string_view bn);
 
 }  // namespace orv::programs::posting

@@ -17,6 +17,8 @@
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/dues.h"
+#include "programs/accounts/ledger.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/stkvaltbl.h"
 #include "programs/accounts/trialbld.h"
@@ -215,6 +217,64 @@ TEST(DemoLedger, TrialBalanceBalancesAndAgreesWithAnOutsideReader) {
 
   // As on a date inside the year, so that some rows fall after it.
   EXPECT_GT(expectBalancedAndAgreeing(tmp.dir, demo, demo.yearStart.substr(0, 4) + "1015"), 30u);
+}
+
+}  // namespace
+}  // namespace orv::programs::accounts::testing
+
+namespace orv::programs::accounts::testing {
+namespace {
+
+// With receipts: the trial balance still balances (the cash book's account
+// against the parties' credits), and each party's dues bill by bill from
+// the outstanding table (open bills less what is on account) are its
+// ledger balance. (First in, first out would count the on-account rows of
+// the outstanding table once more, on top of the ledger's receipts.)
+TEST(DemoLedger, ReceiptsSettleBillsAndBillWiseDuesAreTheLedgerBalances) {
+  orv::testing::TempDir tmp("orv_demo_ledger_receipts");
+  const DemoLedger demo = buildDemoLedger(tmp.dir.string(), 600, 8, 60);
+  EXPECT_EQ(demo.rows, 660);
+  EXPECT_EQ(demo.receiptRows, 60);
+  // 300 bill rows and at least one settlement or on-account row a receipt.
+  EXPECT_GE(demo.outstandingRows, 360);
+
+  ScriptedUi ui;
+  Session session(ui);
+  session.globals().installFolder = tmp.dir.string();
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  g.path = demo.dataFolder + "/";
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  g.dtbegfyr = demo.yearStart;
+  g.dtendfyr = demo.yearEnd;
+  data::fileload(session, g, false, false);
+  trialbld(session, false, demo.yearEnd);
+  Paise sum;
+  engine::Table& accounts = companyTable(session, "mas");
+  for (accounts.goTop(); !accounts.eof(); accounts.skip()) sum += paiseOf(accounts.number("clbal"));
+  EXPECT_EQ(sum, Paise());
+
+  DuesOptions o;
+  o.maswise = true;
+  for (int p = 0; p < 7; ++p) o.parties.push_back("P1000" + std::to_string(p + 1));
+  o.date = demo.yearEnd;
+  o.allParty = true;
+  auto totals = [&] {
+    std::map<std::string, Paise> out;
+    for (const DueRow& r : computeDues(session, o)) out[r.f_mas] += r.amt;
+    return out;
+  };
+  g.FIFO = false;
+  const std::map<std::string, Paise> billWise = totals();
+  std::map<std::string, Paise> balances;
+  for (const std::string& p : o.parties)
+    balances[p] = -accountLedger(session, {p, g.dtbegfyr, g.dtendfyr, ""}).closing;
+  EXPECT_EQ(billWise, balances);
+  std::size_t settlements = 0;
+  engine::Table& olgr = companyTable(session, "olgr");
+  for (olgr.goTop(); !olgr.eof(); olgr.skip()) settlements += olgr.trimmed("idxkey") == "1";
+  EXPECT_GT(settlements, 0u);
+  session.workspace().closeAll();
 }
 
 }  // namespace

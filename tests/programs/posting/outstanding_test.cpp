@@ -40,6 +40,18 @@ TEST_F(Outstanding, OpeningBillAndItsSettlementFollowTheSameFormula) {
   EXPECT_DOUBLE_EQ(openAmount(session, kRam, "20240331", "OLD7"), 0);
 }
 
+// A receipt's bank commission is the firm's cost: the party's bill is
+// settled by the amount and the commission, as the dues reckon it.
+TEST_F(Outstanding, BankCommissionOfASettlementCountsTowardsTheBill) {
+  add("olgr", {{"unq", "S01000004"}, {"f_mas", kRam}, {"bndt", "20240401"}, {"bn", "        4"}, {"amt", -1000}});
+  add("olgr", {{"unq", "B01000005"}, {"f_mas", kRam}, {"bndt", "20240401"}, {"bn", "        4"}, {"idxkey", "1"},
+               {"amt", 985}, {"bcomm", 15}});
+  EXPECT_DOUBLE_EQ(openAmount(session, kRam, "20240401", "        4"), 0);
+  const std::vector<BillLine> lines = billLines(session, kRam, "20240401", "        4");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(lines[1].bcomm, 15);
+}
+
 TEST_F(Outstanding, PartyMadeBillWiseLaterGetsBillRowsOnlyWhenDocumentsArePostedAgain) {
   saleDocument("000001", "S01", {{"netamt", 100}, {"f_mas", kShyam}}, {{"F00", 100}});
   ASSERT_TRUE(post("000001", "S01", "SLI").posted());
