@@ -273,6 +273,11 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(at, &release);
     QApplication::processEvents();
+    // A drop-down list closes its list as its box is left and the focus
+    // moves a moment later: wait for it, so a busy machine does not read the
+    // list as a control that keeps the focus.
+    if (qobject_cast<dropdownlst*>(inputOwner(at, &window)))
+      waitUntil([&] { return QApplication::focusWidget() != at; }, 500);
     QWidget* now = QApplication::focusWidget();
     if (!ofScreen(now, &window)) break;
     // A check box or list that looks the same with and without the focus.
