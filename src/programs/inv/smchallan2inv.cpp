@@ -239,6 +239,34 @@ std::vector<PendingParty> pendingParties(Session& session, std::string_view book
   return out;
 }
 
+std::string firstBilledChallan(Session& session, const DocumentContext& invoice, std::string_view unqIn) {
+  const std::string unq = trimmed(unqIn);
+  Table& h = requiredTable(session, invoice.invflh);
+  Table& l = requiredTable(session, invoice.invfll);
+  Table* sh = optionalTable(session, "topenh");
+  Table* sl = optionalTable(session, "topenl");
+  if (sh == nullptr || sl == nullptr) return {};
+  engine::TablePlace keepH(h), keepL(l), keepSh(*sh), keepSl(*sl);
+  const auto heads = findRows(h, "unq", unq);
+  if (heads.empty()) return {};
+  h.go(heads.front());
+  if (h.trimmed("thru") == "J") return {};
+  for (std::uint32_t r : findRows(l, "unq", unq)) {
+    l.go(r);
+    const std::string from = l.trimmed("bnunq");
+    if (from.empty()) continue;
+    for (std::uint32_t s : findRows(*sl, "eunq", from)) {
+      sl->go(s);
+      const std::string challan = sl->trimmed("unq");
+      for (std::uint32_t c : findRows(*sh, "unq", challan)) {
+        sh->go(c);
+        if (sh->trimmed("bunq") == unq) return challan;
+      }
+    }
+  }
+  return {};
+}
+
 ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
   data::CompanyGlobals& g = data::companyGlobals(session);
   ConversionResult out;

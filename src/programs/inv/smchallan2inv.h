@@ -124,6 +124,11 @@ struct PendingChallan {
 // challan number.
 std::vector<PendingChallan> pendingChallans(Session& session, std::string_view book, std::string_view party);
 
+// The first challan the sales invoice `unq` billed (the source of its first
+// line made from a challan); "" when it was made from a job card or from no
+// challan.
+std::string firstBilledChallan(Session& session, const DocumentContext& invoice, std::string_view unq);
+
 // The next key of `field` (all digits, `width` wide) of `table`: one more
 // than the highest all-digit key of every row, those marked deleted
 // included; nullopt when the key space is full. With a tag of that name it
