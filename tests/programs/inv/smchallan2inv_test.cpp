@@ -415,6 +415,24 @@ TEST_F(Conversion, RefusalsWriteNothing) {
   EXPECT_EQ(everyDocumentTable(), tables);
 }
 
+TEST_F(Conversion, ARefusedPostingUndoesTheWholeConversion) {
+  challan("000001", 1, {{"000000001", "000001", 1, 1102.24}}, {}, "S03");
+  // The category's sales and tax accounts are missing: the posting refuses.
+  engine::Table& stc = table("stc");
+  for (stc.goTop(); !stc.eof(); stc.skip())
+    if (stc.trimmed("code") == "T12") stc.replace({{"f_mass", ""}, {"f_massgst", ""}, {"f_mascgst", ""}});
+  const auto tables = everyDocumentTable();
+  const ConversionResult r = smchallan2inv(session, request({"000001"}, "21", "S03"));
+  EXPECT_EQ(r.outcome, ConversionOutcome::PostingRefused);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("T12"), std::string::npos) << messages()[0];
+  // The undone appends stay as rows marked deleted, which no reader sees.
+  std::vector<std::string> visible;
+  for (const std::string& row : everyDocumentTable())
+    if (row.empty() || row[0] != '*') visible.push_back(row);
+  EXPECT_EQ(visible, tables) << "no invoice, no marks, no ledger rows";
+}
+
 TEST_F(Conversion, TwoSeatsConvertingOneChallanMakeOneInvoice) {
   challan("000001", 1, {{"000000001", "000001", 1, 100}});
   ScriptedUi otherUi;
