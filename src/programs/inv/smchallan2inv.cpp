@@ -145,19 +145,33 @@ std::optional<long long> nextKeyNumber(Table& table, std::string_view field, int
     if (!key) return std::nullopt;
     return std::stoll(*key);
   }
-  // Keys are zero-filled, so the highest full-width key is the tag's last
-  // all-digit key of that width; a shorter digit key that is higher sorts
-  // after it, so the walk back from the end meets it first.
+  // Keys are zero-filled, so the highest full-width live key is the tag's
+  // last all-digit key of that width; a shorter digit key that is higher
+  // sorts after it, so the walk back from the end meets it first.
   engine::TablePlace keep(table);
   const bool shown = table.showDeleted();
-  table.setShowDeleted(true);
+  table.setShowDeleted(false);
   table.setOrder(std::string(field));
   long long highest = 0;
+  std::uint32_t at = 0;
   for (table.goBottom(); !table.bof() && table.recno() >= 1 && !table.eof(); table.skip(-1)) {
     const std::string key = table.trimmed(field);
     if (!allDigits(key) || static_cast<int>(key.size()) > width) continue;
-    highest = std::max(highest, std::stoll(key));
+    if (std::stoll(key) > highest) {
+      highest = std::stoll(key);
+      at = table.recno();
+    }
     if (static_cast<int>(key.size()) == width) break;
+  }
+  // Every key is drawn above all rows, deleted ones included, so a row
+  // marked deleted with a higher key was appended after that one: only the
+  // rows after it are read.
+  table.setOrder("");
+  table.setShowDeleted(true);
+  for (std::uint32_t n = at + 1; n <= table.recordCount(); ++n) {
+    table.go(n);
+    const std::string key = table.trimmed(field);
+    if (allDigits(key) && static_cast<int>(key.size()) <= width) highest = std::max(highest, std::stoll(key));
   }
   table.setShowDeleted(shown);
   if (highest + 1 >= limit) return std::nullopt;
@@ -495,6 +509,10 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
       // Lines and details under new keys, each detail following its own
       // line by the line's old key.
       long long nextLine = *lineKey, nextDetail = *detailKey;
+      // The header locks of the two tables once for all their rows.
+      std::optional<Table::BatchAppend> lineBatch, detailBatch;
+      lineBatch.emplace(l);
+      detailBatch.emplace(ld);
       for (ChallanRead& c : challans)
         for (LineCopy& lc : c.lines) {
           const std::string eunq = orv::strz(static_cast<double>(nextLine++), 9);
@@ -510,6 +528,9 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
             ld.appendRecord(d);
           }
         }
+
+      detailBatch.reset();
+      lineBatch.reset();
 
       // Totals, HSN rows and the one posting, as the entry screen makes them.
       CmdcalcOptions quiet;

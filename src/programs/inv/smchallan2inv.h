@@ -132,8 +132,10 @@ std::string firstBilledChallan(Session& session, const DocumentContext& invoice,
 // The next key of `field` (all digits, `width` wide) of `table`: one more
 // than the highest all-digit key of every row, those marked deleted
 // included; nullopt when the key space is full. With a tag of that name it
-// reads the highest keys from the tag's end instead of every row. The
-// caller holds the table's lock until its rows are appended.
+// takes the highest live key from the tag's end and reads only the rows
+// appended after that row (a deleted row's key above it can only be
+// there, every key having been drawn above all rows); without one it reads
+// every row. The caller holds the table's lock until its rows are appended.
 std::optional<long long> nextKeyNumber(engine::Table& table, std::string_view field, int width);
 
 }  // namespace orv::programs::inv
