@@ -1420,6 +1420,9 @@ void invshow::convert() {
   if (made && shell_.company.SIP2INVMOV) {
     switchTo(DocumentKind::SLI, "salinv", *made);
     edit();
+  } else if (made) {
+    // The challans again, this one now billed.
+    switchTo(ctx_.kind, ctx_.menuid1, invunq_);
   }
 }
 

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "programs/lines/line_save.h"
 #include "programs/posting/posting_fixture.h"
 #include "programs/stock/stock_rebuild.h"
+#include "support/processes.h"
 
 namespace orv::programs::inv {
 namespace {
@@ -447,6 +451,46 @@ TEST_F(Conversion, TwoSeatsConvertingOneChallanMakeOneInvoice) {
   EXPECT_EQ(second.outcome, ConversionOutcome::AlreadyBilled);
   other.workspace().closeAll();
   EXPECT_EQ(rowsWhere(session, "twslh", "f_mbook", "S01", {"unq"}).size(), 1u);
+  EXPECT_EQ(rowsWhere(session, "twsll", "bnunq", "000000001", {"eunq"}).size(), 1u);
+}
+
+TEST_F(Conversion, TwoSeatsConvertingTogetherMakeOneInvoiceWithDistinctKeys) {
+  challan("000001", 1, {{"000000001", "000001", 1, 100}, {"000000002", "000001", 2, 200}});
+  challan("000002", 2, {{"000000003", "000001", 1, 100}});
+  // Each seat converts the shared challan 000001 and then a challan of its own.
+  challan("000003", 3, {{"000000004", "000001", 1, 100}});
+  const auto codes = orv::testing::runTogether(2, [&](int seat) {
+    ScriptedUi seatUi;
+    seatUi.waitPause = std::chrono::milliseconds(1);
+    Session s(seatUi);
+    data::CompanyGlobals& g = company_->open(s);
+    g.GSTAPPLY = true;
+    g.GSTDATE = "20170701";
+    s.globals().branchcode = "000000";
+    int code = 0;
+    const ConversionResult shared = smchallan2inv(s, request({"000001"}, seat == 0 ? "21" : "22"));
+    if (shared.outcome == ConversionOutcome::AlreadyBilled) code = 10;
+    else if (!shared.converted()) code = 20;
+    ConversionRequest own = request({seat == 0 ? "000002" : "000003"}, seat == 0 ? "31" : "32");
+    if (!smchallan2inv(s, own).converted()) code += 1;
+    s.workspace().closeAll();
+    return code;
+  });
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(std::min(codes[0], codes[1]), 0) << codes[0] << " " << codes[1];
+  EXPECT_EQ(std::max(codes[0], codes[1]), 10) << "the second seat is refused the billed challan";
+  const auto heads = rowsWhere(session, "twslh", "f_mbook", "S01", {"unq"});
+  EXPECT_EQ(heads.size(), 3u);
+  std::set<std::string> keys, lineKeys;
+  for (const auto& h : heads) keys.insert(h[0].asText());
+  EXPECT_EQ(keys.size(), 3u);
+  std::size_t lines = 0;
+  for (const auto& l : rowsWhere(session, "twsll", "f_mbook", "S01", {"eunq"})) {
+    lineKeys.insert(l[0].asText());
+    ++lines;
+  }
+  EXPECT_EQ(lines, 4u) << "the shared challan's two lines once, one line of each other challan";
+  EXPECT_EQ(lineKeys.size(), 4u);
   EXPECT_EQ(rowsWhere(session, "twsll", "bnunq", "000000001", {"eunq"}).size(), 1u);
 }
 
