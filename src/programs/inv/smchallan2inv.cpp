@@ -406,11 +406,13 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
         copy.eunq = line.trimmed("eunq");
         const Decimal qty = quantityOf(line, "qty");
         const bool perSerial = productLotwise(prd, lotwise, line.trimmed("f_mprd"));
+        bool serialRows = false;
         if (sld != nullptr)
           for (std::uint32_t dr : findRows(*sld, "eunq", copy.eunq)) {
             sld->go(dr);
             const engine::Record d = sld->record();
             if (d.trimmed("unq") != key) continue;
+            serialRows = true;
             const Decimal due = dueOf(d);
             if (due.isZero() || due.negative()) continue;
             DetailCopy dc;
@@ -421,10 +423,9 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
             for (const char* f : kDetailFields) dc.fields.emplace_back(f, d.value(f));
             copy.details.push_back(std::move(dc));
           }
-        if (perSerial) {
+        if (perSerial && serialRows) {
           // A serial-kept line is as due as its serial rows are.
           for (const DetailCopy& dc : copy.details) copy.due = copy.due + dc.due;
-          if (line.logical("bill") && copy.details.empty()) copy.due = Decimal();
         } else {
           copy.due = dueOf(line);
         }
