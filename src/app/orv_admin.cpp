@@ -419,7 +419,8 @@ int run(int argc, char** argv) {
       const auto documents = orv::programs::accounts::postDemoDocuments(dir);
       std::cout << documents.invoices << " sales invoices and " << documents.bills << " purchase bills saved and "
                 << (documents.messages == 0 ? "posted" : "totalled") << ", " << documents.challans
-                << " challans saved (challans are not posted to the ledger)\n";
+                << " challans saved (challans are not posted to the ledger), " << documents.conversions
+                << " of them billed into an invoice\n";
       if (documents.refusedLines != 0) {
         std::cerr << "orv-admin: the line save refused " << documents.refusedLines << " line(s) or serial row(s)\n";
         return 1;

@@ -42,6 +42,9 @@
 #include "programs/inv/document_context.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/purreg3.h"
+#include "forms/inv/duechallantoinv.h"
+#include "forms/inv/duechallantoinvsingle.h"
+#include "forms/inv/invtosipmove.h"
 #include "forms/accr/bpt_trialview.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/inv/invprint.h"
@@ -365,6 +368,24 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"invpartysearch", [&] { forms::inv::openinvpartysearch(shell, sales, {}); }},
         {"invprdremadd", [&] { forms::inv::openinvprdremadd(shell, sales, "", ""); }},
         {"purreg3", [&] { forms::inv::openpurreg3(shell); }},
+        // The challan conversions: party-wise as "Challan to Invoice
+        // Generate" opens it, single on the book's first pending challan.
+        {"duechallantoinv",
+         [&] {
+           forms::inv::openduechallantoinv(
+               shell, programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SIP, "S01", "chtoinv"));
+         }},
+        {"duechallantoinvsingle",
+         [&] {
+           const auto challans =
+               programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SIP, "S01", "challan");
+           std::string unq;
+           if (engine::Table* headers = shell.session.workspace().byAlias(challans.invflh))
+             for (headers->goTop(); !headers->eof() && unq.empty(); headers->skip())
+               if (headers->trimmed("bunq").empty()) unq = headers->trimmed("unq");
+           forms::inv::openduechallantoinvsingle(shell, challans, unq);
+         }},
+        {"invtosipmove", [&] { forms::inv::openinvtosipmove(shell, sales, ""); }},
         // The browser's Print (nothing is printed: Esc closes).
         {"invprint",
          [&] {

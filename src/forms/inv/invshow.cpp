@@ -25,6 +25,10 @@
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_rows.h"
 #include "programs/inv/document_totals.h"
+#include "programs/inv/smchallan2inv.h"
+#include "forms/inv/duechallantoinv.h"
+#include "forms/inv/duechallantoinvsingle.h"
+#include "forms/inv/invtosipmove.h"
 
 namespace orv::forms::inv {
 
@@ -1401,7 +1405,11 @@ void invshow::convert() {
   if (ctx_.kind == DocumentKind::SLI) {
     if (!notAvailable(static_cast<bool>(screens.invtosipmove))) return;
     shell_.menu.menuid1 = ctx_.menuid1;
-    if (screens.invtosipmove(shell_, ctx_, invunq_)) switchTo(DocumentKind::SIP, "challan", "..");
+    if (screens.invtosipmove(shell_, ctx_, invunq_)) {
+      // The browser stands on the first challan the invoice billed.
+      const std::string first = pinv::firstBilledChallan(session, ctx_, invunq_);
+      switchTo(DocumentKind::SIP, "challan", first.empty() ? ".." : first);
+    }
     return;
   }
   if (!hasDocument()) return;
@@ -1412,6 +1420,9 @@ void invshow::convert() {
   if (made && shell_.company.SIP2INVMOV) {
     switchTo(DocumentKind::SLI, "salinv", *made);
     edit();
+  } else if (made) {
+    // The challans again, this one now billed.
+    switchTo(ctx_.kind, ctx_.menuid1, invunq_);
   }
 }
 
@@ -1625,6 +1636,9 @@ void runScreen(Session& session, QDialog& screen, controls::ScreenSize size) {
 void registerDocumentScreens(Session& session) {
   DocumentScreens& screens = documentScreens(session);
   screens.invshow = &openinvshow;
+  screens.duechallantoinv = &openduechallantoinv;
+  screens.duechallantoinvsingle = &openduechallantoinvsingle;
+  screens.invtosipmove = &openinvtosipmove;
   screens.salecerti = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {
     (void)programs::print::printSaleCertificate(shell.session, c, unq21);
   };

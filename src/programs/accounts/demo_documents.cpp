@@ -17,6 +17,7 @@
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_save.h"
 #include "programs/inv/entry_layout.h"
+#include "programs/inv/smchallan2inv.h"
 #include "programs/lines/line_save.h"
 #include "programs/lines/serial_capture.h"
 
@@ -292,6 +293,33 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
         ++made.refusedLines;
       else
         ++made.serialRows;
+    }
+  }
+  // The month's second challan billed through the conversion, as "Challan
+  // to Invoice Generate" bills it: one more invoice of the book, the
+  // challan's rows marked billed, no stock moved. The other challans stay
+  // pending for a user to convert.
+  {
+    engine::Table& challans = companyTable(session, "topenh");
+    std::string unq, party;
+    {
+      KeepPlace keep(challans);
+      challans.setOrder("");
+      for (challans.goTop(); !challans.eof() && unq.empty(); challans.skip())
+        if (engine::trimmed(challans.text("psno")) == "2" && challans.trimmed("bunq").empty()) {
+          unq = challans.trimmed("unq");
+          party = challans.trimmed("f_mas");
+        }
+    }
+    if (!unq.empty()) {
+      const inv::InvoiceProposal next = inv::proposeInvoice(session, "S01");
+      inv::ConversionRequest rq;
+      rq.book = "S01";
+      rq.party = party;
+      rq.challans = {unq};
+      rq.number = std::to_string(next.number);
+      rq.date = next.date;
+      if (inv::smchallan2inv(session, rq).converted()) ++made.conversions;
     }
   }
   // Notes of the month's third week, after the documents they refer to.

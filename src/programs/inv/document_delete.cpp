@@ -49,7 +49,7 @@ void release(Table& t, std::uint32_t recno, double qty) {
 
 // The challan release of one invoice line made from a challan or job card.
 void releaseLine(Table& invoiceLines, Table* invoiceDetails, const Source& src, const Line& line,
-                 bool serialWise) {
+                 bool serialWise, Table* batches) {
   if (serialWise && invoiceDetails != nullptr) {
     for (std::uint32_t d : findRows(*invoiceDetails, "eunq", line.eunq)) {
       invoiceDetails->go(d);
@@ -60,7 +60,17 @@ void releaseLine(Table& invoiceLines, Table* invoiceDetails, const Source& src, 
         if (!srcDetail.empty()) {
           src.details->go(srcDetail.front());
           const std::string srcLine = src.details->trimmed("eunq");
+          const std::string srcUnq = src.details->trimmed("unq");
           release(*src.details, srcDetail.front(), qty);
+          // The serial is sold by its challan again, as the stock count reads it.
+          invoiceDetails->go(d);
+          const std::string invoiceUnq = invoiceDetails->trimmed("unq");
+          const std::string serial = invoiceDetails->trimmed("f_mbatch");
+          if (batches != nullptr && !serial.empty())
+            for (std::uint32_t b : findRows(*batches, "code", serial)) {
+              batches->go(b);
+              if (batches->trimmed("saleunq") == invoiceUnq) batches->replace("saleunq", engine::Value(srcUnq));
+            }
           if (src.lines != nullptr) {
             const auto l = findRows(*src.lines, "eunq", srcLine);
             if (!l.empty()) release(*src.lines, l.front(), qty);
@@ -205,7 +215,7 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
         }
         if (invoice && !line.bnunq.empty()) {
           // The challan carried the stock movement: only its marks go back.
-          releaseLine(lines, details, source, line, lotwise);
+          releaseLine(lines, details, source, line, lotwise, optionalTable(session, "BATCH"));
           continue;
         }
         if (!(service && etop)) {

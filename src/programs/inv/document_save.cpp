@@ -370,6 +370,18 @@ SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout
   return out;
 }
 
+std::string newInvoiceNumberRefusal(Session& session, const DocumentContext& c, long number, std::string_view date) {
+  EntryLayout layout;
+  layout.numberField = NumberField::bn;
+  HeaderEntry e;
+  e.number = number;
+  e.date = trimmed(date);
+  const std::string branch = trimmed(session.globals().branchcode);
+  const auto docs = booksDocuments(requiredTable(session, c.invflh), c, branch, layout.numberField);
+  const auto r = numberChecks(session, c, layout, docs, e);
+  return r ? r->text : std::string();
+}
+
 std::size_t lineCount(Session& session, const DocumentContext& c, std::string_view unq) {
   return findRows(requiredTable(session, c.invfll), "unq", unq).size();
 }

@@ -100,6 +100,14 @@ std::string cashBookBalanceText(double balance);
 SaveResult cmdsave(Session& session, const DocumentContext& context, const EntryLayout& layout,
                    std::string_view unq, const HeaderEntry& entry, const SaveOptions& options);
 
+// The back-date and duplicate checks Save makes on a new sales invoice
+// number of the context's book in the working branch, on the header rows as
+// stored now (the caller holds the header table's lock): the refusal text
+// ("Bill No not acceptable in back date entry", "Duplicate Bill No.") or ""
+// when the number may be taken.
+std::string newInvoiceNumberRefusal(Session& session, const DocumentContext& context, long number,
+                                    std::string_view date);
+
 // What Exit did.
 struct ExitResult {
   bool headerDeleted = false;     // the header had no lines and is gone with its header side

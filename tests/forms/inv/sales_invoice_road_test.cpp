@@ -221,7 +221,7 @@ void SalesInvoiceRoad::checkTheRoad() {
   ASSERT_EQ(seen, (std::vector<std::string>{"invbkslc", "invshow", "invshowadd", "invshowprdadd"}))
       << ::testing::PrintToString(messages());
   ASSERT_FALSE(unq.empty());
-  EXPECT_EQ(number, "31") << "the demo's 30 invoices are numbered 1 to 30";
+  EXPECT_EQ(number, "32") << "the demo's 30 invoices and the one its challan conversion made are numbered 1 to 31";
   EXPECT_EQ(listedAfter, listedBefore + 1) << "the browser lists the new invoice";
   EXPECT_EQ(shownAfter, unq) << "and shows it";
 

@@ -86,6 +86,7 @@ TEST(DemoLedger, DemoCompanysPostedDocumentsGiveABalancedTrialBalance) {
   EXPECT_EQ(made.invoices, 30);
   EXPECT_EQ(made.bills, 10);
   EXPECT_EQ(made.challans, 6);
+  EXPECT_EQ(made.conversions, 1) << "one challan billed into an invoice";
   EXPECT_EQ(made.messages, 0) << made.firstMessage;
   DemoLedger demo;
   {
@@ -158,7 +159,9 @@ TEST(DemoLedger, DemoOpensWithAnOpeningStockDocumentAndItsStock) {
   for (const auto& [stem, sign] : {std::pair<const char*, double>{"tpurl", 1}, {"twsll", -1}, {"topenl", -1}}) {
     auto rows = open(stem);
     for (rows->goTop(); !rows->eof(); rows->skip())
-      if (!rows->trimmed("f_mprd").empty())  // a note's money-only line carries no goods
+      // A note's money-only line carries no goods; a challan line billed
+      // into an invoice moves no more stock: its invoice line counts.
+      if (!rows->trimmed("f_mprd").empty() && !rows->logical("bill"))
         moved[rows->trimmed("f_mprd")] += sign * rows->number("qty");
   }
   for (const auto& [product, opening] : want) EXPECT_LT(moved[product], opening) << product << " was sold from";

@@ -58,7 +58,7 @@ TEST(DemoDues, ReceivableDuesOfEachCustomerSumToItsLedgerBalance) {
   const std::map<std::string, Paise> dues = dueOf(computeDues(session, o));
   std::map<std::string, Paise> challans;
   for (const TemporaryLine& l : pendingChallanLines(session)) challans[l.account] -= l.amt;
-  EXPECT_EQ(challans.size(), 2u) << "the six challans are of both customers";
+  EXPECT_EQ(challans.size(), 2u) << "the pending challans are of both customers";
 
   for (const char* customer : kDemoCustomers) {
     SCOPED_TRACE(customer);
@@ -86,7 +86,7 @@ TEST(DemoDues, ReceivableDuesOfEachCustomerSumToItsLedgerBalance) {
     EXPECT_EQ(withChallans.at(customer), dues.at(customer) + challans[customer]) << customer;
   std::size_t challanRows = 0;
   for (const DueRow& r : computeDues(session, o)) challanRows += r.unq.rfind("SIP", 0) == 0;
-  EXPECT_EQ(challanRows, 6u);
+  EXPECT_EQ(challanRows, 5u) << "six challans, one of them billed into an invoice";
   session.workspace().closeAll();
 }
 

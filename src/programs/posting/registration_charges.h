@@ -1,0 +1,58 @@
+#pragma once
+// The registration and related charges of one vehicle sale or challan
+// (`fartopost`) as posting plans: for each charge with an amount, one row
+// on the party and one on the charge's account, dated with the charge's own
+// date (the document's when it has none), in the working branch.
+// Registration, insurance and fees are added to what the party owes (party
+// debited, account credited); wallet and hypothecation are taken off it
+// (party credited, account debited); the other charge debits the party when
+// its side is 1 and credits it otherwise. Narration: the reference trimmed,
+// ",", the charge's number, a blank and the name of the other side.
+//
+// The plans remove nothing: the caller removes the key's earlier rows in
+// the same unit (a sale's charges are keyed registrationChargeKey, a
+// pending challan's challanChargeKey).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+#include "lib/amount.h"
+#include "lib/session.h"
+#include "programs/posting/posting_plan.h"
+
+namespace orv::programs::posting {
+
+enum class ChargeSide { PartyDebit, PartyCredit };
+
+struct RegistrationCharge {
+  std::string label;    // "Registration A/c", ... for the refusal naming a blank account
+  std::string account;  // the charge's account
+  Amount amount;
+  std::string date;     // yyyymmdd, blank: the document's
+  std::string number;
+  ChargeSide side = ChargeSide::PartyDebit;
+};
+
+struct RegistrationCharges {
+  std::string party;
+  std::string key;        // the rows' ledger key
+  std::string reference;  // begins every narration
+  std::string date;       // the document's date, for a charge without one
+  std::string branch;
+  std::vector<RegistrationCharge> charges;
+};
+
+// The charges a document header carries in its registration group (`rto`,
+// `rtodt`, `rtono`, `rdr_mas`; `insu` ...; `fees` ...; `wallet` ...; `hpn`
+// ...; `othamt`, `othdt`, `othno`, `oth_mas` with `oth_cd`), in that order,
+// those without an amount left out. The header is the table's current row.
+std::vector<RegistrationCharge> chargesOfHeader(const engine::Table& header);
+
+// One plan per charge date, in the order the dates first occur; none when
+// no charge has an amount. `accountName` gives an account's name for the
+// narration.
+std::vector<PostingPlan> fartopost(const RegistrationCharges& charges,
+                                   const std::function<std::string(const std::string&)>& accountName);
+
+}  // namespace orv::programs::posting
