@@ -139,7 +139,16 @@ scrinvshowadd::scrinvshowadd(Shell& shell, const pinv::DocumentContext& context,
   if (!refusedOpen_) refreshEntry();
 }
 
-scrinvshowadd::~scrinvshowadd() { qApp->removeEventFilter(this); }
+scrinvshowadd::~scrinvshowadd() {
+  qApp->removeEventFilter(this);
+  // The boxes lose the focus as the window goes, after the screen's own
+  // members: their hooks must not reach them.
+  closing_ = true;
+  for (auto* boxes : {&salesBoxes, &purchaseBoxes, &lrBoxes, &tdsBoxes})
+    for (auto& [field, t] : *boxes) t->lostevent = nullptr;
+  date->lostevent = nullptr;
+  partylst->interchange = nullptr;
+}
 
 void scrinvshowadd::build() {
   const bool scr = ctx_.kind == DocumentKind::SCR;
@@ -988,6 +997,7 @@ bool scrinvshowadd::mayChange(bool tell) {
 }
 
 void scrinvshowadd::cmdcalc(bool store) {
+  if (closing_) return;
   if (unq_.empty() || adding_) {
     showTaxList();
     return;

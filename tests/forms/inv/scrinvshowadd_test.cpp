@@ -19,8 +19,10 @@
 #include "data/company_globals.h"
 #include "data/installation.h"
 #include "engine/text.h"
+#include "forms/accactcomp.h"
 #include "forms/accr/ledger.h"
 #include "forms/dispatch.h"
+#include "forms/mainmenu.h"
 #include "forms/inv/document_screens.h"
 #include "forms/masters/master_list.h"
 #include "lib/amount.h"
@@ -61,7 +63,13 @@ class NoteEntry : public ::testing::Test {
     add("tpt", {{"code", "001"}, {"name", "ROADWAYS"}});
     add("tpt", {{"code", "002"}, {"name", "SPEED CARGO"}});
     add("cmp", {{"code", "010"}, {"name", "ACME"}});
-    add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}});
+    // The category's accounts, so the notes are posted (a refused posting
+    // leaves a note's totals as they were).
+    for (const char* code : {"S00012", "R00012", "P00012", "Q00012", "G10012", "G20012", "G30012"})
+      add("mas", {{"code", code}, {"name", code}});
+    add("stc", {{"code", "T12"}, {"name", "GST 12%"}, {"strate", 12}, {"f_mass", "S00012"}, {"f_masr", "R00012"},
+                {"f_masp", "P00012"}, {"f_maspr", "Q00012"}, {"f_massgst", "G10012"}, {"f_mascgst", "G20012"},
+                {"f_masigst", "G30012"}});
     add("prd", {{"code", "000001"}, {"name", "SOAP"}, {"f_mcmpny", "010"}, {"f_mstcat", "T12"}});
     // The note line screens: each writes one line of 100 of its kind, as
     // the line screens of the notes will.
@@ -91,7 +99,9 @@ class NoteEntry : public ::testing::Test {
     t.flush();
   }
   std::size_t count(const char* alias, const char* field, const std::string& value) {
-    engine::Table& t = *session.workspace().byAlias(alias);
+    engine::Table* open = session.workspace().byAlias(alias);
+    if (open == nullptr) throw std::runtime_error(std::string("not open: ") + alias);
+    engine::Table& t = *open;
     std::size_t n = 0;
     t.setOrder("");
     for (t.goTop(); !t.eof(); t.skip()) n += t.trimmed(field) == value;
@@ -338,9 +348,11 @@ TEST_F(NoteEntry, ExitAfterTheFirstSaveWithoutALineRemovesTheNote) {
   const std::string unq = screen.noteKey();
   ASSERT_EQ(count("twslh", "unq", unq), 1u);
   EXPECT_FALSE(screen.cmdedit->isEnabled());
+  // A row a posting of the note left (a return without lines posts none).
+  add("lgr", {{"unq", "SCR" + unq}, {"f_mas", "R10001"}, {"amt", 5}, {"cd", "C"}});
   screen.cmdexitbtn->click();
   EXPECT_EQ(count("twslh", "unq", unq), 0u);
-  EXPECT_EQ(count("zlgr", "unq", "SCR" + unq), 0u);
+  EXPECT_EQ(count("lgr", "unq", "SCR" + unq), 0u);
   EXPECT_EQ(browserRefreshes, 1);
 }
 
@@ -356,6 +368,29 @@ TEST_F(NoteEntry, ANoteOfAnotherBranchFromTheLedgerOpensNothing) {
     EXPECT_EQ(count("twslh", "unq", "000004"), 1u) << "Exit deletes nothing";
     EXPECT_EQ(count("twslh", "f_mbook", "SCR"), 1u) << "and writes nothing";
   }
+}
+
+TEST_F(NoteEntry, AUserWhoMayOnlyViewChangesNothing) {
+  storedNote("000004", 2);
+  storedLine("000004", "000000041", "O");
+  engine::Table& rights = *session.workspace().byAlias("udata");
+  for (rights.goTop(); !rights.eof(); rights.skip())
+    if (rights.trimmed("fcd") == "crdrdealer") rights.replace("lv", engine::Value(5.0));
+  rights.flush();
+  const std::string net = field("twslh", "000004", "netamt"), discount = field("twslh", "000004", "discount");
+  scrinvshowadd screen(shell, scr(), editing("000004"));
+  EXPECT_TRUE(messages().empty()) << "opening to look says nothing";
+  EXPECT_EQ(screen.salesBoxes["netamt"]->text().toStdString(), "112.00") << "it shows the figures";
+  EXPECT_EQ(field("twslh", "000004", "netamt"), net) << "and stores nothing";
+  screen.salesBoxes["discount"]->setText("10.00");
+  screen.salesBoxes["discount"]->lostevent();
+  screen.salesBoxes["less"]->lostevent();
+  EXPECT_EQ(messages(), std::vector<std::string>{"You are not authorized"}) << "told once";
+  EXPECT_EQ(field("twslh", "000004", "discount"), discount);
+  EXPECT_EQ(count("lgr", "unq", "SCR000004"), 0u) << "nor posts";
+  ui.questionAnswers = {true};
+  key(screen.date, Qt::Key_F4);
+  EXPECT_EQ(count("twsll", "unq", "000004"), 1u) << "no delete either";
 }
 
 TEST_F(NoteEntry, TheSupplierNoteTakesItsReferenceAndAsksNoAgentNorContra) {
@@ -384,15 +419,22 @@ TEST_F(NoteEntry, TheSupplierNoteTakesItsReferenceAndAsksNoAgentNorContra) {
   screen.cmdexitbtn->click();
   // Opened again: "Diff. in Bill" is the Ref. Amt less the stored net amount.
   scrinvshowadd again(shell, pcr(), editing(unq));
-  EXPECT_EQ(again.bndiff->text().toStdString(), "50.00") << field("tpurh", unq, "netamt");
+  // 150.00 less the stored net: the line's 100 and its GST of 12.
+  EXPECT_EQ(field("tpurh", unq, "netamt"), "112.00");
+  EXPECT_EQ(again.bndiff->text().toStdString(), "38.00");
   EXPECT_EQ(again.refdate->value().asText(), "20240614");
   again.date->setValue(engine::Value::date("20240620"));
   EXPECT_EQ(again.refdate->value().asText(), "20240614") << "an edit keeps the reference date";
 }
 
 TEST_F(NoteEntry, BoxesRefuseWhatTheirFieldsCannotHold) {
-  scrinvshowadd screen(shell, pcr(), adding());
+  add("tpurh", {{"unq", "000006"}, {"f_mbook", "PCR"}, {"f_mbrnch", "000000"}, {"date", "20240610"},
+                {"f_mas", "V10001"}, {"crdtype", 2}, {"slno", 3}, {"billamt", 10}});
+  add("tpurl", {{"unq", "000006"}, {"eunq", "000000061"}, {"f_mbook", "PCR"}, {"f_mprd", "000001"},
+                {"f_mcmpny", "010"}, {"ttype", "O"}, {"qty", 1}, {"rate", 10}, {"amt", 10}});
+  scrinvshowadd screen(shell, pcr(), editing("000006"));
   showActive(screen);
+  ASSERT_TRUE(screen.footBox->isEnabled());
   const struct {
     const char* name;
     controls::txt* box;
@@ -408,7 +450,6 @@ TEST_F(NoteEntry, BoxesRefuseWhatTheirFieldsCannotHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    c.box->setEnabled(true);
     c.box->clear();
     c.box->setFocus();
     for (const char ch : std::string(c.typed)) {
@@ -467,24 +508,35 @@ TEST_F(DemoNote, TheLedgerOpensTheNoteAndAcPostNoTakesItsRowsOut) {
     key = "SCR" + note->noteKey();
     net = note->salesBoxes["netamt"]->text().toStdString();
     note->acpostNo->setChecked(true);
-    ASSERT_TRUE(note->cmdsave()) << ::testing::PrintToString(ui.calls.size());
+    EXPECT_TRUE(note->cmdsave());
     note->cmdexit();
   };
-  accr::ledger ledger(shell);
-  ledger.showAccount(party, shell.company.dtbegfyr, shell.company.dtendfyr);
-  int row = -1;
-  for (std::size_t i = 0; i < ledger.shown().lines.size(); ++i)
-    if (ledger.shown().lines[i].unq.rfind("SCR", 0) == 0) row = static_cast<int>(i);
-  ASSERT_GE(row, 0) << "the demo note's row in the party's ledger";
-  const std::string rowKey = ledger.shown().lines[static_cast<std::size_t>(row)].unq;
-  ASSERT_GT(rowsOf(rowKey), 0u);
-  const Amount before = ledgerOf(party), noteRow = ledgerOf(party, rowKey);
-  ledger.lstledger->list1->setCurrentRowIndex(row);
-  ledger.drillDown();
-  ASSERT_EQ(key, rowKey) << "the drill-down opened the row's note";
-  EXPECT_EQ(rowsOf(rowKey), 0u) << "A/c Post No: the note's ledger rows are gone";
-  EXPECT_EQ((before - ledgerOf(party)).text(), noteRow.text());
-  EXPECT_EQ(noteRow.text(), net) << "a sales return credits the party with its net amount";
+  accactcomp start(shell);
+  start.menuPages = false;
+  bool reached = false;
+  start.runMenu = [&](mainmenu& menu) {
+    reached = true;
+    accr::ledger ledger(shell);
+    ledger.showAccount(party, shell.company.dtbegfyr, shell.company.dtendfyr);
+    int row = -1;
+    for (std::size_t i = 0; i < ledger.shown().lines.size(); ++i)
+      if (ledger.shown().lines[i].unq.rfind("SCR", 0) == 0) row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << "the demo note's row in the party's ledger";
+    const std::string rowKey = ledger.shown().lines[static_cast<std::size_t>(row)].unq;
+    ASSERT_GT(rowsOf(rowKey), 0u);
+    const Amount before = ledgerOf(party), noteRow = ledgerOf(party, rowKey);
+    ledger.lstledger->list1->setCurrentRowIndex(row);
+    ledger.drillDown();
+    ASSERT_EQ(key, rowKey) << "the drill-down opened the row's note";
+    EXPECT_EQ(rowsOf(rowKey), 0u) << "A/c Post No: the note's ledger rows are gone";
+    EXPECT_EQ((before - ledgerOf(party)).text(), noteRow.text()) << "the party's figure moved by the note";
+    EXPECT_EQ(noteRow.text(), net) << "a sales return credits the party with its net amount";
+    EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Message).empty());
+    menu.exitMenu();
+  };
+  ASSERT_FALSE(start.years().empty());
+  ASSERT_TRUE(start.openYear(0));
+  ASSERT_TRUE(reached);
 }
 
 }  // namespace
