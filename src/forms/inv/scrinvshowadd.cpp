@@ -273,7 +273,13 @@ void scrinvshowadd::build() {
   put(label(headBox, "lblrefno", "Ref No"), 3, 0); put(refno, 3, 1);
   put(label(headBox, "lblrefdate", "Ref. Date"), 3, 2); put(refdate, 3, 3);
   put(label(headBox, "lblrefamt", "Ref. Amt"), 3, 4); put(refamt, 3, 5);
-  put(cmdsavebtn, 1, 7); put(cmdexitbtn, 2, 7);
+  {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdsavebtn);
+    buttons->addWidget(cmdexitbtn);
+    g->addLayout(buttons, 3, 6, 1, 2);
+  }
   g->setColumnStretch(1, 1);
   g->setColumnStretch(6, 1);
   for (QWidget* w : {static_cast<QWidget*>(refno), static_cast<QWidget*>(refdate), static_cast<QWidget*>(refamt)}) {
@@ -512,9 +518,10 @@ void scrinvshowadd::build() {
 
   // Tab and Enter through the screen as it reads.
   {
-    std::vector<QWidget*> chain = {date, partylst};
-    if (layout_.agent) chain.push_back(agentlst);
+    std::vector<QWidget*> chain = {date};
     for (auto* b : kindButtons) chain.push_back(b);
+    chain.push_back(partylst);
+    if (layout_.agent) chain.push_back(agentlst);
     chain.push_back(contralst);
     chain.push_back(acpostYes);
     chain.push_back(acpostNo);
@@ -858,7 +865,7 @@ void scrinvshowadd::showTaxList() {
     }
   }
   std::vector<std::string> keys;
-  fillList(taxlist, {"Tax Type", "Collected on", "Tax Amt"}, "110,80,70", rows, keys);
+  fillList(taxlist, {"Tax Type", "Collected on", "Tax Amt"}, "150,100,90", rows, keys);
 }
 
 // ---- the header's Save
@@ -999,7 +1006,8 @@ bool scrinvshowadd::mayChange(bool tell) {
 void scrinvshowadd::cmdcalc(bool store) {
   if (closing_) return;
   if (unq_.empty() || adding_) {
-    showTaxList();
+    // A note not saved yet has nothing to total: the figures show 0.
+    showFigures(pn::NoteFigures{});
     return;
   }
   Session& session = shell_.session;
@@ -1024,7 +1032,7 @@ void scrinvshowadd::showFigures(const pn::NoteFigures& x) {
                                                  {"tdiscamt", x.tdiscamt}, {"schamt", x.schamt}};
   for (const auto& [f, v] : shown)
     if (auto it = boxes.find(f); it != boxes.end()) setAmount(it->second, v);
-  if (x.computed()) {
+  if (x.computed() || adding_) {
     setAmount(totamt, x.amt);
     if (layout_.panel == pn::NotePanel::Sales) setText(totpcs, fixed(x.totqty, 0));
     if (dateOf(lrBoxes["grdt"]).empty()) setDate(lrBoxes["grdt"], x.footer.grdt);
