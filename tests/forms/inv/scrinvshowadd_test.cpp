@@ -324,6 +324,35 @@ TEST_F(NoteEntry, EscGoesToTheFooterAndTheEndOfEntryAsksItsQuestions) {
   EXPECT_EQ(browserRefreshes, 1);
 }
 
+TEST_F(NoteEntry, TheTdsAccountIsStoredOnlyWithATdsAmount) {
+  storedNote("000004", 2);
+  storedLine("000004", "000000041", "O");
+  scrinvshowadd screen(shell, scr(), editing("000004"));
+  screen.tdslst->setSeleval("X00001");
+  const struct {
+    const char* name;
+    const char* amount;
+    const char* account;
+  } cases[] = {{"an amount", "10.00", "X00001"}, {"0 clears the account", "0.00", ""}, {"again", "2.50", "X00001"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.tdsBoxes["cramt2"]->setText(c.amount);
+    screen.tdsBoxes["cramt2"]->lostevent();
+    EXPECT_EQ(field("twslh", "000004", "cramt2"), c.amount);
+    EXPECT_EQ(field("twslh", "000004", "crcode"), c.account);
+  }
+  // A new number of another note is refused on add, as the note book's.
+  scrinvshowadd fresh(shell, scr(), adding());
+  EXPECT_EQ(fresh.bn->text().toStdString(), "6");
+  fresh.bn->setText("5");
+  fresh.date->setValue(engine::Value::date("20240612"));
+  fresh.kindButtons[1]->click();
+  ui.calls.clear();
+  EXPECT_FALSE(fresh.cmdsave());
+  EXPECT_EQ(messages(), std::vector<std::string>{"Duplicate Bill No."});
+  EXPECT_EQ(count("twslh", "f_mbook", "SCR"), 1u);
+}
+
 TEST_F(NoteEntry, AnEditEndsWithExitFromEntry) {
   storedNote("000004", 2);
   storedLine("000004", "000000041", "O");
