@@ -161,7 +161,7 @@ void scrinvshowadd::build() {
     return t;
   };
   auto amountBox = [&](QWidget* p, const char* name, int digits, bool computed) {
-    auto* t = text(p, name, 85, controls::txt::Kind::Number);
+    auto* t = text(p, name, 75, controls::txt::Kind::Number);
     t->setIntegerDigits(digits);
     if (computed) {
       t->setReadOnly(true);
@@ -423,14 +423,14 @@ void scrinvshowadd::build() {
     tdsBoxes["cramt2"] = cramt2;
     tdslst = new controls::dropdownlst(tdsdtl, "tdslst");
     tdslst->source = accounts([](Session&, const engine::Record&) { return true; });
-    listSettings(*tdslst, "scrtdsdisp", 3, "280,280,150", nullptr, 170);
+    listSettings(*tdslst, "scrtdsdisp", 3, "280,280,150", nullptr, 140);
     tg->addWidget(label(tdsdtl, "lblcramt2", "TDS"), 0, 0);
     tg->addWidget(cramt2, 0, 1);
     tg->addWidget(tdslst, 1, 0, 1, 2);
   }
   taxlist = new controls::clist(footBox, "taxlist");
   taxlist->title = "Tax Collected Detail";
-  taxlist->setMinimumWidth(200);
+  taxlist->setMinimumWidth(290);
   taxlist->setMinimumHeight(80);
   taxlist->start();
   taxlist->setFocusPolicy(Qt::NoFocus);
@@ -865,7 +865,7 @@ void scrinvshowadd::showTaxList() {
     }
   }
   std::vector<std::string> keys;
-  fillList(taxlist, {"Tax Type", "Collected on", "Tax Amt"}, "150,100,90", rows, keys);
+  fillList(taxlist, {"Tax Type", "Collected on", "Tax Amt"}, "110,95,75", rows, keys);
 }
 
 // ---- the header's Save
