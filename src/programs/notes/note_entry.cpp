@@ -1,5 +1,6 @@
 #include "programs/notes/note_entry.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "data/company_globals.h"
@@ -185,6 +186,15 @@ bool deleteNoteLine(Session& session, const inv::DocumentContext& c, std::string
 bool exitNote(Session& session, const inv::DocumentContext& c, std::string_view unqIn, bool adding) {
   const std::string unq = trimmed(unqIn);
   if (adding || unq.empty()) return false;
+  // Under the header's lock, which every writer of a note's lines takes
+  // first: no seat adds a line between the count and the delete.
+  Table& header = openTable(session, c.invflh);
+  std::optional<TableLock> lock;
+  try {
+    lock.emplace(session, header);
+  } catch (const LockCancelled&) {
+    return false;
+  }
   if (noteLineCount(session, c, unq) > 0) return false;
   return inv::deleteDocument(session, c, unq) == inv::DeleteResult::Deleted;
 }
