@@ -39,6 +39,7 @@
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowbchadd.h"
 #include "forms/inv/invshowprdadd.h"
+#include "forms/inv/scrinvshowadd.h"
 #include "programs/inv/document_context.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/purreg3.h"
@@ -268,6 +269,18 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       controls::ScreenVerdict lv = lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
       tally.add(lv, "amount line screen of book " + book, lineCatcher.notes_);
     }
+  }
+
+  // The note entry screens of both books, as the note browser's Add opens
+  // them (nothing is saved: Esc closes).
+  for (const auto kind : {programs::inv::DocumentKind::SCR, programs::inv::DocumentKind::PCR}) {
+    const std::string name = kind == programs::inv::DocumentKind::SCR ? "scrinvshowadd" : "pcrinvshowadd";
+    ScreenCatcher catcher(&menu, name, dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, "");
+      forms::inv::openscrinvshowadd(shell, c, forms::inv::NoteHandOver{"......", true, true, {}});
+    });
+    tally.add(v, "note entry, " + std::string(programs::inv::kindCode(kind)), catcher.notes_);
   }
 
   // The document browser's log viewer (opened from the browser, not the menu).

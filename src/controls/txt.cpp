@@ -267,6 +267,18 @@ class ByteLimit : public QValidator {
       const qsizetype point = input.indexOf('.');
       if (point >= 0 && input.size() - point - 1 > box_->decimals()) return Invalid;
       if (box_->decimals() == 0 && point >= 0) return Invalid;
+      if (box_->integerDigits() > 0) {
+        const QString whole = point >= 0 ? input.left(point) : input;
+        qsizetype digits = 0;
+        for (QChar ch : whole) digits += ch.isDigit();
+        if (digits > box_->integerDigits()) {
+          if (box_->hasFocus()) {
+            ScreenContext& ctx = ScreenContext::of(box_);
+            if (ControlUi* cui = controlUi(ctx.session())) cui->notice(box_, box_->tooManyDigitsText());
+          }
+          return Invalid;
+        }
+      }
     }
     if (box_->maxLength() <= 0 || input.toUtf8().size() <= box_->maxLength()) return Acceptable;
     if (box_->hasFocus()) {
@@ -292,6 +304,15 @@ void txt::setMaxLength(int bytes) {
 void txt::setDecimals(int decimals) {
   decimals_ = std::max(0, decimals);
   if (kind_ == Kind::Number && !dynamic_cast<const ByteLimit*>(validator())) setValidator(new ByteLimit(this));
+}
+
+void txt::setIntegerDigits(int digits) {
+  integerDigits_ = std::max(0, digits);
+  if (kind_ == Kind::Number && !dynamic_cast<const ByteLimit*>(validator())) setValidator(new ByteLimit(this));
+}
+
+std::string txt::tooManyDigitsText() const {
+  return "Too many digits: at most " + std::to_string(integerDigits_) + " before the point";
 }
 
 std::string txt::tooLongText() const {

@@ -83,6 +83,12 @@ class txt : public QLineEdit, public OwnControl {
   // value is taken at them, half away from zero.
   void setDecimals(int decimals);
   int decimals() const { return decimals_; }
+  // A number box's whole digits at most (0: no limit), as its field holds
+  // them: a keystroke or paste beyond is refused with the word of
+  // tooManyDigitsText().
+  void setIntegerDigits(int digits);
+  int integerDigits() const { return integerDigits_; }
+  std::string tooManyDigitsText() const;
 
   // The most the box takes, in bytes of the stored (UTF-8) text, as its
   // field holds them: a keystroke or paste that would go beyond is refused
@@ -138,6 +144,7 @@ class txt : public QLineEdit, public OwnControl {
   void endSizing();
   Kind kind_;
   int decimals_ = 2;
+  int integerDigits_ = 0;
   int maxBytes_ = 0;
   bool initialised_ = false;
   bool designedDisabled_ = false;  // disabled when its screen was first shown

@@ -10,6 +10,8 @@
 #include "controls/lst.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/acc/jrnlshowadd.h"
+#include "forms/inv/document_screens.h"
+#include "programs/inv/document_context.h"
 #include "data/company_globals.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -401,6 +403,15 @@ void ledger::drillDown() {
       acc::openaccshowadd(shell_, {drill.book, drill.unq, true, false});
     } else if (drill.screen == "acc/jrnlshowadd") {
       acc::openjrnlshowadd(shell_, drill.unq, false);
+    } else if (drill.screen == "inv/scrinvshowadd" || drill.screen == "inv/pcrinvshowadd") {
+      // A note's row opens the note for editing, without a browser behind it.
+      const auto kind = drill.book == "PCR" ? programs::inv::DocumentKind::PCR : programs::inv::DocumentKind::SCR;
+      const auto& open = inv::documentScreens(shell_.session).scrinvshowadd;
+      if (open)
+        open(shell_, programs::inv::routeDocument(shell_.session, kind, drill.book, drill.menuid),
+             inv::NoteHandOver{drill.unq, false, false, {}});
+      else
+        shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
     } else {
       // The other entry screens come with their own parts of the system;
       // until then the line opens nothing.

@@ -29,6 +29,15 @@ struct EntryHandOver {
   std::string ounq21;     // Edit: the key to show again afterwards
 };
 
+// What the note browser or the account ledger hands to the note entry
+// screen (`scrinvshowadd`, `pcrinvshowadd`).
+struct NoteHandOver {
+  std::string unq21;       // the note's key; Add: a key no note has
+  bool addmode21 = true;   // true Add, false Edit
+  bool showrun = true;     // opened by the note browser
+  std::function<void()> refreshBrowser;  // the browser's refresh on Exit (when showrun)
+};
+
 // What the entry screen hands to a line-entry screen. `lineSaved` is the
 // entry screen's call-back after each saved line: it selects that line,
 // refreshes its line list and runs its totals.
@@ -98,6 +107,9 @@ struct DocumentScreens {
   // programs/inv/entry_layout.h LineScreen); a missing one shows "This
   // option is not available in this version".
   std::map<std::string, LineOpener> lineScreens;
+  // The note entry screen of the context's book (SCR or PCR).
+  std::function<void(Shell& shell, const programs::inv::DocumentContext& context, const NoteHandOver& handOver)>
+      scrinvshowadd;
 };
 
 // The openers of a session (one object per seat).

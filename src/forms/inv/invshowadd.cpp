@@ -1,6 +1,7 @@
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowamtadd.h"
 #include "forms/inv/invshowprdadd.h"
+#include "forms/inv/scrinvshowadd.h"
 
 #include <QApplication>
 #include <QDate>
@@ -1415,6 +1416,7 @@ void registerEntryScreens(Session& session) {
   screens.invshowadd = &openinvshowadd;
   registerAmountLineScreens(screens);
   screens.lineScreens["invshowprdadd"] = &openinvshowprdadd;
+  registerNoteEntryScreens(session);
 }
 
 }  // namespace orv::forms::inv

@@ -15,6 +15,7 @@
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/inv/document_rows.h"
+#include "programs/notes/note_entry.h"
 #include "programs/posting/farepl.h"
 #include "programs/posting/posting_keys.h"
 
@@ -25,7 +26,7 @@ namespace {
 using engine::Table;
 
 struct Line {
-  std::string eunq, product, bnunq;
+  std::string eunq, product, bnunq, ttype;
   double qty = 0;
 };
 
@@ -176,6 +177,9 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
     header.go(headers.front());
     const std::string thru = header.trimmed("thru");
     const std::string date = header.trimmed("date");
+    // A note moves stock through its return lines only.
+    const bool note = isNoteKind(kind);
+    const int noteKind = note ? static_cast<int>(header.number("crdtype")) : 0;
     // The rows the document's postings wrote, by the key form of its own
     // kind: a challan's rows never carry the key of the invoice with the
     // same `unq`, and a job card has none.
@@ -204,7 +208,7 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
       for (std::uint32_t r : findRows(lines, "unq", unq)) {
         lines.go(r);
         docLines.push_back({lines.trimmed("eunq"), lines.trimmed("f_mprd"), lines.trimmed("bnunq"),
-                            lines.number("qty")});
+                            note ? lines.trimmed("ttype") : std::string(), lines.number("qty")});
       }
       for (const Line& line : docLines) {
         bool lotwise = false, etop = false, service = false;
@@ -218,7 +222,8 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
           releaseLine(lines, details, source, line, lotwise, optionalTable(session, "BATCH"));
           continue;
         }
-        if (!(service && etop)) {
+        const bool movedStock = !note || notes::isReturnLine(line.ttype, noteKind);
+        if (movedStock && !(service && etop)) {
           if (!service && !etop) estkeff(session, line.eunq, -1);
           if (context.bkType == static_cast<int>(BookType::Medical)) estkeffBch(session, line.eunq, -1);
         }

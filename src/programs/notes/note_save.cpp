@@ -13,6 +13,7 @@
 #include "engine/unit.h"
 #include "lib/locks.h"
 #include "lib/number_format.h"
+#include "programs/notes/note_entry.h"
 #include "programs/notes/note_kinds.h"
 #include "programs/posting/table_access.h"
 
@@ -129,6 +130,26 @@ std::optional<Refusal> numberRules(Session& session, const std::vector<StoredNot
   return std::nullopt;
 }
 
+// A return keeps goods lines, the other kinds money lines: the change
+// between the two is refused while the note has lines, which no list of the
+// new kind would show and whose delete would follow the wrong rule. Read
+// under the header's lock, which every writer of a note's lines takes first.
+std::optional<Refusal> kindChange(Session& session, const inv::DocumentContext& c, Table& header, std::uint32_t at,
+                                  const std::string& unq, int kind) {
+  int stored = 0;
+  {
+    KeepPlace keep(header);
+    header.go(at);
+    stored = static_cast<int>(header.number("crdtype"));
+  }
+  if (sameLineKind(stored, kind)) return std::nullopt;
+  Table& lines = openTable(session, c.invfll);
+  KeepPlace keep(lines);
+  if (posting::detail::recordsWith(lines, "unq", unq, [](const Record&) { return true; }).empty())
+    return std::nullopt;
+  return Refusal{NoteSaveOutcome::KindChange, "type", std::string(kKindChangeRefusal)};
+}
+
 Values headerFields(const inv::DocumentContext& c, const NoteEntry& e, int kind, bool withNumber, long number) {
   Values v = {{"date", trimmed(e.date)},     {"f_mas", trimmed(e.party)},  {"cscr", 1},
               {"f_mbook", c.bkcode21},       {"drcode", trimmed(e.contra)}, {"crdtype", kind},
@@ -159,6 +180,14 @@ long proposeNoteNumber(Session& session, const inv::DocumentContext& c) {
   const std::vector<StoredNote> notes = notesOf(header, c.kind);
   const StoredNote* last = lastOf(notes, trimmed(session.globals().branchcode));
   return last == nullptr ? 1 : last->number + 1;
+}
+
+NoteProposal proposeNote(Session& session, const inv::DocumentContext& c) {
+  Table& header = openTable(session, c.invflh);
+  const std::vector<StoredNote> notes = notesOf(header, c.kind);
+  const StoredNote* last = lastOf(notes, trimmed(session.globals().branchcode));
+  if (last == nullptr) return {};
+  return {last->number + 1, last->date};
 }
 
 NoteSaveResult saveNote(Session& session, const inv::DocumentContext& c, std::string_view unqIn,
@@ -220,6 +249,8 @@ NoteSaveResult saveNote(Session& session, const inv::DocumentContext& c, std::st
       }
       if (!at) {
         refusal = Refusal{NoteSaveOutcome::NotFound, "", ""};
+      } else if (std::optional<Refusal> r = kindChange(session, c, header, *at, unq, kind)) {
+        refusal = std::move(r);
       } else {
         KeepPlace keep(header);
         header.go(*at);

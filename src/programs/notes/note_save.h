@@ -48,11 +48,17 @@ enum class NoteSaveOutcome {
   NotFound,       // an edited note is no longer stored
   KeysFull,       // no six-digit key is left
   Cancelled,      // the user stopped a lock wait
+  KindChange,     // kKindChangeRefusal: a return made a money note, or back, with lines
 };
+
+// The refusal of a Type changed between a return (1) and the money kinds
+// (2 to 5) while the note has lines.
+inline constexpr const char* kKindChangeRefusal =
+    "The Type cannot change between Return and the other kinds while the note has lines: delete its lines first";
 
 struct [[nodiscard]] NoteSaveResult {
   NoteSaveOutcome outcome = NoteSaveOutcome::Saved;
-  std::string focus;  // refused: "date", "party", "agent", "contra", "number"
+  std::string focus;  // refused: "date", "party", "agent", "contra", "number", "type"
   std::string unq;    // saved: the note's key
   int crdtype = 0;    // saved: the kind stored (1 when none was chosen)
   bool created = false;
@@ -71,6 +77,13 @@ NoteSaveResult saveNote(Session& session, const inv::DocumentContext& context, s
 // (SCR `bn`) or serial (PCR `slno`) of its last note by date, then number,
 // plus one; 1 for an empty book.
 long proposeNoteNumber(Session& session, const inv::DocumentContext& context);
+// The same with the date of that last note (blank for an empty book), the
+// new note's proposed date.
+struct NoteProposal {
+  long number = 1;
+  std::string date;
+};
+NoteProposal proposeNote(Session& session, const inv::DocumentContext& context);
 
 // The SCR number as stored: right-aligned in ten characters.
 std::string noteNumberText(long number);
