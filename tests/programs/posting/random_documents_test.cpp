@@ -125,42 +125,42 @@ TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
     Amount lineSum, lineTax, spread;
     bool sharing = false;  // lines outside the tax-free categories take the spread
     for (const auto& l : x.lines) {
-      lineSum += M(l.amt);
-      lineTax += M(l.lstamt);
-      spread += M(l.adlamt);
+      lineSum += l.amt;
+      lineTax += l.lstamt;
+      spread += l.adlamt;
       sharing = sharing || l.f_mstcat[0] != 'F';
     }
     EXPECT_EQ(lineSum, gross);
-    EXPECT_EQ(M(x.amt), gross);
+    EXPECT_EQ(x.amt, gross);
     // The header's amounts, each taken at the paisa, are spread whole.
     const Amount header = Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(discount) +
                           Amount::ofNumber(labour);
     if (date >= "20180401") EXPECT_EQ(spread, sharing ? header : Amount());
     // CGST + SGST (or IGST) = the tax of the HSN rows = the tax list's.
-    const Amount gst = M(x.sgstTotal) + M(x.cgstTotal) + M(x.igstTotal);
-    EXPECT_EQ(gst, M(x.lstamt));
-    EXPECT_EQ(lineTax, M(x.lstamt));
+    const Amount gst = x.sgstTotal + x.cgstTotal + x.igstTotal;
+    EXPECT_EQ(gst, x.lstamt);
+    EXPECT_EQ(lineTax, x.lstamt);
     if (outOfState) {
-      EXPECT_TRUE(M(x.sgstTotal).isZero() && M(x.cgstTotal).isZero());
+      EXPECT_TRUE(x.sgstTotal.isZero() && x.cgstTotal.isZero());
     } else {
-      EXPECT_TRUE(M(x.igstTotal).isZero());
-      EXPECT_EQ(M(x.sgstTotal), M(x.cgstTotal));
+      EXPECT_TRUE(x.igstTotal.isZero());
+      EXPECT_EQ(x.sgstTotal, x.cgstTotal);
     }
     ASSERT_FALSE(x.hsn.empty());
     Amount hsnTax;
-    for (const auto& h : x.hsn) hsnTax += M(h.sgstamt) + M(h.cgstamt) + M(h.igstamt);
+    for (const auto& h : x.hsn) hsnTax += h.sgstamt + h.cgstamt + h.igstamt;
     EXPECT_EQ(hsnTax, gst);
     const auto [listTax, listParts] = taxList("twslh2", unq);
     EXPECT_EQ(listTax, gst);
     EXPECT_EQ(listParts, gst);
     // The net: lines, tax, cess, header amounts and a round-off under half a rupee.
-    const Amount before = gross - M(x.tdiscamt) - M(x.schamt) + M(x.lstamt) + M(x.scstamt) + header;
-    EXPECT_EQ(M(x.netamt), before + M(x.roamt));
+    const Amount before = gross - x.tdiscamt - x.schamt + x.lstamt + x.scstamt + header;
+    EXPECT_EQ(x.netamt, before + x.roamt);
     if (book == "S02") {
-      EXPECT_TRUE(M(x.netamt).roundOff().isZero()) << x.netamt;
-      EXPECT_LE(M(x.roamt).magnitude(), Amount::fromPaise(50));
+      EXPECT_TRUE(x.netamt.roundOff().isZero()) << x.netamt;
+      EXPECT_LE(x.roamt.magnitude(), Amount::fromPaise(50));
     } else {
-      EXPECT_TRUE(M(x.roamt).isZero());
+      EXPECT_TRUE(x.roamt.isZero());
     }
     checkPosting(documentKey(book, unq), [&] { total(inv::DocumentKind::SLI, book, unq, footer); });
   }
@@ -192,22 +192,22 @@ TEST_F(RandomDocuments, PurchaseBillsAgreeToThePaisa) {
 
     Amount lineSum, discounts, excise, addless;
     for (const auto& l : x.lines) {
-      lineSum += M(l.amt);
-      discounts += M(l.discount);
-      excise += M(l.exdamt);
-      addless += M(l.padlamt);
+      lineSum += l.amt;
+      discounts += l.discount;
+      excise += l.exdamt;
+      addless += l.padlamt;
     }
     EXPECT_EQ(lineSum, gross);
-    EXPECT_EQ(M(x.amt), gross);
+    EXPECT_EQ(x.amt, gross);
     // The spread gives out each footer amount whole (add/less with the round-off).
     EXPECT_EQ(discounts, Amount::ofNumber(disc));
     EXPECT_EQ(excise, Amount::ofNumber(exduty));
-    EXPECT_EQ(addless, Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(frt) + M(x.roamt));
-    const Amount gst = M(x.sgstTotal) + M(x.cgstTotal) + M(x.igstTotal);
+    EXPECT_EQ(addless, Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(frt) + x.roamt);
+    const Amount gst = x.sgstTotal + x.cgstTotal + x.igstTotal;
     const auto [listTax, listParts] = taxList("tpurh2", unq);
-    EXPECT_EQ(listTax, M(x.lstamt));
+    EXPECT_EQ(listTax, x.lstamt);
     EXPECT_EQ(listParts, gst);
-    EXPECT_EQ(M(x.bndiff), bill - M(x.netamt));
+    EXPECT_EQ(x.bndiff, bill - x.netamt);
     checkPosting(documentKey("P01", unq), [&] { total(inv::DocumentKind::PUR, "P01", unq, footer); });
   }
 }
