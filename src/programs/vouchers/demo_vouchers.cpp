@@ -81,7 +81,7 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
     row.f_mbook = o.book;
     row.f_mas = std::string(o.book) + "BBB";
     row.date = start.stored();
-    row.amt = o.amount;
+    row.amt = Amount::ofNumber(o.amount);
     const std::string key = posting::appendVoucher(session, {row});
     change(session, "bk", o.book, {{"unq", Value(key)}, {"opbal", Value(Amount::ofNumber(-o.amount).text())}});
     change(session, "mas", std::string(o.book) + "BBB", {{"opbal", Value(Amount::ofNumber(-o.amount).text())}});
