@@ -1,8 +1,8 @@
 // Random documents through the entry screen's totals run and posting: lines
 // with quantities to three decimals at rates to the paisa, discounts of both
-// kinds, GST and cess rates, footer amounts typed with a decimal too many,
-// round-off on and off, both spreads. Whatever the figures, the books agree
-// to the paisa with the document.
+// kinds, GST and cess rates with a fixed cess on some lines, footer amounts
+// typed with a decimal too many, round-off on and off, both spreads. Whatever
+// the figures, the books agree to the paisa with the document.
 #include <random>
 
 #include "lib/amount.h"
@@ -51,13 +51,16 @@ class RandomDocuments : public PostingCompany {
       // Trade discount as a percentage of the amount, or none; scheme as an amount.
       const Amount tdisc = pick(0, 1) ? amt.percent(Decimal(pick(0, 155), 1)) : Amount();
       const Amount sch = pick(0, 2) == 0 ? amt.percent(Decimal(pick(0, 50), 1)).roundedToRupee() : Amount();
+      // A fixed cess on a line now and then, beside the category's rate.
+      const Amount addcess = pick(0, 4) == 0 ? Amount::fromPaise(pick(1, 5000)) : Amount();
       add(alias, {{"unq", unq},
                   {"eunq", unq + "0" + std::to_string(n)},
                   {"f_mstcat", categories[pick(0, 3)]},
                   {"qty", qty.text()},
                   {"amt", amt.text()},
                   {"tdiscamt", tdisc.text()},
-                  {"schamt", sch.text()}});
+                  {"schamt", sch.text()},
+                  {"addcess", addcess.text()}});
       gross += amt;
     }
     return gross;
@@ -102,7 +105,7 @@ class RandomDocuments : public PostingCompany {
 };
 
 TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
-  for (int n = 1; n <= 60; ++n) {
+  for (int n = 1; n <= 120; ++n) {
     SCOPED_TRACE("invoice " + std::to_string(n));
     const std::string unq = std::to_string(100000 + n);
     const std::string book = pick(0, 1) ? "S02" : "S01";  // S02 rounds to the rupee
@@ -122,11 +125,12 @@ TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
     ASSERT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 
     // The lines' amounts sum to the gross.
-    Amount lineSum, lineTax, spread;
+    Amount lineSum, lineTax, lineCess, spread;
     bool sharing = false;  // lines outside the tax-free categories take the spread
     for (const auto& l : x.lines) {
       lineSum += l.amt;
       lineTax += l.lstamt;
+      lineCess += l.scstamt;
       spread += l.adlamt;
       sharing = sharing || l.f_mstcat[0] != 'F';
     }
@@ -147,9 +151,15 @@ TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
       EXPECT_EQ(x.sgstTotal, x.cgstTotal);
     }
     ASSERT_FALSE(x.hsn.empty());
-    Amount hsnTax;
-    for (const auto& h : x.hsn) hsnTax += h.sgstamt + h.cgstamt + h.igstamt;
+    Amount hsnTax, hsnCess;
+    for (const auto& h : x.hsn) {
+      hsnTax += h.sgstamt + h.cgstamt + h.igstamt;
+      hsnCess += h.cessamt;
+    }
     EXPECT_EQ(hsnTax, gst);
+    // The cess, the fixed cess of the lines included, is the HSN rows' too.
+    EXPECT_EQ(lineCess, x.scstamt);
+    EXPECT_EQ(hsnCess, x.scstamt);
     const auto [listTax, listParts] = taxList("twslh2", unq);
     EXPECT_EQ(listTax, gst);
     EXPECT_EQ(listParts, gst);
@@ -167,7 +177,7 @@ TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
 }
 
 TEST_F(RandomDocuments, PurchaseBillsAgreeToThePaisa) {
-  for (int n = 1; n <= 40; ++n) {
+  for (int n = 1; n <= 80; ++n) {
     SCOPED_TRACE("bill " + std::to_string(n));
     const std::string unq = std::to_string(200000 + n);
     const bool far = pick(0, 3) == 0;
@@ -204,6 +214,7 @@ TEST_F(RandomDocuments, PurchaseBillsAgreeToThePaisa) {
     EXPECT_EQ(excise, Amount::ofNumber(exduty));
     EXPECT_EQ(addless, Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(frt) + x.roamt);
     const Amount gst = x.sgstTotal + x.cgstTotal + x.igstTotal;
+    EXPECT_EQ(gst, x.lstamt);
     const auto [listTax, listParts] = taxList("tpurh2", unq);
     EXPECT_EQ(listTax, x.lstamt);
     EXPECT_EQ(listParts, gst);
