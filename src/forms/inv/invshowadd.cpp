@@ -572,7 +572,7 @@ void invshowadd::build() {
         setNumber(r, 0);
         setNumber(a, 0);
       } else {
-        setNumber(a, numberOf(b) * numberOf(r) / 100);
+        setNumber(a, pinv::bookedTaxAmount(numberOf(b), numberOf(r)));
       }
       cmdcalc(true);
     };

@@ -480,10 +480,10 @@ class Filler {
     long serial = 0;
     for (const auto& [code, lines] : byProduct) {
       const Row& line = lines.front();
-      double qty = 0;
+      Decimal qty;
       Amount amt;
       for (const Row& l : lines) {
-        qty += l.number("qty");
+        qty = qty + Decimal::ofStored(l.text("qty"));
         amt += Amount::ofStored(l.text("amt"));
       }
       ++serial;
@@ -504,7 +504,7 @@ class Filler {
       const std::string name = product.trimmed("name");
       cell("b", row_, Value(make.logical("ininv") ? make.trimmed("name") + " " + name : name));
       cell("c", row_, Value(tax.text("shrtname")));
-      cell("d", row_, Value(qty));
+      cell("d", row_, Value(qty.toNumber()));
       cell("e", row_, Value(line.number("rate")));
       cell("f", row_, Value(amt.toNumber()));
       cell("g", row_, Value(line.number("netrate")));
