@@ -173,18 +173,19 @@ void BM_TotalsOfGstInvoiceOf50Lines(benchmark::State& state) {
   in.context = inv::routeDocument(inv::DocumentKind::SLI, "S01", book, 0, 0);
   in.settings.GSTAPPLY = true;
   in.settings.GSTDATE = "20170701";
-  in.categories = {{"T05", "5 %", 5, 0}, {"T12", "12 %", 12, 0}, {"T18", "18 %", 18, 0},
-                   {"T28", "28 %", 28, 12}, {"F00", "EXEMPT", 0, 0}};
+  const auto w = [](int n) { return orv::Decimal::whole(n); };
+  in.categories = {{"T05", "5 %", w(5), w(0)},    {"T12", "12 %", w(12), w(0)}, {"T18", "18 %", w(18), w(0)},
+                   {"T28", "28 %", w(28), w(12)}, {"F00", "EXEMPT", w(0), w(0)}};
   in.document.exists = true;
-  in.document.header = {"000001", "20240610", "        12", "S01", "R01000", "", 0, 0, false};
+  in.document.header = {"000001", "20240610", "        12", "S01", "R01000", "", 0, orv::Amount(), false};
   const char* categories[] = {"T05", "T12", "T18", "T28", "F00"};
   for (int n = 0; n < 50; ++n) {
     inv::DocumentLine l;
     l.recno = static_cast<std::uint32_t>(n + 1);
     l.f_mstcat = categories[n % 5];
-    l.qty = 1.125 + n;
-    l.amt = orv::Amount::product(orv::Decimal::ofNumber(l.qty), orv::Decimal(12345 + 37 * n, 2)).toNumber();
-    l.tdiscamt = orv::Amount::ofNumber(l.amt).percent(orv::Decimal(25, 1)).toNumber();
+    l.qty = orv::Decimal(1125 + 1000 * n, 3);
+    l.amt = orv::Amount::product(l.qty, orv::Decimal(12345 + 37 * n, 2));
+    l.tdiscamt = l.amt.percent(orv::Decimal(25, 1));
     in.document.lines.push_back(l);
   }
   in.document.footer.less = 60.91;

@@ -12,8 +12,9 @@
 
 namespace orv::forms::accr {
 
-std::string indianAmount(double value) {
-  const Amount a = Amount::ofNumber(value);
+std::string indianAmount(double value) { return indianAmount(Amount::ofNumber(value)); }
+
+std::string indianAmount(const Amount& a) {
   if (a.isZero()) return "";
   const std::int64_t paise = a.magnitude().paise();
   std::string whole = std::to_string(paise / 100);
@@ -33,10 +34,10 @@ std::string indianAmount(double value) {
 namespace {
 // A typed value (grouping commas allowed) to the paisa; anything that is not
 // a number reads 0.
-double readAmount(const QString& text) {
+Amount readAmount(const QString& text) {
   QString t = text;
   t.remove(',');
-  return Amount::parse(t.trimmed().toStdString()).value_or(Amount()).toNumber();
+  return Amount::parse(t.trimmed().toStdString()).value_or(Amount());
 }
 }  // namespace
 

@@ -37,5 +37,6 @@ programs::accounts::ClosingStockWindow closingStockWindow(Shell& shell);
 
 // "12,34,567.50" for 1234567.5 (Indian grouping, two decimals); "" for zero.
 std::string indianAmount(double value);
+std::string indianAmount(const Amount& value);
 
 }  // namespace orv::forms::accr

@@ -227,7 +227,7 @@ void invcash_recpay::showRow(int r) {
 void invcash_recpay::showTotals() {
   const pi::CashTotals t = pi::cashTotals(rows_);
   // The boxes show whole rupees, rounded from the exact sums.
-  auto rupee = [](double sum) { return Value(Amount::ofNumber(sum).roundedToRupee().toNumber()); };
+  auto rupee = [](const Amount& sum) { return Value(sum.roundedToRupee().toNumber()); };
   txtbillamt->setValue(rupee(t.billed));
   txtrecamt->setValue(rupee(t.received));
   txtdueamt->setValue(rupee(t.due()));

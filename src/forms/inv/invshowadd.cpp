@@ -573,7 +573,7 @@ void invshowadd::build() {
         setNumber(r, 0);
         setNumber(a, 0);
       } else {
-        setNumber(a, numberOf(b) * numberOf(r) / 100);
+        setNumber(a, pinv::bookedTaxAmount(numberOf(b), numberOf(r)));
       }
       cmdcalc(true);
     };
@@ -1015,18 +1015,18 @@ void invshowadd::cmdcalc(bool store) {
 
 void invshowadd::showFigures(const pinv::DocumentFigures& x) {
   auto& boxes = pinv::isSalesSide(ctx_.kind) ? salesBoxes : purchaseBoxes;
-  const std::pair<const char*, double> shown[] = {{"tdiscamt", x.tdiscamt}, {"schamt", x.schamt},
+  const std::pair<const char*, Amount> shown[] = {{"tdiscamt", x.tdiscamt}, {"schamt", x.schamt},
                                                   {"lstamt", x.lstamt},     {"scstamt", x.scstamt},
                                                   {"roamt", x.roamt},       {"netamt", x.netamt},
                                                   {"cstamt", x.cstamt}};
   for (const auto& [f, v] : shown)
-    if (auto it = boxes.find(f); it != boxes.end()) setNumber(it->second, v);
-  setNumber(bndiff, x.bndiff);
-  setNumber(totqty, x.totqty, 0);
-  setNumber(grossamt, x.amt);
-  setNumber(sgst, x.sgstTotal);
-  setNumber(cgst, x.cgstTotal);
-  setNumber(igst, x.igstTotal);
+    if (auto it = boxes.find(f); it != boxes.end()) setNumber(it->second, v.toNumber());
+  setNumber(bndiff, x.bndiff.toNumber());
+  setNumber(totqty, x.totqty.toNumber(), 0);
+  setNumber(grossamt, x.amt.toNumber());
+  setNumber(sgst, x.sgstTotal.toNumber());
+  setNumber(cgst, x.cgstTotal.toNumber());
+  setNumber(igst, x.igstTotal.toNumber());
   // The stored base of a cleared entry tax shows the net again.
   if (ctx_.kind == DocumentKind::PUR) {
     setNumber(entryTaxBoxes["enttxon"], x.footer.enttxon);

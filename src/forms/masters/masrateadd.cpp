@@ -96,7 +96,9 @@ masrateadd::masrateadd(controls::MasterCall& call)
   connect(txtsgross, &QLineEdit::textEdited, this, [this] { salesFromGross(); });
   connect(txtmargin, &QLineEdit::textEdited, this, [this] {
     if (n(txtmargin) == 0) return;
-    txtsgross->setValue(Value(n(txtpgross) + n(txtpgross) * n(txtmargin) / 100));
+    // gross x (1 + margin / 100), on the boxes' decimal digits.
+    const Decimal gross = Decimal::ofNumber(n(txtpgross));
+    txtsgross->setValue(Value((gross + gross * Decimal::ofNumber(n(txtmargin)) * Decimal(1, 2)).toNumber()));
     salesFromGross();
   });
 

@@ -265,7 +265,7 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
         engine::Table& headers = companyTable(session, k.header);
         KeepPlace keep(headers);
         headers.setOrder("unq");
-        if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt));
+        if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt.text()));
       }
       inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
       (k.kind == inv::DocumentKind::SLI ? made.invoices : purchase ? made.bills : made.challans)++;

@@ -215,10 +215,10 @@ std::vector<ClosingStockLine> fbclstkf(Session& session, bool stkfeed, const std
       ClosingStockLine line;
       line.code = categories.trimmed("code");
       line.name = categories.trimmed("name");
-      line.clstock = categories.number("clstock");
+      line.clstock = paiseOf(categories.text("clstock"));
       if (g.AUTOCLSTK) {
         auto it = computed.find(line.code);
-        line.clstock = it == computed.end() ? 0.0 : it->second;
+        line.clstock = it == computed.end() ? Amount() : paiseOf(it->second);
       }
       lines.push_back(std::move(line));
     }
@@ -259,12 +259,12 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
   RecordLock lockDate(session, para, kFiguresDateRecord);
 
   if (stockChanged) {
-    std::unordered_map<std::string, double> typed;
+    std::unordered_map<std::string, Amount> typed;
     for (const ClosingStockLine& l : stock) typed[l.code] = l.clstock;
     for (categories.goTop(); !categories.eof(); categories.skip()) {
       auto it = typed.find(categories.trimmed("code"));
-      if (it != typed.end() && paiseOf(categories.text("clstock")) != paiseOf(it->second))
-        categories.replace("clstock", Value(it->second));
+      if (it != typed.end() && paiseOf(categories.text("clstock")) != it->second)
+        categories.replace("clstock", storedValue(it->second));
     }
   }
 
@@ -320,7 +320,7 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
     // Closing stock: credited to each category's closing-stock account, the
     // total debited to the inventory account (set, not added).
     Paise total;
-    for (const ClosingStockLine& l : stock) total += paiseOf(l.clstock);
+    for (const ClosingStockLine& l : stock) total += l.clstock;
     for (categories.goTop(); !categories.eof(); categories.skip())
       if (Account* a = find(categories.trimmed("f_masc"))) a->clbal += paiseOf(categories.text("clstock"));
     if (!g.cdinve.empty())

@@ -27,7 +27,7 @@ namespace orv::programs::accounts {
 struct ClosingStockLine {
   std::string code;   // tax category code
   std::string name;   // "Particulars", read-only
-  double clstock = 0; // "Closing Stock", the only value the user changes
+  Amount clstock;      // "Closing Stock", the only value the user changes
 };
 
 // Shows the closing-stock window over `lines`; what the user typed comes

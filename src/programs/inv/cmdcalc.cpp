@@ -95,29 +95,29 @@ DocumentLine readLine(const engine::Record& r) {
   l.eunq = r.trimmed("eunq");
   l.f_mprd = r.trimmed("f_mprd");
   l.f_mstcat = r.trimmed("f_mstcat");
-  l.qty = r.number("qty");
-  l.qtyf = r.number("qtyf");
-  l.amt = r.number("amt");
-  l.tdiscamt = r.number("tdiscamt");
-  l.schamt = r.number("schamt");
-  l.mrp = r.number("mrp");
+  l.qty = Decimal::ofStored(r.text("qty"));
+  l.qtyf = Decimal::ofStored(r.text("qtyf"));
+  l.amt = Amount::ofStored(r.text("amt"));
+  l.tdiscamt = Amount::ofStored(r.text("tdiscamt"));
+  l.schamt = Amount::ofStored(r.text("schamt"));
+  l.mrp = Decimal::ofStored(r.text("mrp"));
   l.vaton = static_cast<int>(r.number("vaton"));
-  l.addcess = r.number("addcess");
-  l.pcst = r.number("pcst");
-  l.plst = r.number("plst");
-  l.adlamt = r.number("adlamt");
-  l.discount = r.number("discount");
-  l.exdamt = r.number("exdamt");
-  l.padlamt = r.number("padlamt");
-  l.taxon = r.number("taxon");
-  l.lstamt = r.number("lstamt");
-  l.strate = r.number("strate");
-  l.scst = r.number("scst");
-  l.scstamt = r.number("scstamt");
-  l.sgstamt = r.number("sgstamt");
-  l.cgstamt = r.number("cgstamt");
-  l.igstamt = r.number("igstamt");
-  l.cstamt = r.number("cstamt");
+  l.addcess = Amount::ofStored(r.text("addcess"));
+  l.pcst = Decimal::ofStored(r.text("pcst"));
+  l.plst = Decimal::ofStored(r.text("plst"));
+  l.adlamt = Amount::ofStored(r.text("adlamt"));
+  l.discount = Amount::ofStored(r.text("discount"));
+  l.exdamt = Amount::ofStored(r.text("exdamt"));
+  l.padlamt = Amount::ofStored(r.text("padlamt"));
+  l.taxon = Amount::ofStored(r.text("taxon"));
+  l.lstamt = Amount::ofStored(r.text("lstamt"));
+  l.strate = Decimal::ofStored(r.text("strate"));
+  l.scst = Decimal::ofStored(r.text("scst"));
+  l.scstamt = Amount::ofStored(r.text("scstamt"));
+  l.sgstamt = Amount::ofStored(r.text("sgstamt"));
+  l.cgstamt = Amount::ofStored(r.text("cgstamt"));
+  l.igstamt = Amount::ofStored(r.text("igstamt"));
+  l.cstamt = Amount::ofStored(r.text("cstamt"));
   return l;
 }
 
@@ -176,7 +176,8 @@ std::vector<TaxCategory> readCategories(Session& session) {
   stc.setOrder("");
   std::vector<TaxCategory> out;
   for (stc.goTop(); !stc.eof(); stc.skip())
-    out.push_back({stc.trimmed("code"), stc.trimmed("name"), stc.number("strate"), stc.number("scst")});
+    out.push_back({stc.trimmed("code"), stc.trimmed("name"), Decimal::ofStored(stc.text("strate")),
+                   Decimal::ofStored(stc.text("scst"))});
   return out;
 }
 
@@ -218,18 +219,22 @@ TotalsSettings settingsOf(Session& session, int layoutVariant) {
   return s;
 }
 
+// A number field is written with its figure's decimal text.
+engine::Value V(const Amount& a) { return engine::Value(a.text()); }
+engine::Value V(const Decimal& d) { return engine::Value(d.text()); }
+
 Values lineFigures(const DocumentLine& l, TotalsBranch branch) {
-  Values v = {{"lstamt", l.lstamt},   {"taxon", l.taxon},     {"scst", l.scst},
-              {"scstamt", l.scstamt}, {"sgstamt", l.sgstamt}, {"cgstamt", l.cgstamt},
-              {"igstamt", l.igstamt}};
+  Values v = {{"lstamt", V(l.lstamt)},   {"taxon", V(l.taxon)},     {"scst", V(l.scst)},
+              {"scstamt", V(l.scstamt)}, {"sgstamt", V(l.sgstamt)}, {"cgstamt", V(l.cgstamt)},
+              {"igstamt", V(l.igstamt)}};
   if (branch == TotalsBranch::Sales) {
-    v.emplace_back("strate", l.strate);
-    v.emplace_back("adlamt", l.adlamt);
+    v.emplace_back("strate", V(l.strate));
+    v.emplace_back("adlamt", V(l.adlamt));
   } else {
-    v.emplace_back("cstamt", l.cstamt);
-    v.emplace_back("discount", l.discount);
-    v.emplace_back("exdamt", l.exdamt);
-    v.emplace_back("padlamt", l.padlamt);
+    v.emplace_back("cstamt", V(l.cstamt));
+    v.emplace_back("discount", V(l.discount));
+    v.emplace_back("exdamt", V(l.exdamt));
+    v.emplace_back("padlamt", V(l.padlamt));
   }
   return v;
 }
@@ -245,13 +250,13 @@ Values headerFigures(const DocumentContext& ctx, const DocumentFigures& x, int b
               {"remarkb", f.remarkb},
               {"remarkc", f.remarkc},
               {"remarkd", f.remarkd},
-              {"amt", x.amt},
-              {"tdiscamt", x.tdiscamt},
-              {"schamt", x.schamt},
-              {"scstamt", x.scstamt},
-              {"lstamt", x.lstamt},
-              {"roamt", x.roamt},
-              {"netamt", x.netamt},
+              {"amt", V(x.amt)},
+              {"tdiscamt", V(x.tdiscamt)},
+              {"schamt", V(x.schamt)},
+              {"scstamt", V(x.scstamt)},
+              {"lstamt", V(x.lstamt)},
+              {"roamt", V(x.roamt)},
+              {"netamt", V(x.netamt)},
               {"addamt", f.addamt},
               {"less", f.less}};
   if (x.branch == TotalsBranch::Sales) {
@@ -276,7 +281,7 @@ Values headerFigures(const DocumentContext& ctx, const DocumentFigures& x, int b
       v.insert(v.end(), veh.begin(), veh.end());
     }
   } else {
-    Values more = {{"cstamt", x.cstamt}, {"disc", f.disc},     {"exduty", f.exduty},
+    Values more = {{"cstamt", V(x.cstamt)}, {"disc", f.disc},     {"exduty", f.exduty},
                    {"frtamt", f.frtamt}, {"recno", f.recno},   {"frtpaid", f.frtpaid}};
     v.insert(v.end(), more.begin(), more.end());
     if (ctx.kind == DocumentKind::PUR) {
@@ -326,7 +331,7 @@ Document loadDocument(Session& session, const DocumentContext& ctx, std::string_
     d.header.f_mas = row->trimmed("f_mas");
     d.header.f_magt = row->trimmed("f_magt");
     d.header.slno = row->number("slno");
-    d.header.billamt = row->number("billamt");
+    d.header.billamt = Amount::ofStored(row->text("billamt"));
     d.header.outofst = row->logical("outofst");
     d.footer = readFooter(*row);
   }
@@ -420,15 +425,15 @@ DocumentFigures cmdcalc(Session& session, const DocumentContext& routed, std::st
       deleteWhere(h2, "unq", key);
       for (const CategoryTotals& c : x.summary) {
         Values row = {{"unq", key},         {"bn", hd.bn},           {"date", hd.date},
-                      {"f_mstcat", c.code}, {"taxon", c.tstamton},   {"lstamt", c.tstamt},
-                      {"sgstamt", c.sgstamt}, {"cgstamt", c.cgstamt}, {"igstamt", c.igstamt},
-                      {"cessamt", c.scstamt}, {"f_mbrnch", branch}};
+                      {"f_mstcat", c.code}, {"taxon", V(c.tstamton)},   {"lstamt", V(c.tstamt)},
+                      {"sgstamt", V(c.sgstamt)}, {"cgstamt", V(c.cgstamt)}, {"igstamt", V(c.igstamt)},
+                      {"cessamt", V(c.scstamt)}, {"f_mbrnch", branch}};
         if (x.branch == TotalsBranch::Sales) {
-          row.emplace_back("tsale", c.tamt);
+          row.emplace_back("tsale", V(c.tamt));
           row.emplace_back("f_mbook", hd.f_mbook);
         } else {
-          row.emplace_back("tpur", c.tamt);
-          row.emplace_back("padlamt", c.taddless);
+          row.emplace_back("tpur", V(c.tamt));
+          row.emplace_back("padlamt", V(c.taddless));
         }
         h2.appendRecord(row);
       }
@@ -441,14 +446,14 @@ DocumentFigures cmdcalc(Session& session, const DocumentContext& routed, std::st
                             {"date", hd.date},
                             {"bn", hd.bn},
                             {"hsncode", r.hsncode},
-                            {"strate", r.strate},
+                            {"strate", V(r.strate)},
                             {"uqc", r.uqc},
-                            {"tsale", r.tsale},
-                            {"sgstamt", r.sgstamt},
-                            {"cgstamt", r.cgstamt},
-                            {"igstamt", r.igstamt},
-                            {"cessamt", r.cessamt},
-                            {"qty", r.qty},
+                            {"tsale", V(r.tsale)},
+                            {"sgstamt", V(r.sgstamt)},
+                            {"cgstamt", V(r.cgstamt)},
+                            {"igstamt", V(r.igstamt)},
+                            {"cessamt", V(r.cessamt)},
+                            {"qty", V(r.qty)},
                             {"desc", r.desc}});
       }
     }

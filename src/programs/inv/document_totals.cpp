@@ -10,17 +10,9 @@ namespace orv::programs::inv {
 
 namespace {
 
-// The figures are carried as numbers of two decimals (the fields' values)
-// and reckoned as exact amounts: M takes a carried figure as its decimal
-// text to the paisa, N hands an amount back, R and Q take a rate or a
-// quantity exactly as stored.
+// The footer's boxes are carried as the numbers the screen holds; M takes
+// one as its decimal text to the paisa. Every other figure is exact.
 Amount M(double v) { return Amount::ofNumber(v); }
-double N(Amount a) { return a.toNumber(); }
-Decimal R(double v) { return Decimal::ofNumber(v); }
-Decimal Q(double v) { return Decimal::ofNumber(v); }
-bool isZero(double v) { return M(v).isZero(); }
-// a + b to the paisa, as a carried figure.
-double add(double a, double b) { return N(M(a) + M(b)); }
 const Decimal kHalf(5, 1);
 
 // The header's add/less amounts reach the lines (and stop being taxed
@@ -33,16 +25,16 @@ char categoryClass(std::string_view code) {
 }
 
 // Splits the tax of a GST line into its parts on `base`.
-void gstSplit(DocumentLine& line, Amount base, double strate, bool outOfState) {
-  line.sgstamt = line.cgstamt = line.igstamt = 0;
+void gstSplit(DocumentLine& line, Amount base, const Decimal& strate, bool outOfState) {
+  line.sgstamt = line.cgstamt = line.igstamt = Amount();
   if (outOfState) {
-    line.igstamt = N(base.percent(R(strate)));
+    line.igstamt = base.percent(strate);
     line.lstamt = line.igstamt;
   } else {
-    const Amount half = base.percent(R(strate) * kHalf);
-    line.sgstamt = N(half);
-    line.cgstamt = line.sgstamt;
-    line.lstamt = N(half + half);
+    const Amount half = base.percent(strate * kHalf);
+    line.sgstamt = half;
+    line.cgstamt = half;
+    line.lstamt = half + half;
   }
 }
 
@@ -52,18 +44,18 @@ void gstSplit(DocumentLine& line, Amount base, double strate, bool outOfState) {
 void spreadSalesAmounts(std::vector<DocumentLine>& lines, Amount amount) {
   Amount base;
   for (const auto& l : lines)
-    if (categoryClass(l.f_mstcat) != 'F') base += M(l.amt);
+    if (categoryClass(l.f_mstcat) != 'F') base += l.amt;
   if (base.isZero()) base = Amount::rupees(1);
   Amount given;
   DocumentLine* last = nullptr;
   for (auto& l : lines) {
     if (categoryClass(l.f_mstcat) == 'F') continue;
-    const Amount share = amount.percent(M(l.amt).shareOf(base, 2));
-    l.adlamt = N(share);
+    const Amount share = amount.percent(l.amt.shareOf(base, 2));
+    l.adlamt = share;
     given += share;
     last = &l;
   }
-  if (last != nullptr) last->adlamt = N(M(last->adlamt) + (amount - given));
+  if (last != nullptr) last->adlamt += amount - given;
 }
 
 // The purchase spread of bill discount, excise/addition and add/less over
@@ -72,35 +64,35 @@ void spreadSalesAmounts(std::vector<DocumentLine>& lines, Amount amount) {
 void spreadPurchaseAmounts(std::vector<DocumentLine>& lines, const DocumentFooter& f) {
   if (lines.empty()) return;
   Amount gross;
-  for (const auto& l : lines) gross += M(l.amt);
+  for (const auto& l : lines) gross += l.amt;
   const Amount divisor = gross.isZero() ? Amount::rupees(1) : gross;
   const Amount bill = M(f.disc), excise = M(f.exduty);
   const Amount addless = M(f.addamt) - M(f.less) - M(f.frtamt);
   Amount disc, exd, adl;
   for (auto& l : lines) {
-    const Decimal ratio = M(l.amt).shareOf(divisor, 2);
+    const Decimal ratio = l.amt.shareOf(divisor, 2);
     const Amount d = bill.percent(ratio), e = excise.percent(ratio), a = addless.percent(ratio);
-    l.discount = N(d);
-    l.exdamt = N(e);
-    l.padlamt = N(a);
+    l.discount = d;
+    l.exdamt = e;
+    l.padlamt = a;
     disc += d;
     exd += e;
     adl += a;
   }
   DocumentLine& first = lines.front();
-  first.discount = N(M(first.discount) + (bill - disc));
-  first.exdamt = N(M(first.exdamt) + (excise - exd));
-  first.padlamt = N(M(first.padlamt) + (addless - adl));
+  first.discount += bill - disc;
+  first.exdamt += excise - exd;
+  first.padlamt += addless - adl;
 }
 
-void addHsn(std::vector<HsnRow>& rows, const DocumentLine& line, double strate,
+void addHsn(std::vector<HsnRow>& rows, const DocumentLine& line, const Decimal& strate,
             const std::map<std::string, ProductFacts>& products) {
   ProductFacts facts;
   if (auto it = products.find(std::string(engine::trim(line.f_mprd))); it != products.end()) facts = it->second;
   std::string code(engine::trim(facts.hsncode));
   if (code.empty()) code = std::string(engine::trim(facts.groupSchno));
   auto row = std::find_if(rows.begin(), rows.end(), [&](const HsnRow& r) {
-    return r.hsncode == code && R(r.strate).rounded(2) == R(strate).rounded(2);
+    return r.hsncode == code && r.strate.rounded(2) == strate.rounded(2);
   });
   if (row == rows.end()) {
     HsnRow fresh;
@@ -109,31 +101,22 @@ void addHsn(std::vector<HsnRow>& rows, const DocumentLine& line, double strate,
     rows.push_back(fresh);
     row = rows.end() - 1;
   }
-  row->tsale = add(row->tsale, line.taxon);
-  row->sgstamt = add(row->sgstamt, line.sgstamt);
-  row->cgstamt = add(row->cgstamt, line.cgstamt);
-  row->igstamt = add(row->igstamt, line.igstamt);
-  row->cessamt = add(row->cessamt, line.scstamt);
-  row->qty = (Q(row->qty) + Q(line.qty)).toNumber();
+  row->tsale += line.taxon;
+  row->sgstamt += line.sgstamt;
+  row->cgstamt += line.cgstamt;
+  row->igstamt += line.igstamt;
+  row->cessamt += line.scstamt;
+  row->qty = row->qty + line.qty;
   row->desc = std::string(engine::trim(facts.groupName)) + " " + std::string(engine::trim(facts.pack));
 }
 
 void finishSummary(DocumentFigures& out, const RunTotals& run) {
   for (const auto& t : run.totals()) {
-    if (isZero(t.tamt)) continue;
-    CategoryTotals row = t;
-    row.tamt = N(M(row.tamt));
-    row.tstamt = N(M(row.tstamt));
-    row.tstamton = N(M(row.tstamton));
-    row.sgstamt = N(M(row.sgstamt));
-    row.cgstamt = N(M(row.cgstamt));
-    row.igstamt = N(M(row.igstamt));
-    row.scstamt = N(M(row.scstamt));
-    row.taddless = N(M(row.taddless));
-    out.sgstTotal = add(out.sgstTotal, row.sgstamt);
-    out.cgstTotal = add(out.cgstTotal, row.cgstamt);
-    out.igstTotal = add(out.igstTotal, row.igstamt);
-    out.summary.push_back(row);
+    if (t.tamt.isZero()) continue;
+    out.sgstTotal += t.sgstamt;
+    out.cgstTotal += t.cgstamt;
+    out.igstTotal += t.igstamt;
+    out.summary.push_back(t);
   }
 }
 
@@ -154,27 +137,27 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   const bool hsn = out.gstEra && ctx.hasHsnSummary() &&
                    (ctx.kind == DocumentKind::SLI || ctx.kind == DocumentKind::SIP);
   for (auto& l : out.lines) {
-    const Amount base = M(l.amt) - M(l.tdiscamt) - M(l.schamt) + M(l.adlamt);
-    const Decimal q = Q(l.qty) + Q(l.qtyf);
-    const double strate = rates.rate(l.f_mstcat);
-    const double scst = rates.cessRate(l.f_mstcat);
-    l.taxon = l.lstamt = l.scstamt = l.sgstamt = l.cgstamt = l.igstamt = 0;
+    const Amount base = l.amt - l.tdiscamt - l.schamt + l.adlamt;
+    const Decimal q = l.qty + l.qtyf;
+    const Decimal strate = rates.rate(l.f_mstcat);
+    const Decimal scst = rates.cessRate(l.f_mstcat);
+    l.taxon = l.lstamt = l.scstamt = l.sgstamt = l.cgstamt = l.igstamt = Amount();
     if (categoryClass(l.f_mstcat) == 'T') {
       if (out.gstEra) {
-        l.taxon = N(base);
+        l.taxon = base;
         gstSplit(l, base, strate, h.outofst);
-        l.scstamt = N(base.percent(R(scst)));
-        if (ctx.kind == DocumentKind::SLI) l.scstamt = add(l.scstamt, l.addcess);
+        l.scstamt = base.percent(scst);
+        if (ctx.kind == DocumentKind::SLI) l.scstamt += l.addcess;
       } else {
         if (l.vaton == 2 && ctx.bkType == 3) {
-          const Amount taxon = Amount::quotient(q * R(l.mrp) * Decimal::whole(100), Decimal::whole(100) + R(strate));
-          l.taxon = N(taxon);
-          l.lstamt = N(taxon.percent(R(strate)));
+          const Amount taxon = Amount::quotient(q * l.mrp * Decimal::whole(100), Decimal::whole(100) + strate);
+          l.taxon = taxon;
+          l.lstamt = taxon.percent(strate);
         } else {
-          l.taxon = N(base);
-          l.lstamt = N(base.percent(R(strate)));
+          l.taxon = base;
+          l.lstamt = base.percent(strate);
         }
-        l.scstamt = N(M(l.lstamt).percent(R(scst)));
+        l.scstamt = l.lstamt.percent(scst);
       }
     }
     l.strate = strate;
@@ -197,7 +180,7 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
         if (in.settings.VATONADL) taxed += M(f.addamt) - M(f.less) - M(f.discount);
       }
     }
-    adltax(run, N(taxed));
+    adltax(run, taxed);
   }
   out.totqty = run.totqty1;
   out.amt = run.tamt1;
@@ -205,12 +188,12 @@ void computeSales(const TotalsInput& in, DocumentFigures& out) {
   out.tdiscamt = run.tdiscamt1;
   out.schamt = run.schamt1;
   out.lstamt = run.lstamt1;
-  const Amount net = M(out.amt) - M(out.schamt) - M(out.tdiscamt) + M(out.lstamt) + M(out.scstamt) +
-                     headerAmounts + M(f.cramt1) - M(f.dramt1);
+  const Amount net = out.amt - out.schamt - out.tdiscamt + out.lstamt + out.scstamt + headerAmounts +
+                     M(f.cramt1) - M(f.dramt1);
   const Amount ro = ctx.book.rof ? roundOff(net) : Amount();
-  out.roamt = N(ro);
-  out.netamt = N(net + ro);
-  out.cstamt = 0;
+  out.roamt = ro;
+  out.netamt = net + ro;
+  out.cstamt = Amount();
   finishSummary(out, run);
 }
 
@@ -223,89 +206,88 @@ void computePurchase(const TotalsInput& in, DocumentFigures& out) {
   spreadPurchaseAmounts(out.lines, f);
 
   for (auto& l : out.lines) {
-    const Amount v = M(l.amt) - M(l.discount) + M(l.exdamt) - M(l.schamt) - M(l.tdiscamt);
-    // Stored, summed and taxed as the two-decimal amount the field holds.
-    const Amount cst = v.percent(R(l.pcst));
-    l.cstamt = N(cst);
-    const double strate = cats.rate(l.f_mstcat);
+    const Amount v = l.amt - l.discount + l.exdamt - l.schamt - l.tdiscamt;
+    const Amount cst = v.percent(l.pcst);
+    l.cstamt = cst;
+    const Decimal strate = cats.rate(l.f_mstcat);
     l.scst = cats.cessRate(l.f_mstcat);
-    l.sgstamt = l.cgstamt = l.igstamt = 0;
-    l.scstamt = 0;
+    l.sgstamt = l.cgstamt = l.igstamt = Amount();
+    l.scstamt = Amount();
     if (out.gstEra) {
-      l.taxon = N(v);
+      l.taxon = v;
       gstSplit(l, v, strate, h.outofst);
-      l.scstamt = N(v.percent(R(l.scst)));
-      if (ctx.kind == DocumentKind::PUR) l.scstamt = add(l.scstamt, l.addcess);
+      l.scstamt = v.percent(l.scst);
+      if (ctx.kind == DocumentKind::PUR) l.scstamt += l.addcess;
     } else if (l.vaton == 2 && ctx.bkType == 3) {
-      const Amount taxon = Amount::quotient((Q(l.qty) + Q(l.qtyf)) * R(l.mrp) * Decimal::whole(100),
-                                            Decimal::whole(100) + R(l.plst));
-      l.taxon = N(taxon);
-      l.lstamt = N(taxon.percent(R(l.plst)));
+      const Amount taxon =
+          Amount::quotient((l.qty + l.qtyf) * l.mrp * Decimal::whole(100), Decimal::whole(100) + l.plst);
+      l.taxon = taxon;
+      l.lstamt = taxon.percent(l.plst);
     } else {
       const Amount taxon = v + cst;
-      l.taxon = N(taxon);
-      l.lstamt = N(taxon.percent(R(l.plst)));
+      l.taxon = taxon;
+      l.lstamt = taxon.percent(l.plst);
     }
     // A tax-paid or tax-free category's price already holds its tax: its
     // lines owe none on top, whatever rate the category or line carries, so
     // the net, the lines and the category summary (which carries no tax for
     // these categories) agree and the bill posts balanced.
     const char cls = categoryClass(l.f_mstcat);
-    if (cls == 'P' || cls == 'F') l.lstamt = l.sgstamt = l.cgstamt = l.igstamt = l.scstamt = 0;
+    if (cls == 'P' || cls == 'F') l.lstamt = l.sgstamt = l.cgstamt = l.igstamt = l.scstamt = Amount();
   }
 
   Amount gross, tax, tdisc, sch, cess, cst;
   for (const auto& l : out.lines) {
-    out.totqty = (Q(out.totqty) + Q(l.qty)).toNumber();
-    gross += M(l.amt);
-    tax += M(l.lstamt);
-    tdisc += M(l.tdiscamt);
-    sch += M(l.schamt);
-    cess += M(l.scstamt);
-    cst += M(l.cstamt);
+    out.totqty = out.totqty + l.qty;
+    gross += l.amt;
+    tax += l.lstamt;
+    tdisc += l.tdiscamt;
+    sch += l.schamt;
+    cess += l.scstamt;
+    cst += l.cstamt;
   }
-  out.amt = N(gross);
-  out.lstamt = N(tax);
-  out.tdiscamt = N(tdisc);
-  out.schamt = N(sch);
-  out.scstamt = N(cess);
-  out.cstamt = N(cst);
+  out.amt = gross;
+  out.lstamt = tax;
+  out.tdiscamt = tdisc;
+  out.schamt = sch;
+  out.scstamt = cess;
+  out.cstamt = cst;
 
   out.zeroAmount = in.document.exists && gross.isZero() && !in.addMode && in.settings.layoutVariant != 2;
 
   Amount net = gross + M(f.exduty) + M(f.addamt) - M(f.less) - M(f.frtamt) - M(f.disc) + cst - sch - tdisc;
   // A reverse-charge book owes its tax to the government, not to the supplier.
   if (!ctx.revbook) net += tax + cess;
-  const bool paiseInBill = ctx.kind == DocumentKind::PUR && !M(h.billamt).roundOff().isZero();
+  const bool paiseInBill = ctx.kind == DocumentKind::PUR && !h.billamt.roundOff().isZero();
   const Amount ro = paiseInBill ? Amount() : roundOff(net);
-  out.roamt = N(ro);
-  out.netamt = N(net + ro);
+  out.roamt = ro;
+  out.netamt = net + ro;
   // The first line's add/less share carries this run's round-off, so the
   // shares add up to what the net holds beyond the lines.
-  if (!out.lines.empty()) out.lines.front().padlamt = N(M(out.lines.front().padlamt) + ro);
+  if (!out.lines.empty()) out.lines.front().padlamt += ro;
 
   if (ctx.kind == DocumentKind::PUR) {
-    if (M(f.enttxon).isZero()) f.enttxon = out.netamt;
-    if (M(f.kmton).isZero()) f.kmton = out.netamt;
-    f.entamt = N(M(f.entamt));
-    f.kmtamt = N(M(f.kmtamt));
+    if (M(f.enttxon).isZero()) f.enttxon = out.netamt.toNumber();
+    if (M(f.kmton).isZero()) f.kmton = out.netamt.toNumber();
+    f.entamt = M(f.entamt).toNumber();
+    f.kmtamt = M(f.kmtamt).toNumber();
   }
-  out.bndiff = N(M(h.billamt) - (net + ro));
+  out.bndiff = h.billamt - (net + ro);
 
   for (const auto& l : out.lines) {
     const int i = cats.find(l.f_mstcat);
     if (i < 0) continue;
     CategoryTotals& t = cats.totals()[static_cast<size_t>(i)];
-    t.tamt = N(M(t.tamt) + M(l.amt) - M(l.discount) + M(l.exdamt) + M(l.cstamt) - M(l.schamt) - M(l.tdiscamt));
-    t.taddless = add(t.taddless, l.padlamt);
+    t.tamt += l.amt - l.discount + l.exdamt + l.cstamt - l.schamt - l.tdiscamt;
+    t.taddless += l.padlamt;
     const char c = categoryClass(l.f_mstcat);
     if (c == 'P' || c == 'F') continue;
-    t.tstamt = add(t.tstamt, l.lstamt);
-    t.tstamton = add(t.tstamton, l.taxon);
-    t.sgstamt = add(t.sgstamt, l.sgstamt);
-    t.cgstamt = add(t.cgstamt, l.cgstamt);
-    t.igstamt = add(t.igstamt, l.igstamt);
-    t.scstamt = add(t.scstamt, l.scstamt);
+    t.tstamt += l.lstamt;
+    t.tstamton += l.taxon;
+    t.sgstamt += l.sgstamt;
+    t.cgstamt += l.cgstamt;
+    t.igstamt += l.igstamt;
+    t.scstamt += l.scstamt;
   }
   finishSummary(out, cats);
 }
@@ -330,46 +312,46 @@ int RunTotals::find(std::string_view code) const {
   return -1;
 }
 
-double RunTotals::rate(std::string_view code) const {
+Decimal RunTotals::rate(std::string_view code) const {
   const int i = find(code);
-  return i < 0 ? 0 : categories_[static_cast<size_t>(i)].strate;
+  return i < 0 ? Decimal() : categories_[static_cast<size_t>(i)].strate;
 }
 
-double RunTotals::cessRate(std::string_view code) const {
+Decimal RunTotals::cessRate(std::string_view code) const {
   const int i = find(code);
-  return i < 0 ? 0 : categories_[static_cast<size_t>(i)].scst;
+  return i < 0 ? Decimal() : categories_[static_cast<size_t>(i)].scst;
 }
 
 void stswinv1(RunTotals& run, const DocumentLine& l) {
-  run.totqty1 = (Q(run.totqty1) + Q(l.qty)).toNumber();
-  run.tamt1 = add(run.tamt1, l.amt);
-  run.tdiscamt1 = add(run.tdiscamt1, l.tdiscamt);
-  run.schamt1 = add(run.schamt1, l.schamt);
-  run.scstamt1 = add(run.scstamt1, l.scstamt);
-  const Amount value = M(l.amt) - (M(l.schamt) + M(l.tdiscamt));
+  run.totqty1 = run.totqty1 + l.qty;
+  run.tamt1 += l.amt;
+  run.tdiscamt1 += l.tdiscamt;
+  run.schamt1 += l.schamt;
+  run.scstamt1 += l.scstamt;
+  const Amount value = l.amt - (l.schamt + l.tdiscamt);
   const int i = run.find(l.f_mstcat);
   const bool taxable = categoryClass(l.f_mstcat) == 'T';
-  if (taxable) run.lstamt1 = add(run.lstamt1, l.lstamt);
+  if (taxable) run.lstamt1 += l.lstamt;
   if (i < 0) return;
   CategoryTotals& t = run.totals()[static_cast<size_t>(i)];
-  t.tamt = N(M(t.tamt) + value);
+  t.tamt += value;
   if (!taxable) return;
-  t.tstamt = add(t.tstamt, l.lstamt);
-  t.tstamton = add(t.tstamton, l.taxon);
-  t.sgstamt = add(t.sgstamt, l.sgstamt);
-  t.cgstamt = add(t.cgstamt, l.cgstamt);
-  t.igstamt = add(t.igstamt, l.igstamt);
-  t.scstamt = add(t.scstamt, l.scstamt);
+  t.tstamt += l.lstamt;
+  t.tstamton += l.taxon;
+  t.sgstamt += l.sgstamt;
+  t.cgstamt += l.cgstamt;
+  t.igstamt += l.igstamt;
+  t.scstamt += l.scstamt;
 }
 
-void adltax(RunTotals& run, double al1) {
-  if (isZero(al1)) return;
+void adltax(RunTotals& run, Amount al1) {
+  if (al1.isZero()) return;
   for (size_t i = 0; i < run.categories().size(); ++i) {
     CategoryTotals& t = run.totals()[i];
-    if (categoryClass(run.categories()[i].code) != 'T' || isZero(t.tamt)) continue;
-    const double tax = N(M(al1).percent(R(run.categories()[i].strate)));
-    t.tstamt = add(t.tstamt, tax);
-    run.lstamt1 = add(run.lstamt1, tax);
+    if (categoryClass(run.categories()[i].code) != 'T' || t.tamt.isZero()) continue;
+    const Amount tax = al1.percent(run.categories()[i].strate);
+    t.tstamt += tax;
+    run.lstamt1 += tax;
     return;
   }
 }
@@ -401,7 +383,7 @@ std::string postingKindFor(const DocumentContext& c) {
 }
 
 double bookedTaxAmount(double base, double rate) {
-  return M(base).isZero() ? 0 : N(M(base).percent(R(rate)));
+  return M(base).isZero() ? 0 : M(base).percent(Decimal::ofNumber(rate)).toNumber();
 }
 
 DocumentFigures computeDocument(const TotalsInput& in) {
@@ -416,7 +398,7 @@ DocumentFigures computeDocument(const TotalsInput& in) {
     case TotalsBranch::Sales: computeSales(in, out); break;
     case TotalsBranch::Purchase: computePurchase(in, out); break;
     case TotalsBranch::Stock:
-      for (const auto& l : out.lines) out.totqty = (Q(out.totqty) + Q(l.qty)).toNumber();
+      for (const auto& l : out.lines) out.totqty = out.totqty + l.qty;
       break;
   }
   out.postingKind = postingKindFor(in.context);

@@ -15,32 +15,36 @@
 #include <string>
 #include <vector>
 
+#include "lib/amount.h"
 #include "programs/inv/document_context.h"
 
 namespace orv::programs::inv {
 
 // One line of the document's line table, the fields the totals read and the
-// fields they compute. Amounts are rupees with two decimals.
+// fields they compute. Amounts are exact to the paisa; quantities and rates
+// are held as they are stored.
 struct DocumentLine {
   std::uint32_t recno = 0;  // the line's record; 0 for a line made in memory
   std::string eunq;
   std::string f_mprd;
   std::string f_mstcat;
-  double qty = 0, qtyf = 0;  // quantity, free quantity
-  double amt = 0, tdiscamt = 0, schamt = 0;
-  double mrp = 0;
+  Decimal qty, qtyf;  // quantity, free quantity
+  Amount amt, tdiscamt, schamt;
+  Decimal mrp;
   int vaton = 0;  // 2: VAT on MRP (medical books)
-  double addcess = 0;  // fixed cess amount of the line (SLI, PUR)
-  double pcst = 0, plst = 0;  // purchase: the line's own CST and VAT rates
+  Amount addcess;  // fixed cess amount of the line (SLI, PUR)
+  Decimal pcst, plst;  // purchase: the line's own CST and VAT rates
   // Shares of the header's amounts: sales add/less (`adlamt`), purchase bill
   // discount (`discount`), excise/addition (`exdamt`), add/less/freight with
   // the round-off (`padlamt`). Read as stored, recomputed by the spreads.
-  double adlamt = 0, discount = 0, exdamt = 0, padlamt = 0;
+  Amount adlamt, discount, exdamt, padlamt;
   // Computed: tax `lstamt`, taxable value `taxon`, the category's rates
   // `strate` (sales side only) and `scst`, cess or surcharge `scstamt`, the
   // GST parts and the purchase CST `cstamt`.
-  double taxon = 0, lstamt = 0, strate = 0, scst = 0, scstamt = 0;
-  double sgstamt = 0, cgstamt = 0, igstamt = 0, cstamt = 0;
+  Amount taxon, lstamt;
+  Decimal strate, scst;
+  Amount scstamt;
+  Amount sgstamt, cgstamt, igstamt, cstamt;
 };
 
 // The header fields the totals read; the footer holds the amounts typed on
@@ -52,7 +56,7 @@ struct DocumentHeader {
   std::string f_mbook;
   std::string f_mas, f_magt;
   double slno = 0;
-  double billamt = 0;   // purchase: the supplier's bill amount
+  Amount billamt;       // purchase: the supplier's bill amount
   bool outofst = false; // the party is outside the firm's state
 };
 
@@ -89,8 +93,8 @@ struct Document {
 struct TaxCategory {
   std::string code;
   std::string name;
-  double strate = 0;
-  double scst = 0;
+  Decimal strate;
+  Decimal scst;
 };
 
 // What the HSN summary and the purchase line details take of a product.
@@ -126,12 +130,12 @@ enum class TotalsBranch { Sales, Purchase, Stock };
 // summary row (role H2) made from them.
 struct CategoryTotals {
   std::string code;
-  double tamt = 0;      // value (H2 `tsale` or `tpur`)
-  double tstamt = 0;    // tax
-  double tstamton = 0;  // taxable value
-  double sgstamt = 0, cgstamt = 0, igstamt = 0;
-  double scstamt = 0;   // cess
-  double taddless = 0;  // purchase: add/less share (H2 `padlamt`)
+  Amount tamt;      // value (H2 `tsale` or `tpur`)
+  Amount tstamt;    // tax
+  Amount tstamton;  // taxable value
+  Amount sgstamt, cgstamt, igstamt;
+  Amount scstamt;   // cess
+  Amount taddless;  // purchase: add/less share (H2 `padlamt`)
 };
 
 // The working totals of one run over a document's lines: the running
@@ -141,13 +145,13 @@ class RunTotals {
  public:
   explicit RunTotals(std::vector<TaxCategory> categories);
 
-  // Running totals (amounts of two decimals as they are added).
-  double totqty1 = 0;    // quantity
-  double tamt1 = 0;      // gross
-  double tdiscamt1 = 0;  // trade discount
-  double schamt1 = 0;    // scheme
-  double scstamt1 = 0;   // cess or surcharge
-  double lstamt1 = 0;    // tax
+  // Running totals.
+  Decimal totqty1;   // quantity
+  Amount tamt1;      // gross
+  Amount tdiscamt1;  // trade discount
+  Amount schamt1;    // scheme
+  Amount scstamt1;   // cess or surcharge
+  Amount lstamt1;    // tax
 
   const std::vector<TaxCategory>& categories() const { return categories_; }
   std::vector<CategoryTotals>& totals() { return totals_; }
@@ -156,8 +160,8 @@ class RunTotals {
   // master has no such row.
   int find(std::string_view code) const;
   // The tax and cess rates of a code; 0 for a code the master lacks.
-  double rate(std::string_view code) const;
-  double cessRate(std::string_view code) const;
+  Decimal rate(std::string_view code) const;
+  Decimal cessRate(std::string_view code) const;
 
  private:
   std::vector<TaxCategory> categories_;
@@ -178,15 +182,15 @@ void stswinv1(RunTotals& run, const DocumentLine& line);
 // zero, ROUND(al1 x rate / 100, 2) is added to that category's tax (not its
 // value) and to the tax total. Nothing when `al1` is 0 or there is no such
 // category.
-void adltax(RunTotals& run, double al1);
+void adltax(RunTotals& run, Amount al1);
 
 struct HsnRow {
   std::string hsncode;
-  double strate = 0;
+  Decimal strate;
   std::string uqc = "PCS-OTHERS";
-  double tsale = 0;
-  double sgstamt = 0, cgstamt = 0, igstamt = 0, cessamt = 0;
-  double qty = 0;
+  Amount tsale;
+  Amount sgstamt, cgstamt, igstamt, cessamt;
+  Decimal qty;
   std::string desc;
 };
 
@@ -196,9 +200,11 @@ struct DocumentFigures {
   // The lines with their computed fields, in line order.
   std::vector<DocumentLine> lines;
   // Header totals.
-  double amt = 0, totqty = 0, tdiscamt = 0, schamt = 0, scstamt = 0, lstamt = 0, cstamt = 0;
-  double roamt = 0, netamt = 0;
-  double bndiff = 0;  // purchase: bill amount - net ("Diff. in Bill")
+  Amount amt;
+  Decimal totqty;
+  Amount tdiscamt, schamt, scstamt, lstamt, cstamt;
+  Amount roamt, netamt;
+  Amount bndiff;  // purchase: bill amount - net ("Diff. in Bill")
   // Set by the totals run (cmdcalc): the posting's refusal, "" when it
   // posted or had nothing to post.
   std::string postingRefusal;
@@ -210,7 +216,7 @@ struct DocumentFigures {
   // HSN rows (SLI and SIP in the GST era), in order of first appearance.
   std::vector<HsnRow> hsn;
   // The sums of the summary rows' GST parts, as the footer shows them.
-  double sgstTotal = 0, cgstTotal = 0, igstTotal = 0;
+  Amount sgstTotal, cgstTotal, igstTotal;
   // "ZERO AMOUNT IN PRODUCTS" is due (purchase branch).
   bool zeroAmount = false;
   // The posting kind handed to posting ("SLI", "PUR", or the book code for

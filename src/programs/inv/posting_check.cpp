@@ -26,8 +26,8 @@
 namespace orv::programs::inv {
 namespace {
 
-// An amount in paise, for comparing stored amounts without a double's noise.
-long long paise(double amount) { return Amount::ofNumber(amount).paise(); }
+// A stored amount in paise.
+long long paise(const std::string& stored) { return Amount::ofStored(stored).paise(); }
 
 using Rows = std::multiset<std::pair<std::string, long long>>;  // account, amount in paise
 
@@ -39,7 +39,7 @@ constexpr Family kFamilies[] = {{DocumentKind::SLI, "twslh"}, {DocumentKind::PUR
 
 struct StoredHeader {
   std::string book, unq, bn;
-  double amt = 0, netamt = 0;
+  Amount amt, netamt;
 };
 
 std::vector<StoredHeader> headersOf(engine::Table& t) {
@@ -48,7 +48,7 @@ std::vector<StoredHeader> headersOf(engine::Table& t) {
   std::vector<StoredHeader> out;
   for (t.goTop(); !t.eof(); t.skip())
     out.push_back({t.trimmed("f_mbook"), t.trimmed("unq"), std::string(engine::trim(t.text("bn"))),
-                   t.number("amt"), t.number("netamt")});
+                   Amount::ofStored(t.text("amt")), Amount::ofStored(t.text("netamt"))});
   return out;
 }
 
@@ -56,7 +56,7 @@ Rows storedLedger(engine::Table& lgr, const std::string& key) {
   engine::TablePlace keep(lgr);
   Rows out;
   posting::detail::eachWith(lgr, "unq", key, [&](const engine::Record& r) {
-    out.emplace(r.trimmed("f_mas"), paise(r.number("amt")));
+    out.emplace(r.trimmed("f_mas"), paise(r.text("amt")));
     return true;
   });
   return out;
@@ -76,9 +76,9 @@ std::string describe(const Rows& rows) {
 std::string problemOf(Session& session, const DocumentContext& ctx, const StoredHeader& h, engine::Table& lgr) {
   const TotalsInput in = totalsInput(session, ctx, h.unq, loadDocument(session, ctx, h.unq).footer);
   const DocumentFigures x = computeDocument(in);
-  if (paise(x.amt) != paise(h.amt) || paise(x.netamt) != paise(h.netamt))
-    return "the header's amounts (" + std::to_string(h.amt) + ", net " + std::to_string(h.netamt) +
-           ") are not those its lines give (" + std::to_string(x.amt) + ", net " + std::to_string(x.netamt) + ")";
+  if (x.amt != h.amt || x.netamt != h.netamt)
+    return "the header's amounts (" + h.amt.text() + ", net " + h.netamt.text() + ") are not those its lines give (" +
+           x.amt.text() + ", net " + x.netamt.text() + ")";
   if (x.postingKind.empty()) return {};
   const std::optional<posting::PostingInput> input = posting::readPostingInput(session, ctx, h.unq, x.postingKind);
   if (!input) return {};

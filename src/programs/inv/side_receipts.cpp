@@ -101,13 +101,10 @@ std::vector<CashRow> cashInvoices(Session& session, const CashListQuery& q) {
 
 CashTotals cashTotals(const std::vector<CashRow>& rows) {
   CashTotals t;
-  Amount billed, received;
   for (const CashRow& r : rows) {
-    billed += Amount::ofNumber(r.netamt);
-    received += Amount::ofNumber(r.hyprec);
+    t.billed += Amount::ofNumber(r.netamt);
+    t.received += Amount::ofNumber(r.hyprec);
   }
-  t.billed = billed.toNumber();
-  t.received = received.toNumber();
   return t;
 }
 
@@ -206,8 +203,8 @@ void printCashList(report::xmlobj& x, const std::string& heading, const std::vec
   r.colhdngs1.clear();
   const CashTotals t = cashTotals(rows);
   r.xmlrow1[1] = Value("Total : ");
-  if (n >= 3) r.xmlrow1[3] = Value(t.billed);
-  if (n >= 8) r.xmlrow1[8] = Value(t.received);
+  if (n >= 3) r.xmlrow1[3] = Value(t.billed.toNumber());
+  if (n >= 8) r.xmlrow1[8] = Value(t.received.toNumber());
   x.pg_ftline();
 }
 

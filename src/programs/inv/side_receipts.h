@@ -37,8 +37,8 @@ struct CashRow {
 };
 
 struct CashTotals {
-  double billed = 0, received = 0;
-  double due() const { return (Amount::ofNumber(billed) - Amount::ofNumber(received)).toNumber(); }
+  Amount billed, received;
+  Amount due() const { return billed - received; }
 };
 
 // The numeric value of a bill number: its leading digits after leading

@@ -51,12 +51,14 @@ TaxPercents taxPercentsOf(std::string_view categoryCode, double categoryRate, do
 }
 
 double rateFromInclusive(double inclusiveRate, std::string_view categoryCode, TaxPercents percents,
-                         double currentRate) {
-  if (inclusiveRate == 0) return currentRate;
+                         double currentRate, int decimals) {
+  const Decimal inclusive = Decimal::ofNumber(inclusiveRate);
+  if (inclusive.isZero()) return currentRate;
   if (!code(categoryCode).starts_with('T')) return inclusiveRate;
-  const double percent = percents.cst != 0 ? percents.cst : percents.vat;
-  if (percent == 0) return currentRate;
-  return inclusiveRate / (100.0 + percent) * 100.0;
+  const Decimal percent = Decimal::ofNumber(percents.cst != 0 ? percents.cst : percents.vat);
+  const Decimal divisor = Decimal::whole(100) + percent;
+  if (percent.isZero() || divisor.isZero()) return currentRate;
+  return Decimal::quotient(inclusive * Decimal::whole(100), divisor, decimals).toNumber();
 }
 
 EtopFigures etopRate(bool salesKind, double inclusiveRate, double typedMargin, double productMargin,
@@ -71,7 +73,9 @@ EtopFigures etopRate(bool salesKind, double inclusiveRate, double typedMargin, d
     const Decimal rate = Decimal::ofNumber(inclusiveRate);
     f.rate = (rate - Decimal::quotient(rate * Decimal::ofNumber(percent), Decimal::whole(100), 0)).toNumber();
   } else {
-    f.rate = inclusiveRate - inclusiveRate * purchaseMargin / 100.0;
+    // rate x (1 - margin / 100) on the decimal digits: 0.7 less 10 % is 0.63.
+    const Decimal rate = Decimal::ofNumber(inclusiveRate);
+    f.rate = (rate - rate * Decimal::ofNumber(purchaseMargin) * Decimal(1, 2)).toNumber();
   }
   return f;
 }

@@ -34,13 +34,18 @@ struct TaxPercents {
 TaxPercents taxPercentsOf(std::string_view categoryCode, double categoryRate, double categoryCst,
                           bool keepStored = false, TaxPercents stored = {});
 
+// The decimals of a line's rate field.
+inline constexpr int kRateDecimals = 5;
+
 // The rate worked out from the tax-inclusive rate (products that are not
 // e-top). Nothing changes for an inclusive rate of 0. A category beginning
-// with T divides out its percent (CST when not 0, else VAT; a percent of 0
-// leaves the rate as it is); any other category takes the inclusive rate.
-// Not rounded: the amount rule rounds.
+// with T divides out its percent (CST when not 0, else VAT; a percent of 0,
+// or one that leaves nothing to divide by, leaves the rate as it is): rate =
+// inclusive x 100 / (100 + percent), reckoned on the figures' decimal digits
+// and rounded once, half away from zero, to the rate field's `decimals`.
+// Any other category takes the inclusive rate.
 double rateFromInclusive(double inclusiveRate, std::string_view categoryCode, TaxPercents percents,
-                         double currentRate);
+                         double currentRate, int decimals = kRateDecimals);
 
 // The e-top rate and talk value. On sales invoices and challans the margin
 // is the margin typed on the line when not 0, else the product's sales

@@ -2,6 +2,7 @@
 
 #include "engine/error.h"
 #include "engine/query.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "programs/masters/codes.h"
 
@@ -92,10 +93,10 @@ std::optional<std::string> savePack(Session& session, const std::string& code,
 double packStock(Session& session, const std::string& product, const std::string& pack) {
   engine::Table* rows = masterTable(session, "mprdp");
   if (rows == nullptr) return 0;
-  double stock = 0;
+  Decimal stock;
   auto cursor = engine::query::filter(*rows, ofProductPack(product, pack, "code"), {"qty"});
-  for (cursor->goTop(); !cursor->eof(); cursor->skip()) stock += cursor->number("qty");
-  return stock;
+  for (cursor->goTop(); !cursor->eof(); cursor->skip()) stock = stock + Decimal::ofStored(cursor->text("qty"));
+  return stock.toNumber();
 }
 
 bool packHoldsStock(Session& session, const std::string& product, const std::string& pack) {

@@ -66,7 +66,7 @@ std::string appendVoucher(Session& session, const std::vector<VoucherRow>& rows)
   TableLock lock(session, tcbl);
   const std::string key = nextVoucherKey(tcbl);
   for (const VoucherRow& r : rows) {
-    const Amount amt = Amount::ofNumber(r.amt);
+    const Amount& amt = r.amt;
     tcbl.appendRecord({{"unq", Value(key)},
                        {"f_mbook", Value(r.f_mbook)},
                        {"f_mas", Value(r.f_mas)},

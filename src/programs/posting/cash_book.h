@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/table.h"
+#include "lib/amount.h"
 #include "lib/session.h"
 
 namespace orv::programs::posting {
@@ -26,8 +27,8 @@ std::string nextVoucherKey(engine::Table& tcbl);
 // for a payment. `cd` is set from the sign.
 struct VoucherRow {
   std::string f_mbook, f_mas, date;  // date yyyymmdd
-  double amt = 0;
-  double vn = 0;
+  Amount amt;
+  double vn = 0;  // the voucher number
   std::string desa, desb, des3, des4;
   std::string f_mbrnch = "000000";
 };

@@ -33,11 +33,11 @@ bool addSummary(const PostingInput& in, PostingPlan& p, CategoryTotals& totals, 
       p.refusal = missingCategory(s.f_mstcat);
       return false;
     }
-    t->sales += sign * (purchase ? s.tpur : s.tsale);
-    t->tax += sign * s.lstamt;
-    t->sgst += sign * s.sgstamt;
-    t->cgst += sign * s.cgstamt;
-    t->igst += sign * s.igstamt;
+    t->sales += signedBy(sign, purchase ? s.tpur : s.tsale);
+    t->tax += signedBy(sign, s.lstamt);
+    t->sgst += signedBy(sign, s.sgstamt);
+    t->cgst += signedBy(sign, s.cgstamt);
+    t->igst += signedBy(sign, s.igstamt);
   }
   return true;
 }
@@ -56,7 +56,7 @@ PostingPlan salesReturn(const PostingInput& in) {
   const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
   rows.add(a.cddisc, typeLabel(kDiscount), d.less, "LESS IN " + nr);
   if (roffApart) rows.add(a.cdroff, typeLabel(kRoundOff), -d.roamt, "ROUND OFF " + nr);
-  rows.add(a.cddisc, typeLabel(kDiscount), amountOf(d.discount) - (roffApart ? Amount() : amountOf(d.roamt)),
+  rows.add(a.cddisc, typeLabel(kDiscount), d.discount - (roffApart ? Amount() : d.roamt),
            (roffApart ? "DISCOUNT " : "DISC & R/O ") + nr);
   rows.add(a.cdadd, typeLabel(kAdditional), -d.addamt, "POSTAGE " + nr);
   rows.add(a.cdlbr, typeLabel(kLabour), -d.labour, "FREIGHT " + nr);
@@ -77,8 +77,8 @@ PostingPlan salesReturn(const PostingInput& in) {
     r->duedate = d.duedate;
   }
   p.removeBills = true;
-  if (billWise(in) && !isZero(d.netamt))
-    p.bill = BillRow{d.f_mas, amountOf(d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
+  if (billWise(in) && !d.netamt.isZero())
+    p.bill = BillRow{d.f_mas, d.netamt, nr, d.bn, trimmedText(d.date), vn, d.duedate};
   return p;
 }
 
@@ -103,16 +103,16 @@ PostingPlan otherPartyNote(const PostingInput& in) {
   postTdsPair(in, rows);
   // The contra row carries the note's value with its cess; the note posts
   // no cess rows of its own.
-  rows.always(trimmedText(d.drcode), "Contra A/c", signedBy(f, amountOf(d.lstamt) - amountOf(d.netamt)), nr);
+  rows.always(trimmedText(d.drcode), "Contra A/c", signedBy(f, d.lstamt - d.netamt), nr);
   const double vn = numericValue(bn);
-  if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, signedBy(f, amountOf(d.netamt)), nr)) {
+  if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, signedBy(f, d.netamt), nr)) {
     r->vn = vn;
     r->bn = d.bn;
     r->duedate = d.duedate;
   }
   p.removeBills = true;
-  if (billWise(in) && !isZero(d.netamt))
-    p.bill = BillRow{d.f_mas, signedBy(f, amountOf(d.netamt)), nr, d.bn, trimmedText(d.date), vn, d.duedate};
+  if (billWise(in) && !d.netamt.isZero())
+    p.bill = BillRow{d.f_mas, signedBy(f, d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
   gstRowsByRate(in, totals, rows, -f, nr);
   return p;
 }
@@ -123,7 +123,7 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
   const SpecialAccounts& a = in.accounts;
   const double f = isBill ? 1 : -1;
   const std::string nr = isBill ? "Inv. No.:" + trimmedText(d.bn) : returnNarration(in, "Dr. Note: S.No");
-  if (isZero(d.billamt)) return zeroBill(in);
+  if (d.billamt.isZero()) return zeroBill(in);
   PostingPlan p = startPlan(in);
   Rows rows(p);
   cashPurchase(in, p, f);
@@ -131,9 +131,9 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
   WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
   // In a reverse-charge book the tax is not part of the supplier's bill.
-  const Amount bill = Amount::ofNumber(d.billamt), cess = Amount::ofNumber(d.scstamt);
+  const Amount bill = d.billamt, cess = d.scstamt;
   const Amount other = in.gstrev ? bill - (P.amount() + cess)
-                                 : bill - (Amount::ofNumber(d.lstamt) + P.amount() + cess);
+                                 : bill - (d.lstamt + P.amount() + cess);
   CategoryTotals totals(in.categories);
   if (!addSummary(in, p, totals, f, true)) return p;
   if (!in.summary.empty()) {
@@ -145,7 +145,7 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
   p.removeLedger = true;
 
   if (LedgerRow* r = rows.add(a.cdadd, typeLabel(kAdditional), signedBy(-f, other), "Add/Less:" + nr)) r->pstunq = in.key;
-  rows.add(a.cessaccode, kCessLabel, signedBy(-f, amountOf(d.scstamt)), nr);
+  rows.add(a.cessaccode, kCessLabel, signedBy(-f, d.scstamt), nr);
   totals.each([&](const Category& c, const Totals& t) {
     const auto [account, label] = purchaseAccount(in, c, isBill, false);
     rows.add(account, label, -t.sales, nr + " 1");
@@ -171,7 +171,7 @@ PostingPlan purchaseOrReturn(const PostingInput& in, bool isBill) {
       rows.add(a.cdenttax, typeLabel(kEntryTax), t.entry.amount().magnitude(), "Ent.Tax:" + nr);
     }
   });
-  if (d.cscr != 2) supplierRows(in, p, rows, signedBy(f, amountOf(d.billamt)), nr);
+  if (d.cscr != 2) supplierRows(in, p, rows, signedBy(f, d.billamt), nr);
   else p.removeBills = true;
   return p;
 }
@@ -180,13 +180,13 @@ PostingPlan supplierNote(const PostingInput& in) {
   const DocumentHeader& d = in.doc;
   const double f = d.crdtype == 5 ? -1 : 1;
   const std::string nr = returnNarration(in, d.crdtype == 5 ? "Cr. Note: S.No" : "Dr. Note: S.No");
-  if (isZero(d.billamt)) return zeroBill(in);
+  if (d.billamt.isZero()) return zeroBill(in);
   PostingPlan p = startPlan(in);
   Rows rows(p);
   WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
-  const Amount other = Amount::ofNumber(d.billamt) -
-                       (Amount::ofNumber(d.lstamt) + P.amount() + Amount::ofNumber(d.scstamt));
+  const Amount other = d.billamt -
+                       (d.lstamt + P.amount() + d.scstamt);
   CategoryTotals totals(in.categories);
   if (!addSummary(in, p, totals, f, true)) return p;
   if (!in.summary.empty()) totals.of(in.summary.front().f_mstcat)->sales += signedBy(f, other).toNumber();
@@ -195,7 +195,7 @@ PostingPlan supplierNote(const PostingInput& in) {
   // A note without summary rows (lines without a category) has no category
   // to carry the Ref. Amt: its contra takes it, less the taxes posted.
   if (in.summary.empty()) rows.add(trimmedText(d.drcode), "Debit A/c", signedBy(f, other), nr);
-  rows.add(in.accounts.cessaccode, kCessLabel, signedBy(f, amountOf(d.scstamt)), nr);
+  rows.add(in.accounts.cessaccode, kCessLabel, signedBy(f, d.scstamt), nr);
   totals.each([&](const Category& c, const Totals& t) {
     rows.add(trimmedText(d.drcode), "Debit A/c", t.sales, nr);
     rows.add(c.f_massgst, categoryLabel("SGST A/c", c.code), t.sgst, nr);
@@ -203,7 +203,7 @@ PostingPlan supplierNote(const PostingInput& in) {
     rows.add(c.f_masigst, categoryLabel("IGST A/c", c.code), t.igst, nr);
   });
   // Notes are credit documents whatever `cscr` holds.
-  supplierRows(in, p, rows, d.crdtype == 5 ? amountOf(d.billamt) : -amountOf(d.billamt), nr);
+  supplierRows(in, p, rows, d.crdtype == 5 ? d.billamt : -d.billamt, nr);
   return p;
 }
 
@@ -248,7 +248,7 @@ PostingPlan planGstSalesInvoice(const PostingInput& in) {
   postVehicleRows(in, rows);
   rows.add(a.cdlbr, typeLabel(kLabour), d.labour, "FREIGHT " + nr);
   rows.add(a.cdlbr, typeLabel(kLabour), d.cramt1, "ADDITION AFTER VAT " + nr);
-  rows.add(a.cessaccode, kCessLabel, amountOf(d.scstamt).magnitude(), nr);
+  rows.add(a.cessaccode, kCessLabel, d.scstamt.magnitude(), nr);
   gstRowsByRate(in, totals, rows, 1, nr);
   totals.each([&](const Category& c, const Totals& t) {
     rows.add(c.f_mass, categoryLabel("Sales A/c", c.code), t.sales, nr);

@@ -24,8 +24,9 @@ std::vector<BillLine> billLines(Session& session, std::string_view account, std:
   if (olgr->seek(prefix, engine::CompareMode::Prefix))
     for (; !olgr->eof() && olgr->currentKey().compare(0, prefix.size(), prefix) == 0; olgr->skip()) {
       const engine::Record r = olgr->record();
-      out.push_back({r.text("unq"), r.trimmed("idxkey"), r.trimmed("date"), r.number("amt"), r.number("disc"),
-                     r.number("intr"), r.number("tds"), r.number("bcomm")});
+      out.push_back({r.text("unq"), r.trimmed("idxkey"), r.trimmed("date"), Amount::ofStored(r.text("amt")),
+                     Amount::ofStored(r.text("disc")), Amount::ofStored(r.text("intr")),
+                     Amount::ofStored(r.text("tds")), Amount::ofStored(r.text("bcomm"))});
     }
   olgr->setOrder(order);
   if (recno >= 1 && recno <= olgr->recordCount()) olgr->go(recno);
@@ -40,8 +41,7 @@ Amount billRowOpen(const Amount& amt, const Amount& disc, const Amount& intr, co
 double openAmount(Session& session, std::string_view account, std::string_view bndt, std::string_view bn) {
   Amount open;
   for (const BillLine& l : billLines(session, account, bndt, bn))
-    open += billRowOpen(Amount::ofNumber(l.amt), Amount::ofNumber(l.disc), Amount::ofNumber(l.intr),
-                        Amount::ofNumber(l.tds), Amount::ofNumber(l.bcomm));
+    open += billRowOpen(l.amt, l.disc, l.intr, l.tds, l.bcomm);
   return open.toNumber();
 }
 

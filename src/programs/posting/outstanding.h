@@ -14,7 +14,7 @@ struct BillLine {
   std::string unq;     // the document or voucher that made the row ("OPB000000" an opening bill)
   std::string idxkey;  // blank on the bill's own row, "1" on a settlement
   std::string date;
-  double amt = 0, disc = 0, intr = 0, tds = 0, bcomm = 0;
+  Amount amt, disc, intr, tds, bcomm;
 };
 
 // The rows of the bill `bn` (as stored: a sales bill's number is right-

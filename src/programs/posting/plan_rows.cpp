@@ -50,11 +50,11 @@ std::vector<std::pair<const Category*, Totals>> CategoryTotals::byRate(bool merg
     if (it != totals_.end()) out.emplace_back(&c, it->second);
   }
   std::stable_sort(out.begin(), out.end(),
-                   [](const auto& a, const auto& b) { return money(a.first->strate) < money(b.first->strate); });
+                   [](const auto& a, const auto& b) { return a.first->strate.rounded(2) < b.first->strate.rounded(2); });
   if (!merge) return out;
   std::vector<std::pair<const Category*, Totals>> merged;
   for (const auto& [category, t] : out) {
-    if (!merged.empty() && money(merged.back().first->strate) == money(category->strate)) {
+    if (!merged.empty() && merged.back().first->strate.rounded(2) == category->strate.rounded(2)) {
       Totals& m = merged.back().second;
       m.sales += t.sales;
       m.tax += t.tax;

@@ -34,6 +34,7 @@ inline const char* kPartyLabel = "Party A/c";
 
 // A document figure read from its field, taken at the paisa.
 inline Amount amountOf(double figure) { return Amount::ofNumber(figure); }
+inline Amount amountOf(const Amount& figure) { return figure; }
 // An amount on the side a planner's factor (+1 or -1) gives it.
 inline Amount signedBy(double factor, const Amount& a) { return factor < 0 ? -a : a; }
 
@@ -70,8 +71,16 @@ class WorkTotal {
     sum_ -= Amount::ofNumber(v);
     return *this;
   }
+  WorkTotal& operator=(const Amount& a) {
+    sum_ = a;
+    return *this;
+  }
   WorkTotal& operator+=(const Amount& a) {
     sum_ += a;
+    return *this;
+  }
+  WorkTotal& operator-=(const Amount& a) {
+    sum_ -= a;
     return *this;
   }
   WorkTotal& operator+=(const WorkTotal& o) {

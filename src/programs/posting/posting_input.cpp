@@ -43,6 +43,7 @@ std::string accountName(Table& mas, std::string_view code) {
 DocumentHeader readHeader(const Record& r) {
   auto text = [&](const char* f) { return r.table().hasField(f) ? r.text(f) : std::string(); };
   auto number = [&](const char* f) { return r.table().hasField(f) ? r.number(f) : 0.0; };
+  auto amount = [&](const char* f) { return r.table().hasField(f) ? Amount::ofStored(r.text(f)) : Amount(); };
   auto date = [&](const char* f) { return r.table().hasField(f) ? r.date(f) : std::string(); };
   DocumentHeader h;
   h.recno = r.recno();
@@ -67,43 +68,43 @@ DocumentHeader readHeader(const Record& r) {
   h.cscr = static_cast<int>(number("cscr"));
   h.crdtype = static_cast<int>(number("crdtype"));
   h.acpost = r.table().hasField("acpost") && r.logical("acpost");
-  h.netamt = number("netamt");
-  h.cashrec = number("cashrec");
+  h.netamt = amount("netamt");
+  h.cashrec = amount("cashrec");
   h.recno_ = number("recno");
-  h.roamt = number("roamt");
-  h.less = number("less");
-  h.discp = number("discp");
-  h.discount = number("discount");
-  h.dramt1 = number("dramt1");
-  h.cramt1 = number("cramt1");
-  h.addamt = number("addamt");
-  h.labour = number("labour");
-  h.insuramt = number("insuramt");
-  h.rtoamt = number("rtoamt");
-  h.exchange = number("exchange");
-  h.hypamt = number("hypamt");
-  h.lstamt = number("lstamt");
-  h.scstamt = number("scstamt");
-  h.cramt2 = number("cramt2");
-  h.billamt = number("billamt");
-  h.kmtamt = number("kmtamt");
-  h.entamt = number("entamt");
-  h.frtpaid = number("frtpaid");
+  h.roamt = amount("roamt");
+  h.less = amount("less");
+  h.discp = amount("discp");
+  h.discount = amount("discount");
+  h.dramt1 = amount("dramt1");
+  h.cramt1 = amount("cramt1");
+  h.addamt = amount("addamt");
+  h.labour = amount("labour");
+  h.insuramt = amount("insuramt");
+  h.rtoamt = amount("rtoamt");
+  h.exchange = amount("exchange");
+  h.hypamt = amount("hypamt");
+  h.lstamt = amount("lstamt");
+  h.scstamt = amount("scstamt");
+  h.cramt2 = amount("cramt2");
+  h.billamt = amount("billamt");
+  h.kmtamt = amount("kmtamt");
+  h.entamt = amount("entamt");
+  h.frtpaid = amount("frtpaid");
   h.slno = number("slno");
   return h;
 }
 
 SummaryRow readSummary(const Record& r) {
-  auto number = [&](const char* f) { return r.table().hasField(f) ? r.number(f) : 0.0; };
+  auto amount = [&](const char* f) { return r.table().hasField(f) ? Amount::ofStored(r.text(f)) : Amount(); };
   SummaryRow s;
   s.f_mstcat = r.trimmed("f_mstcat");
-  s.tsale = number("tsale");
-  s.tpur = number("tpur");
-  s.lstamt = number("lstamt");
-  s.sgstamt = number("sgstamt");
-  s.cgstamt = number("cgstamt");
-  s.igstamt = number("igstamt");
-  s.cessamt = number("cessamt");
+  s.tsale = amount("tsale");
+  s.tpur = amount("tpur");
+  s.lstamt = amount("lstamt");
+  s.sgstamt = amount("sgstamt");
+  s.cgstamt = amount("cgstamt");
+  s.igstamt = amount("igstamt");
+  s.cessamt = amount("cessamt");
   return s;
 }
 
@@ -115,7 +116,7 @@ std::vector<Category> readCategories(Table& stc) {
     const Record r = stc.record();
     Category c;
     c.code = r.trimmed("code");
-    c.strate = r.number("strate");
+    c.strate = Decimal::ofStored(r.text("strate"));
     c.f_mass = r.trimmed("f_mass");
     c.f_masr = r.trimmed("f_masr");
     c.f_mast = r.trimmed("f_mast");
@@ -221,9 +222,9 @@ std::optional<PostingInput> readPostingInput(Session& session, const inv::Docume
     in.party.outvw = r.logical("outvw");
     in.party.outofstat = r.logical("outofstat");
   });
-  if (in.doc.exchange != 0) in.exchangeName = accountName(mas, in.doc.f_masexc);
-  if (in.doc.cramt2 != 0) in.tdsAccountName = accountName(mas, in.doc.crcode);
-  if (in.doc.hypamt != 0)
+  if (!in.doc.exchange.isZero()) in.exchangeName = accountName(mas, in.doc.f_masexc);
+  if (!in.doc.cramt2.isZero()) in.tdsAccountName = accountName(mas, in.doc.crcode);
+  if (!in.doc.hypamt.isZero())
     if (Table* hyp = session.workspace().byAlias("hyp"))
       firstWith(*hyp, "code", in.doc.f_mhyp, [&](const Record& r) {
         in.financierAccount = r.trimmed("f_mas");
@@ -261,7 +262,7 @@ std::optional<PostingInput> readPostingInput(Session& session, const inv::Docume
   a.cdkmttax = trimmedText(g.cdkmttax);
   a.cdenttax = trimmedText(g.cdenttax);
   a.cdrevtx = trimmedText(g.cdrevtx);
-  if (in.gst && in.doc.scstamt != 0) a.cessaccode = cessAccount(mas);
+  if (in.gst && !in.doc.scstamt.isZero()) a.cessaccode = cessAccount(mas);
   return in;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/amount.h"
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
 
@@ -23,22 +24,23 @@ struct DocumentHeader {
   std::string f_masins, f_masrto, f_masexc, f_mhyp, drcode, crcode, crno1, bdate;
   int cscr = 0, crdtype = 0;
   bool acpost = false;
-  double netamt = 0, cashrec = 0, recno_ = 0, roamt = 0, less = 0, discp = 0, discount = 0;
-  double dramt1 = 0, cramt1 = 0, addamt = 0, labour = 0, insuramt = 0, rtoamt = 0;
-  double exchange = 0, hypamt = 0, lstamt = 0, scstamt = 0, cramt2 = 0;
-  double billamt = 0, kmtamt = 0, entamt = 0, frtpaid = 0, slno = 0;
+  double recno_ = 0, slno = 0;  // the cash receipt's number, the purchase serial
+  Amount netamt, cashrec, roamt, less, discp, discount;
+  Amount dramt1, cramt1, addamt, labour, insuramt, rtoamt;
+  Amount exchange, hypamt, lstamt, scstamt, cramt2;
+  Amount billamt, kmtamt, entamt, frtpaid;
 };
 
 // One tax-category summary row of the document.
 struct SummaryRow {
   std::string f_mstcat;
-  double tsale = 0, tpur = 0, lstamt = 0, sgstamt = 0, cgstamt = 0, igstamt = 0, cessamt = 0;
+  Amount tsale, tpur, lstamt, sgstamt, cgstamt, igstamt, cessamt;
 };
 
 // A tax category with its posting accounts (codes trimmed).
 struct Category {
   std::string code;
-  double strate = 0;
+  Decimal strate;
   std::string f_mass, f_masr, f_mast, f_mascess;
   std::string f_masp, f_maspr, f_maspos;
   std::string f_massgst, f_mascgst, f_masigst;

@@ -31,7 +31,7 @@ PostingPlan zeroBill(const PostingInput& in) {
 void cashPurchase(const PostingInput& in, PostingPlan& p, double f) {
   const DocumentHeader& d = in.doc;
   p.cashByPstunq.accounts.push_back(in.accounts.cshpur);
-  const Amount bill = signedBy(f, amountOf(d.billamt));
+  const Amount bill = signedBy(f, d.billamt);
   if (d.cscr != 2 || bill.isZero()) return;
   const std::string bn = trimmedText(d.bn);
   p.cash.push_back({in.cashBook, in.accounts.cshpur, typeLabel(kCashPurchase), -bill,
@@ -78,12 +78,12 @@ PostingPlan planPurchase(const PostingInput& in) {
   if (!isBill && !isReturn) {
     // Supplier notes of kinds 2 to 5: the supplier against the debit account.
     const std::string nr = returnNarration(in, "Dr. Note: S.No");
-    if (isZero(d.billamt)) return zeroBill(in);
+    if (d.billamt.isZero()) return zeroBill(in);
     PostingPlan p = startPlan(in);
     Rows rows(p);
     p.removeLedger = true;
     p.setEod = true;
-    const Amount amt = d.crdtype == 5 ? amountOf(d.billamt) : -amountOf(d.billamt);
+    const Amount amt = d.crdtype == 5 ? d.billamt : -d.billamt;
     // Notes are credit documents whatever `cscr` holds.
     supplierRows(in, p, rows, amt, nr);
     if (LedgerRow* r = rows.add(trimmedText(d.drcode), "Debit A/c", -amt, nr)) {
@@ -95,7 +95,7 @@ PostingPlan planPurchase(const PostingInput& in) {
 
   const double f = isBill ? 1 : -1;
   const std::string nr = isBill ? "Inv. No.:" + trimmedText(d.bn) : returnNarration(in, "Dr. Note: S.No");
-  if (isZero(d.billamt)) return zeroBill(in);
+  if (d.billamt.isZero()) return zeroBill(in);
   PostingPlan p = startPlan(in);
   Rows rows(p);
 
@@ -104,17 +104,17 @@ PostingPlan planPurchase(const PostingInput& in) {
     // Freight paid in cash on receipt of the goods, with its ledger mirror.
     p.cashByPstunq.accounts.push_back(a.cdfrti);
     p.ledgerByPstunq.accounts.push_back(a.cdfrti);
-    if (!isZero(d.frtpaid)) {
+    if (!d.frtpaid.isZero()) {
       const std::string cashKey = automaticCashKey(d.unq);
       const std::string recno = std::to_string(static_cast<long long>(d.recno_));
       const std::string desa = "FREIGHT PAID VIDE " + trimmedText(d.bn);
       const std::string desb = "REC.NO. " + recno;
-      p.cash.push_back({in.cashBook, a.cdfrti, typeLabel(kFreight), -amountOf(d.frtpaid), d.recno_, desa, desb,
+      p.cash.push_back({in.cashBook, a.cdfrti, typeLabel(kFreight), -d.frtpaid, d.recno_, desa, desb,
                         cashKey});
       LedgerRow mirror;
       mirror.account = a.cdfrti;
       mirror.label = typeLabel(kFreight);
-      mirror.amt = -amountOf(d.frtpaid);
+      mirror.amt = -d.frtpaid;
       mirror.desa = desa;
       mirror.desb = desb;
       mirror.vn = d.recno_;
@@ -129,7 +129,7 @@ PostingPlan planPurchase(const PostingInput& in) {
   // purchase value unless it is posted on its own.
   WorkTotal P;
   for (const SummaryRow& s : in.summary) P += s.tpur;
-  const Amount O = Amount::ofNumber(d.billamt) - (Amount::ofNumber(d.lstamt) + P.amount());
+  const Amount O = d.billamt - (d.lstamt + P.amount());
   const bool addLessApart = installationIs(in, {"KQ1105"}) || in.settings.OPURSEPPST;
   CategoryTotals totals(in.categories);
   bool first = true;
@@ -141,13 +141,13 @@ PostingPlan planPurchase(const PostingInput& in) {
     }
     const Amount o = first && !addLessApart ? O : Amount();
     if (in.party.outofstat) {
-      t->sales += f * s.tpur;
-      t->sales += f * s.lstamt;
+      t->sales += signedBy(f, s.tpur);
+      t->sales += signedBy(f, s.lstamt);
       t->sales += signedBy(f, o).toNumber();
     } else {
-      t->sales += f * s.tpur;
+      t->sales += signedBy(f, s.tpur);
       t->sales += signedBy(f, o).toNumber();
-      t->tax += f * s.lstamt;
+      t->tax += signedBy(f, s.lstamt);
     }
     if (first) {
       t->entry = d.entamt;
@@ -176,7 +176,7 @@ PostingPlan planPurchase(const PostingInput& in) {
     }
   });
 
-  if (d.cscr != 2) supplierRows(in, p, rows, signedBy(f, amountOf(d.billamt)), nr);
+  if (d.cscr != 2) supplierRows(in, p, rows, signedBy(f, d.billamt), nr);
   else p.removeBills = true;
   return p;
 }

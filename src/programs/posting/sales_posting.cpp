@@ -17,20 +17,20 @@ void cashReceipt(const PostingInput& in, PostingPlan& p, const std::string& nr) 
   const DocumentHeader& d = in.doc;
   const std::string cashKey = automaticCashKey(d.unq);
   if (d.cscr == 2) {
-    if (!isZero(d.netamt))
-      p.cash.push_back({in.cashBook, in.accounts.cshsls, typeLabel(kCashSales), amountOf(d.netamt),
+    if (!d.netamt.isZero())
+      p.cash.push_back({in.cashBook, in.accounts.cshsls, typeLabel(kCashSales), d.netamt,
                         numericValue(documentNumber(in)), "CASH SALE " + nr, "", cashKey});
     return;
   }
-  if (in.challan || isZero(d.cashrec)) return;
+  if (in.challan || d.cashrec.isZero()) return;
   const std::string recno = d.recno_ == 0 ? "" : std::to_string(static_cast<long long>(d.recno_));
   const std::string desa = "REC CASH VIDE " + nr;
   const std::string desb = recno.empty() ? "" : "REC.NO." + recno;
-  p.cash.push_back({in.cashBook, d.f_mas, kPartyLabel, amountOf(d.cashrec), d.recno_, desa, desb, cashKey});
+  p.cash.push_back({in.cashBook, d.f_mas, kPartyLabel, d.cashrec, d.recno_, desa, desb, cashKey});
   LedgerRow mirror;
   mirror.account = d.f_mas;
   mirror.label = kPartyLabel;
-  mirror.amt = amountOf(d.cashrec);
+  mirror.amt = d.cashrec;
   mirror.desa = desa;
   mirror.desb = desb;
   mirror.vn = d.recno_;
@@ -47,7 +47,7 @@ void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::st
   const bool credit = d.cscr != 2;
   const double vn = numericValue(documentNumber(in));
   const std::string bn = storedNumber(in);
-  auto party = [&](double amt, const std::string& desa) {
+  auto party = [&](const Amount& amt, const std::string& desa) {
     if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, desa)) {
       r->vn = vn;
       r->bn = bn;
@@ -66,13 +66,13 @@ void saleParty(const PostingInput& in, PostingPlan& p, Rows& rows, const std::st
   p.removeBills = true;
   // The bill is what the ledger leaves the party owing: the cash received
   // counts only where its receipt was posted.
-  const Amount received = cashPosted && !in.challan ? amountOf(d.cashrec) : Amount();
-  const Amount owed = amountOf(d.netamt) - received;
+  const Amount received = cashPosted && !in.challan ? d.cashrec : Amount();
+  const Amount owed = d.netamt - received;
   if (credit && billWise(in) && !owed.isZero()) {
     p.bill = BillRow{d.f_mas, -owed, partyDesa, bn, trimmedText(d.date), vn, d.duedate};
     // The vehicle amounts the party's ledger rows carry beside the bill.
-    auto settle = [&](double amt, const std::string& desa) {
-      if (!isZero(amt)) p.settlements.push_back(BillRow{d.f_mas, amountOf(amt), desa, bn, trimmedText(d.date), vn, {}});
+    auto settle = [&](const Amount& amt, const std::string& desa) {
+      if (!amt.isZero()) p.settlements.push_back(BillRow{d.f_mas, amt, desa, bn, trimmedText(d.date), vn, {}});
     };
     settle(-d.insuramt, "VEHICLE INSURANCE");
     settle(-d.rtoamt, "R.T.O.");
@@ -90,11 +90,11 @@ void vehicleRows(const PostingInput& in, Rows& rows) {
   const std::string ins = trimmedText(d.f_masins).empty() ? a.cdinsur : trimmedText(d.f_masins);
   rows.add(rto, typeLabel(kRto), d.rtoamt, P);
   rows.add(ins, typeLabel(kInsurance), d.insuramt, P);
-  if (!isZero(d.exchange)) {
+  if (!d.exchange.isZero()) {
     rows.add(trimmedText(d.f_masexc), "Exchange A/c", -d.exchange, P);
     rows.add(d.f_mas, kPartyLabel, d.exchange, "Exchange:" + in.exchangeName);
   }
-  if (!isZero(d.hypamt)) {
+  if (!d.hypamt.isZero()) {
     rows.add(in.financierAccount, "Financier's A/c", -d.hypamt, P);
     rows.add(d.f_mas, kPartyLabel, d.hypamt, "Hyp. :" + in.financierName);
   }
@@ -102,8 +102,8 @@ void vehicleRows(const PostingInput& in, Rows& rows) {
 
 void tdsPair(const PostingInput& in, Rows& rows) {
   const DocumentHeader& d = in.doc;
-  if (isZero(d.cramt2)) return;
-  const Amount tds = amountOf(d.cramt2).magnitude();
+  if (d.cramt2.isZero()) return;
+  const Amount tds = d.cramt2.magnitude();
   rows.add(trimmedText(d.crcode), "TDS A/c", tds, in.party.name);
   rows.add(d.f_mas, kPartyLabel, -tds, in.tdsAccountName);
 }
@@ -153,13 +153,13 @@ PostingPlan planSalesInvoice(const PostingInput& in) {
   if (d.cscr == 2) p.removeInstallments = true;
 
   // 2. Amounts.
-  const Amount R = amountOf(d.roamt);
+  const Amount R = d.roamt;
   const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
   const std::string discNarr = roffApart ? "DISCOUNT " : "DISC. & R/OFF ";
   const bool lessInSales = installationIs(in, {"KQ1110", "KQ1114", "KQ1116"}) || trimmedText(d.date) >= "20120401";
-  const Amount discounts = amountOf(d.discp) + amountOf(d.discount);
+  const Amount discounts = d.discp + d.discount;
   const Amount discountRow = (roffApart ? Amount() : R) - (lessInSales ? Amount() : discounts);
-  const Amount lessAmount = -amountOf(d.less) - (lessInSales ? discounts : Amount());
+  const Amount lessAmount = -d.less - (lessInSales ? discounts : Amount());
 
   // 3. Category totals.
   CategoryTotals totals(in.categories);
@@ -221,19 +221,19 @@ PostingPlan planPartyNote(const PostingInput& in) {
   p.removeLedger = true;
   p.setEod = true;
   p.removeBills = true;
-  auto partyAndBill = [&](double amt, const std::string& nr) {
+  auto partyAndBill = [&](const Amount& amt, const std::string& nr) {
     if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, amt, nr)) {
       r->vn = vn;
       r->bn = storedBn;
       r->duedate = d.duedate;
     }
-    if (billWise(in) && !isZero(amt))
-      p.bill = BillRow{d.f_mas, amountOf(amt), nr, storedBn, trimmedText(d.date), vn, d.duedate};
+    if (billWise(in) && !amt.isZero())
+      p.bill = BillRow{d.f_mas, amt, nr, storedBn, trimmedText(d.date), vn, d.duedate};
   };
 
   if (d.crdtype == 1) {
     const std::string nr = "CR.NOTE " + bn + " Sales Return";
-    const Amount R = amountOf(d.roamt);
+    const Amount R = d.roamt;
     const bool roffApart = in.settings.ROFFSEPPST && a.cdroff.size() == 6;
     const std::string discNarr = roffApart ? "DISCOUNT " : "DISC. & R/OFF ";
     CategoryTotals totals(in.categories);
@@ -250,7 +250,7 @@ PostingPlan planPartyNote(const PostingInput& in) {
     tdsPair(in, rows);
     rows.add(a.cddisc, typeLabel(kDiscount), d.less, "LESS IN " + nr);
     if (roffApart) rows.add(a.cdroff, typeLabel(kRoundOff), -R, "ROUND OFF " + nr);
-    rows.add(a.cddisc, typeLabel(kDiscount), amountOf(d.discount) - (roffApart ? Amount() : R), discNarr + nr);
+    rows.add(a.cddisc, typeLabel(kDiscount), d.discount - (roffApart ? Amount() : R), discNarr + nr);
     rows.add(a.cdadd, typeLabel(kAdditional), -d.addamt, "POSTAGE " + nr);
     rows.add(a.cdlbr, typeLabel(kLabour), -d.labour, "FREIGHT " + nr);
     totals.each([&](const Category& c, const Totals& t) {
@@ -273,8 +273,8 @@ PostingPlan planPartyNote(const PostingInput& in) {
     default: nr = "DR.NOTE " + bn + " " + ref, f = -1; break;
   }
   tdsPair(in, rows);
-  rows.add(trimmedText(d.drcode), "Contra A/c", -f * d.netamt, nr);
-  partyAndBill(f * d.netamt, nr);
+  rows.add(trimmedText(d.drcode), "Contra A/c", -signedBy(f, d.netamt), nr);
+  partyAndBill(signedBy(f, d.netamt), nr);
   return p;
 }
 

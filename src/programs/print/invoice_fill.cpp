@@ -220,15 +220,22 @@ class Filler {
     put("TPT", Value(transporter.trimmed("name")));
     put("ROFF", Value(h_.number("roamt")));
     put("VAT", Value(h_.number("lstamt")));
+    // Sums of header amounts, in whole paise.
+    auto amount = [this](const char* f) { return Amount::ofStored(h_.text(f)); };
+    auto sumOf = [&](std::initializer_list<const char*> fields) {
+      Amount sum;
+      for (const char* f : fields) sum += amount(f);
+      return Value(sum.toNumber());
+    };
     if (c_.layoutVariant == 2) {
-      put("ADD", Value(h_.number("labour") + h_.number("cramt1")));
+      put("ADD", sumOf({"labour", "cramt1"}));
       put("PACKING", Value(h_.number("addamt")));
     } else {
-      put("ADD", Value(h_.number("addamt") + h_.number("labour") + h_.number("cramt1")));
+      put("ADD", sumOf({"addamt", "labour", "cramt1"}));
     }
     put("ADDAFTVAT", Value(h_.number("cramt1")));
     put("LESSAFTVAT", Value(h_.number("dramt1")));
-    put("FREIGHT", Value(h_.number("discount") + h_.number("less") + h_.number("dramt1")));
+    put("FREIGHT", sumOf({"discount", "less", "dramt1"}));
     if (!multi_) putIfPresent("CESS", Value(h_.number("scstamt")));
     if (c_.bookType == BookType::SpareParts) {
       putIfPresent("JOBNO", Value(h_.text("refno")));
@@ -244,7 +251,7 @@ class Filler {
       put("PDLNO", Value(acc.text("dlno1")));
       put("AMT", Value(h_.number("amt")));
       put("CASES", Value(h_.number("cases")));
-      put("ADD", Value(h_.number("addamt") - h_.number("less") - h_.number("discount")));
+      put("ADD", Value((amount("addamt") - amount("less") - amount("discount")).toNumber()));
       put("FREIGHT", Value(h_.number("labour")));
       put("ADDAFTVAT", Value(h_.number("cramt1")));
     }
@@ -480,10 +487,10 @@ class Filler {
     long serial = 0;
     for (const auto& [code, lines] : byProduct) {
       const Row& line = lines.front();
-      double qty = 0;
+      Decimal qty;
       Amount amt;
       for (const Row& l : lines) {
-        qty += l.number("qty");
+        qty = qty + Decimal::ofStored(l.text("qty"));
         amt += Amount::ofStored(l.text("amt"));
       }
       ++serial;
@@ -504,7 +511,7 @@ class Filler {
       const std::string name = product.trimmed("name");
       cell("b", row_, Value(make.logical("ininv") ? make.trimmed("name") + " " + name : name));
       cell("c", row_, Value(tax.text("shrtname")));
-      cell("d", row_, Value(qty));
+      cell("d", row_, Value(qty.toNumber()));
       cell("e", row_, Value(line.number("rate")));
       cell("f", row_, Value(amt.toNumber()));
       cell("g", row_, Value(line.number("netrate")));

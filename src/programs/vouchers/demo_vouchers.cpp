@@ -73,25 +73,25 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
   // by the capital. Each book keeps its opening row's key.
   struct Opening {
     const char* book;
-    double amount;
+    Amount amount;
   };
-  double capital = 0;
-  for (const Opening& o : {Opening{"C01", 25000}, Opening{"B01", 200000}}) {
+  Amount capital;
+  for (const Opening& o : {Opening{"C01", Amount::rupees(25000)}, Opening{"B01", Amount::rupees(200000)}}) {
     posting::VoucherRow row;
     row.f_mbook = o.book;
     row.f_mas = std::string(o.book) + "BBB";
     row.date = start.stored();
     row.amt = o.amount;
     const std::string key = posting::appendVoucher(session, {row});
-    change(session, "bk", o.book, {{"unq", Value(key)}, {"opbal", Value(Amount::ofNumber(-o.amount).text())}});
-    change(session, "mas", std::string(o.book) + "BBB", {{"opbal", Value(Amount::ofNumber(-o.amount).text())}});
+    change(session, "bk", o.book, {{"unq", Value(key)}, {"opbal", Value((-o.amount).text())}});
+    change(session, "mas", std::string(o.book) + "BBB", {{"opbal", Value((-o.amount).text())}});
     capital += o.amount;
   }
   // The capital brings them in, on top of whatever opening it has.
   {
     const std::string branch = session.globals().branchcode;
     const accounts::NetOpening before = accounts::netOpening(session, "C00001", branch);
-    const Amount brought = Amount::ofNumber(capital);
+    const Amount brought = capital;
     if (accounts::saveNetOpening(session, "C00001", branch, before.company + brought, before.branch + brought) !=
         accounts::OpeningFault::None)
       made.refusal = "the capital's opening was not saved";

@@ -264,7 +264,7 @@ TEST_F(AccrScreens, ViewColumnsFillTheListAndTheirHeadingsScrollWithThem) {
 TEST_F(AccrScreens, ClosingStockWindowShowsWholeNamesAndFitsTheSmallScreen) {
   std::vector<pa::ClosingStockLine> lines;
   for (int i = 0; i < 20; ++i)
-    lines.push_back({"T" + std::to_string(i), "GST " + std::to_string(i) + "% GOODS OF THE LONGER KIND", 1000.0 * i});
+    lines.push_back({"T" + std::to_string(i), "GST " + std::to_string(i) + "% GOODS OF THE LONGER KIND", Amount::rupees(1000) * i});
   fbclstkf window(shell, lines);
   window.adjustSize();
   const QFontMetrics fm(window.grid->font());

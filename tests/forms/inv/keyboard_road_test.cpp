@@ -272,15 +272,15 @@ class KeyboardRoad : public ::testing::TestWithParam<Road> {
     const programs::inv::DocumentContext c = programs::inv::routeDocument(session, road.kind, road.book, road.menuid);
     const programs::inv::DocumentFigures again = programs::inv::computeDocument(
         programs::inv::totalsInput(session, c, unq, programs::inv::loadDocument(session, c, unq).footer, false));
-    EXPECT_DOUBLE_EQ(netamt, again.netamt) << "the stored net is that of the document with its footer";
+    EXPECT_EQ(Amount::ofNumber(netamt), again.netamt) << "the stored net is that of the document with its footer";
     using Footer = programs::inv::DocumentFooter;
     const std::map<std::string, double Footer::*> members = {
         {"discount", &Footer::discount}, {"labour", &Footer::labour}, {"frtamt", &Footer::frtamt}};
     Footer bare = programs::inv::loadDocument(session, c, unq).footer;
     for (const auto& [field, figure] : road.footer) bare.*members.at(field) = 0;
-    const double withoutFooter =
+    const Amount withoutFooter =
         programs::inv::computeDocument(programs::inv::totalsInput(session, c, unq, bare, false)).netamt;
-    EXPECT_NE(netamt, withoutFooter) << "the footer's figures are in the net";
+    EXPECT_NE(Amount::ofNumber(netamt), withoutFooter) << "the footer's figures are in the net";
     engine::Table& ledger = table("lgr");
     long long paise = 0;
     double party = 0;

@@ -56,8 +56,8 @@ TEST(DemoFinalAccounts, MonthEndStatementsAgreeWithTheLedgerAndTheStock) {
   setTrialBalanceDate(session, monthEnd);
   trialbld(session, true, monthEnd, [&](std::vector<ClosingStockLine>& lines) {
     for (ClosingStockLine& l : lines) {
-      l.clstock = 1000.25 * ++n;
-      typedStock += paiseOf(l.clstock);
+      l.clstock = Amount::fromPaise(100025) * ++n;
+      typedStock += l.clstock;
     }
   });
   ASSERT_GT(n, 0);

@@ -196,11 +196,11 @@ TEST_F(TrialBuildTest, StockFeedShowsStoredValuesAndStoresWhatIsTyped) {
   std::vector<ClosingStockLine> shown;
   trialbld(session, true, "20250331", [&](std::vector<ClosingStockLine>& lines) {
     shown = lines;
-    lines[0].clstock = 450.25;
+    lines[0].clstock = Amount::fromPaise(45025);
   });
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].name, "CATEGORY T01");
-  EXPECT_DOUBLE_EQ(shown[0].clstock, 120);
+  EXPECT_EQ(shown[0].clstock, Amount::rupees(120));
   EXPECT_DOUBLE_EQ(rowOf("stc", "T01").number("clstock"), 450.25);
   EXPECT_DOUBLE_EQ(clbal("S00001"), 450.25);
   // Without the feed the typed value is used again, unchanged.
@@ -232,8 +232,8 @@ TEST_F(TrialBuildTest, AutomaticClosingStockIsValuedAsOnTheDateAndShownInTheWind
   std::vector<ClosingStockLine> shown;
   trialbld(session, true, "20240630", [&](std::vector<ClosingStockLine>& lines) { shown = lines; });
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_DOUBLE_EQ(shown[0].clstock, 600);
-  EXPECT_DOUBLE_EQ(shown[1].clstock, 0);
+  EXPECT_EQ(shown[0].clstock, Amount::rupees(600));
+  EXPECT_TRUE(shown[1].clstock.isZero());
   EXPECT_DOUBLE_EQ(rowOf("stc", "T01").number("clstock"), 600);
   EXPECT_DOUBLE_EQ(rowOf("stc", "T02").number("clstock"), 0);
   EXPECT_DOUBLE_EQ(clbal("S00001"), 600);

@@ -7,6 +7,7 @@
 
 #include "programs/inv/cmdcalc.h"
 #include "programs/posting/posting_fixture.h"
+#include "support/figures.h"
 
 namespace orv::programs::inv {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(TotalsAndPosting, TotalledInvoiceIsPostedBalancedAndTheSameAfterEveryRun)
   for (const pt::Row& r : first.ledger)
     if (r.account == pt::kRam) {
       party = true;
-      EXPECT_DOUBLE_EQ(r.amt, -x.netamt);
+      EXPECT_EQ(Amount::ofNumber(r.amt), -x.netamt);
     }
   EXPECT_TRUE(party);
   EXPECT_EQ(first.bills.size(), 1u);
@@ -79,7 +80,7 @@ TEST_F(TotalsAndPosting, ARefusedPostingLeavesTheDocumentAsItWasWithItsMessage) 
   };
   const double netBefore = headerNet();
   const auto summaryBefore = summaryRows();
-  EXPECT_DOUBLE_EQ(netBefore, first.netamt);
+  EXPECT_EQ(Amount::ofNumber(netBefore), first.netamt);
   // A second line of a category whose sales account is missing.
   engine::Table& stc = table("stc");
   for (stc.goTop(); !stc.eof(); stc.skip())
@@ -136,8 +137,8 @@ TEST_F(TotalsAndPosting, ReversePurchaseIsPostedWithTheReverseChargeAccount) {
                 {"bdate", engine::Value::date("20240605")}});
   line("tpurl", "000002", 1, "T12", 1000);
   const DocumentFigures x = total(DocumentKind::PUR, "P03", "000002");
-  EXPECT_DOUBLE_EQ(x.netamt, 1000);
-  EXPECT_DOUBLE_EQ(x.lstamt, 120);
+  EXPECT_FIGURE(x.netamt, 1000);
+  EXPECT_FIGURE(x.lstamt, 120);
   const pt::Snapshot rows = rowsOf("P03000002");
   ASSERT_FALSE(rows.ledger.empty()) << ::testing::PrintToString(messages());
   EXPECT_DOUBLE_EQ(balanceOf("P03000002"), 0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/work_areas.h"
+#include "support/figures.h"
 #include "support/processes.h"
 #include "programs/inv/document_fixture.h"
 
@@ -103,7 +104,7 @@ TEST_F(CmdcalcTest, SalesInvoiceStoresLinesHeaderSummaryAndHsnAndIsPosted) {
   const auto h = onlyRow(session, "twslh", "unq", "000001", {"amt", "lstamt", "roamt", "netamt", "addamt", "grdt"});
   EXPECT_DOUBLE_EQ(h[0].asNumber(), 350);
   EXPECT_DOUBLE_EQ(h[1].asNumber(), 15.48);
-  EXPECT_DOUBLE_EQ(h[1].asNumber(), x.lstamt);
+  EXPECT_EQ(Amount::ofNumber(h[1].asNumber()), x.lstamt);
   EXPECT_DOUBLE_EQ(h[3].asNumber(), 375.00);
   EXPECT_DOUBLE_EQ(h[2].asNumber(), -0.48);
   EXPECT_DOUBLE_EQ(h[4].asNumber(), 10);
@@ -236,7 +237,7 @@ TEST_F(CmdcalcTest, ReversePurchaseSpreadsOnTheCurrentGrossAndLeavesTaxOutOfTheN
   EXPECT_DOUBLE_EQ(h[1].asNumber(), 43.20);
   EXPECT_DOUBLE_EQ(h[4].asNumber(), 3.60);
   EXPECT_DOUBLE_EQ(h[2].asNumber(), 360);  // tax and cess stay out in a reverse book
-  EXPECT_DOUBLE_EQ(x.bndiff, 40);
+  EXPECT_FIGURE(x.bndiff, 40);
 
   const auto h2 = onlyRow(session, "tpurh2", "unq", "000001", {"tpur", "lstamt", "cessamt", "f_mbook", "padlamt"});
   EXPECT_DOUBLE_EQ(h2[0].asNumber(), 360);
@@ -350,7 +351,7 @@ TEST_F(CmdcalcTest, ACompanyWithoutTheHsnTableIsTotalledWithoutHsnRows) {
   addSalesInvoice("000001");
   unuse(session, engine::Value("twslhh"));  // as when the company has no such file
   const DocumentFigures x = run(routeDocument(session, DocumentKind::SLI, "S01", "salinv"), "000001");
-  EXPECT_DOUBLE_EQ(onlyRow(session, "twslh", "unq", "000001", {"netamt"})[0].asNumber(), x.netamt);
+  EXPECT_EQ(Amount::ofNumber(onlyRow(session, "twslh", "unq", "000001", {"netamt"})[0].asNumber()), x.netamt);
   EXPECT_EQ(rowsWhere(session, "twslh2", "unq", "000001", {"unq"}).size(), 2u);
   EXPECT_EQ(posted.size(), 1u);
 }
@@ -367,12 +368,12 @@ TEST_F(CmdcalcTest, TheFooterOnScreenIsWhatIsStored) {
   const DocumentFigures shown = computeDocument(totalsInput(session, c, "000001", f));
   EXPECT_EQ(wholeTable(session, "twslh"), before);
   const DocumentFigures stored = cmdcalc(session, c, "000001", f, recorder());
-  EXPECT_DOUBLE_EQ(shown.netamt, stored.netamt);
+  EXPECT_FIGURE(shown.netamt, stored.netamt);
   const auto h = onlyRow(session, "twslh", "unq", "000001", {"labour", "remarkd", "grdt", "netamt"});
   EXPECT_DOUBLE_EQ(h[0].asNumber(), 150);
   EXPECT_EQ(h[1].asText(), "FOURTH REMARK");
   EXPECT_EQ(h[2].asText(), "20240512");
-  EXPECT_DOUBLE_EQ(h[3].asNumber(), stored.netamt);
+  EXPECT_EQ(Amount::ofNumber(h[3].asNumber()), stored.netamt);
 }
 
 TEST_F(CmdcalcTest, TypedFooterAmountsCountAtTheirFieldsDecimals) {
@@ -405,14 +406,14 @@ TEST_F(CmdcalcTest, TypedFooterAmountsCountAtTheirFieldsDecimals) {
     const DocumentFigures expected = computeDocument(totalsInput(session, c, unq, rounded));
     const DocumentFigures shown = computeDocument(totalsInput(session, c, unq, typed));
     const DocumentFigures stored = cmdcalc(session, c, unq, typed, recorder());
-    EXPECT_EQ(Amount::ofNumber(shown.netamt), Amount::ofNumber(expected.netamt)) << k.name;
-    EXPECT_EQ(Amount::ofNumber(stored.netamt), Amount::ofNumber(expected.netamt)) << k.name;
-    EXPECT_EQ(Amount::ofNumber(stored.lstamt), Amount::ofNumber(expected.lstamt)) << k.name;
+    EXPECT_EQ(shown.netamt, expected.netamt) << k.name;
+    EXPECT_EQ(stored.netamt, expected.netamt) << k.name;
+    EXPECT_EQ(stored.lstamt, expected.lstamt) << k.name;
     const auto h = onlyRow(session, "twslh", "unq", unq, {"less", "addamt", "labour", "netamt"});
     EXPECT_EQ(h[0].asNumber(), k.storedLess) << k.name;
     EXPECT_EQ(h[1].asNumber(), k.storedAdd) << k.name;
     EXPECT_EQ(h[2].asNumber(), k.storedLabour) << k.name;
-    EXPECT_EQ(Amount::ofNumber(h[3].asNumber()), Amount::ofNumber(expected.netamt)) << k.name;
+    EXPECT_EQ(Amount::ofNumber(h[3].asNumber()), expected.netamt) << k.name;
   }
 }
 
@@ -448,15 +449,15 @@ TEST_F(CmdcalcTest, TwoSeatsTotallingAtOnceDoNotDisturbEachOther) {
   for (const auto& [unq, x] : {std::pair{"000001", &one}, std::pair{"000002", &two}}) {
     SCOPED_TRACE(unq);
     const auto h = onlyRow(session, "twslh", "unq", unq, {"lstamt", "netamt", "scstamt"});
-    EXPECT_DOUBLE_EQ(h[0].asNumber(), x->lstamt);
-    EXPECT_DOUBLE_EQ(h[1].asNumber(), x->netamt);
-    EXPECT_DOUBLE_EQ(h[2].asNumber(), x->scstamt);
+    EXPECT_EQ(Amount::ofNumber(h[0].asNumber()), x->lstamt);
+    EXPECT_EQ(Amount::ofNumber(h[1].asNumber()), x->netamt);
+    EXPECT_EQ(Amount::ofNumber(h[2].asNumber()), x->scstamt);
     const auto h2 = rowsWhere(session, "twslh2", "unq", unq, {"f_mstcat", "tsale", "lstamt"});
     ASSERT_EQ(h2.size(), x->summary.size());
     for (size_t i = 0; i < h2.size(); ++i) {
       EXPECT_EQ(h2[i][0].asText(), x->summary[i].code);
-      EXPECT_DOUBLE_EQ(h2[i][1].asNumber(), x->summary[i].tamt);
-      EXPECT_DOUBLE_EQ(h2[i][2].asNumber(), x->summary[i].tstamt);
+      EXPECT_EQ(Amount::ofNumber(h2[i][1].asNumber()), x->summary[i].tamt);
+      EXPECT_EQ(Amount::ofNumber(h2[i][2].asNumber()), x->summary[i].tstamt);
     }
     EXPECT_EQ(rowsWhere(session, "twslhh", "unq", unq, {"hsncode"}).size(), x->hsn.size());
   }

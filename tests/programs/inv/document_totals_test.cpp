@@ -8,22 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "support/figures.h"
+
 namespace orv::programs::inv {
 namespace {
+
+// Figures stated as decimal literals, as the fields hold them.
+Amount rs(double v) { return Amount::ofNumber(v); }
+Decimal dec(double v) { return Decimal::ofNumber(v); }
 
 constexpr const char* kGstDate = "20170701";
 
 std::vector<TaxCategory> categories() {
-  return {{"T01", "VAT 5", 5, 0},   {"T02", "VAT 12.5", 12.5, 0}, {"T04", "VAT 4", 4, 0},
-          {"T05", "GST 5", 5, 0},   {"T12", "GST 12", 12, 1},     {"T18", "GST 18", 18, 0},
-          {"F01", "EXEMPT", 0, 0},  {"P01", "TAX PAID", 0, 0}};
+  const auto c = [](const char* code, const char* name, double rate, double cess) {
+    return TaxCategory{code, name, dec(rate), dec(cess)};
+  };
+  return {c("T01", "VAT 5", 5, 0),  c("T02", "VAT 12.5", 12.5, 0), c("T04", "VAT 4", 4, 0),
+          c("T05", "GST 5", 5, 0),  c("T12", "GST 12", 12, 1),     c("T18", "GST 18", 18, 0),
+          c("F01", "EXEMPT", 0, 0), c("P01", "TAX PAID", 0, 0)};
 }
 
 DocumentLine line(const char* category, double amt, double qty = 1, const char* product = "") {
   DocumentLine l;
   l.f_mstcat = category;
-  l.amt = amt;
-  l.qty = qty;
+  l.amt = rs(amt);
+  l.qty = dec(qty);
   l.f_mprd = product;
   return l;
 }
@@ -76,13 +85,13 @@ TEST(DocumentTotals, GstSplitsIntoIgstOutOfStateAndHalvesWithin) {
       if (c.outOfState) b.outOfState();
       const DocumentFigures x = b.run();
       ASSERT_EQ(x.lines.size(), 1u);
-      EXPECT_DOUBLE_EQ(x.lines[0].taxon, 100.14);
-      EXPECT_DOUBLE_EQ(x.lines[0].igstamt, c.igst);
-      EXPECT_DOUBLE_EQ(x.lines[0].sgstamt, c.sgst);
-      EXPECT_DOUBLE_EQ(x.lines[0].cgstamt, c.cgst);
-      EXPECT_DOUBLE_EQ(x.lstamt, c.tax);
-      EXPECT_DOUBLE_EQ(x.igstTotal, c.igst);
-      EXPECT_DOUBLE_EQ(x.sgstTotal, c.sgst);
+      EXPECT_FIGURE(x.lines[0].taxon, 100.14);
+      EXPECT_FIGURE(x.lines[0].igstamt, c.igst);
+      EXPECT_FIGURE(x.lines[0].sgstamt, c.sgst);
+      EXPECT_FIGURE(x.lines[0].cgstamt, c.cgst);
+      EXPECT_FIGURE(x.lstamt, c.tax);
+      EXPECT_FIGURE(x.igstTotal, c.igst);
+      EXPECT_FIGURE(x.sgstTotal, c.sgst);
     }
   }
 }
@@ -103,73 +112,73 @@ TEST(DocumentTotals, PurchaseLinesOfTaxPaidAndTaxFreeCategoriesOweNoTaxAndTheBil
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Builder b(DocumentKind::PUR, "P02", c.gst ? "20240510" : "20160510");
-    b.in.categories.push_back({"P05", "TAX PAID 5", 5, 1});
-    b.in.categories.push_back({"F05", "EXEMPT 5", 5, 0});
+    b.in.categories.push_back({"P05", "TAX PAID 5", dec(5), dec(1)});
+    b.in.categories.push_back({"F05", "EXEMPT 5", dec(5), dec(0)});
     DocumentLine l = line(c.category, 1000);
-    l.plst = c.plst;
+    l.plst = dec(c.plst);
     b.lines({l});
     if (c.outOfState) b.outOfState();
     const DocumentFigures x = b.run();
-    EXPECT_DOUBLE_EQ(x.netamt, c.net);
-    EXPECT_DOUBLE_EQ(x.lstamt, c.tax);
-    EXPECT_DOUBLE_EQ(x.lines[0].lstamt, c.tax);
+    EXPECT_FIGURE(x.netamt, c.net);
+    EXPECT_FIGURE(x.lstamt, c.tax);
+    EXPECT_FIGURE(x.lines[0].lstamt, c.tax);
     // What the supplier is owed is what the summary posts: values, tax and cess.
-    double posted = 0;
+    Amount posted;
     for (const CategoryTotals& t : x.summary) posted += t.tamt + t.tstamt + t.scstamt;
-    EXPECT_DOUBLE_EQ(posted, x.netamt);
+    EXPECT_EQ(posted, x.netamt);
   }
 }
 
 TEST(DocumentTotals, GstCessAddsTheLinesFixedCessOnSalesInvoicesOnly) {
   DocumentLine l = line("T12", 1000);
-  l.addcess = 7.5;
+  l.addcess = rs(7.5);
   Builder sli(DocumentKind::SLI, "S01", "20240510");
   sli.lines({l});
-  EXPECT_DOUBLE_EQ(sli.run().lines[0].scstamt, 17.50);  // 1 % of 1000 + 7.50
+  EXPECT_FIGURE(sli.run().lines[0].scstamt, 17.50);  // 1 % of 1000 + 7.50
   Builder sip(DocumentKind::SIP, "S01", "20240510");
   sip.lines({l});
-  EXPECT_DOUBLE_EQ(sip.run().lines[0].scstamt, 10.00);
+  EXPECT_FIGURE(sip.run().lines[0].scstamt, 10.00);
   Builder pur(DocumentKind::PUR, "P02", "20240510");
   pur.lines({l});
-  EXPECT_DOUBLE_EQ(pur.run().lines[0].scstamt, 17.50);
+  EXPECT_FIGURE(pur.run().lines[0].scstamt, 17.50);
 }
 
 TEST(DocumentTotals, VatOnMrpTaxesTheMrpValueInMedicalBooksOnly) {
   DocumentLine l = line("T02", 500, 10);
-  l.qtyf = 2;
-  l.mrp = 56.25;  // 12 x 56.25 = 675 inclusive of 12.5 %: 600 + 75
+  l.qtyf = dec(2);
+  l.mrp = dec(56.25);  // 12 x 56.25 = 675 inclusive of 12.5 %: 600 + 75
   l.vaton = 2;
   BookRow medical;
   medical.bktype = 3;
   Builder b(DocumentKind::SLI, "S01", "20160510", medical);
   b.vatOnly().lines({l});
   DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 600.00);
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 75.00);
+  EXPECT_FIGURE(x.lines[0].taxon, 600.00);
+  EXPECT_FIGURE(x.lines[0].lstamt, 75.00);
   // The same line in a general book is taxed on its amount.
   Builder general(DocumentKind::SLI, "S01", "20160510");
   general.vatOnly().lines({l});
   x = general.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 500.00);
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 62.50);
+  EXPECT_FIGURE(x.lines[0].taxon, 500.00);
+  EXPECT_FIGURE(x.lines[0].lstamt, 62.50);
   // Purchase side: the line's own VAT rate.
   DocumentLine p = l;
-  p.plst = 12.5;
+  p.plst = dec(12.5);
   Builder pur(DocumentKind::PUR, "P02", "20160510", medical);
   pur.vatOnly().lines({p});
   pur.in.context.bkType = 3;
   x = pur.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 600.00);
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 75.00);
+  EXPECT_FIGURE(x.lines[0].taxon, 600.00);
+  EXPECT_FIGURE(x.lines[0].lstamt, 75.00);
 }
 
 TEST(DocumentTotals, VatSurchargeIsARateOnTheTax) {
   Builder b(DocumentKind::SLI, "S01", "20160510");
   b.vatOnly().lines({line("T12", 1000)});
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 120.00);
-  EXPECT_DOUBLE_EQ(x.lines[0].scstamt, 1.20);
-  EXPECT_DOUBLE_EQ(x.lines[0].sgstamt + x.lines[0].cgstamt + x.lines[0].igstamt, 0);
+  EXPECT_FIGURE(x.lines[0].lstamt, 120.00);
+  EXPECT_FIGURE(x.lines[0].scstamt, 1.20);
+  EXPECT_FIGURE(x.lines[0].sgstamt + x.lines[0].cgstamt + x.lines[0].igstamt, 0);
 }
 
 // ---- category accumulation and the tax on additional amounts
@@ -180,12 +189,12 @@ TEST(DocumentTotals, AllTaxFreeLinesCollectValueOnlyAndNoTaxOnAdditions) {
   b.in.settings.VATONLBR = true;
   b.in.document.footer.labour = 100;
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lstamt, 0);
+  EXPECT_FIGURE(x.lstamt, 0);
   ASSERT_EQ(x.summary.size(), 2u);
-  EXPECT_DOUBLE_EQ(summaryOf(x, "F01")->tamt, 300);
-  EXPECT_DOUBLE_EQ(summaryOf(x, "F01")->tstamt, 0);
-  EXPECT_DOUBLE_EQ(summaryOf(x, "P01")->tamt, 200);
-  EXPECT_DOUBLE_EQ(x.netamt, 600);
+  EXPECT_FIGURE(summaryOf(x, "F01")->tamt, 300);
+  EXPECT_FIGURE(summaryOf(x, "F01")->tstamt, 0);
+  EXPECT_FIGURE(summaryOf(x, "P01")->tamt, 200);
+  EXPECT_FIGURE(x.netamt, 600);
 }
 
 struct AdditionCase {
@@ -224,41 +233,41 @@ TEST(DocumentTotals, TaxOnAdditionsGoesToTheFirstTaxableCategoryWithTurnover) {
     b.in.document.footer.less = c.less;
     b.in.document.footer.labour = c.labour;
     const DocumentFigures x = b.run();
-    EXPECT_DOUBLE_EQ(x.lstamt, c.tax);
-    double lineTax = 0;
+    EXPECT_FIGURE(x.lstamt, c.tax);
+    Amount lineTax;
     for (const auto& l : x.lines) lineTax += l.lstamt;
     for (const auto& s : x.summary) {
-      double own = 0;
+      Amount own;
       for (const auto& l : x.lines)
         if (l.f_mstcat == s.code) own += l.lstamt;
       if (s.code == c.charged)
-        EXPECT_NEAR(s.tstamt, own + (c.tax - lineTax), 0.001) << s.code;
+        EXPECT_EQ(s.tstamt, own + (rs(c.tax) - lineTax)) << s.code;
       else
-        EXPECT_NEAR(s.tstamt, own, 0.001) << s.code;
+        EXPECT_EQ(s.tstamt, own) << s.code;
     }
   }
 }
 
 TEST(DocumentTotals, CategoryValueIsNetOfSchemeAndDiscountGrossIsNot) {
   DocumentLine l = line("T01", 1000);
-  l.schamt = 50;
-  l.tdiscamt = 30;
+  l.schamt = rs(50);
+  l.tdiscamt = rs(30);
   Builder b(DocumentKind::SLI, "S01", "20160510");
   b.vatOnly().lines({l});
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(summaryOf(x, "T01")->tamt, 920);
-  EXPECT_DOUBLE_EQ(x.amt, 1000);
-  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 920);
-  EXPECT_DOUBLE_EQ(x.lstamt, 46);
+  EXPECT_FIGURE(summaryOf(x, "T01")->tamt, 920);
+  EXPECT_FIGURE(x.amt, 1000);
+  EXPECT_FIGURE(x.lines[0].taxon, 920);
+  EXPECT_FIGURE(x.lstamt, 46);
 }
 
 TEST(DocumentTotals, UnknownCategoryCountsInTheRunningTotalsOnly) {
   Builder b(DocumentKind::SLI, "S01", "20240510");
   b.lines({line("T99", 250, 3), line("T05", 100)});
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.amt, 350);
-  EXPECT_DOUBLE_EQ(x.totqty, 4);
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 0);
+  EXPECT_FIGURE(x.amt, 350);
+  EXPECT_FIGURE(x.totqty, 4);
+  EXPECT_FIGURE(x.lines[0].lstamt, 0);
   ASSERT_EQ(x.summary.size(), 1u);
   EXPECT_EQ(x.summary[0].code, "T05");
 }
@@ -267,28 +276,28 @@ TEST(DocumentTotals, AccumulatorAndAdditionTaxWorkOnTheRunsOwnTotals) {
   // As a note's entry screen uses them: lines with their tax already set.
   RunTotals run(categories());
   DocumentLine a = line("T04", 1000, 2);
-  a.schamt = 50;
-  a.tdiscamt = 30;
-  a.lstamt = 36.8;
-  a.taxon = 920;
+  a.schamt = rs(50);
+  a.tdiscamt = rs(30);
+  a.lstamt = rs(36.8);
+  a.taxon = rs(920);
   DocumentLine f = line("F01", 200);
   DocumentLine unknown = line("T77", 10);
-  unknown.lstamt = 1;
+  unknown.lstamt = rs(1);
   for (const DocumentLine& l : {a, f, unknown}) stswinv1(run, l);
-  EXPECT_DOUBLE_EQ(run.totqty1, 4);
-  EXPECT_DOUBLE_EQ(run.tamt1, 1210);
-  EXPECT_DOUBLE_EQ(run.lstamt1, 37.8);  // the unknown code's tax counts in the total only
+  EXPECT_FIGURE(run.totqty1, 4);
+  EXPECT_FIGURE(run.tamt1, 1210);
+  EXPECT_FIGURE(run.lstamt1, 37.8);  // the unknown code's tax counts in the total only
   const int t04 = run.find("T04");
   ASSERT_GE(t04, 0);
-  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(t04)].tamt, 920);
-  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(run.find("F01"))].tamt, 200);
-  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(run.find("F01"))].tstamt, 0);
-  adltax(run, -100);
-  EXPECT_DOUBLE_EQ(run.lstamt1, 33.8);
-  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(t04)].tstamt, 32.8);
-  EXPECT_DOUBLE_EQ(run.totals()[static_cast<size_t>(t04)].tamt, 920);  // value unchanged
+  EXPECT_FIGURE(run.totals()[static_cast<size_t>(t04)].tamt, 920);
+  EXPECT_FIGURE(run.totals()[static_cast<size_t>(run.find("F01"))].tamt, 200);
+  EXPECT_FIGURE(run.totals()[static_cast<size_t>(run.find("F01"))].tstamt, 0);
+  adltax(run, rs(-100));
+  EXPECT_FIGURE(run.lstamt1, 33.8);
+  EXPECT_FIGURE(run.totals()[static_cast<size_t>(t04)].tstamt, 32.8);
+  EXPECT_FIGURE(run.totals()[static_cast<size_t>(t04)].tamt, 920);  // value unchanged
   RunTotals other(categories());
-  EXPECT_DOUBLE_EQ(other.totals()[static_cast<size_t>(other.find("T04"))].tstamt, 0);  // runs share nothing
+  EXPECT_FIGURE(other.totals()[static_cast<size_t>(other.find("T04"))].tstamt, 0);  // runs share nothing
 }
 
 // ---- spreads
@@ -298,13 +307,13 @@ TEST(DocumentTotals, SalesAddAmountSpreadsByShareAndTheLastLineTakesTheRemainder
   b.lines({line("T05", 100), line("T05", 100), line("T05", 100)});
   b.in.document.footer.addamt = 10;
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].adlamt, 3.33);
-  EXPECT_DOUBLE_EQ(x.lines[1].adlamt, 3.33);
-  EXPECT_DOUBLE_EQ(x.lines[2].adlamt, 3.34);
-  EXPECT_DOUBLE_EQ(x.lines[2].taxon, 103.34);
+  EXPECT_FIGURE(x.lines[0].adlamt, 3.33);
+  EXPECT_FIGURE(x.lines[1].adlamt, 3.33);
+  EXPECT_FIGURE(x.lines[2].adlamt, 3.34);
+  EXPECT_FIGURE(x.lines[2].taxon, 103.34);
   // The category value leaves the share out, the taxable value holds it.
-  EXPECT_DOUBLE_EQ(summaryOf(x, "T05")->tamt, 300);
-  EXPECT_DOUBLE_EQ(summaryOf(x, "T05")->tstamton, 310);
+  EXPECT_FIGURE(summaryOf(x, "T05")->tamt, 300);
+  EXPECT_FIGURE(summaryOf(x, "T05")->tstamton, 310);
 }
 
 // Figures reckoned by hand whose products land on a half paisa, where a
@@ -318,96 +327,96 @@ TEST(DocumentTotals, HalfPaisaFiguresRoundAwayFromZeroExactly) {
   spread.lines({line("T05", 75), line("T05", 25)});
   spread.in.document.footer.addamt = 714.18;
   DocumentFigures x = spread.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].adlamt, 535.64);
-  EXPECT_DOUBLE_EQ(x.lines[1].adlamt, 178.54);
-  EXPECT_DOUBLE_EQ(x.lines[0].sgstamt, 15.27);
-  EXPECT_DOUBLE_EQ(x.lines[1].sgstamt, 5.09);
-  EXPECT_DOUBLE_EQ(x.lstamt, 40.72);
-  EXPECT_DOUBLE_EQ(x.netamt, 854.90);  // 100 + 714.18 + 40.72
+  EXPECT_FIGURE(x.lines[0].adlamt, 535.64);
+  EXPECT_FIGURE(x.lines[1].adlamt, 178.54);
+  EXPECT_FIGURE(x.lines[0].sgstamt, 15.27);
+  EXPECT_FIGURE(x.lines[1].sgstamt, 5.09);
+  EXPECT_FIGURE(x.lstamt, 40.72);
+  EXPECT_FIGURE(x.netamt, 854.90);  // 100 + 714.18 + 40.72
 
   // VAT on the MRP: 12.075 x 486.79 = 5877.98925 inclusive of 5 %, so the
   // taxable value is 5877.98925 x 100 / 105 = 5598.085 -> 5598.09, its tax
   // 279.9045 -> 279.90.
   DocumentLine l = line("T01", 5000, 12.075);
-  l.mrp = 486.79;
+  l.mrp = dec(486.79);
   l.vaton = 2;
   BookRow medical;
   medical.bktype = 3;
   Builder mrp(DocumentKind::SLI, "S01", "20160510", medical);
   mrp.vatOnly().lines({l});
   x = mrp.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 5598.09);
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 279.90);
+  EXPECT_FIGURE(x.lines[0].taxon, 5598.09);
+  EXPECT_FIGURE(x.lines[0].lstamt, 279.90);
 }
 
 TEST(DocumentTotals, TaxFreeLinesTakeNoShareOfTheAddLess) {
   DocumentLine f1 = line("F01", 500);
-  f1.adlamt = 7;  // a stored share stays as it is
+  f1.adlamt = rs(7);  // a stored share stays as it is
   Builder b(DocumentKind::SLI, "S01", "20240510");
   b.lines({line("T05", 100), f1, line("T05", 300)});
   b.in.document.footer.addamt = 40;
   DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].adlamt, 10);
-  EXPECT_DOUBLE_EQ(x.lines[1].adlamt, 7);
-  EXPECT_DOUBLE_EQ(x.lines[2].adlamt, 30);
+  EXPECT_FIGURE(x.lines[0].adlamt, 10);
+  EXPECT_FIGURE(x.lines[1].adlamt, 7);
+  EXPECT_FIGURE(x.lines[2].adlamt, 30);
 
   Builder all(DocumentKind::SLI, "S01", "20240510");
   all.lines({f1, line("F01", 100)});
   all.in.document.footer.addamt = 40;
   x = all.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].adlamt, 7);
-  EXPECT_DOUBLE_EQ(x.lines[1].adlamt, 0);
+  EXPECT_FIGURE(x.lines[0].adlamt, 7);
+  EXPECT_FIGURE(x.lines[1].adlamt, 0);
 }
 
 TEST(DocumentTotals, BeforeAprilTwentyEighteenLinesKeepTheirStoredShares) {
   DocumentLine l = line("T04", 100);
-  l.adlamt = 5;
+  l.adlamt = rs(5);
   Builder b(DocumentKind::SLI, "S01", "20180331");
   b.vatOnly().lines({l});
   b.in.document.footer.addamt = 40;
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].adlamt, 5);
-  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 105);
+  EXPECT_FIGURE(x.lines[0].adlamt, 5);
+  EXPECT_FIGURE(x.lines[0].taxon, 105);
 }
 
 TEST(DocumentTotals, PurchaseSpreadUsesTheGrossOfTheLinesAsTheyAreNow) {
   Builder b(DocumentKind::PUR, "P02", "20240510");
   b.lines({line("T05", 100), line("T05", 100), line("T05", 100)});
   b.in.document.footer.disc = 10;
-  b.in.document.header.billamt = 305;
+  b.in.document.header.billamt = rs(305);
   DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].discount, 3.34);
-  EXPECT_DOUBLE_EQ(x.lines[1].discount, 3.33);
-  EXPECT_DOUBLE_EQ(x.lines[2].discount, 3.33);
+  EXPECT_FIGURE(x.lines[0].discount, 3.34);
+  EXPECT_FIGURE(x.lines[1].discount, 3.33);
+  EXPECT_FIGURE(x.lines[2].discount, 3.33);
   // Net 300 - 10 + tax 3 x (2.42 + 2.42) = 304.52, rounded 305.00: the
   // first line's add/less share holds the round-off.
-  EXPECT_DOUBLE_EQ(x.lstamt, 14.52);
-  EXPECT_DOUBLE_EQ(x.roamt, 0.48);
-  EXPECT_DOUBLE_EQ(x.netamt, 305.00);
-  EXPECT_DOUBLE_EQ(x.lines[0].padlamt, 0.48);
-  EXPECT_DOUBLE_EQ(summaryOf(x, "T05")->taddless, 0.48);
-  EXPECT_DOUBLE_EQ(x.bndiff, 0);
+  EXPECT_FIGURE(x.lstamt, 14.52);
+  EXPECT_FIGURE(x.roamt, 0.48);
+  EXPECT_FIGURE(x.netamt, 305.00);
+  EXPECT_FIGURE(x.lines[0].padlamt, 0.48);
+  EXPECT_FIGURE(summaryOf(x, "T05")->taddless, 0.48);
+  EXPECT_FIGURE(x.bndiff, 0);
 
   // Lines changed since the last run: the shares follow the lines, not the
   // gross stored then.
   b.lines({line("T05", 100), line("T05", 100), line("T05", 200)});
   b.in.document.footer.disc = 40;
   x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].discount, 10);
-  EXPECT_DOUBLE_EQ(x.lines[1].discount, 10);
-  EXPECT_DOUBLE_EQ(x.lines[2].discount, 20);
+  EXPECT_FIGURE(x.lines[0].discount, 10);
+  EXPECT_FIGURE(x.lines[1].discount, 10);
+  EXPECT_FIGURE(x.lines[2].discount, 20);
 }
 
 TEST(DocumentTotals, PurchaseCstIsStoredAndSummedToThePaisa) {
   DocumentLine l = line("T05", 100.25);
-  l.pcst = 2;  // 2.005 each
-  l.plst = 0;
+  l.pcst = dec(2);  // 2.005 each
+  l.plst = dec(0);
   Builder b(DocumentKind::PUR, "P02", "20160510");
   b.vatOnly().lines({l, l, l});
   const DocumentFigures x = b.run();
-  for (const auto& out : x.lines) EXPECT_DOUBLE_EQ(out.cstamt, 2.01);
-  EXPECT_DOUBLE_EQ(x.cstamt, 6.03);
-  EXPECT_DOUBLE_EQ(x.lines[0].taxon, 102.26);
+  for (const auto& out : x.lines) EXPECT_FIGURE(out.cstamt, 2.01);
+  EXPECT_FIGURE(x.cstamt, 6.03);
+  EXPECT_FIGURE(x.lines[0].taxon, 102.26);
 }
 
 // ---- net and round-off
@@ -426,15 +435,15 @@ TEST(DocumentTotals, SalesRoundOffFollowsTheBooksFlag) {
     Builder b(DocumentKind::SLI, "S01", "20240510", book);
     b.lines({line("F01", c.amount)});
     const DocumentFigures x = b.run();
-    EXPECT_DOUBLE_EQ(x.roamt, c.roamt);
-    EXPECT_DOUBLE_EQ(x.netamt, c.net);
+    EXPECT_FIGURE(x.roamt, c.roamt);
+    EXPECT_FIGURE(x.netamt, c.net);
   }
 }
 
 TEST(DocumentTotals, SalesNetTakesEveryFooterAmount) {
   Builder b(DocumentKind::SLI, "S01", "20240510");
   DocumentLine l = line("T05", 1000);
-  l.tdiscamt = 100;
+  l.tdiscamt = rs(100);
   b.lines({l});
   DocumentFooter& f = b.in.document.footer;
   f.addamt = 50;
@@ -445,8 +454,8 @@ TEST(DocumentTotals, SalesNetTakesEveryFooterAmount) {
   f.dramt1 = 3;
   const DocumentFigures x = b.run();
   // base 1000 - 100 + 100 = 1000, tax 50
-  EXPECT_DOUBLE_EQ(x.lstamt, 50);
-  EXPECT_DOUBLE_EQ(x.netamt, 1000 - 100 + 50 + 100 + 7 - 3);
+  EXPECT_FIGURE(x.lstamt, 50);
+  EXPECT_FIGURE(x.netamt, 1000 - 100 + 50 + 100 + 7 - 3);
 }
 
 TEST(DocumentTotals, DocumentWithoutLinesNetsTheFooterAlone) {
@@ -456,9 +465,9 @@ TEST(DocumentTotals, DocumentWithoutLinesNetsTheFooterAlone) {
   b.in.document.footer.addamt = 100.30;
   b.in.document.footer.dramt1 = 0.10;
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.amt, 0);
-  EXPECT_DOUBLE_EQ(x.netamt, 100);
-  EXPECT_DOUBLE_EQ(x.roamt, -0.20);
+  EXPECT_FIGURE(x.amt, 0);
+  EXPECT_FIGURE(x.netamt, 100);
+  EXPECT_FIGURE(x.roamt, -0.20);
   EXPECT_TRUE(x.summary.empty());
   EXPECT_TRUE(x.hsn.empty());
 }
@@ -466,15 +475,15 @@ TEST(DocumentTotals, DocumentWithoutLinesNetsTheFooterAlone) {
 TEST(DocumentTotals, PurchaseBillWithPaiseGetsNoRoundOffAndShowsTheDifference) {
   Builder b(DocumentKind::PUR, "P02", "20240510");
   b.lines({line("F01", 1000.40)});
-  b.in.document.header.billamt = 1000.50;
+  b.in.document.header.billamt = rs(1000.50);
   DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.roamt, 0);
-  EXPECT_DOUBLE_EQ(x.netamt, 1000.40);
-  EXPECT_DOUBLE_EQ(x.bndiff, 0.10);
-  b.in.document.header.billamt = 1000;
+  EXPECT_FIGURE(x.roamt, 0);
+  EXPECT_FIGURE(x.netamt, 1000.40);
+  EXPECT_FIGURE(x.bndiff, 0.10);
+  b.in.document.header.billamt = rs(1000);
   x = b.run();
-  EXPECT_DOUBLE_EQ(x.roamt, -0.40);
-  EXPECT_DOUBLE_EQ(x.netamt, 1000);
+  EXPECT_FIGURE(x.roamt, -0.40);
+  EXPECT_FIGURE(x.netamt, 1000);
 }
 
 TEST(DocumentTotals, ReverseChargeNetLeavesTaxOutButLinesAndSummaryKeepIt) {
@@ -484,14 +493,14 @@ TEST(DocumentTotals, ReverseChargeNetLeavesTaxOutButLinesAndSummaryKeepIt) {
   b.lines({line("T12", 1000)});
   const DocumentFigures x = b.run();
   ASSERT_TRUE(b.in.context.revbook);
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 120);
-  EXPECT_DOUBLE_EQ(x.lines[0].scstamt, 10);
-  EXPECT_DOUBLE_EQ(summaryOf(x, "T12")->tstamt, 120);
-  EXPECT_DOUBLE_EQ(summaryOf(x, "T12")->scstamt, 10);
-  EXPECT_DOUBLE_EQ(x.netamt, 1000);
+  EXPECT_FIGURE(x.lines[0].lstamt, 120);
+  EXPECT_FIGURE(x.lines[0].scstamt, 10);
+  EXPECT_FIGURE(summaryOf(x, "T12")->tstamt, 120);
+  EXPECT_FIGURE(summaryOf(x, "T12")->scstamt, 10);
+  EXPECT_FIGURE(x.netamt, 1000);
   Builder normal(DocumentKind::PUR, "P02", "20240510");
   normal.lines({line("T12", 1000)});
-  EXPECT_DOUBLE_EQ(normal.run().netamt, 1130);
+  EXPECT_FIGURE(normal.run().netamt, 1130);
 }
 
 TEST(DocumentTotals, EntryTaxBasesOfZeroTakeTheNet) {
@@ -530,25 +539,25 @@ TEST(DocumentTotals, HsnRowsGroupByCodeAndRateAndCountTaxFreeQuantities) {
                    {"000003", {"", "", "002", "001", "CHARGERS", "8504"}},
                    {"000004", {"1006", "BAG", "003", "001", "RICE", ""}}};
   DocumentLine free = line("F01", 400, 4, "000004");
-  free.qtyf = 1;
+  free.qtyf = dec(1);
   b.lines({line("T18", 100, 1, "000001"), line("T18", 200, 2, "000002"), line("T12", 50, 5, "000001"),
            line("T18", 30, 3, "000003"), free});
   const DocumentFigures x = b.run();
   ASSERT_EQ(x.hsn.size(), 4u);
   EXPECT_EQ(x.hsn[0].hsncode, "8517");
-  EXPECT_DOUBLE_EQ(x.hsn[0].strate, 18);
-  EXPECT_DOUBLE_EQ(x.hsn[0].tsale, 300);
-  EXPECT_DOUBLE_EQ(x.hsn[0].sgstamt, 27);
-  EXPECT_DOUBLE_EQ(x.hsn[0].qty, 3);
+  EXPECT_FIGURE(x.hsn[0].strate, 18);
+  EXPECT_FIGURE(x.hsn[0].tsale, 300);
+  EXPECT_FIGURE(x.hsn[0].sgstamt, 27);
+  EXPECT_FIGURE(x.hsn[0].qty, 3);
   EXPECT_EQ(x.hsn[0].desc, "MOBILES PCS");  // the last line of the row sets it
   EXPECT_EQ(x.hsn[0].uqc, "PCS-OTHERS");
   EXPECT_EQ(x.hsn[1].hsncode, "8517");
-  EXPECT_DOUBLE_EQ(x.hsn[1].strate, 12);
+  EXPECT_FIGURE(x.hsn[1].strate, 12);
   EXPECT_EQ(x.hsn[2].hsncode, "8504");  // the group's code stands in
   EXPECT_EQ(x.hsn[3].hsncode, "1006");
-  EXPECT_DOUBLE_EQ(x.hsn[3].tsale, 0);
-  EXPECT_DOUBLE_EQ(x.hsn[3].sgstamt, 0);
-  EXPECT_DOUBLE_EQ(x.hsn[3].qty, 4);  // free quantity left out
+  EXPECT_FIGURE(x.hsn[3].tsale, 0);
+  EXPECT_FIGURE(x.hsn[3].sgstamt, 0);
+  EXPECT_FIGURE(x.hsn[3].qty, 4);  // free quantity left out
 }
 
 TEST(DocumentTotals, HsnRowsOnlyForInvoicesAndChallansInTheGstEra) {
@@ -607,21 +616,21 @@ TEST(DocumentTotals, TotalPcsIsTheLinesQuantityOnEveryKind) {
     SCOPED_TRACE(c.name);
     Builder b(c.kind, c.book, "20240510");
     b.lines({line("T05", 100, 3), line("F01", 50, 2.5), line("T18", 10, 4)});
-    EXPECT_DOUBLE_EQ(b.run().totqty, 9.5);
+    EXPECT_FIGURE(b.run().totqty, 9.5);
     b.lines({});
-    EXPECT_DOUBLE_EQ(b.run().totqty, 0);
+    EXPECT_FIGURE(b.run().totqty, 0);
   }
 }
 
 TEST(DocumentTotals, StockInComputesNoTaxAndNoSummary) {
   Builder b(DocumentKind::PTR, "PTR", "20240510");
   DocumentLine l = line("T18", 100);
-  l.lstamt = 9;  // whatever the line holds stays
+  l.lstamt = rs(9);  // whatever the line holds stays
   b.lines({l});
   const DocumentFigures x = b.run();
-  EXPECT_DOUBLE_EQ(x.lines[0].lstamt, 9);
+  EXPECT_FIGURE(x.lines[0].lstamt, 9);
   EXPECT_TRUE(x.summary.empty());
-  EXPECT_DOUBLE_EQ(x.netamt, 0);
+  EXPECT_FIGURE(x.netamt, 0);
 }
 
 TEST(DocumentTotals, MissingDocumentGivesNothingToStoreOrPost) {
@@ -644,12 +653,12 @@ TEST(DocumentTotals, ComputingTwiceGivesTheSameFigures) {
   const DocumentFigures first = b.run();
   b.lines(first.lines);
   const DocumentFigures second = b.run();
-  EXPECT_DOUBLE_EQ(first.netamt, second.netamt);
-  EXPECT_DOUBLE_EQ(first.roamt, second.roamt);
+  EXPECT_FIGURE(first.netamt, second.netamt);
+  EXPECT_FIGURE(first.roamt, second.roamt);
   for (size_t i = 0; i < first.lines.size(); ++i) {
-    EXPECT_DOUBLE_EQ(first.lines[i].padlamt, second.lines[i].padlamt);
-    EXPECT_DOUBLE_EQ(first.lines[i].discount, second.lines[i].discount);
-    EXPECT_DOUBLE_EQ(first.lines[i].lstamt, second.lines[i].lstamt);
+    EXPECT_FIGURE(first.lines[i].padlamt, second.lines[i].padlamt);
+    EXPECT_FIGURE(first.lines[i].discount, second.lines[i].discount);
+    EXPECT_FIGURE(first.lines[i].lstamt, second.lines[i].lstamt);
   }
 }
 

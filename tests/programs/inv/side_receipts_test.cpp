@@ -103,9 +103,9 @@ TEST_F(CashReceiptsTest, RowsCarryThePartyAccountAndTotals) {
   EXPECT_EQ(r.bndt, "10/05/2024");
   EXPECT_FALSE(r.recyn);
   const CashTotals t = cashTotals(rows);
-  EXPECT_DOUBLE_EQ(t.billed, 1040);
-  EXPECT_DOUBLE_EQ(t.received, 860);
-  EXPECT_DOUBLE_EQ(t.due(), 180);
+  EXPECT_EQ(t.billed, Amount::rupees(1040));
+  EXPECT_EQ(t.received, Amount::rupees(860));
+  EXPECT_EQ(t.due(), Amount::rupees(180));
 }
 
 TEST_F(CashReceiptsTest, RangeChecks) {
@@ -125,7 +125,7 @@ TEST_F(CashReceiptsTest, MarkingAPartlyPaidInvoiceStoresItsBillAmountAndDate) {
   auto rows = cashInvoices(session, query(ReceiptFilter::Pending));
   CashRow& row = rows[1];
   ASSERT_EQ(row.unq, "000001");
-  EXPECT_DOUBLE_EQ(cashTotals({row}).due(), 90);
+  EXPECT_EQ(cashTotals({row}).due(), Amount::rupees(90));
   markReceived(row);
   EXPECT_EQ(storeReceipt(session, "salinv", row), ReceiptStore::Stored);
   const auto h = onlyRow(session, "twslh", "unq", "000001", {"hyprec", "hypdate"});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/amount.h"
+
 namespace orv::programs::lines {
 namespace {
 
@@ -47,6 +49,34 @@ TEST(LineRules, ZeroInclusiveOrZeroPercentKeepsTheRate) {
   EXPECT_DOUBLE_EQ(rateFromInclusive(50, "T01", {0, 0}, 42), 42);
 }
 
+TEST(LineRules, TheRateOutOfAnInclusiveRateIsExactAtTheRateFieldsDecimals) {
+  // inclusive x 100 / (100 + percent), worked by hand, rounded once half away.
+  struct Case {
+    const char* name;
+    double inclusive;
+    TaxPercents percents;  // {cst, vat}
+    int decimals;
+    const char* rate;
+  } cases[] = {
+      {"a whole quotient", 118, {0, 18}, 5, "100"},
+      {"a recurring quotient rounds down", 100, {0, 18}, 5, "84.74576"},     // 84.745762..
+      {"a recurring quotient rounds up", 100, {0, 12.5}, 5, "88.88889"},     // 88.888888..
+      {"a small rate", 1, {0, 5}, 5, "0.95238"},                              // 0.952380..
+      {"the CST percent before VAT", 102, {2, 5}, 5, "100"},
+      {"a half past the fifth decimal goes up", 0.0008, {0, 28}, 5, "0.00063"},  // 0.000625
+      {"a negative half goes away from zero", -0.0008, {0, 28}, 5, "-0.00063"},
+      {"a half at two decimals", 0.16, {0, 28}, 2, "0.13"},                  // 0.125
+      {"a large rate keeps its digits", 99999.99999, {0, 28}, 5, "78124.99999"},  // 78124.9999921875
+      {"a percent that leaves nothing to divide by keeps the rate", 50, {0, -100}, 5, "42"},
+  };
+  for (const Case& c : cases) {
+    const double rate = rateFromInclusive(c.inclusive, "T01", c.percents, 42, c.decimals);
+    EXPECT_EQ(Decimal::ofNumber(rate), *Decimal::parse(c.rate)) << c.name;
+  }
+  // The screen's rate box holds five decimals: that is the default.
+  EXPECT_EQ(Decimal::ofNumber(rateFromInclusive(100, "T01", {0, 18}, 0)), *Decimal::parse("84.74576"));
+}
+
 TEST(LineRules, PriceRowInPiecesOfABoxOfTwelve) {
   const PriceShown p = applyPriceRow(true, 100, 90, 95, 12, 1);
   EXPECT_NEAR(p.inclusiveRate, 8.33333, 1e-5);
@@ -68,6 +98,9 @@ TEST(LineRules, EtopMarginIsTakenPerUnitWhateverTheQuantity) {
   EXPECT_DOUBLE_EQ(etopRate(true, 199, 2.6, 3, 0).rate, 194);
   // Other documents: the purchase margin, not rounded.
   EXPECT_DOUBLE_EQ(etopRate(false, 100, 0, 3, 2.5).rate, 97.5);
+  // Worked on the decimal digits: 0.7 less 10 % is 0.63, not 0.6299999999999999.
+  // The box is handed the number of the decimal 0.63 itself.
+  EXPECT_EQ(etopRate(false, 0.7, 0, 0, 10).rate, 0.63);
 }
 
 TEST(LineRules, DiscountAndSchemeAmounts) {

@@ -46,12 +46,12 @@ TEST_F(CashBook, ContraVoucherMovesMoneyBetweenBooksWithOneKey) {
   paid.f_mbook = "C01";
   paid.f_mas = "B01BBB";
   paid.date = "20240502";
-  paid.amt = -500;
+  paid.amt = Amount::rupees(-500);
   paid.desa = "TO BANK";
   VoucherRow mirror = paid;
   mirror.f_mbook = "B01";
   mirror.f_mas = "C01BBB";
-  mirror.amt = 500;
+  mirror.amt = Amount::rupees(500);
   const std::string key = appendVoucher(session, {paid, mirror});
   EXPECT_EQ(key, "000042");
   EXPECT_FALSE(table("tcbl").holdsTableLock()) << "the writer releases the lock it took";

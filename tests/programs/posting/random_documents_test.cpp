@@ -1,8 +1,8 @@
 // Random documents through the entry screen's totals run and posting: lines
 // with quantities to three decimals at rates to the paisa, discounts of both
-// kinds, GST and cess rates, footer amounts typed with a decimal too many,
-// round-off on and off, both spreads. Whatever the figures, the books agree
-// to the paisa with the document.
+// kinds, GST and cess rates with a fixed cess on some lines, footer amounts
+// typed with a decimal too many, round-off on and off, both spreads. Whatever
+// the figures, the books agree to the paisa with the document.
 #include <random>
 
 #include "lib/amount.h"
@@ -51,13 +51,16 @@ class RandomDocuments : public PostingCompany {
       // Trade discount as a percentage of the amount, or none; scheme as an amount.
       const Amount tdisc = pick(0, 1) ? amt.percent(Decimal(pick(0, 155), 1)) : Amount();
       const Amount sch = pick(0, 2) == 0 ? amt.percent(Decimal(pick(0, 50), 1)).roundedToRupee() : Amount();
+      // A fixed cess on a line now and then, beside the category's rate.
+      const Amount addcess = pick(0, 4) == 0 ? Amount::fromPaise(pick(1, 5000)) : Amount();
       add(alias, {{"unq", unq},
                   {"eunq", unq + "0" + std::to_string(n)},
                   {"f_mstcat", categories[pick(0, 3)]},
                   {"qty", qty.text()},
                   {"amt", amt.text()},
                   {"tdiscamt", tdisc.text()},
-                  {"schamt", sch.text()}});
+                  {"schamt", sch.text()},
+                  {"addcess", addcess.text()}});
       gross += amt;
     }
     return gross;
@@ -102,7 +105,7 @@ class RandomDocuments : public PostingCompany {
 };
 
 TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
-  for (int n = 1; n <= 60; ++n) {
+  for (int n = 1; n <= 120; ++n) {
     SCOPED_TRACE("invoice " + std::to_string(n));
     const std::string unq = std::to_string(100000 + n);
     const std::string book = pick(0, 1) ? "S02" : "S01";  // S02 rounds to the rupee
@@ -122,52 +125,59 @@ TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
     ASSERT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 
     // The lines' amounts sum to the gross.
-    Amount lineSum, lineTax, spread;
+    Amount lineSum, lineTax, lineCess, spread;
     bool sharing = false;  // lines outside the tax-free categories take the spread
     for (const auto& l : x.lines) {
-      lineSum += M(l.amt);
-      lineTax += M(l.lstamt);
-      spread += M(l.adlamt);
+      lineSum += l.amt;
+      lineTax += l.lstamt;
+      lineCess += l.scstamt;
+      spread += l.adlamt;
       sharing = sharing || l.f_mstcat[0] != 'F';
     }
     EXPECT_EQ(lineSum, gross);
-    EXPECT_EQ(M(x.amt), gross);
+    EXPECT_EQ(x.amt, gross);
     // The header's amounts, each taken at the paisa, are spread whole.
     const Amount header = Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(discount) +
                           Amount::ofNumber(labour);
     if (date >= "20180401") EXPECT_EQ(spread, sharing ? header : Amount());
     // CGST + SGST (or IGST) = the tax of the HSN rows = the tax list's.
-    const Amount gst = M(x.sgstTotal) + M(x.cgstTotal) + M(x.igstTotal);
-    EXPECT_EQ(gst, M(x.lstamt));
-    EXPECT_EQ(lineTax, M(x.lstamt));
+    const Amount gst = x.sgstTotal + x.cgstTotal + x.igstTotal;
+    EXPECT_EQ(gst, x.lstamt);
+    EXPECT_EQ(lineTax, x.lstamt);
     if (outOfState) {
-      EXPECT_TRUE(M(x.sgstTotal).isZero() && M(x.cgstTotal).isZero());
+      EXPECT_TRUE(x.sgstTotal.isZero() && x.cgstTotal.isZero());
     } else {
-      EXPECT_TRUE(M(x.igstTotal).isZero());
-      EXPECT_EQ(M(x.sgstTotal), M(x.cgstTotal));
+      EXPECT_TRUE(x.igstTotal.isZero());
+      EXPECT_EQ(x.sgstTotal, x.cgstTotal);
     }
     ASSERT_FALSE(x.hsn.empty());
-    Amount hsnTax;
-    for (const auto& h : x.hsn) hsnTax += M(h.sgstamt) + M(h.cgstamt) + M(h.igstamt);
+    Amount hsnTax, hsnCess;
+    for (const auto& h : x.hsn) {
+      hsnTax += h.sgstamt + h.cgstamt + h.igstamt;
+      hsnCess += h.cessamt;
+    }
     EXPECT_EQ(hsnTax, gst);
+    // The cess, the fixed cess of the lines included, is the HSN rows' too.
+    EXPECT_EQ(lineCess, x.scstamt);
+    EXPECT_EQ(hsnCess, x.scstamt);
     const auto [listTax, listParts] = taxList("twslh2", unq);
     EXPECT_EQ(listTax, gst);
     EXPECT_EQ(listParts, gst);
     // The net: lines, tax, cess, header amounts and a round-off under half a rupee.
-    const Amount before = gross - M(x.tdiscamt) - M(x.schamt) + M(x.lstamt) + M(x.scstamt) + header;
-    EXPECT_EQ(M(x.netamt), before + M(x.roamt));
+    const Amount before = gross - x.tdiscamt - x.schamt + x.lstamt + x.scstamt + header;
+    EXPECT_EQ(x.netamt, before + x.roamt);
     if (book == "S02") {
-      EXPECT_TRUE(M(x.netamt).roundOff().isZero()) << x.netamt;
-      EXPECT_LE(M(x.roamt).magnitude(), Amount::fromPaise(50));
+      EXPECT_TRUE(x.netamt.roundOff().isZero()) << x.netamt;
+      EXPECT_LE(x.roamt.magnitude(), Amount::fromPaise(50));
     } else {
-      EXPECT_TRUE(M(x.roamt).isZero());
+      EXPECT_TRUE(x.roamt.isZero());
     }
     checkPosting(documentKey(book, unq), [&] { total(inv::DocumentKind::SLI, book, unq, footer); });
   }
 }
 
 TEST_F(RandomDocuments, PurchaseBillsAgreeToThePaisa) {
-  for (int n = 1; n <= 40; ++n) {
+  for (int n = 1; n <= 80; ++n) {
     SCOPED_TRACE("bill " + std::to_string(n));
     const std::string unq = std::to_string(200000 + n);
     const bool far = pick(0, 3) == 0;
@@ -192,22 +202,23 @@ TEST_F(RandomDocuments, PurchaseBillsAgreeToThePaisa) {
 
     Amount lineSum, discounts, excise, addless;
     for (const auto& l : x.lines) {
-      lineSum += M(l.amt);
-      discounts += M(l.discount);
-      excise += M(l.exdamt);
-      addless += M(l.padlamt);
+      lineSum += l.amt;
+      discounts += l.discount;
+      excise += l.exdamt;
+      addless += l.padlamt;
     }
     EXPECT_EQ(lineSum, gross);
-    EXPECT_EQ(M(x.amt), gross);
+    EXPECT_EQ(x.amt, gross);
     // The spread gives out each footer amount whole (add/less with the round-off).
     EXPECT_EQ(discounts, Amount::ofNumber(disc));
     EXPECT_EQ(excise, Amount::ofNumber(exduty));
-    EXPECT_EQ(addless, Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(frt) + M(x.roamt));
-    const Amount gst = M(x.sgstTotal) + M(x.cgstTotal) + M(x.igstTotal);
+    EXPECT_EQ(addless, Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(frt) + x.roamt);
+    const Amount gst = x.sgstTotal + x.cgstTotal + x.igstTotal;
+    EXPECT_EQ(gst, x.lstamt);
     const auto [listTax, listParts] = taxList("tpurh2", unq);
-    EXPECT_EQ(listTax, M(x.lstamt));
+    EXPECT_EQ(listTax, x.lstamt);
     EXPECT_EQ(listParts, gst);
-    EXPECT_EQ(M(x.bndiff), bill - M(x.netamt));
+    EXPECT_EQ(x.bndiff, bill - x.netamt);
     checkPosting(documentKey("P01", unq), [&] { total(inv::DocumentKind::PUR, "P01", unq, footer); });
   }
 }
