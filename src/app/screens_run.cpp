@@ -20,6 +20,7 @@
 #include "forms/acc/accbilldue.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/accr/lgr_anex.h"
+#include "forms/accr/finbook.h"
 #include "forms/acc/accbillopdue.h"
 #include "forms/acc/accintrfed.h"
 #include "forms/acc/accopnetfed.h"
@@ -452,6 +453,33 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
   } catch (const std::exception& e) {
     std::cout << "voucher screens: " << e.what() << std::endl;
     ++tally.failed;
+  }
+
+  // The cash book's print and registers, as the book reports' selection
+  // opens them on a book and the working branch.
+  {
+    const forms::accr::BookChoice choice{"C01", shell.session.globals().branchcode};
+    const std::pair<const char*, std::function<void()>> bookScreens[] = {
+        {"finbook",
+         [&] {
+           forms::accr::finbook screen(shell, choice);
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"recpayreg",
+         [&] {
+           forms::accr::recpayreg screen(shell, choice, programs::accounts::RegisterKind::Receipts);
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"recpaycnt",
+         [&] {
+           forms::accr::recpaycnt screen(shell, choice);
+           forms::masters::runModal(shell.session, screen);
+         }},
+    };
+    for (const auto& [name, open] : bookScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("book report ") + name, catcher.notes_);
+    }
   }
 
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;

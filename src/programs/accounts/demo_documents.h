@@ -15,6 +15,7 @@ namespace orv::programs::accounts {
 
 struct DemoDocuments {
   int invoices = 0, bills = 0, challans = 0;
+  int cashSales = 0, cashPurchases = 0;  // cash memos of the sales and purchase books
   bool openingStock = false;  // the opening-stock document was saved with its lines
   int refusedLines = 0;  // lines or serial rows the line save refused
   int serialRows = 0;    // serial rows of the product kept per serial
