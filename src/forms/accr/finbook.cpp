@@ -87,6 +87,8 @@ finbkslc::finbkslc(Shell& shell) : shell_(shell), ctx_(shell.session, shell.comp
   buttons->addStretch();
   box->addLayout(buttons);
   Branchselect = new controls::branchselect(this, "Branchselect");
+  Branchselect->setMinimumSize(Branchselect->size());  // the control places its parts itself
+  Branchselect->refresh();
   box->addWidget(Branchselect);
   box->addStretch();
 
@@ -252,6 +254,15 @@ finbook::finbook(Shell& shell, const BookChoice& choice)
   padd = optionGroup(options(), box, "padd", "Party Address", {"Only A/c Name", "A/c Name With Address"});
   printStyle = optionGroup(options(), box, "printStyle", "Printing Style",
                            {"Single Column", "Double Column with Day Wise", "Plain Format"});
+  // The options stand between the dates and "Last Page No.", and so does
+  // their place in the Tab order.
+  QWidget* previous = dtto;
+  for (QButtonGroup* group : {padd, printStyle})
+    for (QAbstractButton* b : group->buttons()) {
+      QWidget::setTabOrder(previous, b);
+      previous = b;
+    }
+  QWidget::setTabOrder(previous, alastpg);
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
 }
 

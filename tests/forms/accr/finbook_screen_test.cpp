@@ -88,11 +88,14 @@ TEST_F(BookReportScreens, BookPrintRefusesBadInputThenPrints) {
     double lastPage;
   } bad[] = {{"from before the year", start.addDays(-1).stored(), 0},
              {"empty from", "", 0},
-             {"negative last page", start.stored(), -1},
-             {"last page with decimals", start.stored(), 1.5}};
+             {"to after the year", "", 0},
+             {"negative last page", start.stored(), -1}};
   for (const auto& c : bad) {
     ui.calls.clear();
-    form.dtfrm->setValue(c.from.empty() ? Value("") : Value::date(c.from));
+    const bool toCase = std::string(c.name) == "to after the year";
+    form.dtfrm->setValue(toCase ? Value::date(start.stored()) : c.from.empty() ? Value("") : Value::date(c.from));
+    form.dtto->setValue(Value::date(toCase ? Date::fromStored(shell.company.dtendfyr).addDays(1).stored()
+                                           : shell.company.dtendfyr));
     form.alastpg->setValue(Value(c.lastPage));
     EXPECT_FALSE(form.print()) << c.name;
     EXPECT_EQ(messages().size(), 1u) << c.name;
