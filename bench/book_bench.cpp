@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -29,6 +31,12 @@
 
 #include "data/company_globals.h"
 #include "data/fileload.h"
+#include "data/installation.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
+#include "data/structure_catalogue.h"
+#include "engine/workspace.h"
+#include "engine/query.h"
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
@@ -36,6 +44,7 @@
 #include "programs/accounts/day_book.h"
 #include "programs/accounts/day_book_print.h"
 #include "programs/accounts/demo_cash_book.h"
+#include "programs/accounts/demo_documents.h"
 #include "programs/accounts/money.h"
 #include "programs/posting/book_rows.h"
 #include "report/workbook.h"
@@ -64,6 +73,67 @@ void check(int rc, sqlite3* db, const char* what) {
 
 }  // namespace
 
+// The bill receipts register over BILLS sales bills with ROWS outstanding
+// rows: each bill's own row, its settlement rows ("1") and, for every
+// fourth bill, a challan's bill row of the same party, number and date.
+double billReceiptsMs(const std::filesystem::path& dir, long bills, long rows, std::size_t& listed,
+                      std::size_t& receipts) {
+  namespace fs = std::filesystem;
+  orv::data::buildDemo(dir.string());
+  std::string data, start, end;
+  {
+    auto years = orv::engine::Table::open((dir / "controls" / "actyears.dbf").string());
+    years->goTop();
+    data = (dir / years->trimmed("datapath")).lexically_normal().string();
+    start = years->text("datestrt");
+    end = years->text("dateend");
+  }
+  auto open = [&](const char* stem) {
+    return orv::engine::Table::open(orv::data::tableFile(data, "DT", stem), orv::engine::OpenMode::Exclusive);
+  };
+  const orv::Date first = orv::Date::fromStored(start);
+  {
+    auto h = open("twslh");
+    auto o = open("olgr");
+    const long perBill = std::max(1L, rows / std::max(1L, bills) - 1);
+    char bn[16], key[16], party[16];
+    for (long b = 0; b < bills; ++b) {
+      std::snprintf(bn, sizeof bn, "%10ld", b + 1);
+      std::snprintf(key, sizeof key, "%06ld", b + 1);
+      std::snprintf(party, sizeof party, "P%05ld", 10001 + b % 2000);
+      const std::string date = first.addDays(b * 365 / bills).stored();
+      h->appendRecord({{"unq", orv::engine::Value(key)}, {"f_mbook", orv::engine::Value("S01")},
+                       {"f_mas", orv::engine::Value(party)}, {"date", orv::engine::Value(date)},
+                       {"bn", orv::engine::Value(bn)}, {"netamt", orv::engine::Value("1000.00")}});
+      auto row = [&](const std::string& unq, const char* idx, const std::string& on, const char* amt) {
+        o->appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mas", orv::engine::Value(party)},
+                         {"bndt", orv::engine::Value(date)}, {"bn", orv::engine::Value(bn)},
+                         {"idxkey", orv::engine::Value(idx)}, {"date", orv::engine::Value(on)},
+                         {"amt", orv::engine::Value(amt)}});
+      };
+      row("S01" + std::string(key), " ", date, "-1000.00");
+      if (b % 4 == 0) row("SCH" + std::string(key), " ", date, "-1000.00");
+      for (long k = 0; k < perBill - (b % 4 == 0 ? 1 : 0); ++k) row("C01" + std::string(key), "1", date, "10.00");
+    }
+    h->defineTags(orv::data::engineTags(*orv::data::findTable("twslh")));
+    h->reindex();
+    o->defineTags(orv::data::engineTags(*orv::data::findTable("olgr")));
+    o->reindex();
+  }
+  orv::ScriptedUi ui;
+  orv::Session session(ui);
+  orv::data::CompanyGlobals& g = pa::openDemoCompany(session, dir.string());
+  (void)g;
+  const double ms = medianMs(std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7, [&] {
+    const std::vector<pa::ReceiptBill> got = pa::billReceipts(session, start, end);
+    listed = got.size();
+    receipts = 0;
+    for (const pa::ReceiptBill& b : got) receipts += b.receipts.size();
+  });
+  session.workspace().closeAll();
+  return ms;
+}
+
 int main(int argc, char** argv) {
   const long cashRows = argc > 1 ? std::stol(argv[1]) : 300000;
   const long journalLines = argc > 2 ? std::stol(argv[2]) : 50000;
@@ -85,7 +155,7 @@ int main(int argc, char** argv) {
   g.dtbegfyr = demo.yearStart;
   g.dtendfyr = demo.yearEnd;
   orv::data::fileload(session, g, false, false);
-  const int runs = 7;
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7;
 
   // The running balance and the period's rows of the busy bank book.
   std::size_t bookRows = 0, periodRows = 0;
@@ -100,6 +170,21 @@ int main(int argc, char** argv) {
     closing = rows.empty() ? orv::Amount() : rows.back().bal;
   });
 
+  // The floor: one pass over the table finding the book's rows, no field read.
+  std::atomic<std::size_t> found{0};
+  orv::engine::Table& cashBook = pa::companyTable(session, "tcbl");
+  const int fBook = cashBook.fieldIndex("f_mbook");
+  const double scanFloor = medianMs(runs, [&] {
+    found = 0;
+    orv::engine::query::scanRecords(cashBook, 4, [&](unsigned, const orv::engine::Record& r) {
+      if (r.raw(fBook) == "B01") ++found;
+    });
+  });
+  if (std::getenv("ORV_BENCH_RUNNING_ONLY")) {
+    std::printf("running balance and period rows (ours): %.1f ms, %zu rows; scan floor %.1f ms\n", running, bookRows,
+                scanFloor);
+    return 0;
+  }
   // SQLite: the same rows, the running sum by a window function.
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
@@ -222,6 +307,7 @@ int main(int argc, char** argv) {
               periodRows, closing.text().c_str(), static_cast<double>(sqliteClosing) / 100.0);
   std::printf("%-52s %10.1f ms\n", "running balance and period rows (ours)", running);
   std::printf("%-52s %10.1f ms\n", "running balance, SQLite window sum (index)", sqliteRunning);
+  std::printf("%-52s %10.1f ms\n", "floor: one scan finding the book's rows", scanFloor);
   std::printf("%-52s %10.1f ms (%zu bytes)\n", "single column of the year, written", single, written);
   std::printf("day book: %zu credit and %zu debit rows (SQLite union %zu)\n", credit, debit, unionRows);
   std::printf("%-52s %10.1f ms\n", "day book builder and lists (ours)", dayBook);
@@ -229,5 +315,12 @@ int main(int argc, char** argv) {
   std::printf("%-52s %10.1f ms (%zu rows, %ld days)\n", "day book print, written", dayPrint,
               part.credit.size() + part.debit.size(), days);
   if (argc <= 3) fs::remove_all(dir);
+
+  std::size_t listed = 0, receipts = 0;
+  const fs::path billsDir = dir.string() + "_bills";
+  const double bills = billReceiptsMs(billsDir, 30000, 1000000, listed, receipts);
+  std::printf("%-52s %10.1f ms (%zu bills, %zu receipts)\n", "bill receipts register, 30,000 bills / 1,000,000 rows",
+              bills, listed, receipts);
+  fs::remove_all(billsDir);
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "data/company_globals.h"
+#include "engine/error.h"
+#include "engine/query.h"
 #include "lib/date.h"
 
 namespace orv::programs::accounts {
@@ -217,21 +219,44 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
       out.push_back(std::move(b));
     }
   }
+  // One pass over the outstanding table in record order (rows of one bill
+  // keep the order they were written in, as the `date` tag keeps them),
+  // the listed bills found by their party, bill date and number.
+  std::unordered_map<std::string, std::size_t> byBill;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    byBill.emplace(padded(out[i].party, 6) + padded(out[i].date, 8) + padded(out[i].bn, 10), i);
+  if (byBill.empty()) return out;
   engine::Table& olgr = companyTable(session, "olgr");
   KeepPlace keep(olgr);
-  olgr.setOrder("date");
+  olgr.setOrder("");
+  const int fMas = olgr.fieldIndex("f_mas"), fBndt = olgr.fieldIndex("bndt"), fBn = olgr.fieldIndex("bn"),
+            fIdx = olgr.fieldIndex("idxkey"), fDate = olgr.fieldIndex("date"), fAmt = olgr.fieldIndex("amt");
+  if (std::min({fMas, fBndt, fBn, fIdx, fDate, fAmt}) < 0) throw engine::UsageError("olgr lacks a field of bill rows");
+  struct Found {
+    std::size_t bill;
+    BillReceipt receipt;
+  };
+  constexpr unsigned kParts = 4;
+  std::vector<std::vector<Found>> parts(kParts);
+  engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
+    if (r.raw(fIdx) != "1") return;
+    std::string key;
+    key.reserve(24);
+    key.append(r.raw(fMas)).append(r.raw(fBndt)).append(r.raw(fBn));
+    const auto it = byBill.find(key);
+    if (it == byBill.end()) return;
+    BillReceipt rec;
+    rec.date = std::string(r.raw(fDate));
+    rec.amt = paiseOf(r.raw(fAmt));
+    parts[part].push_back({it->second, std::move(rec)});
+  });
+  for (auto& p : parts)
+    for (Found& f : p) out[f.bill].receipts.push_back(std::move(f.receipt));
   for (ReceiptBill& b : out) {
-    const std::string key = padded(b.party, 6) + padded(b.date, 8) + padded(b.bn, 10) + "1";
-    if (!olgr.seek(key, engine::CompareMode::Prefix)) continue;
     const Date billDate = Date::fromStored(b.date);
-    for (; !olgr.eof() && startsWith(olgr.currentKey(), key); olgr.skip()) {
-      const engine::Record r = olgr.record();
-      BillReceipt rec;
-      rec.date = r.text("date");
-      rec.amt = paiseOf(r.text("amt"));
+    for (BillReceipt& rec : b.receipts) {
       const Date d = Date::fromStored(rec.date);
       rec.days = d.empty() || billDate.empty() ? 0 : d.daysSince(billDate);
-      b.receipts.push_back(std::move(rec));
     }
   }
   return out;

@@ -1,6 +1,8 @@
 #include "programs/posting/book_rows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <tuple>
 
 #include "engine/error.h"
@@ -27,14 +29,23 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
             fIntrs = field("intrs"), fCommi = field("commi"), fTds = field("tds");
   const int fNarr[4] = {field("desa"), field("desb"), field("des3"), field("des4")};
   constexpr unsigned kParts = 4;
-  std::vector<std::vector<BookRow>> parts(kParts);
+  // Deques: the rows found are never moved while the scan goes on.
+  std::vector<std::deque<BookRow>> parts(kParts);
+  // A narration of plain ASCII is taken from its bytes; other text is
+  // decoded from the table's code page.
+  auto narration = [](const engine::Record& r, int field) {
+    const std::string_view raw = r.raw(field);
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return std::string(engine::trim(raw));
+    return engine::trimmed(r.text(field));
+  };
   // The rows of other books are passed over on their raw bytes; only the
   // book's own rows are decoded.
   engine::query::scanRecords(tcbl, kParts, [&](unsigned part, const engine::Record& r) {
     if (engine::trim(r.raw(fBook)) != wanted) return;
     const std::string_view rowBranch = engine::trim(r.raw(fBranch));
     if (!seat.empty() && rowBranch != seat) return;
-    BookRow b;
+    BookRow& b = parts[part].emplace_back();
     b.date = std::string(r.raw(fDate));
     b.cd = std::string(r.raw(fCd));
     b.unq = std::string(r.raw(fUnq));
@@ -46,15 +57,35 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
     b.intrs = Amount::ofStored(r.raw(fIntrs));
     b.commi = Amount::ofStored(r.raw(fCommi));
     b.tds = Amount::ofStored(r.raw(fTds));
-    for (int i = 0; i < 4; ++i) b.narration[i] = engine::trimmed(r.text(fNarr[i]));
+    for (int i = 0; i < 4; ++i) b.narration[i] = narration(r, fNarr[i]);
     b.recno = r.recno();
-    parts[part].push_back(std::move(b));
   });
+  // The order is found on small fixed keys (date, side, key and record
+  // number) and the rows are then moved once into it.
+  struct Key {
+    char text[8 + 1 + 6];
+    std::uint32_t recno;
+    BookRow* row;
+  };
+  std::vector<Key> keys;
+  for (auto& p : parts)
+    for (BookRow& b : p) {
+      Key& k = keys.emplace_back();
+      std::memset(k.text, ' ', sizeof k.text);
+      std::memcpy(k.text, b.date.data(), std::min<std::size_t>(b.date.size(), 8));
+      std::memcpy(k.text + 8, b.cd.data(), std::min<std::size_t>(b.cd.size(), 1));
+      std::memcpy(k.text + 9, b.unq.data(), std::min<std::size_t>(b.unq.size(), 6));
+      k.recno = b.recno;
+      k.row = &b;
+    }
+  auto before = [](const Key& a, const Key& b) {
+    const int c = std::memcmp(a.text, b.text, sizeof a.text);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
   std::vector<BookRow> rows;
-  for (auto& p : parts) std::move(p.begin(), p.end(), std::back_inserter(rows));
-  std::sort(rows.begin(), rows.end(), [](const BookRow& a, const BookRow& b) {
-    return std::tie(a.date, a.cd, a.unq, a.recno) < std::tie(b.date, b.cd, b.unq, b.recno);
-  });
+  rows.reserve(keys.size());
+  for (const Key& k : keys) rows.push_back(std::move(*k.row));
   Amount running;
   long que = 0;
   for (BookRow& b : rows) {
