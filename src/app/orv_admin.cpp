@@ -398,11 +398,12 @@ int run(int argc, char** argv) {
         return std::stol(n);
       };
       const long cash = count("--cash-rows"), journal = count("--journal-lines");
-      const auto demo =
-          orv::programs::accounts::buildDemoCashBook(orv::data::demoFolder(args.positional[0]), cash, journal);
+      // Checked (empty, absolute) before anything is written.
+      const std::string dir = orv::data::demoFolder(args.positional[0]);
+      const auto demo = orv::programs::accounts::buildDemoCashBook(dir, cash, journal);
       std::cout << demo.cashRows << " cash book rows, " << demo.bankRows << " bank book rows and "
                 << demo.journalLines << " journal lines\n";
-      std::cout << "Demo installation ready in " << orv::data::demoFolder(args.positional[0]) << "\n";
+      std::cout << "Demo installation ready in " << dir << "\n";
       return 0;
     }
     if (args.options.count("--line-rows")) {

@@ -2,6 +2,8 @@
 // sales, the cash received with invoices and the cash purchases stand in the
 // cash book day by day, the book's closing is its account's trial balance
 // figure, and the day book's days balance and close on the cash in hand.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +166,29 @@ TEST(DemoCashBook, RowsSplitOverTheBooksAndTheTrialBalanceBalances) {
   EXPECT_EQ(sum, Amount());
   EXPECT_EQ(companyTable(session, "tjll").recordCount(), 40u);
   session.workspace().closeAll();
+}
+
+// The installation tool makes the same company from its command line, and
+// refuses a row count that is not a number before anything is written.
+TEST(DemoCashBook, InstallationToolBuildsItFromTheCommandLine) {
+  orv::testing::TempDir tmp("orv_demo_cash_admin");
+  auto run = [](const std::string& args, std::string& out) {
+    out.clear();
+    const std::string cmd = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin " + args + " 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  const std::string dir = (tmp.dir / "demo").string();
+  EXPECT_EQ(run("demo --cash-rows 12x " + dir, out), 2) << out;
+  EXPECT_FALSE(std::filesystem::exists(tmp.dir / "demo" / "controls"));
+  ASSERT_EQ(run("demo --cash-rows 30 --journal-lines 4 " + dir, out), 0) << out;
+  EXPECT_NE(out.find("20 cash book rows, 10 bank book rows and 4 journal lines"), std::string::npos) << out;
+  EXPECT_NE(out.find("Demo installation ready in "), std::string::npos) << out;
 }
 
 }  // namespace
