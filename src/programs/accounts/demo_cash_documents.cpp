@@ -39,6 +39,8 @@ DemoCashDocuments postDemoCashDocuments(Session& session, data::CompanyGlobals& 
   specialAccount(session, g.cshsls, "C00002", "CASH SALES A/C", "C01", 11);
   specialAccount(session, g.cshpur, "C00003", "CASH PURCHASE A/C", "C02", 12);
 
+  // Cash memos keep a series of their own (from 9001), apart from the
+  // month's credit invoices, whose next number the entry screen proposes.
   struct Cash {
     inv::DocumentKind kind;
     const char* book;
@@ -51,11 +53,11 @@ DemoCashDocuments postDemoCashDocuments(Session& session, data::CompanyGlobals& 
     double qty, rate;
   };
   const Cash documents[] = {
-      {inv::DocumentKind::SLI, "S01", "twslh", "salinv", 3, 31, "C00001", "T01", 4, 240},
-      {inv::DocumentKind::SLI, "S01", "twslh", "salinv", 10, 32, "E00001", "T01", 6, 180},
-      {inv::DocumentKind::SLI, "S01", "twslh", "salinv", 17, 33, "M00001", "T02", 1, 1450},
-      {inv::DocumentKind::PUR, "P01", "tpurh", "incombill", 5, 11, "B00001", "T01", 5, 496},
-      {inv::DocumentKind::PUR, "P01", "tpurh", "incombill", 14, 12, "C00001", "T01", 10, 192},
+      {inv::DocumentKind::SLI, "S01", "twslh", "salinv", 3, 9001, "C00001", "T01", 4, 240},
+      {inv::DocumentKind::SLI, "S01", "twslh", "salinv", 10, 9002, "E00001", "T01", 6, 180},
+      {inv::DocumentKind::SLI, "S01", "twslh", "salinv", 17, 9003, "M00001", "T02", 1, 1450},
+      {inv::DocumentKind::PUR, "P01", "tpurh", "incombill", 5, 9011, "B00001", "T01", 5, 496},
+      {inv::DocumentKind::PUR, "P01", "tpurh", "incombill", 14, 9012, "C00001", "T01", 10, 192},
   };
   long key = 900;
   for (const Cash& c : documents) {
