@@ -21,6 +21,7 @@
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/acc/accshowadd.h"
+#include "forms/acc/jrnlshowadd.h"
 #include "forms/accr/lgr_anex.h"
 #include "forms/accr/finbook.h"
 #include "forms/acc/accbillopdue.h"
@@ -454,6 +455,26 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     }
   } catch (const std::exception& e) {
     std::cout << "voucher screens: " << e.what() << std::endl;
+    ++tally.failed;
+  }
+
+  // The journal entry, on a new voucher and on the demo's first voucher.
+  try {
+    std::string voucher;
+    if (engine::Table* tjll = shell.session.workspace().byAlias("tjll")) {
+      tjll->goTop();
+      if (!tjll->eof()) voucher = tjll->trimmed("unq");
+    }
+    const std::pair<const char*, std::function<void()>> journalScreens[] = {
+        {"jrnlshowadd", [&] { forms::acc::openjrnlshowadd(shell, "new unq", true); }},
+        {"jrnlshowadd_edit", [&] { forms::acc::openjrnlshowadd(shell, voucher.empty() ? "new unq" : voucher, false); }},
+    };
+    for (const auto& [name, open] : journalScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("journal screen ") + name, catcher.notes_);
+    }
+  } catch (const std::exception& e) {
+    std::cout << "journal screens: " << e.what() << std::endl;
     ++tally.failed;
   }
 

@@ -3,6 +3,7 @@
 #include "data/rights.h"
 #include "forms/acc/accintr.h"
 #include "forms/acc/accopbal.h"
+#include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
 #include "forms/accr/annex.h"
 #include "forms/accr/bpt.h"
@@ -136,7 +137,7 @@ const std::vector<DispatchEntry> kTable = {
     {"vrtorec", MenuAction::Screen, "inv/rtorc"},
     {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
     {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
-    {"jrnbvc", MenuAction::Screen, "acc/jrnlshow"},
+    {"jrnbvc", MenuAction::Screen, "acc/jrnlshow", nullptr, false, PdiCondition::Any, &acc::openjrnlshow},
     {"cbkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; },
      false, PdiCondition::Any, &accr::openfinbkslc},
     {"bnkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; },

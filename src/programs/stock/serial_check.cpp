@@ -1,6 +1,7 @@
 #include "programs/stock/serial_check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -35,29 +36,34 @@ struct TextHash {
 template <typename T>
 using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
-// A map by code: a code of digits only (line keys, serial codes) is held as
-// a number with its length, so "0001" and "001" stay apart; any other code
-// as its text.
+// A map by code without a string made per lookup: a code of digits only
+// (line keys, serial codes) is held as a number with its length, so "0001"
+// and "001" stay apart; any other code of up to eight characters as its
+// bytes; a longer one as its text.
 template <typename T>
 class CodeMap {
  public:
   void reserve(std::size_t n) { numbers_.reserve(n); }
   const T* find(std::string_view code) const {
-    if (const auto n = number(code)) {
-      const auto it = numbers_.find(*n);
-      return it == numbers_.end() ? nullptr : &it->second;
-    }
+    if (const auto n = number(code)) return in(numbers_, *n);
+    if (const auto b = bytes(code)) return in(short_, *b);
     const auto it = texts_.find(code);
     return it == texts_.end() ? nullptr : &it->second;
   }
   T& operator[](std::string_view code) {
     if (const auto n = number(code)) return numbers_[*n];
+    if (const auto b = bytes(code)) return short_[*b];
     auto it = texts_.find(code);
     if (it == texts_.end()) it = texts_.emplace(std::string(code), T{}).first;
     return it->second;
   }
 
  private:
+  using Numbers = std::unordered_map<std::uint64_t, T>;
+  static const T* in(const Numbers& m, std::uint64_t k) {
+    const auto it = m.find(k);
+    return it == m.end() ? nullptr : &it->second;
+  }
   static std::optional<std::uint64_t> number(std::string_view code) {
     if (code.empty() || code.size() > 17) return std::nullopt;
     std::uint64_t v = 0;
@@ -67,7 +73,13 @@ class CodeMap {
     }
     return v * 32 + code.size();
   }
-  std::unordered_map<std::uint64_t, T> numbers_;
+  static std::optional<std::uint64_t> bytes(std::string_view code) {
+    if (code.size() > 8 || code.find('\0') != std::string_view::npos) return std::nullopt;
+    std::uint64_t v = 0;
+    std::memcpy(&v, code.data(), code.size());
+    return v;
+  }
+  Numbers numbers_, short_;
   TextMap<T> texts_;
 };
 
@@ -138,7 +150,7 @@ CodeMap<LineSerials> readSerialRows(Table* rows, const CodeMap<std::string>& mas
   return out;
 }
 
-void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const TextMap<Product>& products, bool salesSide,
+void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap<Product>& products, bool salesSide,
                 std::vector<SerialMismatch>& out) {
   if (lines == nullptr) return;
   lines->setFilter({});
@@ -149,8 +161,8 @@ void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const TextMap
   for (lines->goTop(); !lines->eof(); lines->skip()) {
     const Record r = lines->record();
     const std::string_view code = engine::trim(r.raw(fPrd));
-    const auto product = products.find(code);
-    if (product == products.end() || !product->second.lotwise) continue;
+    const Product* product = products.find(code);
+    if (product == nullptr || !product->lotwise) continue;
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
     const LineSerials* key = serials.find(engine::trim(r.raw(fEunq)));
     Decimal serialQty;
@@ -159,10 +171,10 @@ void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const TextMap
     const bool otherProduct = key != nullptr && (key->mixed || key->product != code);
     if (!quantityDiffers && !otherProduct) continue;
     const std::string bn = trimmed(r.raw(fBn)), date = std::string(r.raw(fDate));
-    if (quantityDiffers) out.push_back({std::string(code), product->second.name, qty, serialQty, bn, date});
+    if (quantityDiffers) out.push_back({std::string(code), product->name, qty, serialQty, bn, date});
     if (!otherProduct) continue;
     const bool creditNote = salesSide && engine::trim(r.raw(fBook)) == "SCR";
-    out.push_back({std::string(code), product->second.name + " ***", qty, key->qty,
+    out.push_back({std::string(code), product->name + " ***", qty, key->qty,
                    creditNote ? "SR/" + bn : bn, date});
   }
   // The list's order: name (without trailing blanks), code, date, bill.
@@ -209,12 +221,12 @@ void section(report::xmlobj& x, const char* caption, const std::vector<SerialMis
 }  // namespace
 
 SerialCheck serialCheckList(Session& session) {
-  TextMap<Product> products;
+  CodeMap<Product> products;
   if (Table* prd = tableOf(session, "prd")) {
     prd->setFilter({});
     prd->setOrder("");
     for (prd->goTop(); !prd->eof(); prd->skip())
-      products[prd->trimmed("code")] = {prd->trimmed("name"), prd->logical("lotwise")};
+      products[prd->trimmed("code")] = Product{prd->trimmed("name"), prd->logical("lotwise")};
   }
   CodeMap<std::string> masterProduct;
   if (Table* batch = tableOf(session, "BATCH")) {
