@@ -20,6 +20,7 @@
 #include "data/installation.h"
 #include "engine/error.h"
 #include "engine/file_mode.h"
+#include "programs/accounts/demo_cash_book.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/demo_openings.h"
@@ -84,7 +85,7 @@ Commands:
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
-  demo [--ledger-rows N | --line-rows N] DIR
+  demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
@@ -95,6 +96,9 @@ Commands:
       and challan lines over 2,000 products and three branches (three in ten
       products kept per serial, with a serial row per line), for the stock
       benchmarks; its running stock is left at zero for the rebuild.
+      --cash-rows N adds N cash and bank book rows (a third in the bank
+      book) with their ledger rows, and --journal-lines N that many
+      journal lines in balanced pairs, for the book and day book benchmarks.
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -387,8 +391,25 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows"}, {});
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines"}, {});
     expectPositional(args, 1, command);
+    if (args.options.count("--cash-rows") || args.options.count("--journal-lines")) {
+      auto count = [&](const char* option) {
+        if (!args.options.count(option)) return 0L;
+        const std::string n = args.options[option];
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+          throw UsageError(std::string(option) + " takes a number of rows, not '" + n + "'");
+        return std::stol(n);
+      };
+      const long cash = count("--cash-rows"), journal = count("--journal-lines");
+      // Checked (empty, absolute) before anything is written.
+      const std::string dir = orv::data::demoFolder(args.positional[0]);
+      const auto demo = orv::programs::accounts::buildDemoCashBook(dir, cash, journal);
+      std::cout << demo.cashRows << " cash book rows, " << demo.bankRows << " bank book rows and "
+                << demo.journalLines << " journal lines\n";
+      std::cout << "Demo installation ready in " << dir << "\n";
+      return 0;
+    }
     if (args.options.count("--line-rows")) {
       const std::string lines = args.options["--line-rows"];
       if (lines.empty() || lines.size() > 9 || lines.find_first_not_of("0123456789") != std::string::npos)

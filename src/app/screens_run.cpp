@@ -28,6 +28,7 @@
 #include "forms/acc/jrnlshowadd.h"
 #include "forms/accr/lgr_anex.h"
 #include "forms/accr/duesshow.h"
+#include "forms/accr/finbook.h"
 #include "lib/date.h"
 #include "programs/accounts/demo_dues.h"
 #include "forms/acc/accbillopdue.h"
@@ -568,6 +569,33 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const auto& [name, open] : stockScreens) {
       ScreenCatcher catcher(&menu, name, dir);
       tally.add(catcher.run(open), std::string("stock screen ") + name, catcher.notes_);
+    }
+  }
+
+  // The cash book's print and registers, as the book reports' selection
+  // opens them on a book and the working branch.
+  {
+    const forms::accr::BookChoice choice{"C01", shell.session.globals().branchcode};
+    const std::pair<const char*, std::function<void()>> bookScreens[] = {
+        {"finbook",
+         [&] {
+           forms::accr::finbook screen(shell, choice);
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"recpayreg",
+         [&] {
+           forms::accr::recpayreg screen(shell, choice, programs::accounts::RegisterKind::Receipts);
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"recpaycnt",
+         [&] {
+           forms::accr::recpaycnt screen(shell, choice);
+           forms::masters::runModal(shell.session, screen);
+         }},
+    };
+    for (const auto& [name, open] : bookScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("book report ") + name, catcher.notes_);
     }
   }
 

@@ -9,6 +9,7 @@
 #include "forms/accr/annex.h"
 #include "forms/accr/bpt.h"
 #include "forms/accr/duelist.h"
+#include "forms/accr/finbook.h"
 #include "forms/accr/intcalc.h"
 #include "forms/accr/ledger.h"
 #include "forms/accr/lgrsum.h"
@@ -140,8 +141,10 @@ const std::vector<DispatchEntry> kTable = {
     {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }, false,
      PdiCondition::Any, &acc::openaccbkslc},
     {"jrnbvc", MenuAction::Screen, "acc/jrnlshow", nullptr, false, PdiCondition::Any, &acc::openjrnlshow},
-    {"cbkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
-    {"bnkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
+    {"cbkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; },
+     false, PdiCondition::Any, &accr::openfinbkslc},
+    {"bnkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; },
+     false, PdiCondition::Any, &accr::openfinbkslc},
     {"acopb", MenuAction::Screen, "acc/accopbal", nullptr, false, PdiCondition::Any, &acc::openaccopbal},
     {"lfno", MenuAction::Screen, "acc/accintr", nullptr, false, PdiCondition::Any, &acc::openaccintr},
     {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},

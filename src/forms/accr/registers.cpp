@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -140,6 +141,8 @@ jcbbuk::jcbbuk(Shell& shell)
   figures->addWidget(rtot, 2, 3);
   box->addLayout(figures);
 
+  lschlst->installEventFilter(this);
+  rschlst->installEventFilter(this);
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
   connect(Btn1, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
@@ -159,6 +162,22 @@ void jcbbuk::fill(controls::mygrid* list, const std::vector<pa::DayBookRow>& row
       list->setItem(static_cast<int>(i), c, item);
     }
   }
+}
+
+void jcbbuk::reread(controls::mygrid* list) {
+  if (!book_) return;
+  const int row = list->currentRow();
+  fill(list, list == lschlst ? book_->credit : book_->debit);
+  if (row >= 0 && row < list->rowCount()) list->setCurrentCell(row, 0);
+}
+
+bool jcbbuk::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5 &&
+      (watched == lschlst || watched == rschlst)) {
+    reread(static_cast<controls::mygrid*>(watched));
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 bool jcbbuk::view() {

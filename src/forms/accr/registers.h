@@ -35,6 +35,9 @@ class jcbbuk : public QDialog {
   void print();  // "Print": the last View's day book
 
   const std::optional<programs::accounts::DayBook>& book() const { return book_; }
+  // F5 in a list: the list read again from the last View's day book (the
+  // shared tables are not read again; View does that).
+  void reread(controls::mygrid* list);
 
   controls::date* DATE1 = nullptr;
   controls::btn* cmdview = nullptr;
@@ -50,6 +53,9 @@ class jcbbuk : public QDialog {
   controls::txt *ltot = nullptr, *rtot = nullptr;
   QLabel *opbalLeftLabel = nullptr, *opbalRightLabel = nullptr;
   QLabel *diffLeftLabel = nullptr, *diffRightLabel = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fill(controls::mygrid* list, const std::vector<programs::accounts::DayBookRow>& rows);

@@ -109,6 +109,9 @@ invcash_recpay::invcash_recpay(Shell& shell, const pi::DocumentContext& context)
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                         QAbstractItemView::EditKeyPressed);
+  // Arrows move between the bills; Tab leaves the list for the controls
+  // below it, which it could not reach while bills were listed.
+  grid->setTabKeyNavigation(false);
   top->addWidget(grid, 1);
 
   auto* bottom = new QHBoxLayout;

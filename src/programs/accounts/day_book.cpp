@@ -1,9 +1,13 @@
 #include "programs/accounts/day_book.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "data/company_globals.h"
+#include "engine/error.h"
+#include "engine/query.h"
+#include "engine/text.h"
 #include "lib/date.h"
 
 namespace orv::programs::accounts {
@@ -60,30 +64,47 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
 
   std::vector<BookLine> cash, bank;
   {
+    // One pass over the table in parts, record order kept: the raw bytes
+    // choose the rows, only the period's rows are decoded.
     engine::Table& tcbl = companyTable(session, "tcbl");
     KeepPlace keep(tcbl);
     tcbl.setOrder("");
-    for (tcbl.goTop(); !tcbl.eof(); tcbl.skip()) {
-      const engine::Record r = tcbl.record();
-      const std::string book = r.trimmed("f_mbook");
-      const std::string date = r.text("date");
+    const int fBook = tcbl.fieldIndex("f_mbook"), fMas = tcbl.fieldIndex("f_mas"), fDate = tcbl.fieldIndex("date"),
+              fUnq = tcbl.fieldIndex("unq"), fVn = tcbl.fieldIndex("vn"), fAmt = tcbl.fieldIndex("amt"),
+              fDisc = tcbl.fieldIndex("disc"), fTds = tcbl.fieldIndex("tds"), fIntrs = tcbl.fieldIndex("intrs");
+    if (std::min({fBook, fMas, fDate, fUnq, fVn, fAmt, fDisc, fTds, fIntrs}) < 0)
+      throw engine::UsageError("tcbl lacks a field of the day book");
+    struct Part {
+      Amount opening;
+      std::vector<BookLine> cash, bank;
+    };
+    constexpr unsigned kParts = 4;
+    std::vector<Part> parts(kParts);
+    engine::query::scanRecords(tcbl, kParts, [&](unsigned part, const engine::Record& r) {
+      const std::string_view book = engine::trim(r.raw(fBook));
+      const std::string_view date = r.raw(fDate);
       const bool isCash = startsWith(book, "C");
       if (isCash && date < from) {
-        out.opening += paiseOf(r.text("amt"));
-        continue;
+        parts[part].opening += paiseOf(r.raw(fAmt));
+        return;
       }
-      if (date < from || date > to) continue;
-      if (!isCash && !startsWith(book, "B")) continue;
-      BookLine l{book,
-                 r.trimmed("f_mas"),
-                 date,
-                 r.text("unq"),
-                 static_cast<long>(r.number("vn")),
-                 paiseOf(r.text("amt")),
-                 paiseOf(r.text("disc")),
-                 paiseOf(r.text("tds")),
-                 paiseOf(r.text("intrs"))};
-      (isCash ? cash : bank).push_back(std::move(l));
+      if (date < from || date > to) return;
+      if (!isCash && !startsWith(book, "B")) return;
+      BookLine l{std::string(book),
+                 std::string(engine::trim(r.raw(fMas))),
+                 std::string(date),
+                 std::string(r.raw(fUnq)),
+                 static_cast<long>(r.number(fVn)),
+                 paiseOf(r.raw(fAmt)),
+                 paiseOf(r.raw(fDisc)),
+                 paiseOf(r.raw(fTds)),
+                 paiseOf(r.raw(fIntrs))};
+      (isCash ? parts[part].cash : parts[part].bank).push_back(std::move(l));
+    });
+    for (Part& p : parts) {
+      out.opening += p.opening;
+      std::move(p.cash.begin(), p.cash.end(), std::back_inserter(cash));
+      std::move(p.bank.begin(), p.bank.end(), std::back_inserter(bank));
     }
   }
   // A contra between a cash and a bank book shows once, through the cash
@@ -108,13 +129,20 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     engine::Table& tjll = companyTable(session, "tjll");
     KeepPlace keep(tjll);
     tjll.setOrder("");
-    for (tjll.goTop(); !tjll.eof(); tjll.skip()) {
-      const engine::Record r = tjll.record();
-      const std::string date = r.text("date");
-      if (date < from || date > to) continue;
-      put(date, r.trimmed("f_mas"), r.trimmed("f_mbook"), r.text("unq"), static_cast<long>(r.number("vn")),
-          paiseOf(r.text("amt")));
-    }
+    const int fBook = tjll.fieldIndex("f_mbook"), fMas = tjll.fieldIndex("f_mas"), fDate = tjll.fieldIndex("date"),
+              fUnq = tjll.fieldIndex("unq"), fVn = tjll.fieldIndex("vn"), fAmt = tjll.fieldIndex("amt");
+    if (std::min({fBook, fMas, fDate, fUnq, fVn, fAmt}) < 0) throw engine::UsageError("tjll lacks a field of the day book");
+    constexpr unsigned kParts = 4;
+    std::vector<std::vector<BookLine>> parts(kParts);
+    engine::query::scanRecords(tjll, kParts, [&](unsigned part, const engine::Record& r) {
+      const std::string_view date = r.raw(fDate);
+      if (date < from || date > to) return;
+      parts[part].push_back({std::string(engine::trim(r.raw(fBook))), std::string(engine::trim(r.raw(fMas))),
+                             std::string(date), std::string(r.raw(fUnq)), static_cast<long>(r.number(fVn)),
+                             paiseOf(r.raw(fAmt)), Amount(), Amount(), Amount()});
+    });
+    for (const auto& p : parts)
+      for (const BookLine& l : p) put(l.date, l.account, l.book, l.unq, l.vn, l.amt);
   }
 
   // Pairs: one row on each side for each discount, TDS and interest of a
@@ -139,13 +167,24 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     }
   }
 
-  auto order = [](const DayBookRow& a, const DayBookRow& b) {
-    if (a.date != b.date) return a.date < b.date;
-    if (a.unq != b.unq) return a.unq < b.unq;
-    return a.name < b.name;
+  // Sorted through their positions, so that the rows themselves move once.
+  auto sorted = [](std::vector<DayBookRow>& rows) {
+    std::vector<std::uint32_t> at(rows.size());
+    for (std::uint32_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&](std::uint32_t x, std::uint32_t y) {
+      const DayBookRow& a = rows[x];
+      const DayBookRow& b = rows[y];
+      if (a.date != b.date) return a.date < b.date;
+      if (a.unq != b.unq) return a.unq < b.unq;
+      return a.name < b.name;
+    });
+    std::vector<DayBookRow> out;
+    out.reserve(rows.size());
+    for (std::uint32_t i : at) out.push_back(std::move(rows[i]));
+    rows = std::move(out);
   };
-  std::stable_sort(out.credit.begin(), out.credit.end(), order);
-  std::stable_sort(out.debit.begin(), out.debit.end(), order);
+  sorted(out.credit);
+  sorted(out.debit);
   for (const DayBookRow& r : out.credit) out.credits += r.amt;
   for (const DayBookRow& r : out.debit) out.debits += r.amt;
   out.closing = out.opening + out.credits - out.debits;
@@ -217,21 +256,44 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
       out.push_back(std::move(b));
     }
   }
+  // One pass over the outstanding table in record order (rows of one bill
+  // keep the order they were written in, as the `date` tag keeps them),
+  // the listed bills found by their party, bill date and number.
+  std::unordered_map<std::string, std::size_t> byBill;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    byBill.emplace(padded(out[i].party, 6) + padded(out[i].date, 8) + padded(out[i].bn, 10), i);
+  if (byBill.empty()) return out;
   engine::Table& olgr = companyTable(session, "olgr");
   KeepPlace keep(olgr);
-  olgr.setOrder("date");
+  olgr.setOrder("");
+  const int fMas = olgr.fieldIndex("f_mas"), fBndt = olgr.fieldIndex("bndt"), fBn = olgr.fieldIndex("bn"),
+            fIdx = olgr.fieldIndex("idxkey"), fDate = olgr.fieldIndex("date"), fAmt = olgr.fieldIndex("amt");
+  if (std::min({fMas, fBndt, fBn, fIdx, fDate, fAmt}) < 0) throw engine::UsageError("olgr lacks a field of bill rows");
+  struct Found {
+    std::size_t bill;
+    BillReceipt receipt;
+  };
+  constexpr unsigned kParts = 4;
+  std::vector<std::vector<Found>> parts(kParts);
+  engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
+    if (r.raw(fIdx) != "1") return;
+    std::string key;
+    key.reserve(24);
+    key.append(r.raw(fMas)).append(r.raw(fBndt)).append(r.raw(fBn));
+    const auto it = byBill.find(key);
+    if (it == byBill.end()) return;
+    BillReceipt rec;
+    rec.date = std::string(r.raw(fDate));
+    rec.amt = paiseOf(r.raw(fAmt));
+    parts[part].push_back({it->second, std::move(rec)});
+  });
+  for (auto& p : parts)
+    for (Found& f : p) out[f.bill].receipts.push_back(std::move(f.receipt));
   for (ReceiptBill& b : out) {
-    const std::string key = padded(b.party, 6) + padded(b.date, 8) + padded(b.bn, 10) + "1";
-    if (!olgr.seek(key, engine::CompareMode::Prefix)) continue;
     const Date billDate = Date::fromStored(b.date);
-    for (; !olgr.eof() && startsWith(olgr.currentKey(), key); olgr.skip()) {
-      const engine::Record r = olgr.record();
-      BillReceipt rec;
-      rec.date = r.text("date");
-      rec.amt = paiseOf(r.text("amt"));
+    for (BillReceipt& rec : b.receipts) {
       const Date d = Date::fromStored(rec.date);
       rec.days = d.empty() || billDate.empty() ? 0 : d.daysSince(billDate);
-      b.receipts.push_back(std::move(rec));
     }
   }
   return out;

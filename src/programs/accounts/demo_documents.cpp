@@ -10,6 +10,7 @@
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/demo_cash_documents.h"
 #include "programs/accounts/demo_dues.h"
 #include "programs/accounts/demo_final_accounts.h"
 #include "programs/accounts/demo_notes.h"
@@ -326,6 +327,13 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
   const DemoNotes notes = postDemoNotes(session, g, start, 20);
   made.notes = notes.party + notes.supplier;
   made.noteRefusal = notes.refusal;
+  // Cash sales and cash purchases, so that the cash book has them day by day.
+  {
+    const DemoCashDocuments cash = postDemoCashDocuments(session, g, start);
+    made.cashSales = cash.sales;
+    made.cashPurchases = cash.purchases;
+    made.refusedLines += cash.refusedLines;
+  }
   prepareDemoFinalAccounts(session, g);
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   made.messages = static_cast<int>(messages.size());

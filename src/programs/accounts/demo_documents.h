@@ -16,6 +16,7 @@ namespace orv::programs::accounts {
 struct DemoDocuments {
   int invoices = 0, bills = 0, challans = 0;
   int conversions = 0;  // challans billed into an invoice by the conversion
+  int cashSales = 0, cashPurchases = 0;  // cash memos of the sales and purchase books
   bool openingStock = false;  // the opening-stock document was saved with its lines
   int refusedLines = 0;  // lines or serial rows the line save refused
   int serialRows = 0;    // serial rows of the product kept per serial

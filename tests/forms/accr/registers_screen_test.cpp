@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include "controls/control_ui.h"
 #include "data/company_globals.h"
@@ -96,6 +97,24 @@ TEST_F(RegisterScreens, DayBookRefusesBadDatesAndPrintsOnlyAfterAView) {
   form.lastpg->setValue(Value(3.0));
   form.Btn1->click();
   EXPECT_EQ(opened(), 1u);
+}
+
+// F5 in a list shows it again as the last View left it; a row saved since
+// comes only with the next View.
+TEST_F(RegisterScreens, DayBookListsReadAgainOnF5FromTheLastView) {
+  jcbbuk form(shell);
+  form.DATE1->setFrom(Date(2024, 5, 1));
+  form.DATE1->setTo(Date(2024, 5, 31));
+  ASSERT_TRUE(form.view());
+  add("tcbl", {{"unq", Value("000003")}, {"f_mbook", Value("C01")}, {"date", Value("20240503")},
+               {"amt", Value(12.0)}, {"f_mas", Value("S00001")}, {"vn", Value(5.0)}});
+  form.lschlst->setRowCount(0);
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(form.lschlst, &f5);
+  ASSERT_EQ(form.lschlst->rowCount(), 1);
+  EXPECT_EQ(form.lschlst->item(0, 3)->text(), "40.00");
+  ASSERT_TRUE(form.view());
+  EXPECT_EQ(form.lschlst->rowCount(), 2);
 }
 
 TEST_F(RegisterScreens, RegistersWithoutTransactionsSaySoAndShowNothing) {

@@ -1,0 +1,41 @@
+#pragma once
+// One cash or bank book's rows with their running balances, worked out in
+// memory. The book print, the book browser and the negative cash list all
+// read balances from here; nothing is written into the shared `tcbl`, so
+// one seat's view never changes the balances another seat is looking at.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/amount.h"
+#include "lib/session.h"
+
+namespace orv::programs::posting {
+
+// One row of a book, as its print and registers read it.
+struct BookRow {
+  std::string date;     // yyyymmdd
+  std::string cd;       // as stored: "C", "D", or blank on an opening row
+  std::string unq;      // voucher key
+  std::string account;  // counter account (another book's own account ends "BBB")
+  std::string branch;
+  std::int64_t vn = 0;  // voucher, receipt or cheque number
+  Amount amt;           // receipt (deposit) positive, payment (withdrawal) negative
+  Amount disc, intrs, commi, tds;
+  std::string narration[4];  // desa, desb, des3, des4, trimmed
+  std::uint32_t recno = 0;
+  long que = 0;         // position in the book's order, from 1
+  Amount bal;           // the running balance after this row
+};
+
+// Every row of `book` of `branch` (blank: every branch) in the order of the
+// `date` tag (date, stored side, voucher key; rows of equal key in the
+// order they were written), each with its position and the running sum of
+// `amt` up to and including it. Reads without locks; writes nothing.
+std::vector<BookRow> bookRows(Session& session, std::string_view book, std::string_view branch);
+
+// The first row of `rows` dated on or after `from`; rows.size() when none.
+std::size_t firstOnOrAfter(const std::vector<BookRow>& rows, std::string_view from);
+
+}  // namespace orv::programs::posting
