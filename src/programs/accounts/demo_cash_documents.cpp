@@ -94,7 +94,7 @@ DemoCashDocuments postDemoCashDocuments(Session& session, data::CompanyGlobals& 
       engine::Table& headers = companyTable(session, c.header);
       KeepPlace keep(headers);
       headers.setOrder("unq");
-      if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt));
+      if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt.text()));
     }
     inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
     (purchase ? made.purchases : made.sales)++;

@@ -49,7 +49,7 @@ TEST_F(Outstanding, BankCommissionOfASettlementCountsTowardsTheBill) {
   EXPECT_DOUBLE_EQ(openAmount(session, kRam, "20240401", "        4"), 0);
   const std::vector<BillLine> lines = billLines(session, kRam, "20240401", "        4");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_DOUBLE_EQ(lines[1].bcomm, 15);
+  EXPECT_EQ(lines[1].bcomm, Amount::rupees(15));
 }
 
 TEST_F(Outstanding, PartyMadeBillWiseLaterGetsBillRowsOnlyWhenDocumentsArePostedAgain) {
