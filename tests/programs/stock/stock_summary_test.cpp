@@ -310,6 +310,8 @@ TEST_F(StockCompany, ASecondRowOfAPairStaysEmpty) {
 // next valuation nor the master.
 TEST_F(StockCompany, ValuationWritesTheCategoriesAndTheRatesAReportRunDoesNot) {
   secondPack(*this);
+  add("stc", {{"code", "T01"}, {"name", "VAT 5%"}, {"clstock", 1}});
+  add("stc", {{"code", "T02"}, {"name", "VAT 12.5%"}, {"clstock", 99}});
   engine::Table& prd = tableOf(session, "prd");
   for (const char* p : {kCharger, kMedicine}) {
     ASSERT_TRUE(rows::find(prd, {{"code", p}}));
@@ -332,6 +334,7 @@ TEST_F(StockCompany, ValuationWritesTheCategoriesAndTheRatesAReportRunDoesNot) {
   EXPECT_TRUE(values.at("T02").isZero());
   accounts::stkvaltbl(session, "20240430");
   EXPECT_DOUBLE_EQ(number("stc", {{"code", "T01"}}, "clstock"), 363.67);
+  EXPECT_DOUBLE_EQ(number("stc", {{"code", "T02"}}, "clstock"), 0.0);
   // The charger's last pack in code order had a row in the period.
   EXPECT_DOUBLE_EQ(number("prd", {{"code", kCharger}}, "pprice"), 5.0);
   EXPECT_EQ(text("prd", {{"code", kCharger}}, "f_mrate"), "000000002");
@@ -342,6 +345,7 @@ TEST_F(StockCompany, ValuationWritesTheCategoriesAndTheRatesAReportRunDoesNot) {
 // from the engine's valuation of the same rows.
 TEST_F(StockCompany, TrialBalanceTakesTheValuationOfTheSameRows) {
   data::companyGlobals(session).AUTOCLSTK = true;
+  add("stc", {{"code", "T02"}, {"name", "VAT 12.5%"}, {"clstock", 5}});
   engine::Table& prd = tableOf(session, "prd");
   ASSERT_TRUE(rows::find(prd, {{"code", kCharger}}));
   prd.replace("f_mstcat", engine::Value("T02"));
