@@ -9,7 +9,8 @@
 // desktop program does, and prints the median of 5 runs of: the valuation
 // (every product and pack, the year to its last day, all branches, at the
 // running purchase rate: the trial balance's closing stock); a report run
-// of one branch at price choice 1; a hand parse of the mapped line files
+// of one branch at price choice 1; the trial balance build with AUTOCLSTK
+// on (the valuation and this company's small ledger); a hand parse of the mapped line files
 // putting each row's quantity into its opening, purchase, sale or other
 // bucket per product and pack (the floor); and SQLite 3 in memory, the same
 // buckets by GROUP BY without an index.
@@ -36,6 +37,7 @@
 #include "engine/workspace.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/trialbld.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/stock/stock_summary.h"
 
@@ -144,6 +146,11 @@ int main(int argc, char** argv) {
     ps::smstkgen(session, rows, scope);
   });
 
+  // The trial balance build with AUTOCLSTK on: the valuation, then the
+  // (small) ledger of this company.
+  g.AUTOCLSTK = true;
+  const double trial = medianMs(runs, [&](int) { orv::programs::accounts::trialbld(session, false, g.dtendfyr); });
+
   // The floor: each row's quantity into one of four buckets per product and
   // pack, straight from the mapped line files.
   std::vector<std::string> files;
@@ -227,6 +234,7 @@ int main(int argc, char** argv) {
   std::printf("median of %d runs:\n", runs);
   std::printf("  valuation, every pair, all branches  %9.1f ms\n", valuation);
   std::printf("  report run, one branch, choice 1     %9.1f ms\n", report);
+  std::printf("  trial balance build with AUTOCLSTK  %9.1f ms\n", trial);
   std::printf("  hand parse of the line files         %9.1f ms  (%zu groups)\n", hand, groups);
   std::printf("  SQLite in memory, GROUP BY           %9.1f ms  (%zu groups)\n", sqlite, sqlGroups);
   session.workspace().closeAll();

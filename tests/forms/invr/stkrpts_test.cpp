@@ -107,7 +107,10 @@ TEST_F(StockMenu, BranchAwareButtonsCopyTheSelectorAndTheOthersLeaveTheSwitch) {
     ASSERT_NE(b, nullptr);
     // Branch B chosen: a branch-aware button takes it ...
     menu.branchselect->setBranchValue(1);
-    menu.branchselect->branchlist->setCurrentIndex(menu.branchselect->branchlist->findText("BRANCH B"));
+    const int b2 = menu.branchselect->branchlist->findText("BRANCH B");
+    ASSERT_GE(b2, 0);
+    menu.branchselect->branchlist->setCurrentIndex(b2);
+    emit menu.branchselect->branchlist->activated(b2);  // as the user picks it
     reportBranchSwitch(session).rpt_branchWise = 2;
     reportBranchSwitch(session).rpt_branchCode = "";
     b->click();
