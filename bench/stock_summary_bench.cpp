@@ -125,6 +125,12 @@ int main(int argc, char** argv) {
   g.path = demo.dataFolder + "/";
   g.compcode = "DT";
   g.usercd = "ADMIN";
+  {
+    auto years = orv::engine::Table::open((dir / "controls" / "actyears.dbf").string());
+    years->goTop();
+    g.dtbegfyr = years->text("datestrt");
+    g.dtendfyr = years->text("dateend");
+  }
   orv::data::fileload(session, g, false, false);
   const int runs = 5;
 

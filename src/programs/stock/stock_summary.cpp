@@ -35,8 +35,15 @@ constexpr std::int64_t kScale = 100000;
 double unscaled(std::int64_t v) { return static_cast<double>(v) / static_cast<double>(kScale); }
 std::int64_t scaled(double v) { return std::llround(v * static_cast<double>(kScale)); }
 
-std::string_view trimmedRaw(const Record& r, int column) {
-  return column < 0 ? std::string_view() : engine::trim(r.raw(column));
+// Blanks (and NULs, as unused bytes of a field read) around a field's text.
+inline std::string_view trimBlanks(std::string_view v) {
+  std::size_t b = 0, e = v.size();
+  while (b < e && (v[b] == ' ' || v[b] == '\0')) ++b;
+  while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\0')) --e;
+  return v.substr(b, e - b);
+}
+inline std::string_view trimmedRaw(const Record& r, int column) {
+  return column < 0 ? std::string_view() : trimBlanks(r.raw(column));
 }
 bool logicalRaw(const Record& r, int column) {
   if (column < 0) return false;
@@ -56,7 +63,7 @@ bool bookIs(std::string_view book, const char* code) {
 // A stored number's decimal text in units of 10^-decimals, rounded half
 // away from zero past them; blank or unreadable text reads 0.
 std::int64_t fixedRaw(std::string_view v, int decimals) {
-  v = engine::trim(v);
+  v = trimBlanks(v);
   if (v.empty()) return 0;
   std::int64_t units = 0;
   bool negative = false, point = false, roundUp = false;
@@ -115,29 +122,73 @@ struct PairKey {
   PairKey() { b.fill(' '); }
   PairKey(std::string_view product, std::string_view pack) {
     b.fill(' ');
+    product = trimBlanks(product);
+    pack = trimBlanks(pack);
     std::memcpy(b.data(), product.data(), std::min<std::size_t>(6, product.size()));
     std::memcpy(b.data() + 6, pack.data(), std::min<std::size_t>(6, pack.size()));
   }
   bool operator==(const PairKey&) const = default;
-  std::string_view product() const { return engine::trim(std::string_view(b.data(), 6)); }
-  std::string_view pack() const { return engine::trim(std::string_view(b.data() + 6, 6)); }
-};
-struct PairHash {
-  std::size_t operator()(const PairKey& k) const {
-    std::uint64_t a, c;
-    std::memcpy(&a, k.b.data(), 8);
-    std::uint32_t d;
-    std::memcpy(&d, k.b.data() + 8, 4);
-    c = d;
-    std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (c + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
-    return static_cast<std::size_t>(h ^ (h >> 29));
+  std::string_view product() const { return trimBlanks(std::string_view(b.data(), 6)); }
+  std::string_view pack() const { return trimBlanks(std::string_view(b.data() + 6, 6)); }
+  std::uint64_t hash() const {
+    std::uint64_t a;
+    std::uint32_t c;
+    std::memcpy(&a, b.data(), 8);
+    std::memcpy(&c, b.data() + 8, 4);
+    std::uint64_t h = (a ^ (std::uint64_t{c} << 17) ^ c) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
   }
 };
-// A line's raw codes, trimmed of trailing blanks only as far as the key
-// needs: a stored C6 field is its own key part.
-PairKey keyOf(std::string_view product, std::string_view pack) {
-  return PairKey(engine::trimRight(product), engine::trimRight(pack));
+struct PairHash {
+  std::size_t operator()(const PairKey& k) const { return static_cast<std::size_t>(k.hash()); }
+};
+// The key of a line's raw product and pack fields: a stored C6 field is
+// its own key part, blank padded as the key pads.
+inline PairKey keyOf(std::string_view product, std::string_view pack) {
+  if (product.size() == 6 && pack.size() == 6 && product[0] != ' ' && pack[0] != ' ' &&
+      product.find('\0') == std::string_view::npos && pack.find('\0') == std::string_view::npos) {
+    PairKey k;
+    std::memcpy(k.b.data(), product.data(), 6);
+    std::memcpy(k.b.data() + 6, pack.data(), 6);
+    return k;
+  }
+  return PairKey(product, pack);
 }
+
+// The listed pairs, found by open addressing: a lookup per line row, read
+// from every thread of a scan.
+class PairIndex {
+ public:
+  void build(const std::vector<std::pair<PairKey, std::uint32_t>>& pairs) {
+    std::size_t n = 16;
+    while (n < pairs.size() * 2 + 1) n <<= 1;
+    mask_ = n - 1;
+    slots_.assign(n, Slot{});
+    for (const auto& [key, value] : pairs) {
+      std::size_t i = key.hash() & mask_;
+      while (slots_[i].used && !(slots_[i].key == key)) i = (i + 1) & mask_;
+      if (slots_[i].used) continue;  // the first row of a pair keeps it
+      slots_[i] = {key, value, true};
+    }
+  }
+  const std::uint32_t* find(const PairKey& key) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = key.hash() & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.key == key) return &s.value;
+    }
+  }
+
+ private:
+  struct Slot {
+    PairKey key;
+    std::uint32_t value = 0;
+    bool used = false;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
 
 enum Bucket : int {
   // inward
@@ -185,7 +236,7 @@ struct RateEvent {
 };
 
 std::int32_t dateNumber(std::string_view d) {
-  d = engine::trim(d);
+  d = trimBlanks(d);
   if (d.size() != 8) return 0;
   std::int32_t n = 0;
   for (char c : d) {
@@ -225,11 +276,56 @@ struct UnitFacts {
   int stkround = 0;
 };
 
+// One conversion into minor units, with its arithmetic in whole numbers
+// where the factors allow (as nearly all do); the same figures as the
+// system's conversion (lib/unit_conversion.h), which the rest falls back on.
+struct Conversion {
+  ConversionBasis basis;
+  bool inNotation = false;
+  enum Mode { Convert, AsIs, Notation, Times } mode = Convert;
+  std::int64_t factor = 1, pow10 = 1;
+
+  Conversion() = default;
+  Conversion(const ConversionBasis& b, bool notation) : basis(b), inNotation(notation) {
+    if (b.transKind == b.minorKind) {
+      mode = AsIs;  // the quantity is in minor units already
+      return;
+    }
+    const double t = b.transFactor;
+    if (t >= 1 && t < 1e6 && std::trunc(t) == t) {
+      factor = static_cast<std::int64_t>(t);
+      for (int i = 0; i < b.decimals; ++i) pow10 *= 10;
+      mode = notation ? Notation : Times;
+    }
+  }
+  // `qty` and the result in hundred-thousandths.
+  std::int64_t minor(std::int64_t qty) const {
+    const std::int64_t q = qty < 0 ? -qty : qty;
+    const std::int64_t sign = qty < 0 ? -1 : 1;
+    switch (mode) {
+      case AsIs:
+        return qty;
+      case Notation:
+        // Whole base units, and the decimals a count of minor units.
+        return sign * ((q / kScale) * factor * kScale + (q % kScale) * pow10);
+      case Times:
+        return qty * factor;
+      case Convert:
+        break;
+    }
+    ConversionArgs args;
+    args.quantity = unscaled(qty);
+    args.quantityInStockNotation = inNotation;
+    args.returnMinor = true;
+    return scaled(convertUnits(basis, args));
+  }
+};
+
 // The conversions a product+pack needs, read once: its stock notation's
-// basis and one per unit its pack lists.
+// and one per unit its pack lists.
 struct PairUnits {
-  ConversionBasis notation;
-  std::vector<std::pair<std::array<char, 6>, ConversionBasis>> units;
+  Conversion notation;
+  std::vector<std::pair<std::array<char, 6>, Conversion>> units;
 };
 
 // What one thread of a scan gathers; merged afterwards.
@@ -240,7 +336,7 @@ struct Part {
   std::unordered_map<PairKey, std::uint32_t, PairHash> extraIndex;
   std::vector<PairKey> extraKeys;
   std::vector<Gathered> extra;
-  std::unordered_map<std::string, ConversionBasis> bases;  // units no pack lists
+  std::unordered_map<std::string, Conversion> bases;  // units no pack lists
   long rowsRead = 0;
 };
 
@@ -256,6 +352,8 @@ class Engine {
   StockSummaryRun run() {
     from_ = dateNumber(scope_.from);
     to_ = dateNumber(scope_.to);
+    branch_ = std::string(trimBlanks(scope_.branchCode));
+    if (branch_.empty()) branch_ = "000000";
     indexRows();
     readProducts();
     readUnits();
@@ -282,10 +380,13 @@ class Engine {
 
  private:
   void indexRows() {
-    index_.reserve(rows_.size() * 2);
+    std::vector<std::pair<PairKey, std::uint32_t>> pairs;
+    pairs.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
-      index_.emplace(PairKey(engine::trim(rows_[i].code), engine::trim(rows_[i].f_mpack)),
-                     static_cast<std::uint32_t>(i));
+      pairs.emplace_back(PairKey(rows_[i].code, rows_[i].f_mpack), static_cast<std::uint32_t>(i));
+    index_.build(pairs);
+    first_.resize(rows_.size());
+    for (const auto& [key, i] : pairs) first_[i] = *index_.find(key) == i;
   }
 
   void readProducts() {
@@ -325,20 +426,21 @@ class Engine {
       });
     }
     pairUnits_.resize(rows_.size());
-    for (const auto& [key, i] : index_) pairUnits_[i] = unitsOf(key);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      if (first_[i]) pairUnits_[i] = unitsOf(PairKey(rows_[i].code, rows_[i].f_mpack));
   }
 
   PairUnits unitsOf(const PairKey& key) const {
     PairUnits u;
     const std::string product(key.product()), pack(key.pack());
-    u.notation = basisOf(product, pack, kBaseUnitCode);
+    u.notation = Conversion(basisOf(product, pack, kBaseUnitCode), true);
     auto it = unitsOfPack_.find(product + "|" + pack + "|");
     if (it != unitsOfPack_.end())
       for (const std::string& unit : it->second) {
         std::array<char, 6> code;
         code.fill(' ');
         std::memcpy(code.data(), unit.data(), std::min<std::size_t>(6, unit.size()));
-        u.units.emplace_back(code, basisOf(product, pack, unit));
+        u.units.emplace_back(code, Conversion(basisOf(product, pack, unit), false));
       }
     return u;
   }
@@ -369,37 +471,22 @@ class Engine {
     if (qty == 0) return 0;
     if (product.empty() || pack.size() != 6 || unit.size() != 6) return qty;
     const bool inNotation = unit == kBaseUnitCode;
-    const ConversionBasis* basis = nullptr;
     if (units != nullptr) {
-      if (inNotation) {
-        basis = &units->notation;
-      } else {
-        for (const auto& [code, b] : units->units)
-          if (std::string_view(code.data(), 6) == unit) {
-            basis = &b;
-            break;
-          }
-      }
+      if (inNotation) return units->notation.minor(qty);
+      for (const auto& [code, conversion] : units->units)
+        if (std::memcmp(code.data(), unit.data(), 6) == 0) return conversion.minor(qty);
     }
-    if (basis == nullptr) {
-      std::string key = std::string(product) + "|" + std::string(pack) + "|" + std::string(unit);
-      auto it = part.bases.find(key);
-      if (it == part.bases.end()) it = part.bases.emplace(std::move(key), basisOf(product, pack, unit)).first;
-      basis = &it->second;
-    }
-    ConversionArgs args;
-    args.quantity = unscaled(qty);
-    args.quantityInStockNotation = inNotation;
-    args.returnMinor = true;
-    return scaled(convertUnits(*basis, args));
+    std::string key = std::string(product) + "|" + std::string(pack) + "|" + std::string(unit);
+    auto it = part.bases.find(key);
+    if (it == part.bases.end())
+      it = part.bases.emplace(std::move(key), Conversion(basisOf(product, pack, unit), inNotation)).first;
+    return it->second.minor(qty);
   }
 
   bool branchPasses(std::string_view branch) const {
     if (scope_.branchWise != 1) return true;
     if (branch.empty()) branch = "000000";
-    std::string_view want = engine::trim(scope_.branchCode);
-    if (want.empty()) want = "000000";
-    return branch == want;
+    return branch == branch_;
   }
 
   // The pair of a row: its index, or an extra pair of the valuation;
@@ -407,17 +494,16 @@ class Engine {
   Gathered* pairOf(Part& part, std::string_view product, std::string_view pack, std::uint32_t& id,
                    const PairUnits*& units) const {
     const PairKey key = keyOf(product, pack);
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-      id = it->second;
-      units = &pairUnits_[it->second];
-      return &part.pairs[it->second];
+    if (const std::uint32_t* found = index_.find(key)) {
+      id = *found;
+      units = &pairUnits_[*found];
+      return &part.pairs[*found];
     }
     if (!scope_.everyPackWithLines) return nullptr;
     units = nullptr;
     auto ex = part.extraIndex.find(key);
     if (ex == part.extraIndex.end()) {
-      if (!known_.count(std::string(engine::trim(product)))) return nullptr;
+      if (!known_.count(std::string(trimBlanks(product)))) return nullptr;
       ex = part.extraIndex.emplace(key, static_cast<std::uint32_t>(part.extra.size())).first;
       part.extraKeys.push_back(key);
       part.extra.emplace_back();
@@ -457,7 +543,7 @@ class Engine {
     const std::int64_t qty = fixedRaw(r, c.qty, kQtyDecimals) - fixedRaw(r, c.sqty, kQtyDecimals) +
                              fixedRaw(r, c.qtyf, kQtyDecimals);
     const std::int64_t minor =
-        toMinor(part, units, engine::trim(product), engine::trim(pack), trimmedRaw(r, c.unit), qty);
+        toMinor(part, units, trimBlanks(product), trimBlanks(pack), trimmedRaw(r, c.unit), qty);
     const std::int64_t weight = fixedRaw(r, c.weight, kQtyDecimals);
     ++g->rows;
     if (side == Side::Outward || side == Side::JobCard) outward(*g, r, c, book, date, qty, minor, weight);
@@ -619,9 +705,9 @@ class Engine {
     // Record order: of rows with the same greatest date the last stored wins.
     engine::query::scanRecords(*rate, 1, [&](unsigned, const Record& r) {
       if (product < 0 || pack < 0) return;
-      auto it = index_.find(keyOf(r.raw(product), r.raw(pack)));
-      if (it == index_.end()) return;
-      PriceRow& b = best[it->second];
+      const std::uint32_t* found = index_.find(keyOf(r.raw(product), r.raw(pack)));
+      if (found == nullptr) return;
+      PriceRow& b = best[*found];
       const std::int32_t d = eff < 0 ? 0 : dateNumber(r.raw(eff));
       if (d < b.effdate) return;
       b = {d, dec(r, pvr), dec(r, trd), dec(r, sch), dec(r, net), dec(r, sp), dec(r, mrp), dec(r, lst)};
@@ -686,13 +772,11 @@ class Engine {
     std::unordered_map<std::string, bool> seen;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       StockSummaryRow& row = rows_[i];
-      const PairKey key(engine::trim(row.code), engine::trim(row.f_mpack));
       // A second row of a pair stays empty.
-      auto first = index_.find(key);
-      if (first != index_.end() && first->second != i) continue;
+      if (i < first_.size() && !first_[i]) continue;
       const Gathered& g = gathered_[i];
       out.rowsCounted += g.rows;
-      const ConversionBasis& basis = pairUnits_[i].notation;
+      const ConversionBasis& basis = pairUnits_[i].notation.basis;
       auto figure = [&](std::int64_t minor, std::int64_t weight) {
         return StockFigure{notationOf(basis, minor), Decimal(minor, kQtyDecimals), Decimal(weight, kQtyDecimals)};
       };
@@ -750,7 +834,7 @@ class Engine {
     }
     for (const auto& [product, packRow] : lastPack) {
       const std::size_t i = packRow.second;
-      ProductRate rate{product, priceOf(rateAtLast[i], unitFactor(pairUnits_[i].notation)), ""};
+      ProductRate rate{product, priceOf(rateAtLast[i], unitFactor(pairUnits_[i].notation.basis)), ""};
       const std::int64_t seq = gathered_[i].lastSeq;
       auto t = tables_.find(static_cast<std::uint32_t>(seq >> 32));
       if (t != tables_.end()) {
@@ -768,7 +852,9 @@ class Engine {
   std::vector<StockSummaryRow>& rows_;
   const StockScope& scope_;
   std::int32_t from_ = 0, to_ = 0;
-  std::unordered_map<PairKey, std::uint32_t, PairHash> index_;
+  std::string branch_;  // a blank branch is "000000"
+  PairIndex index_;
+  std::vector<bool> first_;  // the row is the first of its pair
   std::unordered_map<std::string, bool> known_;
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
