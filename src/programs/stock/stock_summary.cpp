@@ -127,7 +127,15 @@ struct PairKey {
     std::memcpy(b.data(), product.data(), std::min<std::size_t>(6, product.size()));
     std::memcpy(b.data() + 6, pack.data(), std::min<std::size_t>(6, pack.size()));
   }
-  bool operator==(const PairKey&) const = default;
+  bool operator==(const PairKey& o) const {
+    std::uint64_t a, c;
+    std::uint32_t x, y;
+    std::memcpy(&a, b.data(), 8);
+    std::memcpy(&c, o.b.data(), 8);
+    std::memcpy(&x, b.data() + 8, 4);
+    std::memcpy(&y, o.b.data() + 8, 4);
+    return a == c && x == y;
+  }
   std::string_view product() const { return trimBlanks(std::string_view(b.data(), 6)); }
   std::string_view pack() const { return trimBlanks(std::string_view(b.data() + 6, 6)); }
   std::uint64_t hash() const {
@@ -145,8 +153,8 @@ struct PairHash {
 // The key of a line's raw product and pack fields: a stored C6 field is
 // its own key part, blank padded as the key pads.
 inline PairKey keyOf(std::string_view product, std::string_view pack) {
-  if (product.size() == 6 && pack.size() == 6 && product[0] != ' ' && pack[0] != ' ' &&
-      product.find('\0') == std::string_view::npos && pack.find('\0') == std::string_view::npos) {
+  if (product.size() == 6 && pack.size() == 6 && product[0] != ' ' && pack[0] != ' ' && product[5] != '\0' &&
+      pack[5] != '\0') {
     PairKey k;
     std::memcpy(k.b.data(), product.data(), 6);
     std::memcpy(k.b.data() + 6, pack.data(), 6);
@@ -325,11 +333,16 @@ struct Conversion {
 // and one per unit its pack lists.
 struct PairUnits {
   Conversion notation;
-  std::vector<std::pair<std::array<char, 6>, Conversion>> units;
+  std::vector<std::pair<std::uint64_t, Conversion>> units;  // by the unit code's six bytes
 };
+inline std::uint64_t unitCode(std::string_view unit) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, unit.data(), std::min<std::size_t>(6, unit.size()));
+  return v;
+}
 
 // What one thread of a scan gathers; merged afterwards.
-struct Part {
+struct alignas(128) Part {
   std::vector<Gathered> pairs;  // by pair index
   std::vector<RateEvent> events;
   // Packs found only in the lines (valuation): their own pair numbers.
@@ -437,10 +450,7 @@ class Engine {
     auto it = unitsOfPack_.find(product + "|" + pack + "|");
     if (it != unitsOfPack_.end())
       for (const std::string& unit : it->second) {
-        std::array<char, 6> code;
-        code.fill(' ');
-        std::memcpy(code.data(), unit.data(), std::min<std::size_t>(6, unit.size()));
-        u.units.emplace_back(code, Conversion(basisOf(product, pack, unit), false));
+        if (unit.size() == 6) u.units.emplace_back(unitCode(unit), Conversion(basisOf(product, pack, unit), false));
       }
     return u;
   }
@@ -473,8 +483,9 @@ class Engine {
     const bool inNotation = unit == kBaseUnitCode;
     if (units != nullptr) {
       if (inNotation) return units->notation.minor(qty);
-      for (const auto& [code, conversion] : units->units)
-        if (std::memcmp(code.data(), unit.data(), 6) == 0) return conversion.minor(qty);
+      const std::uint64_t code = unitCode(unit);
+      for (const auto& [c, conversion] : units->units)
+        if (c == code) return conversion.minor(qty);
     }
     std::string key = std::string(product) + "|" + std::string(pack) + "|" + std::string(unit);
     auto it = part.bases.find(key);
@@ -739,11 +750,19 @@ class Engine {
     out.rowsRead = rowsRead_;
     // The running rate of each pair, its rows in date order (ties in the
     // order read: table, then record).
-    std::stable_sort(events_.begin(), events_.end(), [](const RateEvent& a, const RateEvent& b) {
-      if (a.pair != b.pair) return a.pair < b.pair;
-      if (a.date != b.date) return a.date < b.date;
-      return a.seq < b.seq;
-    });
+    {
+      // Grouped by pair (a counting pass), then each pair's few rows sorted.
+      std::vector<std::uint32_t> start(rows_.size() + 1, 0);
+      for (const RateEvent& e : events_) ++start[e.pair + 1];
+      for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+      std::vector<RateEvent> grouped(events_.size());
+      std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+      for (const RateEvent& e : events_) grouped[at[e.pair]++] = e;
+      for (std::size_t p = 0; p + 1 < start.size(); ++p)
+        std::sort(grouped.begin() + start[p], grouped.begin() + start[p + 1],
+                  [](const RateEvent& a, const RateEvent& b) { return a.date != b.date ? a.date < b.date : a.seq < b.seq; });
+      events_ = std::move(grouped);
+    }
     std::vector<Rate> finalRate(rows_.size()), rateAtLast(rows_.size());
     for (std::size_t i = 0; i < events_.size();) {
       const std::uint32_t pair = events_[i].pair;
@@ -832,18 +851,25 @@ class Engine {
       auto it = lastPack.find(product);
       if (it == lastPack.end() || pack > it->second.first) lastPack[product] = {pack, i};
     }
+    // Each rate's price row, read table by table.
+    std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::size_t>>> wanted;  // table -> recno, rate
     for (const auto& [product, packRow] : lastPack) {
       const std::size_t i = packRow.second;
-      ProductRate rate{product, priceOf(rateAtLast[i], unitFactor(pairUnits_[i].notation.basis)), ""};
+      out.rates.push_back({product, priceOf(rateAtLast[i], unitFactor(pairUnits_[i].notation.basis)), ""});
       const std::int64_t seq = gathered_[i].lastSeq;
-      auto t = tables_.find(static_cast<std::uint32_t>(seq >> 32));
-      if (t != tables_.end()) {
-        Table& table = *t->second;
-        engine::TablePlace keep(table);
-        table.go(static_cast<std::uint32_t>(seq & 0xFFFFFFFF));
-        if (!table.eof() && table.hasField("f_mrate")) rate.f_mrate = table.trimmed("f_mrate");
+      wanted[static_cast<std::uint32_t>(seq >> 32)].emplace_back(static_cast<std::uint32_t>(seq & 0xFFFFFFFF),
+                                                                   out.rates.size() - 1);
+    }
+    for (const auto& [tableIndex, rows] : wanted) {
+      auto t = tables_.find(tableIndex);
+      if (t == tables_.end() || !t->second->hasField("f_mrate")) continue;
+      Table& table = *t->second;
+      const int field = table.fieldIndex("f_mrate");
+      engine::TablePlace keep(table);
+      for (const auto& [recno, rate] : rows) {
+        table.go(recno);
+        if (!table.eof()) out.rates[rate].f_mrate = std::string(trimmedRaw(table.record(), field));
       }
-      out.rates.push_back(std::move(rate));
     }
     return out;
   }
