@@ -1,6 +1,7 @@
 #include "programs/stock/stock_rebuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -102,8 +103,15 @@ struct BatchCount {
   Mark purchase, sale;
 };
 
-std::string_view trimmedRaw(const Record& r, int column) {
-  return column < 0 ? std::string_view() : engine::trim(r.raw(column));
+// Blanks (and NULs, unused bytes of a field) around a field's stored text.
+inline std::string_view trimBlanks(std::string_view v) {
+  std::size_t b = 0, e = v.size();
+  while (b < e && (v[b] == ' ' || v[b] == '\0')) ++b;
+  while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\0')) --e;
+  return v.substr(b, e - b);
+}
+inline std::string_view trimmedRaw(const Record& r, int column) {
+  return column < 0 ? std::string_view() : trimBlanks(r.raw(column));
 }
 bool logicalRaw(const Record& r, int column) {
   if (column < 0) return false;
@@ -280,13 +288,12 @@ struct Part {
   std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
   std::unordered_map<std::uint32_t, BatchMoves> batches;
   std::vector<SerialLine> serialLines;
-  std::vector<std::int64_t> rowsOfLine;
   std::vector<StockNote> notes;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases;
   long rows = 0;
 };
 
-constexpr unsigned kParts = 4;
+constexpr unsigned kParts = 8;
 
 class Count {
  public:
@@ -338,9 +345,10 @@ class Count {
                 ig = prd->fieldIndex("ig_lot_pur");
       for (prd->goTop(); !prd->eof(); prd->skip()) {
         const Record r = prd->record();
-        facts_.emplace(std::string(trimmedRaw(r, code)),
-                       ProductFacts{logicalRaw(r, servprd), logicalRaw(r, etop), logicalRaw(r, lotwise),
-                                    logicalRaw(r, ig)});
+        const std::string_view c = trimmedRaw(r, code);
+        const ProductFacts f{logicalRaw(r, servprd), logicalRaw(r, etop), logicalRaw(r, lotwise), logicalRaw(r, ig)};
+        if (c.size() <= 8) shortFacts_.emplace(packed(c), f);
+        else facts_.emplace(std::string(c), f);
       }
     }
     if (Table* batch = table("BATCH")) {
@@ -424,7 +432,18 @@ class Count {
 
   bool dated(std::string_view date) const { return date_.empty() || date <= date_; }
   static std::string_view branchOf(std::string_view b) { return b.empty() ? std::string_view("000000") : b; }
+  // Product codes of up to eight bytes (as every C6 code is) packed into a
+  // number: no allocation on the lookup a row makes.
+  static std::uint64_t packed(std::string_view code) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, code.data(), std::min<std::size_t>(8, code.size()));
+    return v;
+  }
   const ProductFacts* factsOf(std::string_view product) const {
+    if (product.size() <= 8) {
+      auto it = shortFacts_.find(packed(product));
+      return it == shortFacts_.end() ? nullptr : &it->second;
+    }
     auto it = facts_.find(std::string(product));
     return it == facts_.end() ? nullptr : &it->second;
   }
@@ -562,12 +581,12 @@ class Count {
   void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
     const Columns c(t, "erunq");
     std::vector<Part> parts(kParts);
-    for (Part& p : parts) p.rowsOfLine.assign(serialLines_.size(), 0);
+    rowsOfLine_ = std::vector<std::atomic<std::int64_t>>(serialLines_.size());
     engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
       serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
     });
+    for (std::size_t i = 0; i < rowsOfLine_.size(); ++i) serialLines_[i].rows += rowsOfLine_[i].load();
     for (Part& part : parts) {
-      for (std::size_t i = 0; i < part.rowsOfLine.size(); ++i) serialLines_[i].rows += part.rowsOfLine[i];
       for (const auto& [key, qty] : part.serials) applySerials(key, qty);
       mergeBatches(part);
       rowsCounted += part.rows;
@@ -588,7 +607,7 @@ class Count {
     const std::string_view book = trimmedRaw(r, c.book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
     const std::int64_t moved = outBook(book) ? -due : due;
-    if (l != nullptr) part.rowsOfLine[*found] += due;
+    if (l != nullptr) rowsOfLine_[*found].fetch_add(due, std::memory_order_relaxed);
     ++part.rows;
     if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
       BatchMoves& m = part.batches[*b];
@@ -617,7 +636,8 @@ class Count {
 
   Session& session_;
   std::string date_;
-  std::unordered_map<std::string, ProductFacts> facts_;
+  std::unordered_map<std::uint64_t, ProductFacts> shortFacts_;
+  std::unordered_map<std::string, ProductFacts> facts_;  // longer codes
   CodeIndex batchByCode_;  // the first row of each serial or batch code
   std::unordered_map<std::string, std::uint32_t> batchByCodePack_, packRow_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
@@ -625,6 +645,8 @@ class Count {
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
   std::vector<SerialLine> serialLines_;
+  // What the counted serial rows of each line add up to (threads add).
+  mutable std::vector<std::atomic<std::int64_t>> rowsOfLine_;
 };
 
 // One stock row to change or add, with what it holds now.
@@ -670,12 +692,19 @@ class Planner {
       }
     }
     if (Table* batch = ws.byAlias("BATCH")) {
-      const int code = batch->fieldIndex("code");
+      const int code = batch->fieldIndex("code"), qty = batch->fieldIndex("qty"),
+                purunq = batch->fieldIndex("purunq"), saleunq = batch->fieldIndex("saleunq");
+      const int qtyDecimals = qty < 0 ? 0 : batch->fields()[static_cast<size_t>(qty)].decimals;
+      const BatchCount none;
       for (batch->goTop(); !batch->eof(); batch->skip()) {
         const Record r = batch->record();
         auto it = count_.batches.find(r.recno());
-        const BatchCount none;
         const BatchCount& b = it == count_.batches.end() ? none : it->second;
+        // Most serials are as counted: nothing is built for them.
+        if ((qty < 0 || !differs(r.number(qty), b.qty.figure(), qtyDecimals)) &&
+            (purunq < 0 || trimBlanks(r.raw(purunq)) == (b.purchase.set ? std::string_view(b.purchase.unq) : "")) &&
+            (saleunq < 0 || trimBlanks(r.raw(saleunq)) == (b.sale.set ? std::string_view(b.sale.unq) : "")))
+          continue;
         Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
         addNumber(ch, r, "qty", b.qty.figure());
         addText(ch, r, "purunq", b.purchase.set ? b.purchase.unq : std::string());
@@ -718,10 +747,10 @@ class Planner {
   static void addText(Change& ch, const Record& r, const char* field, const std::string& counted) {
     const int i = ch.table->fieldIndex(field);
     if (i < 0) return;
-    const std::string stored(engine::trim(r.raw(i)));
+    const std::string_view stored = trimBlanks(r.raw(i));
     if (stored == counted) return;
     ch.values.emplace_back(field, Value(counted));
-    ch.running.push_back(stored);
+    ch.running.emplace_back(stored);
   }
   static void number(std::vector<Change>& changes, Table& t, const char* alias, std::string row, const Record& r,
                      std::initializer_list<std::pair<const char*, double>> figures) {
