@@ -45,8 +45,9 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   box->addWidget(new controls::lbl(this, "lblcaption", "Stock Reports"));
   flcmenu = new controls::flc(this, "flcmenu");
   flcmenu->curstatred->setText("Stock Maintainance");
+  flcmenu->curstatred->adjustSize();
   flcmenu->refresh();
-  flcmenu->setMinimumSize(220, 24);
+  flcmenu->setMinimumSize(flcmenu->curstatred->size().expandedTo(QSize(220, 24)));
   box->addWidget(flcmenu);
   branchselect = new controls::branchselect(this, "branchselect");
   // The selector places its parts itself; its layout cell keeps their size.
@@ -171,8 +172,9 @@ stkupd::stkupd(Shell& shell) : shell_(shell), ctx_(shell.session, shell.company,
   grid->addWidget(txtdate, 1, 1);
   flcwork = new controls::flc(this, "flcwork");
   flcwork->curstatred->setText("Updateing Please Wait .............");
+  flcwork->curstatred->adjustSize();
   flcwork->refresh();
-  flcwork->setMinimumSize(300, 24);
+  flcwork->setMinimumSize(flcwork->curstatred->size().expandedTo(QSize(300, 24)));
   grid->addWidget(flcwork, 2, 0, 1, 3);
   lblstatus = new QLabel(this);
   lblstatus->setObjectName("lblstatus");

@@ -83,18 +83,30 @@ struct WeightedFigure {
   std::int64_t weight = 0;
 };
 
+// The latest row (date order, ties in reading order) of a serial's
+// purchase or sale; kept in place, without allocation.
 struct Mark {
-  std::string date;
+  std::array<char, 8> date{};
+  std::uint8_t dateLength = 0;
   std::int64_t seq = -1;
-  std::string unq;
+  std::array<char, 16> key{};
+  std::uint8_t keyLength = 0;
   bool set = false;
-  // Rows in date order, ties in reading order: the latest one stays.
-  void offer(std::string_view d, std::int64_t s, std::string_view key) {
-    if (set && (date > d || (date == d && seq > s))) return;
-    date = std::string(d);
+  std::string_view dateText() const { return {date.data(), dateLength}; }
+  std::string_view unq() const { return {key.data(), keyLength}; }
+  void offer(std::string_view d, std::int64_t s, std::string_view k) {
+    d = d.substr(0, date.size());
+    k = k.substr(0, key.size());
+    if (set && (dateText() > d || (dateText() == d && seq > s))) return;
+    std::memcpy(date.data(), d.data(), d.size());
+    dateLength = static_cast<std::uint8_t>(d.size());
     seq = s;
-    unq = std::string(key);
+    std::memcpy(key.data(), k.data(), k.size());
+    keyLength = static_cast<std::uint8_t>(k.size());
     set = true;
+  }
+  void offer(const Mark& m) {
+    if (m.set) offer(m.dateText(), m.seq, m.unq());
   }
 };
 
@@ -286,7 +298,7 @@ struct BatchMoves {
 struct Part {
   std::unordered_map<LineKey, LineGroup, KeyHash> lines;
   std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
-  std::unordered_map<std::uint32_t, BatchMoves> batches;
+  std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
   std::vector<SerialLine> serialLines;
   std::vector<StockNote> notes;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases;
@@ -321,7 +333,7 @@ class Count {
   }
 
   std::unordered_map<std::string, Figure> products;
-  std::unordered_map<std::uint32_t, BatchCount> batches;  // by recno of BATCH
+  std::vector<BatchCount> batches;  // by recno of BATCH
   std::map<std::string, WeightedFigure> branches;          // product + branch
   std::unordered_map<std::uint32_t, Figure> packs;         // by recno of mprdp
   std::map<std::string, WeightedFigure> packBranches;      // product + pack + branch
@@ -355,6 +367,9 @@ class Count {
       const int code = batch->fieldIndex("code"), product = batch->fieldIndex("f_mprd"),
                 pack = batch->fieldIndex("f_mpack");
       batchByCode_.reserve(batch->recordCount());
+      batches.resize(std::size_t{batch->recordCount()} + 1);
+      pendingQty_.assign(batches.size(), 0);
+      pending_.assign(batches.size(), 0);
       for (batch->goTop(); !batch->eof(); batch->skip()) {
         const Record r = batch->record();
         const std::string_view c = trimmedRaw(r, code);
@@ -498,7 +513,7 @@ class Count {
     // A production issue naming a batch takes it off the batch once.
     if (production && !batch.empty()) {
       if (const std::uint32_t* b = batchByCode_.find(batch)) {
-        BatchMoves& m = part.batches[*b];
+        BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
         const std::int64_t q = scaledRaw(r, c.qty);
         m.qty += out ? -q : q;
         mark(m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
@@ -569,13 +584,23 @@ class Count {
     if (converts) pb.qty.addMinor(notation, minor);
   }
 
+  // A part's moves of serials and batches: each serial's rows of the part
+  // summed as they stand, then moved on its figure once.
   void mergeBatches(const Part& part) {
     for (const auto& [recno, m] : part.batches) {
+      if (recno >= batches.size()) continue;
       BatchCount& b = batches[recno];
-      if (m.qty != 0) b.qty.addFigure(unscaled(m.qty));
-      if (m.purchase.set) b.purchase.offer(m.purchase.date, m.purchase.seq, m.purchase.unq);
-      if (m.sale.set) b.sale.offer(m.sale.date, m.sale.seq, m.sale.unq);
+      if (m.qty != 0 && pending_[recno]++ == 0) touched_.push_back(recno);
+      pendingQty_[recno] += m.qty;
+      b.purchase.offer(m.purchase);
+      b.sale.offer(m.sale);
     }
+    for (std::uint32_t recno : touched_) {
+      if (pendingQty_[recno] != 0) batches[recno].qty.addFigure(unscaled(pendingQty_[recno]));
+      pendingQty_[recno] = 0;
+      pending_[recno] = 0;
+    }
+    touched_.clear();
   }
 
   void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
@@ -610,7 +635,7 @@ class Count {
     if (l != nullptr) rowsOfLine_[*found].fetch_add(due, std::memory_order_relaxed);
     ++part.rows;
     if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
-      BatchMoves& m = part.batches[*b];
+      BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
       m.qty += moved;
       mark(m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
     }
@@ -645,6 +670,9 @@ class Count {
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
   std::vector<SerialLine> serialLines_;
+  std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
+  std::vector<std::uint32_t> pending_;
+  std::vector<std::uint32_t> touched_;
   // What the counted serial rows of each line add up to (threads add).
   mutable std::vector<std::atomic<std::int64_t>> rowsOfLine_;
 };
@@ -698,17 +726,16 @@ class Planner {
       const BatchCount none;
       for (batch->goTop(); !batch->eof(); batch->skip()) {
         const Record r = batch->record();
-        auto it = count_.batches.find(r.recno());
-        const BatchCount& b = it == count_.batches.end() ? none : it->second;
+        const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
         // Most serials are as counted: nothing is built for them.
         if ((qty < 0 || !differs(r.number(qty), b.qty.figure(), qtyDecimals)) &&
-            (purunq < 0 || trimBlanks(r.raw(purunq)) == (b.purchase.set ? std::string_view(b.purchase.unq) : "")) &&
-            (saleunq < 0 || trimBlanks(r.raw(saleunq)) == (b.sale.set ? std::string_view(b.sale.unq) : "")))
+            (purunq < 0 || trimBlanks(r.raw(purunq)) == (b.purchase.set ? b.purchase.unq() : "")) &&
+            (saleunq < 0 || trimBlanks(r.raw(saleunq)) == (b.sale.set ? b.sale.unq() : "")))
           continue;
         Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
         addNumber(ch, r, "qty", b.qty.figure());
-        addText(ch, r, "purunq", b.purchase.set ? b.purchase.unq : std::string());
-        addText(ch, r, "saleunq", b.sale.set ? b.sale.unq : std::string());
+        addText(ch, r, "purunq", b.purchase.set ? std::string(b.purchase.unq()) : std::string());
+        addText(ch, r, "saleunq", b.sale.set ? std::string(b.sale.unq()) : std::string());
         if (!ch.values.empty()) changes.push_back(std::move(ch));
       }
     }
