@@ -485,11 +485,19 @@ class Count {
         if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
         serialLines_.push_back(std::move(l));
       }
-      for (const auto& [key, group] : part.lines) applyLines(key, group);
-      mergeBatches(part);
+      // Groups of all parts summed first: each group is applied once.
+      if (&part != &parts.front())
+        for (const auto& [key, group] : part.lines) {
+          LineGroup& g = parts.front().lines[key];
+          g.qty += group.qty;
+          g.minor += group.minor;
+          g.weight += group.weight;
+        }
       notes.insert(notes.end(), part.notes.begin(), part.notes.end());
       rowsCounted += part.rows;
     }
+    for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
+    for (const Part& part : parts) mergeBatches(part);
   }
 
   void lineRow(Part& part, const Columns& c, const Record& r, const char* alias, bool production, bool service,
@@ -612,10 +620,12 @@ class Count {
     });
     for (std::size_t i = 0; i < rowsOfLine_.size(); ++i) serialLines_[i].rows += rowsOfLine_[i].load();
     for (Part& part : parts) {
-      for (const auto& [key, qty] : part.serials) applySerials(key, qty);
-      mergeBatches(part);
+      if (&part != &parts.front())
+        for (const auto& [key, qty] : part.serials) parts.front().serials[key] += qty;
       rowsCounted += part.rows;
     }
+    for (const auto& [key, qty] : parts.front().serials) applySerials(key, qty);
+    for (const Part& part : parts) mergeBatches(part);
   }
 
   void serialRow(Part& part, const Columns& c, const Record& r, int family, std::int64_t seq) const {
