@@ -103,15 +103,17 @@ int main(int argc, char** argv) {
   std::size_t groups = 0;
   auto scanBody = [&] {
     // The key is kept in one string, as the hand parse keeps it, so the two
-    // differ only in how a row and its fields are reached and read.
-    std::unordered_map<std::string, double> sums;
+    // differ only in how a row and its fields are reached and read. The
+    // amount is read as the reports read it: exact paise from its stored
+    // text, strictly (a malformed text still goes to the general reader).
+    std::unordered_map<std::string, orv::Amount> sums;
     std::string code;
     ledger.setOrder("");
     for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
       orv::engine::Record r = ledger.record();
       if (r.raw(fDate) > std::string_view(asOn)) continue;
       code.assign(r.raw(fMas));
-      sums[code] += r.number(fAmt);
+      sums[code] += orv::programs::accounts::paiseOf(r.raw(fAmt));
     }
     groups = sums.size();
   };

@@ -25,6 +25,7 @@
 #include "programs/accounts/demo_openings.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/inv/posting_check.h"
+#include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/stock/stock_year.h"
 #include "lib/date.h"
@@ -441,6 +442,9 @@ int run(int argc, char** argv) {
         std::cerr << "orv-admin: a demo voucher was refused: " << vouchers.refusal << "\n";
         return 1;
       }
+      const auto godowns = orv::programs::stock::postDemoGodowns(dir);
+      std::cout << godowns.received << " units received into " << godowns.godowns << " godowns, " << godowns.issued
+                << " taken out again\n";
     }
     std::cout << "Demo installation ready in " << dir << "\n";
     return 0;

@@ -18,6 +18,8 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/acc/accbilldue.h"
+#include "forms/invr/rptsgodown.h"
+#include "forms/invr/serialchklst.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/accr/lgr_anex.h"
 #include "forms/acc/accbillopdue.h"
@@ -459,6 +461,33 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
   } catch (const std::exception& e) {
     std::cout << "voucher screens: " << e.what() << std::endl;
     ++tally.failed;
+  }
+
+  // The stock screens opened from other screens' buttons.
+  {
+    const std::pair<const char*, std::function<void()>> stockScreens[] = {
+        {"serialchklst", [&] { forms::invr::openserialchklst(shell); }},
+        {"rptsgodown", [&] { forms::invr::openrptsgodown(shell); }},
+        {"rptsgodownregister",
+         [&] {
+           forms::invr::rptsgodownregister screen(shell, programs::stock::GodownRegister::Inward);
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"rptsgodownstock",
+         [&] {
+           forms::invr::rptsgodownstock screen(shell);
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"rptsgodownstocklgr",
+         [&] {
+           forms::invr::rptsgodownstocklgr screen(shell);
+           forms::masters::runModal(shell.session, screen);
+         }},
+    };
+    for (const auto& [name, open] : stockScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("stock screen ") + name, catcher.notes_);
+    }
   }
 
   std::cout << tally.passed << " passed, " << tally.failed << " failed" << std::endl;

@@ -1175,6 +1175,25 @@ void Table::skip(long count) {
   Impl& d = *d_;
   d.sync();
   d.atBof = false;
+  if (count == 1 && !d.ordered() && !d.filter) {
+    // The common scan, one row on in record order without a filter: step
+    // over the deleted rows on the record bytes themselves.
+    if (d.atEof) return;
+    const std::uint32_t total = d.count();
+    const std::size_t length = d.header.recordLength;
+    std::uint32_t n = d.recno;
+    const char* r = d.recordBytes(n);
+    while (n < total) {
+      ++n;
+      r += length;
+      if (r[0] == ' ' || d.showDeleted || !d.flaggedDeleted(r[0])) {
+        place(d, n);
+        return;
+      }
+    }
+    place(d, 0);
+    return;
+  }
   if (count >= 0) {
     for (long k = 0; k < count && !d.atEof; ++k) {
       std::uint32_t n = d.recno;

@@ -135,6 +135,9 @@ TEST(TableNavigation, DeletedRowsAndFilterHiddenFromEveryRead) {
   t->setFilter({});
   t->setShowDeleted(true);
   EXPECT_EQ(t->count(), 6u);
+  seen.clear();
+  for (t->goTop(); !t->eof(); t->skip()) seen.push_back(static_cast<int>(t->number("n")));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6})) << "shown deleted rows are stepped on, not over";
   t->go(4);
   EXPECT_TRUE(t->deleted());
   t->recall();
@@ -150,6 +153,26 @@ TEST(TableNavigation, DeletedRowsAndFilterHiddenFromEveryRead) {
   EXPECT_TRUE(t->eof());
   EXPECT_TRUE(t->bof());
   EXPECT_FALSE(fs::exists(tmp / "nav.cdx")) << "a table without tags gets no index file";
+}
+
+TEST(TableNavigation, StepsOverDeletedRowsAtTheEndToEof) {
+  TempDir tmp;
+  auto t = Table::create(tmp / "end.dbf", {{"n", 'N', 3, 0}});
+  for (int i = 1; i <= 4; ++i) {
+    t->appendBlank();
+    t->replace("n", Value(i));
+  }
+  for (std::uint32_t n : {2u, 3u, 4u}) {
+    t->go(n);
+    t->deleteRecord();
+  }
+  t->goTop();
+  EXPECT_EQ(t->recno(), 1u);
+  t->skip();
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(t->recno(), 5u);
+  t->skip();
+  EXPECT_TRUE(t->eof()) << "a step at the end stays at the end";
 }
 
 TEST(TableNavigation, PackAndZapNeedExclusiveUse) {

@@ -160,7 +160,7 @@ void annex::setBySchedule(bool on) {
 void annex::readList() {
   shown_ = pa::annexure(shell_.session, bySchedule_ ? pa::AnnexureMode::BySchedule : pa::AnnexureMode::ByGroup,
                         bySchedule_ ? schedule_ : group_);
-  engine::Cursor rows({{"name", 'C', 30, 0}, {"city", 'C', 20, 0}, {"dr", 'C', 12, 0}, {"cr", 'C', 12, 0}}, "anxview");
+  engine::Cursor rows({{"name", 'C', 30, 0}, {"city", 'C', 20, 0}, {"dr", 'C', 17, 0}, {"cr", 'C', 17, 0}}, "anxview");
   for (const pa::AnnexureAccount& a : shown_.accounts)
     rows.appendRecord({{"name", Value(a.name)}, {"city", Value(a.city)},
                        {"dr", Value(a.balance.debit() ? pa::amountText(a.balance) : std::string())},

@@ -170,7 +170,7 @@ void bpt_trialview::refreshView() {
 
 void bpt_trialview::readList() {
   auto rows = std::make_unique<engine::Cursor>(
-      std::vector<Field>{{"name", 'C', 40, 0}, {"other", 'C', 20, 0}, {"dr", 'C', 12, 0}, {"cr", 'C', 12, 0}},
+      std::vector<Field>{{"name", 'C', 40, 0}, {"other", 'C', 20, 0}, {"dr", 'C', 17, 0}, {"cr", 'C', 17, 0}},
       "tbview");
   codes_.clear();
   pa::Paise dr, cr;

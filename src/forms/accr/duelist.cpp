@@ -100,7 +100,7 @@ class dueslist : public QDialog {
                       {"bndt", 'C', 10, 0},
                       {"amt", 'C', 16, 0},
                       {"oday", 'C', 6, 0},
-                      {"intr", 'C', 12, 0},
+                      {"intr", 'C', 16, 0},
                       {"oamt", 'C', 16, 0}},
                      "dueslist");
     Amount total;

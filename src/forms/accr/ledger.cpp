@@ -320,14 +320,16 @@ void ledger::viewLedger() {
   shown_ = pa::accountLedger(shell_.session, scope, temporary_);
   txtopening->setText(QString::fromStdString(pa::balanceText(shown_.opening)));
   txtclosing->setText(QString::fromStdString(pa::balanceText(shown_.closing)));
-  txtcredits->setText(QString::number(pa::rupees(shown_.credits), 'f', 2));
-  txtdebits->setText(QString::number(pa::rupees(shown_.debits), 'f', 2));
+  txtcredits->setText(QString::fromStdString(shown_.credits.text()));
+  txtdebits->setText(QString::fromStdString(shown_.debits.text()));
   fillList();
 }
 
 void ledger::fillList() {
-  engine::Cursor rows({{"date", 'C', 8, 0}, {"desa", 'C', 30, 0}, {"debit", 'C', 12, 0}, {"credit", 'C', 12, 0},
-                       {"bal", 'C', 12, 0}, {"cd", 'C', 1, 0}},
+  // Amounts are 12 characters at least and wider when they need it (crores
+  // with the paise), so the columns hold the widest the ledger can store.
+  engine::Cursor rows({{"date", 'C', 8, 0}, {"desa", 'C', 30, 0}, {"debit", 'C', 17, 0}, {"credit", 'C', 17, 0},
+                       {"bal", 'C', 17, 0}, {"cd", 'C', 1, 0}},
                       "lgrview");
   for (const pa::LedgerLine& l : shown_.lines)
     rows.appendRecord({{"date", Value(c8toc8(l.date))},

@@ -109,8 +109,8 @@ void lgr_anex::compute() {
   txtclosing->setText(QString::fromStdString(pa::balanceText(shown_.closing)));
   txtcredits->setText(QString::fromStdString(pa::amountOf(shown_.credits).text()));
   txtdebits->setText(QString::fromStdString(pa::amountOf(shown_.debits).text()));
-  engine::Cursor rows({{"date", 'C', 10, 0}, {"desa", 'C', 30, 0}, {"debit", 'C', 12, 0}, {"credit", 'C', 12, 0},
-                       {"bal", 'C', 12, 0}, {"cd", 'C', 1, 0}},
+  engine::Cursor rows({{"date", 'C', 10, 0}, {"desa", 'C', 30, 0}, {"debit", 'C', 17, 0}, {"credit", 'C', 17, 0},
+                       {"bal", 'C', 17, 0}, {"cd", 'C', 1, 0}},
                       "lgranexview");
   for (const pa::LedgerLine& l : shown_.lines)
     rows.appendRecord({{"date", Value(c8toc(l.date))},

@@ -8,6 +8,8 @@
 #include "data/rights.h"
 #include "engine/path.h"
 #include "engine/text.h"
+#include "forms/invr/rptsgodown.h"
+#include "forms/invr/serialchklst.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/stock/stock_rebuild.h"
@@ -66,7 +68,7 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
       {"cmdupdate", "Stock &Update", true, [this] { stockUpdate(); }},
       {"cmdlist", "Stock &List", true, [this] { notAvailable(); }},
       {"cmdledger", "Stock Le&dger", true, [this] { notAvailable(); }},
-      {"cmdserial", QString::fromStdString(serial) + "  Check List", false, [this] { notAvailable(); }},
+      {"cmdserial", QString::fromStdString(serial) + "  Check List", false, [this] { openserialchklst(shell_); }},
       {"cmdstatement", "Stock &Statement", true, [this] { notAvailable(); }},
       {"cmdproduct", "&Product List", false, [this] { notAvailable(); }},
       {"cmdpdi1", "PDI Register 1", false, [this] { notAvailable(); }},
@@ -141,7 +143,7 @@ void stkrpts::godownReports() {
                                 MsgButtons::Ok);
     return;
   }
-  notAvailable();
+  openrptsgodown(shell_);
 }
 
 void stkrpts::stockUpdate() {

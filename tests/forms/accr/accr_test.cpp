@@ -202,6 +202,22 @@ TEST_F(AccrScreens, ViewListsBySchedulesAndAccountsAndRefusesTheBookAccount) {
   EXPECT_EQ(view.viewStyle(), bpt_trialview::ViewStyle::NameWise);
 }
 
+TEST_F(AccrScreens, TrialViewShowsBalancesOfMoreThanTwelveCharactersWhole) {
+  for (const char* unq : {"SL0000091", "SL0000092", "SL0000093"})
+    ledger("R00001", "20240410", 900000000.05, unq, "BILL");
+  pa::trialbld(session, false, "20250331");
+  bpt_trialview view(shell);
+  view.setViewStyle(bpt_trialview::ViewStyle::NameWise);
+  bool found = false;
+  for (int i = 0; i < view.rowCount(); ++i)
+    if (view.codeAt(i) == "R00001") {
+      found = true;
+      // Its opening of 100.00 Cr and 2,70,00,00,000.15 of credits.
+      EXPECT_EQ(engine::trim(view.lstannex->list1->cellText(i, 3)), "2700000100.15");
+    }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(AccrScreens, ViewColumnsFillTheListAndTheirHeadingsScrollWithThem) {
   pa::trialbld(session, false, "20250331");
   bpt_trialview view(shell);
@@ -277,6 +293,22 @@ TEST_F(AccrScreens, LedgerViewShowsBalancesAndRefusesAutomaticEntries) {
   screen.lstledger->list1->setCurrentRowIndex(1);
   screen.drillDown();
   EXPECT_EQ(messages(), std::vector<std::string>{"Autoposted Entry found, Cann't Edit"});
+}
+
+TEST_F(AccrScreens, LedgerViewShowsBalancesOfMoreThanTwelveCharactersWhole) {
+  // A row holds at most 12 characters; crores of sales add up to more.
+  for (const char* unq : {"SL0000091", "SL0000092", "SL0000093"})
+    ledger("R00001", "20240410", 900000000.05, unq, "BILL");
+  accr::ledger screen(shell);
+  screen.cmbaccount->setSeleval("R00001");
+  screen.chooseAccount("R00001");
+  screen.cmdview->click();
+  ASSERT_EQ(screen.lstledger->list1->rowCount(), 3);
+  EXPECT_EQ(screen.lstledger->list1->cellText(0, 3), "900000000.05");
+  EXPECT_EQ(screen.lstledger->list1->cellText(1, 4), "1800000000.10");
+  EXPECT_EQ(screen.lstledger->list1->cellText(2, 4), "2700000000.15");
+  EXPECT_EQ(screen.txtcredits->text().toStdString(), "2700000000.15");
+  EXPECT_EQ(screen.txtclosing->text().toStdString(), "2700000000.15 Cr");
 }
 
 TEST_F(AccrScreens, PrintPageWritesTheSelectedAccountAndMovesToTheNext) {

@@ -78,9 +78,10 @@ TEST_F(StockMenu, BranchAwareButtonsCopyTheSelectorAndTheOthersLeaveTheSwitch) {
   ASSERT_NE(menu.button("Serial No.  Check List"), nullptr);
   // What the update screen saw of the switch when it opened.
   ReportBranchSwitch seenByUpdate;
+  std::vector<std::string> opened;
   modal = [&](QDialog& d) {
-    EXPECT_EQ(d.objectName(), "stkupd");
-    seenByUpdate = reportBranchSwitch(session);
+    opened.push_back(d.objectName().toStdString());
+    if (d.objectName() == "stkupd") seenByUpdate = reportBranchSwitch(session);
   };
   struct Case {
     const char* caption;
@@ -128,7 +129,8 @@ TEST_F(StockMenu, BranchAwareButtonsCopyTheSelectorAndTheOthersLeaveTheSwitch) {
   EXPECT_TRUE(seenByUpdate.set);
   // The screens that come later say so; the godown reports first want
   // their master file.
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2 * 12);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2 * 11);
+  EXPECT_EQ(opened, (std::vector<std::string>{"stkupd", "stkupd", "serialchklst", "serialchklst"}));
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Run Verify File from Utility, then Run this Option"), 2);
   menu.cmdexit->click();
 }

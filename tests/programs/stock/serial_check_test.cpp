@@ -1,0 +1,110 @@
+// The serial check list: which lines it lists, in what order, and its
+// workbook.
+#include "programs/stock/serial_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../accounts/golden.h"
+#include "stock_fixture.h"
+
+namespace orv::programs::stock {
+namespace {
+
+using testing::kBatch;
+using testing::kBranchA;
+using testing::kCharger;
+using testing::kPcs;
+using testing::kPhone;
+using testing::kSerial1;
+using testing::kSerial2;
+
+// A quantity without the decimals of its field ("2" for 2.00000).
+std::string quantity(const Decimal& q) {
+  std::string t = q.text();
+  if (t.find('.') != std::string::npos) {
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+  }
+  return t;
+}
+
+std::string describe(const SerialMismatch& m) {
+  return m.product + " " + m.name + " " + quantity(m.lineQty) + "/" + quantity(m.serialQty) + " " + m.bn + " " +
+         m.date;
+}
+
+std::vector<std::string> describe(const std::vector<SerialMismatch>& rows) {
+  std::vector<std::string> out;
+  for (const auto& m : rows) out.push_back(describe(m));
+  return out;
+}
+
+class SerialCheckList : public testing::StockCompany {
+ protected:
+  void purchase(const std::string& eunq, const std::string& unq, const char* date, const char* product, double qty,
+                const char* bn, testing::Row extra = {}) {
+    extra.push_back({"bn", bn});
+    line("tpurl", eunq, unq, "P01", date, kBranchA, product, kPcs, qty, extra);
+  }
+  void sale(const std::string& eunq, const std::string& unq, const char* book, const char* date, double qty,
+            const char* bn) {
+    line("twsll", eunq, unq, book, date, kBranchA, kPhone, kPcs, qty, {{"bn", bn}});
+  }
+};
+
+TEST_F(SerialCheckList, ListsTheLinesTheirSerialRowsDisagreeWith) {
+  // Agrees: two units, two serial rows.
+  purchase("000001001", "000001", "20240501", kPhone, 2, "A1");
+  serialRow("tpurld", "0000010011", "000001001", "000001", "P01", "20240501", kBranchA, kPhone, kSerial1, 1);
+  serialRow("tpurld", "0000010012", "000001001", "000001", "P01", "20240501", kBranchA, kPhone, kSerial2, 1);
+  // Agrees: the free unit is not compared.
+  purchase("000002001", "000002", "20240502", kPhone, 1, "A2", {{"qtyf", 1}});
+  serialRow("tpurld", "0000020011", "000002001", "000002", "P01", "20240502", kBranchA, kPhone, kSerial1, 1);
+  // No serial rows of its own document (one of another document has its
+  // key): the quantity check only, serial quantity 0.
+  purchase("000003001", "000003", "20240503", kPhone, 2, "A3");
+  serialRow("tpurld", "0000990011", "000003001", "000099", "P01", "20240503", kBranchA, kPhone, kSerial1, 1);
+  // Not kept per serial: never listed.
+  purchase("000004001", "000004", "20240504", kCharger, 5, "A4");
+  // A serial of another product: the product check only (quantities agree).
+  purchase("000005001", "000005", "20240505", kPhone, 1, "A5");
+  serialRow("tpurld", "0000050011", "000005001", "000005", "P01", "20240505", kBranchA, kPhone, kBatch, 1);
+  // A serial the master lacks and a unit short: both checks.
+  purchase("000006001", "000006", "20240501", kPhone, 2, "A6");
+  serialRow("tpurld", "0000060011", "000006001", "000006", "P01", "20240501", kBranchA, kPhone, "000000999", 1);
+  // Sales: a credit note's product check names its bill "SR/"; its
+  // quantity check and an invoice's keep the number as it is.
+  sale("000101001", "000101", "SCR", "20240510", 2, "7");
+  serialRow("twsld", "0001010011", "000101001", "000101", "SCR", "20240510", kBranchA, kPhone, kBatch, 1);
+  sale("000102001", "000102", "S01", "20240511", 1, "8");
+
+  const SerialCheck check = serialCheckList(session);
+  EXPECT_EQ(describe(check.purchase), (std::vector<std::string>{
+                                          "L00001 PHONE 2/1 A6 20240501",
+                                          "L00001 PHONE 2/0 A3 20240503",
+                                          "L00001 PHONE *** 2/1 A6 20240501",
+                                          "L00001 PHONE *** 1/1 A5 20240505",
+                                      }))
+      << "rows in order of name, code, date and bill";
+  EXPECT_EQ(describe(check.sales), (std::vector<std::string>{
+                                       "L00001 PHONE 2/1 7 20240510",
+                                       "L00001 PHONE 1/0 8 20240511",
+                                       "L00001 PHONE *** 2/1 SR/7 20240510",
+                                   }));
+}
+
+TEST_F(SerialCheckList, TheWorkbookGroupsEachProductUnderItsModelRow) {
+  purchase("000003001", "000003", "20240503", kPhone, 2, "A3");
+  purchase("000005001", "000005", "20240505", kPhone, 1, "A5");
+  serialRow("tpurld", "0000050011", "000005001", "000005", "P01", "20240505", kBranchA, kPhone, kBatch, 1);
+  sale("000102001", "000102", "S01", "20240511", 1, "8");
+  report::xmlobj x(session, report::CompanyHeading{"DEMO TRADERS", "1 MAIN ROAD", "", "PUNE"});
+  printSerialCheckList(x, serialCheckList(session), "Serial No.");
+  accounts::testing::expectGolden(accounts::testing::workbookText(x), "serial_check_list.xml");
+}
+
+}  // namespace
+}  // namespace orv::programs::stock
