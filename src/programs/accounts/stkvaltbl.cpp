@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "data/company_globals.h"
 #include "engine/table.h"
 #include "engine/unit.h"
 #include "programs/accounts/money.h"
@@ -30,7 +31,9 @@ void stkvaltbl(Session& session, const std::string& asOn) {
   engine::Table& categories = companyTable(session, "stc");
   engine::Table& products = companyTable(session, "prd");
   engine::Unit unit(categories);
-  {
+  // The categories' closing stock is the valuation's only while AUTOCLSTK
+  // is on; typed figures stay otherwise.
+  if (data::companyGlobals(session).AUTOCLSTK) {
     KeepPlace keep(categories);
     for (categories.goTop(); !categories.eof(); categories.skip()) {
       auto it = values.find(categories.trimmed("code"));

@@ -23,8 +23,9 @@ std::map<std::string, double> closingStockValues(Session& session, const std::st
 // The same, exactly.
 std::map<std::string, Amount> closingStockAmounts(Session& session, const std::string& asOn);
 
-// Sets every tax category's `clstock` to its value as on `asOn` and leaves
-// each product's running purchase rate (`pprice`) and last price row
+// Sets every tax category's `clstock` to its value as on `asOn` (while the
+// setting AUTOCLSTK is on; otherwise the categories stay as they are) and
+// leaves each product's running purchase rate (`pprice`) and last price row
 // (`f_mrate`) where the run changes them, in one unit of work; shows
 // nothing. The caller holds the tax category master's lock.
 void stkvaltbl(Session& session, const std::string& asOn);

@@ -332,6 +332,11 @@ TEST_F(StockCompany, ValuationWritesTheCategoriesAndTheRatesAReportRunDoesNot) {
   // 240 + 50 + 2 x 33.33333 (66.66666) + 7.
   EXPECT_EQ(values.at("T01"), Amount::fromPaise(36367));
   EXPECT_TRUE(values.at("T02").isZero());
+  // With AUTOCLSTK off the typed closing stock stays.
+  accounts::stkvaltbl(session, "20240430");
+  EXPECT_DOUBLE_EQ(number("stc", {{"code", "T01"}}, "clstock"), 1.0);
+  EXPECT_DOUBLE_EQ(number("stc", {{"code", "T02"}}, "clstock"), 99.0);
+  data::companyGlobals(session).AUTOCLSTK = true;
   accounts::stkvaltbl(session, "20240430");
   EXPECT_DOUBLE_EQ(number("stc", {{"code", "T01"}}, "clstock"), 363.67);
   EXPECT_DOUBLE_EQ(number("stc", {{"code", "T02"}}, "clstock"), 0.0);
