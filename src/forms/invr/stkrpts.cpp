@@ -58,13 +58,13 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   box->addWidget(branchselect);
 
   const std::string serial = shell_.company.LBL_SERIAL.empty() ? "Serial No." : shell_.company.LBL_SERIAL;
-  struct Spec {
+  struct ButtonRow {
     const char* name;
     QString caption;
     bool setsSwitch;
     std::function<void()> click;
   };
-  const Spec specs[] = {
+  const ButtonRow rows[] = {
       {"cmdupdate", "Stock &Update", true, [this] { stockUpdate(); }},
       {"cmdlist", "Stock &List", true, [this] { notAvailable(); }},
       {"cmdledger", "Stock Le&dger", true, [this] { notAvailable(); }},
@@ -82,7 +82,7 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   };
   auto* grid = new QGridLayout;
   int n = 0;
-  for (const Spec& s : specs) {
+  for (const ButtonRow& s : rows) {
     auto* b = new controls::btn(this, s.name, s.caption);
     b->setMinimumWidth(230);
     // Two columns, filled row by row, so Tab follows the layout.
