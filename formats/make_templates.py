@@ -257,6 +257,11 @@ def workbook(path, title, with_tax, number_label="Invoice No.", number="BN"):
               f"sheet1!$A$1:$I${last_row}</definedName>")
     names += (f'<definedName name="_xlnm.Print_Titles" localSheetId="1">'
               f"sheet1!$1:${HEAD_ROWS}</definedName>")
+    package(path, names, data_sheet().xml(), printed)
+
+
+def package(path, names, data_xml, printed):
+    """Writes a workbook of the data sheet "hdata" (hidden) and the printed sheet."""
     parts = {
         "[Content_Types].xml":
             '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
@@ -288,7 +293,7 @@ def workbook(path, title, with_tax, number_label="Invoice No.", number="BN"):
             '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>'
             '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
             '</Relationships>',
-        "xl/worksheets/sheet1.xml": data_sheet().xml(),
+        "xl/worksheets/sheet1.xml": data_xml,
         "xl/worksheets/sheet2.xml": printed,
         "xl/styles.xml": STYLES,
     }
@@ -313,7 +318,84 @@ TEMPLATES = [
     ("common/inv2.xlsx", "ISSUE VOUCHER", False, "Voucher No."),
 ]
 
+
+# The named cells of a cash or bank voucher, in the order of the data
+# sheet's rows (column B; the name in column A).
+VOUCHER_NAMES = [
+    "compname", "compadd1", "compadd2", "compCITY", "vn", "amt", "DATE", "disc", "intr",
+    "inac1", "inac2", "inac3", "inac4", "pname", "padd1", "padd2", "PCITY",
+    "inword1", "inword2", "inword3",
+]
+
+
+def voucher_sheet(title, party_label, number_label):
+    """The printed face of a voucher, A5 landscape, showing the data sheet."""
+    s = Sheet()
+    s.formula("A1", 'compname&""', 1)
+    s.formula("A2", 'compadd1&" "&compadd2')
+    s.formula("A3", 'compCITY&""')
+    s.text("A5", title, 1)
+    for r in (1, 2, 3, 5):
+        s.merges.append(f"A{r}:F{r}")
+    s.text("A7", number_label, 2)
+    s.formula("B7", 'IF(vn=0,"",vn)', 2)
+    s.text("E7", "Date", 2)
+    s.formula("F7", 'DATE&""', 2)
+    s.text("A9", party_label, 2)
+    s.formula("B9", 'pname&""', 2)
+    s.formula("B10", 'padd1&" "&padd2')
+    s.formula("B11", 'PCITY&""')
+    s.text("A13", "Particulars", 5)
+    s.text("F13", "Amount", 5)
+    s.merges.append("A13:E13")
+    for i in range(4):
+        s.formula(f"A{14 + i}", f'inac{i + 1}&""', 3)
+        s.merges.append(f"A{14 + i}:E{14 + i}")
+        s.blank(f"F{14 + i}", 4)
+    s.formula("F14", "amt", 4)
+    s.formula("A18", 'IF(disc=0,"","Discount")')
+    s.formula("F18", 'IF(disc=0,"",disc)', 6)
+    s.formula("A19", 'IF(intr=0,"","Interest")')
+    s.formula("F19", 'IF(intr=0,"",intr)', 6)
+    s.text("A21", "Rupees", 2)
+    for i in range(3):
+        s.formula(f"B{21 + i}", f'inword{i + 1}&""')
+        s.merges.append(f"B{21 + i}:F{21 + i}")
+    s.formula("E26", '"For "&compname', 2)
+    s.text("A28", "Receiver's Signature")
+    s.text("E28", "Authorised Signatory")
+    widths = [16, 14, 14, 14, 14, 16]
+    cols = "<cols>" + "".join(
+        f'<col min="{i}" max="{i}" width="{w}" customWidth="1"/>'
+        for i, w in enumerate(widths, start=1)) + "</cols>"
+    setup = ('<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>|'
+             '<pageSetup paperSize="11" orientation="landscape" fitToWidth="1" fitToHeight="0"/>')
+    return s.xml(cols, "", setup), 28
+
+
+def voucher_workbook(path, title, party_label, number_label):
+    printed, last_row = voucher_sheet(title, party_label, number_label)
+    data = Sheet()
+    for i, name in enumerate(VOUCHER_NAMES, start=1):
+        data.text(f"A{i}", name)
+    names = "".join(
+        f'<definedName name="{n}">hdata!$B${i}</definedName>' for i, n in enumerate(VOUCHER_NAMES, start=1))
+    names += (f'<definedName name="_xlnm.Print_Area" localSheetId="1">'
+              f"sheet1!$A$1:$F${last_row}</definedName>")
+    package(path, names, data.xml(), printed)
+
+
+VOUCHERS = [
+    ("common/Cash_receipt.xlsx", "CASH RECEIPT VOUCHER", "Received from", "Voucher No."),
+    ("common/Cash_payment.xlsx", "CASH PAYMENT VOUCHER", "Paid to", "Voucher No."),
+    ("common/Chq_receipt.xlsx", "BANK RECEIPT VOUCHER", "Received from", "Chq./DD No."),
+    ("common/Chq_payment.xlsx", "BANK PAYMENT VOUCHER", "Paid to", "Chq./DD No."),
+]
+
 if __name__ == "__main__":
     for name, title, with_tax, *label in TEMPLATES:
         workbook(os.path.join(HERE, name), title, with_tax, *label)
+        print(name)
+    for name, title, party, number in VOUCHERS:
+        voucher_workbook(os.path.join(HERE, name), title, party, number)
         print(name)

@@ -24,6 +24,7 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/vouchers/demo_vouchers.h"
+#include "programs/journal/demo_journal.h"
 #include "programs/inv/posting_check.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
@@ -440,6 +441,12 @@ int run(int argc, char** argv) {
       std::cout << vouchers.vouchers << " cash and bank vouchers saved\n";
       if (!vouchers.refusal.empty()) {
         std::cerr << "orv-admin: a demo voucher was refused: " << vouchers.refusal << "\n";
+        return 1;
+      }
+      const auto journal = orv::programs::journal::postDemoJournal(dir);
+      std::cout << journal.vouchers << " journal vouchers saved\n";
+      if (!journal.refusal.empty()) {
+        std::cerr << "orv-admin: a demo journal voucher was refused: " << journal.refusal << "\n";
         return 1;
       }
       const auto godowns = orv::programs::stock::postDemoGodowns(dir);

@@ -17,10 +17,15 @@
 #include "engine/path.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/acc/accbalnegative.h"
 #include "forms/acc/accbilldue.h"
+#include "forms/acc/accemode.h"
+#include "forms/acc/accshow.h"
+#include "forms/acc/installmentview.h"
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/acc/accshowadd.h"
+#include "forms/acc/jrnlshowadd.h"
 #include "forms/accr/lgr_anex.h"
 #include "forms/acc/accbillopdue.h"
 #include "forms/acc/accintrfed.h"
@@ -453,6 +458,11 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accshowadd", [&] { forms::acc::openaccshowadd(shell, {"C01", "", true, true}); }},
         {"accshowadd_edit", [&] { forms::acc::openaccshowadd(shell, {"B01", voucher, true, false}); }},
         {"accbilldue", [&] { forms::acc::openaccbilldue(shell, work); }},
+        {"accshow", [&] { forms::acc::openaccshow(shell, "C01"); }},
+        {"accshow_bank", [&] { forms::acc::openaccshow(shell, "B01"); }},
+        {"accemode", [&] { forms::acc::openaccemode(shell, {"B01", "", true, true}); }},
+        {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
+        {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
     };
     for (const auto& [name, open] : voucherScreens) {
       ScreenCatcher catcher(&menu, name, dir);
@@ -460,6 +470,26 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     }
   } catch (const std::exception& e) {
     std::cout << "voucher screens: " << e.what() << std::endl;
+    ++tally.failed;
+  }
+
+  // The journal entry, on a new voucher and on the demo's first voucher.
+  try {
+    std::string voucher;
+    if (engine::Table* tjll = shell.session.workspace().byAlias("tjll")) {
+      tjll->goTop();
+      if (!tjll->eof()) voucher = tjll->trimmed("unq");
+    }
+    const std::pair<const char*, std::function<void()>> journalScreens[] = {
+        {"jrnlshowadd", [&] { forms::acc::openjrnlshowadd(shell, "new unq", true); }},
+        {"jrnlshowadd_edit", [&] { forms::acc::openjrnlshowadd(shell, voucher.empty() ? "new unq" : voucher, false); }},
+    };
+    for (const auto& [name, open] : journalScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("journal screen ") + name, catcher.notes_);
+    }
+  } catch (const std::exception& e) {
+    std::cout << "journal screens: " << e.what() << std::endl;
     ++tally.failed;
   }
 

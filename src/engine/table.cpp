@@ -498,17 +498,12 @@ Record Table::recordAt(const Table& table, const char* bytes, std::uint32_t recn
   Record r;
   r.table_ = &table;
   r.bytes_ = bytes;
+  r.spans_ = table.d_->spans.data();
   r.recno_ = recno;
   return r;
 }
 
 bool Record::deleted() const { return bytes_[0] != ' ' && table_->impl().flaggedDeleted(bytes_[0]); }
-
-std::string_view Record::raw(int field) const {
-  const auto& d = table_->impl();
-  const FieldLayout& f = d.layoutOf(field);
-  return std::string_view(bytes_ + f.offset, static_cast<size_t>(f.field.width));
-}
 
 std::string Record::text(int field) const {
   const auto& d = table_->impl();
@@ -758,12 +753,14 @@ namespace {
 void finishStructure(Table::Impl& d) {
   d.fieldList.clear();
   d.slot.clear();
+  d.spans.clear();
   d.byName.clear();
   for (size_t i = 0; i < d.header.fields.size(); ++i) {
     const FieldLayout& f = d.header.fields[i];
     if (f.hidden) continue;
     d.byName.emplace(upperAscii(f.field.name), static_cast<int>(d.fieldList.size()));
     d.slot.push_back(static_cast<int>(i));
+    d.spans.push_back({static_cast<std::uint32_t>(f.offset), static_cast<std::uint32_t>(f.field.width)});
     d.fieldList.push_back(f.field);
   }
   d.codePage = codePageFromMark(d.header.codePageMark);

@@ -48,6 +48,12 @@ enum class OpenMode { Shared, Exclusive };
 
 class Table;
 
+// Where a field lies in a record: its first byte and its width.
+struct FieldSpan {
+  std::uint32_t offset = 0;
+  std::uint32_t width = 0;
+};
+
 // A read-only view of one record (it points into the table's mapping),
 // valid until the table is written, moved or closed. Getters throw ValueError naming the table and field when the
 // field does not exist.
@@ -84,8 +90,12 @@ class Record {
   std::string text(int field) const;
   double number(int field) const;
   Value value(int field) const;
-  // The stored bytes of a field, not decoded (fixed width).
-  std::string_view raw(int field) const;
+  // The stored bytes of a field, not decoded (fixed width). Inline, for the
+  // scans that read a few fields of every row.
+  std::string_view raw(int field) const {
+    const FieldSpan& s = spans_[field];
+    return std::string_view(bytes_ + s.offset, s.width);
+  }
 
   const Table& table() const { return *table_; }
 
@@ -93,6 +103,7 @@ class Record {
   friend class Table;
   const Table* table_ = nullptr;
   const char* bytes_ = nullptr;
+  const FieldSpan* spans_ = nullptr;  // by visible field, the table's own
   std::uint32_t recno_ = 0;
 };
 

@@ -37,6 +37,7 @@ struct Table::Impl {
   DbfHeader header;             // cached; header.recordCount = rows we trust
   std::vector<Field> fieldList; // visible fields
   std::vector<int> slot;        // visible field i -> header.fields index
+  std::vector<FieldSpan> spans;  // visible field i -> its place in a record
   std::unordered_map<std::string, int> byName;  // upper-case name -> visible index
   CodePage codePage = CodePage::Utf8;
   std::string blank;            // a blank record

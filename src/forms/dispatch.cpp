@@ -1,8 +1,10 @@
 #include "forms/dispatch.h"
 
 #include "data/rights.h"
+#include "forms/acc/accbkslc.h"
 #include "forms/acc/accintr.h"
 #include "forms/acc/accopbal.h"
+#include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
 #include "forms/accr/annex.h"
 #include "forms/accr/bpt.h"
@@ -134,9 +136,11 @@ const std::vector<DispatchEntry> kTable = {
     {"vinsunote", MenuAction::Screen, "inv/insurancenote"},
     {"vrtoreg", MenuAction::Screen, "inv/rto"},
     {"vrtorec", MenuAction::Screen, "inv/rtorc"},
-    {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
-    {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
-    {"jrnbvc", MenuAction::Screen, "acc/jrnlshow"},
+    {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }, false,
+     PdiCondition::Any, &acc::openaccbkslc},
+    {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }, false,
+     PdiCondition::Any, &acc::openaccbkslc},
+    {"jrnbvc", MenuAction::Screen, "acc/jrnlshow", nullptr, false, PdiCondition::Any, &acc::openjrnlshow},
     {"cbkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }},
     {"bnkrpt", MenuAction::Screen, "accr/finbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }},
     {"acopb", MenuAction::Screen, "acc/accopbal", nullptr, false, PdiCondition::Any, &acc::openaccopbal},

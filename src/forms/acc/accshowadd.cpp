@@ -4,11 +4,14 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QApplication>
 
+#include "engine/query.h"
 #include "engine/table.h"
 #include "engine/table_place.h"
 #include "engine/workspace.h"
 #include "forms/acc/accbilldue.h"
+#include "forms/acc/installmentview.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "lib/globals.h"
@@ -114,6 +117,9 @@ accshowadd::accshowadd(Shell& shell, const VoucherCall& call)
   bank_ = pv::isBankBook(call.book);
   receipt_ = call.receipt;
   openBillToBill = [this](pv::BillWork& w) { openaccbilldue(shell_, w); };
+  openInstalments = [this](const std::string& account, const std::string& key) {
+    openinstallmentview(shell_, account, key);
+  };
   const BookFacts book = bookOf(shell.session, call.book);
 
   auto* box = new QVBoxLayout(this);
@@ -187,6 +193,42 @@ accshowadd::accshowadd(Shell& shell, const VoucherCall& call)
   }
   row += 2;
 
+  // The narration master and the agents, when the settings put them in use.
+  lblnarlist = label("lblnarlist", "Naration List", row, 0);
+  cmbnar = new controls::dropdownlst(this, "cmbnar");
+  cmbnar->source = [](Session& s) {
+    engine::Table* nar = s.workspace().byAlias("nar");
+    if (nar == nullptr) throw engine::UsageError("table nar (mnar) is not open");
+    return engine::query::orderBy(
+        *nar, [](const engine::Record& r) { return r.text("name"); }, false, {}, {"name", "code"});
+  };
+  cmbnar->ialias = "cvchnar";
+  cmbnar->cols = 1;
+  cmbnar->colwidth = "250";
+  cmbnar->setMinimumWidth(260);
+  cmbnar->setSourcetype(3);
+  grid->addWidget(cmbnar, row, 1, 1, 2);
+  lblagent = label("lblagent", "Agent/Sales Man", row, 3);
+  cmbagent = new controls::dropdownlst(this, "cmbagent");
+  cmbagent->source = [](Session& s) {
+    engine::Table* agt = s.workspace().byAlias("agt");
+    if (agt == nullptr) throw engine::UsageError("table agt (magt) is not open");
+    return engine::query::orderBy(
+        *agt, [](const engine::Record& r) { return r.text("name"); }, false, {}, {"name", "shrtnm", "code"});
+  };
+  cmbagent->ialias = "cvchagent";
+  cmbagent->cols = 2;
+  cmbagent->colwidth = "200,60";
+  cmbagent->setMinimumWidth(260);
+  cmbagent->setSourcetype(3);
+  grid->addWidget(cmbagent, row, 4, 1, 3);
+  const bool narrations = shell.company.NARINCSBNK, agents = shell.company.AGTINCSBNK;
+  lblnarlist->setVisible(narrations);
+  cmbnar->setVisible(narrations);
+  lblagent->setVisible(agents);
+  cmbagent->setVisible(agents);
+  ++row;
+
   auto amountBox = [&](const char* name, const char* caption, int r, int c) {
     label((std::string("lbl") + (name + 3)).c_str(), caption, r, c);
     auto* t = textBox(name, 13, 130);
@@ -259,6 +301,20 @@ accshowadd::accshowadd(Shell& shell, const VoucherCall& call)
   box->addStretch();
 
   cmbaccount->interchange = [this] { accountChosen(); };
+  // Leaving the narration list copies its text into the first line.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    auto inside = [this](QWidget* w) {
+      return w != nullptr && (w == cmbnar || cmbnar->isAncestorOf(w) || w == cmbnar->List1.data());
+    };
+    if (inside(old) && !inside(now) && cmbnar->isVisible()) narrationLeft();
+  });
+  cmbagent->interchange = [this] { numberLeft(); };
+  // The blinking notice of a contra voucher.
+  blink_.setInterval(500);
+  connect(&blink_, &QTimer::timeout, this, [this] {
+    blinkOn_ = !blinkOn_;
+    lblcontra->setStyleSheet(blinkOn_ ? "color: rgb(200,0,0);" : "color: transparent;");
+  });
   for (controls::txt* t : {txtvn, txtvndt, txtbank}) t->lostevent = [this] { numberLeft(); };
   txtnar[0]->lostevent = [this] {
     const std::string now = txtnar[0]->text().toStdString();
@@ -310,6 +366,7 @@ void accshowadd::prepare() {
     txtvndt->setValue(Value::date(""));
     txtbank->setText(bank_ && !receipt_ ? QString::fromStdString(bookOf(shell_.session, call_.book).shortName) : "");
     cmbaccount->setSelevalNew();
+    cmbagent->setSelevalNew();
     cmbbranch->setSeleval(branch);
     clearingDate_.clear();
     typedLine_ = txtnar[0]->text().toStdString();
@@ -329,6 +386,7 @@ void accshowadd::prepare() {
     clearingDate_ = v->clearingDate;
     cmbbranch->setSeleval(v->branch);
     cmbaccount->setSeleval(v->account);
+    cmbagent->setSeleval(v->agent);
     if (!v->tdsAccount.empty()) cmbtdsac->setSeleval(v->tdsAccount);
     if (!v->discountAccount.empty()) cmbdiscac->setSeleval(v->discountAccount);
     typedLine_ = v->narration[0];
@@ -343,7 +401,12 @@ void accshowadd::prepare() {
 void accshowadd::accountChosen() {
   const std::string code = cmbaccount->seleval();
   contra_ = bookAccount(code);
-  lblcontra->setVisible(contra_);
+  if (contra_) {
+    if (!blink_.isActive()) blink_.start();
+  } else {
+    blink_.stop();
+    lblcontra->setStyleSheet("color: transparent;");
+  }
   bool outvw = false;
   std::string address;
   if (engine::Table* mas = shell_.session.workspace().byAlias("mas")) {
@@ -387,8 +450,48 @@ void accshowadd::numberLeft() {
   const auto n = pv::numberField(txtvn->text().toStdString());
   if (!n) return;  // told at the save
   generated_ = pv::firstNarrationLine(typedLine_, bank_, *n, txtbank->text().toStdString(),
-                                      txtvndt->value().asText(), "");
+                                      txtvndt->value().asText(), agentShortName());
   txtnar[0]->setText(QString::fromStdString(generated_));
+}
+
+bool accshowadd::instalmentAccount(const std::string& code) {
+  engine::Table* mas = shell_.session.workspace().byAlias("mas");
+  if (mas == nullptr || code.empty()) return false;
+  engine::TablePlace keep(*mas);
+  mas->setOrder("");
+  for (mas->goTop(); !mas->eof(); mas->skip())
+    if (mas->record().trimmed("code") == code) return mas->record().logical("instac");
+  return false;
+}
+
+std::string accshowadd::agentShortName() {
+  if (!shell_.company.AGTINCSBNK) return {};
+  const std::string code = cmbagent->seleval();
+  engine::Table* agt = shell_.session.workspace().byAlias("agt");
+  if (agt == nullptr || code.empty()) return {};
+  engine::TablePlace keep(*agt);
+  agt->setOrder("");
+  for (agt->goTop(); !agt->eof(); agt->skip())
+    if (agt->record().trimmed("code") == code) return agt->record().trimmed("shrtnm");
+  return {};
+}
+
+void accshowadd::narrationLeft() {
+  if (!adding_) return;  // editing copies nothing
+  const std::string code = cmbnar->seleval();
+  engine::Table* nar = shell_.session.workspace().byAlias("nar");
+  if (nar == nullptr || code.empty()) return;
+  engine::TablePlace keep(*nar);
+  nar->setOrder("");
+  for (nar->goTop(); !nar->eof(); nar->skip())
+    if (nar->record().trimmed("code") == code) {
+      typedLine_ = nar->record().trimmed("name");
+      txtnar[0]->setText(QString::fromStdString(typedLine_));
+      generated_.clear();
+      numberLeft();
+      txtnar[0]->setFocus();
+      return;
+    }
 }
 
 void accshowadd::discountLeft() { enableAmounts(); }
@@ -475,6 +578,7 @@ bool accshowadd::save() {
   // branch chosen.
   in.branch = shell_.session.globals().branchcode;
   if (bank_ && !cmbbranch->seleval().empty()) in.branch = cmbbranch->seleval();
+  in.agent = shell_.company.AGTINCSBNK ? cmbagent->seleval() : std::string();
   in.discountAccount.code = cmbdiscac->seleval();
   in.tdsAccount.code = cmbtdsac->seleval();
   if (billWise_ && adjusted_) {
@@ -507,6 +611,10 @@ bool accshowadd::save() {
     return false;
   }
   savedKey_ = s.key.substr(3);
+  if (call_.onSaved) call_.onSaved(savedKey_);
+  // A voucher of an instalment account shows how it was spread.
+  if (!contra_ && shell_.session.workspace().byAlias("twslhr") != nullptr && instalmentAccount(in.account.code))
+    openInstalments(in.account.code, s.key);
   if (adding_ && call_.fromBrowser) {
     prepare();
     txtdate->setFocus();

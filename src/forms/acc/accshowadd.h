@@ -8,6 +8,8 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "controls/btn.h"
@@ -26,6 +28,8 @@ struct VoucherCall {
   std::string key;        // unq21: the voucher to edit; empty when adding
   bool receipt = true;    // payrec21 (adding)
   bool fromBrowser = false;  // showmode
+  // The browser's refresh, run after each save with the saved voucher key.
+  std::function<void(const std::string& key)> onSaved = {};
 };
 
 class accshowadd : public QDialog {
@@ -34,6 +38,7 @@ class accshowadd : public QDialog {
 
   void accountChosen();     // leaving the account list
   void numberLeft();        // leaving the number, cheque date or bank name
+  void narrationLeft();     // leaving the narration list: its text into line 1 (adding)
   void discountLeft();
   void tdsLeft();
   void adjustBills();       // "Adjust Bill To Bill"
@@ -46,6 +51,9 @@ class accshowadd : public QDialog {
   programs::vouchers::BillWork* work() { return work_ ? &*work_ : nullptr; }
   // Opens the bill-to-bill screen on the work; tests replace it.
   std::function<void(programs::vouchers::BillWork&)> openBillToBill;
+  // Shows the instalment view of a saved voucher of an instalment account
+  // (the account, the voucher's ledger key); tests replace it.
+  std::function<void(const std::string& account, const std::string& key)> openInstalments;
 
   controls::txt *txtdate = nullptr, *txtvn = nullptr, *txtvndt = nullptr;
   controls::dropdownlst* cmbaccount = nullptr;
@@ -55,6 +63,9 @@ class accshowadd : public QDialog {
   controls::txt* txtbank = nullptr;
   controls::dropdownlst *cmbdiscac = nullptr, *cmbtdsac = nullptr;
   controls::dropdownlst* cmbbranch = nullptr;  // bank books: the voucher's branch
+  controls::dropdownlst *cmbnar = nullptr, *cmbagent = nullptr;  // NARINCSBNK, AGTINCSBNK
+  controls::lbl *lblnarlist = nullptr, *lblagent = nullptr;
+  bool contraBlinking() const { return blink_.isActive(); }
   QButtonGroup* optkind = nullptr;  // 1 RECEIPT, 2 PAYMENT
   QWidget* kindbox = nullptr;
   controls::btn *cmdadjust = nullptr, *cmdsave = nullptr, *cmdexit = nullptr;
@@ -68,6 +79,8 @@ class accshowadd : public QDialog {
   void enableAmounts();
   void error(const std::string& message, QWidget* focus, const char* title = "ORV:Error");
   std::optional<Amount> amountOf(controls::txt* box);
+  std::string agentShortName();
+  bool instalmentAccount(const std::string& code);  // of the chosen agent, while the agent list is in use
   Shell& shell_;
   controls::ScreenContext ctx_;
   VoucherCall call_;
@@ -85,6 +98,8 @@ class accshowadd : public QDialog {
   std::string workAccount_;
   std::string chosen_;  // the account last chosen
   std::string clearingDate_;
+  QTimer blink_;
+  bool blinkOn_ = false;
 };
 
 void openaccshowadd(Shell& shell, const VoucherCall& call);

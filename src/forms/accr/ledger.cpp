@@ -9,6 +9,7 @@
 
 #include "controls/lst.h"
 #include "forms/acc/accshowadd.h"
+#include "forms/acc/jrnlshowadd.h"
 #include "data/company_globals.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -398,6 +399,8 @@ void ledger::drillDown() {
       // A ledger row of the voucher may carry either sign: the screen takes
       // receipt or payment from the voucher's own row.
       acc::openaccshowadd(shell_, {drill.book, drill.unq, true, false});
+    } else if (drill.screen == "acc/jrnlshowadd") {
+      acc::openjrnlshowadd(shell_, drill.unq, false);
     } else {
       // The other entry screens come with their own parts of the system;
       // until then the line opens nothing.

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls/lst.h"
+#include "forms/acc/jrnlshowadd.h"
 #include "data/company_globals.h"
 #include "lib/date.h"
 #include "programs/accounts/annexure.h"
@@ -147,9 +148,13 @@ void lgr_anex::drillDown() {
   const pa::LedgerDrill drill = pa::ledgerDrillDown(shell_.session, account_, shown_.lines[static_cast<std::size_t>(row)],
                                                     pa::DrillKeys::VouchersOnly);
   if (drill.kind == pa::LedgerDrill::Kind::Refused) return;
-  if (drill.kind == pa::LedgerDrill::Kind::Open)
-    // The voucher screens come with their own part of the system.
-    shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
+  if (drill.kind == pa::LedgerDrill::Kind::Open) {
+    if (drill.screen == "acc/jrnlshowadd")
+      acc::openjrnlshowadd(shell_, drill.unq, false);
+    else
+      // The other voucher screens come with their own part of the system.
+      shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
+  }
   compute();
 }
 

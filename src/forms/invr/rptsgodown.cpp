@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "controls/lbl.h"
+#include "engine/table_place.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::invr {
@@ -25,12 +26,9 @@ std::unique_ptr<engine::Cursor> byName(Session& session, const char* alias, cons
   if (t == nullptr) return out;
   std::vector<std::pair<std::string, std::string>> rows;
   {
-    const std::string order = t->order();
-    const std::uint32_t recno = t->recno();
+    engine::TablePlace keep(*t);
     t->setOrder("");
     for (t->goTop(); !t->eof(); t->skip()) rows.emplace_back(t->trimmed("name"), t->trimmed("code"));
-    t->setOrder(order);
-    if (recno >= 1 && recno <= t->recordCount()) t->go(recno);
   }
   std::stable_sort(rows.begin(), rows.end());
   for (const auto& [name, code] : rows) out->appendRecord({{"name", Value(name)}, {"code", Value(code)}});
@@ -116,6 +114,7 @@ std::string GodownScreen::godownName(controls::dropdownlst* list) {
   const std::string code = list->seleval();
   engine::Table* t = shell_.session.workspace().byAlias("mgdwn");
   if (t == nullptr || code.empty()) return {};
+  engine::TablePlace keep(*t);
   for (t->goTop(); !t->eof(); t->skip())
     if (t->trimmed("code") == code) return t->trimmed("name");
   return {};
@@ -302,9 +301,11 @@ bool rptsgodownstocklgr::view() {
     return false;
   }
   std::string modelName;
-  if (engine::Table* prd = shell_.session.workspace().byAlias("prd"))
+  if (engine::Table* prd = shell_.session.workspace().byAlias("prd")) {
+    engine::TablePlace keep(*prd);
     for (prd->goTop(); !prd->eof() && modelName.empty(); prd->skip())
       if (prd->trimmed("code") == model) modelName = prd->trimmed("name");
+  }
   ps::printGodownItemLedger(xmlobj_, units, modelName, godownName(gdwnList), p->first, p->second);
   xmlobj_.xmlshow();
   return true;

@@ -180,6 +180,7 @@ Amount ledgerDifference(const PostingPlan& plan) {
   Amount sum;
   for (const LedgerRow& r : plan.ledger) sum += r.amt;
   for (const CashRow& r : plan.cash) sum -= r.amt;
+  sum -= plan.journalLinesSum;
   // A voucher's row stands against the book's own account; the rows of a
   // contra name the other book's account, which has no ledger rows, and
   // balance each other.
@@ -285,7 +286,7 @@ std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef
                   {"date", Value(plan.date)},
                   {"f_mas", Value(r.account)},
                   {"amt", amountValue(r.amt)},
-                  {"cd", Value(side(r.amt))},
+                  {"cd", Value(r.cd.empty() ? side(r.amt) : r.cd)},
                   {"desa", Value(r.desa)},
                   {"f_mbrnch", Value(plan.branch)}};
       if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
@@ -302,6 +303,11 @@ std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef
   {
     KeepPlace keepOlgr(olgr);
     if (plan.removeBills) removeRows(olgr, "unq", key, [](const engine::Record&) { return true; });
+    if (!plan.removeBillsOf.empty()) {
+      PstunqRemoval of;
+      of.accounts = plan.removeBillsOf;
+      removeRows(olgr, "unq", key, byAccounts(of));
+    }
     if (plan.bill) {
       const BillRow& b = *plan.bill;
       Values v = {{"unq", Value(key)},     {"f_mas", Value(b.account)}, {"bndt", Value(b.bndt)},

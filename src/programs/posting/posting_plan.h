@@ -29,6 +29,9 @@ struct LedgerRow {
   std::string f_mbook;
   std::string pstunq;
   std::string unq;  // blank: the plan's key
+  // The row's side as stored; blank: the side of `amt`. The discount, TDS
+  // and interest rows of a journal line keep the side of the line.
+  std::string cd;
 };
 
 struct BillRow {
@@ -109,6 +112,9 @@ struct PostingPlan {
   bool removeLedger = false;     // `zlgr` rows with `unq` = key
   PstunqRemoval ledgerByPstunq;  // `zlgr` rows with `pstunq` = key
   bool removeBills = false;      // `olgr` rows with `unq` = key
+  // `olgr` rows with `unq` = key of these accounts only (a journal line's
+  // allocations, replaced while the voucher's other lines keep theirs).
+  std::vector<std::string> removeBillsOf;
   PstunqRemoval cashByPstunq;    // `tcbl` rows with `pstunq` = key
   bool removeInstallments = false;  // `twslhi`, `twshil` rows with `unq` = key
 
@@ -150,6 +156,10 @@ struct PostingPlan {
   std::optional<Voucher> voucher;
   std::vector<SettlementRow> billSettlements;
   std::string settlementDate;  // `date` of the settlement rows (the voucher date)
+  // A journal voucher is entered a line at a time and balances only once it
+  // is complete: the sum of its stored lines, which its ledger rows must add
+  // up to exactly (zero for a complete voucher).
+  Amount journalLinesSum;
 };
 
 // Where the header row of the document is, for `eod`.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/table.h"
+#include "engine/table_place.h"
 #include "engine/unit.h"
 #include "lib/amount.h"
 #include "lib/locks.h"
@@ -32,24 +33,7 @@ std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
 Amount amountOf(const Record& r, std::string_view field) { return Amount::ofStored(r.text(field)); }
 
 // Keeps a shared work area's order and record where the screens left them.
-class KeepPlace {
- public:
-  explicit KeepPlace(Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
-  ~KeepPlace() {
-    try {
-      t_.setOrder(order_);
-      if (recno_ >= 1 && recno_ <= t_.recordCount()) t_.go(recno_);
-    } catch (...) {  // a table closed meanwhile: nothing to put back
-    }
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  Table& t_;
-  std::string order_;
-  std::uint32_t recno_;
-};
+using KeepPlace = engine::TablePlace;
 
 // One category's summary figures, summed as the totals sum them.
 struct CategorySum {

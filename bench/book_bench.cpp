@@ -1,0 +1,138 @@
+// The cash book browser's listing and the negative cash list over a large
+// cash-book table, beside a plain parallel scan of the same table.
+//
+//   book_bench [BOOKROWS] [DIR]
+//
+// Builds the demo installation in DIR (a fresh temporary folder when not
+// given) and appends 3 x BOOKROWS rows (default 100,000) to `tcbl`: a third
+// in cash book C01 of the head office, the rest in bank book B01 and cash
+// book C01 of another branch. Prints the table's size and the median of 7
+// runs of: a record-order scan summing `amt` of C01 (query::scanRecords, the
+// floor), reading the book's rows, the whole listing of C01 with its running balances and accounts
+// (bookListing), a month of it, and the negative-balance list.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "engine/query.h"
+#include "engine/table.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/demo_ledger.h"
+#include "programs/accounts/money.h"
+#include "programs/vouchers/book_view.h"
+
+namespace pa = orv::programs::accounts;
+namespace pv = orv::programs::vouchers;
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    body();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long bookRows = argc > 1 ? std::stol(argv[1]) : 100000;
+  namespace fs = std::filesystem;
+  const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("orv_bookbench_" + std::to_string(::getpid()));
+  const pa::DemoLedger demo = pa::buildDemoLedger(dir.string(), 2);
+
+  orv::ScriptedUi ui;
+  orv::Session session(ui);
+  session.globals().installFolder = dir.string();
+  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
+  g.path = demo.dataFolder + "/";
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  g.dtbegfyr = demo.yearStart;
+  g.dtendfyr = demo.yearEnd;
+  orv::data::fileload(session, g, false, false);
+
+  orv::engine::Table& tcbl = pa::companyTable(session, "tcbl");
+  const orv::Date start = orv::Date::fromStored(demo.yearStart);
+  auto t0 = std::chrono::steady_clock::now();
+  const long total = 3 * bookRows;
+  for (long i = 0; i < total; ++i) {
+    const int kind = static_cast<int>(i % 3);
+    const char* book = kind == 1 ? "B01" : "C01";
+    const char* branch = kind == 2 ? "000001" : "000000";
+    const long amount = (i % 7 == 0 ? -1 : 1) * (100 + (i * 37) % 90000);
+    char key[8];
+    std::snprintf(key, sizeof key, "%06ld", 100 + i);
+    tcbl.appendRecord({{"unq", orv::engine::Value(std::string(key))},
+                       {"f_mbook", orv::engine::Value(book)},
+                       {"f_mas", orv::engine::Value(i % 2 ? "A00001" : "M00001")},
+                       {"date", orv::engine::Value(start.addDays(static_cast<int>((i * 365) / total)).stored())},
+                       {"vn", orv::engine::Value(static_cast<long>(i % 1000000))},
+                       {"amt", orv::engine::Value(pa::Paise::fromPaise(amount * 100).text())},
+                       {"cd", orv::engine::Value(amount < 0 ? "D" : "C")},
+                       {"f_mbrnch", orv::engine::Value(branch)}});
+  }
+  tcbl.flush();
+  std::error_code ec;
+  const auto bytes = fs::file_size(tcbl.path(), ec);
+  std::printf("tcbl: %u rows (%.1f MB), %ld in cash book C01 of the head office; appended in %.1f s\n",
+              tcbl.recordCount(), static_cast<double>(bytes) / 1e6, bookRows,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+
+  const int runs = 7;
+  const int fBook = tcbl.fieldIndex("f_mbook"), fBranch = tcbl.fieldIndex("f_mbrnch"), fAmt = tcbl.fieldIndex("amt");
+  const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  pa::Paise scanned;
+  const double scan = medianMs(runs, [&] {
+    std::vector<pa::Paise> sums(parts);
+    orv::engine::query::scanRecords(tcbl, parts, [&](unsigned part, const orv::engine::Record& r) {
+      if (r.raw(fBook).substr(0, 3) == "C01" && r.raw(fBranch).substr(0, 6) == "000000")
+        sums[part] += pa::paiseOf(r.raw(fAmt));
+    });
+    scanned = {};
+    for (const auto& s : sums) scanned += s;
+  });
+  std::size_t read = 0;
+  const double reading = medianMs(runs, [&] { read = pv::readBookRows(session, "C01", "000000").size(); });
+  std::size_t listed = 0;
+  pa::Paise last;
+  const double listing = medianMs(runs, [&] {
+    const pv::BookListing l = pv::bookListing(session, "C01", "000000", pv::BookOrder::AccountsDate, {});
+    listed = l.rows.size();
+    last = l.rows.empty() ? pa::Paise() : l.rows.back().bal;
+  });
+  const std::string month = start.addDays(180).stored().substr(0, 6);
+  std::size_t monthRows = 0;
+  const double period = medianMs(runs, [&] {
+    monthRows = pv::bookListing(session, "C01", "000000", pv::BookOrder::AccountsDate, {month + "01", month + "31", ""})
+                    .rows.size();
+  });
+  std::size_t negative = 0;
+  const double negatives = medianMs(runs, [&] { negative = pv::negativeBalanceListing(session, "C01", "000000").rows.size(); });
+
+  std::printf("scan (scanRecords, %u parts), sum of C01: %8.1f ms  (%s)\n", parts, scan, scanned.text().c_str());
+  std::printf("readBookRows (the rows, unordered):       %8.1f ms  (%zu rows)\n", reading, read);
+  std::printf("bookListing, whole year:                  %8.1f ms  (%zu rows, balance %s)\n", listing, listed,
+              last.text().c_str());
+  std::printf("bookListing, one month:                   %8.1f ms  (%zu rows)\n", period, monthRows);
+  std::printf("negativeBalanceListing:                   %8.1f ms  (%zu rows)\n", negatives, negative);
+  if (last != scanned) std::printf("MISMATCH: the listing's last balance differs from the scan's sum\n");
+  session.workspace().closeAll();
+  if (argc <= 2) fs::remove_all(dir, ec);
+  return 0;
+}
