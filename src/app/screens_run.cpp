@@ -48,6 +48,7 @@
 #include "forms/inv/duechallantoinvsingle.h"
 #include "forms/inv/invtosipmove.h"
 #include "forms/accr/bpt_trialview.h"
+#include "forms/invr/stkrpts.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/inv/invprint.h"
 #include "forms/masters/master_list.h"
@@ -426,6 +427,12 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
          [&] {
            programs::accounts::fbclstkf(shell.session, true, programs::accounts::trialBalanceDate(shell.session),
                                         forms::accr::closingStockWindow(shell));
+         }},
+        // The stock reports menu's update screen (Esc closes: nothing is rebuilt).
+        {"stkupd",
+         [&] {
+           forms::invr::stkupd screen(shell);
+           forms::masters::runModal(shell.session, screen);
          }},
     };
     for (const auto& [name, open] : sideScreens) {

@@ -39,6 +39,7 @@
 #include "forms/masters/mastpt.h"
 #include "forms/masters/masunitconvadd.h"
 #include "lib/work_areas.h"
+#include "forms/invr/stkrpts.h"
 
 namespace orv::forms {
 namespace {
@@ -169,7 +170,7 @@ const std::vector<DispatchEntry> kTable = {
     {"intcalc", MenuAction::Screen, "accr/intcalc", nullptr, false, PdiCondition::Any, &accr::openintcalc},
     {"instopt", MenuAction::Screen, "accr/installmentoptn"},
     {"depcht", MenuAction::Screen, "accr/deprichart"},
-    {"stkrpt", MenuAction::Screen, "invr/stkrpts"},
+    {"stkrpt", MenuAction::Screen, "invr/stkrpts", nullptr, false, PdiCondition::Any, &invr::openstkrpts},
     {"salana", MenuAction::Screen, "invr/cmana"},
     {"purana", MenuAction::Screen, "invr/cmpurana"},
     {"vatcnt", MenuAction::Screen, "invr/vatcnt"},

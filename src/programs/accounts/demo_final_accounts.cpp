@@ -1,5 +1,6 @@
 #include "programs/accounts/demo_final_accounts.h"
 
+#include "data/installation.h"
 #include "engine/unit.h"
 #include "programs/accounts/money.h"
 
@@ -59,6 +60,9 @@ void prepareDemoFinalAccounts(Session& session, data::CompanyGlobals& g) {
   }
   unit.commit();
   if (g.cdinve.empty()) g.cdinve = kDemoInventoryAccount;
+  // The trial balance values the closing stock from the documents itself.
+  data::setCompanySetting(g.path, g.compcode, "AUTOCLSTK", "Y");
+  g.AUTOCLSTK = true;
 }
 
 }  // namespace orv::programs::accounts

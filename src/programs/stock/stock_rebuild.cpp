@@ -1,6 +1,7 @@
 #include "programs/stock/stock_rebuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -82,18 +83,30 @@ struct WeightedFigure {
   std::int64_t weight = 0;
 };
 
+// The latest row (date order, ties in reading order) of a serial's
+// purchase or sale; kept in place, without allocation.
 struct Mark {
-  std::string date;
+  std::array<char, 8> date{};
+  std::uint8_t dateLength = 0;
   std::int64_t seq = -1;
-  std::string unq;
+  std::array<char, 16> key{};
+  std::uint8_t keyLength = 0;
   bool set = false;
-  // Rows in date order, ties in reading order: the latest one stays.
-  void offer(std::string_view d, std::int64_t s, std::string_view key) {
-    if (set && (date > d || (date == d && seq > s))) return;
-    date = std::string(d);
+  std::string_view dateText() const { return {date.data(), dateLength}; }
+  std::string_view unq() const { return {key.data(), keyLength}; }
+  void offer(std::string_view d, std::int64_t s, std::string_view k) {
+    d = d.substr(0, date.size());
+    k = k.substr(0, key.size());
+    if (set && (dateText() > d || (dateText() == d && seq > s))) return;
+    std::memcpy(date.data(), d.data(), d.size());
+    dateLength = static_cast<std::uint8_t>(d.size());
     seq = s;
-    unq = std::string(key);
+    std::memcpy(key.data(), k.data(), k.size());
+    keyLength = static_cast<std::uint8_t>(k.size());
     set = true;
+  }
+  void offer(const Mark& m) {
+    if (m.set) offer(m.dateText(), m.seq, m.unq());
   }
 };
 
@@ -102,8 +115,15 @@ struct BatchCount {
   Mark purchase, sale;
 };
 
-std::string_view trimmedRaw(const Record& r, int column) {
-  return column < 0 ? std::string_view() : engine::trim(r.raw(column));
+// Blanks (and NULs, unused bytes of a field) around a field's stored text.
+inline std::string_view trimBlanks(std::string_view v) {
+  std::size_t b = 0, e = v.size();
+  while (b < e && (v[b] == ' ' || v[b] == '\0')) ++b;
+  while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\0')) --e;
+  return v.substr(b, e - b);
+}
+inline std::string_view trimmedRaw(const Record& r, int column) {
+  return column < 0 ? std::string_view() : trimBlanks(r.raw(column));
 }
 bool logicalRaw(const Record& r, int column) {
   if (column < 0) return false;
@@ -278,15 +298,14 @@ struct BatchMoves {
 struct Part {
   std::unordered_map<LineKey, LineGroup, KeyHash> lines;
   std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
-  std::unordered_map<std::uint32_t, BatchMoves> batches;
+  std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
   std::vector<SerialLine> serialLines;
-  std::vector<std::int64_t> rowsOfLine;
   std::vector<StockNote> notes;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases;
   long rows = 0;
 };
 
-constexpr unsigned kParts = 4;
+constexpr unsigned kParts = 8;
 
 class Count {
  public:
@@ -314,7 +333,7 @@ class Count {
   }
 
   std::unordered_map<std::string, Figure> products;
-  std::unordered_map<std::uint32_t, BatchCount> batches;  // by recno of BATCH
+  std::vector<BatchCount> batches;  // by recno of BATCH
   std::map<std::string, WeightedFigure> branches;          // product + branch
   std::unordered_map<std::uint32_t, Figure> packs;         // by recno of mprdp
   std::map<std::string, WeightedFigure> packBranches;      // product + pack + branch
@@ -338,15 +357,19 @@ class Count {
                 ig = prd->fieldIndex("ig_lot_pur");
       for (prd->goTop(); !prd->eof(); prd->skip()) {
         const Record r = prd->record();
-        facts_.emplace(std::string(trimmedRaw(r, code)),
-                       ProductFacts{logicalRaw(r, servprd), logicalRaw(r, etop), logicalRaw(r, lotwise),
-                                    logicalRaw(r, ig)});
+        const std::string_view c = trimmedRaw(r, code);
+        const ProductFacts f{logicalRaw(r, servprd), logicalRaw(r, etop), logicalRaw(r, lotwise), logicalRaw(r, ig)};
+        if (c.size() <= 8) shortFacts_.emplace(packed(c), f);
+        else facts_.emplace(std::string(c), f);
       }
     }
     if (Table* batch = table("BATCH")) {
       const int code = batch->fieldIndex("code"), product = batch->fieldIndex("f_mprd"),
                 pack = batch->fieldIndex("f_mpack");
       batchByCode_.reserve(batch->recordCount());
+      batches.resize(std::size_t{batch->recordCount()} + 1);
+      pendingQty_.assign(batches.size(), 0);
+      pending_.assign(batches.size(), 0);
       for (batch->goTop(); !batch->eof(); batch->skip()) {
         const Record r = batch->record();
         const std::string_view c = trimmedRaw(r, code);
@@ -424,7 +447,18 @@ class Count {
 
   bool dated(std::string_view date) const { return date_.empty() || date <= date_; }
   static std::string_view branchOf(std::string_view b) { return b.empty() ? std::string_view("000000") : b; }
+  // Product codes of up to eight bytes (as every C6 code is) packed into a
+  // number: no allocation on the lookup a row makes.
+  static std::uint64_t packed(std::string_view code) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, code.data(), std::min<std::size_t>(8, code.size()));
+    return v;
+  }
   const ProductFacts* factsOf(std::string_view product) const {
+    if (product.size() <= 8) {
+      auto it = shortFacts_.find(packed(product));
+      return it == shortFacts_.end() ? nullptr : &it->second;
+    }
     auto it = facts_.find(std::string(product));
     return it == facts_.end() ? nullptr : &it->second;
   }
@@ -451,11 +485,19 @@ class Count {
         if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
         serialLines_.push_back(std::move(l));
       }
-      for (const auto& [key, group] : part.lines) applyLines(key, group);
-      mergeBatches(part);
+      // Groups of all parts summed first: each group is applied once.
+      if (&part != &parts.front())
+        for (const auto& [key, group] : part.lines) {
+          LineGroup& g = parts.front().lines[key];
+          g.qty += group.qty;
+          g.minor += group.minor;
+          g.weight += group.weight;
+        }
       notes.insert(notes.end(), part.notes.begin(), part.notes.end());
       rowsCounted += part.rows;
     }
+    for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
+    for (const Part& part : parts) mergeBatches(part);
   }
 
   void lineRow(Part& part, const Columns& c, const Record& r, const char* alias, bool production, bool service,
@@ -479,7 +521,7 @@ class Count {
     // A production issue naming a batch takes it off the batch once.
     if (production && !batch.empty()) {
       if (const std::uint32_t* b = batchByCode_.find(batch)) {
-        BatchMoves& m = part.batches[*b];
+        BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
         const std::int64_t q = scaledRaw(r, c.qty);
         m.qty += out ? -q : q;
         mark(m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
@@ -550,28 +592,40 @@ class Count {
     if (converts) pb.qty.addMinor(notation, minor);
   }
 
+  // A part's moves of serials and batches: each serial's rows of the part
+  // summed as they stand, then moved on its figure once.
   void mergeBatches(const Part& part) {
     for (const auto& [recno, m] : part.batches) {
+      if (recno >= batches.size()) continue;
       BatchCount& b = batches[recno];
-      if (m.qty != 0) b.qty.addFigure(unscaled(m.qty));
-      if (m.purchase.set) b.purchase.offer(m.purchase.date, m.purchase.seq, m.purchase.unq);
-      if (m.sale.set) b.sale.offer(m.sale.date, m.sale.seq, m.sale.unq);
+      if (m.qty != 0 && pending_[recno]++ == 0) touched_.push_back(recno);
+      pendingQty_[recno] += m.qty;
+      b.purchase.offer(m.purchase);
+      b.sale.offer(m.sale);
     }
+    for (std::uint32_t recno : touched_) {
+      if (pendingQty_[recno] != 0) batches[recno].qty.addFigure(unscaled(pendingQty_[recno]));
+      pendingQty_[recno] = 0;
+      pending_[recno] = 0;
+    }
+    touched_.clear();
   }
 
   void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
     const Columns c(t, "erunq");
     std::vector<Part> parts(kParts);
-    for (Part& p : parts) p.rowsOfLine.assign(serialLines_.size(), 0);
+    rowsOfLine_ = std::vector<std::atomic<std::int64_t>>(serialLines_.size());
     engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
       serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
     });
+    for (std::size_t i = 0; i < rowsOfLine_.size(); ++i) serialLines_[i].rows += rowsOfLine_[i].load();
     for (Part& part : parts) {
-      for (std::size_t i = 0; i < part.rowsOfLine.size(); ++i) serialLines_[i].rows += part.rowsOfLine[i];
-      for (const auto& [key, qty] : part.serials) applySerials(key, qty);
-      mergeBatches(part);
+      if (&part != &parts.front())
+        for (const auto& [key, qty] : part.serials) parts.front().serials[key] += qty;
       rowsCounted += part.rows;
     }
+    for (const auto& [key, qty] : parts.front().serials) applySerials(key, qty);
+    for (const Part& part : parts) mergeBatches(part);
   }
 
   void serialRow(Part& part, const Columns& c, const Record& r, int family, std::int64_t seq) const {
@@ -588,10 +642,10 @@ class Count {
     const std::string_view book = trimmedRaw(r, c.book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
     const std::int64_t moved = outBook(book) ? -due : due;
-    if (l != nullptr) part.rowsOfLine[*found] += due;
+    if (l != nullptr) rowsOfLine_[*found].fetch_add(due, std::memory_order_relaxed);
     ++part.rows;
     if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
-      BatchMoves& m = part.batches[*b];
+      BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
       m.qty += moved;
       mark(m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
     }
@@ -617,7 +671,8 @@ class Count {
 
   Session& session_;
   std::string date_;
-  std::unordered_map<std::string, ProductFacts> facts_;
+  std::unordered_map<std::uint64_t, ProductFacts> shortFacts_;
+  std::unordered_map<std::string, ProductFacts> facts_;  // longer codes
   CodeIndex batchByCode_;  // the first row of each serial or batch code
   std::unordered_map<std::string, std::uint32_t> batchByCodePack_, packRow_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
@@ -625,6 +680,11 @@ class Count {
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
   std::vector<SerialLine> serialLines_;
+  std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
+  std::vector<std::uint32_t> pending_;
+  std::vector<std::uint32_t> touched_;
+  // What the counted serial rows of each line add up to (threads add).
+  mutable std::vector<std::atomic<std::int64_t>> rowsOfLine_;
 };
 
 // One stock row to change or add, with what it holds now.
@@ -670,16 +730,22 @@ class Planner {
       }
     }
     if (Table* batch = ws.byAlias("BATCH")) {
-      const int code = batch->fieldIndex("code");
+      const int code = batch->fieldIndex("code"), qty = batch->fieldIndex("qty"),
+                purunq = batch->fieldIndex("purunq"), saleunq = batch->fieldIndex("saleunq");
+      const int qtyDecimals = qty < 0 ? 0 : batch->fields()[static_cast<size_t>(qty)].decimals;
+      const BatchCount none;
       for (batch->goTop(); !batch->eof(); batch->skip()) {
         const Record r = batch->record();
-        auto it = count_.batches.find(r.recno());
-        const BatchCount none;
-        const BatchCount& b = it == count_.batches.end() ? none : it->second;
+        const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
+        // Most serials are as counted: nothing is built for them.
+        if ((qty < 0 || !differs(r.number(qty), b.qty.figure(), qtyDecimals)) &&
+            (purunq < 0 || trimBlanks(r.raw(purunq)) == (b.purchase.set ? b.purchase.unq() : "")) &&
+            (saleunq < 0 || trimBlanks(r.raw(saleunq)) == (b.sale.set ? b.sale.unq() : "")))
+          continue;
         Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
         addNumber(ch, r, "qty", b.qty.figure());
-        addText(ch, r, "purunq", b.purchase.set ? b.purchase.unq : std::string());
-        addText(ch, r, "saleunq", b.sale.set ? b.sale.unq : std::string());
+        addText(ch, r, "purunq", b.purchase.set ? std::string(b.purchase.unq()) : std::string());
+        addText(ch, r, "saleunq", b.sale.set ? std::string(b.sale.unq()) : std::string());
         if (!ch.values.empty()) changes.push_back(std::move(ch));
       }
     }
@@ -718,10 +784,10 @@ class Planner {
   static void addText(Change& ch, const Record& r, const char* field, const std::string& counted) {
     const int i = ch.table->fieldIndex(field);
     if (i < 0) return;
-    const std::string stored(engine::trim(r.raw(i)));
+    const std::string_view stored = trimBlanks(r.raw(i));
     if (stored == counted) return;
     ch.values.emplace_back(field, Value(counted));
-    ch.running.push_back(stored);
+    ch.running.emplace_back(stored);
   }
   static void number(std::vector<Change>& changes, Table& t, const char* alias, std::string row, const Record& r,
                      std::initializer_list<std::pair<const char*, double>> figures) {

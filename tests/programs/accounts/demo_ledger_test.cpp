@@ -65,6 +65,19 @@ std::size_t expectBalancedAndAgreeing(const std::filesystem::path& install, cons
     sum += b;
     if (!b.isZero()) ours[accounts.trimmed("code")] = b;
   }
+  // The closing stock the build valued (AUTOCLSTK) is credited to each
+  // category's closing-stock account and debited to the inventory account;
+  // the ledger holds neither.
+  std::map<std::string, Paise> stock;
+  {
+    engine::Table& categories = companyTable(session, "stc");
+    for (categories.goTop(); !categories.eof(); categories.skip()) {
+      const Paise v = paiseOf(categories.text("clstock"));
+      if (v.isZero() || !g.AUTOCLSTK) continue;
+      stock[categories.trimmed("f_masc")] += v;
+      stock[trim(g.cdinve)] -= v;
+    }
+  }
   session.workspace().closeAll();
   EXPECT_EQ(sum, Paise());
   std::map<std::string, Paise> theirs;
@@ -74,6 +87,10 @@ std::size_t expectBalancedAndAgreeing(const std::filesystem::path& install, cons
   std::string code;
   long long paise;
   while (lines >> code >> paise) theirs[code] = Paise::fromPaise(paise);
+  for (const auto& [account, value] : stock) {
+    theirs[account] += value;
+    if (theirs[account].isZero()) theirs.erase(account);
+  }
   EXPECT_EQ(ours, theirs);
   return ours.size();
 }
