@@ -39,7 +39,7 @@ void stkvaltbl(Session& session, const std::string& asOn) {
       auto it = values.find(categories.trimmed("code"));
       const Amount value = it == values.end() ? Amount() : it->second;
       if (Amount::ofStored(categories.text("clstock")) != value)
-        categories.replace("clstock", engine::Value(value.toNumber()));
+        categories.replace("clstock", engine::Value(value.text()));
     }
   }
   {

@@ -368,7 +368,7 @@ TEST_F(StockCompany, TrialBalanceTakesTheValuationOfTheSameRows) {
   for (const accounts::ClosingStockLine& l : lines)
     if (l.code == "T02") {
       found = true;
-      EXPECT_EQ(Amount::ofNumber(l.clstock), Amount::of(engineValue));
+      EXPECT_EQ(l.clstock, Amount::of(engineValue));
     }
   EXPECT_TRUE(found);
 }
