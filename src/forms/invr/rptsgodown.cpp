@@ -159,21 +159,22 @@ rptsgodown::rptsgodown(Shell& shell) : GodownScreen(shell, "rptsgodown", "RPTSGO
 rptsgodownregister::rptsgodownregister(Shell& shell, ps::GodownRegister which)
     : GodownScreen(shell, "rptsgodownregister", "RPTSGODOWNREGISTER.SCX"), which_(which) {
   setWindowTitle(which == ps::GodownRegister::Inward ? "INWARD REGISTER" : "OUTWARD REGISTER");
+  // The godown first, then the period, as on the stock and ledger screens.
   auto* box = new QVBoxLayout(this);
+  box->addWidget(new controls::lbl(this, "lblgodown", "SELECT GODOWN"));
+  bprdlst = godownList(this, "bprdlst");
+  box->addWidget(bprdlst);
   DATE1 = new controls::date(this, "DATE1");
   DATE1->setFixedSize(DATE1->size());
   DATE1->setFrom(Date::today());
   DATE1->setTo(Date::today());
   box->addWidget(DATE1);
-  box->addWidget(new controls::lbl(this, "lblgodown", "SELECT GODOWN"));
-  bprdlst = godownList(this, "bprdlst");
-  box->addWidget(bprdlst);
   cmdview = new controls::btn(this, "cmdview", "&View");
   cmdExit = new controls::btn(this, "cmdExit", "E&xit");
   buttonsRow(box, {cmdview, cmdExit});
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { leave(); });
-  DATE1->Date1->setFocus();
+  bprdlst->setFocus();
 }
 
 bool rptsgodownregister::view() {
