@@ -9,6 +9,7 @@
 #include "data/schema_keys.h"
 #include "data/structure_catalogue.h"
 #include "engine/table.h"
+#include "lib/amount.h"
 #include "lib/date.h"
 
 namespace orv::programs::accounts {
@@ -79,18 +80,18 @@ DemoLedger buildDemoLedger(const std::string& dir, long rows, int accounts, long
       seed ^= seed >> 7;
       seed ^= seed << 17;
       const std::int64_t paise = 10000 + static_cast<std::int64_t>(seed % 990000);
-      const double amount = static_cast<double>(paise) / 100.0;
+      const Amount amount = Amount::fromPaise(paise);
       const std::string key = digits(d + 1, 6);
       const int p = static_cast<int>((seed >> 20) % parties);
       const std::string party = "P" + digits(10001 + p, 5);
       const std::string date = start.addDays(d * 365 / std::max(1L, documents)).stored();
       const std::string bill = "SL/" + key;
       ledger->appendRecord({{"unq", Value("S01" + key)}, {"date", Value(date)}, {"f_mas", Value(party)},
-                            {"amt", Value(-amount)}, {"cd", Value("D")}, {"desa", Value("BILL NO. " + bill)},
+                            {"amt", Value((-amount).text())}, {"cd", Value("D")}, {"desa", Value("BILL NO. " + bill)},
                             {"vn", Value(static_cast<double>(d + 1))}, {"bn", Value(bill)},
                             {"duedate", Value::date(date)}, {"f_mbrnch", Value("000000")}, {"f_mbook", Value("S01")}});
       ledger->appendRecord({{"unq", Value("S01" + key)}, {"date", Value(date)}, {"f_mas", Value("S00001")},
-                            {"amt", Value(amount)}, {"cd", Value("C")}, {"desa", Value("BILL NO. " + bill)},
+                            {"amt", Value(amount.text())}, {"cd", Value("C")}, {"desa", Value("BILL NO. " + bill)},
                             {"desb", Value(party)}, {"vn", Value(static_cast<double>(d + 1))},
                             {"f_mbrnch", Value("000000")}, {"f_mbook", Value("S01")}});
       if (receipts > 0) bills[static_cast<std::size_t>(p)].push_back({"S01" + key, bill, date, paise});
@@ -104,7 +105,7 @@ DemoLedger buildDemoLedger(const std::string& dir, long rows, int accounts, long
                  static_cast<int>((rseed >> 20) % parties), 100000 + static_cast<std::int64_t>(rseed % 2000000)};
       ledger->appendRecord({{"unq", Value("C01" + rc.key)}, {"date", Value(rc.date)},
                             {"f_mas", Value("P" + digits(10001 + rc.party, 5))},
-                            {"amt", Value(static_cast<double>(rc.paise) / 100.0)}, {"cd", Value("C")},
+                            {"amt", Value(Amount::fromPaise(rc.paise).text())}, {"cd", Value("C")},
                             {"desa", Value("CASH RECEIVED")}, {"vn", Value(static_cast<double>(r + 1))},
                             {"f_mbrnch", Value("000000")}, {"f_mbook", Value("C01")}});
       paid.push_back(std::move(rc));
@@ -119,7 +120,7 @@ DemoLedger buildDemoLedger(const std::string& dir, long rows, int accounts, long
       cash->appendRecord({{"unq", Value(rc.key)}, {"f_mbook", Value("C01")},
                           {"f_mas", Value("P" + digits(10001 + rc.party, 5))}, {"date", Value(rc.date)},
                           {"vn", Value(static_cast<double>(r + 1))}, {"vndt", Value(rc.date)}, {"cd", Value("C")},
-                          {"amt", Value(static_cast<double>(rc.paise) / 100.0)}, {"desa", Value("CASH RECEIVED")},
+                          {"amt", Value(Amount::fromPaise(rc.paise).text())}, {"desa", Value("CASH RECEIVED")},
                           {"f_mbrnch", Value("000000")}});
     }
     cash->defineTags(data::engineTags(*data::findTable("tcbl")));
@@ -134,7 +135,7 @@ DemoLedger buildDemoLedger(const std::string& dir, long rows, int accounts, long
                    const std::string& date, const std::string& due, std::int64_t paise, const char* idxkey) {
       olgr->appendRecord({{"unq", Value(unq)}, {"f_mas", Value(party)}, {"bn", Value(bn)}, {"bndt", Value(bndt)},
                           {"date", Value(date)}, {"duedate", Value::date(due)},
-                          {"amt", Value(static_cast<double>(paise) / 100.0)}, {"idxkey", Value(idxkey)},
+                          {"amt", Value(Amount::fromPaise(paise).text())}, {"idxkey", Value(idxkey)},
                           {"cd", Value(paise < 0 ? "D" : "C")}, {"f_mbrnch", Value("000000")}});
       ++written;
     };
