@@ -195,8 +195,8 @@ accexpenseadd::accexpenseadd(Shell& shell, QWidget* parent)
   };
   minDate->gotevent = fillFrom(minDate);
   maxDate->gotevent = fillFrom(maxDate);
-  // The posting type opens its list when it gets the focus.
-  postType->installEventFilter(this);
+  // The choice lists open on Alt+Down or F4 and change on the arrow keys;
+  // Enter moves on, as in every other field.
 
   QWidget* order[] = {acmaslst, desa, desb, amt, masAcBkList, frmDate, toDate, postType,
                       payRecSel, minDate, maxDate, amtType, cmdsave, cmdexit};
@@ -204,13 +204,6 @@ accexpenseadd::accexpenseadd(Shell& shell, QWidget* parent)
   refreshForm();
   resize(640, 420);
   acmaslst->setFocus();
-}
-
-bool accexpenseadd::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == postType && event->type() == QEvent::FocusIn && !postType->view()->isVisible() &&
-      static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason)
-    postType->showPopup();
-  return QDialog::eventFilter(watched, event);
 }
 
 void accexpenseadd::monthlyChanged() {

@@ -45,7 +45,6 @@ class accexpenseadd : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void monthlyChanged();
