@@ -52,6 +52,7 @@
 #include "forms/accr/bpt_trialview.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/accr/fbclstkf.h"
+#include "forms/accr/deprichart.h"
 #include "forms/inv/invprint.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/trialbld.h"
@@ -429,6 +430,14 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
          [&] {
            programs::accounts::fbclstkf(shell.session, true, programs::accounts::trialBalanceDate(shell.session),
                                         forms::accr::closingStockWindow(shell));
+         }},
+        // The depreciation chart's rate window over the demo's fixed assets
+        // (closing it stores nothing here).
+        {"deprirates",
+         [&] {
+           programs::accounts::DepreciationSetup setup = programs::accounts::readDepreciationSetup(shell.session);
+           forms::accr::deprirates window(shell, setup.assets, false);
+           forms::masters::runModal(shell.session, window);
          }},
         // The stock reports menu's update screen (Esc closes: nothing is rebuilt).
         {"stkupd",
