@@ -28,7 +28,8 @@ std::optional<Decimal> rateOf(const QString& text) {
   return *d;
 }
 
-QString rateText(const Decimal& d) { return QString::fromStdString(d.rounded(2).text()); }
+// Two decimals always, as the rate fields hold them.
+QString rateText(const Decimal& d) { return QString::fromStdString(Amount::of(d.rounded(2)).text()); }
 
 }  // namespace
 
