@@ -22,10 +22,7 @@ namespace pa = programs::accounts;
 class DepreciationScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
-    data::setUser(company.dataFolder.string(), "TT", "ADMIN", "ADMINISTRATOR", std::nullopt);
-    data::grantRights(company.dataFolder.string(), "TT", "ADMIN", "all", 1);
-    data::companyGlobals(session).usercd = "ADMIN";
+    company.openAsAdministrator(session);
     add("sch", {{"code", Value("B09")}, {"name", Value("FIXED ASSETS")}, {"schtype", Value(4)}});
     add("mas", {{"code", Value("F00001")}, {"name", Value("FURNITURE")}, {"f_msch", Value("B09")},
                 {"opbal", Value("-20000.00")}, {"deprt", Value("10.00")}, {"deprt1", Value("5.00")}});
