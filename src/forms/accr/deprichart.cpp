@@ -1,6 +1,7 @@
 #include "forms/accr/deprichart.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRadioButton>
@@ -137,7 +138,8 @@ deprichart::deprichart(Shell& shell)
   connect(cmdView, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { accept(); });
   postChosen();
-  resize(460, 160);
+  adjustSize();
+  resize(std::max(width(), 520), height());
   yesNoOpt->button(2)->setFocus();
 }
 
