@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/text.h"
+#include "programs/posting/posting_keys.h"
 
 namespace orv::programs::posting {
 
@@ -73,6 +74,28 @@ std::vector<PostingPlan> fartopost(const RegistrationCharges& in,
     plan->ledger.push_back(std::move(onAccount));
   }
   return plans;
+}
+
+std::string onRoadKey(const engine::Table& header, bool challan) {
+  const std::string unq = header.trimmed("unq");
+  return challan ? challanChargeKey(unq) : registrationChargeKey(unq);
+}
+
+bool challanChargesPosted(const engine::Table& h) {
+  const bool billed = h.hasField("bunq") && !h.trimmed("bunq").empty();
+  return !billed || (h.hasField("oldrto") && h.number("oldrto") == 1);
+}
+
+std::vector<PostingPlan> planOnRoadCharges(const engine::Table& header, bool challan,
+                                           const std::function<std::string(const std::string&)>& accountName) {
+  RegistrationCharges charges;
+  charges.party = header.trimmed("f_mas");
+  charges.key = onRoadKey(header, challan);
+  charges.reference = header.hasField("psno") ? header.trimmed("psno") : std::string();
+  charges.date = header.trimmed("date");
+  charges.branch = header.hasField("f_mbrnch") ? header.trimmed("f_mbrnch") : std::string();
+  charges.charges = chargesOfHeader(header);
+  return fartopost(charges, accountName);
 }
 
 }  // namespace orv::programs::posting

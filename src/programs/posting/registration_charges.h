@@ -55,4 +55,19 @@ std::vector<RegistrationCharge> chargesOfHeader(const engine::Table& header);
 std::vector<PostingPlan> fartopost(const RegistrationCharges& charges,
                                    const std::function<std::string(const std::string&)>& accountName);
 
+// The on-road charges of a vehicle document as fartopost plans it, for the
+// header row `header` stands on: a sales document (key "RTO" + its `unq`)
+// or, with `challan`, a challan ("CHP" + its `unq`). Party `f_mas`,
+// reference the trimmed `psno`, each charge on its own date (the
+// document's when blank), every row in the document's own branch. A charge
+// without an account is refused by refusalOf, naming the charge. The plans
+// remove nothing (see fartopost).
+std::vector<PostingPlan> planOnRoadCharges(const engine::Table& header, bool challan,
+                                           const std::function<std::string(const std::string&)>& accountName);
+// The ledger key of those rows.
+std::string onRoadKey(const engine::Table& header, bool challan);
+// Whether a challan's charges are posted: unbilled (`bunq` blank) or
+// marked `oldrto` 1. A billed challan's charges are carried by its invoice.
+bool challanChargesPosted(const engine::Table& challanHeader);
+
 }  // namespace orv::programs::posting
