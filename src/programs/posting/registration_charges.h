@@ -70,4 +70,35 @@ std::string onRoadKey(const engine::Table& header, bool challan);
 // marked `oldrto` 1. A billed challan's charges are carried by its invoice.
 bool challanChargesPosted(const engine::Table& challanHeader);
 
+// The on-road charges as the charges window edits them: the six charges in
+// the order R.T.O., insurance, fees, wallet, hypothecation, others, with the
+// others' side (1 DR, 2 CR), the on-road price and the down payment.
+struct OnRoadCharge {
+  Amount amount;
+  std::string date;  // yyyymmdd
+  std::string number;
+  std::string account;
+};
+struct OnRoadEntry {
+  OnRoadCharge charges[6];
+  int otherSide = 2;
+  Amount onroad, downpay;
+};
+// The captions of the six rows ("R.T.O.", "INSURANCE", ...).
+const char* onRoadCaption(int charge);
+// The entry as the header row `header` stands on holds it; a charge
+// without a date shows the document's.
+OnRoadEntry readOnRoad(const engine::Table& header);
+
+// Saves `entry` on the document `unq` of the header table under `alias`
+// ("twslh" for a sales invoice, "topenh" for a challan) and posts it again
+// in one unit: the amounts as positive figures into the header; for an
+// invoice the same into every challan billed into it (`bunq`), whose own
+// rows are left alone; the key's ledger rows removed and, for an invoice or
+// a challan whose charges are posted, the new ones written. Returns the
+// refusal (a charge with an amount but no account, named; a missing
+// document), nothing changed then; empty when saved.
+std::string saveOnRoadCharges(Session& session, const std::string& alias, const std::string& unq,
+                              const OnRoadEntry& entry);
+
 }  // namespace orv::programs::posting
