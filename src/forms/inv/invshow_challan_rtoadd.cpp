@@ -96,6 +96,9 @@ invshow_challan_rtoadd::invshow_challan_rtoadd(Shell& shell, const pi::DocumentC
   grid->addWidget(othside, 6, 5);
   grid->setColumnStretch(4, 1);
   top->addLayout(grid);
+  // Room below the rows for an account list to open with its rows.
+  top->addStretch(1);
+  setMinimumHeight(520);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
