@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     {
       auto t = Table::create(path, lgr.fields());
       for (const auto& v : values) t->appendRecord(v);
-      t->defineTags(orv::data::engineTags(*orv::data::findTable("zlgr")));
-      t->reindex();
+      t->defineTags(orv::data::engineTags(*orv::data::findTable("zlgr")));  // built from the rows, once
       t->flush();
     }
     floorMs = msSince(t0);

@@ -559,13 +559,21 @@ void refreshSpecialAccounts(Session& session) {
 
 // ---- writing the new tables beside the old ones
 
+// The fields the rebuild's row tests read, by index (a record's field
+// spans are cheap; a lookup by name is not, a million times over).
+struct Fields {
+  int unq, pstunq, f_mas;
+  explicit Fields(const Table& t) : unq(t.fieldIndex("unq")), pstunq(t.fieldIndex("pstunq")), f_mas(t.fieldIndex("f_mas")) {}
+};
+std::string rawKey(const Record& r, int field) { return field < 0 ? std::string() : keyText(r.raw(field)); }
+std::string rawTrimmed(const Record& r, int field) { return field < 0 ? std::string() : trimmed(r.raw(field)); }
+
 // Where a row of `zlgr`, kept by no source, comes from, for the note.
-void countKept(const Record& r, RebuildCounts& c) {
-  const std::string unq = r.text("unq");
-  const std::string pstunq = r.trimmed("pstunq");
+void countKept(const std::string& unq, const std::string& pstunq, RebuildCounts& c) {
+  const std::string p = trimmed(pstunq);
   if (unq.rfind("RTR", 0) == 0) ++c.keptRegistrations;
   else if (unq.rfind("INS", 0) == 0) ++c.keptCoverNotes;
-  else if (pstunq.rfind("SAL", 0) == 0 || pstunq.rfind("EXP", 0) == 0) ++c.keptStaff;
+  else if (p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0) ++c.keptStaff;
   else ++c.keptOther;
 }
 
@@ -583,28 +591,27 @@ long stage(Session& session, const std::string& alias, const std::function<bool(
   removeStaged(path);
   const std::string order = old.order();
   old.setOrder("");
-  long kept = 0;
+  long seen = 0, kept = 0;
   old.setFilter([&](const Record& r) {
+    ++seen;
     const bool k = keep(r);
+    kept += k ? 1 : 0;
     return k;
   });
   old.copyTo(path);
   old.setFilter({});
-  const long before = static_cast<long>(old.count());
   old.setOrder(order);
   {
     auto t = Table::open(path, engine::OpenMode::Exclusive);
-    kept = static_cast<long>(t->recordCount());
     for (const RowValues& v : rows) t->appendRecord(v);
     if (const data::TableSpec* spec = specOfAlias(alias); spec != nullptr && !spec->tags.empty()) {
-      t->defineTags(data::tagDefs(*spec, *t));
-      t->reindex();
+      t->defineTags(data::tagDefs(*spec, *t));  // built from the rows, once
     }
     t->flush();
   }
   syncPath(path, false);
   staged.push_back({alias, target, path});
-  return before - kept;
+  return seen - kept;
 }
 
 std::string closingNote(const RebuildCounts& c) {
@@ -687,37 +694,40 @@ RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) 
   const auto& removals = planned.removals;
   auto removalOf = [&](const std::string& key) -> const Removal* {
     if (key.empty()) return nullptr;
-    auto it = removals.find(keyText(key));
+    auto it = removals.find(key);
     return it == removals.end() ? nullptr : &it->second;
   };
 
   std::vector<Staged> staged;
   RebuildCounts kept;
+  const Fields lf(*ws.byAlias("lgr")), bf(*ws.byAlias("olgr")), cf(*ws.byAlias("tcbl"));
   c.ledgerRemoved = stage(session, "lgr",
                           [&](const Record& r) {
-                            if (const Removal* x = removalOf(r.text("unq")); x != nullptr && x->ledgerByUnq) return false;
-                            if (const Removal* x = removalOf(r.text("pstunq"));
-                                x != nullptr && removes(x->ledgerByPstunq, r.trimmed("f_mas")))
+                            const std::string unq = rawKey(r, lf.unq), pstunq = rawKey(r, lf.pstunq);
+                            if (const Removal* x = removalOf(unq); x != nullptr && x->ledgerByUnq) return false;
+                            if (const Removal* x = removalOf(pstunq);
+                                x != nullptr && removes(x->ledgerByPstunq, rawTrimmed(r, lf.f_mas)))
                               return false;
-                            countKept(r, kept);
+                            countKept(unq, pstunq, kept);
                             return true;
                           },
                           ledger, staged);
   c.billsRemoved = stage(session, "olgr",
                          [&](const Record& r) {
-                           const Removal* x = removalOf(r.text("unq"));
+                           const Removal* x = removalOf(rawKey(r, bf.unq));
                            if (x == nullptr) return true;
                            if (x->billsByUnq) return false;
+                           const std::string account = rawTrimmed(r, bf.f_mas);
                            for (const std::string& a : x->billsOf)
-                             if (trimmed(a) == r.trimmed("f_mas")) return false;
+                             if (trimmed(a) == account) return false;
                            return true;
                          },
                          bills, staged);
   c.cashRemoved = stage(session, "tcbl",
                         [&](const Record& r) {
-                          const Removal* x = removalOf(r.text("pstunq"));
-                          if (x != nullptr && removes(x->cashByPstunq, r.trimmed("f_mas"))) return false;
-                          const std::string unq = r.text("unq");
+                          const Removal* x = removalOf(rawKey(r, cf.pstunq));
+                          if (x != nullptr && removes(x->cashByPstunq, rawTrimmed(r, cf.f_mas))) return false;
+                          const std::string_view unq = r.raw(cf.unq);
                           if (unq == "   PRC" || unq == "   TCE") ++c.keptCashRows;
                           return true;
                         },

@@ -12,6 +12,7 @@
 
 #include "data/company_globals.h"
 #include "data/installation.h"
+#include "engine/path.h"
 #include "engine/table.h"
 #include "engine/test_hooks.h"
 #include "engine/workspace.h"
@@ -156,6 +157,17 @@ TEST_F(LedgerRebuild, GivesBackTheRowsTheSavesWrote) {
   EXPECT_GT(r.counts.ledgerWritten, 0);
   EXPECT_EQ(r.counts.ledgerWritten, r.counts.ledgerRemoved);
   expectSame(before);
+  // The new ledger's tags find its rows: every key's rows by a seek on
+  // `unq` are those a walk in record order finds.
+  {
+    Table& lgr = table("lgr");
+    std::map<std::string, std::size_t> walked;
+    lgr.setOrder("");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip()) ++walked[lgr.text("unq")];
+    lgr.setOrder("unq");
+    for (const auto& [key, n] : walked) EXPECT_EQ(lgr.keyCount(key), n) << key;
+    EXPECT_TRUE(fs::exists(engine::companionPath(lgr.path(), ".cdx")));
+  }
   // The tables are shared again, tags and all: a second rebuild finds them
   // and changes nothing either.
   ASSERT_TRUE(rebuild().done);
