@@ -337,3 +337,119 @@ TEST_F(LedgerRebuild, CashAndBankRowsFollowTheSettings) {
 
 }  // namespace
 }  // namespace orv::programs::posting::testing
+
+namespace orv::programs::posting::testing {
+namespace {
+
+// Rows of `t` whose `field` (trimmed on the right) is `value`.
+int countWhere(Table& t, const char* field, const std::string& value) {
+  int n = 0;
+  t.setOrder("");
+  for (t.goTop(); !t.eof(); t.skip())
+    if (engine::trimRight(t.text(field)) == engine::trimRight(value)) ++n;
+  return n;
+}
+
+// The first header of `alias` that `pick` takes; its record number.
+std::uint32_t firstWhere(Table& t, const std::function<bool(Table&)>& pick) {
+  t.setOrder("");
+  for (t.goTop(); !t.eof(); t.skip())
+    if (pick(t)) return t.recno();
+  return 0;
+}
+
+TEST_F(LedgerRebuild, DocumentsFollowTheirDatesAmountsSettingsAndParties) {
+  Table& twslh = table("twslh");
+  Table& tpurh = table("tpurh");
+  Table& lgr = table("lgr");
+  Table& olgr = table("olgr");
+  auto credit = [](Table& t) { return t.trimmed("f_mbook") == "S01" && t.number("cscr") != 2; };
+
+  // An invoice dated after the year keeps its rows as they are, drifted or not.
+  const std::uint32_t late = firstWhere(twslh, credit);
+  ASSERT_NE(late, 0u);
+  twslh.go(late);
+  const std::string lateKey = documentKey("S01", twslh.trimmed("unq"));
+  twslh.replace("date", Value(std::string("20991231")));
+  ASSERT_GT(countWhere(lgr, "unq", lateKey), 0);
+  lgr.setOrder("");
+  for (lgr.goTop(); !lgr.eof(); lgr.skip())
+    if (engine::trimRight(lgr.text("unq")) == lateKey) lgr.replace("amt", Value(std::string("1.23")));
+  // A purchase whose bill amount is zero loses its rows.
+  const std::uint32_t zero = firstWhere(tpurh, [](Table& t) { return t.trimmed("f_mbook").rfind("P0", 0) == 0 && t.number("billamt") != 0; });
+  ASSERT_NE(zero, 0u);
+  tpurh.go(zero);
+  const std::string zeroKey = documentKey(tpurh.trimmed("f_mbook"), tpurh.trimmed("unq"));
+  tpurh.replace("billamt", Value(0.0));
+  ASSERT_GT(countWhere(lgr, "unq", zeroKey), 0);
+  // A party made bill-wise gets bill rows for its earlier invoices.
+  std::string party;
+  std::vector<std::string> itsInvoices;
+  {
+    Table& mas = table("mas");
+    twslh.setOrder("");
+    for (twslh.goTop(); !twslh.eof() && party.empty(); twslh.skip()) {
+      if (!credit(twslh) || twslh.recno() == late) continue;
+      mas.setOrder("");
+      for (mas.goTop(); !mas.eof(); mas.skip())
+        if (mas.trimmed("code") == twslh.trimmed("f_mas") && !mas.logical("outvw")) {
+          party = mas.trimmed("code");
+          mas.replace("outvw", Value(true));
+          break;
+        }
+    }
+    ASSERT_FALSE(party.empty());
+    twslh.setOrder("");
+    for (twslh.goTop(); !twslh.eof(); twslh.skip())
+      if (credit(twslh) && twslh.trimmed("f_mas") == party && twslh.recno() != late)
+        itsInvoices.push_back(documentKey("S01", twslh.trimmed("unq")));
+    for (const std::string& k : itsInvoices) ASSERT_EQ(countWhere(olgr, "unq", k), 0) << k;
+  }
+  // On-road charges on an invoice of another branch than the working one.
+  twslh.go(firstWhere(twslh, credit) == late ? late + 1 : firstWhere(twslh, credit));
+  const std::string charged = registrationChargeKey(twslh.trimmed("unq"));
+  twslh.replace({{"rto", Value(550.0)}, {"rdr_mas", Value(party)}, {"wallet", Value(50.0)},
+                 {"wallet_mas", Value(party)}, {"f_mbrnch", Value("000007")}});
+  for (Table* t : {&twslh, &tpurh, &lgr, &table("mas")}) t->flush();
+
+  const Rows lateRows = [&] {
+    Rows out;
+    for (const std::string& r : rowsOf(lgr))
+      if (r.rfind(lateKey, 0) == 0) out.insert(r);
+    return out;
+  }();
+  const RebuildResult r = rebuild();
+  ASSERT_TRUE(r.done);
+  Rows lateAfter;
+  for (const std::string& row : rowsOf(table("lgr")))
+    if (row.rfind(lateKey, 0) == 0) lateAfter.insert(row);
+  EXPECT_TRUE(lateAfter == lateRows) << differences(lateRows, lateAfter);
+  EXPECT_EQ(countWhere(table("lgr"), "unq", zeroKey), 0);
+  for (const std::string& k : itsInvoices) EXPECT_EQ(countWhere(table("olgr"), "unq", k), 1) << k;
+  EXPECT_EQ(countWhere(table("lgr"), "unq", charged), 4);
+  {
+    Table& t = table("lgr");
+    std::set<std::string> branches;
+    for (t.goTop(); !t.eof(); t.skip())
+      if (engine::trimRight(t.text("unq")) == charged) branches.insert(t.trimmed("f_mbrnch"));
+    EXPECT_EQ(branches, std::set<std::string>{"000007"}) << "the charges take the document's branch";
+  }
+
+  // Pending challans: posted under keys of their own with PSTCHALLAN, gone without.
+  std::vector<std::string> pending;
+  Table& topenh = table("topenh");
+  topenh.setOrder("");
+  for (topenh.goTop(); !topenh.eof(); topenh.skip())
+    if (topenh.trimmed("bunq").empty() && topenh.trimmed("f_mbook").rfind("S0", 0) == 0)
+      pending.push_back(challanKey(topenh.trimmed("unq")));
+  ASSERT_FALSE(pending.empty());
+  g_->PSTCHALLAN = true;
+  ASSERT_TRUE(rebuild().done);
+  for (const std::string& k : pending) EXPECT_GT(countWhere(table("lgr"), "unq", k), 0) << k;
+  g_->PSTCHALLAN = false;
+  ASSERT_TRUE(rebuild().done);
+  for (const std::string& k : pending) EXPECT_EQ(countWhere(table("lgr"), "unq", k), 0) << k;
+}
+
+}  // namespace
+}  // namespace orv::programs::posting::testing
