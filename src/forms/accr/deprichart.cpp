@@ -1,5 +1,6 @@
 #include "forms/accr/deprichart.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <algorithm>
 #include <QHBoxLayout>
@@ -105,7 +106,12 @@ deprichart::deprichart(Shell& shell)
 
   auto* grid = new QGridLayout(this);
   int row = 0;
-  grid->addWidget(new controls::lbl(this, "lblyesno", "Post Depreciation in Account"), row, 0);
+  auto* lblyesno = new controls::lbl(this, "lblyesno", "Post Depreciation in Account");
+  // Room for the caption when the pointer turns it bold.
+  QFont bold = lblyesno->font();
+  bold.setBold(true);
+  lblyesno->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(lblyesno->text()) + 8);
+  grid->addWidget(lblyesno, row, 0);
   auto* holder = new QWidget(this);
   holder->setObjectName("yesNoOpt");
   auto* line = new QHBoxLayout(holder);
@@ -138,8 +144,8 @@ deprichart::deprichart(Shell& shell)
   connect(cmdView, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { accept(); });
   postChosen();
+  setMinimumWidth(520);
   adjustSize();
-  resize(std::max(width(), 520), height());
   yesNoOpt->button(2)->setFocus();
 }
 
