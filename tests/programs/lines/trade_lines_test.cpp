@@ -3,6 +3,7 @@
 // salesman's challan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -10,6 +11,8 @@
 #include "data/company_globals.h"
 #include "lines_fixture.h"
 #include "programs/inv/document_delete.h"
+#include "programs/inv/due_challan.h"
+#include "programs/lines/line_history.h"
 #include "programs/stock/stock_rebuild.h"
 
 namespace orv::programs::lines {
@@ -282,6 +285,96 @@ TEST_F(ChallanLines, AChallanOfAnotherSalesmanOrProductIsNotBilled) {
   EXPECT_EQ(messages(), (std::vector<std::string>{kChallanNotDue, kChallanNotDue}));
   EXPECT_DOUBLE_EQ(sqty("000000061"), 0);
   EXPECT_EQ(stockState(), before);
+}
+
+TEST_F(ChallanLines, TheDueListShowsWhatIsDueAndHandsBackEachTickedRowWithItsOwnLine) {
+  add("topenl", {{"unq", "000007"}, {"eunq", "000000071"}, {"f_mprd", kCharger}, {"qty", 5}, {"sqty", 2},
+                 {"f_magt", kAgent}, {"date", "20240520"}, {"psno", "C-7"}});
+  add("topenl", {{"unq", "000008"}, {"eunq", "000000081"}, {"f_mprd", kCharger}, {"qty", 5}, {"sqty", 2},
+                 {"f_magt", kAgent}, {"date", "20240521"}, {"bill", true}});
+  const inv::DueChallans list = inv::dueChallans(session, kCharger, kAgent);
+  EXPECT_EQ(list.caption, "Due Challan List :CHARGER X");
+  EXPECT_FALSE(list.lotwise);
+  ASSERT_EQ(list.rows.size(), 2u) << "a billed row is not listed, nor another salesman's";
+  EXPECT_EQ(list.rows[0].eunq, "000000071") << "in date order";
+  EXPECT_EQ(inv::pendingText(list.rows[0].pending), "    3");
+  EXPECT_EQ(list.rows[1].eunq, "000000051");
+  EXPECT_TRUE(inv::hasDueChallan(session, kCharger, kAgent));
+  EXPECT_FALSE(inv::hasDueChallan(session, kCharger, "A00009"));
+
+  inv::ChallanTicks ticks;
+  // Nothing ticked: the row under the cursor.
+  auto picks = inv::challanPicks(list, ticks, 1);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].eunq, "000000051");
+  // Both ticked, the cursor elsewhere: each row with its own line.
+  ticks.toggle("000000051");
+  ticks.toggle("000000071");
+  picks = inv::challanPicks(list, ticks, 0);
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_EQ(picks[0].eunq, "000000071");
+  EXPECT_EQ(picks[1].eunq, "000000051");
+  ticks.toggle("000000071");  // ticked again: cleared
+  picks = inv::challanPicks(list, ticks, 0);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].eunq, "000000051");
+  EXPECT_EQ(text("topenl", "eunq", "000000051", "tik"), "") << "the shared rows carry no tick";
+}
+
+TEST_F(ChallanLines, ASerialWiseProductListsSerialRowsAndHandsBackOnlyTickedOnes) {
+  add("topnld", {{"unq", "000005"}, {"eunq", "000000052"}, {"erunq", "0000000522"}, {"f_mprd", testing::kPhone},
+                 {"f_mbatch", "000000002"}, {"qty", 1}, {"f_magt", kAgent}});
+  add("topnld", {{"unq", "000005"}, {"eunq", "000000052"}, {"erunq", "0000000521"}, {"f_mprd", testing::kPhone},
+                 {"f_mbatch", "000000001"}, {"qty", 1}, {"f_magt", kAgent}});
+  const inv::DueChallans list = inv::dueChallans(session, testing::kPhone, kAgent);
+  ASSERT_TRUE(list.lotwise);
+  ASSERT_EQ(list.rows.size(), 2u);
+  EXPECT_EQ(list.rows[0].serial, "A1") << "by serial";
+  EXPECT_EQ(list.rows[1].serial, "A2");
+  inv::ChallanTicks ticks;
+  EXPECT_TRUE(inv::challanPicks(list, ticks, 0).empty()) << "no tick: quantity 0";
+  ticks.toggle("0000000522");
+  const auto picks = inv::challanPicks(list, ticks, 0);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].erunq, "0000000522");
+  EXPECT_EQ(picks[0].eunq, "000000052");
+}
+
+TEST_F(MedicalLines, TheLastDealIsThePartysNewestLineOfTheBookProductAndPack) {
+  const auto line = [&](const char* eunq, const char* unq, const char* date, const char* book, double rate,
+                        const char* party = "R10001") {
+    add("twsll", {{"unq", unq}, {"eunq", eunq}, {"f_mas", party}, {"f_mprd", kCharger}, {"f_mpack", kPack},
+                  {"f_mbook", book}, {"date", date}, {"rate", rate}, {"netrate", rate + 1}, {"bn", "  9"}});
+  };
+  EXPECT_FALSE(lastDeal(session, "S08", "R10001", kCharger, kPack).found);
+  line("000000091", "000091", "20240601", "S08", 100);
+  line("000000092", "000093", "20240605", "S08", 120);
+  line("000000093", "000092", "20240605", "S08", 110);
+  line("000000094", "000094", "20240609", "S01", 130);              // another book
+  line("000000095", "000095", "20240610", "S08", 140, "R20002");    // another party
+  const LastDeal deal = lastDeal(session, "S08", "R10001", kCharger, kPack);
+  ASSERT_TRUE(deal.found);
+  EXPECT_EQ(deal.date, "20240605");
+  EXPECT_EQ(deal.rate, d("120")) << "the same day: the higher document key";
+  EXPECT_EQ(deal.netrate, d("121"));
+}
+
+TEST_F(MedicalLines, TheLastPurchaseIsTheNewestUpToTheDocumentsDate) {
+  const auto line = [&](const char* eunq, const char* date, const char* bn, double rate) {
+    add("tpurl", {{"unq", "000099"}, {"eunq", eunq}, {"f_mas", "V10001"}, {"f_mprd", kCharger}, {"f_mpack", kPack},
+                  {"f_mbook", "P08"}, {"date", date}, {"rate", rate}, {"bn", bn}});
+  };
+  // Read through the product-date tag, not a scan of every line.
+  const std::vector<std::string> tags = testing::tableOf(session, "tpurl").tagNames();
+  EXPECT_NE(std::find(tags.begin(), tags.end(), "prddate"), tags.end());
+  EXPECT_EQ(lastPurchaseText(lastPurchase(session, kCharger, "20240630")), "Bn:, Rate:0.00");
+  line("000000091", "20240601", "A1", 90);
+  line("000000092", "20240605", "A3", 95);
+  line("000000093", "20240605", "A2", 93);
+  line("000000094", "20240701", "A4", 99);  // after the date
+  EXPECT_EQ(lastPurchaseText(lastPurchase(session, kCharger, "20240630")), "Bn:A3,05/06/2024 Rate:95.00");
+  EXPECT_EQ(lastPurchaseText(lastPurchase(session, kCharger, "20240601")), "Bn:A1,01/06/2024 Rate:90.00");
+  EXPECT_FALSE(lastPurchase(session, testing::kPhone, "20240630").found);
 }
 
 // Weight books: S07 sales and P07 purchases; the product W00001 is sold by
