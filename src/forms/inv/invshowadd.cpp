@@ -1416,6 +1416,8 @@ void registerEntryScreens(Session& session) {
   screens.invshowadd = &openinvshowadd;
   registerAmountLineScreens(screens);
   screens.lineScreens["invshowprdadd"] = &openinvshowprdadd;
+  screens.lineScreens["invshowprdaddmd"] = &openinvshowprdaddmd;
+  screens.lineScreens["invshowprdaddwt"] = &openinvshowprdaddwt;
   registerNoteEntryScreens(session);
 }
 
