@@ -172,7 +172,11 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   cmbunit->setMinimumWidth(200);
 
   cmbtax = new controls::dropdownlst(this, "cmbtax");
-  const bool gstBook = context_.book.gstbook == 1;
+  // The medical line offers the categories of the document's era, by the
+  // one era test the totals use (a blank GSTDATE is before every date).
+  const bool gstBook = variant_ == LineVariant::Medical
+                           ? pinv::isGstEra(shell.company.GSTAPPLY, shell.company.GSTDATE, headerField("date"))
+                           : context_.book.gstbook == 1;
   cmbtax->source = [gstBook](Session& ss) {
     engine::Table* stc = tableOr(ss, "stc");
     if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");

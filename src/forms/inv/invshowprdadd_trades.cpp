@@ -243,7 +243,7 @@ void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout* box) {
   });
   // Ctrl+W: into the grid, and from it back to "Qty".
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this, [this] {
-    if (!wtdtl->isVisible()) return;
+    if (wtdtl->isHidden()) return;
     if (wtdtl->hasFocus() || wtdtl->isAncestorOf(QApplication::focusWidget())) {
       piecesAgain();
       txtqty->setFocus(Qt::ShortcutFocusReason);
@@ -270,8 +270,9 @@ std::vector<pl::PieceWeight> invshowprdadd::pieces() const {
 void invshowprdadd::setPieces(const std::vector<pl::PieceWeight>& rows) {
   if (wtdtl == nullptr) return;
   QSignalBlocker block(wtdtl);
-  const int count = std::max<int>(kGridRows, static_cast<int>(rows.size()) + (rows.size() >= kGridRows ? 0 : 1));
-  wtdtl->setRowCount(rows.empty() ? kGridRows : count);
+  // A new line: 100 blank rows; a stored one: its rows, then blank ones up
+  // to row 101 (none past 100 stored rows).
+  wtdtl->setRowCount(rows.empty() ? kGridRows : std::max<int>(kGridRows + 1, static_cast<int>(rows.size())));
   for (int r = 0; r < wtdtl->rowCount(); ++r) {
     const bool stored = r < static_cast<int>(rows.size());
     const pl::PieceWeight p = stored ? rows[static_cast<std::size_t>(r)] : pl::PieceWeight{Decimal::whole(1), Decimal()};
@@ -283,7 +284,7 @@ void invshowprdadd::setPieces(const std::vector<pl::PieceWeight>& rows) {
 }
 
 void invshowprdadd::piecesAgain() {
-  if (wtdtl == nullptr || !wtdtl->isVisible()) return;
+  if (wtdtl == nullptr || wtdtl->isHidden()) return;
   const pl::PieceTotals t = pl::pieceTotals(pieces());
   if (t.weight.isZero() && t.qty.isZero()) return;  // an empty grid leaves the boxes as typed
   txtqty->setValue(Value(t.qty.toNumber()));
@@ -330,7 +331,10 @@ void invshowprdadd::variantModelLeft() {
   }
   engine::Table* prd = tableAt(s, "prd");
   if (prd == nullptr || !rows::find(*prd, {{"code", priceProduct_}}, "code")) return;
-  if (call_.addmode21 || numberOf(txtunitwt) == 0) txtunitwt->setValue(Value(prd->number("dozwght")));
+  // A stored line keeps its own unit weight (0 too: its weight came from
+  // the grid) while its product stays; a new line or product takes the
+  // product's.
+  if (call_.addmode21 || priceProduct_ != storedProduct_) txtunitwt->setValue(Value(prd->number("dozwght")));
   lbllastcost->setText(QString::fromStdString(
       pl::lastPurchaseText(pl::lastPurchase(s, priceProduct_, headerField("date")))));
 }
@@ -416,7 +420,7 @@ void invshowprdadd::variantEntry(pl::LineEntry& e) const {
   }
   e.weight = Decimal::ofNumber(numberOf(txtweight));
   e.unitwt = Decimal::ofNumber(numberOf(txtunitwt));
-  if (wtdtl != nullptr && wtdtl->isVisible()) e.pieces = pieces();
+  if (wtdtl != nullptr && !wtdtl->isHidden()) e.pieces = pieces();
 }
 
 void invshowprdadd::variantCleared() {
