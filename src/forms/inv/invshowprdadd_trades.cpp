@@ -341,8 +341,9 @@ void invshowprdadd::variantModelLeft() {
 
 void invshowprdadd::challanCheck() {
   Session& s = shell_.session;
+  // Only an invoice with a salesman has challans issued to him.
   const std::string agent = headerField("f_magt");
-  if (priceProduct_.empty() || !pinv::hasDueChallan(s, priceProduct_, agent)) return;
+  if (priceProduct_.empty() || agent.empty() || !pinv::hasDueChallan(s, priceProduct_, agent)) return;
   if (s.ui().message("Challan Issued to Sales Man, Convert into Bill", "ORV:Report", MsgIcon::Question,
                      MsgButtons::YesNo) != MsgAnswer::Yes)
     return;

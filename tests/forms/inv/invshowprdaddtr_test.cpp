@@ -109,6 +109,63 @@ TEST_F(TradeScreens, AMedicalLineTakesTheFullestBatchWithItsRatesAndMovesFreeGoo
       << screen.lblolddetails->text().toStdString();
 }
 
+TEST_F(TradeScreens, TheBatchRateFollowsTheBookAndTheChosenUnit) {
+  add("bk", {{"code", "P08"}, {"name", "MEDICAL PURCHASE"}, {"bktype", 3}});
+  add("tpurh", {{"unq", "000012"}, {"f_mbook", "P08"}, {"date", "20240605"}, {"f_mbrnch", "000001"},
+                {"f_mas", "V10001"}});
+  const auto medPurchase = programs::inv::routeDocument(session, programs::inv::DocumentKind::PUR, "P08", "incombill");
+  struct Case {
+    const char* name;
+    bool sales;
+    const char* unit;
+    double rate;
+  } cases[] = {
+      {"sales book, boxes: the sale rate", true, pl::testing::kBox, 240},
+      {"sales book, pieces of 12: a twelfth", true, pl::testing::kPcs, 20},
+      {"purchase book, boxes: the purchase rate", false, pl::testing::kBox, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    invshowprdadd screen(shell, c.sales ? medSale : medPurchase, call(c.sales ? kMedSale : "000012"), nullptr,
+                         LineVariant::Medical);
+    choose(screen, kCharger);
+    screen.cmbunit->setSeleval(c.unit);
+    screen.batchLeft();
+    EXPECT_NEAR(screen.entry().rate, c.rate, 1e-9);
+    EXPECT_EQ(screen.entry().mrp, d("300"));
+  }
+  // An unpriced batch: MRP 0 and rate 0.
+  invshowprdadd screen(shell, medSale, call(kMedSale), nullptr, LineVariant::Medical);
+  choose(screen, kCharger);
+  screen.cmbbatch->setSeleval("000000012");
+  screen.batchLeft();
+  EXPECT_DOUBLE_EQ(screen.entry().rate, 0);
+  EXPECT_EQ(screen.entry().mrp, Decimal());
+}
+
+TEST_F(TradeScreens, TheTaxListOffersTheCategoriesOfTheDocumentsEra) {
+  add("stc", {{"code", "G18"}, {"name", "GST 18"}, {"ftype", "G"}, {"strate", 18}});
+  struct Case {
+    const char* name;
+    bool apply;
+    const char* from;
+    bool gst;
+  } cases[] = {
+      {"GST from a date before the invoice", true, "20170701", true},
+      {"GST from a date after the invoice", true, "20250101", false},
+      {"a blank GSTDATE is before every date: no GST era", true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::companyGlobals(session).GSTAPPLY = c.apply;
+    data::companyGlobals(session).GSTDATE = c.from;
+    invshowprdadd screen(shell, medSale, call(kMedSale), nullptr, LineVariant::Medical);
+    screen.cmbtax->setSourcetype(3);
+    screen.cmbtax->setSeleval("G18");
+    EXPECT_EQ(!screen.cmbtax->notFound(), c.gst);
+  }
+}
+
 TEST_F(TradeScreens, TheSalesmansDueChallanBecomesTheLineAndMovesNoStockAgain) {
   add("topenl", {{"unq", "000005"}, {"eunq", "000000051"}, {"f_mprd", kCharger}, {"f_mpack", kPack},
                  {"f_mbatch", "000000012"}, {"qty", 3}, {"f_magt", kAgent}, {"date", "20240601"}, {"psno", "7"}});
