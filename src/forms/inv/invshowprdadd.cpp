@@ -214,6 +214,8 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   lblstock = new QLabel(this);
   lblstock->setObjectName("lblstock");
 
+  // The variants' controls come before the prices in the keyboard order.
+  if (variant_ != LineVariant::General) createVariant();
   lstprices = new controls::clist(this, "lstprices");
   lstprices->title = "Prices";
   lstprices->setColnos(9);

@@ -85,43 +85,18 @@ std::string invshowprdadd::headerField(const char* field) const {
   return header->trimmed(field);
 }
 
-void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout* box) {
-  Session& s = shell_.session;
+void invshowprdadd::createVariant() {
   const int qtyDecimals = txtqty->decimals();
-  const auto caption = [this](const char* name) -> QLabel* {
-    auto it = captions_.find(name);
-    return it == captions_.end() ? nullptr : it->second;
-  };
-  const auto hide = [&](QWidget* w, const char* name) {
-    w->setVisible(false);
-    w->setEnabled(false);
-    if (QLabel* l = caption(name)) l->setVisible(false);
-  };
-  const auto place = [&](const QString& text, QWidget* w, int r, int col) {
-    auto* label = new QLabel(text, this);
-    label->setBuddy(w);
-    captions_[text.toStdString()] = label;
-    grid->addWidget(label, r, col);
-    grid->addWidget(w, r, col + 1);
-  };
-  if (QLabel* l = caption("Model")) l->setText("Product");
-  hide(txtmargin, "Etop Margin");
-  hide(txtaddcess, "Additional CESS ");
-  chkwarranty->setVisible(false);
-  chkwarranty->setEnabled(false);
   txtqty->setIntegerDigits(6);
-  for (QWidget* w : {static_cast<QWidget*>(txtqty)})
-    connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (text.contains('-')) {
-        QString clean = text;
-        clean.remove('-');
-        txtqty->setText(clean);
-      }
-    });
-
+  connect(txtqty, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (text.contains('-')) {
+      QString clean = text;
+      clean.remove('-');
+      txtqty->setText(clean);
+    }
+  });
   if (variant_ == LineVariant::Medical) {
     setObjectName("invshowprdaddmd");
-    hide(txtnetrate, "Vat Paid Rate");
     cmbbatch = new controls::dropdownlst(this, "cmbbatch");
     cmbbatch->source = [this](Session& ss) {
       auto c = std::make_unique<engine::Cursor>(
@@ -144,8 +119,8 @@ void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout* box) {
         batches->go(r);
         const double stock = batches->number("qty");
         double mrp = 0, pvr = 0, sprice = 0, sprice2 = 0;
-        if (prices && rows::find(*prices, {{"code", batches->trimmed("f_mrate")}}, "code") &&
-            !batches->trimmed("f_mrate").empty()) {
+        if (prices && !batches->trimmed("f_mrate").empty() &&
+            rows::find(*prices, {{"code", batches->trimmed("f_mrate")}}, "code")) {
           mrp = prices->number("mrp");
           pvr = prices->number("pvr");
           sprice = prices->number("sprice");
@@ -185,38 +160,18 @@ void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout* box) {
     lblolddetails = new QLabel(this);
     lblolddetails->setObjectName("lblOldDetails");
     lblolddetails->setVisible(false);
-    const std::string word = trimmed(shell_.company.LBL_SERIAL);
-    place(QString::fromStdString(word.empty() ? "Batch" : word), cmbbatch, row, 0);
-    captions_["Batch"] = captions_[word.empty() ? "Batch" : word];
-    captions_["Batch"]->setObjectName("lblSerial");
-    place("MRP", txtmrp, row, 2);
-    place("Free Goods", txtqtyf, row + 1, 0);
-    grid->addWidget(lblolddetails, row + 2, 0, 1, 4);
     leaving_.push_back({cmbbatch, [this] { batchLeft(); }});
-    // Keyboard order: the lists, the batch, the quantities, the figures.
-    setTabOrder(cmbunit, cmbbatch);
-    setTabOrder(cmbbatch, txtqty);
-    setTabOrder(txtqty, txtqtyf);
-    setTabOrder(txtqtyf, txtrate);
-    // The F2/F3 batch master entry from the list.
+    // F2/F3 in the list: the batch master entry.
     cmbbatch->Text1->installEventFilter(this);
     return;
   }
 
-  // Weight.
   setObjectName("invshowprdaddwt");
-  if (QLabel* l = caption("Vat Paid Rate")) l->setText("GST Paid Rate");
-  hide(txtcst, "CST %");
-  hide(txtvat, "VAT %");
   txtunitwt = figureBox(this, "txtunitwt", 3, 4);
   txtweight = figureBox(this, "txtweight", 3, 6);
   lbllastcost = new QLabel(this);
   lbllastcost->setObjectName("LASTCOST");
-  place("Unit.Wt", txtunitwt, row, 0);
-  place("Weight", txtweight, row, 2);
-  grid->addWidget(lbllastcost, row + 1, 0, 1, 4);
   for (controls::txt* b : {txtqty, txtunitwt, txtweight}) b->lostevent = [this] { weightAgain(); };
-
   wtdtl = new QTableWidget(kGridRows, 2, this);
   wtdtl->setObjectName("wtdtl");
   wtdtl->setHorizontalHeaderLabels({"Weight", "Pcs"});
@@ -228,7 +183,6 @@ void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout* box) {
   const bool shown = context_.kind == pinv::DocumentKind::SLI || context_.kind == pinv::DocumentKind::PUR;
   wtdtl->setVisible(shown);
   wtdtl->setEnabled(shown);
-  grid->addWidget(wtdtl, 0, 4, row + 2, 1);
   setPieces({});
   connect(wtdtl, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) { piecesAgain(); });
   connect(wtdtl, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -236,7 +190,7 @@ void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout* box) {
     const int whole = item->column() == 0 ? 9 : 7;
     const Decimal d = cellFigure(item, whole);
     const QString shownText = QString::fromStdString(d.rounded(item->column() == 0 ? 3 : 2).text());
-    if (item->text() != shownText && Decimal::parse(item->text().toStdString()) != std::optional<Decimal>(d)) {
+    if (Decimal::parse(item->text().toStdString()) != std::optional<Decimal>(d)) {
       QSignalBlocker block(wtdtl);
       item->setText(shownText);
     }
@@ -252,11 +206,70 @@ void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout* box) {
       if (wtdtl->currentRow() < 0) wtdtl->setCurrentCell(0, 0);
     }
   });
-  setTabOrder(txtqty, txtunitwt);
-  setTabOrder(txtunitwt, txtweight);
-  setTabOrder(txtweight, txtnetrate);
-  (void)s;
-  (void)box;
+}
+
+void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout*) {
+  const auto caption = [this](const std::string& name) -> QLabel* {
+    auto it = captions_.find(name);
+    return it == captions_.end() ? nullptr : it->second;
+  };
+  const auto hide = [&](QWidget* w, const char* name) {
+    w->setVisible(false);
+    w->setEnabled(false);
+    if (QLabel* l = caption(name)) l->setVisible(false);
+  };
+  const auto place = [&](const std::string& text, QWidget* w, int r, int col) {
+    QLabel* label = caption(text);
+    if (label == nullptr) {
+      label = new QLabel(QString::fromStdString(text), this);
+      label->setBuddy(w);
+      captions_[text] = label;
+    } else {
+      grid->removeWidget(label);
+      grid->removeWidget(w);
+    }
+    grid->addWidget(label, r, col);
+    grid->addWidget(w, r, col + 1);
+  };
+  if (QLabel* l = caption("Model")) l->setText("Product");
+  hide(txtmargin, "Etop Margin");
+  hide(txtaddcess, "Additional CESS ");
+  chkwarranty->setVisible(false);
+  chkwarranty->setEnabled(false);
+
+  if (variant_ == LineVariant::Medical) {
+    hide(txtnetrate, "Vat Paid Rate");
+    // The batch and its MRP under the pack, the free goods beside the
+    // quantity, the figures below them.
+    const std::string word = trimmed(shell_.company.LBL_SERIAL).empty() ? "Batch" : trimmed(shell_.company.LBL_SERIAL);
+    place(word, cmbbatch, 3, 0);
+    caption(word)->setObjectName("lblSerial");
+    place("MRP", txtmrp, 3, 2);
+    place("Qty", txtqty, 4, 0);
+    place("Free Goods", txtqtyf, 4, 2);
+    place("Rate", txtrate, 5, 0);
+    place("Amount", txtamt, 5, 2);
+    place("Disc.", txtdisc, 6, 0);
+    place("Disc. Type", cmbdisctype, 6, 2);
+    place("Scheme", txtsch, 7, 0);
+    place("Sch. Type", cmbschtype, 7, 2);
+    place("CST %", txtcst, 8, 0);
+    place("VAT %", txtvat, 8, 2);
+    grid->addWidget(lblolddetails, 9, 0, 1, 4);
+    setTabOrder(cmbunit, cmbbatch);
+    setTabOrder(cmbbatch, txtqty);
+    setTabOrder(txtqty, txtqtyf);
+    setTabOrder(txtqtyf, txtrate);
+    return;
+  }
+
+  if (QLabel* l = caption("Vat Paid Rate")) l->setText("GST Paid Rate");
+  hide(txtcst, "CST %");
+  hide(txtvat, "VAT %");
+  place("Unit.Wt", txtunitwt, row, 0);
+  place("Weight", txtweight, row, 2);
+  grid->addWidget(lbllastcost, row + 1, 0, 1, 4);
+  grid->addWidget(wtdtl, 0, 4, row + 2, 1);
 }
 
 std::vector<pl::PieceWeight> invshowprdadd::pieces() const {
