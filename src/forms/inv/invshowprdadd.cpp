@@ -170,6 +170,8 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   };
   cmbunit->ialias = "cprdunit";
   cmbunit->setMinimumWidth(200);
+  // The batch list comes after the unit, in the keyboard order as on the screen.
+  if (variant_ == LineVariant::Medical) createBatchList();
 
   cmbtax = new controls::dropdownlst(this, "cmbtax");
   // The medical line offers the categories of the document's era, by the
@@ -193,6 +195,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   controls::giveOwnKey(cmbtax, QKeySequence(Qt::ALT | Qt::Key_T));
 
   txtqty = numberBox(this, "txtqty", qtyDecimals);
+  if (variant_ == LineVariant::Medical) txtqtyf = numberBox(this, "txtqtyf", qtyDecimals);
   txtrate = numberBox(this, "txtrate", 5);
   txtnetrate = numberBox(this, "txtnetrate", 2);
   txtamt = numberBox(this, "txtamt", 2);

@@ -115,6 +115,7 @@ class invshowprdadd : public QDialog {
   void openSerials(Session& session, const programs::inv::DocumentContext& c, std::string_view unq,
                    std::string_view eunq, int expected);
   // The variants' parts (invshowprdadd_trades.cpp).
+  void createBatchList();
   void createVariant();
   void buildVariant(QGridLayout* grid, int row, QVBoxLayout* box);
   void loadEditedVariant();

@@ -85,8 +85,66 @@ std::string invshowprdadd::headerField(const char* field) const {
   return header->trimmed(field);
 }
 
+void invshowprdadd::createBatchList() {
+  cmbbatch = new controls::dropdownlst(this, "cmbbatch");
+  cmbbatch->source = [this](Session& ss) {
+    auto c = std::make_unique<engine::Cursor>(
+        std::vector<engine::Field>{{"batch", 'C', 30, 0}, {"stock", 'C', 12, 0}, {"expiry", 'C', 7, 0},
+                                   {"mrp", 'C', 12, 0}, {"pvr", 'C', 12, 0}, {"sprice", 'C', 12, 0},
+                                   {"sprice2", 'C', 12, 0}, {"code", 'C', 9, 0}, {"order", 'C', 60, 0}},
+        "cprdbatch");
+    const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
+    controls::masterHandover(ss).pkcode21 = pack;
+    engine::Table* batches = tableAt(ss, "BATCH");
+    engine::Table* prices = tableAt(ss, "rate");
+    if (batches == nullptr || product.empty()) return c;
+    struct Row {
+      double stock;
+      std::string batch;
+      std::vector<std::pair<std::string, Value>> values;
+    };
+    std::vector<Row> found;
+    for (std::uint32_t r : rows::findAll(*batches, {{"f_mprd", product}, {"f_mpack", pack}})) {
+      batches->go(r);
+      const double stock = batches->number("qty");
+      double mrp = 0, pvr = 0, sprice = 0, sprice2 = 0;
+      if (prices && !batches->trimmed("f_mrate").empty() &&
+          rows::find(*prices, {{"code", batches->trimmed("f_mrate")}}, "code")) {
+        mrp = prices->number("mrp");
+        pvr = prices->number("pvr");
+        sprice = prices->number("sprice");
+        sprice2 = prices->hasField("sprice2") ? prices->number("sprice2") : 0;
+      }
+      const std::string expiry = batches->trimmed("expiry");
+      const std::string month = expiry.size() == 8 ? expiry.substr(4, 2) + "/" + expiry.substr(0, 4) : "";
+      const std::string text = std::string(engine::trim(batches->record().text("batch")));
+      found.push_back({stock, text,
+                       {{"batch", text}, {"stock", column(stock, 12, 5)}, {"expiry", month},
+                        {"mrp", column(mrp, 12, 4)}, {"pvr", column(pvr, 12, 4)}, {"sprice", column(sprice, 12, 4)},
+                        {"sprice2", column(sprice2, 12, 4)}, {"code", batches->trimmed("code")}}});
+    }
+    // The largest stock first, then by batch text.
+    std::stable_sort(found.begin(), found.end(), [](const Row& a, const Row& b) {
+      return a.stock != b.stock ? a.stock > b.stock : a.batch < b.batch;
+    });
+    int n = 0;
+    for (Row& r : found) {
+      char order[16];
+      std::snprintf(order, sizeof order, "%06d", n++);
+      r.values.push_back({"order", std::string(order)});
+      c->appendRecord(r.values);
+    }
+    return c;
+  };
+  cmbbatch->ialias = "cprdbatch";
+  cmbbatch->iorder = "order";
+  cmbbatch->dispvalue = "batch";
+  cmbbatch->cols = 7;
+  cmbbatch->colwidth = "140,90,60,80,80,80,80";
+  cmbbatch->setMinimumWidth(260);
+}
+
 void invshowprdadd::createVariant() {
-  const int qtyDecimals = txtqty->decimals();
   txtqty->setIntegerDigits(6);
   connect(txtqty, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (text.contains('-')) {
@@ -97,63 +155,15 @@ void invshowprdadd::createVariant() {
   });
   if (variant_ == LineVariant::Medical) {
     setObjectName("invshowprdaddmd");
-    cmbbatch = new controls::dropdownlst(this, "cmbbatch");
-    cmbbatch->source = [this](Session& ss) {
-      auto c = std::make_unique<engine::Cursor>(
-          std::vector<engine::Field>{{"batch", 'C', 30, 0}, {"stock", 'C', 12, 0}, {"expiry", 'C', 7, 0},
-                                     {"mrp", 'C', 12, 0}, {"pvr", 'C', 12, 0}, {"sprice", 'C', 12, 0},
-                                     {"sprice2", 'C', 12, 0}, {"code", 'C', 9, 0}, {"order", 'C', 60, 0}},
-          "cprdbatch");
-      const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-      controls::masterHandover(ss).pkcode21 = pack;
-      engine::Table* batches = tableAt(ss, "BATCH");
-      engine::Table* prices = tableAt(ss, "rate");
-      if (batches == nullptr || product.empty()) return c;
-      struct Row {
-        double stock;
-        std::string batch;
-        std::vector<std::pair<std::string, Value>> values;
-      };
-      std::vector<Row> found;
-      for (std::uint32_t r : rows::findAll(*batches, {{"f_mprd", product}, {"f_mpack", pack}})) {
-        batches->go(r);
-        const double stock = batches->number("qty");
-        double mrp = 0, pvr = 0, sprice = 0, sprice2 = 0;
-        if (prices && !batches->trimmed("f_mrate").empty() &&
-            rows::find(*prices, {{"code", batches->trimmed("f_mrate")}}, "code")) {
-          mrp = prices->number("mrp");
-          pvr = prices->number("pvr");
-          sprice = prices->number("sprice");
-          sprice2 = prices->hasField("sprice2") ? prices->number("sprice2") : 0;
-        }
-        const std::string expiry = batches->trimmed("expiry");
-        const std::string month = expiry.size() == 8 ? expiry.substr(4, 2) + "/" + expiry.substr(0, 4) : "";
-        const std::string text = std::string(engine::trim(batches->record().text("batch")));
-        found.push_back({stock, text,
-                         {{"batch", text}, {"stock", column(stock, 12, 5)}, {"expiry", month},
-                          {"mrp", column(mrp, 12, 4)}, {"pvr", column(pvr, 12, 4)}, {"sprice", column(sprice, 12, 4)},
-                          {"sprice2", column(sprice2, 12, 4)}, {"code", batches->trimmed("code")}}});
+    // The free goods box (made after "Qty"): six whole digits, never negative.
+    txtqtyf->setIntegerDigits(6);
+    connect(txtqtyf, &QLineEdit::textEdited, this, [this](const QString& text) {
+      if (text.contains('-')) {
+        QString clean = text;
+        clean.remove('-');
+        txtqtyf->setText(clean);
       }
-      // The largest stock first, then by batch text.
-      std::stable_sort(found.begin(), found.end(), [](const Row& a, const Row& b) {
-        return a.stock != b.stock ? a.stock > b.stock : a.batch < b.batch;
-      });
-      int n = 0;
-      for (Row& r : found) {
-        char order[16];
-        std::snprintf(order, sizeof order, "%06d", n++);
-        r.values.push_back({"order", std::string(order)});
-        c->appendRecord(r.values);
-      }
-      return c;
-    };
-    cmbbatch->ialias = "cprdbatch";
-    cmbbatch->iorder = "order";
-    cmbbatch->dispvalue = "batch";
-    cmbbatch->cols = 7;
-    cmbbatch->colwidth = "140,90,60,80,80,80,80";
-    cmbbatch->setMinimumWidth(260);
-    txtqtyf = figureBox(this, "txtqtyf", qtyDecimals, 6);
+    });
     txtmrp = figureBox(this, "txtmrp", 4, 10);
     txtmrp->setReadOnly(true);
     txtmrp->setFocusPolicy(Qt::NoFocus);
@@ -256,10 +266,6 @@ void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout*) {
     place("CST %", txtcst, 8, 0);
     place("VAT %", txtvat, 8, 2);
     grid->addWidget(lblolddetails, 9, 0, 1, 4);
-    setTabOrder(cmbunit, cmbbatch);
-    setTabOrder(cmbbatch, txtqty);
-    setTabOrder(txtqty, txtqtyf);
-    setTabOrder(txtqtyf, txtrate);
     return;
   }
 
