@@ -335,6 +335,21 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
              call.nos21 = 1;
              forms::inv::openinvbchadd(shell, context, call);
            }},
+          // The trade line screens on the same invoice (the weight one with
+          // its piece-weight grid), and the due challan list of a product.
+          {"invshowprdaddmd",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             forms::inv::openinvshowprdaddmd(shell, context, call);
+           }},
+          {"invshowprdaddwt",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             forms::inv::openinvshowprdaddwt(shell, context, call);
+           }},
+          {"duechallan", [&] { forms::inv::openduechallan(shell, firstCode(shell, "prd", "mprd"), ""); }},
           // A line needing no rows, so that its list does not start Add.
           {"invshowbchadd",
            [&] {
