@@ -384,7 +384,10 @@ void scrinvshowprdadd2::load() {
 void scrinvshowprdadd2::makeLeft() { prditdesp->setSourcetype(3); }
 
 void scrinvshowprdadd2::modelChanged() {
-  priceProduct_ = trimmed(prditdesp->seleval());
+  // Only a change of the model re-queries (and re-proposes) the prices.
+  const std::string model = trimmed(prditdesp->seleval());
+  if (model == priceProduct_ && !model.empty()) return;
+  priceProduct_ = model;
   loadPrices();
   if (h_.addmode21) proposePrice(0);
   showCategory();
@@ -712,7 +715,8 @@ void scrinvshowprdadd4new::narrationLeft() {
   const std::string code = trimmed(narList->seleval());
   engine::Table* nar = tableOr(s, "nar");
   if (nar == nullptr || code.empty() || !rows::find(*nar, {{"code", code}}, "code")) return;
-  desa->setText(QString::fromStdString(nar->trimmed("name")).toUpper());
+  // The name without its leading and trailing blanks.
+  desa->setText(QString::fromStdString(trimmed(nar->text("name"))).toUpper());
 }
 
 pn::MoneyLine scrinvshowprdadd4new::entry() const {

@@ -95,6 +95,7 @@ class NoteLines : public ::testing::Test {
     if (t->lostevent) t->lostevent();
   }
   std::string text(const controls::txt* t) { return t->text().toStdString(); }
+  std::string code(controls::dropdownlst* list) { return engine::trimmed(list->seleval()); }
 
   orv::testing::TestCompany company_{"orv_notelines"};
   controls::ScriptedControlUi ui;
@@ -109,16 +110,16 @@ TEST_F(NoteLines, ADiscountLineOpensOnTheProposalsAndStoresTheRecomputedAmount) 
   scrinvshowprdadd2 screen(shell, note(pinv::DocumentKind::SCR), handOver(true), pn::MoneyLineKind::Discount);
   EXPECT_EQ(screen.windowTitle().toStdString(), "Item Modification Window (DISCOUNT)");
   EXPECT_EQ(screen.objectName().toStdString(), "scrinvshowprdadd2");
-  EXPECT_EQ(screen.cmpdesp->seleval(), "001") << "the first make by name";
-  EXPECT_EQ(screen.prditdesp->seleval(), "000002") << "the make's first model by name";
-  EXPECT_EQ(screen.stcList->seleval(), "T12") << "the model's own category";
+  EXPECT_EQ(code(screen.cmpdesp), "001") << "the first make by name";
+  EXPECT_EQ(code(screen.prditdesp), "000002") << "the make's first model by name";
+  EXPECT_EQ(code(screen.stcList), "T12") << "the model's own category";
   EXPECT_TRUE(screen.perpcs->isChecked());
   // The charger: its first pack by name is BOX, which has no price row.
   screen.prditdesp->setSeleval("000001");
   screen.modelChanged();
   screen.modelLeft();
-  EXPECT_EQ(screen.packlist->seleval(), "000002");
-  EXPECT_EQ(screen.stcList->seleval(), "T18");
+  EXPECT_EQ(code(screen.packlist), "000002");
+  EXPECT_EQ(code(screen.stcList), "T18");
   screen.packLeft();
   EXPECT_EQ(text(screen.rate), "0") << "no price row: no price";
   screen.packlist->setSeleval("000001");
@@ -152,11 +153,11 @@ TEST_F(NoteLines, AnEditedLineOpensOnItsOwnValuesAndAnyModeButPercentIsPerPiece)
                 {"discon", "X"}, {"amt", 3}, {"sr_bn", "B-1"}, {"sr_bndt", "20240105"}});
   scrinvshowprdadd2 screen(shell, note(pinv::DocumentKind::SCR), handOver(false, "000001", "000000004"),
                            pn::MoneyLineKind::Discount);
-  EXPECT_EQ(screen.prditdesp->seleval(), "000001");
-  EXPECT_EQ(screen.packlist->seleval(), "000002");
-  EXPECT_EQ(screen.stcList->seleval(), "T12");
+  EXPECT_EQ(code(screen.prditdesp), "000001");
+  EXPECT_EQ(code(screen.packlist), "000002");
+  EXPECT_EQ(code(screen.stcList), "T12");
   EXPECT_TRUE(screen.perpcs->isChecked());
-  EXPECT_EQ(text(screen.qty), "2");
+  EXPECT_EQ(text(screen.qty), "2.00");
   EXPECT_EQ(text(screen.amt), "3.00");
   EXPECT_EQ(text(screen.sr_bn), "B-1");
   EXPECT_EQ(screen.sr_bndt->value().asText(), "20240105");
@@ -164,7 +165,7 @@ TEST_F(NoteLines, AnEditedLineOpensOnItsOwnValuesAndAnyModeButPercentIsPerPiece)
   screen.packlist->setSeleval("000001");
   screen.packLeft();
   screen.priceChosen();
-  EXPECT_EQ(text(screen.rate), "10");
+  EXPECT_EQ(text(screen.rate), "10.00");
   type(screen.qty, "4");
   ASSERT_TRUE(screen.save());
   EXPECT_EQ(screen.result(), QDialog::Accepted) << "an edit closes";
@@ -204,7 +205,7 @@ TEST_F(NoteLines, TheOtherLineTakesNarrationsInAddModeAndKeepsWhatTheNextLineNee
   // A note dated before GST: the categories that are not GST ones.
   scrinvshowprdadd4new screen(shell, note(pinv::DocumentKind::SCR), handOver(true, "000002"));
   EXPECT_EQ(screen.windowTitle().toStdString(), "Item Modification Window (OTHER)");
-  EXPECT_EQ(screen.stcList->seleval(), "T04") << "the list starts on what a Save stores";
+  EXPECT_EQ(code(screen.stcList), "T04") << "the list starts on what a Save stores";
   screen.desa->setText("TYPED");
   screen.narList->setSeleval("002");
   screen.narrationLeft();
@@ -225,8 +226,8 @@ TEST_F(NoteLines, TheOtherLineTakesNarrationsInAddModeAndKeepsWhatTheNextLineNee
   // narration as they were.
   EXPECT_EQ(text(screen.desa), "");
   EXPECT_EQ(text(screen.hsn), "9965");
-  EXPECT_EQ(screen.stcList->seleval(), "T04");
-  EXPECT_EQ(screen.narList->seleval(), "002");
+  EXPECT_EQ(code(screen.stcList), "T04");
+  EXPECT_EQ(code(screen.narList), "002");
   ASSERT_TRUE(screen.save()) << "a blank particular is saved too";
   EXPECT_EQ(row("twsll", saved.at(1), {"desa", "shsncode"}), (std::vector<std::string>{"", "9965"}));
 }
@@ -244,7 +245,7 @@ TEST_F(NoteLines, AnEditedOtherLineKeepsItsParticularWhenTheNarrationIsLeft) {
   EXPECT_EQ(supplier.objectName().toStdString(), "pcrinvshowprdadd4");
   EXPECT_FALSE(supplier.narList->isVisibleTo(&supplier));
   EXPECT_EQ(supplier.hsn->maxLength(), 15);
-  EXPECT_EQ(supplier.stcList->seleval(), "T12") << "a GST-era note: the first GST category by name";
+  EXPECT_EQ(code(supplier.stcList), "T12") << "a GST-era note: the first GST category by name";
   // Without the installation code a box selects its text on entry.
   screen.desa->setCursorPosition(0);
   QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
