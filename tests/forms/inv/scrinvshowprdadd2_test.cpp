@@ -4,6 +4,8 @@
 // one, the supplier's read-only category, "Zero Not Allowed", and the other
 // line's narration, category, cursor and what the next line keeps.
 #include "forms/inv/scrinvshowprdadd2.h"
+#include "forms/inv/scrinvshowadd.h"
+#include "programs/notes/note_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,26 @@ TEST_F(NoteLines, AnEditedOtherLineKeepsItsParticularWhenTheNarrationIsLeft) {
   QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
   QApplication::sendEvent(screen.desa, &in);
   EXPECT_EQ(screen.desa->selectedText().toStdString(), "OLD TEXT");
+}
+
+// The note entry finds the screen of each money kind of both books by the
+// name it chooses, and the screen opened is the one of that name.
+TEST_F(NoteLines, EveryMoneyKindOfBothBooksOpensItsOwnScreen) {
+  registerNoteEntryScreens(session);
+  std::vector<std::string> opened;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) { opened.push_back(d.objectName().toStdString()); };
+  for (auto book : {pinv::DocumentKind::SCR, pinv::DocumentKind::PCR}) {
+    for (int kind = 2; kind <= 5; ++kind) {
+      const std::string name = programs::notes::noteLineScreen(book, kind, 1, 0);
+      SCOPED_TRACE(name);
+      auto& screens = documentScreens(session).lineScreens;
+      const auto it = screens.find(name);
+      ASSERT_NE(it, screens.end());
+      opened.clear();
+      it->second(shell, note(book), handOver(true, "000001"));
+      EXPECT_EQ(opened, std::vector<std::string>{name});
+    }
+  }
 }
 
 }  // namespace
