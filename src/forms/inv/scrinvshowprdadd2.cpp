@@ -264,6 +264,7 @@ void scrinvshowprdadd2::build() {
   onLeaving(this, prditdesp, [this] { modelLeft(); });
   onLeaving(this, packlist, [this] { packLeft(); });
   qty->lostevent = [this] { qtyLeft(); };
+  connect(qty, &QLineEdit::textEdited, this, [this] { qtyTyped_ = true; });
   for (controls::txt* box : {qty, oldrate, rate})
     connect(box, &QLineEdit::textChanged, this, [this] { showAmount(); });
   connect(discon, &QButtonGroup::idToggled, this, [this](int, bool on) {
@@ -434,9 +435,16 @@ void scrinvshowprdadd2::showCategory() {
 }
 
 void scrinvshowprdadd2::qtyLeft() {
-  if (closing_ || !decimalOf(qty).isZero() || !isVisible()) return;
+  // A 0 typed is refused; passing over the untouched box is not (Save then
+  // refuses the zero amount), so Tab still reaches every control.
+  const bool typed = qtyTyped_;
+  qtyTyped_ = false;
+  if (closing_ || !typed || !decimalOf(qty).isZero() || !isVisible()) return;
   shell_.session.ui().message("Zero Not Allowed", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
-  QTimer::singleShot(0, qty, [box = qty] { box->setFocus(); });
+  QTimer::singleShot(0, qty, [this] {
+    qtyTyped_ = true;  // still refused when left again at 0
+    qty->setFocus();
+  });
 }
 
 pn::MoneyLine scrinvshowprdadd2::entry() const {

@@ -44,7 +44,7 @@ class scrinvshowprdadd2 : public QDialog {
   void modelChanged();
   void modelLeft();
   void packLeft();
-  void qtyLeft();          // "Zero Not Allowed" on 0
+  void qtyLeft();          // "Zero Not Allowed" on a 0 typed
   void showAmount();       // the amount of the figures on screen
   void priceChosen();      // a row of the price list clicked or chosen
   void priceMaster(bool add);  // F2 / F3 in the price list
@@ -90,6 +90,7 @@ class scrinvshowprdadd2 : public QDialog {
   std::vector<Decimal> netPrices_;
   bool closing_ = false;
   bool loadingPrices_ = false;
+  bool qtyTyped_ = false;  // "Qty" edited since it was last left
 };
 
 // The other credit and debit line of both books.

@@ -185,8 +185,12 @@ TEST_F(NoteLines, TheSuppliersRateDifferenceShowsTheProductsCategoryAndRefusesAZ
   EXPECT_EQ(text(screen.stcName), "B GST 12") << "the battery's own category";
   EXPECT_TRUE(screen.amt->isReadOnly());
   screen.show();
-  type(screen.qty, "0");
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Zero Not Allowed"), 1);
+  screen.qtyLeft();
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Zero Not Allowed"), 0) << "passing over the untouched box";
+  screen.qty->setText("0");
+  emit screen.qty->textEdited("0");
+  screen.qtyLeft();
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Zero Not Allowed"), 1) << "a 0 typed";
   type(screen.qty, "3");
   type(screen.oldrate, "105.50");
   screen.rate->setText("100");
