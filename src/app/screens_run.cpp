@@ -15,6 +15,7 @@
 #include "controls/screen_check.h"
 #include "controls/streeview.h"
 #include "engine/path.h"
+#include "engine/table.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/acc/accbalnegative.h"
@@ -293,7 +294,11 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const std::string& name : programs::notes::moneyLineScreens()) {
       if (name.starts_with("scr") != (kind == programs::inv::DocumentKind::SCR)) continue;
       forms::inv::LineHandOver h;
+      // A note of the demo's book, so that the lists show its era's rows.
       h.unq21 = "999999";
+      if (engine::Table* notes = shell.session.workspace().byAlias(c.invflh))
+        for (notes->goTop(); !notes->eof() && h.unq21 == "999999"; notes->skip())
+          if (notes->trimmed("f_mbook") == c.bkcode21 && notes->number("crdtype") >= 2) h.unq21 = notes->trimmed("unq");
       h.bkcode21 = c.bkcode21;
       h.bksubtype = std::string(programs::inv::kindCode(kind));
       ScreenCatcher lineCatcher(&menu, name, dir);

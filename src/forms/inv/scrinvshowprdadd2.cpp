@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "data/rights.h"
+#include "controls/screen_check.h"
 #include "engine/query.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
@@ -252,6 +253,7 @@ void scrinvshowprdadd2::build() {
   rates->list1->setFocusPolicy(Qt::ClickFocus);
   connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this), &QShortcut::activated, this,
           [this] { rates->list1->setFocus(Qt::ShortcutFocusReason); });
+  controls::giveOwnKey(rates->list1, QKeySequence(Qt::ALT | Qt::Key_P));
 
   cmdsave = new controls::btn(this, "cmdsave", "&Save");
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
@@ -286,17 +288,18 @@ void scrinvshowprdadd2::build() {
   place("Pack/Size", packlist, 0);
   ++row;
   place("Qty", qty, 0);
+  ++row;
+  place(discount ? "Rate" : "Old Rate", oldrate, 0);
+  place(discount ? "Price" : "New Rate", rate, 2);
+  ++row;
   if (discount) {
     auto* modes = new QHBoxLayout;
     modes->addWidget(percentage);
     modes->addWidget(perpcs);
     modes->addStretch(1);
-    g->addLayout(modes, row, 3);
+    g->addLayout(modes, row, 1, 1, 3);
+    ++row;
   }
-  ++row;
-  place(discount ? "Rate" : "Old Rate", oldrate, 0);
-  place(discount ? "Price" : "New Rate", rate, 2);
-  ++row;
   place("Amount", amt, 0);
   ++row;
   if (twin_.salesBill) {
@@ -683,6 +686,7 @@ void scrinvshowprdadd4new::build() {
   chain.insert(chain.end(), {cmdsave, cmdexit});
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
   resize(760, twin_.party ? 300 : 240);
+  setMinimumSize(720, twin_.party ? 260 : 200);
 }
 
 void scrinvshowprdadd4new::load() {
