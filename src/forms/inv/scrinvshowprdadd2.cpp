@@ -49,7 +49,8 @@ controls::txt* moneyBox(QWidget* parent, const char* name) {
 Decimal decimalOf(const controls::txt* box) {
   return Decimal::parse(trimmed(box->text().toStdString())).value_or(Decimal()).rounded(2);
 }
-void setDecimal(controls::txt* box, const Decimal& d) { box->setText(QString::fromStdString(d.rounded(2).text())); }
+// Shown at the box's two decimals.
+void setDecimal(controls::txt* box, const Decimal& d) { box->setText(QString::fromStdString(Amount::of(d).text())); }
 void setMoney(controls::txt* box, const Amount& a) { box->setText(QString::fromStdString(a.text())); }
 
 // Typed letters turned to upper case, the cursor kept.

@@ -123,11 +123,11 @@ TEST_F(NoteLines, ADiscountLineOpensOnTheProposalsAndStoresTheRecomputedAmount) 
   EXPECT_EQ(code(screen.packlist), "000002");
   EXPECT_EQ(code(screen.stcList), "T18");
   screen.packLeft();
-  EXPECT_EQ(text(screen.rate), "0") << "no price row: no price";
+  EXPECT_EQ(text(screen.rate), "0.00") << "no price row: no price";
   screen.packlist->setSeleval("000001");
   screen.packLeft();
   EXPECT_EQ(screen.pricePack(), "000001");
-  EXPECT_EQ(text(screen.rate), "480") << "the first price row's net price";
+  EXPECT_EQ(text(screen.rate), "480.00") << "the first price row's net price";
   // The amount follows every change.
   type(screen.qty, "3");
   type(screen.oldrate, "2.50");
