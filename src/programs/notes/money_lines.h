@@ -65,8 +65,6 @@ struct MoneyLineTwin {
   // Installations KQ1110 and KQ1114 enter "Particular" and "HSN Code" with
   // the cursor at the end of the text (party other line).
   bool cursorAtEndForInstallation = false;
-  // After a save in add mode the focus goes to the narration list (party)
-  // or to "Particular" (supplier).
   std::string zeroMessage;     // the zero-amount refusal (kinds 2 and 3)
 };
 // Throws std::invalid_argument for a book that is not SCR or PCR.
