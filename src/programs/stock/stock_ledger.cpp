@@ -205,6 +205,10 @@ class LedgerRun {
       l.unq = std::string(trimmedOf(r, c.unq));
       l.batchCode = std::string(trimmedOf(r, c.batch));
       l.sbe = upperText(trimmedOf(r, c.sbe));
+      // With business type 5 the purchase-side lines are marked as such.
+      if (scope_.busstype == 5 && source == kPurchaseLines) l.sbe = "P";
+      // Goods received on a challan: a blank-sbe S book reads as PJC.
+      if (source == kChallansIn && l.sbe.empty() && outBook(l.book)) l.book = "PJC";
       l.pack = std::string(trimmedOf(r, c.pack));
       l.unit = std::string(trimmedOf(r, c.unit));
       l.qty = units::fixed(rawOf(r, c.qty)) + units::fixed(rawOf(r, c.qtyf)) - units::fixed(rawOf(r, c.sqty));

@@ -68,8 +68,9 @@ TEST(DemoStockLedger, EveryPacksLedgerEndsOnTheSummarysClosingAndLastRateKeepsTh
   const LastRateReport report = stockByLastRate(session, g.dtendfyr);
   std::map<std::string, Decimal> layered;
   for (const LastRateRow& r : report.rows) layered[r.product] = layered[r.product] + r.qty;
-  for (const auto& [product, qty] : held)
+  for (const auto& [product, qty] : held) {
     if (qty > Decimal()) EXPECT_EQ(layered[product], qty) << product;
+  }
   EXPECT_FALSE(report.rows.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../accounts/golden.h"
 #include "stock_fixture.h"
 
 namespace orv::programs::stock::testing {
@@ -308,6 +309,72 @@ TEST_F(StockCompany, LedgerOfAProductWithoutLinesIsItsOpeningRowAlone) {
   ASSERT_EQ(l.rows.size(), 1u);
   EXPECT_TRUE(l.closing.minor.isZero());
   EXPECT_EQ(l.rows[0].bn, "Opening...");
+}
+
+TEST(StockLedgerStyles, DecimalsBySettingFirstThenByLayout) {
+  struct Case {
+    int deci;
+    LedgerLayout layout;
+    const char* row;
+    const char* total;
+  };
+  const Case cases[] = {{5, LedgerLayout::Standard, "No_Cell13", "No_Colh8-B"},
+                        {7, LedgerLayout::ServiceCentre, "No_Cell13", "No_Colh8-B"},
+                        {4, LedgerLayout::ServiceCentre, "No_Cell6A", "No_Colh7-B"},
+                        {4, LedgerLayout::QuantityWeight, "No_Cell6A", "No_Colh7-B"},
+                        {3, LedgerLayout::ServiceCentre, "No_Cell1", "No_Colh1"},
+                        {3, LedgerLayout::Standard, "No_Cell11", "No_Colh2-B"},
+                        {0, LedgerLayout::QuantityWeight, "No_Cell11", "No_Colh2-B"}};
+  for (const Case& c : cases) {
+    const LedgerStyles s = ledgerStyles(c.deci, c.layout);
+    EXPECT_STREQ(s.row, c.row) << c.deci << " " << static_cast<int>(c.layout);
+    EXPECT_STREQ(s.total, c.total) << c.deci << " " << static_cast<int>(c.layout);
+  }
+  EXPECT_EQ(ledgerLayoutOf(2), LedgerLayout::QuantityWeight);
+  EXPECT_EQ(ledgerLayoutOf(5), LedgerLayout::ServiceCentre);
+  EXPECT_EQ(ledgerLayoutOf(4), LedgerLayout::Standard);
+}
+
+// The three layouts of one ledger: golden workbooks, and the total row's
+// figures against the rows.
+TEST_F(StockCompany, LedgerWorkbooksOfTheThreeLayouts) {
+  masters(*this);
+  put(*this, "tpurl", "P02", "20240420", 30, {{"weight", 3}});
+  put(*this, "tpurl", "P02", "20240502", 3.05, {{"weight", 4.5}, {"bn", "       701"}}, kNotation);
+  put(*this, "tpurl", "PRI", "20240503", -2, {{"weight", -0.25}, {"bn", "       702"}});
+  put(*this, "twsll", "S01", "20240504", 13, {{"weight", 1.5}, {"bn", "        41"}});
+  put(*this, "twsll", "STI", "20240505", 1, {{"weight", -0.75}, {"bn", "        42"}});
+  put(*this, "twsll", "S01", "20240506", 1, {{"ttype", "G"}, {"bn", "        43"}});
+  put(*this, "tpurl", "PRP", "20240507", 5, {{"bn", "        44"}});
+  const StockLedger l = smstklgr(session, mayOf(kCharger));
+  struct Layout {
+    int busstype;
+    const char* golden;
+    long closingColumn;
+    long stockOutWeightColumn;  // 0: none
+  };
+  for (const Layout& c : {Layout{1, "stock_ledger_standard.xml", 8, 0}, Layout{5, "stock_ledger_service.xml", 12, 0},
+                          Layout{2, "stock_ledger_weight.xml", 13, 12}}) {
+    SCOPED_TRACE(c.golden);
+    report::xmlobj x(session, report::CompanyHeading{"DEMO TRADERS", "MAIN ROAD", "", "NAGPUR"});
+    printStockLedger(x, l, {"CHARGER", "STANDARD", c.busstype == 1 ? "BRANCH A" : "", c.busstype, 3});
+    accounts::testing::expectGolden(accounts::testing::workbookText(x), c.golden);
+    long total = 0;
+    for (long r = 1; r < 60 && total == 0; ++r) {
+      const auto cells = accounts::testing::rowTexts(x, r);
+      if (!cells.empty() && cells[0] == "Total:") total = r;
+    }
+    ASSERT_GT(total, 0);
+    const auto last = accounts::testing::rowTexts(x, total - 1);
+    const auto sums = accounts::testing::rowTexts(x, total);
+    ASSERT_GE(sums.size(), static_cast<std::size_t>(c.closingColumn));
+    EXPECT_EQ(sums[static_cast<std::size_t>(c.closingColumn - 1)], last[static_cast<std::size_t>(c.closingColumn - 1)])
+        << "the closing is the last row's";
+    EXPECT_EQ(Decimal::parse(sums[static_cast<std::size_t>(c.closingColumn - 1)]), l.closing.notation);
+    if (c.stockOutWeightColumn)
+      EXPECT_EQ(Decimal::parse(sums[static_cast<std::size_t>(c.stockOutWeightColumn - 1)]), *Decimal::parse("1"))
+          << "0.25 of the return and 0.75 of the issue";
+  }
 }
 
 TEST(StockLedgerCodes, AnEmptyCodeMatchesEveryCodeAndAGivenOneExactly) {
