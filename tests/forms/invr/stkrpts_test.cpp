@@ -297,7 +297,7 @@ TEST_F(StockMenu, LastRateScreenValuesTheMakeChosen) {
   EXPECT_NE(book.find("As On 31/03/2025"), std::string::npos);
   EXPECT_NE(book.find("SYRUP"), std::string::npos);
   EXPECT_NE(book.find(">321<"), std::string::npos);
-  EXPECT_NE(book.find(">480<"), std::string::npos) << "4 left at 120";
+  EXPECT_NE(book.find(">480.0000<"), std::string::npos) << "4 left at 120";
 }
 
 }  // namespace
