@@ -1,6 +1,9 @@
 #include "programs/stock/stock_last_rate.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -24,27 +27,44 @@ struct Product {
   std::string code, name, make, makeName, category;
 };
 
+// A code field's trimmed text in eight bytes, blank padded (six-character
+// codes, as the masters and lines hold them).
+std::uint64_t codeKey(std::string_view raw) {
+  raw = trimBlanks(raw);
+  char b[8];
+  std::memset(b, ' ', 8);
+  std::memcpy(b, raw.data(), std::min<std::size_t>(raw.size(), 8));
+  std::uint64_t k;
+  std::memcpy(&k, b, 8);
+  return k;
+}
+std::string codeText(std::uint64_t key) {
+  char b[8];
+  std::memcpy(b, &key, 8);
+  return std::string(trimBlanks(std::string_view(b, 8)));
+}
+
 // A line that forms a layer or takes from them.
 struct Entry {
   std::uint32_t product = 0;
   std::int32_t date = 0;
-  std::string dateText, bill;
-  int table = 0;
   std::uint32_t recno = 0;
-  std::string pack, unit;
+  std::uint8_t table = 0;
+  bool layer = false;
+  std::array<char, 10> bill{};
+  std::uint64_t pack = 0, unit = 0;
   std::int64_t qty = 0;     // as stored, hundred-thousandths (minor units once converted)
   std::int64_t landed = 0;  // paise, layers only
-  bool layer = false;
 };
 
-std::string upperText(std::string_view v) {
-  std::string s(v);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+bool before(const Entry& a, const Entry& b) {
+  if (a.date != b.date) return a.date < b.date;
+  if (int c = std::memcmp(a.bill.data(), b.bill.data(), a.bill.size()); c != 0) return c < 0;
+  if (a.table != b.table) return a.table < b.table;
+  return a.recno < b.recno;
 }
 
-std::int64_t paiseOf(std::string_view stored) { return Amount::ofStored(stored).paise(); }
+std::int64_t paiseOf(std::string_view stored) { return units::fixed(stored, 2); }
 
 class LastRateRun {
  public:
@@ -58,8 +78,6 @@ class LastRateRun {
     scan("tpurl", 0);
     scan("twsll", 1);
     scan("topenl", 2);
-    for (Entry& e : entries_)
-      e.qty = units_.minor(products_[e.product].code, e.pack, e.unit, e.qty);
     settle();
     return finish();
   }
@@ -80,7 +98,7 @@ class LastRateRun {
     engine::query::scanRecords(*prd, 1, [&](unsigned, const Record& r) {
       Product p;
       p.code = std::string(trimBlanks(r.raw(code)));
-      if (p.code.empty() || index_.count(p.code)) return;
+      if (p.code.empty() || p.code.size() > 8 || index_.count(codeKey(p.code))) return;
       const std::string m(trimBlanks(r.raw(make)));
       if (!make_.empty() && m != make_) return;
       p.name = std::string(engine::trimRight(r.text(name)));
@@ -90,7 +108,7 @@ class LastRateRun {
         p.makeName = it->second;
       }
       p.category = cat < 0 ? std::string() : std::string(trimBlanks(r.raw(cat)));
-      index_.emplace(p.code, static_cast<std::uint32_t>(products_.size()));
+      index_.emplace(codeKey(p.code), static_cast<std::uint32_t>(products_.size()));
       products_.push_back(std::move(p));
     });
   }
@@ -108,37 +126,62 @@ class LastRateRun {
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::vector<Entry>> parts(threads);
     engine::query::scanRecords(*t, threads, [&](unsigned p, const Record& r) {
-      auto found = index_.find(std::string(trimBlanks(r.raw(product))));
+      auto found = index_.find(codeKey(r.raw(product)));
       if (found == index_.end()) return;
-      const std::string_view dateText = trimBlanks(r.raw(date));
-      const std::int32_t d = units::dateNumber(dateText);
+      const std::int32_t d = units::dateNumber(r.raw(date));
       if (d > asOn_) return;
       const std::int64_t q = units::fixed(r.raw(qty));
       if (q == 0) return;  // no layer, nothing to take
-      const std::string b = upperText(trimBlanks(raw(r, book)));
       Entry e;
       e.product = found->second;
       e.date = d;
-      e.dateText = std::string(dateText);
-      e.bill = std::string(raw(r, bill));
-      e.table = table;
+      e.table = static_cast<std::uint8_t>(table);
       e.recno = r.recno();
-      e.pack = std::string(trimBlanks(raw(r, pack)));
-      e.unit = std::string(trimBlanks(raw(r, unit)));
+      e.bill.fill(' ');
+      const std::string_view billText = raw(r, bill);
+      std::memcpy(e.bill.data(), billText.data(), std::min(billText.size(), e.bill.size()));
+      e.pack = codeKey(raw(r, pack));
+      e.unit = codeKey(raw(r, unit));
       e.qty = q;
+      const std::string_view b = trimBlanks(raw(r, book));
+      auto isBook = [&](const char* code) {
+        return b.size() == 3 && std::toupper(static_cast<unsigned char>(b[0])) == code[0] &&
+               std::toupper(static_cast<unsigned char>(b[1])) == code[1] &&
+               std::toupper(static_cast<unsigned char>(b[2])) == code[2];
+      };
       if (table == 2) {
-        if (!raw(r, billed).empty() && (raw(r, billed)[0] == 'T' || raw(r, billed)[0] == 't')) return;
-      } else if ((table == 0 && b != "PCR" && q > 0) || (table == 1 && b == "SCR")) {
+        const std::string_view flag = raw(r, billed);
+        if (!flag.empty() && (flag[0] == 'T' || flag[0] == 't' || flag[0] == 'Y' || flag[0] == 'y')) return;
+      } else if ((table == 0 && !isBook("PCR") && q > 0) || (table == 1 && isBook("SCR"))) {
         e.layer = true;
         e.landed = paiseOf(raw(r, amt)) + paiseOf(raw(r, lst)) - paiseOf(raw(r, sch)) - paiseOf(raw(r, tdisc)) +
                    paiseOf(raw(r, cst));
       } else if (table == 0) {
         e.qty = q < 0 ? -q : q;  // PCR, and a return: out by the absolute quantity
       }
-      parts[p].push_back(std::move(e));
+      parts[p].push_back(e);
     });
-    for (auto& part : parts)
-      for (Entry& e : part) entries_.push_back(std::move(e));
+    for (auto& part : parts) entries_.insert(entries_.end(), part.begin(), part.end());
+  }
+
+  // A line's quantity in its pack's minor units: each product's few
+  // conversions worked out once.
+  struct Conversion {
+    std::uint64_t pack, unit;
+    bool convert;
+    bool inNotation;
+    ConversionBasis basis;
+  };
+  std::int64_t toMinor(const std::string& product, std::vector<Conversion>& seen, const Entry& e) const {
+    for (const Conversion& c : seen)
+      if (c.pack == e.pack && c.unit == e.unit) return c.convert ? units::minorOf(c.basis, c.inNotation, e.qty) : e.qty;
+    Conversion c{e.pack, e.unit, false, false, {}};
+    const std::string pack = codeText(e.pack), unit = codeText(e.unit);
+    c.convert = pack.size() == 6 && unit.size() == 6;
+    c.inNotation = unit == kBaseUnitCode;
+    if (c.convert) c.basis = units_.basis(product, pack, unit);
+    seen.push_back(c);
+    return c.convert ? units::minorOf(c.basis, c.inNotation, e.qty) : e.qty;
   }
 
   struct Layer {
@@ -147,19 +190,30 @@ class LastRateRun {
   };
 
   void settle() {
-    // Each list by product, date and bill number text; ties in table and
-    // record order.
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-      return std::tie(a.product, a.date, a.bill, a.table, a.recno) <
-             std::tie(b.product, b.date, b.bill, b.table, b.recno);
-    });
+    // Grouped by product (a counting pass), then each product's lines by
+    // date and bill number text; ties in table and record order.
+    std::vector<std::uint32_t> start(products_.size() + 1, 0);
+    for (const Entry& e : entries_) ++start[e.product + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<Entry> grouped(entries_.size());
+    {
+      std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+      for (const Entry& e : entries_) grouped[at[e.product]++] = e;
+    }
+    entries_ = std::move(grouped);
     layers_.assign(products_.size(), {});
-    for (std::size_t i = 0; i < entries_.size();) {
-      const std::uint32_t p = entries_[i].product;
+    std::vector<Conversion> conversions;
+    std::vector<const Entry*> outward;
+    for (std::size_t p = 0; p < products_.size(); ++p) {
+      const auto first = entries_.begin() + start[p], last = entries_.begin() + start[p + 1];
+      if (first == last) continue;
+      std::sort(first, last, before);
+      conversions.clear();
+      outward.clear();
       std::vector<Layer>& layers = layers_[p];
-      std::vector<const Entry*> outward;
-      for (; i < entries_.size() && entries_[i].product == p; ++i) {
-        const Entry& e = entries_[i];
+      for (auto it = first; it != last; ++it) {
+        Entry& e = *it;
+        e.qty = toMinor(products_[p].code, conversions, e);
         if (e.layer) {
           const std::int64_t q = e.qty < 0 ? -e.qty : e.qty;
           if (q > 0) layers.push_back({&e, q});
@@ -207,8 +261,8 @@ class LastRateRun {
         row.make = product.make;
         row.makeName = product.makeName;
         row.category = product.category;
-        row.date = e.dateText;
-        row.bill = std::string(trimBlanks(e.bill));
+        row.date = e.date == 0 ? std::string() : std::to_string(e.date);
+        row.bill = std::string(trimBlanks(std::string_view(e.bill.data(), e.bill.size())));
         const Decimal landed(e.landed, 2), stored(e.qty, units::kQtyDecimals);
         row.qty = Decimal(l.left, units::kQtyDecimals);
         row.cost = Decimal::quotient(landed, stored, 2);
@@ -233,7 +287,7 @@ class LastRateRun {
   std::int32_t asOn_;
   std::string make_;
   std::vector<Product> products_;
-  std::unordered_map<std::string, std::uint32_t> index_;
+  std::unordered_map<std::uint64_t, std::uint32_t> index_;
   units::ProductUnits units_;
   std::vector<Entry> entries_;
   std::vector<std::vector<Layer>> layers_;

@@ -1,6 +1,8 @@
 #include "programs/stock/stock_units.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/query.h"
 #include "engine/table.h"
@@ -28,15 +30,63 @@ std::int32_t dateNumber(std::string_view d) {
   return n;
 }
 
-std::int64_t fixed(std::string_view stored) {
+std::int64_t fixed(std::string_view stored, int decimals) {
   stored = trimBlanks(stored);
   if (stored.empty()) return 0;
-  const std::optional<Decimal> d = Decimal::parse(stored);
-  if (!d) return 0;
-  const Decimal r = d->rounded(kQtyDecimals);
-  std::int64_t u = r.units();
-  for (int s = r.scale(); s < kQtyDecimals; ++s) u *= 10;
-  return u;
+  std::int64_t units = 0;
+  bool negative = false, point = false, roundUp = false;
+  int seen = 0;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const char c = stored[i];
+    if ((c == '-' || c == '+') && i == 0) {
+      negative = c == '-';
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      if (point && seen >= decimals) {
+        // The first digit past the decimals kept decides the rounding.
+        if (seen == decimals && c >= '5') roundUp = true;
+        ++seen;
+        continue;
+      }
+      if (units > (std::int64_t{1} << 58)) {
+        // Too long for the quick way.
+        const std::optional<Decimal> d = Decimal::parse(stored);
+        if (!d) return 0;
+        const Decimal r = d->rounded(decimals);
+        std::int64_t u = r.units();
+        for (int k = r.scale(); k < decimals; ++k) u *= 10;
+        return u;
+      }
+      units = units * 10 + (c - '0');
+      if (point) ++seen;
+    } else {
+      return 0;
+    }
+  }
+  for (int k = std::min(seen, decimals); k < decimals; ++k) units *= 10;
+  if (roundUp) ++units;
+  return negative ? -units : units;
+}
+
+std::int64_t minorOf(const ConversionBasis& b, bool inNotation, std::int64_t qty) {
+  if (qty == 0) return 0;
+  if (b.transKind == b.minorKind) return qty;  // already in minor units
+  const double t = b.transFactor;
+  if (t >= 1 && t < 1e6 && std::trunc(t) == t) {
+    const std::int64_t factor = static_cast<std::int64_t>(t);
+    if (!inNotation) return qty * factor;
+    std::int64_t pow10 = 1;
+    for (int i = 0; i < b.decimals; ++i) pow10 *= 10;
+    const std::int64_t q = qty < 0 ? -qty : qty;
+    // Whole base units, and the decimals a count of minor units.
+    return (qty < 0 ? -1 : 1) * ((q / kScale) * factor * kScale + (q % kScale) * pow10);
+  }
+  ConversionArgs args;
+  args.quantity = static_cast<double>(qty) / static_cast<double>(kScale);
+  args.quantityInStockNotation = inNotation;
+  args.returnMinor = true;
+  return std::llround(convertUnits(b, args) * static_cast<double>(kScale));
 }
 
 Decimal notationOf(const ConversionBasis& basis, std::int64_t minor) {
@@ -110,23 +160,7 @@ std::int64_t ProductUnits::minor(const std::string& product, const std::string& 
   const std::string key = product + "|" + pack + "|" + unit;
   auto it = cache_.find(key);
   if (it == cache_.end()) it = cache_.emplace(key, basis(product, pack, unit)).first;
-  const ConversionBasis& b = it->second;
-  const bool inNotation = unit == kBaseUnitCode;
-  if (b.transKind == b.minorKind) return qty;  // already in minor units
-  const double t = b.transFactor;
-  if (t >= 1 && t < 1e6 && std::trunc(t) == t) {
-    const std::int64_t factor = static_cast<std::int64_t>(t);
-    if (!inNotation) return qty * factor;
-    std::int64_t pow10 = 1;
-    for (int i = 0; i < b.decimals; ++i) pow10 *= 10;
-    const std::int64_t q = qty < 0 ? -qty : qty;
-    return (qty < 0 ? -1 : 1) * ((q / kScale) * factor * kScale + (q % kScale) * pow10);
-  }
-  ConversionArgs args;
-  args.quantity = static_cast<double>(qty) / static_cast<double>(kScale);
-  args.quantityInStockNotation = inNotation;
-  args.returnMinor = true;
-  return std::llround(convertUnits(b, args) * static_cast<double>(kScale));
+  return minorOf(it->second, unit == kBaseUnitCode, qty);
 }
 
 }  // namespace orv::programs::stock::units

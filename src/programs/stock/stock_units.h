@@ -24,9 +24,14 @@ inline constexpr std::int64_t kScale = 100000;
 std::string_view trimBlanks(std::string_view v);
 // yyyymmdd as a number; 0 for anything else.
 std::int32_t dateNumber(std::string_view d);
-// A stored number's decimal text in hundred-thousandths, rounded half away
-// from zero past them; blank or unreadable text reads 0.
-std::int64_t fixed(std::string_view stored);
+// A stored number's decimal text in units of 10^-decimals (hundred-
+// thousandths by default), rounded half away from zero past them; blank or
+// unreadable text reads 0.
+std::int64_t fixed(std::string_view stored, int decimals = kQtyDecimals);
+
+// `qty` (hundred-thousandths, in the unit of `basis`; `inNotation` when that
+// is the pack's stock notation) as minor units, hundred-thousandths.
+std::int64_t minorOf(const ConversionBasis& basis, bool inNotation, std::int64_t qty);
 
 // A count of minor units as a stock-notation figure of `basis`, to five
 // decimals (sign on the whole figure).

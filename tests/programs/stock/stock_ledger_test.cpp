@@ -162,6 +162,13 @@ const std::vector<Case>& cases() {
        },
        [](StockLedgerScope& s) { s.party = kPartyB; },
        {{"Opening...", K::Opening, "0.07", "0.07"}, {"INV/     ", K::Sale, "0.02", "0.05"}}},
+      {"APartyWithoutLinesHasAZeroOpeningAndClosing",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240410", 10);
+         put(f, "twsll", "S01", "20240505", 2);
+       },
+       [](StockLedgerScope& s) { s.party = kPartyB; },
+       {{"Opening...", K::Opening, "0", "0"}}},
       {"OneBranchLeavesTheOthersLines",
        [](F& f) {
          put(f, "tpurl", "P02", "20240505", 10);
