@@ -1,5 +1,6 @@
 #include "forms/invr/stklgr.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <algorithm>
@@ -138,12 +139,21 @@ stklgr::stklgr(Shell& shell) : GodownScreen(shell, "stklgr", "STKLGR.SCX") {
   prdlist->setSourcetype(3);
   packlist->setSourcetype(3);
   partylist->setSourcetype(3);
-  prdlist->interchange = [this] { refreshPacks(); };
+  // Leaving the product list refreshes the packs: as the pack list takes
+  // the focus, before it opens (not on every row the product list passes,
+  // which would reload the pack list under its own focus).
+  packlist->Text1->installEventFilter(this);
   connect(chkparty, &QCheckBox::toggled, this, [this](bool on) { partylist->setEnabled(on); });
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
+  prdlist->setSelevalNew();  // the last choice, else the first product
   refreshPacks();
   prdlist->setFocus();
+}
+
+bool stklgr::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == packlist->Text1 && event->type() == QEvent::FocusIn) refreshPacks();
+  return GodownScreen::eventFilter(watched, event);
 }
 
 void stklgr::refreshPacks() {

@@ -18,6 +18,10 @@ class stklgr : public GodownScreen {
   // "View": the ledger of the chosen product and pack in the period, with the
   // menu's branch choice; false when nothing was printed.
   bool view();
+  // Leaving the product list (the pack list taking the focus, and View):
+  // the chosen product's packs again, the first chosen (nothing when the
+  // product is the one shown).
+  void refreshPacks();
 
   controls::dropdownlst* prdlist;
   controls::dropdownlst* packlist;
@@ -26,9 +30,10 @@ class stklgr : public GodownScreen {
   controls::dropdownlst* partylist;
   controls::btn *cmdview, *cmdexit;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  // The chosen product's packs again, the first chosen.
-  void refreshPacks();
   std::string packShown_;
 };
 

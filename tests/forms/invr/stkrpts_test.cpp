@@ -251,10 +251,10 @@ TEST_F(StockMenu, LedgerScreenPrintsTheChosenProductPackAndBranch) {
     EXPECT_EQ(screen.windowTitle(), "Stock Ledger");
     EXPECT_EQ(screen.txtfrom->value().asText(), data::companyGlobals(session).dtbegfyr);
     screen.prdlist->setSeleval("M00002");
-    screen.prdlist->interchange();
+    screen.refreshPacks();  // as leaving the product list does
     EXPECT_EQ(screen.packlist->seleval(), "") << "a product without packs";
     screen.prdlist->setSeleval(kProduct);
-    screen.prdlist->interchange();
+    screen.refreshPacks();  // as leaving the product list does
     EXPECT_EQ(screen.packlist->seleval(), "000003") << "the first pack by name";
     screen.packlist->setSeleval(kPack);
     EXPECT_FALSE(screen.partylist->isEnabled());
