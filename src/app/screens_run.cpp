@@ -25,6 +25,7 @@
 #include "forms/acc/installmentview.h"
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
+#include "forms/invr/stklgr.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/acc/jrnlshowadd.h"
 #include "forms/accr/lgr_anex.h"
@@ -634,6 +635,8 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
            forms::invr::rptsgodownstocklgr screen(shell);
            forms::masters::runModal(shell.session, screen);
          }},
+        {"stklgr", [&] { forms::invr::openstklgr(shell); }},
+        {"stklastrate", [&] { forms::invr::openstklastrate(shell); }},
     };
     for (const auto& [name, open] : stockScreens) {
       ScreenCatcher catcher(&menu, name, dir);

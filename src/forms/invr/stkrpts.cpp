@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
+#include "forms/invr/stklgr.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/stock/stock_rebuild.h"
@@ -67,7 +68,7 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   const ButtonRow rows[] = {
       {"cmdupdate", "Stock &Update", true, [this] { stockUpdate(); }},
       {"cmdlist", "Stock &List", true, [this] { notAvailable(); }},
-      {"cmdledger", "Stock Le&dger", true, [this] { notAvailable(); }},
+      {"cmdledger", "Stock Le&dger", true, [this] { openstklgr(shell_); }},
       {"cmdserial", QString::fromStdString(serial) + "  Check List", false, [this] { openserialchklst(shell_); }},
       {"cmdstatement", "Stock &Statement", true, [this] { notAvailable(); }},
       {"cmdproduct", "&Product List", false, [this] { notAvailable(); }},
@@ -78,7 +79,7 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
       {"cmdgodown", "GODOWN REPORTS", false, [this] { godownReports(); }},
       {"cmdpdi2", "PDI Register 2", false, [this] { notAvailable(); }},
       {"cmdchout", "CHALLAN WISE Out Standing", false, [this] { notAvailable(); }},
-      {"cmdlastrate", "STOCK BY LAST RATE", false, [this] { notAvailable(); }},
+      {"cmdlastrate", "STOCK BY LAST RATE", false, [this] { openstklastrate(shell_); }},
   };
   auto* grid = new QGridLayout;
   int n = 0;

@@ -10,10 +10,12 @@
 #include "controls/control_ui.h"
 #include "data/company_globals.h"
 #include "data/installation.h"
+#include "forms/invr/stklgr.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
 #include "programs/stock/stock_rebuild.h"
+#include "support/file_bytes.h"
 #include "support/test_company.h"
 
 namespace orv::forms::invr::testing {
@@ -129,8 +131,9 @@ TEST_F(StockMenu, BranchAwareButtonsCopyTheSelectorAndTheOthersLeaveTheSwitch) {
   EXPECT_TRUE(seenByUpdate.set);
   // The screens that come later say so; the godown reports first want
   // their master file.
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2 * 11);
-  EXPECT_EQ(opened, (std::vector<std::string>{"stkupd", "stkupd", "serialchklst", "serialchklst"}));
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2 * 9);
+  EXPECT_EQ(opened, (std::vector<std::string>{"stkupd", "stkupd", "stklgr", "stklgr", "serialchklst", "serialchklst",
+                                              "stklastrate", "stklastrate"}));
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Run Verify File from Utility, then Run this Option"), 2);
   menu.cmdexit->click();
 }
@@ -213,6 +216,88 @@ TEST_F(ViewOnlyStockMenu, UpdateNeedsAnEditRight) {
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), 1);
   EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Question).empty());
   EXPECT_EQ(productStock(), 0);
+}
+
+// The workbook the screen's View opened last (the .xls beside the .xlsx).
+std::string lastWorkbook(controls::ScriptedControlUi& ui) {
+  const auto opened = ui.callsOf(ScriptedUi::Kind::OpenDocument);
+  if (opened.empty()) return {};
+  std::filesystem::path p(opened.back().text);
+  p.replace_extension(".xls");
+  return orv::testing::readFile(p.string());
+}
+
+// The stock ledger screen as a user works it: the product's packs follow
+// the product, the party list follows Party Wise, View prints the ledger of
+// the menu's branch.
+TEST_F(StockMenu, LedgerScreenPrintsTheChosenProductPackAndBranch) {
+  add("mpack", {{"code", "000003"}, {"name", "BIG"}});
+  add("mprdp", {{"code", kProduct}, {"f_mpack", "000003"}, {"f_ucmas", kPcs}});
+  add("mprdu", {{"code", kProduct}, {"f_mpack", "000003"}, {"f_ucmas", kPcs}, {"baseunit", kPcs}, {"stkround", 0}});
+  add("prd", {{"code", "M00002"}, {"name", "BALM"}});
+  add("mas", {{"code", "000101"}, {"name", "RAM TRADERS"}, {"city", "NAGPUR"}});
+  purchase("20240601", 5);
+  add("tpurl", {{"eunq", "000000002"}, {"unq", "000002"}, {"f_mbook", "P02"}, {"date", "20240602"},
+                {"f_mbrnch", kBranchB}, {"f_mprd", kProduct}, {"f_mpack", kPack}, {"f_ucmas", kPcs}, {"qty", 7}});
+  stkrpts menu(shell);
+  menu.branchselect->setBranchValue(1);
+  const int b2 = menu.branchselect->branchlist->findText("BRANCH B");
+  menu.branchselect->branchlist->setCurrentIndex(b2);
+  emit menu.branchselect->branchlist->activated(b2);
+  bool viewed = false;
+  modal = [&](QDialog& d) {
+    if (d.objectName() != "stklgr") return;
+    auto& screen = static_cast<stklgr&>(d);
+    EXPECT_EQ(screen.windowTitle(), "Stock Ledger");
+    EXPECT_EQ(screen.txtfrom->value().asText(), data::companyGlobals(session).dtbegfyr);
+    screen.prdlist->setSeleval("M00002");
+    screen.refreshPacks();  // as leaving the product list does
+    EXPECT_EQ(screen.packlist->seleval(), "") << "a product without packs";
+    screen.prdlist->setSeleval(kProduct);
+    screen.refreshPacks();  // as leaving the product list does
+    EXPECT_EQ(screen.packlist->seleval(), "000003") << "the first pack by name";
+    screen.packlist->setSeleval(kPack);
+    EXPECT_FALSE(screen.partylist->isEnabled());
+    screen.chkparty->setChecked(true);
+    EXPECT_TRUE(screen.partylist->isEnabled());
+    screen.chkparty->setChecked(false);
+    EXPECT_FALSE(screen.partylist->isEnabled());
+    screen.txtto->setText("31/03/2025");
+    viewed = screen.view();
+    screen.cmdexit->click();
+  };
+  menu.button("Stock Ledger")->click();
+  ASSERT_TRUE(viewed);
+  const std::string book = lastWorkbook(ui);
+  EXPECT_NE(book.find("Stock Ledger (BRANCH B)"), std::string::npos);
+  EXPECT_NE(book.find("Product : SYRUP  (STANDARD)"), std::string::npos);
+  EXPECT_NE(book.find("Opening..."), std::string::npos);
+  EXPECT_NE(book.find("02/06/2024"), std::string::npos) << "branch B's purchase";
+  EXPECT_EQ(book.find("01/06/2024"), std::string::npos) << "branch A's purchase is left out";
+  menu.cmdexit->click();
+}
+
+TEST_F(StockMenu, LastRateScreenValuesTheMakeChosen) {
+  add("cmp", {{"code", "M01"}, {"name", "ACME"}});
+  engine::Table& prd = programs::inv::testing::tableOf(session, "prd");
+  ASSERT_TRUE(rows::find(prd, {{"code", kProduct}}));
+  prd.replace("f_mcmpny", Value("M01"));
+  add("tpurl", {{"eunq", "000000003"}, {"unq", "000003"}, {"f_mbook", "P02"}, {"date", "20240601"},
+                {"f_mbrnch", kBranchA}, {"f_mprd", kProduct}, {"f_mpack", kPack}, {"f_ucmas", kPcs}, {"qty", 4},
+                {"amt", 480}, {"bn", "       321"}});
+  stklastrate screen(shell);
+  EXPECT_EQ(screen.windowTitle(), "Stock Report Last Rate Wise");
+  EXPECT_FALSE(screen.makelist->isEnabled());
+  screen.chkmake->setChecked(true);
+  EXPECT_TRUE(screen.makelist->isEnabled());
+  screen.makelist->setSeleval("M01");
+  screen.txtdate->setText("31/03/2025");
+  ASSERT_TRUE(screen.view());
+  const std::string book = lastWorkbook(ui);
+  EXPECT_NE(book.find("As On 31/03/2025"), std::string::npos);
+  EXPECT_NE(book.find("SYRUP"), std::string::npos);
+  EXPECT_NE(book.find(">321<"), std::string::npos);
+  EXPECT_NE(book.find(">480.0000<"), std::string::npos) << "4 left at 120";
 }
 
 }  // namespace

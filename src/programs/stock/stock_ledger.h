@@ -1,0 +1,114 @@
+#pragma once
+// The stock ledger engine `smstklgr`: every movement of one product in one
+// pack between two dates, as rows in memory: an opening row, then one row
+// per document line classified by its kind of movement, each with the
+// running balance in stock notation, minor units and weight. Nothing is
+// written; no work tables are made.
+//
+// Two sides, each read in one pass per line table (several threads, the
+// product field tested first):
+//   inward   tpurl; with business type 5 also topenl (a blank-`sbe` S book
+//            read as PJC) and tsrvl of book WCI (party: the party of the
+//            goods); then, for every business type, tsrvl of book WCR
+//   outward  twsll (not book PRP), tslsl, tsopl, topenl, tjobl
+// Lines of type P, C, D are not read; rows flagged `bill` neither; a
+// challan or job-card row billed in part counts its due `qty` - `sqty`, as
+// the stock summary counts it. Lines of type O (money only), B and K move
+// nothing. Service-centre lines are taken whatever their pack.
+//
+// A line's effect on the balance is that of its row: the opening is the sum
+// of the effects of the lines dated before From, so a date's balance never
+// depends on the From date. Inward lines no rule takes (books P9, PSR ...)
+// are "Stk In" rows, or "Stk Out" for an S book; outward lines no rule
+// takes (type W, books S8, S9 ...) "Stk Out" rows, or "Stk In" for a book
+// that is not an S book. Inward stock-out lines (PTI, PRI, PGI, PCR, type
+// R) count their absolute quantity out.
+//
+// Quantities are counted in minor units, exactly (hundred-thousandths);
+// every stock-notation figure is made from its minor-unit count in the
+// notation of the chosen pack. In the amount modes (service and e-top
+// products) the figures are the lines' amounts and nothing is converted.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lib/amount.h"
+#include "lib/session.h"
+#include "programs/stock/stock_summary.h"
+#include "report/xmlobj.h"
+
+namespace orv::programs::stock {
+
+// A code filter as the stock reports use it: an empty wanted code matches
+// every stored code; a given one matches the stored code exactly (blanks
+// around either aside).
+bool codeMatches(std::string_view wanted, std::string_view stored);
+
+struct StockLedgerScope {
+  std::string product, pack;
+  std::string from, to;   // yyyymmdd, both inclusive
+  std::string party;      // an account code, or empty for every party
+  int branchWise = 2;     // 1 one branch (`branchCode`), anything else all
+  std::string branchCode;
+  int busstype = 0;       // BUSSTYPE: 5 adds the challan and WCI lines inward
+};
+
+// What the ledger measures: "QTY", or the line amount `amt` for a service
+// product, `eamt` for an e-top product (the service flag tested first).
+enum class LedgerMeasure { Quantity, Amount, EAmount };
+
+// The kinds of row, one column group each.
+enum class LedgerKind { Opening, Purchase, StockIn, RentReceived, StockOut, Sale, RentIssue, Gift };
+inline constexpr int kLedgerKinds = 8;
+
+struct StockLedgerRow {
+  std::string date;  // yyyymmdd
+  std::string bn;    // the row's bill-number text
+  LedgerKind kind = LedgerKind::Opening;
+  StockFigure figure;   // the row's own kind's columns
+  StockFigure balance;  // tbal, tbalq, tbalw: after this row
+  std::string batch;    // serial or batch text, " RSN:", reference number
+  std::string partyName, party;
+  std::string unq;      // book code and the document's `unq`
+  std::string book;     // the book the row was classified by
+};
+
+struct StockLedger {
+  LedgerMeasure measure = LedgerMeasure::Quantity;
+  std::vector<StockLedgerRow> rows;  // the opening row first, then by date
+  // Per kind: the sum of its minor-unit column (the opening row's for the
+  // opening) in stock notation, and of its weight column.
+  std::array<StockFigure, kLedgerKinds> totals{};
+  StockFigure closing;  // the last row's balance
+  long linesRead = 0;   // line rows of the product looked at
+};
+
+// Reads the company's tables open in the session (`prd`, `tpurl`, `twsll`,
+// `topenl`, `tsopl`, `mprdu`, `ucmas`, `mas`, `BATCH`, `bk`; `tslsl`,
+// `tjobl`, `tsrvl` when open). Writes nothing.
+StockLedger smstklgr(Session& session, const StockLedgerScope& scope);
+
+// The workbook's layout by business type: 2 quantity and weight, 5 service
+// centre, any other the standard one.
+enum class LedgerLayout { Standard, ServiceCentre, QuantityWeight };
+LedgerLayout ledgerLayoutOf(int busstype);
+
+// The number styles of the rows and of the total row: by STKRPTDECI first
+// (5 or more, 4), then by the layout.
+struct LedgerStyles {
+  const char* row;
+  const char* total;
+};
+LedgerStyles ledgerStyles(int stkrptdeci, LedgerLayout layout);
+
+struct StockLedgerPrint {
+  std::string productName, packName;
+  std::string branchName;  // one branch's report; empty for all branches
+  int busstype = 0;
+  int stkrptdeci = 0;
+};
+
+// The workbook "Stock Ledger": the rows, then the total row.
+void printStockLedger(report::xmlobj& x, const StockLedger& ledger, const StockLedgerPrint& print);
+
+}  // namespace orv::programs::stock
