@@ -171,7 +171,9 @@ std::optional<std::size_t> findByNumber(const std::vector<ListedDocument>& list,
                                         std::string_view typed) {
   const std::string wanted(engine::trim(typed));
   if (wanted.empty()) return std::nullopt;
-  const bool contains = isChallanKind(kind);
+  // Challans, job cards and notes match on part of their number (a note's
+  // `bn`, on supplier notes the supplier's reference).
+  const bool contains = isChallanKind(kind) || isNoteKind(kind);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string number(engine::trim(list[i].number));
     if (contains ? number.find(wanted) != std::string::npos : number == wanted) return i;
