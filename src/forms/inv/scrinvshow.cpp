@@ -503,7 +503,7 @@ void scrinvshow::valfill() {
     set(txtaddr, !rec ? "" : trimmed(shell_.company.instsrno1) == "KQ1111" ? city + " -" + add1 : add1 + " -" + city);
     set(txtgstin, masterField(session, "mas", party, "gstin"));
   } else {
-    set(txtrefno, text("bn"));
+    set(txtrefno, trimmed(text("bn")));
     set(txtrefdate, date("bdate"));
     set(txtrefamt, rec ? amountText(amt("billamt")) : "");
   }
@@ -545,7 +545,7 @@ void scrinvshow::valfill() {
   // The search boxes take the note's date and number.
   if (rec) {
     txtfinddate->setValue(engine::Value::date(text("date")));
-    set(txtfindno, text("bn"));
+    set(txtfindno, trimmed(text("bn")));
   }
 
   // Buttons: what needs a note waits for one.

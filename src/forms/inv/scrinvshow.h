@@ -85,7 +85,7 @@ class scrinvshow : public QDialog {
   const std::string& noteKey() const { return unq_; }
   const std::string& lineKey() const { return eunq_; }
   int kindShown() const { return kind_; }
-  const programs::notes::NoteBrowserLayout& layout() const { return layout_; }
+  const programs::notes::NoteBrowserLayout& noteLayout() const { return layout_; }
 
   // ---- controls
   controls::lbl *lblhead, *lblbook, *lblno, *lbltaxlabel, *lblmode, *lbladdr, *lblgstin, *lblrefno, *lblrefdate,

@@ -223,11 +223,11 @@ std::vector<NoteVoucher> noteVouchers(Session& session, const inv::DocumentConte
     e.v.unq = h.trimmed("unq");
     e.v.posted = h.hasField("acpost") && h.logical("acpost");
     if (party) {
-      e.v.cells = {c8toc(e.date), h.trimmed("bn"), *name, fixed(storedOf(h, "netamt"), 2)};
+      e.v.cells = {c8toc(e.date), trimmed(h.text("bn")), *name, fixed(storedOf(h, "netamt"), 2)};
     } else {
       e.slno = storedOf(h, "slno");
       const std::string bdate = fieldOf(h, "bdate");
-      e.v.cells = {fixedWidth(e.slno.toNumber(), 4), bdate.empty() ? std::string() : c8toc(bdate), h.trimmed("bn"),
+      e.v.cells = {fixedWidth(e.slno.toNumber(), 4), bdate.empty() ? std::string() : c8toc(bdate), trimmed(h.text("bn")),
                    *name, fixed(storedOf(h, "billamt"), 2)};
     }
     // Amounts right-aligned in 12 places, as the list's box shows them.

@@ -19,6 +19,7 @@
 #include "data/installation.h"
 #include "forms/accactcomp.h"
 #include "forms/dispatch.h"
+#include "forms/mainmenu.h"
 #include "forms/masters/master_list.h"
 #include "lib/amount.h"
 #include "programs/accounts/demo_documents.h"
@@ -412,6 +413,13 @@ class DemoNotes : public ::testing::Test {
     for (t.goTop(); !t.eof(); t.skip()) n += t.trimmed("unq") == unq && t.trimmed("f_mbook") == "SCR";
     return n;
   }
+  double productStock(const std::string& code) {
+    engine::Table& t = *session.workspace().byAlias("prd");
+    t.setOrder("");
+    for (t.goTop(); !t.eof(); t.skip())
+      if (t.trimmed("code") == code) return t.number("qty");
+    return 0;
+  }
   std::size_t ledgerRows(const std::string& key) {
     engine::Table& t = *session.workspace().byAlias("lgr");
     std::size_t n = 0;
@@ -449,14 +457,32 @@ TEST_F(DemoNotes, TheMenuOpensThePartyNotesAndDeletingTheReturnTakesItsGoodsAndR
     EXPECT_FALSE(screen->txtclosing->text().trimmed().isEmpty());
 
     EXPECT_EQ(programs::stock::stockDifferences(session, "").size(), 0u) << "the demo's stock agrees";
+    // The return's first product and its stock before the delete.
+    std::string product;
+    {
+      engine::Table& l = *session.workspace().byAlias("twsll");
+      l.setOrder("");
+      for (l.goTop(); !l.eof() && product.empty(); l.skip())
+        if (l.trimmed("unq") == unq) product = l.trimmed("f_mprd");
+    }
+    ASSERT_FALSE(product.empty()) << "the demo's return has goods";
+    const double before = productStock(product);
     ui.questionAnswers = {true};
     screen->del();
+    EXPECT_LT(productStock(product), before) << "the returned goods are out of stock again";
     EXPECT_EQ(ledgerRows(key), 0u) << "its rows out of the ledger";
     EXPECT_EQ(headers(unq), 0u);
     EXPECT_EQ(programs::stock::stockDifferences(session, "").size(), 0u)
         << "its goods out of stock again: the running stock is what the documents count";
   };
-  EXPECT_EQ(dispatch(shell, "crdrdealer").result, DispatchResult::Opened);
+  accactcomp start(shell);
+  start.menuPages = false;
+  start.runMenu = [&](mainmenu& menu) {
+    EXPECT_EQ(dispatch(shell, "crdrdealer").result, DispatchResult::Opened);
+    menu.exitMenu();
+  };
+  ASSERT_FALSE(start.years().empty());
+  ASSERT_TRUE(start.openYear(0));
   EXPECT_TRUE(ran);
 }
 

@@ -12,6 +12,7 @@
 #include "lib/stock_effect.h"
 #include "programs/inv/browser_actions.h"
 #include "programs/inv/document_delete.h"
+#include "programs/notes/note_entry.h"
 #include "programs/notes/note_kinds.h"
 #include "programs/stock/stock_rebuild.h"
 
