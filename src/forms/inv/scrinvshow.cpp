@@ -200,7 +200,7 @@ void scrinvshow::build() {
   const std::string serialWord = shell_.company.LBL_SERIAL.empty() ? "Serial" : shell_.company.LBL_SERIAL;
   lstserial = new controls::clist(pgitems, "lstserial");
   lstserial->title = serialWord + " Detail";
-  fill(lstserial, {serialWord, " Ref. No.", " Qty"}, "130,120,50", {});
+  fill(lstserial, {serialWord, " Ref. No.", " Qty"}, "100,80,45", {});
   lstserial->list1->installEventFilter(this);
   txttotal = box(pgitems, "txttotal", 80);
   auto* itemsLayout = new QHBoxLayout(pgitems);
@@ -290,7 +290,7 @@ void scrinvshow::build() {
   foot->setObjectName("pgfooter");
   lsttax = new controls::clist(foot, "lsttax");
   lsttax->title = "Tax Collected Detail";
-  fill(lsttax, {"Tax Type", "Collected on", "Tax Amt"}, "130,95,85", {});
+  fill(lsttax, {"Tax Type", "Collected on", "Tax Amt"}, "110,85,70", {});
   auto fieldGrid = [&](QWidget* parent, const char* name,
                        const std::vector<std::pair<const char*, const char*>>& fields,
                        std::map<std::string, controls::txt*>& boxes, int columns) {
@@ -392,8 +392,8 @@ void scrinvshow::build() {
     buttons->addWidget(b);
 
   auto* middle = new QHBoxLayout;
-  middle->addWidget(pages, 3);
-  middle->addWidget(sidepages, 2);
+  middle->addWidget(pages, 2);
+  middle->addWidget(sidepages, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 4, 16, 4);
   layout->setSpacing(4);
@@ -421,6 +421,7 @@ void scrinvshow::build() {
   QWidget::setTabOrder(cmdfinddate, txtfindno);
   QWidget::setTabOrder(txtfindno, cmdfindno);
   cmbvouchers->interchange = [this] { voucherChosen(); };
+  connect(sidepages, &QTabWidget::currentChanged, this, [this] { widenLedger(); });
 
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -540,7 +541,7 @@ void scrinvshow::valfill() {
   }
 
   // Tax detail.
-  fill(lsttax, {"Tax Type", "Collected on", "Tax Amt"}, "130,95,85", pn::noteTaxRows(session, ctx_, unq_));
+  fill(lsttax, {"Tax Type", "Collected on", "Tax Amt"}, "110,85,70", pn::noteTaxRows(session, ctx_, unq_));
 
   // The search boxes take the note's date and number.
   if (rec) {
@@ -602,7 +603,7 @@ void scrinvshow::showSerials(bool focused) {
     for (auto& s : sorted) rows.push_back(std::move(s.second));
   }
   const std::string word = shell_.company.LBL_SERIAL.empty() ? "Serial" : shell_.company.LBL_SERIAL;
-  fill(lstserial, {word, " Ref. No.", " Qty"}, "130,120,50", rows);
+  fill(lstserial, {word, " Ref. No.", " Qty"}, "100,80,45", rows);
 }
 
 // ---- moves and finds
@@ -736,12 +737,8 @@ void scrinvshow::ledgerToggle() {
   ledgerbox->setVisible(show);
   cmdledger->setText(show ? "4" : "3");
   cmdledger->setStyleSheet(show ? "color: red; font-weight: bold;" : "color: blue; font-weight: bold;");
-  // The page takes the room of the item pages while the ledger shows.
-  auto* middle = qobject_cast<QBoxLayout*>(layout()->itemAt(2)->layout());
-  if (middle != nullptr) {
-    middle->setStretch(0, show ? 2 : 3);
-    middle->setStretch(1, show ? 3 : 2);
-  }
+  if (show) sidepages->setCurrentWidget(pgledger);
+  widenLedger();
   if (!show) return;
   cmbaccount->source = [](Session& s) {
     engine::Table& mas = pinv::requiredTable(s, "mas");
@@ -766,6 +763,15 @@ void scrinvshow::ledgerToggle() {
   txtledfrom->setFocus();
 }
 
+// The ledger page takes the room of the item pages while its ledger shows.
+void scrinvshow::widenLedger() {
+  const bool wide = sidepages->currentWidget() == pgledger && !ledgerbox->isHidden();
+  if (auto* middle = qobject_cast<QBoxLayout*>(layout()->itemAt(2)->layout())) {
+    middle->setStretch(0, wide ? 1 : 2);
+    middle->setStretch(1, wide ? 2 : 1);
+  }
+}
+
 void scrinvshow::ledgerView() {
   const pinv::LedgerView v = pinv::accountLedger(shell_.session, cmbaccount->seleval(),
                                                  shell_.session.globals().branchcode, dateText(txtledfrom),
@@ -778,7 +784,7 @@ void scrinvshow::ledgerView() {
     rows.push_back({c8toc(l.date), l.desa, a.negative() ? amountText(a.magnitude()) : "",
                     a.negative() ? "" : amountText(a), amountText(bal.magnitude()), bal.negative() ? "D" : "C"});
   }
-  fill(lstledger, {"Date", "Partidulars", "Debit", "Credit", "Balance", "C/D"}, "75,200,90,90,95,25", rows);
+  fill(lstledger, {"Date", "Partidulars", "Debit", "Credit", "Balance", "C/D"}, "85,230,95,95,100,30", rows);
 }
 
 // ---- keys and exit

@@ -118,6 +118,7 @@ class scrinvshow : public QDialog {
   void showPanel();
   void panelRowChanged();
   void showSerials(bool focused);
+  void widenLedger();
   std::string partyOfNote();
 
   Shell& shell_;

@@ -76,30 +76,30 @@ NotePanelView notePanel(Session& session, const inv::DocumentContext& c, std::st
       v.title = "Item Details";
       if (medical) {
         v.headings = {"Product", "Pack", "Batch", "Qty", "Fgo", "Unit", "MRP", "Rate", "Amount", "Disc", "Tax"};
-        v.widths = "170,60,90,60,50,50,70,85,85,55,90";
+        v.widths = "130,50,80,45,40,40,55,65,70,45,60";
       } else {
         v.headings = {"Make", "Model", "Qty", "Rate", "Disc.", "Amount", "TAX"};
-        v.widths = "110,240,60,85,70,90,100";
+        v.widths = "80,170,45,65,55,75,75";
       }
       break;
     case 1:
       v.title = "Discount Credit Note";
       v.headings = {"Make", "Model", "Qty", "Rate", "Discon", " Disc.Rate", " Amount"};
-      v.widths = "110,240,60,85,60,85,90";
+      v.widths = "80,170,45,65,50,70,75";
       break;
     case 2:
       v.title = "Rate Difference Amount";
       v.headings = {"Make", "Model", "Qty", "Old Rate", " Rate", "Amount"};
-      v.widths = "110,240,60,85,85,90";
+      v.widths = "80,190,45,70,70,80";
       break;
     default:
       v.title = "Other Credit Notes Details";
       if (party) {
         v.headings = {"Particular", "HSN CODE", "Amount"};
-        v.widths = "420,110,100";
+        v.widths = "340,110,100";
       } else {
         v.headings = {"Particular", "Amount"};
-        v.widths = "530,100";
+        v.widths = "450,100";
       }
       break;
   }
