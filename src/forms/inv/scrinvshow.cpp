@@ -775,7 +775,7 @@ void scrinvshow::widenLedger() {
 void scrinvshow::ledgerView() {
   const pinv::LedgerView v = pinv::accountLedger(shell_.session, cmbaccount->seleval(),
                                                  shell_.session.globals().branchcode, dateText(txtledfrom),
-                                                 dateText(txtledto));
+                                                 dateText(txtledto), pinv::LedgerClosing::LastRow);
   txtopening->setText(QString::fromStdString(pinv::balanceText(v.opening, 12)));
   txtclosing->setText(QString::fromStdString(pinv::balanceText(v.closing, 12)));
   std::vector<std::vector<std::string>> rows;

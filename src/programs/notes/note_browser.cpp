@@ -213,28 +213,36 @@ std::vector<NoteVoucher> noteVouchers(Session& session, const inv::DocumentConte
   std::vector<Entry> entries;
   const std::string order = h.order();
   h.setOrder("");
-  for (h.goTop(); !h.eof(); h.skip()) {
-    if (h.trimmed("f_mbook") != book || h.trimmed("f_mbrnch") != branch) continue;
-    const auto name = m.field("mas", h.trimmed("f_mas"));
-    if (!name) continue;
+  // Each row read once; book and branch compared on their stored bytes.
+  const int fBook = h.fieldIndex("f_mbook"), fBranch = h.fieldIndex("f_mbrnch");
+  const bool hasPost = h.hasField("acpost"), hasSlno = h.hasField("slno"), hasBdate = h.hasField("bdate"),
+             hasBillamt = h.hasField("billamt"), hasNetamt = h.hasField("netamt");
+  auto stored = [](const engine::Record& r, bool has, const char* f) {
+    return has ? Decimal::ofStored(r.text(f)) : Decimal();
+  };
+  h.goTop();
+  h.scanWhile([](const engine::Record&) { return true; }, [&](const engine::Record& r) {
+    if (engine::trim(r.raw(fBook)) != book || engine::trim(r.raw(fBranch)) != branch) return;
+    const auto name = m.field("mas", r.trimmed("f_mas"));
+    if (!name) return;
     Entry e;
-    e.date = h.trimmed("date");
-    e.number = h.text("bn");
-    e.v.unq = h.trimmed("unq");
-    e.v.posted = h.hasField("acpost") && h.logical("acpost");
+    e.date = r.trimmed("date");
+    e.number = r.text("bn");
+    e.v.unq = r.trimmed("unq");
+    e.v.posted = hasPost && r.logical("acpost");
     if (party) {
-      e.v.cells = {c8toc(e.date), trimmed(h.text("bn")), *name, fixed(storedOf(h, "netamt"), 2)};
+      e.v.cells = {c8toc(e.date), trimmed(e.number), *name, fixed(stored(r, hasNetamt, "netamt"), 2)};
     } else {
-      e.slno = storedOf(h, "slno");
-      const std::string bdate = fieldOf(h, "bdate");
-      e.v.cells = {fixedWidth(e.slno.toNumber(), 4), bdate.empty() ? std::string() : c8toc(bdate), trimmed(h.text("bn")),
-                   *name, fixed(storedOf(h, "billamt"), 2)};
+      e.slno = stored(r, hasSlno, "slno");
+      const std::string bdate = hasBdate ? r.trimmed("bdate") : std::string();
+      e.v.cells = {fixedWidth(e.slno.toNumber(), 4), bdate.empty() ? std::string() : c8toc(bdate), trimmed(e.number),
+                   *name, fixed(stored(r, hasBillamt, "billamt"), 2)};
     }
     // Amounts right-aligned in 12 places, as the list's box shows them.
     std::string& amount = e.v.cells.back();
     if (amount.size() < 12) amount.insert(0, 12 - amount.size(), ' ');
     entries.push_back(std::move(e));
-  }
+  });
   h.setOrder(order);
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.date != b.date) return a.date < b.date;

@@ -350,6 +350,9 @@ TEST_F(NoteBrowser, TheHeaderListAndTheLedgerPage) {
               {"f_mbrnch", "000000"}});
   add("lgr", {{"unq", "SCR000004"}, {"f_mas", "R10001"}, {"date", "20240611"}, {"amt", 5}, {"desa", "OTHER BRANCH"},
               {"f_mbrnch", "000002"}});
+  // After the period: not listed, but in the closing balance.
+  add("lgr", {{"unq", "SCR000005"}, {"f_mas", "R10001"}, {"date", "20250415"}, {"amt", 10}, {"desa", "LATER"},
+              {"f_mbrnch", "000000"}});
   scrinvshow screen(shell, scr());
   screen.cmbvouchers->setSeleval("000001");
   screen.voucherChosen();
@@ -361,7 +364,7 @@ TEST_F(NoteBrowser, TheHeaderListAndTheLedgerPage) {
   EXPECT_EQ(screen.cmdledger->text().toStdString(), "4");
   EXPECT_EQ(screen.cmbaccount->seleval(), "R10001") << "the note's party";
   EXPECT_EQ(text(screen.txtopening), "60.00 Cr") << "100 opening, 40 debited before the year";
-  EXPECT_EQ(text(screen.txtclosing), "30.00 Dr");
+  EXPECT_EQ(text(screen.txtclosing), "20.00 Dr") << "the row after To counts in the closing";
   using engine::trimmed;
   controls::lst* rows = screen.lstledger->list1;
   ASSERT_EQ(rows->rowCount(), 2);
@@ -372,10 +375,11 @@ TEST_F(NoteBrowser, TheHeaderListAndTheLedgerPage) {
   EXPECT_EQ(trimmed(rows->cellText(1, 4)), "30.00");
   EXPECT_EQ(trimmed(rows->cellText(1, 5)), "D");
   // No row on or after From: opening and closing agree.
-  screen.txtledfrom->setValue(engine::Value::date("20240701"));
+  screen.txtledfrom->setValue(engine::Value::date("20250501"));
+  screen.txtledto->setValue(engine::Value::date("20250531"));
   screen.cmdledview->click();
-  EXPECT_EQ(text(screen.txtopening), "30.00 Dr");
-  EXPECT_EQ(text(screen.txtclosing), "30.00 Dr");
+  EXPECT_EQ(text(screen.txtopening), "20.00 Dr");
+  EXPECT_EQ(text(screen.txtclosing), "20.00 Dr");
   EXPECT_EQ(rows->rowCount(), 0);
   screen.ledgerToggle();
   EXPECT_TRUE(screen.ledgerbox->isHidden());
