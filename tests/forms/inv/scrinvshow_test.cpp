@@ -386,6 +386,30 @@ TEST_F(NoteBrowser, TheHeaderListAndTheLedgerPage) {
   EXPECT_EQ(screen.cmdledger->text().toStdString(), "3");
 }
 
+TEST_F(NoteBrowser, TheSerialListShowsTheLinesSerialsOnlyWhileFocused) {
+  partyNote("000001", "         1", "20240610", 1);
+  add("BATCH", {{"code", "000000007"}, {"batch", "IMEI-B"}, {"rsn", "R2"}});
+  add("BATCH", {{"code", "000000008"}, {"batch", "IMEI-A"}, {"rsn", "R1"}});
+  for (const char* serial : {"000000007", "000000008"})
+    add("twsld", {{"unq", "000001"}, {"eunq", "000000001"}, {"erunq", std::string("0") + serial},
+                  {"f_mbatch", serial}, {"qty", -1}});
+  scrinvshow screen(shell, scr());
+  screen.show();
+  screen.activateWindow();
+  QApplication::processEvents();
+  ASSERT_EQ(screen.lineKey(), "000000001");
+  EXPECT_EQ(screen.lstserial->list1->rowCount(), 0) << "empty until it has the focus";
+  screen.lstserial->list1->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(screen.lstserial->list1->rowCount(), 2);
+  EXPECT_EQ(engine::trimmed(screen.lstserial->list1->cellText(0, 0)), "IMEI-A") << "by serial";
+  EXPECT_EQ(engine::trimmed(screen.lstserial->list1->cellText(0, 1)), "R1");
+  EXPECT_EQ(engine::trimmed(screen.lstserial->list1->cellText(0, 2)), "1") << "the size of the quantity";
+  screen.cmdexit->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(screen.lstserial->list1->rowCount(), 0) << "emptied when it loses the focus";
+}
+
 TEST_F(NoteBrowser, EscapeAndExitClose) {
   for (bool escape : {true, false}) {
     scrinvshow screen(shell, scr());
