@@ -20,6 +20,7 @@
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
+#include "forms/inv/scrinvshow.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -100,8 +101,10 @@ const std::vector<DispatchEntry> kTable = {
     // ---- the other screens
     {"salinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SLI", id); },
      false, PdiCondition::Any, &inv::openinvbkslc},
-    {"crdrdealer", MenuAction::Screen, "inv/scrinvshow", [](G& g, Id id) { fixedBook(g, "SCR", id, false); }},
-    {"partycrdr", MenuAction::Screen, "inv/pcrinvshow", [](G& g, Id id) { fixedBook(g, "PCR", id, false); }},
+    {"crdrdealer", MenuAction::Screen, "inv/scrinvshow", [](G& g, Id id) { fixedBook(g, "SCR", id, false); },
+     false, PdiCondition::Any, &inv::openscrinvshowFromMenu},
+    {"partycrdr", MenuAction::Screen, "inv/pcrinvshow", [](G& g, Id id) { fixedBook(g, "PCR", id, false); },
+     false, PdiCondition::Any, &inv::openscrinvshowFromMenu},
     {"challan", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },
      false, PdiCondition::Any, &inv::openinvbkslc},
     {"jobcard", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SJC", id); },

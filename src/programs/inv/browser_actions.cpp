@@ -125,29 +125,43 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
   std::vector<Entry> entries;
   const std::string order = header.order();
   header.setOrder("");
-  for (header.goTop(); !header.eof(); header.skip()) {
-    if (header.trimmed("f_mbook") != book || header.trimmed("f_mbrnch") != branch) continue;
+  // Each row is read once, its fields by their places, and the book and
+  // branch are compared on their stored bytes: most of the table is other
+  // books' documents.
+  auto at = [&](const char* f) { return header.fieldIndex(f); };
+  const int fBook = at("f_mbook"), fBranch = at("f_mbrnch"), fUnq = at("unq"), fDate = at("date"), fBn = at("bn"),
+            fPsno = at("psno"), fBunq = at("bunq"), fCrcode = at("crcode"), fName = at("name"), fMas = at("f_mas"),
+            fBdate = purchase ? at("bdate") : -1, fBillamt = purchase ? at("billamt") : -1, fNetamt = at("netamt"),
+            fEod = at("eod"), fSlno = purchase ? at("slno") : -1;
+  auto text = [](const engine::Record& r, int f) {
+    if (f < 0) return std::string();
+    std::string t = r.text(f);
+    t.resize(engine::trimRight(t).size());
+    return t;
+  };
+  header.goTop();
+  header.scanWhile([](const engine::Record&) { return true; }, [&](const engine::Record& r) {
+    if (engine::trim(r.raw(fBook)) != book || engine::trim(r.raw(fBranch)) != branch) return;
     Entry e;
-    e.recno = header.recno();
-    e.doc.unq = header.trimmed("unq");
-    e.doc.date = header.trimmed("date");
-    e.doc.number = challan ? header.text("psno") : header.text("bn");
-    if (header.hasField("bunq")) e.doc.bunq = header.trimmed("bunq");
-    if (header.hasField("crcode")) e.doc.crcode = header.trimmed("crcode");
-    if (header.hasField("name")) e.doc.name = header.trimmed("name");
-    e.doc.party = header.trimmed("f_mas");
-    e.doc.bn = header.trimmed("bn");
-    if (header.hasField("psno")) e.doc.psno = header.trimmed("psno");
-    e.doc.voucherDate = purchase && header.hasField("bdate") ? header.trimmed("bdate") : e.doc.date;
-    e.doc.netamt = purchase && header.hasField("billamt") ? header.number("billamt")
-                   : header.hasField("netamt")           ? header.number("netamt")
-                                                         : 0.0;
-    if (header.hasField("eod")) e.doc.posted = header.logical("eod");
+    e.recno = r.recno();
+    e.doc.unq = text(r, fUnq);
+    e.doc.date = text(r, fDate);
+    e.doc.bn = text(r, fBn);
+    e.doc.psno = text(r, fPsno);
+    // The number as stored: right-aligned numbers keep their text order.
+    e.doc.number = challan ? (fPsno >= 0 ? r.text(fPsno) : std::string()) : r.text(fBn);
+    e.doc.bunq = text(r, fBunq);
+    e.doc.crcode = text(r, fCrcode);
+    e.doc.name = text(r, fName);
+    e.doc.party = text(r, fMas);
+    e.doc.voucherDate = fBdate >= 0 ? text(r, fBdate) : e.doc.date;
+    e.doc.netamt = fBillamt >= 0 ? r.number(fBillamt) : fNetamt >= 0 ? r.number(fNetamt) : 0.0;
+    if (fEod >= 0) e.doc.posted = r.logical("eod");
     e.date = e.doc.date;
-    if (purchase) e.slno = header.number("slno");
+    if (fSlno >= 0) e.slno = r.number(fSlno);
     e.number = e.doc.number;
     entries.push_back(std::move(e));
-  }
+  });
   header.setOrder(order);
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.date != b.date) return a.date < b.date;
@@ -171,7 +185,9 @@ std::optional<std::size_t> findByNumber(const std::vector<ListedDocument>& list,
                                         std::string_view typed) {
   const std::string wanted(engine::trim(typed));
   if (wanted.empty()) return std::nullopt;
-  const bool contains = isChallanKind(kind);
+  // Challans, job cards and notes match on part of their number (a note's
+  // `bn`, on supplier notes the supplier's reference).
+  const bool contains = isChallanKind(kind) || isNoteKind(kind);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string number(engine::trim(list[i].number));
     if (contains ? number.find(wanted) != std::string::npos : number == wanted) return i;
@@ -434,7 +450,7 @@ double openingBalance(Session& session, std::string_view account, std::string_vi
 }  // namespace
 
 LedgerView accountLedger(Session& session, std::string_view account, std::string_view branch,
-                         std::string_view from, std::string_view to) {
+                         std::string_view from, std::string_view to, LedgerClosing closing) {
   LedgerView view;
   Table& ledger = requiredTable(session, "lgr");
   const std::string a(engine::trim(account)), b(engine::trim(branch)), f(engine::trim(from)),
@@ -443,18 +459,38 @@ LedgerView accountLedger(Session& session, std::string_view account, std::string
   struct Row {
     LedgerLine line;
     std::string unq;
+    bool listed = true;  // dated up to To
   };
   std::vector<Row> period;
-  const std::string order = ledger.order();
-  ledger.setOrder("");
-  for (ledger.goTop(); !ledger.eof(); ledger.skip()) {
-    if (ledger.trimmed("f_mas") != a || ledger.trimmed("f_mbrnch") != b) continue;
-    const std::string date = ledger.trimmed("date");
-    const Amount amt = Amount::ofStored(ledger.text("amt"));
+  const bool laterRows = closing == LedgerClosing::LastRow;
+  auto take = [&](const engine::Record& r) {
+    if (r.trimmed("f_mbrnch") != b) return;
+    const std::string date = r.trimmed("date");
+    const Amount amt = Amount::ofStored(r.text("amt"));
     if (date < f) opening += amt;
-    else if (date <= t) period.push_back({{date, ledger.trimmed("desa"), amt.toNumber(), 0}, ledger.text("unq")});
+    else if (date <= t || laterRows)
+      period.push_back({{date, r.trimmed("desa"), amt.toNumber(), 0}, r.text("unq"), date <= t});
+  };
+  {
+    engine::TablePlace keep(ledger);
+    // The account's rows through the ledger's account tag (account, date,
+    // key) where the company has it; else every row in record order.
+    const std::vector<std::string> tags = ledger.tagNames();
+    if (!a.empty() && std::find(tags.begin(), tags.end(), "code") != tags.end()) {
+      ledger.setOrder("code");
+      std::string key = a;
+      if (const int i = ledger.fieldIndex("f_mas"); i >= 0) {
+        const std::size_t w = static_cast<std::size_t>(ledger.fields()[static_cast<std::size_t>(i)].width);
+        if (key.size() < w) key.resize(w, ' ');
+      }
+      if (ledger.seek(key, engine::CompareMode::Prefix))
+        ledger.scanWhile([&](const engine::Record& r) { return r.trimmed("f_mas") == a; }, take);
+    } else {
+      ledger.setOrder("");
+      for (ledger.goTop(); !ledger.eof(); ledger.skip())
+        if (ledger.trimmed("f_mas") == a) take(ledger.record());
+    }
   }
-  ledger.setOrder(order);
   std::stable_sort(period.begin(), period.end(), [](const Row& x, const Row& y) {
     return x.line.date != y.line.date ? x.line.date < y.line.date : x.unq < y.unq;
   });
@@ -463,7 +499,7 @@ LedgerView accountLedger(Session& session, std::string_view account, std::string
   for (Row& r : period) {
     running += Amount::ofNumber(r.line.amt);
     r.line.bal = running.toNumber();
-    view.lines.push_back(r.line);
+    if (r.listed) view.lines.push_back(r.line);
   }
   view.closing = running.toNumber();
   return view;

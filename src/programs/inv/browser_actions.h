@@ -61,10 +61,10 @@ bool storeEwayBillFlag(Session& session, const DocumentContext& context, std::st
 
 // The first document dated `date` (yyyymmdd); nullopt when none.
 std::optional<std::size_t> findByDate(const std::vector<ListedDocument>& list, std::string_view date);
-// The number find: the typed text without surrounding blanks; challans and
-// job cards match when their number contains it, other kinds when their
-// number (supplier's bill number in purchase books) equals it. An empty
-// text matches nothing.
+// The number find: the typed text without surrounding blanks; challans,
+// job cards and notes (both books: their `bn`) match when their number
+// contains it, other kinds when their number (supplier's bill number in
+// purchase books) equals it. An empty text matches nothing.
 std::optional<std::size_t> findByNumber(const std::vector<ListedDocument>& list, DocumentKind kind,
                                         std::string_view typed);
 // Where a browser stands after the document at `index` was deleted from a
@@ -156,12 +156,17 @@ struct LedgerView {
   double opening = 0, closing = 0;
   std::vector<LedgerLine> lines;
 };
+// Where the closing balance of the A/c Ledger page stops: after the last
+// row up to To (the documents' browser), or after the account's last row of
+// the branch, rows after To included (the note browsers).
+enum class LedgerClosing { AtTo, LastRow };
 // The account's ledger in the branch from `from` to `to` (yyyymmdd): the
-// opening (branch opening balance + rows before From), the rows in ledger
-// order with their running balances, and the closing. Computed in memory:
-// nothing is written to the shared ledger.
+// opening (branch opening balance + rows before From), the rows up to To in
+// date and ledger-key order with their running balances, and the closing.
+// Computed in memory: nothing is written to the shared ledger.
 LedgerView accountLedger(Session& session, std::string_view account, std::string_view branch,
-                         std::string_view from, std::string_view to);
+                         std::string_view from, std::string_view to,
+                         LedgerClosing closing = LedgerClosing::AtTo);
 // An amount as the balance boxes show it: |x| in `width` with 2 decimals,
 // then `separator` and "Dr" when negative, else "Cr".
 std::string balanceText(double amount, int width, std::string_view separator = " ");

@@ -270,9 +270,11 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
     unit.commit();
   }
 
-  // Messages only once every lock is released.
+  // Messages only once every lock is released. The note books say "Cant
+  // Edit" for a note under the lock date, as their Edit does.
   if (result == DeleteResult::LockDate)
-    session.ui().message(kCantDelete, "ORV::Info", MsgIcon::Information, MsgButtons::Ok);
+    session.ui().message(isNoteKind(kind) ? kCantEdit : kCantDelete, "ORV::Info", MsgIcon::Information,
+                         MsgButtons::Ok);
   else if (result == DeleteResult::LinkedChallan)
     session.ui().message(kLinkedChallan, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
   return result;

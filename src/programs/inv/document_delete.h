@@ -40,8 +40,8 @@ inline constexpr const char* kLinkedChallan = "Unable To Delete Challan it linke
 bool onOrBeforeLockDate(Session& session, std::string_view date);
 
 // Deletes the document `unq` of the context's family. The caller has
-// checked the right to delete and asked the user. Shows "Cant Delete" (title
-// "ORV::Info") or the linked-challan message (title "ORV:Error") when it
+// checked the right to delete and asked the user. Shows "Cant Delete" (a
+// note: "Cant Edit"; title "ORV::Info") or the linked-challan message (title "ORV:Error") when it
 // refuses. The session's stock-effect aliases are set to the context's line
 // tables while it runs and restored afterwards.
 DeleteResult deleteDocument(Session& session, const DocumentContext& context, std::string_view unq);
