@@ -86,7 +86,7 @@ Commands:
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
-  demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat] DIR
+  demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat | --vat-bills N] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
@@ -103,6 +103,8 @@ Commands:
       --vat builds instead a VAT-era installation (2016-17, GST off): VAT
       tax categories, VAT books, dealers with and without a TIN, a supplier
       outside the state and the first month's bills saved and posted.
+      --vat-bills N writes instead N VAT sales bills over that year straight
+      into the header and summary tables, for the VAT benchmark.
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -395,8 +397,18 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines"}, {"--vat"});
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills"},
+                      {"--vat"});
     expectPositional(args, 1, command);
+    if (args.options.count("--vat-bills")) {
+      const std::string n = args.options["--vat-bills"];
+      if (n.empty() || n.size() > 7 || n.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--vat-bills takes a number of bills, not '" + n + "'");
+      orv::programs::vat::buildVatBills(args.positional[0], std::stol(n));
+      std::cout << n << " VAT sales bills written\n";
+      std::cout << "Demo installation ready in " << orv::data::demoFolder(args.positional[0]) << "\n";
+      return 0;
+    }
     if (std::find(args.flags.begin(), args.flags.end(), "--vat") != args.flags.end()) {
       const auto vat = orv::programs::vat::buildVatDemo(args.positional[0]);
       std::cout << vat.sales << " VAT sales bills and " << vat.purchases << " VAT purchase bills saved and posted\n";

@@ -1,11 +1,14 @@
 #include "programs/vat/vat_demo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "data/company_globals.h"
 #include "data/installation.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
 #include "engine/table.h"
 #include "engine/table_place.h"
 #include "lib/date.h"
@@ -84,23 +87,9 @@ std::string moveYear(const std::string& dir) {
   return data;
 }
 
-}  // namespace
-
-VatDemo buildVatDemo(const std::string& given) {
-  const std::string dir = data::demoFolder(given);
-  data::buildDemo(dir);
-  const std::string data = moveYear(dir);
-  data::setCompanySetting(data, "DT", "GSTAPPLY", "N");
-  data::setCompanySetting(data, "DT", "CGSTIN", "");
-
-  VatDemo made;
-  made.from = kYearStart;
-  made.to = "20160430";
-  ScriptedUi ui;
-  Session session(ui);
-  accounts::openDemoCompany(session, dir);
+// The VAT account, dealers, categories and VAT books of the open company.
+void addVatMasters(Session& session) {
   auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
-
   table("mas").appendRecord(
       {{"code", Value(kVatAccount)}, {"name", Value("VAT PAYABLE A/C")}, {"f_msch", Value("A04")}, {"atype", Value(5)}});
   for (const Dealer& d : kDealers)
@@ -123,6 +112,32 @@ VatDemo buildVatDemo(const std::string& given) {
       }
     }
   }
+}
+
+// The demo's installation moved to the VAT era; returns its data folder.
+std::string vatInstallation(const std::string& dir) {
+  data::buildDemo(dir);
+  const std::string data = moveYear(dir);
+  data::setCompanySetting(data, "DT", "GSTAPPLY", "N");
+  data::setCompanySetting(data, "DT", "CGSTIN", "");
+  return data;
+}
+
+}  // namespace
+
+VatDemo buildVatDemo(const std::string& given) {
+  const std::string dir = data::demoFolder(given);
+  vatInstallation(dir);
+
+  VatDemo made;
+  made.from = kYearStart;
+  made.to = "20160430";
+  ScriptedUi ui;
+  Session session(ui);
+  accounts::openDemoCompany(session, dir);
+  auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
+
+  addVatMasters(session);
   // The party's particulars, as the entry screen copies them in.
   auto dealer = [](const std::string& code) -> const Dealer& {
     for (const Dealer& d : kDealers)
@@ -196,6 +211,54 @@ VatDemo buildVatDemo(const std::string& given) {
   if (!messages.empty()) made.firstMessage = messages.front().text;
   session.workspace().closeAll();
   return made;
+}
+
+std::string buildVatBills(const std::string& given, long bills) {
+  const std::string dir = data::demoFolder(given);
+  const std::string data = vatInstallation(dir);
+  {
+    ScriptedUi ui;
+    Session session(ui);
+    accounts::openDemoCompany(session, dir);
+    addVatMasters(session);
+    session.workspace().closeAll();
+  }
+  auto open = [&](const char* stem) {
+    auto t = engine::Table::open(data::tableFile(data, "DT", stem), engine::OpenMode::Exclusive);
+    t->defineTags(data::engineTags(*data::findTable(stem)));
+    return t;
+  };
+  auto headers = open("twslh");
+  auto summaries = open("twslh2");
+  const Date start = Date::fromStored(kYearStart);
+  for (long i = 0; i < bills; ++i) {
+    const std::string unq = zeroFilled(i + 1, 6);
+    const std::string date = start.addDays(i * 365 / std::max(1L, bills)).stored();
+    const bool out = i % 10 == 9;
+    const char* book = i % 20 == 7 ? "S40" : "S01";
+    const int parts = 2 + static_cast<int>(i % 2);
+    Amount amt, vat;
+    std::vector<std::pair<const Category*, Amount>> rows;
+    for (int p = 0; p < parts; ++p) {
+      const Category& c = kCategories[static_cast<std::size_t>(i + p * 4) % std::size(kCategories)];
+      const Amount value = Amount::fromPaise(10000 + (i * 37 + p * 1301) % 900000);
+      rows.emplace_back(&c, value);
+      amt += value;
+      vat += value.percent(Decimal::ofStored(c.rate));
+    }
+    headers->appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(book)}, {"date", Value(date)},
+                           {"f_mbrnch", Value("000000")}, {"f_mas", Value(kCustomers[i % 3])},
+                           {"bn", Value(rightAligned(i + 1, 10))}, {"outofst", Value(out)},
+                           {"amt", Value(amt.text())}, {"lstamt", Value(vat.text())},
+                           {"netamt", Value((amt + vat).text())}});
+    for (const auto& [c, value] : rows)
+      summaries->appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(book)}, {"date", Value(date)},
+                               {"f_mstcat", Value(c->code)}, {"tsale", Value(value.text())},
+                               {"lstamt", Value(value.percent(Decimal::ofStored(c->rate)).text())}});
+  }
+  headers->flush();
+  summaries->flush();
+  return data;
 }
 
 }  // namespace orv::programs::vat

@@ -20,4 +20,11 @@ struct VatDemo {
 // Builds it in `dir` (checked as data::demoFolder checks it).
 VatDemo buildVatDemo(const std::string& dir);
 
+// For the benchmarks (`orv-admin demo --vat-bills N DIR`): the VAT demo's
+// masters and year, and `bills` sales bills spread over the year written
+// straight into the header and summary tables (two or three categories a
+// bill, one in ten out of the state, one in twenty of a book no VAT report
+// reads), without lines or postings. Returns the data folder.
+std::string buildVatBills(const std::string& dir, long bills);
+
 }  // namespace orv::programs::vat
