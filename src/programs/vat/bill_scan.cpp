@@ -16,6 +16,10 @@ namespace {
 engine::Table& open(Session& session, const char* alias) {
   engine::Table* t = session.workspace().byAlias(alias);
   if (t == nullptr) throw engine::UsageError(std::string("table ") + alias + " is not open");
+  // The whole table, as a copy of it would hold: a filter a screen left on
+  // it is cleared, and rows marked deleted stay out.
+  t->setFilter({});
+  t->setShowDeleted(false);
   return *t;
 }
 

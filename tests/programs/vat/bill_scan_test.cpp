@@ -159,6 +159,23 @@ TEST_F(BillScanTest, SummaryRowsAreSummedPerCategoryAndFiguresTakenByKindAndRate
   EXPECT_FALSE(scan.hasRate(percent(15)));
 }
 
+// A filter a screen left on the live tables hides nothing from the scan,
+// and rows marked deleted stay out even while a screen shows them.
+TEST_F(BillScanTest, TheScanReadsTheWholeTablesWhateverTheScreensLeft) {
+  sale({"000001", "S01", "20240405", "1", "P00001", "10.00", "0.50", "10.50", {{"T05", "10.00", "0.50"}}});
+  sale({"000002", "S01", "20240405", "2", "P00001", "10.00", "0.50", "10.50", {{"T05", "10.00", "0.50"}}});
+  engine::Table& h = table("twslh");
+  for (h.goTop(); !h.eof(); h.skip())
+    if (engine::trim(h.text("bn")) == "2") h.deleteRecord();
+  h.setShowDeleted(true);
+  h.setFilter([](const engine::Record&) { return false; });
+  table("twslh2").setFilter([](const engine::Record&) { return false; });
+  const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
+  EXPECT_EQ(numbers(scan), std::vector<std::string>{"1"});
+  ASSERT_EQ(scan.bills.size(), 1u);
+  EXPECT_EQ(scan.bills[0].totals.size(), 1u);
+}
+
 TEST_F(BillScanTest, MissingPartyAndBookLeaveBlanks) {
   sale({"000001", "S09", "20240405", "1", "GONE01", "10.00", "0.50", "10.50"});
   const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
