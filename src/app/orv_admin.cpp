@@ -404,20 +404,22 @@ int run(int argc, char** argv) {
       const std::string n = args.options["--vat-bills"];
       if (n.empty() || n.size() > 7 || n.find_first_not_of("0123456789") != std::string::npos)
         throw UsageError("--vat-bills takes a number of bills, not '" + n + "'");
-      orv::programs::vat::buildVatBills(args.positional[0], std::stol(n));
+      const std::string dir = orv::data::demoFolder(args.positional[0]);
+      orv::programs::vat::buildVatBills(dir, std::stol(n));
       std::cout << n << " VAT sales bills written\n";
-      std::cout << "Demo installation ready in " << orv::data::demoFolder(args.positional[0]) << "\n";
+      std::cout << "Demo installation ready in " << dir << "\n";
       return 0;
     }
     if (std::find(args.flags.begin(), args.flags.end(), "--vat") != args.flags.end()) {
-      const auto vat = orv::programs::vat::buildVatDemo(args.positional[0]);
+      const std::string dir = orv::data::demoFolder(args.positional[0]);
+      const auto vat = orv::programs::vat::buildVatDemo(dir);
       std::cout << vat.sales << " VAT sales bills and " << vat.purchases << " VAT purchase bills saved and posted\n";
       if (vat.refusedLines != 0 || vat.messages != 0) {
         std::cerr << "orv-admin: " << vat.refusedLines << " line(s) refused, " << vat.messages << " message(s)"
                   << (vat.firstMessage.empty() ? "" : "; the first: " + vat.firstMessage) << "\n";
         return 1;
       }
-      std::cout << "Demo installation ready in " << orv::data::demoFolder(args.positional[0]) << "\n";
+      std::cout << "Demo installation ready in " << dir << "\n";
       return 0;
     }
     if (args.options.count("--cash-rows") || args.options.count("--journal-lines")) {

@@ -33,7 +33,6 @@ struct VatCentreButton {
 // A modal centre, left only by Exit (or Esc); its caption blinks while it
 // is shown.
 class VatCentre : public QDialog {
-  Q_OBJECT
  public:
   VatCentre(Shell& shell, const char* name, const char* caption, const char* screenFile,
             std::vector<VatCentreButton> buttons);
@@ -66,7 +65,6 @@ std::vector<VatCentreButton> vatCentreButtons();
 std::vector<VatCentreButton> oldFormatButtons();
 
 class vatbillrpt : public QDialog {
-  Q_OBJECT
  public:
   vatbillrpt(Shell& shell, programs::vat::BillReport report);
 

@@ -319,7 +319,7 @@ BillRun printBillReport(Session& session, report::xmlobj& x, BillReport which, c
       std::string cell;
       switch (col.figure) {
         case Figure::SeriesBillNo: cell = seriesBillNo(b.series, b.bn); break;
-        case Figure::BillNo: cell = b.bn; break;
+        case Figure::BillNo: cell = std::string(engine::trim(b.bn)); break;
         case Figure::Date: cell = b.date == lastDate ? std::string() : c8toc(b.date); break;
         case Figure::PartyName: cell = b.partyName; break;
         case Figure::PartyTin: cell = b.partyTin; break;
@@ -333,7 +333,7 @@ BillRun printBillReport(Session& session, report::xmlobj& x, BillReport which, c
         totals[static_cast<std::size_t>(i - 1)] += figure;
         if (listed) r.xmlrow1[i] = Value(figure.toNumber());
       } else if (listed) {
-        if (col.maxChars > 0 && cell.size() > col.maxChars) cell.resize(col.maxChars);
+        if (col.maxChars > 0 && cell.size() > col.maxChars) cell = std::string(engine::trimRight(cell.substr(0, col.maxChars)));
         r.xmlrow1[i] = Value(cell);
       }
     }

@@ -123,7 +123,7 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
     engine::Table& bk = open(session, "bk");
     const int fCode = fieldOf(bk, "code"), fSeries = fieldOf(bk, "series");
     engine::query::scanRecords(bk, 1, [&](unsigned, const engine::Record& r) {
-      series.try_emplace(std::string(engine::trim(r.raw(fCode))), r.text(fSeries));
+      series.try_emplace(std::string(engine::trim(r.raw(fCode))), std::string(engine::trimRight(r.text(fSeries))));
     });
   }
 

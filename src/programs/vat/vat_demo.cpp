@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -177,7 +178,12 @@ VatDemo buildVatDemo(const std::string& given) {
       line.pack = "000000";
       line.unit = "000001";
       // The out-of-state supplier bills at 0 %; otherwise the categories in turn.
-      line.category = d.outOfState ? "T10" : kCategories[static_cast<std::size_t>(offset + l) % std::size(kCategories)].code;
+      const Category& category =
+          d.outOfState ? kCategories[6] : kCategories[static_cast<std::size_t>(offset + l) % std::size(kCategories)];
+      line.category = category.code;
+      // A purchase line carries the VAT rate of the supplier's bill, the
+      // category's rate as the line screen offers it.
+      if (purchase) line.plst = std::stod(category.rate);
       line.qty = purchase ? 40 : 1 + (offset + l) % 3;
       line.rate = purchase ? kRates[p] * 0.8 : kRates[p];
       line.amt = line.qty * line.rate;
