@@ -4,8 +4,9 @@
 //
 //   vat_bench [BILLS] [DIR]
 //
-// Builds the VAT demo with BILLS sales bills (`orv-admin demo --vat-bills`,
-// 100,000 by default: 2.5 summary rows a bill) and prints the median of 7
+// Builds the VAT demo with BILLS sales bills (as `orv-admin demo --vat-bills`
+// does, 100,000 by default: 2.5 summary rows a bill), or reads the one made
+// in DIR by `orv-admin demo --vat-bills N DIR`, and prints the median of 7
 // runs of: the scan of VAT 08 Part I's bills of the year with their figures
 // (the work before the writer); a Print of VAT 08 Part I over the first
 // 60 % of the year with its workbook written; SQLite's join and GROUP BY,
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   const long bills = argc > 1 ? std::stol(argv[1]) : 100000;
   const bool own = argc <= 2;
   const fs::path dir = own ? fs::temp_directory_path() / ("orv_vatbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
-  pv::buildVatBills(dir.string(), bills);
+  if (own) pv::buildVatBills(dir.string(), bills);
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
   sel.from = "20160401";
   sel.to = "20170331";
 
+  const double scanOnly = medianMs(7, [&] { pv::scanBills(session, pv::Side::Sales, sel); });
+  std::printf("scan alone: %.1f ms\n", scanOnly);
   long listed = 0;
   Amount check;
   const double scan = medianMs(7, [&] {

@@ -318,11 +318,11 @@ BillRun printBillReport(Session& session, report::xmlobj& x, BillReport which, c
       Amount figure;
       std::string cell;
       switch (col.figure) {
-        case Figure::SeriesBillNo: cell = seriesBillNo(b.series, b.bn); break;
+        case Figure::SeriesBillNo: cell = seriesBillNo(b.series(), b.bn); break;
         case Figure::BillNo: cell = std::string(engine::trim(b.bn)); break;
         case Figure::Date: cell = b.date == lastDate ? std::string() : c8toc(b.date); break;
-        case Figure::PartyName: cell = b.partyName; break;
-        case Figure::PartyTin: cell = b.partyTin; break;
+        case Figure::PartyName: cell = b.partyName(); break;
+        case Figure::PartyTin: cell = b.partyTin(); break;
         case Figure::HeaderSum:
           for (const Term& term : col.terms) figure += term.sign < 0 ? -b.header(term.amount) : b.header(term.amount);
           break;
@@ -339,7 +339,7 @@ BillRun printBillReport(Session& session, report::xmlobj& x, BillReport which, c
     }
     lastDate = b.date;
     if (!taxed.empty())
-      for (const CategoryTotal& ct : b.totals) {
+      for (const CategoryTotal& ct : scan.totalsOf(b)) {
         const Rate rate = scan.categories[ct.category].rate;
         if (!ct.vat.isZero() && std::find(taxed.begin(), taxed.end(), rate) == taxed.end())
           run.vatInNoColumn[rate] += ct.vat;

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ constexpr Rate percent(std::int64_t whole, std::int64_t hundredths = 0) { return
 std::string rateText(Rate rate);
 
 enum class Side { Sales, Purchases };
+
+struct BillScan;
+struct Selection;
 
 struct TaxCategory {
   std::string code;  // trimmed; its first letter gives the kind
@@ -48,18 +53,37 @@ struct CategoryTotal {
   Amount value, vat;         // taxable value (tsale / tpur) and lstamt
 };
 
+// A party or book of the masters, as the scan found it.
+struct PartyInfo {
+  std::string name, tin;
+  int atype = 0;  // 11 cash sales, 12 cash purchases
+};
+
 struct Bill {
+  std::uint32_t recno = 0;  // the header's record number, for fields the scan does not keep
   std::string unq, date, book, party, branch;
   std::string bn;  // as stored: ten characters, numbers right-aligned
   bool outofst = false;
   int crdtype = 0;
-  std::string name, city, tin;     // the header's own (cash parties)
-  std::string partyName, partyTin;  // the account master's; blank when missing
-  std::string series;               // the book master's; blank when missing
+  // The header's own party particulars: kept for bills of the cash sales and
+  // cash purchase accounts (types 11 and 12), which carry the other party's
+  // there; blank for every other bill.
+  std::string name, city, tin;
   std::array<Amount, kHeaderAmounts> amounts{};
-  std::vector<CategoryTotal> totals;  // categories in the order first met
 
   Amount header(HeaderAmount a) const { return amounts[static_cast<std::size_t>(a)]; }
+  // The account master's name and TIN of the party, the book master's
+  // series; blank when the master has no such row.
+  const std::string& partyName() const;
+  const std::string& partyTin() const;
+  const std::string& series() const;
+
+ private:
+  friend BillScan scanBills(Session&, Side, const Selection&);
+  const PartyInfo* party_ = nullptr;
+  const std::string* series_ = nullptr;
+  std::uint32_t first_ = 0, count_ = 0;  // its rows of BillScan::totals
+  friend struct BillScan;
 };
 
 enum class StateChoice { Any, WithinState, OutOfState };
@@ -82,6 +106,16 @@ struct Selection {
 struct BillScan {
   std::vector<TaxCategory> categories;  // the master's, in record order
   std::vector<Bill> bills;              // selected, in the selection's order
+  // Every bill's category sums, a bill's rows together, categories in the
+  // order first met.
+  std::vector<CategoryTotal> totals;
+  // The masters' rows the bills point to (shared by copies of the scan).
+  std::shared_ptr<const void> masters;
+
+  // A bill's category sums.
+  std::span<const CategoryTotal> totalsOf(const Bill& bill) const {
+    return {totals.data() + bill.first_, bill.count_};
+  }
 
   // Whether the master holds a category at exactly this rate.
   bool hasRate(Rate rate) const;

@@ -17,6 +17,7 @@ namespace {
 using testing::Doc;
 using testing::VatCompany;
 using testing::period;
+using engine::Value;
 
 std::vector<std::string> numbers(const BillScan& scan) {
   std::vector<std::string> out;
@@ -129,10 +130,10 @@ TEST_F(BillScanTest, SummaryRowsAreSummedPerCategoryAndFiguresTakenByKindAndRate
   const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
   ASSERT_EQ(scan.bills.size(), 2u);
   const Bill& b = scan.bills[0];
-  EXPECT_EQ(b.totals.size(), 5u);
-  EXPECT_EQ(b.partyName, "TIN DEALER");
-  EXPECT_EQ(b.partyTin, "27123456789");
-  EXPECT_EQ(b.series, "S1");
+  EXPECT_EQ(scan.totalsOf(b).size(), 5u);
+  EXPECT_EQ(b.partyName(), "TIN DEALER");
+  EXPECT_EQ(b.partyTin(), "27123456789");
+  EXPECT_EQ(b.series(), "S1");
   EXPECT_EQ(b.header(HeaderAmount::netamt), Amount::rupees(1060));
   struct Case {
     const char* name;
@@ -154,7 +155,7 @@ TEST_F(BillScanTest, SummaryRowsAreSummedPerCategoryAndFiguresTakenByKindAndRate
     EXPECT_EQ(scan.vat(b, c.take), c.vat) << c.name;
   }
   // A party missing from the master leaves its names blank.
-  EXPECT_EQ(scan.bills[1].partyName, "NO TIN DEALER");
+  EXPECT_EQ(scan.bills[1].partyName(), "NO TIN DEALER");
   EXPECT_TRUE(scan.hasRate(percent(12, 50)));
   EXPECT_FALSE(scan.hasRate(percent(15)));
 }
@@ -173,16 +174,36 @@ TEST_F(BillScanTest, TheScanReadsTheWholeTablesWhateverTheScreensLeft) {
   const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
   EXPECT_EQ(numbers(scan), std::vector<std::string>{"1"});
   ASSERT_EQ(scan.bills.size(), 1u);
-  EXPECT_EQ(scan.bills[0].totals.size(), 1u);
+  EXPECT_EQ(scan.totalsOf(scan.bills[0]).size(), 1u);
+}
+
+// Bills of the cash sales account carry the buyer typed in the header;
+// other bills' header particulars are not kept.
+TEST_F(BillScanTest, CashPartyBillsKeepTheHeadersParticulars) {
+  table("mas").appendRecord({{"code", Value("CASH01")}, {"name", Value("CASH SALES A/C")}, {"atype", Value(11)}});
+  Doc cash{"000001", "S01", "20240405", "1", "CASH01", "10.00", "0.50", "10.50"};
+  cash.more = {{"name", "RAMESH PATIL"}, {"city", "SATARA"}, {"tin", "27999"}};
+  sale(cash);
+  Doc credit{"000002", "S01", "20240405", "2", "P00001", "10.00", "0.50", "10.50"};
+  credit.more = {{"name", "TYPED NAME"}};
+  sale(credit);
+  const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
+  ASSERT_EQ(scan.bills.size(), 2u);
+  EXPECT_EQ(scan.bills[0].name, "RAMESH PATIL");
+  EXPECT_EQ(scan.bills[0].city, "SATARA");
+  EXPECT_EQ(scan.bills[0].tin, "27999");
+  EXPECT_EQ(scan.bills[0].partyName(), "CASH SALES A/C");
+  EXPECT_EQ(scan.bills[1].name, "");
+  EXPECT_GT(scan.bills[1].recno, scan.bills[0].recno);
 }
 
 TEST_F(BillScanTest, MissingPartyAndBookLeaveBlanks) {
   sale({"000001", "S09", "20240405", "1", "GONE01", "10.00", "0.50", "10.50"});
   const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
   ASSERT_EQ(scan.bills.size(), 1u);
-  EXPECT_EQ(scan.bills[0].partyName, "");
-  EXPECT_EQ(scan.bills[0].partyTin, "");
-  EXPECT_EQ(scan.bills[0].series, "");
+  EXPECT_EQ(scan.bills[0].partyName(), "");
+  EXPECT_EQ(scan.bills[0].partyTin(), "");
+  EXPECT_EQ(scan.bills[0].series(), "");
 }
 
 }  // namespace
