@@ -157,10 +157,10 @@ class CodeIndex {
   std::int64_t find(std::string_view code) const {
     if (code.size() > 8) {
       auto it = long_.find(std::string(code));
-      return it == long_.end() ? -1 : it->second;
+      return it == long_.end() ? -1 : static_cast<std::int64_t>(it->second);
     }
     const std::uint64_t k = packed(code);
-    if (k == 0) return hasEmpty_ ? empty_ : -1;
+    if (k == 0) return hasEmpty_ ? static_cast<std::int64_t>(empty_) : -1;
     if (keys_.empty()) return -1;
     for (std::size_t i = slot(k);; i = (i + 1) & mask_) {
       if (keys_[i] == k) return values_[i];

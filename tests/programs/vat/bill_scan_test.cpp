@@ -199,11 +199,17 @@ TEST_F(BillScanTest, CashPartyBillsKeepTheHeadersParticulars) {
 
 TEST_F(BillScanTest, MissingPartyAndBookLeaveBlanks) {
   sale({"000001", "S09", "20240405", "1", "GONE01", "10.00", "0.50", "10.50"});
-  const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
-  ASSERT_EQ(scan.bills.size(), 1u);
-  EXPECT_EQ(scan.bills[0].partyName(), "");
-  EXPECT_EQ(scan.bills[0].partyTin(), "");
-  EXPECT_EQ(scan.bills[0].series(), "");
+  sale({"000002", "S09", "20240405", "2", "", "10.00", "0.50", "10.50"});  // no party at all
+  for (bool emptyMasters : {false, true}) {
+    if (emptyMasters) clear("mas"), clear("bk");
+    const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
+    ASSERT_EQ(scan.bills.size(), 2u);
+    for (const Bill& b : scan.bills) {
+      EXPECT_EQ(b.partyName(), "") << b.unq;
+      EXPECT_EQ(b.partyTin(), "") << b.unq;
+      EXPECT_EQ(b.series(), "") << b.unq;
+    }
+  }
 }
 
 }  // namespace
