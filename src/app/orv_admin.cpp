@@ -29,6 +29,7 @@
 #include "programs/inv/posting_check.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
+#include "programs/vat/vat_demo.h"
 #include "programs/stock/stock_year.h"
 #include "lib/date.h"
 #include "programs/gst/cloud_settings.h"
@@ -85,7 +86,7 @@ Commands:
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
-  demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N] DIR
+  demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat | --vat-bills N] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
@@ -99,6 +100,11 @@ Commands:
       --cash-rows N adds N cash and bank book rows (a third in the bank
       book) with their ledger rows, and --journal-lines N that many
       journal lines in balanced pairs, for the book and day book benchmarks.
+      --vat builds instead a VAT-era installation (2016-17, GST off): VAT
+      tax categories, VAT books, dealers with and without a TIN, a supplier
+      outside the state and the first month's bills saved and posted.
+      --vat-bills N writes instead N VAT sales bills over that year straight
+      into the header and summary tables, for the VAT benchmark.
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -391,8 +397,31 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines"}, {});
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills"},
+                      {"--vat"});
     expectPositional(args, 1, command);
+    if (args.options.count("--vat-bills")) {
+      const std::string n = args.options["--vat-bills"];
+      if (n.empty() || n.size() > 7 || n.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--vat-bills takes a number of bills, not '" + n + "'");
+      const std::string dir = orv::data::demoFolder(args.positional[0]);
+      orv::programs::vat::buildVatBills(dir, std::stol(n));
+      std::cout << n << " VAT sales bills written\n";
+      std::cout << "Demo installation ready in " << dir << "\n";
+      return 0;
+    }
+    if (std::find(args.flags.begin(), args.flags.end(), "--vat") != args.flags.end()) {
+      const std::string dir = orv::data::demoFolder(args.positional[0]);
+      const auto vat = orv::programs::vat::buildVatDemo(dir);
+      std::cout << vat.sales << " VAT sales bills and " << vat.purchases << " VAT purchase bills saved and posted\n";
+      if (vat.refusedLines != 0 || vat.messages != 0) {
+        std::cerr << "orv-admin: " << vat.refusedLines << " line(s) refused, " << vat.messages << " message(s)"
+                  << (vat.firstMessage.empty() ? "" : "; the first: " + vat.firstMessage) << "\n";
+        return 1;
+      }
+      std::cout << "Demo installation ready in " << dir << "\n";
+      return 0;
+    }
     if (args.options.count("--cash-rows") || args.options.count("--journal-lines")) {
       auto count = [&](const char* option) {
         if (!args.options.count(option)) return 0L;

@@ -55,6 +55,7 @@
 #include "forms/inv/invtosipmove.h"
 #include "forms/accr/bpt_trialview.h"
 #include "forms/invr/stkrpts.h"
+#include "forms/invr/vatcnt.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/accr/deprichart.h"
 #include "forms/inv/invprint.h"
@@ -641,6 +642,18 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const auto& [name, open] : stockScreens) {
       ScreenCatcher catcher(&menu, name, dir);
       tally.add(catcher.run(open), std::string("stock screen ") + name, catcher.notes_);
+    }
+  }
+
+  // The VAT centre's old-formats centre and the bill-wise report screens it
+  // opens.
+  {
+    ScreenCatcher old(&menu, "vatcnt-old", dir);
+    tally.add(old.run([&] { forms::invr::openvatcntold(shell); }), "VAT screen vatcnt-old", old.notes_);
+    for (const forms::invr::VatBillScreen& s : forms::invr::vatBillScreens()) {
+      ScreenCatcher catcher(&menu, s.name, dir);
+      tally.add(catcher.run([&] { forms::invr::openvatbillrpt(shell, s.report); }), std::string("VAT screen ") + s.name,
+                catcher.notes_);
     }
   }
 

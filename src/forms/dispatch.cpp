@@ -44,6 +44,7 @@
 #include "forms/masters/masunitconvadd.h"
 #include "lib/work_areas.h"
 #include "forms/invr/stkrpts.h"
+#include "forms/invr/vatcnt.h"
 
 namespace orv::forms {
 namespace {
@@ -180,7 +181,7 @@ const std::vector<DispatchEntry> kTable = {
     {"stkrpt", MenuAction::Screen, "invr/stkrpts", nullptr, false, PdiCondition::Any, &invr::openstkrpts},
     {"salana", MenuAction::Screen, "invr/cmana"},
     {"purana", MenuAction::Screen, "invr/cmpurana"},
-    {"vatcnt", MenuAction::Screen, "invr/vatcnt"},
+    {"vatcnt", MenuAction::Screen, "invr/vatcnt", nullptr, false, PdiCondition::Any, &invr::openvatcnt},
     {"gstcnt", MenuAction::Screen, "gst/gstrpts"},
     {"actilog", MenuAction::Screen, "invr/activationlog"},
     {"invchklst", MenuAction::Screen, "invr/rptinvcheck"},

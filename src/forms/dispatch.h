@@ -32,6 +32,7 @@ struct MenuGlobals {
   std::string lsch1, rsch1;   // final-accounts heads: C/C trading, D/D P&L, A/B balance sheet
   std::string bktyp;          // share documents: T trade, I inward, O outward
   int stockfactor21 = 0;      // share stock effect: 1 inward, -1 outward
+  std::string option1;        // the C form request screen's mode: "PUR" purchases
 };
 
 // The main menu's hand-over values of a session (one object per seat).

@@ -1,0 +1,171 @@
+// The bill scan of the VAT reports over many bills, beside SQLite answering
+// the same question (one join of headers and summaries, grouped by bill and
+// category) over the same rows.
+//
+//   vat_bench [BILLS] [DIR]
+//
+// Builds the VAT demo with BILLS sales bills (as `orv-admin demo --vat-bills`
+// does, 100,000 by default: 2.5 summary rows a bill), or reads the one made
+// in DIR by `orv-admin demo --vat-bills N DIR`, and prints the median of 7
+// runs of: the scan of VAT 08 Part I's bills of the year with their figures
+// (the work before the writer); a Print of VAT 08 Part I over the first
+// 60 % of the year with its workbook written; SQLite's join and GROUP BY,
+// with and without an index on unq.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/accounts/money.h"
+#include "programs/vat/bill_reports.h"
+#include "programs/vat/vat_demo.h"
+#include "report/xmlobj.h"
+
+namespace pv = orv::programs::vat;
+using orv::Amount;
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    body();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    sqlite3_free(error);
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const long bills = argc > 1 ? std::stol(argv[1]) : 100000;
+  const bool own = argc <= 2;
+  const fs::path dir = own ? fs::temp_directory_path() / ("orv_vatbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
+  if (own) pv::buildVatBills(dir.string(), bills);
+
+  orv::ScriptedUi ui;
+  orv::Session session(ui);
+  orv::programs::accounts::openDemoCompany(session, dir.string());
+  const std::vector<pv::TaxCategory> categories = pv::taxCategories(session);
+  const pv::Layout layout = pv::billLayout(pv::BillReport::Vat08, categories);
+  pv::Selection sel = layout.selection;
+  sel.from = "20160401";
+  sel.to = "20170331";
+
+  const double scanOnly = medianMs(7, [&] { pv::scanBills(session, pv::Side::Sales, sel); });
+  std::printf("scan alone: %.1f ms\n", scanOnly);
+  long listed = 0;
+  Amount check;
+  const double scan = medianMs(7, [&] {
+    const pv::BillScan s = pv::scanBills(session, pv::Side::Sales, sel);
+    listed = static_cast<long>(s.bills.size());
+    check = Amount();
+    for (const pv::Bill& b : s.bills)
+      for (const pv::Column& c : layout.columns)
+        if (c.figure == pv::Figure::Value) check += s.value(b, c.take);
+        else if (c.figure == pv::Figure::Vat) check += s.vat(b, c.take);
+  });
+  std::printf("scan and figures of %ld VAT 08 bills (of %ld): %.1f ms (check %s)\n", listed, bills, scan,
+              check.text().c_str());
+
+  orv::report::xmlobj x(session, orv::report::CompanyHeading{"DEMO TRADERS", "12 MARKET ROAD", "", "PUNE"});
+  const std::string printTo = orv::Date::fromStored("20160401").addDays(365 * 6 / 10).stored();
+  long printed = 0;
+  const double print = medianMs(7, [&] {
+    printed = pv::printBillReport(session, x, pv::BillReport::Vat08, "20160401", printTo).bills;
+    const std::string file = x.xmlshow();
+    fs::remove(file);
+    fs::remove(x.state().xlsxName);
+  });
+  std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms\n", printed, print);
+
+  // The same rows in SQLite, amounts in paise.
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  exec(db,
+       "CREATE TABLE h(unq TEXT, date TEXT, bn TEXT, book TEXT, outofst INT, amt INT, netamt INT);"
+       "CREATE TABLE s(unq TEXT, cat TEXT, value INT, vat INT);"
+       "CREATE TABLE c(code TEXT PRIMARY KEY, rate INT);");
+  {
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO h VALUES(?,?,?,?,?,?,?)", -1, &st, nullptr);
+    orv::engine::Table& h = orv::programs::accounts::companyTable(session, "twslh");
+    for (h.goTop(); !h.eof(); h.skip()) {
+      sqlite3_bind_text(st, 1, h.trimmed("unq").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, h.text("date").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, h.text("bn").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 4, h.trimmed("f_mbook").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 5, h.logical("outofst") ? 1 : 0);
+      sqlite3_bind_int64(st, 6, Amount::ofStored(h.text("amt")).paise());
+      sqlite3_bind_int64(st, 7, Amount::ofStored(h.text("netamt")).paise());
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "INSERT INTO s VALUES(?,?,?,?)", -1, &st, nullptr);
+    orv::engine::Table& s = orv::programs::accounts::companyTable(session, "twslh2");
+    for (s.goTop(); !s.eof(); s.skip()) {
+      sqlite3_bind_text(st, 1, s.trimmed("unq").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, s.trimmed("f_mstcat").c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 3, Amount::ofStored(s.text("tsale")).paise());
+      sqlite3_bind_int64(st, 4, Amount::ofStored(s.text("lstamt")).paise());
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?)", -1, &st, nullptr);
+    for (const pv::TaxCategory& c : categories) {
+      sqlite3_bind_text(st, 1, c.code.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, c.rate);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+  }
+  const char* query =
+      "SELECT h.unq, h.date, h.bn, c.rate, substr(c.code,1,1), sum(s.value), sum(s.vat) FROM h "
+      "JOIN s ON s.unq = h.unq JOIN c ON c.code = s.cat "
+      "WHERE h.date BETWEEN '20160401' AND '20170331' AND substr(h.book,1,2) IN ('SL','S0','S1','S2','S3') "
+      "AND h.outofst = 0 GROUP BY h.unq, c.code ORDER BY h.date, h.bn";
+  long rows = 0;
+  auto run = [&] {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &st, nullptr);
+    rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) ++rows;
+    sqlite3_finalize(st);
+  };
+  const double plain = medianMs(7, run);
+  exec(db, "CREATE INDEX s_unq ON s(unq)");
+  const double indexed = medianMs(7, run);
+  std::printf("SQLite join and GROUP BY (%ld rows): %.1f ms, with an index on unq %.1f ms\n", rows, plain, indexed);
+  sqlite3_close(db);
+  session.workspace().closeAll();
+  if (own) fs::remove_all(dir);
+  return 0;
+}

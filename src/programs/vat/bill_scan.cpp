@@ -1,0 +1,405 @@
+#include "programs/vat/bill_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/error.h"
+#include "engine/query.h"
+#include "engine/table.h"
+#include "engine/text.h"
+
+namespace orv::programs::vat {
+
+namespace {
+
+engine::Table& open(Session& session, const char* alias) {
+  engine::Table* t = session.workspace().byAlias(alias);
+  if (t == nullptr) throw engine::UsageError(std::string("table ") + alias + " is not open");
+  // The whole table, as a copy of it would hold: a filter a screen left on
+  // it is cleared, and rows marked deleted stay out.
+  t->setFilter({});
+  t->setShowDeleted(false);
+  return *t;
+}
+
+int fieldOf(const engine::Table& t, const char* name) {
+  const int i = t.fieldIndex(name);
+  if (i < 0) throw engine::UsageError(t.name() + " has no field " + name);
+  return i;
+}
+
+bool logicalByte(std::string_view raw) {
+  const std::string_view t = engine::trim(raw);
+  return !t.empty() && (t.front() == 'T' || t.front() == 't' || t.front() == 'Y' || t.front() == 'y');
+}
+
+constexpr const char* kAmountFields[kHeaderAmounts] = {
+    "amt", "disc", "discount", "less", "schamt", "cstamt", "octamt", "incdamt",
+    "addamt", "labour", "roamt", "frtamt", "lstamt", "netamt", "tdiscamt", "exduty",
+};
+
+
+// A text field trimmed: plain ASCII from its bytes, other text decoded from
+// the table's code page.
+std::string textOf(const engine::Record& r, int field) {
+  const std::string_view raw = r.raw(field);
+  if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(engine::trim(raw));
+  return engine::trimmed(r.text(field));
+}
+
+}  // namespace
+
+std::string rateText(Rate rate) {
+  const bool negative = rate < 0;
+  const Rate r = negative ? -rate : rate;
+  std::string s = std::to_string(r / 100);
+  if (const Rate part = r % 100; part != 0) {
+    s += '.';
+    s += static_cast<char>('0' + part / 10);
+    if (part % 10 != 0) s += static_cast<char>('0' + part % 10);
+  }
+  return negative ? "-" + s : s;
+}
+
+bool BillScan::hasRate(Rate rate) const {
+  return std::any_of(categories.begin(), categories.end(), [rate](const TaxCategory& c) { return c.rate == rate; });
+}
+
+Amount BillScan::value(const Bill& bill, const std::function<bool(const TaxCategory&)>& take) const {
+  Amount sum;
+  for (const CategoryTotal& t : totalsOf(bill))
+    if (take(categories[t.category])) sum += t.value;
+  return sum;
+}
+
+Amount BillScan::vat(const Bill& bill, const std::function<bool(const TaxCategory&)>& take) const {
+  Amount sum;
+  for (const CategoryTotal& t : totalsOf(bill))
+    if (take(categories[t.category])) sum += t.vat;
+  return sum;
+}
+
+std::function<bool(const TaxCategory&)> atRates(std::vector<Rate> rates) {
+  return [rates = std::move(rates)](const TaxCategory& c) {
+    return std::find(rates.begin(), rates.end(), c.rate) != rates.end();
+  };
+}
+
+std::function<bool(const TaxCategory&)> ofKind(char letter, std::optional<Rate> rate) {
+  return [letter, rate](const TaxCategory& c) { return c.kind() == letter && (!rate || c.rate == *rate); };
+}
+
+bool anyCategory(const TaxCategory&) { return true; }
+
+std::vector<TaxCategory> taxCategories(Session& session) {
+  engine::Table& stc = open(session, "stc");
+  const int fCode = fieldOf(stc, "code"), fRate = fieldOf(stc, "strate");
+  std::vector<TaxCategory> out;
+  engine::query::scanRecords(stc, 1, [&](unsigned, const engine::Record& r) {
+    TaxCategory c;
+    c.code = std::string(engine::trim(r.raw(fCode)));
+    // The rate to the hundredth exactly as stored: 12.50 -> 1250.
+    c.rate = Amount::of(Decimal::ofStored(r.raw(fRate))).paise();
+    out.push_back(std::move(c));
+  });
+  return out;
+}
+
+namespace {
+
+// A code of up to eight characters as one number (its bytes, zero filled):
+// distinct codes give distinct numbers, since codes hold no zero bytes.
+std::uint64_t packed(std::string_view code) {
+  std::uint64_t k = 0;
+  std::memcpy(&k, code.data(), code.size());
+  return k;
+}
+
+// Codes to indexes, open addressing on the packed code: the lookups of a
+// scan's hot loops. Codes longer than eight characters (none of the key
+// fields is) go to a map of their own.
+class CodeIndex {
+ public:
+  void reserve(std::size_t n) {
+    std::size_t cap = 16;
+    while (cap < n * 2) cap <<= 1;
+    keys_.assign(cap, 0);
+    values_.assign(cap, 0);
+    mask_ = cap - 1;
+  }
+  // Keeps the first index of a code.
+  void add(std::string_view code, std::uint32_t index) {
+    if (code.size() > 8) {
+      long_.try_emplace(std::string(code), index);
+      return;
+    }
+    if (keys_.empty() || (count_ + 1) * 2 > keys_.size()) grow();
+    const std::uint64_t k = packed(code);
+    if (k == 0) {
+      if (!hasEmpty_) hasEmpty_ = true, empty_ = index;
+      return;
+    }
+    for (std::size_t i = slot(k);; i = (i + 1) & mask_) {
+      if (keys_[i] == k) return;
+      if (keys_[i] == 0) {
+        keys_[i] = k;
+        values_[i] = index;
+        ++count_;
+        return;
+      }
+    }
+  }
+  // The index of a code; -1 when absent.
+  std::int64_t find(std::string_view code) const {
+    if (code.size() > 8) {
+      auto it = long_.find(std::string(code));
+      return it == long_.end() ? -1 : static_cast<std::int64_t>(it->second);
+    }
+    const std::uint64_t k = packed(code);
+    if (k == 0) return hasEmpty_ ? static_cast<std::int64_t>(empty_) : -1;
+    if (keys_.empty()) return -1;
+    for (std::size_t i = slot(k);; i = (i + 1) & mask_) {
+      if (keys_[i] == k) return values_[i];
+      if (keys_[i] == 0) return -1;
+    }
+  }
+
+ private:
+  std::size_t slot(std::uint64_t k) const { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
+  void grow() {
+    std::vector<std::uint64_t> keys = std::move(keys_);
+    std::vector<std::uint32_t> values = std::move(values_);
+    reserve(std::max<std::size_t>(16, count_ * 2 + 2));
+    count_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] != 0) {
+        const std::uint64_t k = keys[i];
+        for (std::size_t j = slot(k);; j = (j + 1) & mask_)
+          if (keys_[j] == 0) {
+            keys_[j] = k;
+            values_[j] = values[i];
+            ++count_;
+            break;
+          }
+      }
+  }
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::size_t mask_ = 0, count_ = 0;
+  bool hasEmpty_ = false;
+  std::uint32_t empty_ = 0;
+  std::unordered_map<std::string, std::uint32_t> long_;
+};
+
+// The masters' rows a scan's bills point to.
+struct Masters {
+  std::vector<PartyInfo> parties;
+  std::vector<std::string> series;
+  CodeIndex partyOf, seriesOf;
+};
+
+const std::string kBlank;
+
+// An amount field's text: the plain form "-123.45" read directly, anything
+// else through the library's reading.
+Amount amountOf(std::string_view raw) {
+  const std::string_view t = engine::trim(raw);
+  std::size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) ++i;
+  std::int64_t units = 0;
+  int decimals = -1;
+  if (i == t.size() || t.size() > 18) return Amount::ofStored(raw);
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9' && decimals < 2) {
+      units = units * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else {
+      return Amount::ofStored(raw);
+    }
+  }
+  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
+  return Amount::fromPaise(negative ? -units : units);
+}
+
+}  // namespace
+
+const std::string& Bill::partyName() const { return party_ ? party_->name : kBlank; }
+const std::string& Bill::partyTin() const { return party_ ? party_->tin : kBlank; }
+const std::string& Bill::series() const { return series_ ? *series_ : kBlank; }
+
+BillScan scanBills(Session& session, Side side, const Selection& sel) {
+  const bool sales = side == Side::Sales;
+  BillScan scan;
+  scan.categories = taxCategories(session);
+  CodeIndex categoryOf;
+  for (std::size_t i = 0; i < scan.categories.size(); ++i)
+    categoryOf.add(scan.categories[i].code, static_cast<std::uint32_t>(i));
+
+  // The masters a row names, read once; the maps view codes the scan keeps,
+  // so that a lookup with a field's bytes allocates nothing.
+  auto masters = std::make_shared<Masters>();
+  {
+    engine::Table& mas = open(session, "mas");
+    const int fCode = fieldOf(mas, "code"), fName = fieldOf(mas, "name"), fTin = fieldOf(mas, "rstno"),
+              fType = fieldOf(mas, "atype");
+    engine::query::scanRecords(mas, 1, [&](unsigned, const engine::Record& r) {
+      const std::string_view code = engine::trim(r.raw(fCode));
+      if (masters->partyOf.find(code) >= 0) return;
+      masters->partyOf.add(code, static_cast<std::uint32_t>(masters->parties.size()));
+      masters->parties.push_back(PartyInfo{textOf(r, fName), textOf(r, fTin),
+                                           static_cast<int>(Decimal::ofStored(r.raw(fType)).rounded(0).units())});
+    });
+    engine::Table& bk = open(session, "bk");
+    const int fBook = fieldOf(bk, "code"), fSeries = fieldOf(bk, "series");
+    engine::query::scanRecords(bk, 1, [&](unsigned, const engine::Record& r) {
+      const std::string_view code = engine::trim(r.raw(fBook));
+      if (masters->seriesOf.find(code) >= 0) return;
+      masters->seriesOf.add(code, static_cast<std::uint32_t>(masters->series.size()));
+      masters->series.emplace_back(engine::trimRight(r.text(fSeries)));
+    });
+  }
+  scan.masters = masters;
+
+  engine::Table& h = open(session, sales ? "twslh" : "tpurh");
+  const int fUnq = fieldOf(h, "unq"), fDate = fieldOf(h, "date"), fBn = fieldOf(h, "bn"),
+            fBook = fieldOf(h, "f_mbook"), fMas = fieldOf(h, "f_mas"), fBranch = fieldOf(h, "f_mbrnch"),
+            fOut = fieldOf(h, "outofst"), fKind = fieldOf(h, "crdtype"), fName = fieldOf(h, "name"),
+            fCity = fieldOf(h, "city"), fTin = fieldOf(h, "tin");
+  int fAmount[kHeaderAmounts];
+  for (std::size_t i = 0; i < kHeaderAmounts; ++i) fAmount[i] = fieldOf(h, kAmountFields[i]);
+  const int fLst = fAmount[static_cast<std::size_t>(HeaderAmount::lstamt)];
+  const int fNet = fAmount[static_cast<std::size_t>(HeaderAmount::netamt)];
+
+  auto bookWanted = [&](std::string_view book) {
+    return std::any_of(sel.books.begin(), sel.books.end(),
+                       [&](const std::string& p) { return book.substr(0, p.size()) == p; });
+  };
+  const std::string_view from(sel.from), to(sel.to);
+  // The tables are read in runs of records on threads of their own; each
+  // run keeps its rows apart and the runs are joined in record order.
+  constexpr unsigned kParts = 4;
+  if (from <= to) {
+    std::vector<std::vector<Bill>> parts(kParts);
+    engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
+      const std::string_view date = r.raw(fDate);
+      if (date < from || date > to) return;
+      const std::string_view book = engine::trim(r.raw(fBook));
+      if (!bookWanted(book)) return;
+      const bool out = logicalByte(r.raw(fOut));
+      if (sel.state == StateChoice::WithinState && out) return;
+      if (sel.state == StateChoice::OutOfState && !out) return;
+      const std::string_view kindText = engine::trim(r.raw(fKind));
+      const int kind = kindText.size() == 1 && kindText[0] >= '0' && kindText[0] <= '9'
+                           ? kindText[0] - '0'
+                           : static_cast<int>(Decimal::ofStored(kindText).rounded(0).units());
+      if (sel.crdtype && kind != *sel.crdtype) return;
+      if (sel.headerVat && amountOf(r.raw(fLst)).isZero()) return;
+      if (sel.netAmount && amountOf(r.raw(fNet)).isZero()) return;
+      const std::string_view partyCode = engine::trim(r.raw(fMas));
+      const std::int64_t party = masters->partyOf.find(partyCode);
+      const PartyInfo* info = party < 0 ? nullptr : &masters->parties[static_cast<std::size_t>(party)];
+      if (sel.partyTin && (info == nullptr || info->tin.empty())) return;
+      Bill& b = parts[part].emplace_back();
+      b.recno = r.recno();
+      for (std::size_t i = 0; i < kHeaderAmounts; ++i) b.amounts[i] = amountOf(r.raw(fAmount[i]));
+      b.party_ = info;
+      b.party = std::string(partyCode);
+      b.unq = std::string(engine::trim(r.raw(fUnq)));
+      b.date = std::string(date);
+      b.bn = std::string(r.raw(fBn));
+      b.book = std::string(book);
+      b.branch = std::string(engine::trim(r.raw(fBranch)));
+      b.outofst = out;
+      b.crdtype = kind;
+      if (info != nullptr && (info->atype == 11 || info->atype == 12)) {
+        b.name = textOf(r, fName);
+        b.city = textOf(r, fCity);
+        b.tin = textOf(r, fTin);
+      }
+      if (const std::int64_t found = masters->seriesOf.find(book); found >= 0)
+        b.series_ = &masters->series[static_cast<std::size_t>(found)];
+    });
+    std::size_t n = 0;
+    for (const auto& p : parts) n += p.size();
+    scan.bills.reserve(n);
+    for (auto& p : parts) std::move(p.begin(), p.end(), std::back_inserter(scan.bills));
+  }
+
+  // Date, then the bill number as stored text; VAT 07 keeps the tables'
+  // record order within a date. The order is found on indexes and the
+  // bills moved once (not at all when the table is in that order already).
+  {
+    std::vector<std::uint32_t> order(scan.bills.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    const std::vector<Bill>& bills = scan.bills;
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+      const int d = bills[a].date.compare(bills[b].date);
+      if (d != 0 || sel.order == BillOrder::Date) return d < 0;
+      return bills[a].bn < bills[b].bn;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+      std::stable_sort(order.begin(), order.end(), before);
+      std::vector<Bill> sorted;
+      sorted.reserve(order.size());
+      for (std::uint32_t i : order) sorted.push_back(std::move(scan.bills[i]));
+      scan.bills = std::move(sorted);
+    }
+  }
+
+  // The summary rows of the kept bills, gathered and then laid out bill by
+  // bill (a counting sort on the bill), each bill's categories summed.
+  CodeIndex billOf;
+  billOf.reserve(scan.bills.size());
+  for (std::size_t i = 0; i < scan.bills.size(); ++i) billOf.add(scan.bills[i].unq, static_cast<std::uint32_t>(i));
+  if (!scan.bills.empty()) {
+    struct Found {
+      std::uint32_t bill, category;
+      Amount value, vat;
+    };
+    std::vector<std::vector<Found>> parts(kParts);
+    engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
+    const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
+              sVat = fieldOf(s, "lstamt");
+    engine::query::scanRecords(s, kParts, [&](unsigned part, const engine::Record& r) {
+      const std::int64_t bill = billOf.find(engine::trim(r.raw(sUnq)));
+      if (bill < 0) return;
+      const std::int64_t cat = categoryOf.find(engine::trim(r.raw(sCat)));
+      if (cat < 0) return;
+      parts[part].push_back({static_cast<std::uint32_t>(bill), static_cast<std::uint32_t>(cat),
+                             amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
+    });
+    std::vector<Found> found;
+    for (auto& p : parts) found.insert(found.end(), p.begin(), p.end());
+    std::vector<std::uint32_t> start(scan.bills.size() + 1, 0);
+    for (const Found& f : found) ++start[f.bill + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    std::vector<const Found*> laid(found.size());
+    for (const Found& f : found) laid[next[f.bill]++] = &f;
+    scan.totals.reserve(found.size());
+    for (std::size_t b = 0; b < scan.bills.size(); ++b) {
+      Bill& bill = scan.bills[b];
+      bill.first_ = static_cast<std::uint32_t>(scan.totals.size());
+      for (std::uint32_t k = start[b]; k < start[b + 1]; ++k) {
+        const Found& f = *laid[k];
+        auto t = std::find_if(scan.totals.begin() + bill.first_, scan.totals.end(),
+                              [&](const CategoryTotal& c) { return c.category == f.category; });
+        if (t == scan.totals.end()) t = scan.totals.insert(scan.totals.end(), CategoryTotal{f.category, {}, {}});
+        t->value += f.value;
+        t->vat += f.vat;
+      }
+      bill.count_ = static_cast<std::uint32_t>(scan.totals.size() - bill.first_);
+    }
+  }
+  return scan;
+}
+
+}  // namespace orv::programs::vat

@@ -1,0 +1,270 @@
+#include "programs/vat/vat_demo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <filesystem>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/installation.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
+#include "engine/table.h"
+#include "engine/table_place.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/accounts/money.h"
+#include "programs/inv/cmdcalc.h"
+#include "programs/inv/document_context.h"
+#include "programs/lines/line_save.h"
+
+namespace orv::programs::vat {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Value;
+using Row = std::vector<std::pair<std::string, Value>>;
+
+constexpr const char* kYearStart = "20160401";
+constexpr const char* kYearEnd = "20170331";
+constexpr const char* kVatAccount = "V00001";
+
+struct Category {
+  const char* code;
+  const char* name;
+  const char* rate;
+};
+// The VAT categories: the code's first letter gives the kind.
+const Category kCategories[] = {
+    {"T11", "VAT 1%", "1.00"},      {"T14", "VAT 4%", "4.00"},       {"T15", "VAT 5%", "5.00"},
+    {"T16", "VAT 12.5%", "12.50"},  {"T17", "VAT 14%", "14.00"},     {"T18", "VAT 14.5%", "14.50"},
+    {"T10", "VAT 0%", "0.00"},      {"F10", "VAT FREE", "0.00"},     {"P10", "VAT PAID", "0.00"},
+};
+
+struct Dealer {
+  const char* code;
+  const char* name;
+  const char* schedule;
+  const char* city;
+  const char* tin;
+  bool outOfState;
+};
+const Dealer kDealers[] = {
+    {"V10001", "SHREE GANESH TRADERS", "B02", "PUNE", "27110000011", false},
+    {"V10002", "OM SAI STORES", "B02", "PUNE", "", false},
+    {"V10003", "LAXMI AGENCIES", "B02", "NASIK", "27110000033", false},
+    {"V20001", "PATIL WHOLESALE", "A03", "PUNE", "27220000011", false},
+    {"V20002", "DELHI IMPEX", "A03", "DELHI", "07220000022", true},
+};
+constexpr const char* kCustomers[] = {"V10001", "V10002", "V10003"};
+
+// The demo's products, each sold under the VAT categories in turn.
+constexpr const char* kProducts[] = {"M00001", "S00001", "C00001", "E00001", "B00001"};
+constexpr double kRates[] = {1450, 12500, 240, 180, 620};
+
+std::string rightAligned(long n, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*ld", width, n);
+  return buf;
+}
+std::string zeroFilled(long n, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*ld", width, n);
+  return buf;
+}
+
+// The data folder of the installation's one company-year, moved to
+// 2016-17.
+std::string moveYear(const std::string& dir) {
+  auto years = engine::Table::open((fs::path(dir) / "controls" / "actyears.dbf").string());
+  years->goTop();
+  years->replace("datestrt", Value::date(kYearStart));
+  years->replace("dateend", Value::date(kYearEnd));
+  const std::string data = (fs::path(dir) / years->trimmed("datapath")).lexically_normal().string();
+  years->flush();
+  return data;
+}
+
+// The VAT account, dealers, categories and VAT books of the open company.
+void addVatMasters(Session& session) {
+  auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
+  table("mas").appendRecord(
+      {{"code", Value(kVatAccount)}, {"name", Value("VAT PAYABLE A/C")}, {"f_msch", Value("A04")}, {"atype", Value(5)}});
+  for (const Dealer& d : kDealers)
+    table("mas").appendRecord({{"code", Value(d.code)}, {"name", Value(d.name)}, {"f_msch", Value(d.schedule)},
+                               {"atype", Value(1)}, {"city", Value(d.city)}, {"rstno", Value(d.tin)},
+                               {"outofstat", Value(d.outOfState)}});
+  for (const Category& c : kCategories)
+    table("stc").appendRecord({{"code", Value(c.code)}, {"name", Value(c.name)}, {"strate", Value(c.rate)},
+                               {"f_mass", Value("S00001")}, {"f_masp", Value("P00001")}, {"f_masr", Value("S00001")},
+                               {"f_maspr", Value("P00001")}, {"f_mast", Value(kVatAccount)}});
+  // VAT books: not GST books, with the series their bill numbers print under.
+  {
+    engine::Table& bk = table("bk");
+    engine::TablePlace keep(bk);
+    for (bk.goTop(); !bk.eof(); bk.skip()) {
+      const std::string code = bk.trimmed("code");
+      if (code == "S01" || code == "P01") {
+        bk.replace("gstbook", Value(0));
+        bk.replace("series", Value(code == "S01" ? "SV" : "PV"));
+      }
+    }
+  }
+}
+
+// The demo's installation moved to the VAT era; returns its data folder.
+std::string vatInstallation(const std::string& dir) {
+  data::buildDemo(dir);
+  const std::string data = moveYear(dir);
+  data::setCompanySetting(data, "DT", "GSTAPPLY", "N");
+  data::setCompanySetting(data, "DT", "CGSTIN", "");
+  return data;
+}
+
+}  // namespace
+
+VatDemo buildVatDemo(const std::string& given) {
+  const std::string dir = data::demoFolder(given);
+  vatInstallation(dir);
+
+  VatDemo made;
+  made.from = kYearStart;
+  made.to = "20160430";
+  ScriptedUi ui;
+  Session session(ui);
+  accounts::openDemoCompany(session, dir);
+  auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
+
+  addVatMasters(session);
+  // The party's particulars, as the entry screen copies them in.
+  auto dealer = [](const std::string& code) -> const Dealer& {
+    for (const Dealer& d : kDealers)
+      if (code == d.code) return d;
+    return kDealers[0];
+  };
+
+  const Date start = Date::fromStored(kYearStart);
+  long key = 0, salesNo = 0, purchaseNo = 0;
+  auto document = [&](bool purchase, int day, const std::string& party, int lines, int offset) {
+    const std::string unq = zeroFilled(++key, 6);
+    const std::string date = start.addDays(day).stored();
+    const char* book = purchase ? "P01" : "S01";
+    const Dealer& d = dealer(party);
+    const long number = purchase ? ++purchaseNo : ++salesNo;
+    Row header = {{"unq", Value(unq)},
+                  {"f_mbook", Value(book)},
+                  {"date", Value(date)},
+                  {"f_mbrnch", Value("000000")},
+                  {"f_mas", Value(party)},
+                  {"cscr", Value(1)},
+                  {"duedate", Value::date(start.addDays(day + 30).stored())},
+                  {"bn", Value(purchase ? std::string("VB/") + std::to_string(number) : rightAligned(number, 10))},
+                  {"name", Value(d.name)},
+                  {"city", Value(d.city)},
+                  {"tin", Value(d.tin)},
+                  {"outofst", Value(d.outOfState)}};
+    if (purchase) header.push_back({"bdate", Value::date(date)});
+    table(purchase ? "tpurh" : "twslh").appendRecord(header);
+    const inv::DocumentKind kind = purchase ? inv::DocumentKind::PUR : inv::DocumentKind::SLI;
+    const inv::DocumentContext lineContext = inv::routeDocument(session, kind, book, purchase ? "incombill" : "salinv");
+    for (int l = 0; l < lines; ++l) {
+      const std::size_t p = static_cast<std::size_t>(offset + l) % std::size(kProducts);
+      lines::LineEntry line;
+      line.product = kProducts[p];
+      line.make = "001";
+      line.pack = "000000";
+      line.unit = "000001";
+      // The out-of-state supplier bills at 0 %; otherwise the categories in turn.
+      const Category& category =
+          d.outOfState ? kCategories[6] : kCategories[static_cast<std::size_t>(offset + l) % std::size(kCategories)];
+      line.category = category.code;
+      // A purchase line carries the VAT rate of the supplier's bill, the
+      // category's rate as the line screen offers it.
+      if (purchase) line.plst = std::stod(category.rate);
+      line.qty = purchase ? 40 : 1 + (offset + l) % 3;
+      line.rate = purchase ? kRates[p] * 0.8 : kRates[p];
+      line.amt = line.qty * line.rate;
+      const lines::LineSaveResult saved = lines::saveLine(session, lineContext, unq, line, lines::LineMode::Add, "",
+                                                          lines::generalLineRules(), lines::documentTotalsOnly());
+      if (!saved.saved) ++made.refusedLines;
+    }
+    const inv::DocumentContext context = inv::routeDocument(session, kind, book);
+    const inv::DocumentFooter footer = inv::loadDocument(session, context, unq).footer;
+    if (purchase) {
+      // The supplier's bill amount is typed from the bill: what the lines come to.
+      const inv::DocumentFigures figures = inv::cmdcalc(session, context, unq, footer, {});
+      engine::Table& headers = table("tpurh");
+      engine::TablePlace keep(headers);
+      headers.setOrder("unq");
+      if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt.text()));
+    }
+    inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
+    ++(purchase ? made.purchases : made.sales);
+  };
+  // Stock first: a bill of every product from each supplier, then a sale a
+  // day and a purchase every fifth day.
+  document(true, 0, "V20001", 5, 0);
+  document(true, 0, "V20002", 5, 2);
+  for (int day = 1; day < 30; ++day) {
+    document(false, day, kCustomers[day % 3], 2 + day % 2, day);
+    if (day % 5 == 0) document(true, day, day % 10 == 0 ? "V20002" : "V20001", 3, day);
+  }
+  const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
+  made.messages = static_cast<int>(messages.size());
+  if (!messages.empty()) made.firstMessage = messages.front().text;
+  session.workspace().closeAll();
+  return made;
+}
+
+std::string buildVatBills(const std::string& given, long bills) {
+  const std::string dir = data::demoFolder(given);
+  const std::string data = vatInstallation(dir);
+  {
+    ScriptedUi ui;
+    Session session(ui);
+    accounts::openDemoCompany(session, dir);
+    addVatMasters(session);
+    session.workspace().closeAll();
+  }
+  auto open = [&](const char* stem) {
+    auto t = engine::Table::open(data::tableFile(data, "DT", stem), engine::OpenMode::Exclusive);
+    t->defineTags(data::engineTags(*data::findTable(stem)));
+    return t;
+  };
+  auto headers = open("twslh");
+  auto summaries = open("twslh2");
+  const Date start = Date::fromStored(kYearStart);
+  for (long i = 0; i < bills; ++i) {
+    const std::string unq = zeroFilled(i + 1, 6);
+    const std::string date = start.addDays(i * 365 / std::max(1L, bills)).stored();
+    const bool out = i % 10 == 9;
+    const char* book = i % 20 == 7 ? "S40" : "S01";
+    const int parts = 2 + static_cast<int>(i % 2);
+    Amount amt, vat;
+    std::vector<std::pair<const Category*, Amount>> rows;
+    for (int p = 0; p < parts; ++p) {
+      const Category& c = kCategories[static_cast<std::size_t>(i + p * 4) % std::size(kCategories)];
+      const Amount value = Amount::fromPaise(10000 + (i * 37 + p * 1301) % 900000);
+      rows.emplace_back(&c, value);
+      amt += value;
+      vat += value.percent(Decimal::ofStored(c.rate));
+    }
+    headers->appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(book)}, {"date", Value(date)},
+                           {"f_mbrnch", Value("000000")}, {"f_mas", Value(kCustomers[i % 3])},
+                           {"bn", Value(rightAligned(i + 1, 10))}, {"outofst", Value(out)},
+                           {"amt", Value(amt.text())}, {"lstamt", Value(vat.text())},
+                           {"netamt", Value((amt + vat).text())}});
+    for (const auto& [c, value] : rows)
+      summaries->appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(book)}, {"date", Value(date)},
+                               {"f_mstcat", Value(c->code)}, {"tsale", Value(value.text())},
+                               {"lstamt", Value(value.percent(Decimal::ofStored(c->rate)).text())}});
+  }
+  headers->flush();
+  summaries->flush();
+  return data;
+}
+
+}  // namespace orv::programs::vat
