@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "controls/lbl.h"
+#include "engine/table_place.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"

@@ -204,7 +204,10 @@ DemoAdditions postDemoAdditions(const std::string& dir) {
       entry.packs = {made.boxPack, made.piecePack};
       made.screenGuard = need(pm::saveProduct(session, entry, static_cast<int>(g.BUSSTYPE)), "the screen guard");
       pm::PackUnits boxes{made.screenGuard, made.boxPack, boxUnit, 2, {boxUnit, kPieces}};
-      pm::PackUnits pieces{made.screenGuard, made.piecePack, kPieces, 0, {kPieces}};
+      // The loose pieces are counted in the same boxes . pieces: the
+      // product's own stock adds its packs' figures, which only a common
+      // notation keeps whole.
+      pm::PackUnits pieces{made.screenGuard, made.piecePack, boxUnit, 2, {kPieces}};
       if (!pm::savePackUnits(session, boxes) || !pm::savePackUnits(session, pieces))
         throw Refused{"the screen guard's units"};
     }
@@ -227,10 +230,11 @@ DemoAdditions postDemoAdditions(const std::string& dir) {
              std::string("the price of ") + p.product);
         ++made.priceRows;
       }
-    // The screen guard: a box of 12 at 1,200.00, a loose piece at 110.00.
+    // The screen guard: a box of 12 at 1,200.00, loose pieces at 110.00
+    // (1,320.00 the box of them).
     need(pm::saveSimplePriceRow(session, {"", made.screenGuard, made.boxPack, 2400, 1200, 1800, 1800, 5, 0, today}),
          "the box price");
-    need(pm::saveSimplePriceRow(session, {"", made.screenGuard, made.piecePack, 200, 110, 150, 150, 0, 0, today}),
+    need(pm::saveSimplePriceRow(session, {"", made.screenGuard, made.piecePack, 2400, 1320, 1800, 1800, 0, 0, today}),
          "the piece price");
     made.priceRows += 2;
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/table.h"
+#include "engine/table_place.h"
 #include "lib/date.h"
 #include "lib/unit_conversion.h"
 

@@ -203,9 +203,9 @@ TEST_F(Lists, StockListValueIsTheClosingAtThePriceRowLessItsDiscounts) {
   const StockList list = stockListRows(session, listChoice());
   ASSERT_EQ(list.products.size(), 2u);
   // 7 x 1,000.00 less 15%: 5,950.00; 3 5/12 boxes x 1,140.00: 3,895.00.
-  EXPECT_FIGURE(list.products[0].value, "3895.00");
-  EXPECT_FIGURE(list.products[1].value, "5950.00");
-  EXPECT_FIGURE(list.totalValue, "9845.00");
+  EXPECT_FIGURE(list.products[0].value, 3895.00);
+  EXPECT_FIGURE(list.products[1].value, 5950.00);
+  EXPECT_FIGURE(list.totalValue, 9845.00);
 }
 
 TEST_F(Lists, StockListProductWithoutAPackInStockStillPrintsSoTheTotalsAreThePrintedRows) {
@@ -501,12 +501,12 @@ TEST_F(Statements, TotalsAreThePrintedValuesAndTheSummaryTheirCategories) {
   report::xmlobj x(session, data::companyGlobals(session));
   const StatementTotals t = printStockStatement(x, s, period(), {StatementLayout::PartNumber, 3, 1, taxCategories(session)});
   // 6 phones at 1,000.00, 5 at 800.00, 1 box 6 pieces at 1,200.00, 2 at 500.00.
-  EXPECT_FIGURE(t.total, "12800.00");
+  EXPECT_FIGURE(t.total, 12800.00);
   ASSERT_EQ(t.byCategory.size(), 2u);
   EXPECT_EQ(t.byCategory[0].first, "T05");
-  EXPECT_FIGURE(t.byCategory[0].second, "6800.00");
+  EXPECT_FIGURE(t.byCategory[0].second, 6800.00);
   EXPECT_EQ(t.byCategory[1].first, "T12");
-  EXPECT_FIGURE(t.byCategory[1].second, "6000.00");
+  EXPECT_FIGURE(t.byCategory[1].second, 6000.00);
   // Each row's own tax rate in the tenth column.
   bool sawPhone = false;
   for (long r = 7; r < 20; ++r) {
