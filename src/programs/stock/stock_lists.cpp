@@ -89,8 +89,9 @@ void line(report::xmlobj& x, const std::vector<Value>& values, const std::vector
   report::ReportState& r = x.state();
   r.xmlrow1.clear();
   r.xmlrows1.clear();
-  for (std::size_t i = 0; i < values.size(); ++i) r.xmlrow1[static_cast<long>(i + 1)] = values[i];
-  for (std::size_t i = 0; i < styles.size(); ++i) r.xmlrows1[static_cast<long>(i + 1)] = styles[i];
+  const std::size_t columns = static_cast<std::size_t>(x.nocolums);
+  for (std::size_t i = 0; i < values.size() && i < columns; ++i) r.xmlrow1[static_cast<long>(i + 1)] = values[i];
+  for (std::size_t i = 0; i < styles.size() && i < columns; ++i) r.xmlrows1[static_cast<long>(i + 1)] = styles[i];
   r.nolnprint = 1;
   x.pg_line();
 }
@@ -100,8 +101,9 @@ void totalLine(report::xmlobj& x, const std::vector<Value>& values, const std::v
   report::ReportState& r = x.state();
   r.xmlrow1.clear();
   r.colhdngs1.clear();
-  for (std::size_t i = 0; i < values.size(); ++i) r.xmlrow1[static_cast<long>(i + 1)] = values[i];
-  for (std::size_t i = 0; i < styles.size(); ++i) r.colhdngs1[static_cast<long>(i + 1)] = styles[i];
+  const std::size_t columns = static_cast<std::size_t>(x.nocolums);
+  for (std::size_t i = 0; i < values.size() && i < columns; ++i) r.xmlrow1[static_cast<long>(i + 1)] = values[i];
+  for (std::size_t i = 0; i < styles.size() && i < columns; ++i) r.colhdngs1[static_cast<long>(i + 1)] = styles[i];
   r.nolnprint = 1;
   x.pg_ftline();
 }

@@ -86,6 +86,7 @@ TEST_F(StockListScreens, StockListTakesTheMenusBranchAndSaysWhenNothingIsHeld) {
   screen.chkmake->setChecked(true);
   EXPECT_TRUE(screen.lstmake->isEnabled());
   screen.chkmake->setChecked(false);
+  screen.txtdate->setValue(engine::Value::date("20240630"));
   branch(1, kBranchA);
   EXPECT_FALSE(screen.view());
   EXPECT_EQ(messages(), (std::vector<std::string>{"ORV:Report: No Transaction Found"}));
@@ -135,6 +136,7 @@ TEST_F(StockListScreens, StatementWithNothingTickedSaysSoAndPutsTheFocusOnTheLis
 TEST_F(StockListScreens, ProductListOpensItsWorkbookAndEscCloses) {
   prdlst screen(shell);
   EXPECT_EQ(screen.windowTitle(), "Product List");
+  screen.txtdate->setValue(engine::Value::date("20240630"));
   EXPECT_TRUE(screen.view());
   EXPECT_EQ(opened(), 1u);
   showActive(screen);

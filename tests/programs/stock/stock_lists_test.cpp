@@ -219,10 +219,10 @@ TEST_F(Lists, StockListProductWithoutAPackInStockStillPrintsSoTheTotalsAreThePri
   report::xmlobj x(session, data::companyGlobals(session));
   printStockList(x, list, listChoice(), {}, StockListLayout::Standard);
   // Heading block of 6 rows; then Group, Make, the two products, the total.
-  EXPECT_EQ(rowTexts(x, 7), (std::vector<std::string>{"Group: PHONES"}));
-  EXPECT_EQ(rowTexts(x, 8), (std::vector<std::string>{"Make: NOKIA"}));
+  EXPECT_EQ(rowTexts(x, 7), (std::vector<std::string>{"Group: PHONES", "", "", "", ""}));
+  EXPECT_EQ(rowTexts(x, 8), (std::vector<std::string>{"Make: NOKIA", "", "", "", ""}));
   EXPECT_EQ(rowTexts(x, 9), (std::vector<std::string>{"NOKIA 105", "2.0000", "", "STANDARD", "2.0000"}));
-  EXPECT_EQ(rowTexts(x, 10), (std::vector<std::string>{"NOKIA 110", "3.0000", ""}));
+  EXPECT_EQ(rowTexts(x, 10), (std::vector<std::string>{"NOKIA 110", "3.0000", "", "", ""}));
   EXPECT_EQ(rowTexts(x, 11), (std::vector<std::string>{"Total", "5.0000", "", "", ""}));
 }
 
@@ -444,10 +444,17 @@ TEST_F(Statements, InwardAndOutwardAreAddedInMinorUnits) {
   EXPECT_EQ(guard->inward, Decimal::ofStored("3.04"));
   EXPECT_EQ(guard->outward, Decimal::ofStored("1.10"));
   EXPECT_EQ(guard->row.tbal.notation, Decimal::ofStored("1.06"));
-  // The product without a make comes first.
+  // The products without a make (the fixture's own among them) come
+  // first, by name.
   ASSERT_FALSE(s.rows.empty());
-  EXPECT_EQ(s.rows.front().row.code, "X00001");
   EXPECT_TRUE(s.rows.front().makeName.empty());
+  bool makeSeen = false, unbrandedAfterAMake = false;
+  for (const StatementRow& r : s.rows) {
+    makeSeen = makeSeen || !r.makeName.empty();
+    unbrandedAfterAMake = unbrandedAfterAMake || (makeSeen && r.row.code == "X00001");
+  }
+  EXPECT_TRUE(makeSeen);
+  EXPECT_FALSE(unbrandedAfterAMake);
 }
 
 TEST_F(Statements, PrintRuleLeavesOutRowsWithoutMovementsOrStock) {
