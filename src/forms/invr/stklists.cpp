@@ -248,6 +248,8 @@ stkstmt::stkstmt(Shell& shell) : StockListScreen(shell, "stkstmt", "STKSTMT.SCX"
   auto* box = new QVBoxLayout(this);
   auto* top = new QGridLayout;
   daterange = new controls::date(this, "daterange");
+  // The control places its parts itself; its layout cell keeps their size.
+  daterange->setFixedSize(daterange->size());
   top->addWidget(daterange, 0, 0, 1, 2);
   chkmake = new QCheckBox("Make Wise", this);
   chkmake->setObjectName("chkmake");
@@ -311,7 +313,7 @@ stkstmt::stkstmt(Shell& shell) : StockListScreen(shell, "stkstmt", "STKSTMT.SCX"
   connect(chkgroup, &QCheckBox::toggled, lstgroup, &QWidget::setEnabled);
   connect(cmdshow, &QPushButton::clicked, this, [this] { showStatement(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
-  resize(1000, 600);
+  setMinimumSize(980, 560);
   daterange->Date1->setFocus();
 }
 
