@@ -321,7 +321,7 @@ void printStockList(report::xmlobj& x, const StockList& list, const StockListCho
     });
     for (const StockListProduct* p : ordered) {
       groupAndMake(*p, true);
-      line(x, {Value(p->icode), Value(p->name), number(p->qty)}, {"", "", "No_Cell2"});
+      line(x, {Value(p->icode), Value(p->name), number(p->qty)}, {"", "", ""});
     }
     totalLine(x, {Value("Total"), Value(""), number(list.totalQty)}, {"", "", ""});
     return;
@@ -352,7 +352,7 @@ void printStockList(report::xmlobj& x, const StockList& list, const StockListCho
     widths.insert(widths.end(), {200, 60});
   }
   start(x, headings, widths, title, more);
-  const std::vector<std::string> styles = {"", qtyStyle, "No_Cell2", "", qtyStyle, "", qtyStyle};
+  const std::vector<std::string> styles = {"", qtyStyle, "", "", qtyStyle, "", qtyStyle};
   for (const StockListProduct& p : list.products) {
     groupAndMake(p, true);
     std::vector<Value> row = {Value(p.name), number(p.qty), money(p.value)};
@@ -551,7 +551,7 @@ StatementTotals printStockStatement(report::xmlobj& x, const Statement& statemen
            {Value(properCase(s.makeName)), Value(properCase(r.name)), Value(properCase(r.packname)),
             number(r.tobal.notation), number(r.tobal.weight), number(s.inward), number(s.inwardW), number(s.outward),
             number(s.outwardW), number(r.tbal.notation), number(r.tbal.weight), rateOf(s), money(value)},
-           {"", "", "", qty, qty, qty, qty, qty, qty, qty, qty, "No_Cell2", "No_Cell2"});
+           {"", "", "", qty, qty, qty, qty, qty, qty, qty, qty, "", ""});
     }
     std::vector<Value> total(13, Value(""));
     total[0] = Value("Total Values");
@@ -585,10 +585,10 @@ StatementTotals printStockStatement(report::xmlobj& x, const Statement& statemen
     std::vector<Value> row = {parts ? Value(s.icode) : Value(properCase(s.makeName)), Value(properCase(r.name)),
                               Value(properCase(r.packname)), number(r.tobal.notation), number(s.inward),
                               number(s.outward), number(r.tbal.notation), rateOf(s), money(value)};
-    std::vector<std::string> styles = {"", "", "", qty, qty, qty, qty, "No_Cell2", "No_Cell2"};
+    std::vector<std::string> styles = {"", "", "", qty, qty, qty, qty, "", ""};
     if (parts) {
       row.push_back(number(rates[s.category]));
-      styles.push_back("No_Cell2");
+      styles.push_back("");
     }
     line(x, row, styles);
   }

@@ -552,6 +552,18 @@ TEST_F(Statements, StatementWorkbooks) {
     report::xmlobj x(session, data::companyGlobals(session));
     printStockStatement(x, stockStatement(session, choice), choice, {l.layout, 3, l.rateChoice, categories});
     expectGolden(workbookText(x), l.golden);
+    if (l.layout != StatementLayout::QuantityAndWeight) continue;
+    // APPROX. RATE of 1 box 6 pieces worth 1,800.00: 1,200.00 a box, not
+    // 1,800.00 / 1.06.
+    bool seen = false;
+    for (long r = 7; r < 15; ++r) {
+      const auto row = rowTexts(x, r);
+      if (row.size() < 13 || row[1] != "Screen Guard") continue;
+      seen = true;
+      EXPECT_EQ(row[11], "1200.0000");
+      EXPECT_EQ(row[12], "1800.0000");
+    }
+    EXPECT_TRUE(seen);
   }
 }
 
