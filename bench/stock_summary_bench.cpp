@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
     choice.from = g.dtbegfyr;
     choice.to = g.dtendfyr;
     const ps::Statement s = ps::stockStatement(session, choice);
-    statementRows = ps::statementListLines(s).size();
+    statementRows = s.rows.size();
+    ps::statementListLines(s);
     orv::report::xmlobj x(session, g);
     ps::printStockStatement(x, s, choice, {ps::StatementLayout::Standard, 3, 1, categories});
     x.xmlshow();

@@ -119,6 +119,12 @@ TEST_F(DemoAdditionsTest, StockListAgreesWithTheStatementAndTheStatementWithTheT
   std::map<std::pair<std::string, std::string>, const StatementRow*> byPack;
   for (const StatementRow& r : statement.rows) byPack[{r.row.code, r.row.f_mpack}] = &r;
   int packs = 0;
+  std::map<std::string, Decimal> valued;  // at the price rows less their discounts
+  for (const StatementRow& r : statement.rows) valued[r.row.code] = valued[r.row.code] + r.row.tbalval;
+  for (const StockListProduct& p : stock.products) {
+    EXPECT_EQ(p.value, Amount::of(valued[p.code])) << p.code;
+    EXPECT_TRUE(p.value.positive()) << p.code << " has a price row for every pack";
+  }
   for (const StockListProduct& p : stock.products)
     for (const StockListPack& k : p.packs) {
       ++packs;
