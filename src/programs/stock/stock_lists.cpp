@@ -486,7 +486,7 @@ Statement stockStatement(Session& session, const StatementChoice& choice) {
 }
 
 std::vector<std::vector<std::string>> statementListLines(const Statement& statement) {
-  auto text = [](const Decimal& d) { return d.isZero() ? std::string() : d.rounded(3).text(); };
+  // Three decimals, blank when zero.
   auto fixed3 = [&](const Decimal& d) {
     if (d.isZero()) return std::string();
     std::string t = d.rounded(3).text();
@@ -495,7 +495,6 @@ std::vector<std::vector<std::string>> statementListLines(const Statement& statem
     if (dot == std::string::npos) t += ".";
     return t + std::string(3 - have, '0');
   };
-  (void)text;
   std::vector<std::vector<std::string>> out;
   for (const StatementRow& s : statement.rows) {
     if (!s.makeKnown || !s.groupKnown) continue;
