@@ -35,6 +35,8 @@
 #include "forms/acc/accbillopdue.h"
 #include "forms/acc/accintrfed.h"
 #include "forms/acc/accopnetfed.h"
+#include "forms/acc/accexpenseadd.h"
+#include "forms/util/spcact.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
 #include "forms/inv/invshow_log.h"
@@ -501,6 +503,8 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accshow_bank", [&] { forms::acc::openaccshow(shell, "B01"); }},
         {"accemode", [&] { forms::acc::openaccemode(shell, {"B01", "", true, true}); }},
         {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
+        {"accexpenseadd", [&] { forms::acc::openaccexpenseadd(shell); }},
+        {"spcact", [&] { forms::util::openspcact(shell); }},
         {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
     };
     for (const auto& [name, open] : voucherScreens) {
