@@ -73,6 +73,16 @@ TEST(StyleCatalogue, WrittenStylesSpellTheirBordersFontsAndFormats) {
        "   </Borders>\n"
        "   <Font ss:FontName=\"Arial Narrow\" ss:Size=\"8\" ss:Bold=\"1\" ss:Color=\"#000000\"/>\n"
        "  "},
+      // The large-print stock list's lines: bold 13-point over a bottom rule.
+      {"Big_Colh-B",
+       "<Style ss:ID=\"Big_Colh-B\">\n"
+       "   <Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
+       "   <Borders>\n"
+       "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+       "   </Borders>\n"
+       "   <Font ss:FontName=\"Arial\" ss:Size=\"13\" ss:Bold=\"1\" ss:Color=\"#000000\"/>\n"
+       "   <NumberFormat ss:Format=\"0.00000\"/>\n"
+       "  "},
       {"Str_Comp",
        "<Style ss:ID=\"Str_Comp\">\n"
        "   <Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
