@@ -66,20 +66,56 @@ std::map<std::string, std::vector<std::pair<std::string, Decimal>>> packRows(Ses
   return out;
 }
 
-// A stock-notation figure of a product's pack as minor units, and back:
-// the system's conversion, each figure converted once.
-Decimal toMinor(Session& session, const std::string& product, const std::string& pack, const Decimal& notation) {
-  if (notation.isZero()) return Decimal();
-  return Decimal::ofNumber(stkConvCalc(session, notation.toNumber(), Value(product), Value(pack), Value(kBaseUnitCode),
-                                       false, Value(0), Value(""), true))
-      .rounded(kQty);
-}
-Decimal fromMinor(Session& session, const std::string& product, const std::string& pack, const Decimal& minor) {
-  if (minor.isZero()) return Decimal();
-  return Decimal::ofNumber(stkConvCalc(session, minor.toNumber(), Value(product), Value(pack), Value(kBaseUnitCode),
-                                       false, Value(0), Value(""), false, true))
-      .rounded(kQty);
-}
+// A pack's stock notation: minor units in one base unit, and minor units
+// in one of the notation's decimals' whole (100 for boxes . pieces kept to
+// two decimals); each read once from the system's conversion, then used in
+// exact arithmetic.
+class Notations {
+ public:
+  explicit Notations(Session& session) : session_(session) {}
+
+  Decimal toMinor(const std::string& product, const std::string& pack, const Decimal& notation) {
+    if (notation.isZero()) return Decimal();
+    const Notation& n = of(product, pack);
+    const Decimal q = notation.negative() ? -notation : notation;
+    const Decimal whole = q.rounded(0) > q ? q.rounded(0) - Decimal::whole(1) : q.rounded(0);
+    const Decimal minor = (whole * n.perBase + (q - whole) * n.scale).rounded(kQty);
+    return notation.negative() ? -minor : minor;
+  }
+  Decimal fromMinor(const std::string& product, const std::string& pack, const Decimal& minor) {
+    if (minor.isZero()) return Decimal();
+    const Notation& n = of(product, pack);
+    const Decimal m = minor.negative() ? -minor : minor;
+    Decimal whole = Decimal::quotient(m, n.perBase, 0);
+    if (whole * n.perBase > m) whole = whole - Decimal::whole(1);
+    const Decimal figure = (whole + Decimal::quotient(m - whole * n.perBase, n.scale, 9)).rounded(kQty);
+    return minor.negative() ? -figure : figure;
+  }
+
+ private:
+  struct Notation {
+    Decimal perBase = Decimal::whole(1), scale = Decimal::whole(1);
+  };
+  const Notation& of(const std::string& product, const std::string& pack) {
+    const std::string key = product + "|" + pack;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    auto minorOf = [&](double figure) {
+      return Decimal::ofNumber(stkConvCalc(session_, figure, Value(product), Value(pack), Value(kBaseUnitCode), false,
+                                           Value(0), Value(""), true))
+          .rounded(kQty);
+    };
+    Notation n;
+    const Decimal perBase = minorOf(1), tenth = minorOf(0.1);
+    if (perBase.negative() || perBase.isZero() || tenth.negative() || tenth.isZero()) return cache_[key] = n;
+    n.perBase = perBase;
+    n.scale = tenth * Decimal::whole(10);
+    return cache_[key] = n;
+  }
+
+  Session& session_;
+  std::map<std::string, Notation> cache_;
+};
 
 Value number(const Decimal& d) { return Value(d.toNumber()); }
 Value money(const Amount& a) { return Value(a.toNumber()); }
@@ -177,6 +213,7 @@ StockList stockListRows(Session& session, const StockListChoice& choice) {
   // Branch stock per product: one branch its row, all branches the sum of
   // the rows, added in minor units of the product's first pack.
   std::map<std::string, Decimal> stock;
+  Notations notations(session);
   {
     std::map<std::string, Decimal> minor;
     everyRow(session, "tbrstk", [&](Table& t) {
@@ -185,10 +222,10 @@ StockList stockListRows(Session& session, const StockListChoice& choice) {
       if (oneBranch) {
         if (t.trimmed("f_mbrnch") == branch) stock[product] = qty;
       } else {
-        minor[product] = minor[product] + toMinor(session, product, firstPack(product), qty);
+        minor[product] = minor[product] + notations.toMinor(product, firstPack(product), qty);
       }
     });
-    for (const auto& [product, m] : minor) stock[product] = fromMinor(session, product, firstPack(product), m);
+    for (const auto& [product, m] : minor) stock[product] = notations.fromMinor(product, firstPack(product), m);
   }
 
   const auto makeNames = namesOf(session, "cmp");
@@ -466,6 +503,7 @@ Statement stockStatement(Session& session, const StatementChoice& choice) {
   scope.rateChoice = choice.rateChoice;
   scope.vatValueInc = choice.vatValueInc;
   out.run = smstkgen(session, rows, scope);
+  Notations notations(session);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     StatementRow& s = extra[i];
     s.row = std::move(rows[i]);
@@ -473,8 +511,8 @@ Statement stockStatement(Session& session, const StatementChoice& choice) {
     // Inward and outward from the minor-unit columns, converted once.
     const Decimal inMinor = r.tpur.minor - r.tpurr.minor + r.tothi.minor + r.rentr.minor + r.prodr.minor;
     const Decimal outMinor = r.issue.minor + r.tsls.minor - r.tslsr.minor + r.renti.minor;
-    s.inward = fromMinor(session, r.code, r.f_mpack, inMinor);
-    s.outward = fromMinor(session, r.code, r.f_mpack, outMinor);
+    s.inward = notations.fromMinor(r.code, r.f_mpack, inMinor);
+    s.outward = notations.fromMinor(r.code, r.f_mpack, outMinor);
     s.inwardW = r.tpur.weight - r.tpurr.weight + r.tothi.weight + r.rentr.weight + r.prodr.weight;
     s.outwardW = r.issue.weight + r.tsls.weight - r.tslsr.weight + r.renti.weight;
     out.rows.push_back(std::move(s));
