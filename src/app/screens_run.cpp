@@ -37,6 +37,7 @@
 #include "forms/acc/accopnetfed.h"
 #include "forms/acc/accexpenseadd.h"
 #include "forms/util/spcact.h"
+#include "forms/inv/invshow_challan_rtoadd.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
 #include "forms/inv/invshow_log.h"
@@ -404,6 +405,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
            forms::inv::openduechallantoinvsingle(shell, challans, unq);
          }},
         {"invtosipmove", [&] { forms::inv::openinvtosipmove(shell, sales, ""); }},
+        // The browser's "Contra": the on-road charges of the book's first invoice.
+        {"invshow_challan_rtoadd",
+         [&] {
+           std::string unq;
+           if (engine::Table* headers = shell.session.workspace().byAlias(sales.invflh)) {
+             headers->goTop();
+             if (!headers->eof()) unq = headers->trimmed("unq");
+           }
+           forms::inv::openinvshow_challan_rtoadd(shell, sales, unq);
+         }},
         // The browser's Print (nothing is printed: Esc closes).
         {"invprint",
          [&] {

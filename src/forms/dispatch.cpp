@@ -275,7 +275,9 @@ DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpen
   if (entry && entry->action == MenuAction::Utility) {
     // Reindexing, verification and the other utilities change data: the
     // right to open the menu item is not enough.
-    if (!data::getrights(session, shell.company.usercd, menuid, kUtilityLevels))
+    // Recreating the ledger rewrites every posting of the year: level "1" only.
+    const char* levels = menuid == "reclgr" ? "1" : kUtilityLevels;
+    if (!data::getrights(session, shell.company.usercd, menuid, levels))
       return {DispatchResult::Refused, entry};
     return {DispatchResult::Utility, entry};
   }

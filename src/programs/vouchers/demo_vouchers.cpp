@@ -111,7 +111,11 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
       engine::TablePlace keep(headers);
       headers.setOrder("");
       for (headers.goTop(); !headers.eof(); headers.skip())
-        if (headers.record().trimmed("f_mas") == kBillWise) keys.push_back(headers.record().trimmed("unq"));
+        // Its invoices only: the party's credit note (book SCR) in the
+        // same table is not an invoice, and posting it as one debits the
+        // party with what the note credits it.
+        if (headers.record().trimmed("f_mas") == kBillWise && headers.record().trimmed("f_mbook") != "SCR")
+          keys.push_back(headers.record().trimmed("unq"));
     }
     for (const std::string& unq : keys)
       if (!posting::farepl(session, context, unq, "SLI", posting::RefusalShown::Caller).posted() &&
