@@ -39,6 +39,8 @@
 #include "lib/session.h"
 #include "programs/accounts/trialbld.h"
 #include "programs/stock/stock_demo.h"
+#include "programs/stock/stock_lists.h"
+#include "programs/stock/stock_rebuild.h"
 #include "programs/stock/stock_summary.h"
 
 namespace ps = orv::programs::stock;
@@ -157,6 +159,34 @@ int main(int argc, char** argv) {
   g.AUTOCLSTK = true;
   const double trial = medianMs(runs, [&](int) { orv::programs::accounts::trialbld(session, false, g.dtendfyr); });
 
+  // The stock statement, Show to the written workbook (standard layout,
+  // every make and group), and the stock list over the running stock the
+  // rebuild counts.
+  const std::vector<ps::TaxCategoryName> categories = ps::taxCategories(session);
+  std::size_t statementRows = 0;
+  const double statement = medianMs(runs, [&](int) {
+    ps::StatementChoice choice;
+    choice.from = g.dtbegfyr;
+    choice.to = g.dtendfyr;
+    const ps::Statement s = ps::stockStatement(session, choice);
+    statementRows = s.rows.size();
+    ps::statementListLines(s);
+    orv::report::xmlobj x(session, g);
+    ps::printStockStatement(x, s, choice, {ps::StatementLayout::Standard, 3, 1, categories});
+    x.xmlshow();
+  });
+  ps::stprdupd(session, g.dtendfyr);
+  std::size_t listed = 0;
+  const double stockList = medianMs(runs, [&](int) {
+    ps::StockListChoice choice;
+    choice.printDate = choice.today = g.dtendfyr;
+    const ps::StockList list = ps::stockListRows(session, choice);
+    listed = list.products.size();
+    orv::report::xmlobj x(session, g);
+    ps::printStockList(x, list, choice, {}, ps::StockListLayout::Standard);
+    x.xmlshow();
+  });
+
   // The floor: each row's quantity into one of four buckets per product and
   // pack, straight from the mapped line files.
   std::vector<std::string> files;
@@ -241,6 +271,8 @@ int main(int argc, char** argv) {
   std::printf("  valuation, every pair, all branches  %9.1f ms\n", valuation);
   std::printf("  report run, one branch, choice 1     %9.1f ms\n", report);
   std::printf("  trial balance build with AUTOCLSTK  %9.1f ms\n", trial);
+  std::printf("  stock statement, Show to workbook  %9.1f ms  (%zu rows)\n", statement, statementRows);
+  std::printf("  stock list, View to workbook        %9.1f ms  (%zu products)\n", stockList, listed);
   std::printf("  hand parse of the line files         %9.1f ms  (%zu groups)\n", hand, groups);
   std::printf("  SQLite in memory, GROUP BY           %9.1f ms  (%zu groups)\n", sqlite, sqlGroups);
   session.workspace().closeAll();

@@ -27,6 +27,7 @@
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/inv/posting_check.h"
+#include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -507,6 +508,14 @@ int run(int argc, char** argv) {
       const auto godowns = orv::programs::stock::postDemoGodowns(dir);
       std::cout << godowns.received << " units received into " << godowns.godowns << " godowns, " << godowns.issued
                 << " taken out again\n";
+      const auto additions = orv::programs::stock::postDemoAdditions(dir);
+      std::cout << additions.priceRows << " price rows, a second make, two product groups, a product kept in "
+                   "boxes with a piece pack, and "
+                << additions.documents << " documents of it and of a second branch saved\n";
+      if (!additions.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's stock additions stopped at " << additions.refusal << "\n";
+        return 1;
+      }
     }
     std::cout << "Demo installation ready in " << dir << "\n";
     return 0;

@@ -26,6 +26,7 @@
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/stklgr.h"
+#include "forms/invr/stklists.h"
 #include "forms/acc/accshowadd.h"
 #include "forms/acc/jrnlshowadd.h"
 #include "forms/accr/lgr_anex.h"
@@ -621,6 +622,9 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     const std::pair<const char*, std::function<void()>> stockScreens[] = {
         {"serialchklst", [&] { forms::invr::openserialchklst(shell); }},
         {"rptsgodown", [&] { forms::invr::openrptsgodown(shell); }},
+        {"stklst", [&] { forms::invr::openstklst(shell); }},
+        {"prdlst", [&] { forms::invr::openprdlst(shell); }},
+        {"stkstmt", [&] { forms::invr::openstkstmt(shell); }},
         {"rptsgodownregister",
          [&] {
            forms::invr::rptsgodownregister screen(shell, programs::stock::GodownRegister::Inward);

@@ -195,6 +195,9 @@ std::map<std::string, CellStyle, std::less<>> definitions() {
   }
   add(all, Style("No_Colh9-B").align("Right", "Top", true).font(kArial, "13", true)
                .format("0.00000").borders("LTRB"));
+  // The large-print stock list: every line bold 13-point over a bottom rule.
+  add(all, Style("Big_Colh-B").align("Left", "Center", true).font(kArial, "13", true)
+               .format("0.00000").borders("B"));
 
   // Free-form text styles.
   auto free = [&](std::string_view id, std::string_view h, std::string_view name,
@@ -259,7 +262,7 @@ constexpr std::string_view kOrder[] = {
     "Lgr-No_Cell3", "Lgr-No_Colh3-B", "Lgr-No_Cell4", "Lgr-Str_Cell3", "No_Cell11",
     "No_Cell12", "No_Cell13", "No_Cell6A", "No_Colh7", "No_Colh7-B", "No_Colh7-L",
     "No_Colh7-R", "No_Colh8", "No_Colh8-B", "No_Colh8-L", "No_Colh8-R", "Str_Colh6-B",
-    "No_Colh9-B",
+    "No_Colh9-B", "Big_Colh-B",
 };
 
 std::vector<CellStyle> build() {

@@ -1,5 +1,5 @@
 #pragma once
-// The fixed catalogue of the 98 named cell styles a report may use. Report
+// The fixed catalogue of the 99 named cell styles a report may use. Report
 // cells name their look by one of these names; a workbook defines only the
 // styles its cells use, in catalogue order, after the built-in "Default".
 //
@@ -30,7 +30,7 @@ struct CellStyle {
   std::string inclr, inpat, inpatclr;
 };
 
-// All 98 styles in catalogue order.
+// All 99 styles in catalogue order.
 const std::vector<CellStyle>& styleCatalogue();
 
 // The catalogue style of that exact name, or nullptr when there is none.

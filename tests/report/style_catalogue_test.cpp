@@ -1,4 +1,4 @@
-// The 98 styles of the catalogue and how the writer spells them out.
+// The 99 styles of the catalogue and how the writer spells them out.
 #include <map>
 
 #include "report/style_catalogue.h"
@@ -22,13 +22,14 @@ std::string styleText(const std::string& id) {
   return s;
 }
 
-TEST(StyleCatalogue, HoldsNinetyEightStylesInOrderWithUniqueNames) {
+TEST(StyleCatalogue, HoldsNinetyNineStylesInOrderWithUniqueNames) {
   const auto& styles = styleCatalogue();
-  ASSERT_EQ(styles.size(), 98u);
+  ASSERT_EQ(styles.size(), 99u);
   EXPECT_EQ(styles.front().id, "Str_Cell1");
   EXPECT_EQ(styles[6].id, "Str_Comp");
   EXPECT_EQ(styles[68].id, "Str-Ar-B-C-12");
-  EXPECT_EQ(styles.back().id, "No_Colh9-B");
+  EXPECT_EQ(styles[97].id, "No_Colh9-B");
+  EXPECT_EQ(styles.back().id, "Big_Colh-B");
   std::map<std::string, int> seen;
   for (std::size_t i = 0; i < styles.size(); ++i) {
     EXPECT_TRUE(seen.emplace(styles[i].id, static_cast<int>(i)).second) << styles[i].id;
@@ -71,6 +72,16 @@ TEST(StyleCatalogue, WrittenStylesSpellTheirBordersFontsAndFormats) {
        "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
        "   </Borders>\n"
        "   <Font ss:FontName=\"Arial Narrow\" ss:Size=\"8\" ss:Bold=\"1\" ss:Color=\"#000000\"/>\n"
+       "  "},
+      // The large-print stock list's lines: bold 13-point over a bottom rule.
+      {"Big_Colh-B",
+       "<Style ss:ID=\"Big_Colh-B\">\n"
+       "   <Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>\n"
+       "   <Borders>\n"
+       "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\n"
+       "   </Borders>\n"
+       "   <Font ss:FontName=\"Arial\" ss:Size=\"13\" ss:Bold=\"1\" ss:Color=\"#000000\"/>\n"
+       "   <NumberFormat ss:Format=\"0.00000\"/>\n"
        "  "},
       {"Str_Comp",
        "<Style ss:ID=\"Str_Comp\">\n"

@@ -11,6 +11,7 @@
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/stklgr.h"
+#include "forms/invr/stklists.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/stock/stock_rebuild.h"
@@ -67,11 +68,11 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   };
   const ButtonRow rows[] = {
       {"cmdupdate", "Stock &Update", true, [this] { stockUpdate(); }},
-      {"cmdlist", "Stock &List", true, [this] { notAvailable(); }},
+      {"cmdlist", "Stock &List", true, [this] { openstklst(shell_); }},
       {"cmdledger", "Stock Le&dger", true, [this] { openstklgr(shell_); }},
       {"cmdserial", QString::fromStdString(serial) + "  Check List", false, [this] { openserialchklst(shell_); }},
-      {"cmdstatement", "Stock &Statement", true, [this] { notAvailable(); }},
-      {"cmdproduct", "&Product List", false, [this] { notAvailable(); }},
+      {"cmdstatement", "Stock &Statement", true, [this] { openstkstmt(shell_); }},
+      {"cmdproduct", "&Product List", false, [this] { openprdlst(shell_); }},
       {"cmdpdi1", "PDI Register 1", false, [this] { notAvailable(); }},
       {"cmdporeg", "PO REGISTER", false, [this] { notAvailable(); }},
       {"cmdpolgr", "PO WISE LEDGER", false, [this] { notAvailable(); }},

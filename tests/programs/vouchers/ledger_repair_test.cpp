@@ -216,7 +216,8 @@ TEST_F(Repairs, ARenumberingKilledAnywhereIsCompletedByASecondRun) {
   for (long step = 1;; ++step) {
     SCOPED_TRACE("killed at step " + std::to_string(step));
     // Each round starts from the same broken state.
-    const std::filesystem::path copy = dir.parent_path() / ("round" + std::to_string(step));
+    // Beside the company's own temporary folder, so that runs never meet.
+    const std::filesystem::path copy = dir.string() + "_round" + std::to_string(step);
     std::filesystem::copy(dir, copy, std::filesystem::copy_options::recursive);
     const std::filesystem::path roundData = copy / std::filesystem::relative(data, dir);
     const pid_t pid = ::fork();
