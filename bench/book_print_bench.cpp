@@ -156,6 +156,25 @@ int main(int argc, char** argv) {
   g.dtendfyr = demo.yearEnd;
   orv::data::fileload(session, g, false, false);
   const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7;
+  // ORV_BENCH_ONLY=daybook or =bills times that case alone (for profiling).
+  const std::string only = std::getenv("ORV_BENCH_ONLY") ? std::getenv("ORV_BENCH_ONLY") : "";
+  if (only == "daybook") {
+    std::size_t credit = 0, debit = 0;
+    const double ms = medianMs(runs, [&] {
+      const pa::DayBook b = pa::dayBook(session, demo.yearStart, demo.yearEnd);
+      credit = b.credit.size();
+      debit = b.debit.size();
+    });
+    std::printf("day book builder and lists (ours): %.1f ms, %zu credit and %zu debit rows\n", ms, credit, debit);
+    return 0;
+  }
+  if (only == "bills") {
+    std::size_t listed = 0, receipts = 0;
+    const double ms = billReceiptsMs(dir.string() + "_bills", 30000, 1000000, listed, receipts);
+    std::printf("bill receipts register: %.1f ms (%zu bills, %zu receipts)\n", ms, listed, receipts);
+    fs::remove_all(dir.string() + "_bills");
+    return 0;
+  }
 
   // The running balance and the period's rows of the busy bank book.
   std::size_t bookRows = 0, periodRows = 0;

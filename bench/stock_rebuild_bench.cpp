@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -108,7 +109,16 @@ int main(int argc, char** argv) {
   g.compcode = "DT";
   g.usercd = "ADMIN";
   orv::data::fileload(session, g, false, false);
-  const int runs = 5;
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 5;
+  // ORV_BENCH_ONLY=steady times the rebuild with the figures current alone (for profiling).
+  if (std::getenv("ORV_BENCH_ONLY") && std::string(std::getenv("ORV_BENCH_ONLY")) == "steady") {
+    ps::RebuildResult first = ps::stprdupd(session, "");
+    const double steady = medianMs(runs, [&](int) { first = ps::stprdupd(session, ""); });
+    std::printf("stock rebuild, figures current %.1f ms (%ld rows counted, %ld written)\n", steady, first.rowsCounted,
+                first.rowsWritten);
+    if (argc <= 2) fs::remove_all(dir);
+    return 0;
+  }
 
   // Two dates, so that every run rewrites the figures the one before left.
   ps::RebuildResult last;

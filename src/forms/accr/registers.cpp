@@ -155,7 +155,8 @@ void jcbbuk::fill(controls::mygrid* list, const std::vector<pa::DayBookRow>& row
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const pa::DayBookRow& r = rows[i];
     const QString cells[] = {QString::fromStdString(c8toc8(r.date)), QString::fromStdString(pa::voucherNumberText(r.vn)),
-                             QString::fromStdString(r.name), QString::fromStdString(r.amt.text())};
+                             QString::fromUtf8(r.name.data(), static_cast<qsizetype>(r.name.size())),
+                             QString::fromStdString(r.amt.text())};
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
