@@ -1,3 +1,4 @@
+#include <cstdlib>
 // The serial check list over many document lines and their serial rows.
 //
 //   serial_check_bench [LINES] [DIR]
@@ -47,14 +48,15 @@ int main(int argc, char** argv) {
 
   std::vector<double> times;
   ps::SerialCheck check;
-  for (int i = 0; i < 5; ++i) {
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("ORV_BENCH_RUNS"))) : 5;
+  for (int i = 0; i < runs; ++i) {
     auto s = std::chrono::steady_clock::now();
     check = ps::serialCheckList(session);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count());
   }
   std::sort(times.begin(), times.end());
-  std::printf("%-62s %9.1f ms  (%zu purchase, %zu sales mismatches)\n", "serial check list, gathering (median of 5)",
-              times[2], check.purchase.size(), check.sales.size());
+  std::printf("%-62s %9.1f ms  (%zu purchase, %zu sales mismatches)\n", "serial check list, gathering (median)",
+              times[times.size() / 2], check.purchase.size(), check.sales.size());
   if (argc <= 2) fs::remove_all(dir);
   return 0;
 }

@@ -491,6 +491,11 @@ class Count {
     engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
       lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
     });
+    if (family >= 0) {
+      std::size_t n = 0;
+      for (const Part& part : parts) n += part.serialLines.size();
+      serialIndex_[family].reserve(n);
+    }
     for (Part& part : parts) {
       for (SerialLine& l : part.serialLines) {
         if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
