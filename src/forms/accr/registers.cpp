@@ -102,6 +102,11 @@ jcbbuk::jcbbuk(Shell& shell)
     list->colsheading = "Date,BK,Particular,Amount";
     list->colswidth = "75,55,210,110";
     list->my_init();
+    // The list is laid out after it is made: the Particular column takes
+    // what its width leaves, so that the Amount column is whole at any
+    // window size (not widened by a width worked out before the layout).
+    list->setColumnWidth(3, 110);
+    list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
