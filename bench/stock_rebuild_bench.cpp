@@ -40,6 +40,15 @@
 #include "programs/stock/stock_demo.h"
 #include "programs/stock/stock_rebuild.h"
 
+#include <ctime>
+
+// The process's CPU time (every thread, user and system) so far, in ms.
+inline double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 namespace ps = orv::programs::stock;
 
 namespace {
@@ -113,9 +122,10 @@ int main(int argc, char** argv) {
   // ORV_BENCH_ONLY=steady times the rebuild with the figures current alone (for profiling).
   if (std::getenv("ORV_BENCH_ONLY") && std::string(std::getenv("ORV_BENCH_ONLY")) == "steady") {
     ps::RebuildResult first = ps::stprdupd(session, "");
+    const double cpu0 = cpuMs();
     const double steady = medianMs(runs, [&](int) { first = ps::stprdupd(session, ""); });
-    std::printf("stock rebuild, figures current %.1f ms (%ld rows counted, %ld written)\n", steady, first.rowsCounted,
-                first.rowsWritten);
+    std::printf("stock rebuild, figures current %.1f ms (CPU %.1f ms a run; %ld rows counted, %ld written)\n", steady,
+                (cpuMs() - cpu0) / runs, first.rowsCounted, first.rowsWritten);
     if (argc <= 2) fs::remove_all(dir);
     return 0;
   }
