@@ -34,6 +34,9 @@
 #include "forms/acc/accbillopdue.h"
 #include "forms/acc/accintrfed.h"
 #include "forms/acc/accopnetfed.h"
+#include "forms/acc/accexpenseadd.h"
+#include "forms/util/spcact.h"
+#include "forms/inv/invshow_challan_rtoadd.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
 #include "forms/inv/invshow_log.h"
@@ -401,6 +404,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
            forms::inv::openduechallantoinvsingle(shell, challans, unq);
          }},
         {"invtosipmove", [&] { forms::inv::openinvtosipmove(shell, sales, ""); }},
+        // The browser's "Contra": the on-road charges of the book's first invoice.
+        {"invshow_challan_rtoadd",
+         [&] {
+           std::string unq;
+           if (engine::Table* headers = shell.session.workspace().byAlias(sales.invflh)) {
+             headers->goTop();
+             if (!headers->eof()) unq = headers->trimmed("unq");
+           }
+           forms::inv::openinvshow_challan_rtoadd(shell, sales, unq);
+         }},
         // The browser's Print (nothing is printed: Esc closes).
         {"invprint",
          [&] {
@@ -500,6 +513,8 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accshow_bank", [&] { forms::acc::openaccshow(shell, "B01"); }},
         {"accemode", [&] { forms::acc::openaccemode(shell, {"B01", "", true, true}); }},
         {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
+        {"accexpenseadd", [&] { forms::acc::openaccexpenseadd(shell); }},
+        {"spcact", [&] { forms::util::openspcact(shell); }},
         {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
     };
     for (const auto& [name, open] : voucherScreens) {

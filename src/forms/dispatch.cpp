@@ -3,6 +3,8 @@
 #include "data/rights.h"
 #include "forms/acc/accbkslc.h"
 #include "forms/acc/accintr.h"
+#include "forms/acc/accexpenseadd.h"
+#include "forms/util/spcact.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
@@ -148,7 +150,8 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &accr::openfinbkslc},
     {"acopb", MenuAction::Screen, "acc/accopbal", nullptr, false, PdiCondition::Any, &acc::openaccopbal},
     {"lfno", MenuAction::Screen, "acc/accintr", nullptr, false, PdiCondition::Any, &acc::openaccintr},
-    {"blkentry", MenuAction::Screen, "acc/accexpenseadd"},
+    {"blkentry", MenuAction::Screen, "acc/accexpenseadd", nullptr, false, PdiCondition::Any,
+     &acc::openaccexpenseadd},
     {"lgr", MenuAction::Screen, "accr/ledger", nullptr, false, PdiCondition::Any, &accr::openledger},
     {"lgrsum", MenuAction::Screen, "accr/lgrsum", nullptr, false, PdiCondition::Any, &accr::openlgrsum},
     {"rdue", MenuAction::Screen, "accr/duelist", [](G& g, Id) { g.rcvbl21 = true; }, false, PdiCondition::Any,
@@ -179,7 +182,7 @@ const std::vector<DispatchEntry> kTable = {
     {"invchklst", MenuAction::Screen, "invr/rptinvcheck"},
     {"aregs", MenuAction::Screen, "invr/acregister"},
     {"errlst", MenuAction::Screen, "util/errlst"},
-    {"spcact", MenuAction::Screen, "util/spcact"},
+    {"spcact", MenuAction::Screen, "util/spcact", nullptr, false, PdiCondition::Any, &util::openspcact},
     {"lastbal", MenuAction::Screen, "util/balancetransfer"},
     {"dematmas", MenuAction::Screen, "shares/s_demat"},
     {"shrtax", MenuAction::Screen, "shares/s_taxmas"},
@@ -272,7 +275,9 @@ DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpen
   if (entry && entry->action == MenuAction::Utility) {
     // Reindexing, verification and the other utilities change data: the
     // right to open the menu item is not enough.
-    if (!data::getrights(session, shell.company.usercd, menuid, kUtilityLevels))
+    // Recreating the ledger rewrites every posting of the year: level "1" only.
+    const char* levels = menuid == "reclgr" ? "1" : kUtilityLevels;
+    if (!data::getrights(session, shell.company.usercd, menuid, levels))
       return {DispatchResult::Refused, entry};
     return {DispatchResult::Utility, entry};
   }

@@ -25,6 +25,7 @@
 #include "engine/error.h"
 #include "engine/text.h"
 #include "forms/util/utilvrfdbf.h"
+#include "programs/posting/ledger_rebuild.h"
 
 namespace orv::forms {
 namespace {
@@ -280,8 +281,14 @@ void mainmenu::runUtility(const DispatchEntry& entry) {
     showWorking(true);
     reopen();
     showWorking(false);
+  } else if (id == "reclgr") {
+    list_->clear();
+    showWorking(true);
+    const programs::posting::RebuildResult rebuilt = programs::posting::recreateLedger(session);
+    showWorking(false);
+    if (!rebuilt.done) return;  // refused: nothing was changed, the menu stays
   } else {
-    // The ledger rebuild and the year end are not in this version.
+    // The year end is not in this version.
     session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
     return;
   }

@@ -240,6 +240,34 @@ TEST_F(MainMenuTest, ReindexAndVerifyFilesReopenTheCompanyAndLeaveTheMenu) {
   EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(MainMenuTest, RecreateLedgerRunsOnlyWithTheFullRight) {
+  const std::string data = addYear("ALPHA TRADERS", "AL", "20180401", "20190331", "VIEWER");
+  data::setUser(data, "AL", "VIEWER", "VIEW ONLY", std::nullopt);
+  // View, add, edit, add and edit: each opens other items but not this one.
+  for (int level : {5, 3, 4, 6}) {
+    SCOPED_TRACE(level);
+    data::grantRights(data, "AL", "VIEWER", "reclgr", level);
+    ui.calls.clear();
+    withMenu([&](mainmenu& m) {
+      m.choose("reclgr");
+      EXPECT_EQ(m.lastOutcome().result, DispatchResult::Refused);
+      EXPECT_FALSE(m.exited());
+      m.exitMenu();
+    });
+    EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), 1);
+  }
+  data::grantRights(data, "AL", "VIEWER", "reclgr", 1);
+  ui.calls.clear();
+  withMenu([&](mainmenu& m) {
+    m.choose("reclgr");
+    EXPECT_EQ(m.lastOutcome().result, DispatchResult::Utility);
+    EXPECT_TRUE(m.exited());
+  });
+  const auto shown = ui.callsOf(ScriptedUi::Kind::Message);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text.rfind("Ledger recreated: ", 0), 0u) << shown[0].text;
+}
+
 TEST(DispatchTable, EveryMenuItemHasARowAndNoRowIsListedTwice) {
   data::CompanyGlobals off, on;
   on.PDIENABLE = true;

@@ -16,6 +16,7 @@
 #include "engine/text.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/invprint.h"
+#include "forms/inv/invshow_challan_rtoadd.h"
 #include "forms/inv/invshowadd_ewaybill_proc.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
@@ -1639,6 +1640,7 @@ void registerDocumentScreens(Session& session) {
   screens.duechallantoinv = &openduechallantoinv;
   screens.duechallantoinvsingle = &openduechallantoinvsingle;
   screens.invtosipmove = &openinvtosipmove;
+  screens.invshow_challan_rtoadd = &openinvshow_challan_rtoadd;
   screens.salecerti = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {
     (void)programs::print::printSaleCertificate(shell.session, c, unq21);
   };

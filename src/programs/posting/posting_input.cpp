@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "data/company_globals.h"
 #include "engine/table.h"
@@ -187,49 +190,30 @@ std::string postingCashBook(Session& session, std::string_view branch) {
   return first;
 }
 
-std::optional<PostingInput> readPostingInput(Session& session, const inv::DocumentContext& context,
-                                             std::string_view unq, std::string_view bk1) {
-  const data::CompanyGlobals& g = data::companyGlobals(session);
-  PostingInput in;
-  in.bk1 = trimmedText(bk1);
-  in.challan = context.family == inv::DocumentFamily::Challan;
+namespace {
 
-  Table& header = detail::openTable(session, context.invflh);
-  bool found = false;
-  firstWith(header, "unq", unq, [&](const Record& r) {
-    in.doc = readHeader(r);
-    found = true;
-  });
-  if (!found) return std::nullopt;
+// What a posting looks up beyond the document: the table-seeking form for
+// one posting, the read-once form (PostingInputReader) for many.
+struct Lookups {
+  std::function<const std::vector<Category>&()> categories;
+  std::function<Party(const std::string&)> party;
+  std::function<std::string(const std::string&)> accountName;
+  std::function<std::pair<std::string, std::string>(const std::string&)> financier;  // account, name
+  std::function<std::string(const std::string&)> agentShortName;
+  std::function<inv::BookRow(const std::string&)> book;
+  std::function<std::string(const std::string&)> cashBook;  // of a branch
+  std::function<std::string()> cessAccount;
+};
+
+// The document's input completed from the company: the one function both
+// forms go through, so a rebuilt document gets the figures its save got.
+void completeInput(PostingInput& in, const data::CompanyGlobals& g, const Lookups& look) {
   in.gst = inv::isGstEra(g, in.doc.date);
-  in.key = postingKey(context, in.doc.f_mbook, in.doc.unq);
-  if (in.key.empty()) return std::nullopt;
-
-  if (!context.invflh2.empty()) {
-    Table& summary = detail::openTable(session, context.invflh2);
-    KeepPlace keep(summary);
-    eachWith(summary, "unq", unq, [&](const Record& r) {
-      in.summary.push_back(readSummary(r));
-      return true;
-    });
-  }
-  in.categories = readCategories(detail::openTable(session, "stc"));
-
-  Table& mas = detail::openTable(session, "mas");
-  firstWith(mas, "code", in.doc.f_mas, [&](const Record& r) {
-    in.party.found = true;
-    in.party.name = r.trimmed("name");
-    in.party.outvw = r.logical("outvw");
-    in.party.outofstat = r.logical("outofstat");
-  });
-  if (!in.doc.exchange.isZero()) in.exchangeName = accountName(mas, in.doc.f_masexc);
-  if (!in.doc.cramt2.isZero()) in.tdsAccountName = accountName(mas, in.doc.crcode);
-  if (!in.doc.hypamt.isZero())
-    if (Table* hyp = session.workspace().byAlias("hyp"))
-      firstWith(*hyp, "code", in.doc.f_mhyp, [&](const Record& r) {
-        in.financierAccount = r.trimmed("f_mas");
-        in.financierName = r.trimmed("name");
-      });
+  in.categories = look.categories();
+  in.party = look.party(in.doc.f_mas);
+  if (!in.doc.exchange.isZero()) in.exchangeName = look.accountName(in.doc.f_masexc);
+  if (!in.doc.cramt2.isZero()) in.tdsAccountName = look.accountName(in.doc.crcode);
+  if (!in.doc.hypamt.isZero()) std::tie(in.financierAccount, in.financierName) = look.financier(in.doc.f_mhyp);
 
   in.settings.FIFO = g.FIFO;
   in.settings.ROFFSEPPST = g.ROFFSEPPST;
@@ -240,14 +224,13 @@ std::optional<PostingInput> readPostingInput(Session& session, const inv::Docume
   in.settings.instsrno1 = trimmedText(g.instsrno1);
   const std::string& inst = in.settings.instsrno1;
   if ((inst == "KQ1110" || inst == "KQ1114" || inst == "KQ1116") && !engine::trim(in.doc.f_magt).empty())
-    if (Table* agt = session.workspace().byAlias("agt"))
-      firstWith(*agt, "code", in.doc.f_magt, [&](const Record& r) { in.agentShortName = r.trimmed("shrtnm"); });
+    in.agentShortName = look.agentShortName(in.doc.f_magt);
 
-  const inv::BookRow book = inv::readBook(session, in.doc.f_mbook);
+  const inv::BookRow book = look.book(in.doc.f_mbook);
   in.series = trimmedText(book.series);
   in.retbus = book.retbus;
   in.gstrev = book.gstrev == 1;
-  in.cashBook = postingCashBook(session, in.doc.f_mbrnch);
+  in.cashBook = look.cashBook(in.doc.f_mbrnch);
 
   SpecialAccounts& a = in.accounts;
   a.cddisc = trimmedText(g.cddisc);
@@ -262,7 +245,164 @@ std::optional<PostingInput> readPostingInput(Session& session, const inv::Docume
   a.cdkmttax = trimmedText(g.cdkmttax);
   a.cdenttax = trimmedText(g.cdenttax);
   a.cdrevtx = trimmedText(g.cdrevtx);
-  if (in.gst && !in.doc.scstamt.isZero()) a.cessaccode = cessAccount(mas);
+  if (in.gst && !in.doc.scstamt.isZero()) a.cessaccode = look.cessAccount();
+}
+
+Party partyOf(const Record& r) {
+  Party p;
+  p.found = true;
+  p.name = r.trimmed("name");
+  p.outvw = r.logical("outvw");
+  p.outofstat = r.logical("outofstat");
+  return p;
+}
+
+}  // namespace
+
+std::optional<PostingInput> readPostingInput(Session& session, const inv::DocumentContext& context,
+                                             std::string_view unq, std::string_view bk1) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  PostingInput in;
+  in.bk1 = trimmedText(bk1);
+  in.challan = context.family == inv::DocumentFamily::Challan;
+
+  Table& header = detail::openTable(session, context.invflh);
+  bool found = false;
+  firstWith(header, "unq", unq, [&](const Record& r) {
+    in.doc = readHeader(r);
+    found = true;
+  });
+  if (!found) return std::nullopt;
+  in.key = postingKey(context, in.doc.f_mbook, in.doc.unq);
+  if (in.key.empty()) return std::nullopt;
+
+  if (!context.invflh2.empty()) {
+    Table& summary = detail::openTable(session, context.invflh2);
+    KeepPlace keep(summary);
+    eachWith(summary, "unq", unq, [&](const Record& r) {
+      in.summary.push_back(readSummary(r));
+      return true;
+    });
+  }
+  std::vector<Category> categories;
+  Table& mas = detail::openTable(session, "mas");
+  Lookups look;
+  look.categories = [&]() -> const std::vector<Category>& {
+    categories = readCategories(detail::openTable(session, "stc"));
+    return categories;
+  };
+  look.party = [&](const std::string& code) {
+    Party p;
+    firstWith(mas, "code", code, [&](const Record& r) { p = partyOf(r); });
+    return p;
+  };
+  look.accountName = [&](const std::string& code) { return accountName(mas, code); };
+  look.financier = [&](const std::string& code) {
+    std::pair<std::string, std::string> f;
+    if (Table* hyp = session.workspace().byAlias("hyp"))
+      firstWith(*hyp, "code", code, [&](const Record& r) { f = {r.trimmed("f_mas"), r.trimmed("name")}; });
+    return f;
+  };
+  look.agentShortName = [&](const std::string& code) {
+    std::string name;
+    if (Table* agt = session.workspace().byAlias("agt"))
+      firstWith(*agt, "code", code, [&](const Record& r) { name = r.trimmed("shrtnm"); });
+    return name;
+  };
+  look.book = [&](const std::string& code) { return inv::readBook(session, code); };
+  look.cashBook = [&](const std::string& branch) { return postingCashBook(session, branch); };
+  look.cessAccount = [&] { return cessAccount(mas); };
+  completeInput(in, g, look);
+  return in;
+}
+
+// ---- the read-once form
+
+struct PostingInputReader::Company {
+  std::vector<Category> categories;
+  std::map<std::string, Party> parties;
+  std::map<std::string, std::pair<std::string, std::string>> financiers;
+  std::map<std::string, std::string> agents;
+  std::map<std::string, inv::BookRow> books;
+  std::map<std::string, std::string> cashBooks;  // by branch, filled as met
+  std::string cessAccount;
+};
+
+PostingInputReader::PostingInputReader(Session& session) : session_(session), company_(std::make_unique<Company>()) {
+  Company& c = *company_;
+  c.categories = readCategories(detail::openTable(session, "stc"));
+  Table& mas = detail::openTable(session, "mas");
+  {
+    KeepPlace keep(mas);
+    mas.setOrder("");
+    for (mas.goTop(); !mas.eof(); mas.skip()) {
+      const Record r = mas.record();
+      c.parties.emplace(r.trimmed("code"), partyOf(r));  // the first row of a code, as a seek finds
+    }
+  }
+  c.cessAccount = posting::cessAccount(mas);
+  if (Table* hyp = session.workspace().byAlias("hyp")) {
+    KeepPlace keep(*hyp);
+    hyp->setOrder("");
+    for (hyp->goTop(); !hyp->eof(); hyp->skip())
+      c.financiers.emplace(hyp->trimmed("code"), std::make_pair(hyp->trimmed("f_mas"), hyp->trimmed("name")));
+  }
+  if (Table* agt = session.workspace().byAlias("agt")) {
+    KeepPlace keep(*agt);
+    agt->setOrder("");
+    for (agt->goTop(); !agt->eof(); agt->skip()) c.agents.emplace(agt->trimmed("code"), agt->trimmed("shrtnm"));
+  }
+}
+
+PostingInputReader::~PostingInputReader() = default;
+
+std::string PostingInputReader::accountName(const std::string& code) const {
+  auto it = company_->parties.find(trimmedText(code));
+  return it == company_->parties.end() ? std::string() : it->second.name;
+}
+
+SummaryRow PostingInputReader::summaryOf(const engine::Record& r) { return readSummary(r); }
+
+std::optional<PostingInput> PostingInputReader::input(const inv::DocumentContext& context, const engine::Record& header,
+                                                      std::vector<SummaryRow> summary, std::string_view bk1) const {
+  const data::CompanyGlobals& g = data::companyGlobals(session_);
+  Company& c = *company_;
+  PostingInput in;
+  in.bk1 = trimmedText(bk1);
+  in.challan = context.family == inv::DocumentFamily::Challan;
+  in.doc = readHeader(header);
+  in.key = postingKey(context, in.doc.f_mbook, in.doc.unq);
+  if (in.key.empty()) return std::nullopt;
+  in.summary = std::move(summary);
+  Lookups look;
+  look.categories = [&]() -> const std::vector<Category>& { return c.categories; };
+  look.party = [&](const std::string& code) {
+    auto it = c.parties.find(trimmedText(code));
+    return it == c.parties.end() ? Party{} : it->second;
+  };
+  look.accountName = [&](const std::string& code) { return accountName(code); };
+  look.financier = [&](const std::string& code) {
+    auto it = c.financiers.find(trimmedText(code));
+    return it == c.financiers.end() ? std::pair<std::string, std::string>{} : it->second;
+  };
+  look.agentShortName = [&](const std::string& code) {
+    auto it = c.agents.find(trimmedText(code));
+    return it == c.agents.end() ? std::string() : it->second;
+  };
+  look.book = [&](const std::string& code) {
+    const std::string k = trimmedText(code);
+    auto it = c.books.find(k);
+    if (it == c.books.end()) it = c.books.emplace(k, inv::readBook(session_, k)).first;
+    return it->second;
+  };
+  look.cashBook = [&](const std::string& branch) {
+    const std::string k = trimmedText(branch);
+    auto it = c.cashBooks.find(k);
+    if (it == c.cashBooks.end()) it = c.cashBooks.emplace(k, postingCashBook(session_, k)).first;
+    return it->second;
+  };
+  look.cessAccount = [&] { return c.cessAccount; };
+  completeInput(in, g, look);
   return in;
 }
 

@@ -4,12 +4,14 @@
 // and the special accounts. Read from the company's tables by
 // readPostingInput; the planners (posting_kinds.h) take nothing else, so
 // they can be run and tested on figures made in memory.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/amount.h"
+#include "engine/table.h"
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
 
@@ -103,6 +105,35 @@ std::string accountTypeLabel(int type);
 // posting needs is not open.
 std::optional<PostingInput> readPostingInput(Session& session, const inv::DocumentContext& context,
                                              std::string_view unq, std::string_view bk1);
+
+// The company part of a posting's input read once (categories, the account
+// master, financiers, agents; books and cash books as they are met) and each
+// document completed from it the way readPostingInput completes one: for
+// runs over many documents (the ledger rebuild), which would otherwise seek
+// the masters again for every document. The masters must not change while
+// the reader is used.
+class PostingInputReader {
+ public:
+  explicit PostingInputReader(Session& session);
+  ~PostingInputReader();
+  PostingInputReader(const PostingInputReader&) = delete;
+  PostingInputReader& operator=(const PostingInputReader&) = delete;
+
+  // The input of the document whose header row is `header` (of the table
+  // named by `context.invflh`) with its summary rows; nullopt for a family
+  // that is never posted.
+  std::optional<PostingInput> input(const inv::DocumentContext& context, const engine::Record& header,
+                                    std::vector<SummaryRow> summary, std::string_view bk1) const;
+  // A summary row as the posting reads it.
+  static SummaryRow summaryOf(const engine::Record& row);
+  // An account's name, trimmed; blank for a code that names no account.
+  std::string accountName(const std::string& code) const;
+
+ private:
+  struct Company;
+  Session& session_;
+  std::unique_ptr<Company> company_;
+};
 
 // The posting cash book of a branch: with more than one cash book (codes
 // beginning "C") and an installation code other than KQ1110, the first in

@@ -225,6 +225,53 @@ std::string refusalOf(const PostingPlan& plan) {
   return unbalancedRefusal(plan);
 }
 
+RowValues ledgerRowValues(const PostingPlan& plan, const LedgerRow& r, const std::string& key) {
+  Values v = {{"unq", Value(r.unq.empty() ? key : r.unq)},
+              {"date", Value(plan.date)},
+              {"f_mas", Value(r.account)},
+              {"amt", amountValue(r.amt)},
+              {"cd", Value(r.cd.empty() ? side(r.amt) : r.cd)},
+              {"desa", Value(r.desa)},
+              {"f_mbrnch", Value(plan.branch)}};
+  if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
+  if (!r.des3.empty()) v.emplace_back("des3", Value(r.des3));
+  if (!r.des4.empty()) v.emplace_back("des4", Value(r.des4));
+  if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
+  if (!r.bn.empty()) v.emplace_back("bn", Value(r.bn));
+  if (!engine::trim(r.duedate).empty()) v.emplace_back("duedate", dateValue(r.duedate));
+  if (!r.f_mbook.empty()) v.emplace_back("f_mbook", Value(r.f_mbook));
+  if (!r.pstunq.empty()) v.emplace_back("pstunq", Value(r.pstunq));
+  return v;
+}
+
+RowValues billRowValues(const PostingPlan& plan, const BillRow& b, const std::string& key) {
+  Values v = {{"unq", Value(key)},     {"f_mas", Value(b.account)}, {"bndt", Value(b.bndt)},
+              {"bn", Value(b.bn)},          {"date", Value(plan.date)},  {"amt", amountValue(b.amt)},
+              {"cd", Value(side(b.amt))},   {"desa", Value(b.desa)},     {"f_mbrnch", Value(plan.branch)}};
+  if (numberFor(b.vn, kBillVnWidth) != 0) v.emplace_back("vn", Value(b.vn));
+  if (!engine::trim(b.duedate).empty()) v.emplace_back("duedate", dateValue(b.duedate));
+  return v;
+}
+
+RowValues billSettlementValues(const PostingPlan& plan, const BillRow& b, const BillRow& st, const std::string& key) {
+  Values row = {{"unq", Value(key)},    {"f_mas", Value(b.account)},   {"bndt", Value(b.bndt)},
+                {"bn", Value(b.bn)},         {"idxkey", Value(std::string("1"))},
+                {"date", Value(plan.date)},  {"amt", amountValue(st.amt)}, {"cd", Value(side(st.amt))},
+                {"desa", Value(st.desa)},    {"f_mbrnch", Value(plan.branch)}};
+  if (numberFor(b.vn, kBillVnWidth) != 0) row.emplace_back("vn", Value(b.vn));
+  return row;
+}
+
+RowValues cashRowValues(const PostingPlan& plan, const CashRow& r, const std::string& key) {
+  Values v = {{"unq", Value(r.unq)},       {"f_mbook", Value(r.book)},   {"f_mas", Value(r.account)},
+              {"date", Value(plan.date)},  {"vndt", Value(plan.date)},   {"amt", amountValue(r.amt)},
+              {"cd", Value(side(r.amt))},  {"desa", Value(r.desa)},     {"f_mbrnch", Value(plan.branch)},
+              {"pstunq", Value(key)}};
+  if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
+  if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
+  return v;
+}
+
 std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& header) {
   // Never written unbalanced, whatever the caller checked.
   if (const std::string refusal = unbalancedRefusal(plan); !refusal.empty()) throw UnbalancedPlan(refusal);
@@ -281,24 +328,7 @@ std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef
     if (plan.removeLedger)
       removeRows(lgr, "unq", key, [](const engine::Record&) { return true; });
     if (plan.ledgerByPstunq.any()) removeRows(lgr, "pstunq", key, byAccounts(plan.ledgerByPstunq));
-    for (const LedgerRow& r : plan.ledger) {
-      Values v = {{"unq", Value(r.unq.empty() ? key : r.unq)},
-                  {"date", Value(plan.date)},
-                  {"f_mas", Value(r.account)},
-                  {"amt", amountValue(r.amt)},
-                  {"cd", Value(r.cd.empty() ? side(r.amt) : r.cd)},
-                  {"desa", Value(r.desa)},
-                  {"f_mbrnch", Value(plan.branch)}};
-      if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
-      if (!r.des3.empty()) v.emplace_back("des3", Value(r.des3));
-      if (!r.des4.empty()) v.emplace_back("des4", Value(r.des4));
-      if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
-      if (!r.bn.empty()) v.emplace_back("bn", Value(r.bn));
-      if (!engine::trim(r.duedate).empty()) v.emplace_back("duedate", dateValue(r.duedate));
-      if (!r.f_mbook.empty()) v.emplace_back("f_mbook", Value(r.f_mbook));
-      if (!r.pstunq.empty()) v.emplace_back("pstunq", Value(r.pstunq));
-      lgr.appendRecord(v);
-    }
+    for (const LedgerRow& r : plan.ledger) lgr.appendRecord(ledgerRowValues(plan, r, key));
   }
   {
     KeepPlace keepOlgr(olgr);
@@ -309,21 +339,8 @@ std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef
       removeRows(olgr, "unq", key, byAccounts(of));
     }
     if (plan.bill) {
-      const BillRow& b = *plan.bill;
-      Values v = {{"unq", Value(key)},     {"f_mas", Value(b.account)}, {"bndt", Value(b.bndt)},
-                  {"bn", Value(b.bn)},          {"date", Value(plan.date)},  {"amt", amountValue(b.amt)},
-                  {"cd", Value(side(b.amt))},   {"desa", Value(b.desa)},     {"f_mbrnch", Value(plan.branch)}};
-      if (numberFor(b.vn, kBillVnWidth) != 0) v.emplace_back("vn", Value(b.vn));
-      if (!engine::trim(b.duedate).empty()) v.emplace_back("duedate", dateValue(b.duedate));
-      olgr.appendRecord(v);
-      for (const BillRow& st : plan.settlements) {
-        Values row = {{"unq", Value(key)},    {"f_mas", Value(b.account)},   {"bndt", Value(b.bndt)},
-                      {"bn", Value(b.bn)},         {"idxkey", Value(std::string("1"))},
-                      {"date", Value(plan.date)},  {"amt", amountValue(st.amt)}, {"cd", Value(side(st.amt))},
-                      {"desa", Value(st.desa)},    {"f_mbrnch", Value(plan.branch)}};
-        if (numberFor(b.vn, kBillVnWidth) != 0) row.emplace_back("vn", Value(b.vn));
-        olgr.appendRecord(row);
-      }
+      olgr.appendRecord(billRowValues(plan, *plan.bill, key));
+      for (const BillRow& st : plan.settlements) olgr.appendRecord(billSettlementValues(plan, *plan.bill, st, key));
     }
     for (const SettlementRow& s : plan.billSettlements)
       olgr.appendRecord({{"unq", Value(key)},
@@ -342,15 +359,7 @@ std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef
   if (tcbl != nullptr) {
     KeepPlace keepCash(*tcbl);
     if (plan.cashByPstunq.any()) removeRows(*tcbl, "pstunq", key, byAccounts(plan.cashByPstunq));
-    for (const CashRow& r : plan.cash) {
-      Values v = {{"unq", Value(r.unq)},       {"f_mbook", Value(r.book)},   {"f_mas", Value(r.account)},
-                  {"date", Value(plan.date)},  {"vndt", Value(plan.date)},   {"amt", amountValue(r.amt)},
-                  {"cd", Value(side(r.amt))},  {"desa", Value(r.desa)},     {"f_mbrnch", Value(plan.branch)},
-                  {"pstunq", Value(key)}};
-      if (numberFor(r.vn, kVnWidth) != 0) v.emplace_back("vn", Value(r.vn));
-      if (!r.desb.empty()) v.emplace_back("desb", Value(r.desb));
-      tcbl->appendRecord(v);
-    }
+    for (const CashRow& r : plan.cash) tcbl->appendRecord(cashRowValues(plan, r, key));
     if (plan.voucher) {
       if (plan.voucher->removeRows)
         removeRows(*tcbl, "unq", voucherKey, [](const engine::Record&) { return true; });

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/value.h"
 #include "lib/amount.h"
 #include "lib/session.h"
 
@@ -191,6 +192,18 @@ struct UnbalancedPlan : std::runtime_error {
 // asks what it asked at the adjustment throws BillSettledMeanwhile under
 // the locks, before anything is written.
 std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef& header = {});
+
+// The field values of the rows a plan writes, exactly as applyPlan appends
+// them under `key` (the plan's key, or a new voucher's): the ledger rebuild
+// writes its rows through the same functions, so a rebuilt row is the
+// saved row.
+using RowValues = std::vector<std::pair<std::string, engine::Value>>;
+RowValues ledgerRowValues(const PostingPlan& plan, const LedgerRow& row, const std::string& key);
+RowValues billRowValues(const PostingPlan& plan, const BillRow& bill, const std::string& key);
+// A settlement of the plan's own bill (`idxkey` "1").
+RowValues billSettlementValues(const PostingPlan& plan, const BillRow& bill, const BillRow& settlement,
+                               const std::string& key);
+RowValues cashRowValues(const PostingPlan& plan, const CashRow& row, const std::string& key);
 
 // An amount is zero when it rounds to 0.00 (taken at the paisa, lib/amount.h).
 bool isZero(double amount);

@@ -55,4 +55,50 @@ std::vector<RegistrationCharge> chargesOfHeader(const engine::Table& header);
 std::vector<PostingPlan> fartopost(const RegistrationCharges& charges,
                                    const std::function<std::string(const std::string&)>& accountName);
 
+// The on-road charges of a vehicle document as fartopost plans it, for the
+// header row `header` stands on: a sales document (key "RTO" + its `unq`)
+// or, with `challan`, a challan ("CHP" + its `unq`). Party `f_mas`,
+// reference the trimmed `psno`, each charge on its own date (the
+// document's when blank), every row in the document's own branch. A charge
+// without an account is refused by refusalOf, naming the charge. The plans
+// remove nothing (see fartopost).
+std::vector<PostingPlan> planOnRoadCharges(const engine::Table& header, bool challan,
+                                           const std::function<std::string(const std::string&)>& accountName);
+// The ledger key of those rows.
+std::string onRoadKey(const engine::Table& header, bool challan);
+// Whether a challan's charges are posted: unbilled (`bunq` blank) or
+// marked `oldrto` 1. A billed challan's charges are carried by its invoice.
+bool challanChargesPosted(const engine::Table& challanHeader);
+
+// The on-road charges as the charges window edits them: the six charges in
+// the order R.T.O., insurance, fees, wallet, hypothecation, others, with the
+// others' side (1 DR, 2 CR), the on-road price and the down payment.
+struct OnRoadCharge {
+  Amount amount;
+  std::string date;  // yyyymmdd
+  std::string number;
+  std::string account;
+};
+struct OnRoadEntry {
+  OnRoadCharge charges[6];
+  int otherSide = 2;
+  Amount onroad, downpay;
+};
+// The captions of the six rows ("R.T.O.", "INSURANCE", ...).
+const char* onRoadCaption(int charge);
+// The entry as the header row `header` stands on holds it; a charge
+// without a date shows the document's.
+OnRoadEntry readOnRoad(const engine::Table& header);
+
+// Saves `entry` on the document `unq` of the header table under `alias`
+// ("twslh" for a sales invoice, "topenh" for a challan) and posts it again
+// in one unit: the amounts as positive figures into the header; for an
+// invoice the same into every challan billed into it (`bunq`), whose own
+// rows are left alone; the key's ledger rows removed and, for an invoice or
+// a challan whose charges are posted, the new ones written. Returns the
+// refusal (a charge with an amount but no account, named; a missing
+// document), nothing changed then; empty when saved.
+std::string saveOnRoadCharges(Session& session, const std::string& alias, const std::string& unq,
+                              const OnRoadEntry& entry);
+
 }  // namespace orv::programs::posting

@@ -1,5 +1,7 @@
 #include "programs/vouchers/demo_vouchers.h"
 
+#include "programs/vouchers/bulk_entries.h"
+
 #include <filesystem>
 
 #include "data/company_globals.h"
@@ -16,6 +18,7 @@
 #include "programs/posting/cash_book.h"
 #include "programs/posting/farepl.h"
 #include "programs/vouchers/bill_settlement.h"
+#include "programs/vouchers/bulk_entries.h"
 #include "programs/vouchers/voucher_save.h"
 
 namespace orv::programs::vouchers {
@@ -108,7 +111,11 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
       engine::TablePlace keep(headers);
       headers.setOrder("");
       for (headers.goTop(); !headers.eof(); headers.skip())
-        if (headers.record().trimmed("f_mas") == kBillWise) keys.push_back(headers.record().trimmed("unq"));
+        // Its invoices only: the party's credit note (book SCR) in the
+        // same table is not an invoice, and posting it as one debits the
+        // party with what the note credits it.
+        if (headers.record().trimmed("f_mas") == kBillWise && headers.record().trimmed("f_mbook") != "SCR")
+          keys.push_back(headers.record().trimmed("unq"));
     }
     for (const std::string& unq : keys)
       if (!posting::farepl(session, context, unq, "SLI", posting::RefusalShown::Caller).posted() &&
@@ -191,6 +198,29 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
     VoucherInput in = voucher("C01", false, "B01BBB", 27, 10000);
     in.narration[0] = "CASH DEPOSITED IN BANK";
     save(in);
+  }
+  // The shop's rent, paid from the cash book on the 5th of every month:
+  // a series of the bulk entries.
+  {
+    mas.appendRecord({{"code", Value("E00001")}, {"name", Value("SHOP RENT A/C")}, {"f_msch", Value("D01")}});
+    BulkEntryInput rent;
+    rent.account = "E00001";
+    rent.from = g.dtbegfyr;
+    rent.to = g.dtendfyr;
+    rent.postingType = 'M';
+    rent.firstMonthFrom = start.addDays(4).stored();
+    rent.firstMonthTo = start.addDays(4).stored();
+    rent.amount = Amount::rupees(1500);
+    rent.kind = 'P';
+    rent.book = "C01";
+    rent.narration1 = "SHOP RENT";
+    rent.narration2 = "PAID IN CASH";
+    rent.branch = "000000";
+    BulkDraws draws(1);
+    const BulkEntryResult r = smexprep(session, rent, draws);
+    made.vouchers += r.written;
+    made.rentVouchers = r.written;
+    if (!r.refusal.empty() && made.refusal.empty()) made.refusal = r.refusal;
   }
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   if (made.refusal.empty() && !messages.empty()) made.refusal = messages.front().text;

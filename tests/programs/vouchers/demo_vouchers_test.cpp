@@ -90,7 +90,9 @@ DemoVouchers DemoCompany::made_;
 
 TEST_F(DemoCompany, VouchersAreSavedAndTheTrialBalanceBalances) {
   ASSERT_EQ(documents_.messages, 0) << documents_.firstMessage;
-  EXPECT_EQ(made_.vouchers, 4) << made_.refusal;
+  // Four vouchers by hand and the twelve months of the rent series.
+  EXPECT_EQ(made_.vouchers, 16) << made_.refusal;
+  EXPECT_EQ(made_.rentVouchers, 12);
   EXPECT_EQ(made_.refusal, "");
   const auto [sum, bank] = trial("B01BBB");
   EXPECT_TRUE(sum.isZero()) << sum;
@@ -101,6 +103,7 @@ TEST_F(DemoCompany, VouchersAreSavedAndTheTrialBalanceBalances) {
   EXPECT_EQ(Amount() - bank, Amount::rupees(200000) + receipt - Amount::rupees(40000) + Amount::rupees(10000));
   EXPECT_EQ(trial("T00001").second, Amount::rupees(400)) << "TDS of 400.00 withheld from the supplier, credited";
   EXPECT_EQ(trial("B00001").second, Amount::rupees(-35)) << "commission of 35.00 debited";
+  EXPECT_EQ(trial("E00001").second, Amount::rupees(-18000)) << "rent of 1,500.00 a month debited";
 }
 
 TEST_F(DemoCompany, LedgerOpensTheBankReceiptAndAnEditAsksForANewAdjustment) {

@@ -1,0 +1,770 @@
+#include "programs/posting/ledger_rebuild.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "data/schema.h"
+#include "engine/error.h"
+#include "engine/path.h"
+#include "engine/table.h"
+#include "engine/test_hooks.h"
+#include "engine/text.h"
+#include "engine/workspace.h"
+#include "programs/inv/document_context.h"
+#include "programs/journal/journal_plan.h"
+#include "programs/posting/posting_input.h"
+#include "programs/posting/posting_keys.h"
+#include "programs/posting/posting_kinds.h"
+#include "programs/posting/posting_plan.h"
+#include "programs/posting/registration_charges.h"
+#include "programs/vouchers/voucher_plan.h"
+
+namespace orv::programs::posting {
+namespace {
+
+using engine::Record;
+using engine::Table;
+using engine::Value;
+
+std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+std::string keyText(std::string_view s) { return std::string(engine::trimRight(s)); }
+
+// ---- exclusive use of the tables the rebuild reads and writes
+
+// The tables, by the aliases the company opening gives them. Those marked
+// optional are opened only by companies that have them.
+struct Wanted {
+  const char* alias;
+  bool optional;
+};
+constexpr Wanted kTables[] = {
+    {"lgr", false},    {"olgr", false},   {"tcbl", false},   {"tjll", false},  {"twslh", false},
+    {"twslh2", false}, {"topenh", false}, {"topnh2", false}, {"tpurh", false}, {"tpurh2", false},
+    {"mas", false},    {"stc", false},    {"bk", false},     {"agt", true},    {"hyp", true},
+};
+
+const data::TableSpec* specOfAlias(std::string_view alias) {
+  for (const data::TableSpec* e : data::openingOrder()) {
+    const std::string a = e->alias.empty() ? e->stem : e->alias;
+    if (engine::upperAscii(a) == engine::upperAscii(alias)) return e;
+  }
+  return nullptr;
+}
+
+// Reopens work areas exclusively and, when it ends, shared again with the
+// tags and order the company opening gives them.
+class ExclusiveUse {
+ public:
+  explicit ExclusiveUse(Session& session) : ws_(session.workspace()) {}
+  ~ExclusiveUse() {
+    for (const Area& a : areas_) {
+      try {
+        open(a, engine::OpenMode::Shared);
+      } catch (const engine::EngineError&) {
+        // Left closed: the main menu closes the company after the rebuild.
+      }
+    }
+  }
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+
+  // Takes every wanted table; on the first one another seat holds, gives
+  // back those taken and returns its file.
+  std::string takeAll() {
+    for (const Wanted& w : kTables) {
+      Table* t = ws_.byAlias(w.alias);
+      if (t == nullptr) {
+        if (w.optional) continue;
+        throw engine::UsageError(std::string("table ") + w.alias + " is not open");
+      }
+      Area a{w.alias, ws_.areaOf(w.alias), t->path(), specOfAlias(w.alias)};
+      try {
+        open(a, engine::OpenMode::Exclusive);
+      } catch (const engine::InUseError&) {
+        try {
+          open(a, engine::OpenMode::Shared);
+        } catch (const engine::EngineError&) {
+        }
+        return a.path;  // the destructor gives back the others
+      }
+      areas_.push_back(a);
+    }
+    return {};
+  }
+
+  // Opens the table of `alias` again (exclusively): after its file was
+  // replaced by a rename, the work area still reads the old one.
+  void reopen(std::string_view alias) {
+    for (const Area& a : areas_)
+      if (engine::upperAscii(a.alias) == engine::upperAscii(alias)) open(a, engine::OpenMode::Exclusive);
+  }
+
+ private:
+  struct Area {
+    std::string alias;
+    int area = 0;
+    std::string path;
+    const data::TableSpec* spec = nullptr;
+  };
+  void open(const Area& a, engine::OpenMode mode) {
+    ws_.close(a.area);
+    ws_.open(a.path, a.alias, a.area, mode);
+    Table& t = *ws_.at(a.area);
+    if (a.spec != nullptr) {
+      if (!a.spec->tags.empty()) t.defineTags(data::tagDefs(*a.spec, t));
+      if (!a.spec->currentOrder.empty()) t.setOrder(a.spec->currentOrder);
+    }
+  }
+  engine::Workspace& ws_;
+  std::vector<Area> areas_;
+};
+
+// ---- the pending note and the renames
+
+constexpr const char* kPendingNote = "RECLGR.PND";
+constexpr const char* kStagingSuffix = "_RB";
+
+std::string folderOf(const std::string& file) { return std::filesystem::path(file).parent_path().string(); }
+
+// The staging file of a table: its stem + "_RB", same extension.
+std::string stagingPath(const std::string& table) {
+  const std::filesystem::path p(table);
+  return (p.parent_path() / (p.stem().string() + kStagingSuffix + p.extension().string())).string();
+}
+
+void syncPath(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+void renameOver(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    throw engine::FileError(to + ": cannot put the recreated table in place");
+}
+
+// Puts a staged table in place: its index and code page first (an index
+// beside the old table names another file and is not used), then the table.
+void renameIn(const std::string& staged, const std::string& target) {
+  for (const char* ext : {".cdx", ".cpg"})
+    if (auto from = engine::resolvePath(engine::companionPath(staged, ext)))
+      renameOver(*from, engine::companionPath(target, ext));
+  renameOver(staged, target);
+  syncPath(folderOf(target), true);
+}
+
+void removeStaged(const std::string& staged) {
+  for (const char* ext : {".cdx", ".cpg"})
+    if (auto f = engine::resolvePath(engine::companionPath(staged, ext))) ::unlink(f->c_str());
+  ::unlink(staged.c_str());
+}
+
+struct Pending {
+  std::string staged, target;
+};
+
+std::vector<Pending> readPending(const std::string& note) {
+  std::vector<Pending> out;
+  std::ifstream in(note);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto tab = line.find('\t');
+    if (tab != std::string::npos) out.push_back({line.substr(0, tab), line.substr(tab + 1)});
+  }
+  return out;
+}
+
+void writePending(const std::string& folder, const std::vector<Pending>& pending) {
+  const std::string note = folder + "/" + kPendingNote;
+  const std::string temp = note + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    for (const Pending& p : pending) out << p.staged << '\t' << p.target << '\n';
+    out.flush();
+    if (!out) throw engine::FileError(note + ": cannot be written");
+  }
+  syncPath(temp, false);
+  renameOver(temp, note);
+  syncPath(folder, true);
+}
+
+// ---- the sources
+
+// The rows one source removes, by the keys of its plans.
+struct Removal {
+  bool ledgerByUnq = false;
+  PstunqRemoval ledgerByPstunq;
+  bool billsByUnq = false;
+  std::vector<std::string> billsOf;
+  PstunqRemoval cashByPstunq;
+};
+
+bool removes(const PstunqRemoval& r, const std::string& account) {
+  if (r.all) return true;
+  for (const std::string& a : r.accounts)
+    if (!trimmed(a).empty() && trimmed(a) == account) return true;
+  return false;
+}
+
+void merge(PstunqRemoval& into, const PstunqRemoval& from) {
+  into.all = into.all || from.all;
+  into.accounts.insert(into.accounts.end(), from.accounts.begin(), from.accounts.end());
+}
+
+struct HeaderMark {
+  std::string alias;
+  std::uint32_t recno = 0;
+  bool posted = false;
+};
+
+struct Planned {
+  std::vector<PostingPlan> plans;
+  std::unordered_map<std::string, Removal> removals;  // by key
+  std::vector<HeaderMark> marks;
+  RebuildCounts counts;
+
+  // A source planned without refusal: its removals and its rows.
+  void take(std::vector<PostingPlan> ps, const Removal& removal) {
+    for (PostingPlan& p : ps) {
+      const std::string key = keyText(p.key);
+      Removal& r = removals[key];
+      r.ledgerByUnq = r.ledgerByUnq || removal.ledgerByUnq || p.removeLedger;
+      r.billsByUnq = r.billsByUnq || removal.billsByUnq || p.removeBills;
+      merge(r.ledgerByPstunq, removal.ledgerByPstunq);
+      merge(r.ledgerByPstunq, p.ledgerByPstunq);
+      merge(r.cashByPstunq, removal.cashByPstunq);
+      merge(r.cashByPstunq, p.cashByPstunq);
+      r.billsOf.insert(r.billsOf.end(), p.removeBillsOf.begin(), p.removeBillsOf.end());
+      plans.push_back(std::move(p));
+    }
+  }
+  void refuse(const std::string& message) {
+    ++counts.refused;
+    if (counts.firstRefusal.empty()) counts.firstRefusal = message;
+  }
+};
+
+std::string refusalOfAll(const std::vector<PostingPlan>& plans) {
+  for (const PostingPlan& p : plans)
+    if (std::string r = refusalOf(p); !r.empty()) return r;
+  return {};
+}
+
+bool isBookAccount(std::string_view account) {
+  const std::string_view a = engine::trim(account);
+  return a.size() == 6 && a.substr(3) == "BBB";
+}
+
+// Cash and bank vouchers: every row of `tcbl` keyed by a voucher (six
+// characters, the first not blank), not automatic (no posting key) and not
+// a book's own account (openings, contras), planned as its save plans it.
+void planVouchers(Session& session, const PostingInputReader& reader, Planned& out) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  Table& tcbl = *session.workspace().byAlias("tcbl");
+  auto named = [&](const std::string& code) { return vouchers::NamedAccount{trimmed(code), reader.accountName(code)}; };
+  tcbl.setOrder("");
+  for (tcbl.goTop(); !tcbl.eof(); tcbl.skip()) {
+    const Record r = tcbl.record();
+    const std::string unq = r.text("unq");
+    if (!r.trimmed("pstunq").empty() || unq.empty() || unq[0] == ' ' || isBookAccount(r.text("f_mas"))) continue;
+    vouchers::VoucherInput in;
+    in.book = r.trimmed("f_mbook");
+    in.voucherKey = trimmed(unq);
+    const Amount amt = Amount::ofStored(r.text("amt"));
+    in.receipt = amt.positive();
+    in.date = r.trimmed("date");
+    in.oldDate = in.date;
+    in.number = static_cast<std::int64_t>(r.number("vn"));
+    in.chequeDate = r.trimmed("vndt");
+    in.account = named(r.text("f_mas"));
+    const char* lines[4] = {"desa", "desb", "des3", "des4"};
+    for (int i = 0; i < 4; ++i) in.narration[i] = keyText(r.text(lines[i]));
+    in.bankName = r.trimmed("bank");
+    in.agent = r.trimmed("f_magt");
+    in.branch = r.trimmed("f_mbrnch");
+    in.amount = amt.magnitude();
+    in.discount = Amount::ofStored(r.text("disc"));
+    in.interest = Amount::ofStored(r.text("intrs"));
+    in.commission = Amount::ofStored(r.text("commi"));
+    in.tds = Amount::ofStored(r.text("tds"));
+    // The discount goes to the account the voucher was saved with.
+    in.chooseDiscountAccount = !r.trimmed("discac").empty();
+    in.discountAccount = named(r.text("discac"));
+    in.companyDiscount = named(g.cddisc);
+    in.interestAccount = named(g.cdintr);
+    in.commissionAccount = named(g.cdcomm);
+    in.tdsAccount = named(r.text("tdsac"));
+    in.interestLess = g.INT_LESPST;
+    PostingPlan p = vouchers::planVoucher(in);
+    if (std::string refusal = refusalOf(p); !refusal.empty()) {
+      out.refuse("Voucher " + in.book + "/" + in.voucherKey + ": " + refusal);
+      continue;
+    }
+    PostingPlan rows;
+    rows.key = documentKey(in.book, in.voucherKey);
+    rows.date = p.date;
+    rows.branch = p.branch;
+    rows.removeLedger = true;
+    rows.ledger = std::move(p.ledger);
+    out.take({std::move(rows)}, {});
+    ++out.counts.vouchers;
+  }
+}
+
+journal::JournalLine journalLine(const Record& r, const PostingInputReader& reader) {
+  journal::JournalLine l;
+  l.recno = r.recno();
+  l.account = r.trimmed("f_mas");
+  l.accountName = reader.accountName(l.account);
+  l.amt = Amount::ofStored(r.text("amt"));
+  l.vn = static_cast<std::int64_t>(r.number("vn"));
+  l.disc = Amount::ofStored(r.text("disc"));
+  l.intrs = Amount::ofStored(r.text("intrs"));
+  l.tds = Amount::ofStored(r.text("tds"));
+  l.discac = r.trimmed("discac");
+  l.tdsac = r.trimmed("tdsac");
+  const char* names[4] = {"desa", "desb", "des3", "des4"};
+  for (int i = 0; i < 4; ++i) l.narration[i] = r.trimmed(names[i]);
+  l.copy = r.table().hasField("copy") ? r.trimmed("copy") : std::string();
+  return l;
+}
+
+// Journal vouchers: the lines of each key in record order, planned whole
+// (with their discount, TDS and interest rows) as the journal save plans.
+void planJournals(Session& session, const PostingInputReader& reader, Planned& out) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  journal::JournalAccounts accounts;
+  accounts.chooseDiscountAccount = g.DISCINCBJ;
+  accounts.discount = g.cddisc;
+  accounts.interest = g.cdintr;
+  accounts.tds = g.tdsac1;
+  Table& tjll = *session.workspace().byAlias("tjll");
+  std::map<std::string, journal::JournalVoucher> byKey;
+  tjll.setOrder("");
+  for (tjll.goTop(); !tjll.eof(); tjll.skip()) {
+    const Record r = tjll.record();
+    const std::string key = r.trimmed("unq");
+    journal::JournalVoucher& v = byKey[key];
+    if (v.lines.empty()) {
+      v.key = key;
+      v.date = r.trimmed("date");
+      v.dvn = static_cast<std::int64_t>(r.number("dvn"));
+      v.branch = r.trimmed("f_mbrnch");
+    }
+    v.lines.push_back(journalLine(r, reader));
+  }
+  for (auto& [key, v] : byKey) {
+    PostingPlan p = journal::planJournal(v, accounts);
+    if (std::string refusal = refusalOf(p); !refusal.empty()) {
+      out.refuse("Journal " + key + ": " + refusal);
+      continue;
+    }
+    PostingPlan rows;
+    rows.key = journal::journalLedgerKey(key);
+    rows.date = p.date;
+    rows.branch = p.branch;
+    rows.removeLedger = true;
+    rows.ledger = std::move(p.ledger);
+    out.take({std::move(rows)}, {});
+    ++out.counts.journals;
+  }
+}
+
+// The summary rows of every document of a summary table, by `unq`, in one
+// record-order pass.
+std::unordered_map<std::string, std::vector<SummaryRow>> summariesOf(Session& session, const std::string& alias) {
+  std::unordered_map<std::string, std::vector<SummaryRow>> out;
+  Table& t = *session.workspace().byAlias(alias);
+  t.setOrder("");
+  for (t.goTop(); !t.eof(); t.skip()) {
+    const Record r = t.record();
+    out[r.trimmed("unq")].push_back(PostingInputReader::summaryOf(r));
+  }
+  return out;
+}
+
+bool beginsWithDigitBook(const std::string& book, char letter, char last) {
+  return book.size() >= 2 && book[0] == letter && book[1] >= '0' && book[1] <= last;
+}
+bool isSalesBook(const std::string& book) { return beginsWithDigitBook(book, 'S', '5') || book == "SLI"; }
+bool isPurchaseBook(const std::string& book) {
+  return beginsWithDigitBook(book, 'P', '5') || book.rfind("PU", 0) == 0;
+}
+
+inv::DocumentContext contextOf(inv::DocumentFamily family, const char* h, const char* h2) {
+  inv::DocumentContext c;
+  c.family = family;
+  c.invflh = h;
+  c.invflh2 = h2;
+  return c;
+}
+
+// A document's removals when it posts nothing (a challan not posted to the
+// ledger): every row of its key, as the document delete removes them.
+PostingPlan removalOnly(const std::string& key) {
+  PostingPlan p;
+  p.key = key;
+  p.removeLedger = true;
+  p.ledgerByPstunq.all = true;
+  p.removeBills = true;
+  p.cashByPstunq.all = true;
+  p.removesOnly = true;
+  return p;
+}
+
+// One posting of a document through the planners of farepl.
+void planDocument(const PostingInputReader& reader, const inv::DocumentContext& context, const Record& r,
+                  std::vector<SummaryRow> summary, const std::string& bk1, Planned& out) {
+  const std::optional<PostingInput> in = reader.input(context, r, std::move(summary), bk1);
+  if (!in) return;
+  std::optional<PostingPlan> plan = planPosting(*in);
+  if (!plan) return;
+  if (std::string refusal = refusalOf(*plan); !refusal.empty()) {
+    out.refuse("Document " + keyText(in->key) + ": " + refusal);
+    out.marks.push_back({context.invflh, r.recno(), false});
+    return;
+  }
+  if (plan->setEod) out.marks.push_back({context.invflh, r.recno(), true});
+  out.take({std::move(*plan)}, {});
+}
+
+void planDocuments(Session& session, const PostingInputReader& reader, Planned& out, const RebuildProgress& progress) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const std::string yearEnd = trimmed(g.dtendfyr);
+  auto inYear = [&](const Record& r) { return yearEnd.empty() || r.trimmed("date") <= yearEnd; };
+  engine::Workspace& ws = session.workspace();
+
+  if (progress) progress("Posting Sales");
+  {
+    const inv::DocumentContext sales = contextOf(inv::DocumentFamily::Sales, "twslh", "twslh2");
+    auto summaries = summariesOf(session, "twslh2");
+    Table& h = *ws.byAlias("twslh");
+    h.setOrder("");
+    for (h.goTop(); !h.eof(); h.skip()) {
+      const Record r = h.record();
+      const std::string book = r.trimmed("f_mbook");
+      if (!(isSalesBook(book) || book == "SCR") || !inYear(r)) continue;
+      planDocument(reader, sales, r, std::move(summaries[r.trimmed("unq")]), isSalesBook(book) ? "SLI" : book, out);
+      ++out.counts.documents;
+    }
+  }
+  if (progress && g.PSTCHALLAN) progress("Posting Sales Challan");
+  {
+    const inv::DocumentContext challans = contextOf(inv::DocumentFamily::Challan, "topenh", "topnh2");
+    auto summaries = summariesOf(session, "topnh2");
+    Table& h = *ws.byAlias("topenh");
+    h.setOrder("");
+    for (h.goTop(); !h.eof(); h.skip()) {
+      const Record r = h.record();
+      const std::string book = r.trimmed("f_mbook");
+      if (!isSalesBook(book) || !inYear(r)) continue;
+      const bool pending = !h.hasField("bunq") || r.trimmed("bunq").empty();
+      if (g.PSTCHALLAN && pending) {
+        planDocument(reader, challans, r, std::move(summaries[r.trimmed("unq")]), "SLI", out);
+        ++out.counts.challans;
+      } else {
+        // Not posted to the ledger: no rows of its own key stay.
+        out.take({removalOnly(challanKey(r.trimmed("unq")))}, {});
+      }
+    }
+  }
+  if (progress) progress("Posting Purchase");
+  {
+    const inv::DocumentContext purchases = contextOf(inv::DocumentFamily::Purchase, "tpurh", "tpurh2");
+    auto summaries = summariesOf(session, "tpurh2");
+    Table& h = *ws.byAlias("tpurh");
+    h.setOrder("");
+    for (h.goTop(); !h.eof(); h.skip()) {
+      const Record r = h.record();
+      const std::string book = r.trimmed("f_mbook");
+      if (!(isPurchaseBook(book) || book == "PCR") || !inYear(r)) continue;
+      planDocument(reader, purchases, r, std::move(summaries[r.trimmed("unq")]), book == "PCR" ? "PCR" : "PUR", out);
+      ++out.counts.documents;
+    }
+  }
+}
+
+// The on-road charges of challans whose charges are posted, then of every
+// sales document; a billed challan's own rows go.
+void planCharges(Session& session, const PostingInputReader& reader, Planned& out) {
+  auto name = [&](const std::string& code) { return reader.accountName(code); };
+  for (const auto& [alias, challan] : {std::pair<const char*, bool>{"topenh", true}, {"twslh", false}}) {
+    Table& h = *session.workspace().byAlias(alias);
+    if (!h.hasField("rto")) continue;
+    h.setOrder("");
+    for (h.goTop(); !h.eof(); h.skip()) {
+      Removal byKey;
+      byKey.ledgerByUnq = true;
+      if (challan && !challanChargesPosted(h)) {
+        PostingPlan none;
+        none.key = onRoadKey(h, true);
+        out.take({std::move(none)}, byKey);
+        continue;
+      }
+      std::vector<PostingPlan> plans = planOnRoadCharges(h, challan, name);
+      if (std::string refusal = refusalOfAll(plans); !refusal.empty()) {
+        out.refuse("Charges " + onRoadKey(h, challan) + ": " + refusal);
+        continue;
+      }
+      if (plans.empty()) {
+        PostingPlan none;
+        none.key = onRoadKey(h, challan);
+        plans.push_back(std::move(none));
+      } else {
+        ++out.counts.charges;
+      }
+      out.take(std::move(plans), byKey);
+    }
+  }
+}
+
+// The special accounts the postings use, refreshed from the account master
+// (the first account of each type in code order).
+void refreshSpecialAccounts(Session& session) {
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  std::pair<int, std::string*> byType[] = {{2, &g.cdintr},  {3, &g.cddisc},  {4, &g.cdless},  {5, &g.cdsltx},
+                                           {6, &g.cdfrti},  {7, &g.cdlbr},   {8, &g.tdsac1},  {9, &g.cdcomm},
+                                           {10, &g.cdinve}, {11, &g.cshsls}, {12, &g.cshpur}, {16, &g.cdadd}};
+  std::map<int, std::string> first;
+  Table& mas = *session.workspace().byAlias("mas");
+  mas.setOrder("");
+  for (mas.goTop(); !mas.eof(); mas.skip()) {
+    const Record r = mas.record();
+    const double type = r.number("atype");
+    const std::string code = r.trimmed("code");
+    if (code.empty() || type != static_cast<int>(type)) continue;
+    auto it = first.find(static_cast<int>(type));
+    if (it == first.end() || code < it->second) first[static_cast<int>(type)] = code;
+  }
+  for (auto& [type, global] : byType) {
+    auto it = first.find(type);
+    *global = it == first.end() ? std::string() : it->second;
+  }
+}
+
+// ---- writing the new tables beside the old ones
+
+// The fields the rebuild's row tests read, by index (a record's field
+// spans are cheap; a lookup by name is not, a million times over).
+struct Fields {
+  int unq, pstunq, f_mas;
+  explicit Fields(const Table& t) : unq(t.fieldIndex("unq")), pstunq(t.fieldIndex("pstunq")), f_mas(t.fieldIndex("f_mas")) {}
+};
+std::string rawKey(const Record& r, int field) { return field < 0 ? std::string() : keyText(r.raw(field)); }
+std::string rawTrimmed(const Record& r, int field) { return field < 0 ? std::string() : trimmed(r.raw(field)); }
+
+// Where a row of `zlgr`, kept by no source, comes from, for the note.
+void countKept(const std::string& unq, const std::string& pstunq, RebuildCounts& c) {
+  const std::string p = trimmed(pstunq);
+  if (unq.rfind("RTR", 0) == 0) ++c.keptRegistrations;
+  else if (unq.rfind("INS", 0) == 0) ++c.keptCoverNotes;
+  else if (p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0) ++c.keptStaff;
+  else ++c.keptOther;
+}
+
+struct Staged {
+  std::string alias, target, staged;
+};
+
+// Copies the rows of `alias` that `keep` passes to the staging file, appends
+// `rows`, builds the tags once and syncs it. Returns the rows removed.
+long stage(Session& session, const std::string& alias, const std::function<bool(const Record&)>& keep,
+           const std::vector<RowValues>& rows, std::vector<Staged>& staged) {
+  Table& old = *session.workspace().byAlias(alias);
+  const std::string target = old.path();
+  const std::string path = stagingPath(target);
+  removeStaged(path);
+  const std::string order = old.order();
+  old.setOrder("");
+  long seen = 0, kept = 0;
+  old.setFilter([&](const Record& r) {
+    ++seen;
+    const bool k = keep(r);
+    kept += k ? 1 : 0;
+    return k;
+  });
+  old.copyTo(path);
+  old.setFilter({});
+  old.setOrder(order);
+  {
+    auto t = Table::open(path, engine::OpenMode::Exclusive);
+    for (const RowValues& v : rows) t->appendRecord(v);
+    if (const data::TableSpec* spec = specOfAlias(alias); spec != nullptr && !spec->tags.empty()) {
+      t->defineTags(data::tagDefs(*spec, *t));  // built from the rows, once
+    }
+    t->flush();
+  }
+  syncPath(path, false);
+  staged.push_back({alias, target, path});
+  return seen - kept;
+}
+
+std::string closingNote(const RebuildCounts& c) {
+  std::ostringstream o;
+  o << "Ledger recreated: " << c.vouchers << " cash and bank vouchers, " << c.journals << " journal vouchers, "
+    << c.documents << " documents, " << c.challans << " challans and the on-road charges of " << c.charges
+    << " documents posted again; " << c.ledgerWritten << " ledger rows written.";
+  const long kept = c.keptRegistrations + c.keptCoverNotes + c.keptStaff + c.keptOther;
+  if (kept > 0 || c.keptCashRows > 0)
+    o << "\nKept as they were (not recreated by this version): " << c.keptRegistrations
+      << " ledger rows of vehicle registrations, " << c.keptCoverNotes << " of cover notes, " << c.keptStaff
+      << " of staff advances and expenses, " << c.keptOther << " of other sources, and " << c.keptCashRows
+      << " cash book rows PRC/TCE.";
+  if (c.refused > 0)
+    o << "\n" << c.refused << " entries could not be posted and keep their earlier rows; the first: "
+      << c.firstRefusal;
+  return o.str();
+}
+
+}  // namespace
+
+std::string rebuildBusyText(const std::string& file) {
+  return "Recreate Ledger needs every table it reads or writes to itself, but another seat has the company open (" +
+         file + " is in use). Close the company on every other seat and try again.";
+}
+
+bool completePendingRebuild(const std::string& folder) {
+  const std::string note = folder + "/" + kPendingNote;
+  if (engine::resolvePath(note)) {
+    for (const Pending& p : readPending(note))
+      if (engine::resolvePath(p.staged)) {
+        renameIn(p.staged, p.target);
+        engine::crashStep("rebuild:renamed");
+      }
+    ::unlink(note.c_str());
+    syncPath(folder, true);
+    return true;
+  }
+  return false;
+}
+
+RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) {
+  RebuildResult result;
+  ExclusiveUse exclusive(session);
+  if (std::string busy = exclusive.takeAll(); !busy.empty()) {
+    result.busyTable = busy;
+    result.refusal = rebuildBusyText(busy);
+    session.ui().message(result.refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    return result;
+  }
+  engine::Workspace& ws = session.workspace();
+  const std::string folder = folderOf(ws.byAlias("lgr")->path());
+  // A run killed after its pending note is completed first; the staging
+  // files of one killed before are removed by stage().
+  if (completePendingRebuild(folder))
+    for (const char* alias : {"lgr", "olgr", "tcbl"}) exclusive.reopen(alias);
+
+  refreshSpecialAccounts(session);
+  const PostingInputReader reader(session);
+  Planned planned;
+  if (progress) progress("Posting Cash/Bank");
+  planVouchers(session, reader, planned);
+  if (progress) progress("Posting Journal");
+  planJournals(session, reader, planned);
+  planDocuments(session, reader, planned, progress);
+  if (progress) progress("Posting RTO");
+  planCharges(session, reader, planned);
+  RebuildCounts& c = planned.counts;
+
+  // The new rows, through the same value builders as a save.
+  std::vector<RowValues> ledger, bills, cash;
+  for (const PostingPlan& p : planned.plans) {
+    for (const LedgerRow& r : p.ledger) ledger.push_back(ledgerRowValues(p, r, p.key));
+    if (p.bill) {
+      bills.push_back(billRowValues(p, *p.bill, p.key));
+      for (const BillRow& st : p.settlements) bills.push_back(billSettlementValues(p, *p.bill, st, p.key));
+    }
+    for (const CashRow& r : p.cash) cash.push_back(cashRowValues(p, r, p.key));
+  }
+  const auto& removals = planned.removals;
+  auto removalOf = [&](const std::string& key) -> const Removal* {
+    if (key.empty()) return nullptr;
+    auto it = removals.find(key);
+    return it == removals.end() ? nullptr : &it->second;
+  };
+
+  std::vector<Staged> staged;
+  RebuildCounts kept;
+  const Fields lf(*ws.byAlias("lgr")), bf(*ws.byAlias("olgr")), cf(*ws.byAlias("tcbl"));
+  c.ledgerRemoved = stage(session, "lgr",
+                          [&](const Record& r) {
+                            const std::string unq = rawKey(r, lf.unq), pstunq = rawKey(r, lf.pstunq);
+                            if (const Removal* x = removalOf(unq); x != nullptr && x->ledgerByUnq) return false;
+                            if (const Removal* x = removalOf(pstunq);
+                                x != nullptr && removes(x->ledgerByPstunq, rawTrimmed(r, lf.f_mas)))
+                              return false;
+                            countKept(unq, pstunq, kept);
+                            return true;
+                          },
+                          ledger, staged);
+  c.billsRemoved = stage(session, "olgr",
+                         [&](const Record& r) {
+                           const Removal* x = removalOf(rawKey(r, bf.unq));
+                           if (x == nullptr) return true;
+                           if (x->billsByUnq) return false;
+                           const std::string account = rawTrimmed(r, bf.f_mas);
+                           for (const std::string& a : x->billsOf)
+                             if (trimmed(a) == account) return false;
+                           return true;
+                         },
+                         bills, staged);
+  c.cashRemoved = stage(session, "tcbl",
+                        [&](const Record& r) {
+                          const Removal* x = removalOf(rawKey(r, cf.pstunq));
+                          if (x != nullptr && removes(x->cashByPstunq, rawTrimmed(r, cf.f_mas))) return false;
+                          const std::string_view unq = r.raw(cf.unq);
+                          if (unq == "   PRC" || unq == "   TCE") ++c.keptCashRows;
+                          return true;
+                        },
+                        cash, staged);
+  c.ledgerWritten = static_cast<long>(ledger.size());
+  c.billsWritten = static_cast<long>(bills.size());
+  c.cashWritten = static_cast<long>(cash.size());
+  // Rows of documents and vouchers whose plan was refused are counted with
+  // the other sources they stand beside.
+  c.keptRegistrations = kept.keptRegistrations;
+  c.keptCoverNotes = kept.keptCoverNotes;
+  c.keptStaff = kept.keptStaff;
+  c.keptOther = kept.keptOther;
+  engine::crashStep("rebuild:staged");
+
+  std::vector<Pending> pending;
+  for (const Staged& s : staged) pending.push_back({s.staged, s.target});
+  writePending(folder, pending);
+  engine::crashStep("rebuild:noted");
+  completePendingRebuild(folder);
+  for (const Staged& s : staged) exclusive.reopen(s.alias);
+
+  // The headers' posted flag, as each posting leaves it.
+  for (const HeaderMark& m : planned.marks) {
+    Table* h = ws.byAlias(m.alias);
+    if (h == nullptr || !h->hasField("eod")) continue;
+    h->go(m.recno);
+    if (h->logical("eod") != m.posted) h->replace("eod", Value(m.posted));
+  }
+  for (const char* alias : {"twslh", "topenh", "tpurh"})
+    if (Table* h = ws.byAlias(alias)) h->flush();
+
+  result.done = true;
+  result.counts = c;
+  result.note = closingNote(c);
+  session.ui().message(result.note, "ORV", MsgIcon::Information, MsgButtons::Ok);
+  return result;
+}
+
+}  // namespace orv::programs::posting

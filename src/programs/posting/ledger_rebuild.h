@@ -1,0 +1,71 @@
+#pragma once
+// Recreate Ledger: the general ledger `zlgr`, the document bill rows of
+// `olgr` and the automatic rows of `tcbl`, planned again from their sources
+// with the planners the saves use (cash and bank vouchers, journal
+// vouchers, sales and purchase documents, pending challans, the on-road
+// charges of vehicle documents), so that a rebuilt row is the row the save
+// wrote.
+//
+// Only rows that a source of this version writes again are removed: the
+// rows of every source planned without refusal, found by the keys its plan
+// removes. Rows of sources not built here (shares, staff advances and
+// expenses, cover notes, vehicle registrations), the cash-book rows keyed
+// "   PRC" / "   TCE" and the rows of a document whose posting is refused
+// stay as they are and are counted in the closing note.
+//
+// Safety. Every table the rebuild reads or writes is first taken for
+// exclusive use; when another seat holds one, nothing is touched and the
+// refusal names the table. The new tables are written beside the old ones
+// (the kept rows copied, the planned rows appended, the tags built once),
+// synced, then named in a pending note and renamed in; a run killed after
+// the note is completed by the next run (completePendingRebuild), one
+// killed before it leaves the old tables and its staging files, which the
+// next run removes. Either way no document is ever without its rows.
+#include <functional>
+#include <string>
+
+#include "lib/session.h"
+
+namespace orv::programs::posting {
+
+struct RebuildCounts {
+  long vouchers = 0, journals = 0, documents = 0, challans = 0, charges = 0;
+  long refused = 0;  // sources whose plan was refused: their rows kept
+  std::string firstRefusal;
+  long ledgerWritten = 0, ledgerRemoved = 0;
+  long billsWritten = 0, billsRemoved = 0;
+  long cashWritten = 0, cashRemoved = 0;
+  // Ledger rows kept because no source of this version writes them.
+  long keptRegistrations = 0;  // "RTR"
+  long keptCoverNotes = 0;     // "INS"
+  long keptStaff = 0;          // posting key "SAL" / "EXP"
+  long keptOther = 0;          // shares and any other key form
+  long keptCashRows = 0;       // `tcbl` rows "   PRC" / "   TCE"
+};
+
+struct RebuildResult {
+  bool done = false;
+  std::string busyTable;  // the table another seat holds, when refused
+  std::string refusal;    // the message shown, when refused
+  RebuildCounts counts;
+  std::string note;       // the closing note
+};
+
+// The steps, for the progress window ("Posting Cash/Bank", ...).
+using RebuildProgress = std::function<void(const std::string&)>;
+
+// Runs the rebuild on the open company (the session's work areas as the
+// company opening leaves them; it reopens them shared at the end). Shows
+// the refusal (title "ORV:Error") or the closing note (title "ORV").
+RebuildResult recreateLedger(Session& session, const RebuildProgress& progress = {});
+
+// The message refusing the rebuild while `file` is in use on another seat.
+std::string rebuildBusyText(const std::string& file);
+
+// Completes a rebuild of the company folder `folder` killed after its
+// pending note was written (renames the staged tables in), or removes the
+// staging files of one killed before. The caller holds the ledger tables
+// for exclusive use. Returns true when a pending rebuild was completed.
+bool completePendingRebuild(const std::string& folder);
+
+}  // namespace orv::programs::posting
