@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "data/company_globals.h"
-#include "data/fileload.h"
+#include "bench_support.h"
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
@@ -33,40 +32,16 @@ namespace pa = orv::programs::accounts;
 namespace pj = orv::programs::journal;
 using orv::engine::Value;
 
-namespace {
-
-double medianMs(int runs, const std::function<void()>& body) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    body();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const int wanted = argc > 1 ? std::stoi(argv[1]) : 50000;
   namespace fs = std::filesystem;
-  const bool own = argc <= 2;
-  const fs::path dir = own ? fs::temp_directory_path() / ("orv_jrnbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
+  bool own = true;
+  const fs::path dir = orv::bench::benchFolder(argc, argv, 2, "orv_jrnbench", own);
   const pa::DemoLedger demo = pa::buildDemoLedger(dir.string(), 1000);
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  auto openCompany = [&] {
-    g.path = demo.dataFolder + "/";
-    g.compcode = "DT";
-    g.usercd = "ADMIN";
-    g.dtbegfyr = demo.yearStart;
-    g.dtendfyr = demo.yearEnd;
-    orv::data::fileload(session, g, false, false);
-  };
+  auto openCompany = [&] { orv::bench::openDemoLedger(session, dir.string(), demo); };
   openCompany();
   {
     orv::engine::Table& tjll = pa::companyTable(session, "tjll");
@@ -91,10 +66,10 @@ int main(int argc, char** argv) {
   openCompany();
 
   std::vector<pj::JournalListLine> lines;
-  const double list = medianMs(9, [&] { lines = pj::journalBranchLines(session, "000000"); });
+  const double list = orv::bench::medianMs(9, [&] { lines = pj::journalBranchLines(session, "000000"); });
   const std::string mid = lines.empty() ? demo.yearStart : lines[lines.size() / 2].date;
   std::int64_t next = 0;
-  const double dvn = medianMs(9, [&] { next = pj::nextDailyNumber(session, mid); });
+  const double dvn = orv::bench::medianMs(9, [&] { next = pj::nextDailyNumber(session, mid); });
   std::printf("journal browser list: %zu lines of branch 000000: median %.1f ms\n", lines.size(), list);
   std::printf("daily number of %s: %lld, median %.3f ms\n", mid.c_str(), static_cast<long long>(next), dvn);
   session.workspace().closeAll();

@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "data/company_globals.h"
-#include "data/fileload.h"
+#include "bench_support.h"
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
@@ -46,22 +45,13 @@ int main(int argc, char** argv) {
   const int wanted = argc > 1 ? std::stoi(argv[1]) : 500000;
   constexpr int kVouchers = 20000;
   namespace fs = std::filesystem;
-  const bool own = argc <= 2;
-  const fs::path dir = own ? fs::temp_directory_path() / ("orv_repairbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
+  bool own = true;
+  const fs::path dir = orv::bench::benchFolder(argc, argv, 2, "orv_repairbench", own);
   const pa::DemoLedger demo = pa::buildDemoLedger(dir.string(), 1000);
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  auto openCompany = [&] {
-    g.path = demo.dataFolder + "/";
-    g.compcode = "DT";
-    g.usercd = "ADMIN";
-    g.dtbegfyr = demo.yearStart;
-    g.dtendfyr = demo.yearEnd;
-    orv::data::fileload(session, g, false, false);
-  };
+  auto openCompany = [&] { orv::bench::openDemoLedger(session, dir.string(), demo); };
   openCompany();
   {
     orv::engine::Table& tcbl = pa::companyTable(session, "tcbl");
@@ -96,12 +86,10 @@ int main(int argc, char** argv) {
 
   int removed = 0;
   const double first = ms([&] { removed = pv::upd_repairolgr(session).removed; });
-  std::vector<double> times;
   int again = 0;
-  for (int i = 0; i < 5; ++i) times.push_back(ms([&] { again += pv::upd_repairolgr(session).removed; }));
-  std::sort(times.begin(), times.end());
+  const double median = orv::bench::medianMs(5, [&] { again += pv::upd_repairolgr(session).removed; });
   std::printf("outstanding repair, %d bill rows: first run %.1f ms (%d removed); again: median %.1f ms (%d removed)\n",
-              wanted, first, removed, times[times.size() / 2], again);
+              wanted, first, removed, median, again);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);
   return 0;

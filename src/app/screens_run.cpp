@@ -15,6 +15,7 @@
 #include "controls/screen_check.h"
 #include "controls/streeview.h"
 #include "engine/path.h"
+#include "engine/table.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/acc/accbalnegative.h"
@@ -45,6 +46,7 @@
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "programs/inv/document_context.h"
+#include "programs/notes/money_lines.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/purreg3.h"
 #include "forms/inv/duechallantoinv.h"
@@ -53,6 +55,7 @@
 #include "forms/accr/bpt_trialview.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/accr/fbclstkf.h"
+#include "forms/accr/deprichart.h"
 #include "forms/inv/invprint.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/trialbld.h"
@@ -288,6 +291,27 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     tally.add(v, "note entry, " + std::string(programs::inv::kindCode(kind)), catcher.notes_);
   }
 
+  // The note money line screens of both books, as the note entry opens them
+  // on a new line (nothing is saved: Esc closes).
+  for (const auto kind : {programs::inv::DocumentKind::SCR, programs::inv::DocumentKind::PCR}) {
+    const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, "");
+    for (const std::string& name : programs::notes::moneyLineScreens()) {
+      if (name.starts_with("scr") != (kind == programs::inv::DocumentKind::SCR)) continue;
+      forms::inv::LineHandOver h;
+      // A note of the demo's book, so that the lists show its era's rows.
+      h.unq21 = "999999";
+      if (engine::Table* notes = shell.session.workspace().byAlias(c.invflh))
+        for (notes->goTop(); !notes->eof() && h.unq21 == "999999"; notes->skip())
+          if (notes->trimmed("f_mbook") == c.bkcode21 && notes->number("crdtype") >= 2) h.unq21 = notes->trimmed("unq");
+      h.bkcode21 = c.bkcode21;
+      h.bksubtype = std::string(programs::inv::kindCode(kind));
+      ScreenCatcher lineCatcher(&menu, name, dir);
+      controls::ScreenVerdict lv =
+          lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
+      tally.add(lv, "note line screen, " + std::string(programs::inv::kindCode(kind)), lineCatcher.notes_);
+    }
+  }
+
   // The document browser's log viewer (opened from the browser, not the menu).
   {
     ScreenCatcher catcher(&menu, "invshow_log", dir);
@@ -334,6 +358,21 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
              call.nos21 = 1;
              forms::inv::openinvbchadd(shell, context, call);
            }},
+          // The trade line screens on the same invoice (the weight one with
+          // its piece-weight grid), and the due challan list of a product.
+          {"invshowprdaddmd",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             forms::inv::openinvshowprdaddmd(shell, context, call);
+           }},
+          {"invshowprdaddwt",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             forms::inv::openinvshowprdaddwt(shell, context, call);
+           }},
+          {"duechallan", [&] { forms::inv::openduechallan(shell, firstCode(shell, "prd", "mprd"), ""); }},
           // A line needing no rows, so that its list does not start Add.
           {"invshowbchadd",
            [&] {
@@ -440,6 +479,14 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
          [&] {
            programs::accounts::fbclstkf(shell.session, true, programs::accounts::trialBalanceDate(shell.session),
                                         forms::accr::closingStockWindow(shell));
+         }},
+        // The depreciation chart's rate window over the demo's fixed assets
+        // (closing it stores nothing here).
+        {"deprirates",
+         [&] {
+           programs::accounts::DepreciationSetup setup = programs::accounts::readDepreciationSetup(shell.session);
+           forms::accr::deprirates window(shell, setup.assets, false);
+           forms::masters::runModal(shell.session, window);
          }},
         // The stock reports menu's update screen (Esc closes: nothing is rebuilt).
         {"stkupd",

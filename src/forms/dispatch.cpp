@@ -4,6 +4,7 @@
 #include "forms/acc/accbkslc.h"
 #include "forms/acc/accintr.h"
 #include "forms/acc/accexpenseadd.h"
+#include "forms/accr/deprichart.h"
 #include "forms/util/spcact.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
@@ -172,7 +173,7 @@ const std::vector<DispatchEntry> kTable = {
     {"payrec", MenuAction::Screen, "accr/billrecdtl", nullptr, false, PdiCondition::Any, &accr::openbillrecdtl},
     {"intcalc", MenuAction::Screen, "accr/intcalc", nullptr, false, PdiCondition::Any, &accr::openintcalc},
     {"instopt", MenuAction::Screen, "accr/installmentoptn"},
-    {"depcht", MenuAction::Screen, "accr/deprichart"},
+    {"depcht", MenuAction::Screen, "accr/deprichart", nullptr, false, PdiCondition::Any, &accr::opendeprichart},
     {"stkrpt", MenuAction::Screen, "invr/stkrpts", nullptr, false, PdiCondition::Any, &invr::openstkrpts},
     {"salana", MenuAction::Screen, "invr/cmana"},
     {"purana", MenuAction::Screen, "invr/cmpurana"},

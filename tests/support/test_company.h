@@ -3,6 +3,7 @@
 // the test's own: installation "TEST TRADERS", company code TT, the year
 // 2024-25, user ADMIN, every table created.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "data/company_globals.h"
@@ -47,6 +48,15 @@ struct TestCompany {
     g.dtbegfyr = kYearStart;
     g.dtendfyr = kYearEnd;
     data::fileload(session, g, true, false);
+    return g;
+  }
+
+  // Opens the company as open() does, for user ADMIN holding every right.
+  data::CompanyGlobals& openAsAdministrator(Session& session) const {
+    data::CompanyGlobals& g = openYear(session, dir, dataFolder);
+    data::setUser(dataFolder.string(), kCode, "ADMIN", "ADMINISTRATOR", std::nullopt);
+    data::grantRights(dataFolder.string(), kCode, "ADMIN", "all", 1);
+    g.usercd = "ADMIN";
     return g;
   }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "controls/lbl.h"
+#include "forms/acc/account_lists.h"
 #include "data/rights.h"
 #include "engine/query.h"
 #include "engine/table.h"
@@ -27,33 +28,6 @@ using engine::Value;
 namespace {
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
-
-// The accounts of the master by name, except the books' own accounts.
-std::unique_ptr<engine::Cursor> accountsExceptBooks(Session& session) {
-  auto out = std::make_unique<engine::Cursor>(
-      std::vector<Field>{{"name", 'C', 30, 0}, {"city", 'C', 20, 0}, {"code", 'C', 6, 0}}, "cbulkaccounts");
-  engine::Table* mas = session.workspace().byAlias("mas");
-  if (mas == nullptr) return out;
-  struct Row {
-    std::string name, city, code;
-  };
-  std::vector<Row> rows;
-  {
-    engine::TablePlace keep(*mas);
-    mas->setOrder("");
-    for (mas->goTop(); !mas->eof(); mas->skip()) {
-      const engine::Record r = mas->record();
-      const std::string code = r.trimmed("code");
-      if (code.empty() || code.ends_with("BBB")) continue;
-      rows.push_back({r.trimmed("name"), r.trimmed("city"), code});
-    }
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
-  for (const Row& r : rows)
-    out->appendRecord({{"name", Value(r.name)}, {"city", Value(r.city)}, {"code", Value(r.code)}});
-  out->goTop();
-  return out;
-}
 
 }  // namespace
 
@@ -81,10 +55,10 @@ accexpenseadd::accexpenseadd(Shell& shell, QWidget* parent)
 
   label("lblaccount", "Account", row, 0);
   acmaslst = new controls::dropdownlst(this, "acmaslst");
-  acmaslst->source = [](Session& s) { return accountsExceptBooks(s); };
+  acmaslst->source = [](Session& s) { return accountsByName(s, "", true, "cbulkaccounts"); };
   acmaslst->ialias = "cbulkaccount";
-  acmaslst->cols = 2;
-  acmaslst->colwidth = "250,150";
+  acmaslst->cols = 3;
+  acmaslst->colwidth = "250,150,100";
   acmaslst->invokemaster = true;
   acmaslst->invokealias = "acc";
   acmaslst->setMinimumWidth(420);

@@ -1,5 +1,7 @@
 #include "forms/acc/jrnlshowadd.h"
 
+#include "forms/acc/account_lists.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,36 +28,6 @@ namespace {
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
 
-bool bookAccount(const std::string& code) { return code.size() == 6 && code.substr(3) == "BBB"; }
-
-// Every account by name with its first address line and city; with
-// `noBooks` the books' own accounts left out.
-std::unique_ptr<engine::Cursor> accountsByName(Session& session, bool noBooks) {
-  auto out = std::make_unique<engine::Cursor>(
-      std::vector<Field>{{"name", 'C', 30, 0}, {"add1", 'C', 30, 0}, {"city", 'C', 20, 0}, {"code", 'C', 6, 0}},
-      "jrnaccounts");
-  engine::Table* mas = session.workspace().byAlias("mas");
-  if (mas == nullptr) return out;
-  struct Row {
-    std::string name, add1, city, code;
-  };
-  std::vector<Row> rows;
-  {
-    engine::TablePlace keep(*mas);
-    mas->setOrder("");
-    for (mas->goTop(); !mas->eof(); mas->skip()) {
-      const engine::Record r = mas->record();
-      const std::string code = r.trimmed("code");
-      if (noBooks && bookAccount(code)) continue;
-      rows.push_back({r.trimmed("name"), r.trimmed("add1"), r.trimmed("city"), code});
-    }
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
-  for (const Row& r : rows)
-    out->appendRecord({{"name", Value(r.name)}, {"add1", Value(r.add1)}, {"city", Value(r.city)}, {"code", Value(r.code)}});
-  out->goTop();
-  return out;
-}
 
 struct AccountFacts {
   std::string city;
@@ -166,7 +138,7 @@ jrnlshowadd::jrnlshowadd(Shell& shell, const std::string& unq21, bool /*addmode2
   grid->addWidget(txtdvn, 0, 3);
   label("lblparty", "Party", 0, 4);
   cmbparty = new controls::dropdownlst(entry, "cmbparty");
-  cmbparty->source = [](Session& s) { return accountsByName(s, false); };
+  cmbparty->source = [](Session& s) { return accountsByName(s, "", false, "jrnaccounts"); };
   cmbparty->ialias = "cjrnparty";
   cmbparty->cols = 3;
   cmbparty->colwidth = "250,150,100";
@@ -230,7 +202,7 @@ jrnlshowadd::jrnlshowadd(Shell& shell, const std::string& unq21, bool /*addmode2
 
   auto accountList = [&](const char* name, const char* alias) {
     auto* l = new controls::dropdownlst(entry, name);
-    l->source = [](Session& s) { return accountsByName(s, true); };
+    l->source = [](Session& s) { return accountsByName(s, "", true, "jrnaccounts"); };
     l->ialias = alias;
     l->cols = 1;
     l->colwidth = "250";

@@ -74,21 +74,29 @@ fbclstkf::fbclstkf(Shell& shell, std::vector<programs::accounts::ClosingStockLin
   fitGrid();
 }
 
-// The window is as wide as the category names and the largest stock need,
-// and shows up to sixteen rows before it scrolls: it fits 1024x768.
-void fbclstkf::fitGrid() {
+void fbclstkf::fitGrid() { fitFiguresGrid(grid, "99,99,99,999.99"); }
+
+// The window is as wide as the names and the widest figure need, and shows
+// up to sixteen rows before it scrolls: it fits 1024x768.
+void fitFiguresGrid(QTableWidget* grid, const QString& widestFigure) {
   const QFontMetrics fm(grid->font());
   int names = fm.horizontalAdvance(grid->horizontalHeaderItem(0)->text());
   for (int r = 0; r < grid->rowCount(); ++r)
     if (QTableWidgetItem* item = grid->item(r, 0)) names = std::max(names, fm.horizontalAdvance(item->text()));
   const int nameWidth = std::clamp(names + 24, 320, 560);
-  const int stockWidth = std::max(160, fm.horizontalAdvance("99,99,99,999.99") + 24);
+  int figures = 0;
   grid->setColumnWidth(0, nameWidth);
-  grid->setColumnWidth(1, stockWidth);
+  for (int c = 1; c < grid->columnCount(); ++c) {
+    const QTableWidgetItem* head = grid->horizontalHeaderItem(c);
+    const int width = std::max({160, fm.horizontalAdvance(widestFigure) + 24,
+                                head ? fm.horizontalAdvance(head->text()) + 24 : 0});
+    grid->setColumnWidth(c, width);
+    figures += width;
+  }
   grid->horizontalHeader()->setStretchLastSection(true);
   const int rows = std::clamp(grid->rowCount(), 4, 16);
   const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  grid->setMinimumSize(nameWidth + stockWidth + 2 * grid->frameWidth() + scrollBar,
+  grid->setMinimumSize(nameWidth + figures + 2 * grid->frameWidth() + scrollBar,
                        grid->horizontalHeader()->sizeHint().height() + rows * grid->verticalHeader()->defaultSectionSize() +
                            2 * grid->frameWidth());
 }

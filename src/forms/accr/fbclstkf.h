@@ -35,6 +35,11 @@ class fbclstkf : public QDialog {
 // The window as the build's stock feed: shown modally through runModal.
 programs::accounts::ClosingStockWindow closingStockWindow(Shell& shell);
 
+// Sizes a grid of a read-only name column and figure columns: the names'
+// width, each figure column as wide as `widestFigure` or its heading, up to
+// sixteen rows shown.
+void fitFiguresGrid(QTableWidget* grid, const QString& widestFigure);
+
 // "12,34,567.50" for 1234567.5 (Indian grouping, two decimals); "" for zero.
 std::string indianAmount(double value);
 std::string indianAmount(const Amount& value);

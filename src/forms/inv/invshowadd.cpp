@@ -1124,6 +1124,14 @@ void invshowadd::refreshLines() {
                         {makeName, *prdName, nameOf(packs, pack).value_or(pack), nameOf(units, unit).value_or(unit),
                          orv::fixedWidth(std::abs(qty), 12, qtyDecimals),
                          orv::fixedWidth(rate, 14, 5), a(amt), a(tdisc), a(sch), cat.value_or("")}});
+      // The trades' own columns: a medical line's batch, free goods and
+      // MRP; a weight line's weight.
+      if (ctx_.bkType == static_cast<int>(programs::inv::BookType::Medical))
+        listed.back().cells.insert(listed.back().cells.end(),
+                                   {lines.trimmed("batch"), orv::fixedWidth(std::abs(lines.number("qtyf")), 10, qtyDecimals),
+                                    orv::fixedWidth(lines.number("mrp"), 12, 2)});
+      else if (ctx_.bkType == static_cast<int>(programs::inv::BookType::Fmcg))
+        listed.back().cells.push_back(orv::fixedWidth(lines.number("weight"), 12, 3));
     }
   }
   std::stable_sort(listed.begin(), listed.end(), [](const Row& x, const Row& y) { return x.sort < y.sort; });
@@ -1139,6 +1147,13 @@ void invshowadd::refreshLines() {
   } else {
     headings = {"Make", "Product", "Pack", "Unit", "Qty", "Rate", "Amount", "Disc", "Scheme", "TAX"};
     widths = "120,200,85,85,95,110,100,70,70,80";  // room for the make and a rate of five decimals
+    if (ctx_.bkType == static_cast<int>(programs::inv::BookType::Medical)) {
+      headings.insert(headings.end(), {"Batch", "Free", "MRP"});
+      widths += ",100,70,80";
+    } else if (ctx_.bkType == static_cast<int>(programs::inv::BookType::Fmcg)) {
+      headings.push_back("Weight");
+      widths += ",90";
+    }
   }
   std::vector<engine::Field> fields;
   for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});
@@ -1416,6 +1431,8 @@ void registerEntryScreens(Session& session) {
   screens.invshowadd = &openinvshowadd;
   registerAmountLineScreens(screens);
   screens.lineScreens["invshowprdadd"] = &openinvshowprdadd;
+  screens.lineScreens["invshowprdaddmd"] = &openinvshowprdaddmd;
+  screens.lineScreens["invshowprdaddwt"] = &openinvshowprdaddwt;
   registerNoteEntryScreens(session);
 }
 

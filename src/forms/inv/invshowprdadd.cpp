@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/masters.h"
 #include "controls/screen_check.h"
 #include "engine/number.h"
 #include "engine/query.h"
@@ -77,8 +78,9 @@ controls::dropdownlst* typeList(QWidget* parent, const char* name) {
 }  // namespace
 
 invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call,
-                             QWidget* parent)
-    : QDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWPRDADD.SCX") {
+                             QWidget* parent, LineVariant variant)
+    : QDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWPRDADD.SCX"),
+      variant_(variant) {
   setObjectName("invshowprdadd");
   ctx_.attach(this);
   setWindowTitle(kLineEntryCaption);
@@ -168,9 +170,15 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   };
   cmbunit->ialias = "cprdunit";
   cmbunit->setMinimumWidth(200);
+  // The batch list comes after the unit, in the keyboard order as on the screen.
+  if (variant_ == LineVariant::Medical) createBatchList();
 
   cmbtax = new controls::dropdownlst(this, "cmbtax");
-  const bool gstBook = context_.book.gstbook == 1;
+  // The medical line offers the categories of the document's era, by the
+  // one era test the totals use (a blank GSTDATE is before every date).
+  const bool gstBook = variant_ == LineVariant::Medical
+                           ? pinv::isGstEra(shell.company.GSTAPPLY, shell.company.GSTDATE, headerField("date"))
+                           : context_.book.gstbook == 1;
   cmbtax->source = [gstBook](Session& ss) {
     engine::Table* stc = tableOr(ss, "stc");
     if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");
@@ -187,6 +195,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   controls::giveOwnKey(cmbtax, QKeySequence(Qt::ALT | Qt::Key_T));
 
   txtqty = numberBox(this, "txtqty", qtyDecimals);
+  if (variant_ == LineVariant::Medical) txtqtyf = numberBox(this, "txtqtyf", qtyDecimals);
   txtrate = numberBox(this, "txtrate", 5);
   txtnetrate = numberBox(this, "txtnetrate", 2);
   txtamt = numberBox(this, "txtamt", 2);
@@ -208,6 +217,8 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   lblstock = new QLabel(this);
   lblstock->setObjectName("lblstock");
 
+  // The variants' controls come before the prices in the keyboard order.
+  if (variant_ != LineVariant::General) createVariant();
   lstprices = new controls::clist(this, "lstprices");
   lstprices->title = "Prices";
   lstprices->setColnos(9);
@@ -250,7 +261,10 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   auto* grid = new QGridLayout;
   int row = 0;
   const auto place = [&](const char* caption, QWidget* w, int col) {
-    grid->addWidget(new QLabel(caption, this), row, col);
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(w);
+    captions_[caption] = label;
+    grid->addWidget(label, row, col);
     grid->addWidget(w, row, col + 1);
   };
   place("Make", cmbmake, 0);
@@ -281,6 +295,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   place("Additional CESS ", txtaddcess, 2);
   ++row;
   grid->addWidget(chkwarranty, row, 1);
+  ++row;
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(cmdsave);
@@ -288,6 +303,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   buttons->addStretch(1);
   auto* box = new QVBoxLayout(this);
   box->addLayout(grid);
+  if (variant_ != LineVariant::General) buildVariant(grid, row, box);
   box->addWidget(lstprices, 1);
   box->addLayout(buttons);
 
@@ -355,6 +371,7 @@ void invshowprdadd::loadEdited() {
   stockFigure_ = pl::branchPackStock(s, storedProduct_, pricePack_);
   lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   loadPrices();
+  if (variant_ != LineVariant::General) loadEditedVariant();
 }
 
 void invshowprdadd::makeLeft() {
@@ -405,6 +422,7 @@ void invshowprdadd::modelLeft() {
     applyPrice(0);
     taxLeft();
   }
+  if (variant_ != LineVariant::General) variantModelLeft();
 }
 
 void invshowprdadd::packLeft() {
@@ -427,6 +445,7 @@ void invshowprdadd::packLeft() {
     applyPrice(0);
     rateFromInclusive();
   }
+  if (variant_ != LineVariant::General) variantPackLeft();
 }
 
 pl::TaxPercents invshowprdadd::percents() const { return {n(txtcst), n(txtvat)}; }
@@ -463,6 +482,19 @@ void invshowprdadd::rateFromInclusive() {
 }
 
 void invshowprdadd::amountAgain() {
+  if (variant_ == LineVariant::Weight) {
+    Session& s = shell_.session;
+    int rateon = 0, prateon = 0;
+    if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code")) {
+      rateon = static_cast<int>(prd->number("rateon"));
+      prateon = static_cast<int>(prd->number("prateon"));
+    }
+    const pl::RateBasis basis = pl::rateBasisOf(pinv::kindCode(context_.kind).starts_with('P'), rateon, prateon);
+    txtamt->setValue(Value(pl::weightLineAmount(basis, Decimal::ofNumber(std::fabs(n(txtqty))),
+                                                Decimal::ofNumber(std::fabs(n(txtweight))), Decimal::ofNumber(n(txtrate)))
+                               .toNumber()));
+    return;
+  }
   txtamt->setValue(Value(pl::lineAmount(std::fabs(n(txtqty)), n(txtrate))));
 }
 
@@ -493,6 +525,12 @@ void invshowprdadd::applyPrice(int row) {
   Session& s = shell_.session;
   const std::vector<pl::PriceRow> prices = pl::priceRows(s, priceProduct_, pricePack_);
   const pl::UnitFactor f = pl::unitFactorOf(s, priceProduct_, pricePack_, trimmed(cmbunit->seleval()));
+  // A medical line takes its rates from the batch: a price row only works
+  // the rate out again.
+  if (variant_ == LineVariant::Medical) {
+    rateFromInclusive();
+    return;
+  }
   pl::PriceShown shown;
   if (row >= 0 && row < static_cast<int>(prices.size()))
     shown = pl::applyPriceRow(pl::isSalesBook(context_.bkcode21), prices[row].svatpaid, prices[row].pvatpaid,
@@ -528,7 +566,8 @@ pl::LineEntry invshowprdadd::entry() const {
   e.plst = n(txtvat);
   e.pcst = n(txtcst);
   e.addcess = n(txtaddcess);
-  e.warranty = chkwarranty->isVisible() && chkwarranty->isChecked();
+  e.warranty = variant_ == LineVariant::General && chkwarranty->isVisible() && chkwarranty->isChecked();
+  if (variant_ != LineVariant::General) variantEntry(e);
   return e;
 }
 
@@ -540,6 +579,8 @@ void invshowprdadd::focusOn(const std::string& control) {
   else if (control == "Unit") to = cmbunit;
   else if (control == "Tax Type") to = cmbtax;
   else if (control == "Qty") to = txtqty;
+  else if (control == "Batch") to = cmbbatch;
+  else if (control == "Weight") to = txtweight;
   if (to) to->setFocus();
 }
 
@@ -560,8 +601,8 @@ bool invshowprdadd::save() {
   handOffs.serials = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
                             int expected) { openSerials(ss, c, unq, eunq, expected); };
   const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
-  pl::LineSaveResult r = pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21,
-                                      pl::generalLineRules(), handOffs, call_.addmode21 ? call_.invItemLimit21 : 0);
+  pl::LineSaveResult r = pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21, rules(), handOffs,
+                                      call_.addmode21 ? call_.invItemLimit21 : 0);
   if (!r.saved) {
     focusOn(r.focus);
     return false;
@@ -577,6 +618,7 @@ bool invshowprdadd::save() {
   // The stock as the saved line left it.
   stockFigure_ = pl::branchPackStock(s, priceProduct_, pricePack_);
   lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
+  if (variant_ != LineVariant::General) variantCleared();
   cmbmake->setFocus();
   return true;
 }
@@ -603,6 +645,24 @@ void invshowprdadd::priceMaster(bool add) {
 }
 
 bool invshowprdadd::eventFilter(QObject* watched, QEvent* event) {
+  if (cmbbatch != nullptr && (watched == cmbbatch || watched == cmbbatch->Text1) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // F2 a new batch of the product and pack, F3 the chosen one, in the
+    // batch master entry; the list is read again and the batch saved chosen.
+    if ((key == Qt::Key_F2 || key == Qt::Key_F3) && !priceProduct_.empty() && !pricePack_.empty()) {
+      controls::MasterHandover& h = controls::masterHandover(shell_.session);
+      h.invkalias = "bch";
+      h.addmode = key == Qt::Key_F2;
+      h.code21 = h.addmode ? ",,," : trimmed(cmbbatch->seleval());
+      h.prdcode21 = priceProduct_;
+      h.pkcode21 = pricePack_;
+      if (h.addmode || !h.code21.empty()) controls::masters(shell_.session, shell_.company, h);
+      const std::string chosen = trimmed(h.code21);
+      cmbbatch->setSourcetype(3);
+      if (!chosen.empty() && chosen != ",,,") cmbbatch->setSeleval(chosen);
+      return true;
+    }
+  }
   if (watched == lstprices->list1 && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_F2 || key == Qt::Key_F3) {

@@ -9,7 +9,11 @@
 // Exit, which writes nothing.
 #include <QCheckBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <map>
 #include <functional>
 #include <string>
 #include <utility>
@@ -24,15 +28,23 @@
 #include "forms/inv/document_screens.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/line_rules.h"
+#include "programs/inv/due_challan.h"
 #include "programs/lines/line_save.h"
 
 namespace orv::forms::inv {
+
+// The line screens that share this screen's lists and figures: the general
+// one, the medical one `invshowprdaddmd` (a batch per line, free goods, the
+// party's last deal, the salesman's due challans) and the weight one
+// `invshowprdaddwt` (unit weight, weight, the piece-weight grid, the last
+// purchase).
+enum class LineVariant { General, Medical, Weight };
 
 class invshowprdadd : public QDialog {
   Q_OBJECT
  public:
   invshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, LineVariant variant = LineVariant::General);
   ~invshowprdadd() override;
 
   // "Save": the line as typed through the pipeline. True when saved.
@@ -68,6 +80,28 @@ class invshowprdadd : public QDialog {
   controls::clist* lstprices;
   controls::btn *cmdsave, *cmdexit;
 
+  // The medical line's controls (null on the other screens).
+  controls::dropdownlst* cmbbatch = nullptr;
+  controls::txt *txtqtyf = nullptr, *txtmrp = nullptr;
+  QLabel* lblolddetails = nullptr;
+  // The weight line's controls (null on the other screens).
+  controls::txt *txtunitwt = nullptr, *txtweight = nullptr;
+  QTableWidget* wtdtl = nullptr;  // piece weights: weight of one piece, pieces
+  QLabel* lbllastcost = nullptr;
+
+  LineVariant variant() const { return variant_; }
+  // Medical: leaving the batch list; the due challan rows handed back (the
+  // first is taken now, the others by the next lines).
+  void batchLeft();
+  void takeChallanPicks(const std::vector<programs::inv::DueChallanRow>& picks);
+  const std::string& challanLine() const { return challanLine_; }
+  // Weight: the grid's totals into quantity and weight; the weight again
+  // from the unit weight; the grid's rows.
+  void piecesAgain();
+  void weightAgain();
+  std::vector<programs::lines::PieceWeight> pieces() const;
+  void setPieces(const std::vector<programs::lines::PieceWeight>& rows);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +114,18 @@ class invshowprdadd : public QDialog {
   programs::lines::TaxPercents percents() const;
   void openSerials(Session& session, const programs::inv::DocumentContext& c, std::string_view unq,
                    std::string_view eunq, int expected);
+  // The variants' parts (invshowprdadd_trades.cpp).
+  void createBatchList();
+  void createVariant();
+  void buildVariant(QGridLayout* grid, int row, QVBoxLayout* box);
+  void loadEditedVariant();
+  void variantModelLeft();
+  void variantPackLeft();
+  void variantEntry(programs::lines::LineEntry& e) const;
+  void variantCleared();
+  programs::lines::LineVariantRules rules() const;
+  void challanCheck();
+  std::string headerField(const char* field) const;
 
   Shell& shell_;
   programs::inv::DocumentContext context_;
@@ -91,6 +137,10 @@ class invshowprdadd : public QDialog {
   bool etop_ = false;
   bool loadingPrices_ = false;
   std::vector<std::pair<QWidget*, std::function<void()>>> leaving_;
+  LineVariant variant_ = LineVariant::General;
+  std::map<std::string, QLabel*> captions_;
+  std::string storedBatch_, challanLine_;
+  std::vector<programs::inv::DueChallanRow> challanQueue_;
 };
 
 // The caption of the screen.
@@ -98,5 +148,12 @@ inline constexpr const char* kLineEntryCaption = "Item Modification Window";
 
 // Opens the screen modally on the document and line of `call`.
 void openinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+// The medical and weight line entries, modally.
+void openinvshowprdaddmd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+void openinvshowprdaddwt(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+// The due challan list of a product for a salesman: the rows chosen with
+// "Add to Invoice" (none on Exit).
+std::vector<programs::inv::DueChallanRow> openduechallan(Shell& shell, const std::string& product,
+                                                         const std::string& salesman);
 
 }  // namespace orv::forms::inv

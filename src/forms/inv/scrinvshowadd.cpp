@@ -15,6 +15,7 @@
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/error.h"
+#include "forms/inv/scrinvshowprdadd2.h"
 #include "engine/query.h"
 #include "engine/text.h"
 #include "lib/amount.h"
@@ -1253,6 +1254,10 @@ void openscrinvshowadd(Shell& shell, const pinv::DocumentContext& context, const
   runScreen(shell.session, screen);
 }
 
-void registerNoteEntryScreens(Session& session) { documentScreens(session).scrinvshowadd = &openscrinvshowadd; }
+void registerNoteEntryScreens(Session& session) {
+  documentScreens(session).scrinvshowadd = &openscrinvshowadd;
+  // The money lines' screens (kinds 2 to 5 of both books).
+  registerNoteLineScreens(documentScreens(session));
+}
 
 }  // namespace orv::forms::inv

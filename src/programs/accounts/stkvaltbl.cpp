@@ -16,12 +16,6 @@ std::map<std::string, Amount> closingStockAmounts(Session& session, const std::s
   return out;
 }
 
-std::map<std::string, double> closingStockValues(Session& session, const std::string& asOn) {
-  std::map<std::string, double> out;
-  for (const auto& [code, value] : closingStockAmounts(session, asOn)) out[code] = value.toNumber();
-  return out;
-}
-
 void stkvaltbl(Session& session, const std::string& asOn) {
   const stock::Valuation v = stock::valueClosingStock(session, asOn);
   std::map<std::string, Amount> values(v.categories.begin(), v.categories.end());

@@ -17,10 +17,8 @@
 
 namespace orv::programs::accounts {
 
-// Tax category code -> closing stock in rupees (two decimals) as on
-// `asOn` (yyyymmdd), from the first day of the year. Writes nothing.
-std::map<std::string, double> closingStockValues(Session& session, const std::string& asOn);
-// The same, exactly.
+// Tax category code -> closing stock, exact to the paisa, as on `asOn`
+// (yyyymmdd), from the first day of the year. Writes nothing.
 std::map<std::string, Amount> closingStockAmounts(Session& session, const std::string& asOn);
 
 // Sets every tax category's `clstock` to its value as on `asOn` (while the

@@ -205,8 +205,8 @@ void setTrialBalanceDate(Session& session, const std::string& yyyymmdd) {
 std::vector<ClosingStockLine> fbclstkf(Session& session, bool stkfeed, const std::string& asOn,
                                        const ClosingStockWindow& window) {
   const data::CompanyGlobals& g = data::companyGlobals(session);
-  std::map<std::string, double> computed;
-  if (g.AUTOCLSTK) computed = closingStockValues(session, asOn);
+  std::map<std::string, Amount> computed;
+  if (g.AUTOCLSTK) computed = closingStockAmounts(session, asOn);
   std::vector<ClosingStockLine> lines;
   Table& categories = companyTable(session, "stc");
   {
@@ -218,7 +218,7 @@ std::vector<ClosingStockLine> fbclstkf(Session& session, bool stkfeed, const std
       line.clstock = paiseOf(categories.text("clstock"));
       if (g.AUTOCLSTK) {
         auto it = computed.find(line.code);
-        line.clstock = it == computed.end() ? Amount() : paiseOf(it->second);
+        line.clstock = it == computed.end() ? Amount() : it->second;
       }
       lines.push_back(std::move(line));
     }

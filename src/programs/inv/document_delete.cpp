@@ -118,7 +118,12 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
   // The piece weights of a weight-trade invoice live in a table the company
   // opening leaves closed: it is opened here for the delete and closed after.
   const bool weightTrade = invoice && context.bkType == static_cast<int>(BookType::Fmcg);
-  Table* pieces = weightTrade ? optionalTable(session, "twsl1") : nullptr;
+  // A weight-trade purchase bill's piece weights go with it too (that table
+  // is opened with the company).
+  Table* pieces = weightTrade ? optionalTable(session, "twsl1")
+                  : kind == DocumentKind::PUR && context.bkType == static_cast<int>(BookType::Fmcg)
+                      ? optionalTable(session, "tpurl1")
+                      : nullptr;
   struct OpenedHere {
     Session& session;
     bool opened = false;

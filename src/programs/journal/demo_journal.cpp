@@ -9,6 +9,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
+#include "programs/accounts/openings.h"
 #include "programs/journal/journal_save.h"
 #include "programs/vouchers/bill_settlement.h"
 
@@ -21,6 +22,9 @@ constexpr const char* kBillWise = "A00001";  // ANAND MOBILE CENTRE, followed bi
 constexpr const char* kSupplier = "K00001";  // KAPOOR DISTRIBUTORS
 constexpr const char* kFreight = "F00001";
 constexpr const char* kRateDifference = "R00002";
+constexpr const char* kFurniture = "F00002";     // a fixed asset
+constexpr const char* kDepreciation = "D00002";  // the depreciation account (type 14)
+constexpr const char* kCapital = "C00001";
 
 }  // namespace
 
@@ -103,6 +107,30 @@ DemoJournal postDemoJournal(const std::string& dir) {
         save(line(kNewVoucher, kFreight, freight, false, nextDailyNumber(session, date), "FREIGHT ON PURCHASES"));
     if (first.saved() && save(line(first.key, kSupplier, freight, true, first.dvn, "FREIGHT BILL 4471")).saved())
       ++made.vouchers;
+  }
+  // A fixed asset for the depreciation chart: furniture brought in by an
+  // opening of 50,000.00 against the capital, more of it bought on credit in
+  // the year, its rates, and the depreciation account.
+  {
+    mas->appendRecord({{"code", Value(kFurniture)}, {"name", Value("FURNITURE AND FIXTURES")}, {"f_msch", Value("B01")},
+                       {"deprt", Value("10.00")}, {"deprt1", Value("5.00")}});
+    mas->appendRecord({{"code", Value(kDepreciation)}, {"name", Value("DEPRECIATION A/C")}, {"f_msch", Value("D01")},
+                       {"atype", Value(14)}});
+    const std::string branch = session.globals().branchcode;
+    const Amount opening = Amount::rupees(50000);
+    const accounts::NetOpening capital = accounts::netOpening(session, kCapital, branch);
+    if (accounts::saveNetOpening(session, kFurniture, branch, -opening, -opening) != accounts::OpeningFault::None ||
+        accounts::saveNetOpening(session, kCapital, branch, capital.company + opening, capital.branch + opening) !=
+            accounts::OpeningFault::None) {
+      if (made.refusal.empty()) made.refusal = "the furniture's opening was not saved";
+    }
+    const Amount bought = Amount::rupees(18000);
+    const JournalSave first =
+        save(line(kNewVoucher, kFurniture, bought, false, nextDailyNumber(session, date), "FURNITURE BOUGHT"));
+    if (first.saved() && save(line(first.key, kSupplier, bought, true, first.dvn, "FURNITURE BILL 118")).saved()) {
+      ++made.vouchers;
+      made.assetKey = first.key;
+    }
   }
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   if (made.refusal.empty() && !messages.empty()) made.refusal = messages.front().text;

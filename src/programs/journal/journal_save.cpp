@@ -443,6 +443,81 @@ std::string deleteJournalVoucher(Session& session, const std::string& key) {
   }
 }
 
+JournalSave replaceMarkedVoucher(Session& session, const std::string& copy, const std::string& date,
+                                 const std::string& branch, const std::vector<JournalLine>& lines) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  JournalSave out;
+  auto refuse = [&](std::string message) {
+    out.refusal = std::move(message);
+    out.key.clear();
+    return out;
+  };
+  const std::string d = trimmed(date);
+  if (d.empty()) return refuse("Invalid Date");
+  if (locked(g.ACCTLOCKDT, d)) return refuse(kCantEdit);
+  for (const JournalLine& l : lines)
+    if (!accountFacts(session, l.account).found) return refuse(kNoAccount);
+  try {
+    JournalWrite w(session);
+    // The marked lines, by voucher.
+    std::map<std::string, std::vector<std::uint32_t>> marked;
+    {
+      KeepPlace keep(w.tjll);
+      w.tjll.setOrder("");
+      for (w.tjll.goTop(); !w.tjll.eof(); w.tjll.skip())
+        if (w.tjll.record().trimmed("copy") == trimmed(copy)) marked[w.tjll.record().trimmed("unq")].push_back(w.tjll.recno());
+    }
+    for (const auto& [key, recnos] : marked) {
+      const std::optional<JournalVoucher> old = readFrom(session, w.tjll, key);
+      if (old && locked(g.ACCTLOCKDT, old->date)) return refuse(kCantEdit);
+    }
+    for (const auto& [key, recnos] : marked) {
+      const std::optional<JournalVoucher> old = readFrom(session, w.tjll, key);
+      if (!old) continue;
+      {
+        KeepPlace keep(w.tjll);
+        for (std::uint32_t recno : recnos) {
+          w.tjll.go(recno);
+          w.tjll.deleteRecord();
+        }
+      }
+      const std::optional<JournalVoucher> rest = readFrom(session, w.tjll, key);
+      const posting::PostingPlan plan =
+          rest ? planJournal(*rest, companyAccounts(session)) : planJournalRemoval(key, old->date, old->branch);
+      if (std::string refusal = post(session, plan); !refusal.empty()) return refuse(refusal);
+    }
+    const auto drawn = nextJournalKey(w.tjll);
+    if (!drawn) return refuse(kKeysUsedUp);
+    std::int64_t dvn = 1;
+    for (std::int64_t n : dailyNumbersOf(w.tjll, d, *drawn)) dvn = std::max(dvn, n + 1);
+    {
+      KeepPlace keep(w.tjll);
+      for (const JournalLine& l : lines)
+        w.tjll.appendRecord({{"unq", Value(*drawn)},
+                             {"f_mbook", Value(std::string(kJournalBook))},
+                             {"date", Value(d)},
+                             {"dvn", Value(static_cast<double>(dvn))},
+                             {"f_mas", Value(trimmed(l.account))},
+                             {"amt", Value(l.amt.text())},
+                             {"cd", Value(l.side())},
+                             {"desa", Value(l.narration[0])},
+                             {"desb", Value(l.narration[1])},
+                             {"copy", Value(trimmed(copy))},
+                             {"f_mbrnch", Value(trimmed(branch))}});
+    }
+    const std::optional<JournalVoucher> now = readFrom(session, w.tjll, *drawn);
+    if (!now) throw std::logic_error("journal voucher " + *drawn + " has no line after its save");
+    if (std::string refusal = post(session, planJournal(*now, companyAccounts(session))); !refusal.empty())
+      return refuse(refusal);
+    w.unit.commit();
+    out.key = *drawn;
+    out.dvn = dvn;
+    return out;
+  } catch (const LockCancelled& e) {
+    return refuse(e.what());
+  }
+}
+
 JournalSnapshot takeJournalSnapshot(Session& session, const std::string& key) {
   JournalSnapshot s;
   s.key = trimmed(key);

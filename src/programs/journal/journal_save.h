@@ -101,6 +101,16 @@ std::string deleteJournalLine(Session& session, const std::string& key, const st
 // Refused: kAutoposted (tested before anything else), kCantDelete.
 std::string deleteJournalVoucher(Session& session, const std::string& key);
 
+// Writes a voucher of `lines` dated `date` in `branch` in place of every
+// voucher with lines marked `copy` (those lines go, with their vouchers'
+// ledger rows; a voucher left with other lines is posted again from them),
+// in one unit under the journal's locks. The key is drawn there, the daily
+// number is the date's next. Refused with nothing written: kCantEdit when
+// `date`, or the date of a voucher it replaces, is on or before ACCTLOCKDT;
+// a line without a known account (kNoAccount); a full key space.
+JournalSave replaceMarkedVoucher(Session& session, const std::string& copy, const std::string& date,
+                                 const std::string& branch, const std::vector<JournalLine>& lines);
+
 // Every stored row a voucher has in `tjll`, `olgr` and `lgr`, field by
 // field, as it was when taken.
 struct JournalSnapshot {

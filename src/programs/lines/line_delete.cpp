@@ -1,10 +1,8 @@
 // The line delete of the line pipeline (declared in line_save.h).
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
 
 #include "data/company_globals.h"
-#include "data/fileload.h"
 #include "data/rights.h"
 #include "engine/text.h"
 #include "engine/unit.h"
@@ -18,32 +16,7 @@
 
 namespace orv::programs::lines {
 
-namespace {
-
 using engine::trimmed;
-
-// The piece-weight table of a weight book is not among the tables the
-// company opening opens: it is opened for the delete and closed after.
-struct PiecesOpenedHere {
-  Session& session;
-  std::string alias;
-  PiecesOpenedHere(Session& s, const std::string& table) : session(s) {
-    if (table.empty() || s.workspace().byAlias(table) != nullptr) return;
-    const data::CompanyGlobals& g = data::companyGlobals(s);
-    const auto it = g.tables.find(table);
-    const std::string path = it != g.tables.end() ? it->second : data::companyTableFile(g, table);
-    if (!std::filesystem::exists(path)) return;
-    const int current = s.workspace().current();
-    s.workspace().open(path, table);
-    s.workspace().select(current);
-    alias = table;
-  }
-  ~PiecesOpenedHere() {
-    if (!alias.empty()) session.workspace().close(alias);
-  }
-};
-
-}  // namespace
 
 bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_view eunqView,
                 const LineVariantRules& rules, const LineHandOffs& handOffs) {
@@ -51,7 +24,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
   data::CompanyGlobals& company = data::companyGlobals(session);
   if (!data::getrights(session, company.usercd, c.menuid1, "1")) return false;
   std::string refusal, unq;
-  PiecesOpenedHere pieces(session, rules.pieceWeightTable);
+  PieceTableOpen pieces(session, rules.pieceWeightTable);
   // The line, its stock effects and the document's totals and posting are
   // one unit of work; the unit keeps every lock until it ends.
   engine::Unit unit(requireTable(session, c.invfll));
@@ -158,7 +131,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
       // Piece weights go with their line.
       if (!rules.pieceWeightTable.empty())
         if (engine::Table* pieces = session.workspace().byAlias(rules.pieceWeightTable)) {
-          for (std::uint32_t r : rows::findAll(*pieces, {{"eunq", eunq}})) {
+          for (std::uint32_t r : rows::findAll(*pieces, {{"unq", unq}, {"eunq", eunq}})) {
             pieces->go(r);
             pieces->deleteRecord();
           }

@@ -1,7 +1,10 @@
 #include "programs/lines/line_locks.h"
 
+#include <filesystem>
 #include <stdexcept>
 
+#include "data/company_globals.h"
+#include "data/fileload.h"
 #include "lib/date.h"
 #include "lib/number_format.h"
 
@@ -16,6 +19,22 @@ engine::Table& requireTable(Session& session, std::string_view alias) {
 std::string zeroFilledKey(long long n, int width) { return strz(static_cast<double>(n), width); }
 
 std::string todayStored() { return Date::today().stored(); }
+
+PieceTableOpen::PieceTableOpen(Session& s, const std::string& table) : session_(s) {
+  if (table.empty() || s.workspace().byAlias(table) != nullptr) return;
+  const data::CompanyGlobals& g = data::companyGlobals(s);
+  const auto it = g.tables.find(table);
+  const std::string path = it != g.tables.end() ? it->second : data::companyTableFile(g, table);
+  if (!std::filesystem::exists(path)) return;
+  const int current = s.workspace().current();
+  s.workspace().open(path, table);
+  s.workspace().select(current);
+  alias_ = table;
+}
+
+PieceTableOpen::~PieceTableOpen() {
+  if (!alias_.empty()) session_.workspace().close(alias_);
+}
 
 LineLocks::LineLocks(Session& session, const inv::DocumentContext& c, Scope scope, std::string_view pieceWeights,
                      const std::vector<std::string>& alsoLocked) {

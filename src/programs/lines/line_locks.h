@@ -27,6 +27,21 @@ std::string zeroFilledKey(long long n, int width);
 // Today as a stored date, yyyymmdd.
 std::string todayStored();
 
+// The piece-weight table of a weight book is not among the tables the
+// company opening opens: a line save or delete opens it for its run and
+// closes it after. Nothing happens for a blank name or a table already open.
+class PieceTableOpen {
+ public:
+  PieceTableOpen(Session& session, const std::string& table);
+  ~PieceTableOpen();
+  PieceTableOpen(const PieceTableOpen&) = delete;
+  PieceTableOpen& operator=(const PieceTableOpen&) = delete;
+
+ private:
+  Session& session_;
+  std::string alias_;
+};
+
 class LineLocks {
  public:
   enum class Scope {

@@ -1,5 +1,6 @@
 #include "programs/lines/line_save.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -31,6 +32,7 @@ struct ProductFacts {
   bool found = false;
   bool service = false, etop = false, lotwise = false, ignoredOnPurchase = false;
   std::string group, make, category;
+  int rateon = 0, prateon = 0, vaton = 0;
 };
 
 ProductFacts productFacts(Session& session, std::string_view code) {
@@ -45,6 +47,12 @@ ProductFacts productFacts(Session& session, std::string_view code) {
   f.group = prd.trimmed("f_mgrp");
   f.make = prd.trimmed("f_mcmpny");
   f.category = prd.trimmed("f_mstcat");
+  const auto whole = [&](const char* field) {
+    return prd.hasField(field) ? static_cast<int>(Decimal::ofStored(prd.record().text(field)).units()) : 0;
+  };
+  f.rateon = whole("rateon");
+  f.prateon = whole("prateon");
+  f.vaton = whole("vaton");
   return f;
 }
 
@@ -69,9 +77,22 @@ void refuse(Session& session, const std::string& text) {
 }
 
 struct StoredLine {
-  std::string product, pack, unit;
+  std::string product, pack, unit, batch, challanLine;
   double qty = 0;
+  Decimal qtyf;
 };
+
+Decimal decimalOf(const engine::Table& t, const char* field) {
+  return t.hasField(field) ? Decimal::ofStored(t.record().text(field)) : Decimal();
+}
+
+Decimal magnitude(const Decimal& d) { return d.negative() ? -d : d; }
+
+// A figure as the refusals show it: two decimals.
+std::string shown(const Decimal& d) {
+  const Decimal r = d.rounded(2);
+  return Amount::of(r).text();
+}
 
 double minorUnits(Session& session, double qty, std::string_view product, std::string_view pack,
                   std::string_view unit) {
@@ -100,14 +121,36 @@ void copyLineIntoDetails(Session& session, const inv::DocumentContext& c, std::s
 
 LineVariantRules generalLineRules() { return {}; }
 
-LineVariantRules lineRulesFor(const inv::DocumentContext& c) {
+LineVariantRules medicalLineRules() {
+  using F = LineVariantRules::Field;
   LineVariantRules rules;
-  rules.batchEffect = c.bkType == static_cast<int>(inv::BookType::Medical);
-  if (c.bkType == static_cast<int>(inv::BookType::Fmcg)) {
-    if (c.kind == DocumentKind::SLI) rules.pieceWeightTable = "twsl1";
-    else if (c.kind == DocumentKind::PUR) rules.pieceWeightTable = "tpurl1";
-  }
+  rules.batchEffect = true;
+  rules.freeGoods = true;
+  rules.taxBasis = true;
+  rules.schemeFirstBySetting = true;
+  rules.checks = {{F::Product, "Error in Product name", "Model"},  {F::Make, "Error in Make name", "Make"},
+                  {F::Pack, "error in pack name", "Pack/Size"},   {F::Unit, "error in unti name", "Unit"},
+                  {F::Batch, "Error in Batch name ", "Batch"},    {F::Category, "Error in Tax Category ", "Tax Type"}};
   return rules;
+}
+
+LineVariantRules weightLineRules(const inv::DocumentContext& c) {
+  using F = LineVariantRules::Field;
+  LineVariantRules rules;
+  rules.weights = true;
+  rules.taxBasis = true;
+  if (c.kind == DocumentKind::SLI) rules.pieceWeightTable = "twsl1";
+  else if (c.kind == DocumentKind::PUR) rules.pieceWeightTable = "tpurl1";
+  rules.checks = {{F::Product, "error in model name", "Model"},       {F::Make, "error in make name", "Make"},
+                  {F::Category, "error in tax category ", "Tax Type"}, {F::Unit, "error in Unit Name ", "Unit"},
+                  {F::Pack, "error in Pack Name ", "Pack/Size"}};
+  return rules;
+}
+
+LineVariantRules lineRulesFor(const inv::DocumentContext& c) {
+  if (c.bkType == static_cast<int>(inv::BookType::Medical)) return medicalLineRules();
+  if (c.bkType == static_cast<int>(inv::BookType::Fmcg)) return weightLineRules(c);
+  return generalLineRules();
 }
 
 LineHandOffs documentTotalsOnly() {
@@ -145,6 +188,21 @@ std::optional<std::string> drawKey(engine::Table& table, std::string_view field,
   return zeroFilledKey(highest + 1, width);
 }
 
+std::vector<PieceWeight> linePieces(Session& session, const std::string& table, std::string_view unq,
+                                    std::string_view eunq) {
+  std::vector<PieceWeight> out;
+  PieceTableOpen open(session, table);
+  engine::Table* pieces = table.empty() ? nullptr : session.workspace().byAlias(table);
+  if (pieces == nullptr) return out;
+  std::vector<std::uint32_t> found = rows::findAll(*pieces, {{"unq", trimmed(unq)}, {"eunq", trimmed(eunq)}});
+  std::sort(found.begin(), found.end());  // entry order
+  for (std::uint32_t r : found) {
+    pieces->go(r);
+    out.push_back({decimalOf(*pieces, "pcs"), decimalOf(*pieces, "weight")});
+  }
+  return out;
+}
+
 std::string stockRefusal(double available) {
   char figure[64];
   std::snprintf(figure, sizeof figure, "%.5f", available);
@@ -179,36 +237,72 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   // 1. Checks of the line as typed.
   const ProductFacts product = productFacts(session, in.product);
-  struct Check {
-    bool failed;
-    const char* text;
-    const char* focus;
+  using Field = LineVariantRules::Field;
+  const std::vector<LineVariantRules::Check> general = {
+      {Field::Product, "error in model name", "Model"},  {Field::Make, "error in make name", "Make"},
+      {Field::Pack, "error in pack name", "Pack/Size"},  {Field::Unit, "error in unti name", "Unit"},
+      {Field::Category, "error in tax category ", "Tax Type"}};
+  const auto missing = [&](Field f) {
+    switch (f) {
+      case Field::Product: return !product.found;
+      case Field::Make: return trimmed(in.make).empty();
+      case Field::Pack: return trimmed(in.pack).empty();
+      case Field::Unit: return trimmed(in.unit).empty();
+      case Field::Batch: return trimmed(in.batch).empty();
+      case Field::Category: return trimmed(in.category).empty();
+    }
+    return false;
   };
-  const Check checks[] = {
-      {!product.found, "error in model name", "Model"},
-      {trimmed(in.make).empty(), "error in make name", "Make"},
-      {trimmed(in.pack).empty(), "error in pack name", "Pack/Size"},
-      {trimmed(in.unit).empty(), "error in unti name", "Unit"},
-      {trimmed(in.category).empty(), "error in tax category ", "Tax Type"},
-      {in.qty == 0, "Zero Quantity not acceptable", "Qty"},
-  };
-  for (const Check& k : checks)
-    if (k.failed) {
-      refuse(session, k.text);
+  for (const LineVariantRules::Check& k : rules.checks.empty() ? general : rules.checks)
+    if (missing(k.field)) {
+      refuse(session, k.message);
       result.focus = k.focus;
       return result;
     }
+  const Decimal qtyf = rules.freeGoods ? magnitude(in.qtyf) : Decimal();
+  const bool purchaseKind = inv::kindCode(c.kind).starts_with('P');
+  const RateBasis basis = rules.weights ? rateBasisOf(purchaseKind, product.rateon, product.prateon) : RateBasis::Quantity;
+  const Decimal weight = rules.weights ? magnitude(in.weight) : Decimal();
+  if (in.qty == 0 && qtyf.isZero()) {
+    // A stock-in or stock-out of weight lines may carry no pieces, if the
+    // user says so.
+    if (rules.weights && (c.kind == DocumentKind::PTR || c.kind == DocumentKind::STI)) {
+      if (session.ui().message("Zero Quantity accept IT", "ORV:Alert", MsgIcon::Question, MsgButtons::YesNo, 2) !=
+          MsgAnswer::Yes) {
+        result.focus = "Qty";
+        return result;
+      }
+    } else {
+      refuse(session, "Zero Quantity not acceptable");
+      result.focus = "Qty";
+      return result;
+    }
+  }
+  if (basis == RateBasis::Weight && weight.isZero()) {
+    refuse(session, "Zero Weight not acceptable");
+    result.focus = "Weight";
+    return result;
+  }
   if (!data::getrights(session, company.usercd, c.menuid1, add ? "136" : "146")) return result;
 
   // The line's figures, worked out before anything is locked.
   const double qty = std::fabs(in.qty);
+  const Decimal qtyExact = Decimal::ofNumber(qty);
   // A typed amount counts at the paisa the field stores, as a worked-out one does.
-  double amt = (rules.amountTypedOnPurchase && c.kind == DocumentKind::PUR) ? Amount::ofNumber(in.amt).toNumber()
-                                                                            : lineAmount(qty, in.rate);
-  const double tdiscamt = discountAmount(discountTypeOf(in.tdisctype), in.tdisc, qty, amt);
-  const double schamt = discountAmount(discountTypeOf(in.schtype), in.sch, qty, amt);
+  Amount amount = (rules.amountTypedOnPurchase && c.kind == DocumentKind::PUR)
+                      ? Amount::ofNumber(in.amt)
+                      : weightLineAmount(basis, qtyExact, weight, Decimal::ofNumber(in.rate));
+  DiscountOrder order = rules.discountOrder;
+  if (rules.schemeFirstBySetting) order = company.SCHDISLESS ? DiscountOrder::SchemeFirst : DiscountOrder::DiscountFirst;
+  const DiscountFigures cuts = discountAndScheme(order, discountTypeOf(in.tdisctype), Decimal::ofNumber(in.tdisc),
+                                                 discountTypeOf(in.schtype), Decimal::ofNumber(in.sch), qtyExact, amount);
+  const double tdiscamt = cuts.discount.toNumber();
+  const double schamt = cuts.scheme.toNumber();
   const std::string ttype = in.warranty ? "W" : "";
-  if (in.warranty) amt = 0;
+  if (in.warranty) amount = Amount();
+  const double amt = amount.toNumber();
+  // What the line takes from stock: the charged and the free goods.
+  const Decimal moved = qtyExact + qtyf;
 
   std::string refusal, focus;
   std::string eunq = trimmed(eunqView);
@@ -225,9 +319,12 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       return result;
     }
   }
+  PieceTableOpen piecesOpen(session, rules.pieceWeightTable);
   {
     inv::StockFamilyScope family(session, c);
-    LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable);
+    std::vector<std::string> challanTables;
+    if (c.kind == DocumentKind::SLI) challanTables = {"topenl"};
+    LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable, challanTables);
     if (locks.cancelled()) return result;
     engine::Table& lines = requireTable(session, c.invfll);
 
@@ -238,29 +335,89 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       if (!rows::find(lines, {{"eunq", eunq}}, "eunq"))
         throw std::logic_error("line " + eunq + " of " + c.invfll + " is not stored");
       stored = {lines.trimmed("f_mprd"), lines.trimmed("f_mpack"), lines.trimmed("f_ucmas"),
-                std::fabs(lines.number("qty"))};
+                lines.trimmed("f_mbatch"), c.kind == DocumentKind::SLI ? lines.trimmed("bnunq") : std::string(),
+                std::fabs(lines.number("qty")), magnitude(decimalOf(lines, "qtyf"))};
       storedProduct = productFacts(session, stored.product);
       if (stored.product != trimmed(in.product) &&
           !rows::findAll(requireTable(session, c.invflld), {{"eunq", eunq}}, "eunq").empty()) {
         refusal = kSerialsBeforeProductChange;
         focus = "Model";
       }
+      if (refusal.empty() && !stored.challanLine.empty() && stored.product != trimmed(in.product)) {
+        refusal = kChallanKeepsProduct;
+        focus = "Model";
+      }
+    }
+    // Of the stored line, what the new one takes its place of: the same
+    // product and pack (and batch, on a medical line), else nothing.
+    const bool sameGoods = !add && stored.product == trimmed(in.product) && stored.pack == trimmed(in.pack) &&
+                           (!rules.freeGoods || stored.batch == trimmed(in.batch));
+    const Decimal storedMoved = Decimal::ofNumber(stored.qty) + (rules.freeGoods ? stored.qtyf : Decimal());
+
+    // The challan line the line bills, read again under the lock: an
+    // added line names it, an edited one keeps the one it was made from.
+    // (A product kept per serial bills its challan through its serial rows.)
+    const std::string challanLine = c.kind != DocumentKind::SLI || serialsCaptured(c, product) ? std::string()
+                                    : add ? trimmed(in.challanLine)
+                                          : stored.challanLine;
+    engine::Table* challan = challanLine.empty() ? nullptr : session.workspace().byAlias("topenl");
+    std::string challanBatch;
+    if (refusal.empty() && !challanLine.empty()) {
+      if (challan == nullptr || !rows::find(*challan, {{"eunq", challanLine}}, "eunq") ||
+          challan->trimmed("f_mprd") != trimmed(in.product) || (add && challan->logical("bill"))) {
+        refusal = kChallanNotDue;
+        focus = "Model";
+      } else {
+        std::string agent;
+        if (engine::Table* header = session.workspace().byAlias(c.invflh);
+            header != nullptr && rows::find(*header, {{"unq", unq}}, "unq") && header->hasField("f_magt"))
+          agent = header->trimmed("f_magt");
+        Decimal due = decimalOf(*challan, "qty") - decimalOf(*challan, "sqty");
+        if (!add) due = due + storedMoved;  // what this line billed is due to it again
+        if (!agent.empty() && add && challan->trimmed("f_magt") != agent) {
+          refusal = kChallanNotDue;
+          focus = "Model";
+        } else if (moved > due) {
+          refusal = std::string(kChallanOverDue) + " (Due : " + shown(due) + ")";
+          focus = "Qty";
+        }
+        challanBatch = challan->trimmed("f_mbatch");
+      }
+    }
+
+    // The batch of a medical line: one of the product and pack, read under
+    // the lock for its stock, text and expiry. A line made from a challan
+    // names the challan's batch, whose stock the challan moved.
+    const std::string batchCode = !challanBatch.empty() ? challanBatch : trimmed(in.batch);
+    std::string batchText, batchExpiry;
+    double batchStock = 0;
+    if (refusal.empty() && rules.freeGoods) {
+      engine::Table& batches = requireTable(session, "BATCH");
+      if (!rows::find(batches, {{"code", batchCode}}, "code") || batches.trimmed("f_mprd") != trimmed(in.product) ||
+          batches.trimmed("f_mpack") != trimmed(in.pack)) {
+        refusal = "Error in Batch name ";
+        focus = "Batch";
+      } else {
+        batchText = std::string(engine::trim(batches.record().text("batch")));
+        batchExpiry = batches.hasField("expiry") ? batches.trimmed("expiry") : std::string();
+        batchStock = batches.number("qty");
+      }
     }
 
     // 2. The stock check, in minor units of the line's pack.
-    if (refusal.empty() && rules.stockCheck && underStockCheck(book, product.service, product.etop) && !company.NEG_STOCK) {
-      double need = minorUnits(session, qty, in.product, in.pack, in.unit);
-      if (!add && stored.product == trimmed(in.product) && stored.pack == trimmed(in.pack))
-        need -= minorUnits(session, stored.qty, stored.product, stored.pack, stored.unit);
-      const double stock =
-          minorUnits(session, branchPackStock(session, in.product, in.pack), in.product, in.pack, kBaseUnitCode);
+    // A line made from a challan takes nothing more from stock.
+    if (refusal.empty() && challanLine.empty() && rules.stockCheck &&
+        underStockCheck(book, product.service, product.etop) && !company.NEG_STOCK) {
+      double need = minorUnits(session, moved.toNumber(), in.product, in.pack, in.unit);
+      if (sameGoods) need -= minorUnits(session, storedMoved.toNumber(), stored.product, stored.pack, stored.unit);
+      const double stock = minorUnits(session, rules.freeGoods ? batchStock : branchPackStock(session, in.product, in.pack),
+                                      in.product, in.pack, kBaseUnitCode);
       if (need > 0 && need > stock + 1e-9) {
-        // The refusal says what the line may take: the branch's stock, and
-        // on an edit of the same product and pack what the line holds now,
-        // in the pack's stock notation as the line's "Stock :" shows it.
+        // The refusal says what the line may take: the branch's (or the
+        // batch's) stock, and on an edit of the same goods what the line
+        // holds now, in the pack's stock notation as "Stock :" shows it.
         double mayTake = stock;
-        if (!add && stored.product == trimmed(in.product) && stored.pack == trimmed(in.pack))
-          mayTake += minorUnits(session, stored.qty, stored.product, stored.pack, stored.unit);
+        if (sameGoods) mayTake += minorUnits(session, storedMoved.toNumber(), stored.product, stored.pack, stored.unit);
         refusal = stockRefusal(stkConvCalc(session, mayTake, engine::Value(std::string(in.product)),
                                            engine::Value(std::string(in.pack)), engine::Value(std::string(kBaseUnitCode)),
                                            false, engine::Value(0), engine::Value(""), false, true));
@@ -304,7 +461,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
     if (refusal.empty()) {
       // 4. The stored line's effect reversed while it holds its old values.
-      if (!add && lineMovesStock(c, storedProduct)) {
+      if (!add && stored.challanLine.empty() && lineMovesStock(c, storedProduct)) {
         estkeff(session, eunq, -1);
         if (rules.batchEffect) estkeffBch(session, eunq, -1);
       }
@@ -333,6 +490,18 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
           {"eamt", product.etop ? in.netrate : 0.0}};
       if (purchaseOrOpening(c)) values.insert(values.end(), {{"plst", in.plst}, {"pcst", in.pcst}});
       if (c.kind == DocumentKind::SLI || c.kind == DocumentKind::PUR) values.push_back({"addcess", in.addcess});
+      if (rules.freeGoods)
+        values.insert(values.end(), {{"qtyf", engine::Value(qtyf.text())},
+                                     {"f_mbatch", batchCode},
+                                     {"batch", batchText},
+                                     {"mrp", engine::Value(magnitude(in.mrp).text())},
+                                     {"expiry", batchExpiry}});
+      if (rules.weights)
+        values.insert(values.end(), {{"weight", engine::Value(weight.text())},
+                                     {"unitwt", engine::Value(magnitude(in.unitwt).text())}});
+      if (rules.taxBasis) values.push_back({"vaton", product.vaton == 0 ? 1 : product.vaton});
+      if (add && !challanLine.empty())
+        values.insert(values.end(), {{"bnunq", challanLine}, {"cheunq", challanLine}});
       // The header's identity, so the stock effect reads the line's own book
       // (the context's book until the header is there).
       engine::Table* header = session.workspace().byAlias(c.invflh);
@@ -345,11 +514,34 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       else
         values.push_back({"f_mbook", book});
       lines.replace(values);
-      // 7. Its effect applied.
-      if (lineMovesStock(c, product)) {
+      // 7. Its effect applied; a line made from a challan bills the
+      // challan line instead.
+      if (!challanLine.empty()) {
+        if (!rows::find(*challan, {{"eunq", challanLine}}, "eunq")) throw std::logic_error("challan line vanished");
+        Decimal billed = decimalOf(*challan, "sqty") + moved;
+        if (!add) billed = billed - storedMoved;
+        challan->replace({{"sqty", engine::Value(billed.text())},
+                          {"bill", engine::Value(billed >= decimalOf(*challan, "qty"))}});
+        challan->flush();
+      } else if (lineMovesStock(c, product)) {
         estkeff(session, eunq, 1);
         if (rules.batchEffect) estkeffBch(session, eunq, 1);
       }
+      // 8. The piece weights of the line replaced by the grid's rows.
+      if (!rules.pieceWeightTable.empty())
+        if (engine::Table* pieces = session.workspace().byAlias(rules.pieceWeightTable)) {
+          for (std::uint32_t r : rows::findAll(*pieces, {{"unq", unq}, {"eunq", eunq}})) {
+            pieces->go(r);
+            pieces->deleteRecord();
+          }
+          for (const PieceWeight& p : storedPieces(in.pieces))
+            pieces->appendRecord({{"unq", unq},
+                                  {"eunq", eunq},
+                                  {"f_mprd", trimmed(in.product)},
+                                  {"pcs", engine::Value(p.pcs.text())},
+                                  {"weight", engine::Value(p.weight.text())}});
+          pieces->flush();
+        }
     }
   }
   if (!refusal.empty()) {

@@ -24,9 +24,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "lib/amount.h"
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
+#include "programs/lines/line_trades.h"
 
 namespace orv::programs::lines {
 
@@ -42,9 +45,38 @@ struct LineVariantRules {
   std::string pieceWeightTable;
   // Only a purchase bill types its amount; elsewhere amount = qty x rate.
   bool amountTypedOnPurchase = true;
+
+  // The checks of the line as typed, in their order, each with its message
+  // and the control the focus goes to. Empty: the general list.
+  enum class Field { Product, Make, Pack, Unit, Batch, Category };
+  struct Check {
+    Field field;
+    std::string message, focus;
+  };
+  std::vector<Check> checks;
+  // Medical lines: the free goods (`qtyf`) are checked against stock and
+  // moved with the charged quantity; a line is refused only when both are
+  // zero; the line names a batch of its product and pack, whose stock the
+  // check measures against, and takes its text and expiry.
+  bool freeGoods = false;
+  // The order of the discount and scheme; `schemeFirstBySetting` takes
+  // SchemeFirst when SCHDISLESS is set and DiscountFirst when it is not.
+  DiscountOrder discountOrder = DiscountOrder::EachOnAmount;
+  bool schemeFirstBySetting = false;
+  // Weight lines: the weight and unit weight are stored, the amount follows
+  // the product's rate basis (a zero weight refused on a weight basis), and
+  // a zero quantity on stock-in and stock-out documents is put to the user.
+  bool weights = false;
+  // Lines that store the product's tax basis (`vaton`, 0 written as 1).
+  bool taxBasis = false;
 };
 // The general line entry's rules.
 LineVariantRules generalLineRules();
+// The medical line entry's rules (books of type 3).
+LineVariantRules medicalLineRules();
+// The weight line entry's rules (books of type 2), with the piece-weight
+// table of the context's kind.
+LineVariantRules weightLineRules(const inv::DocumentContext& context);
 // The rules of the context's book, as the whole-document delete applies
 // them: batch rows moved on medical books, the family's piece-weight table
 // ("twsl1" for sales invoices, "tpurl1" for purchase bills) on weight books.
@@ -59,7 +91,24 @@ struct LineEntry {
   double tdisc = 0, sch = 0;
   double plst = 0, pcst = 0, addcess = 0;
   bool warranty = false;
+  // Medical lines: the free goods, the batch (`mbatch.code`) and the MRP shown.
+  Decimal qtyf;
+  std::string batch;
+  Decimal mrp;
+  // Weight lines: the total weight, the weight of one piece, and the rows of
+  // the piece-weight grid (stored on sales invoices and purchase bills).
+  Decimal weight, unitwt;
+  std::vector<PieceWeight> pieces;
+  // A sales invoice line made from a challan line issued to the invoice's
+  // salesman (its `eunq`): the line bills its quantity on that challan line
+  // and moves no stock of its own, the challan having taken the goods out.
+  std::string challanLine;
 };
+
+// The refusals of a line made from a challan.
+inline constexpr const char* kChallanNotDue = "Challan line not due, it may have been billed or deleted";
+inline constexpr const char* kChallanOverDue = "Quantity is more than due on the Challan";
+inline constexpr const char* kChallanKeepsProduct = "A line made from a Challan keeps its product";
 
 enum class LineMode { Add, Edit };
 
@@ -117,6 +166,12 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& context, s
 // ("Unable to Delete Entry, Linked with Sales"). True when deleted.
 bool deleteLine(Session& session, const inv::DocumentContext& context, std::string_view eunq,
                 const LineVariantRules& rules, const LineHandOffs& handOffs);
+
+// The stored piece weights of line `eunq` of document `unq` in `table`
+// ("twsl1", "tpurl1"), in the order they were entered; opens the table for
+// the read when it is not open. Empty for a blank table name.
+std::vector<PieceWeight> linePieces(Session& session, const std::string& table, std::string_view unq,
+                                    std::string_view eunq);
 
 // The next key of `field` in `table`: the highest all-digit value among all
 // rows, those marked deleted included, + 1, zero-filled to `width`, and

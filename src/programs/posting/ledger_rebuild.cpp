@@ -18,6 +18,7 @@
 #include "data/company_globals.h"
 #include "data/fileload.h"
 #include "data/schema.h"
+#include "data/seat_hold.h"
 #include "engine/error.h"
 #include "engine/path.h"
 #include "engine/table.h"
@@ -47,91 +48,14 @@ std::string keyText(std::string_view s) { return std::string(engine::trimRight(s
 
 // The tables, by the aliases the company opening gives them. Those marked
 // optional are opened only by companies that have them.
-struct Wanted {
-  const char* alias;
-  bool optional;
-};
-constexpr Wanted kTables[] = {
-    {"lgr", false},    {"olgr", false},   {"tcbl", false},   {"tjll", false},  {"twslh", false},
-    {"twslh2", false}, {"topenh", false}, {"topnh2", false}, {"tpurh", false}, {"tpurh2", false},
-    {"mas", false},    {"stc", false},    {"bk", false},     {"agt", true},    {"hyp", true},
-};
-
-const data::TableSpec* specOfAlias(std::string_view alias) {
-  for (const data::TableSpec* e : data::openingOrder()) {
-    const std::string a = e->alias.empty() ? e->stem : e->alias;
-    if (engine::upperAscii(a) == engine::upperAscii(alias)) return e;
-  }
-  return nullptr;
-}
-
-// Reopens work areas exclusively and, when it ends, shared again with the
-// tags and order the company opening gives them.
-class ExclusiveUse {
- public:
-  explicit ExclusiveUse(Session& session) : ws_(session.workspace()) {}
-  ~ExclusiveUse() {
-    for (const Area& a : areas_) {
-      try {
-        open(a, engine::OpenMode::Shared);
-      } catch (const engine::EngineError&) {
-        // Left closed: the main menu closes the company after the rebuild.
-      }
-    }
-  }
-  ExclusiveUse(const ExclusiveUse&) = delete;
-  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
-
-  // Takes every wanted table; on the first one another seat holds, gives
-  // back those taken and returns its file.
-  std::string takeAll() {
-    for (const Wanted& w : kTables) {
-      Table* t = ws_.byAlias(w.alias);
-      if (t == nullptr) {
-        if (w.optional) continue;
-        throw engine::UsageError(std::string("table ") + w.alias + " is not open");
-      }
-      Area a{w.alias, ws_.areaOf(w.alias), t->path(), specOfAlias(w.alias)};
-      try {
-        open(a, engine::OpenMode::Exclusive);
-      } catch (const engine::InUseError&) {
-        try {
-          open(a, engine::OpenMode::Shared);
-        } catch (const engine::EngineError&) {
-        }
-        return a.path;  // the destructor gives back the others
-      }
-      areas_.push_back(a);
-    }
-    return {};
-  }
-
-  // Opens the table of `alias` again (exclusively): after its file was
-  // replaced by a rename, the work area still reads the old one.
-  void reopen(std::string_view alias) {
-    for (const Area& a : areas_)
-      if (engine::upperAscii(a.alias) == engine::upperAscii(alias)) open(a, engine::OpenMode::Exclusive);
-  }
-
- private:
-  struct Area {
-    std::string alias;
-    int area = 0;
-    std::string path;
-    const data::TableSpec* spec = nullptr;
+const std::vector<data::SeatHold::Wanted>& rebuildTables() {
+  static const std::vector<data::SeatHold::Wanted> tables = {
+      {"lgr", false},    {"olgr", false},   {"tcbl", false},   {"tjll", false},  {"twslh", false},
+      {"twslh2", false}, {"topenh", false}, {"topnh2", false}, {"tpurh", false}, {"tpurh2", false},
+      {"mas", false},    {"stc", false},    {"bk", false},     {"agt", true},    {"hyp", true},
   };
-  void open(const Area& a, engine::OpenMode mode) {
-    ws_.close(a.area);
-    ws_.open(a.path, a.alias, a.area, mode);
-    Table& t = *ws_.at(a.area);
-    if (a.spec != nullptr) {
-      if (!a.spec->tags.empty()) t.defineTags(data::tagDefs(*a.spec, t));
-      if (!a.spec->currentOrder.empty()) t.setOrder(a.spec->currentOrder);
-    }
-  }
-  engine::Workspace& ws_;
-  std::vector<Area> areas_;
-};
+  return tables;
+}
 
 // ---- the pending note and the renames
 
@@ -604,7 +528,7 @@ long stage(Session& session, const std::string& alias, const std::function<bool(
   {
     auto t = Table::open(path, engine::OpenMode::Exclusive);
     for (const RowValues& v : rows) t->appendRecord(v);
-    if (const data::TableSpec* spec = specOfAlias(alias); spec != nullptr && !spec->tags.empty()) {
+    if (const data::TableSpec* spec = data::specOfAlias(alias); spec != nullptr && !spec->tags.empty()) {
       t->defineTags(data::tagDefs(*spec, *t));  // built from the rows, once
     }
     t->flush();
@@ -655,8 +579,8 @@ bool completePendingRebuild(const std::string& folder) {
 
 RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) {
   RebuildResult result;
-  ExclusiveUse exclusive(session);
-  if (std::string busy = exclusive.takeAll(); !busy.empty()) {
+  data::SeatHold exclusive(session);
+  if (std::string busy = exclusive.take(rebuildTables()); !busy.empty()) {
     result.busyTable = busy;
     result.refusal = rebuildBusyText(busy);
     session.ui().message(result.refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);

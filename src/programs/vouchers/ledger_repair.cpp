@@ -5,13 +5,13 @@
 #include <set>
 #include <unordered_set>
 
+#include "data/seat_hold.h"
 #include "engine/table.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
-#include "lib/seat_hold.h"
 #include "programs/posting/cash_book.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/posting/table_access.h"
@@ -116,8 +116,8 @@ struct Holder {
 
 RenumberResult updtcblunq(Session& session) {
   RenumberResult result;
-  SeatHold hold(session, {"tcbl", "lgr", "olgr", "twslhr", "bk"});
-  if (!hold.held()) {
+  data::SeatHold hold(session);
+  if (!hold.take({{"tcbl"}, {"lgr"}, {"olgr"}, {"twslhr", true}, {"bk", true}}).empty()) {
     result.refused = true;
     result.message = kProgramInUse;
     return result;

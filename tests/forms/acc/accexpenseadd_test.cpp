@@ -23,10 +23,7 @@ namespace pa = programs::accounts;
 class BulkScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
-    data::setUser(company.dataFolder.string(), "TT", "ADMIN", "ADMINISTRATOR", std::nullopt);
-    data::grantRights(company.dataFolder.string(), "TT", "ADMIN", "all", 1);
-    data::companyGlobals(session).usercd = "ADMIN";
+    company.openAsAdministrator(session);
     add("mas", {{"code", Value("R00010")}, {"name", Value("SHOP RENT")}, {"city", Value("PUNE")}});
     add("mas", {{"code", Value("A00001")}, {"name", Value("ABC TRADERS")}});
     add("mas", {{"code", Value("C01BBB")}, {"name", Value("AAA CASH")}});

@@ -217,13 +217,13 @@ TEST(DemoLedger, DemoClosingStockIsPositiveInEveryCategory) {
   g.compcode = "DT";
   g.usercd = "ADMIN";
   data::fileload(session, g, false, false);
-  const std::map<std::string, double> values = closingStockValues(session, g.dtendfyr);
+  const std::map<std::string, Amount> values = closingStockAmounts(session, g.dtendfyr);
   session.workspace().closeAll();
   ASSERT_FALSE(values.empty());
   Paise total;
   for (const auto& [category, value] : values) {
-    EXPECT_FALSE(paiseOf(value).negative()) << category;
-    total += paiseOf(value);
+    EXPECT_FALSE(value.negative()) << category;
+    total += value;
   }
   EXPECT_TRUE(total.positive());
 }

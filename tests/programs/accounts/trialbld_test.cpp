@@ -262,9 +262,9 @@ TEST_F(TrialBuildTest, ClosingStockAtAnAverageRateIsSummedExactly) {
       add("twsll", {{"f_mprd", Value(p.code)}, {"f_mpack", Value("000000")}, {"f_mbook", Value("S01")},
                     {"date", Value("20240420")}, {"qty", Value(p.soldQty)}, {"amt", Value(1)}});
   }
-  const std::map<std::string, double> values = closingStockValues(session, "20240630");
-  EXPECT_DOUBLE_EQ(values.at("T01"), 200.00);
-  EXPECT_DOUBLE_EQ(values.at("T02"), 2.72);  // 0.71429 + 2.01
+  const std::map<std::string, Amount> values = closingStockAmounts(session, "20240630");
+  EXPECT_EQ(values.at("T01"), Amount::rupees(200));
+  EXPECT_EQ(values.at("T02"), Amount::fromPaise(272));  // 0.71429 + 2.01
 }
 
 TEST(TrialStartDate, TheLastBuildsDateElseTheYearsEndOrTodayWhicheverIsEarlier) {

@@ -16,6 +16,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/day_book.h"
+#include "programs/accounts/depreciation.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/accounts/ledger.h"
@@ -68,7 +69,7 @@ DemoJournal DemoJournalCompany::made_;
 
 TEST_F(DemoJournalCompany, VouchersAreSavedBalancedAndTheTrialBalanceBalances) {
   EXPECT_EQ(made_.refusal, "");
-  ASSERT_EQ(made_.vouchers, 2);
+  ASSERT_EQ(made_.vouchers, 3);
   EXPECT_TRUE(ui.calls.empty()) << "the opening finds no unbalanced journal voucher";
   acc::trialbld(session, false, data::companyGlobals(session).dtendfyr);
   Amount sum;
@@ -105,7 +106,7 @@ TEST_F(DemoJournalCompany, TheInvoiceIsSettledWithItsDiscount) {
 
 TEST_F(DemoJournalCompany, BrowserListsItAndThePartysLedgerOpensIt) {
   const auto lines = journalBranchLines(session, "000000");
-  EXPECT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.size(), 6u);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const JournalListLine& l) { return l.key == made_.settlementKey; }),
             2);
   const data::CompanyGlobals& g = data::companyGlobals(session);
@@ -124,12 +125,53 @@ TEST_F(DemoJournalCompany, BrowserListsItAndThePartysLedgerOpensIt) {
 TEST_F(DemoJournalCompany, DayBookAndJournalRegisterShowThem) {
   const data::CompanyGlobals& g = data::companyGlobals(session);
   const acc::JournalRegister reg = acc::journalRegister(session, g.dtbegfyr, g.dtendfyr);
-  EXPECT_EQ(reg.lines.size(), 4u);
+  EXPECT_EQ(reg.lines.size(), 6u);
   const acc::DayBook day = acc::dayBook(session, g.dtbegfyr, g.dtendfyr);
   int journal = 0;
   for (const auto* side : {&day.credit, &day.debit})
     for (const acc::DayBookRow& r : *side) journal += r.book == "J01" && r.unq == made_.settlementKey;
   EXPECT_GE(journal, 2) << "both lines of the settlement";
+}
+
+// The chart lists the demo's furniture, and "Yes" posts one journal voucher
+// that the asset's ledger, the journal register and the trial balance show.
+TEST_F(DemoJournalCompany, DepreciationOfTheFurnitureIsPostedAsOneJournalVoucher) {
+  const acc::DepreciationSetup setup = acc::readDepreciationSetup(session);
+  ASSERT_EQ(setup.refusal, "");
+  EXPECT_EQ(setup.account, "D00002");
+  ASSERT_EQ(setup.assets.size(), 1u);
+  const acc::DepreciationChart chart = acc::depreciationChart(session, setup.assets);
+  // 50,000.00 opening and 18,000.00 bought in April, at 10%.
+  EXPECT_EQ(chart.depreciationTotal, Amount::rupees(6800));
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const acc::DepreciationPosting posted = acc::postDepreciation(session, setup, chart, g.dtendfyr);
+  ASSERT_EQ(posted.refusal, "");
+  const auto v = readJournal(session, posted.key);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_TRUE(v->total().isZero());
+  const acc::JournalRegister reg = acc::journalRegister(session, g.dtbegfyr, g.dtendfyr);
+  EXPECT_EQ(std::count_if(reg.lines.begin(), reg.lines.end(),
+                          [&](const acc::JournalEntry& l) {
+                            return l.account == "D00002" && l.amt == -Amount::rupees(6800) && l.date == g.dtendfyr;
+                          }),
+            1);
+  const acc::AccountLedger ledger = acc::accountLedger(session, {"F00002", g.dtbegfyr, g.dtendfyr, ""});
+  EXPECT_EQ(std::count_if(ledger.lines.begin(), ledger.lines.end(),
+                          [&](const acc::LedgerLine& l) { return l.unq == journalLedgerKey(posted.key); }),
+            1);
+  acc::trialbld(session, false, g.dtendfyr);
+  Amount sum, furniture;
+  engine::Table& mas = *session.workspace().byAlias("mas");
+  for (mas.goTop(); !mas.eof(); mas.skip()) {
+    sum += Amount::ofStored(mas.text("clbal"));
+    if (mas.record().trimmed("code") == "F00002") furniture = Amount::ofStored(mas.text("clbal"));
+  }
+  EXPECT_TRUE(sum.isZero()) << sum;
+  EXPECT_EQ(furniture, -Amount::rupees(50000 + 18000 - 6800));
+  // Posted again, the voucher is replaced, not added to.
+  const acc::DepreciationPosting again = acc::postDepreciation(session, setup, chart, g.dtendfyr);
+  ASSERT_EQ(again.refusal, "");
+  EXPECT_FALSE(readJournal(session, posted.key).has_value());
 }
 
 }  // namespace
