@@ -49,6 +49,15 @@
 #include "programs/posting/book_rows.h"
 #include "report/workbook.h"
 
+#include <ctime>
+
+// The process's CPU time (every thread, user and system) so far, in ms.
+inline double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 namespace pa = orv::programs::accounts;
 
 namespace {
@@ -124,12 +133,15 @@ double billReceiptsMs(const std::filesystem::path& dir, long bills, long rows, s
   orv::Session session(ui);
   orv::data::CompanyGlobals& g = pa::openDemoCompany(session, dir.string());
   (void)g;
-  const double ms = medianMs(std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7, [&] {
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7;
+  const double cpu0 = cpuMs();
+  const double ms = medianMs(runs, [&] {
     const std::vector<pa::ReceiptBill> got = pa::billReceipts(session, start, end);
     listed = got.size();
     receipts = 0;
     for (const pa::ReceiptBill& b : got) receipts += b.receipts.size();
   });
+  std::printf("bill receipts register: CPU %.1f ms a run\n", (cpuMs() - cpu0) / runs);
   session.workspace().closeAll();
   return ms;
 }
@@ -156,10 +168,32 @@ int main(int argc, char** argv) {
   g.dtendfyr = demo.yearEnd;
   orv::data::fileload(session, g, false, false);
   const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7;
+  // ORV_BENCH_ONLY=daybook or =bills times that case alone (for profiling).
+  const std::string only = std::getenv("ORV_BENCH_ONLY") ? std::getenv("ORV_BENCH_ONLY") : "";
+  if (only == "daybook") {
+    std::size_t credit = 0, debit = 0;
+    const double cpu0 = cpuMs();
+    const double ms = medianMs(runs, [&] {
+      const pa::DayBook b = pa::dayBook(session, demo.yearStart, demo.yearEnd);
+      credit = b.credit.size();
+      debit = b.debit.size();
+    });
+    std::printf("day book builder and lists (ours): %.1f ms (CPU %.1f ms a run), %zu credit and %zu debit rows\n", ms,
+                (cpuMs() - cpu0) / runs, credit, debit);
+    return 0;
+  }
+  if (only == "bills") {
+    std::size_t listed = 0, receipts = 0;
+    const double ms = billReceiptsMs(dir.string() + "_bills", 30000, 1000000, listed, receipts);
+    std::printf("bill receipts register: %.1f ms (%zu bills, %zu receipts)\n", ms, listed, receipts);
+    fs::remove_all(dir.string() + "_bills");
+    return 0;
+  }
 
   // The running balance and the period's rows of the busy bank book.
   std::size_t bookRows = 0, periodRows = 0;
   orv::Amount closing;
+  const double runningCpu0 = cpuMs();
   const double running = medianMs(runs, [&] {
     const std::vector<orv::programs::posting::BookRow> rows = orv::programs::posting::bookRows(session, "B01", "");
     const std::size_t first = orv::programs::posting::firstOnOrAfter(rows, demo.yearStart);
@@ -170,6 +204,7 @@ int main(int argc, char** argv) {
     closing = rows.empty() ? orv::Amount() : rows.back().bal;
   });
 
+  const double runningCpu = (cpuMs() - runningCpu0) / runs;
   // The floor: one pass over the table finding the book's rows, no field read.
   std::atomic<std::size_t> found{0};
   orv::engine::Table& cashBook = pa::companyTable(session, "tcbl");
@@ -181,8 +216,8 @@ int main(int argc, char** argv) {
     });
   });
   if (std::getenv("ORV_BENCH_RUNNING_ONLY")) {
-    std::printf("running balance and period rows (ours): %.1f ms, %zu rows; scan floor %.1f ms\n", running, bookRows,
-                scanFloor);
+    std::printf("running balance and period rows (ours): %.1f ms (CPU %.1f ms a run), %zu rows; scan floor %.1f ms\n",
+                running, runningCpu, bookRows, scanFloor);
     return 0;
   }
   // SQLite: the same rows, the running sum by a window function.

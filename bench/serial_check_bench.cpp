@@ -1,3 +1,4 @@
+#include <cstdlib>
 // The serial check list over many document lines and their serial rows.
 //
 //   serial_check_bench [LINES] [DIR]
@@ -23,6 +24,15 @@
 #include "programs/stock/serial_check.h"
 #include "programs/stock/stock_demo.h"
 
+#include <ctime>
+
+// The process's CPU time (every thread, user and system) so far, in ms.
+inline double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 namespace ps = orv::programs::stock;
 namespace fs = std::filesystem;
 
@@ -47,14 +57,18 @@ int main(int argc, char** argv) {
 
   std::vector<double> times;
   ps::SerialCheck check;
-  for (int i = 0; i < 5; ++i) {
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("ORV_BENCH_RUNS"))) : 5;
+  const double cpu0 = cpuMs();
+  for (int i = 0; i < runs; ++i) {
     auto s = std::chrono::steady_clock::now();
     check = ps::serialCheckList(session);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count());
   }
+  const double cpu = (cpuMs() - cpu0) / runs;
   std::sort(times.begin(), times.end());
-  std::printf("%-62s %9.1f ms  (%zu purchase, %zu sales mismatches)\n", "serial check list, gathering (median of 5)",
-              times[2], check.purchase.size(), check.sales.size());
+  std::printf("serial check list: CPU %.1f ms a run\n", cpu);
+  std::printf("%-62s %9.1f ms  (%zu purchase, %zu sales mismatches)\n", "serial check list, gathering (median)",
+              times[times.size() / 2], check.purchase.size(), check.sales.size());
   if (argc <= 2) fs::remove_all(dir);
   return 0;
 }

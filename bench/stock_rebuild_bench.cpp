@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,15 @@
 #include "lib/session.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/stock/stock_rebuild.h"
+
+#include <ctime>
+
+// The process's CPU time (every thread, user and system) so far, in ms.
+inline double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 namespace ps = orv::programs::stock;
 
@@ -108,7 +118,17 @@ int main(int argc, char** argv) {
   g.compcode = "DT";
   g.usercd = "ADMIN";
   orv::data::fileload(session, g, false, false);
-  const int runs = 5;
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 5;
+  // ORV_BENCH_ONLY=steady times the rebuild with the figures current alone (for profiling).
+  if (std::getenv("ORV_BENCH_ONLY") && std::string(std::getenv("ORV_BENCH_ONLY")) == "steady") {
+    ps::RebuildResult first = ps::stprdupd(session, "");
+    const double cpu0 = cpuMs();
+    const double steady = medianMs(runs, [&](int) { first = ps::stprdupd(session, ""); });
+    std::printf("stock rebuild, figures current %.1f ms (CPU %.1f ms a run; %ld rows counted, %ld written)\n", steady,
+                (cpuMs() - cpu0) / runs, first.rowsCounted, first.rowsWritten);
+    if (argc <= 2) fs::remove_all(dir);
+    return 0;
+  }
 
   // Two dates, so that every run rewrites the figures the one before left.
   ps::RebuildResult last;

@@ -184,6 +184,44 @@ void scanRecords(Table& source, unsigned parts, const std::function<void(unsigne
     if (e) std::rethrow_exception(e);
 }
 
+void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsigned parts,
+                  const std::function<void(unsigned part, std::size_t i, const Record&)>& body) {
+  Table::Impl& d = source.impl();
+  d.sync();
+  const std::uint32_t n = d.count();
+  const std::size_t total = recnos.size();
+  constexpr std::size_t kRowsPerPart = 20000;
+  if (parts == 0) parts = 1;
+  parts = static_cast<unsigned>(std::min<std::size_t>(parts, std::max<std::size_t>(1, total / kRowsPerPart)));
+  auto run = [&](unsigned part) {
+    const std::size_t first = total * part / parts, last = total * (part + 1) / parts;
+    for (std::size_t i = first; i < last; ++i)
+      if (recnos[i] >= 1 && recnos[i] <= n) body(part, i, d.recordOf(recnos[i]));
+  };
+  if (parts == 1) {
+    run(0);
+    return;
+  }
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> errors(parts);
+  for (unsigned p = 1; p < parts; ++p)
+    threads.emplace_back([&, p] {
+      try {
+        run(p);
+      } catch (...) {
+        errors[p] = std::current_exception();
+      }
+    });
+  try {
+    run(0);
+  } catch (...) {
+    errors[0] = std::current_exception();
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
 std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& groupFields,
                                  const std::vector<std::string>& sumFields, const Predicate& where) {
   auto gidx = resolve(source, groupFields);

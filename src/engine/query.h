@@ -4,6 +4,7 @@
 // in its current order), leaves the source's position as it was, and gives a
 // new in-memory Cursor (or a count). Field lists name fields of the source,
 // ignoring case; an unknown name is a ValueError naming the table.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,14 @@ std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& 
 // call returns; the records handed out are valid only inside `body`.
 // The first exception a body throws is rethrown once every part has ended.
 void scanRecords(Table& source, unsigned parts, const std::function<void(unsigned part, const Record&)>& body);
+
+// Visits the records numbered `recnos` (rows scanRecords handed out, say,
+// in an order of the caller's), split into at most `parts` runs of the list
+// that run on threads of their own: `body(part, i, record)` for recnos[i].
+// The same requirements as scanRecords; a number past the table's last
+// record is passed over.
+void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsigned parts,
+                  const std::function<void(unsigned part, std::size_t i, const Record&)>& body);
 
 // One row per distinct combination of `fields`, ordered by them.
 std::unique_ptr<Cursor> distinct(Table& source, const std::vector<std::string>& fields,

@@ -102,6 +102,11 @@ jcbbuk::jcbbuk(Shell& shell)
     list->colsheading = "Date,BK,Particular,Amount";
     list->colswidth = "75,55,210,110";
     list->my_init();
+    // The list is laid out after it is made: the Particular column takes
+    // what its width leaves, so that the Amount column is whole at any
+    // window size (not widened by a width worked out before the layout).
+    list->setColumnWidth(3, 110);
+    list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -155,7 +160,8 @@ void jcbbuk::fill(controls::mygrid* list, const std::vector<pa::DayBookRow>& row
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const pa::DayBookRow& r = rows[i];
     const QString cells[] = {QString::fromStdString(c8toc8(r.date)), QString::fromStdString(pa::voucherNumberText(r.vn)),
-                             QString::fromStdString(r.name), QString::fromStdString(r.amt.text())};
+                             QString::fromUtf8(r.name.data(), static_cast<qsizetype>(r.name.size())),
+                             QString::fromStdString(r.amt.text())};
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "data/company_globals.h"
@@ -41,11 +46,67 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// One cash-book line as the builder needs it.
+// A field of at most eight bytes as a number whose order is the bytes'
+// order (shorter texts first, as std::string compares them).
+std::uint64_t orderWord(std::string_view bytes) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    w = (w << 8) | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+  return w;
+}
+
+// A trimmed code of at most seven bytes as a number, its length in the top
+// byte: equal numbers are equal codes.
+std::uint64_t codeWord(std::string_view code) {
+  std::uint64_t w = 0;
+  for (char c : code) w = (w << 8) | static_cast<unsigned char>(c);
+  return w | (static_cast<std::uint64_t>(code.size()) << 56);
+}
+
+// A whole number as stored (blanks around, a sign); the general reader for
+// anything else.
+long wholeNumber(const engine::Record& r, int field) {
+  std::string_view t = engine::trim(r.raw(field));
+  bool negative = false;
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty() || t.size() > 18) return static_cast<long>(r.number(field));
+  long n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return static_cast<long>(r.number(field));
+    n = n * 10 + (c - '0');
+  }
+  return negative ? -n : n;
+}
+
+// One cash-book or journal line as the builder needs it: fixed bytes, no
+// text built.
 struct BookLine {
-  std::string book, account, date, unq;
+  std::uint64_t date = 0, unq = 0;  // order words of the stored bytes
+  std::uint32_t account = 0;        // the account's entry in the builder's code list
+  std::uint32_t book = 0;           // the book's entry in the same list (its own code)
+  std::uint32_t text = 0;           // where its part's bytes hold its date, then its voucher key
+  std::uint8_t part = 0, unqWidth = 0;
   long vn = 0;
-  Amount amt, disc, tds, intrs;
+  std::int64_t amt = 0, disc = 0, tds = 0, intrs = 0;
+};
+
+// Every code the rows name (accounts, books, a book's own "BBB" account),
+// once: its code, its name as shown and the name's rank in the lists'
+// order.
+struct Code {
+  std::string code;
+  const std::string* name = nullptr;  // the master's name, or the code itself
+  std::uint32_t rank = 0;
+};
+
+// What the rows' texts point into, kept by the day book.
+struct Texts {
+  Masters masters;
+  std::vector<Code> codes;
+  std::vector<std::vector<char>> bytes;  // each part's dates and voucher keys
 };
 
 bool isCashBookAccount(std::string_view account) { return startsWith(account, "C") && isBookAccount(account); }
@@ -60,9 +121,52 @@ std::string voucherNumberText(long vn) {
 
 DayBook dayBook(Session& session, const std::string& from, const std::string& to) {
   DayBook out;
-  const Masters masters = readMasters(session);
+  auto texts = std::make_shared<Texts>();
+  texts->masters = readMasters(session);
+  const Masters& masters = texts->masters;
 
-  std::vector<BookLine> cash, bank;
+  // The scans look codes up in a read-only map of the master; a code the
+  // master lacks is kept by the part that met it and entered after the
+  // scans.
+  std::vector<Code>& codes = texts->codes;
+  std::unordered_map<std::uint64_t, std::uint32_t> known;
+  known.reserve(masters.size() * 2 + 16);
+  codes.reserve(masters.size() + 64);
+  for (const auto& [code, row] : masters) {
+    // A code longer than any field the rows name it by is found only by a setting.
+    if (code.size() <= 7) known.emplace(codeWord(code), static_cast<std::uint32_t>(codes.size()));
+    codes.push_back({code, &row.name, 0});
+  }
+  constexpr std::uint32_t kUnknownBit = 0x80000000u;
+  struct Part {
+    std::int64_t opening = 0;
+    std::vector<BookLine> cash, bank, journal;
+    std::vector<char> bytes;           // the lines' dates and voucher keys
+    std::vector<std::string> unknown;  // codes this part met that the master lacks
+    std::unordered_map<std::uint64_t, std::uint32_t> unknownAt;
+  };
+  auto codeOf = [&](Part& p, std::string_view code) -> std::uint32_t {
+    const std::uint64_t w = codeWord(code);
+    if (const auto it = known.find(w); it != known.end()) return it->second;
+    const auto [it, added] = p.unknownAt.emplace(w, static_cast<std::uint32_t>(p.unknown.size()));
+    if (added) p.unknown.emplace_back(code);
+    return kUnknownBit | it->second;
+  };
+  auto hold = [](Part& p, unsigned part, BookLine& l, std::string_view date, std::string_view unq) {
+    l.date = orderWord(date);
+    l.unq = orderWord(unq);
+    l.text = static_cast<std::uint32_t>(p.bytes.size());
+    l.part = static_cast<std::uint8_t>(part);
+    l.unqWidth = static_cast<std::uint8_t>(unq.size());
+    p.bytes.insert(p.bytes.end(), date.begin(), date.end());
+    p.bytes.insert(p.bytes.end(), unq.begin(), unq.end());
+  };
+  auto checkWidth = [](engine::Table& t, int field, std::size_t most) {
+    if (static_cast<std::size_t>(t.fields()[field].width) > most)
+      throw engine::UsageError(t.name() + ": field " + t.fields()[field].name + " is wider than the day book reads");
+  };
+  constexpr unsigned kParts = 4;
+  std::vector<Part> parts(kParts);
   {
     // One pass over the table in parts, record order kept: the raw bytes
     // choose the rows, only the period's rows are decoded.
@@ -74,57 +178,38 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
               fDisc = tcbl.fieldIndex("disc"), fTds = tcbl.fieldIndex("tds"), fIntrs = tcbl.fieldIndex("intrs");
     if (std::min({fBook, fMas, fDate, fUnq, fVn, fAmt, fDisc, fTds, fIntrs}) < 0)
       throw engine::UsageError("tcbl lacks a field of the day book");
-    struct Part {
-      Amount opening;
-      std::vector<BookLine> cash, bank;
-    };
-    constexpr unsigned kParts = 4;
-    std::vector<Part> parts(kParts);
+    checkWidth(tcbl, fBook, 4);  // its "BBB" account is a code of seven bytes at most
+    checkWidth(tcbl, fMas, 7);
+    checkWidth(tcbl, fDate, 8);
+    checkWidth(tcbl, fUnq, 8);
     engine::query::scanRecords(tcbl, kParts, [&](unsigned part, const engine::Record& r) {
+      Part& p = parts[part];
       const std::string_view book = engine::trim(r.raw(fBook));
       const std::string_view date = r.raw(fDate);
       const bool isCash = startsWith(book, "C");
       if (isCash && date < from) {
-        parts[part].opening += paiseOf(r.raw(fAmt));
+        p.opening += paiseOf(r.raw(fAmt)).paise();
         return;
       }
       if (date < from || date > to) return;
       if (!isCash && !startsWith(book, "B")) return;
-      BookLine l{std::string(book),
-                 std::string(engine::trim(r.raw(fMas))),
-                 std::string(date),
-                 std::string(r.raw(fUnq)),
-                 static_cast<long>(r.number(fVn)),
-                 paiseOf(r.raw(fAmt)),
-                 paiseOf(r.raw(fDisc)),
-                 paiseOf(r.raw(fTds)),
-                 paiseOf(r.raw(fIntrs))};
-      (isCash ? parts[part].cash : parts[part].bank).push_back(std::move(l));
+      const std::string_view account = engine::trim(r.raw(fMas));
+      // A contra between a cash and a bank book shows once, through the
+      // cash book's line: the bank book's line against the cash book is
+      // left out.
+      if (!isCash && isCashBookAccount(account)) return;
+      BookLine l;
+      hold(p, part, l, date, r.raw(fUnq));
+      l.account = codeOf(p, account);
+      l.book = codeOf(p, book);
+      l.vn = wholeNumber(r, fVn);
+      l.amt = paiseOf(r.raw(fAmt)).paise();
+      l.disc = paiseOf(r.raw(fDisc)).paise();
+      l.tds = paiseOf(r.raw(fTds)).paise();
+      l.intrs = paiseOf(r.raw(fIntrs)).paise();
+      (isCash ? p.cash : p.bank).push_back(l);
     });
-    for (Part& p : parts) {
-      out.opening += p.opening;
-      std::move(p.cash.begin(), p.cash.end(), std::back_inserter(cash));
-      std::move(p.bank.begin(), p.bank.end(), std::back_inserter(bank));
-    }
   }
-  // A contra between a cash and a bank book shows once, through the cash
-  // book's line: the bank book's line against the cash book is left out.
-  std::erase_if(bank, [](const BookLine& l) { return isCashBookAccount(l.account); });
-
-  auto nameOf = [&](const std::string& account) {
-    auto it = masters.find(account);
-    return it == masters.end() ? account : it->second.name;
-  };
-  auto put = [&](const std::string& date, const std::string& account, const std::string& book,
-                 const std::string& unq, long vn, const Amount& amt) {
-    if (amt.isZero()) return;
-    DayBookRow row{date, account, nameOf(account), book, unq, vn, amt.magnitude()};
-    (amt.positive() ? out.credit : out.debit).push_back(std::move(row));
-  };
-
-  for (const BookLine& l : cash) put(l.date, l.account, l.book, l.unq, l.vn, l.amt);
-  for (const BookLine& l : bank) put(l.date, l.account, l.book, l.unq, l.vn, l.amt);
-  for (const BookLine& l : bank) put(l.date, l.book + "BBB", l.book, l.unq, l.vn, -l.amt);
   {
     engine::Table& tjll = companyTable(session, "tjll");
     KeepPlace keep(tjll);
@@ -132,61 +217,169 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     const int fBook = tjll.fieldIndex("f_mbook"), fMas = tjll.fieldIndex("f_mas"), fDate = tjll.fieldIndex("date"),
               fUnq = tjll.fieldIndex("unq"), fVn = tjll.fieldIndex("vn"), fAmt = tjll.fieldIndex("amt");
     if (std::min({fBook, fMas, fDate, fUnq, fVn, fAmt}) < 0) throw engine::UsageError("tjll lacks a field of the day book");
-    constexpr unsigned kParts = 4;
-    std::vector<std::vector<BookLine>> parts(kParts);
+    checkWidth(tjll, fBook, 7);
+    checkWidth(tjll, fMas, 7);
+    checkWidth(tjll, fDate, 8);
+    checkWidth(tjll, fUnq, 8);
     engine::query::scanRecords(tjll, kParts, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
-      parts[part].push_back({std::string(engine::trim(r.raw(fBook))), std::string(engine::trim(r.raw(fMas))),
-                             std::string(date), std::string(r.raw(fUnq)), static_cast<long>(r.number(fVn)),
-                             paiseOf(r.raw(fAmt)), Amount(), Amount(), Amount()});
+      Part& p = parts[part];
+      BookLine l;
+      hold(p, part, l, date, r.raw(fUnq));
+      l.account = codeOf(p, engine::trim(r.raw(fMas)));
+      l.book = codeOf(p, engine::trim(r.raw(fBook)));
+      l.vn = wholeNumber(r, fVn);
+      l.amt = paiseOf(r.raw(fAmt)).paise();
+      p.journal.push_back(l);
     });
-    for (const auto& p : parts)
-      for (const BookLine& l : p) put(l.date, l.account, l.book, l.unq, l.vn, l.amt);
   }
+
+  // The parts' unknown codes into the one list, and each part's lines
+  // renamed to it; then every bank book's own account ("B01BBB").
+  std::unordered_map<std::uint64_t, std::uint32_t> unknownCodes;
+  auto entry = [&](std::string_view code) -> std::uint32_t {
+    if (code.size() > 7) {  // only a setting names such a code: looked for one by one
+      for (std::uint32_t i = 0; i < codes.size(); ++i)
+        if (codes[i].code == code) return i;
+      codes.push_back({std::string(code), nullptr, 0});
+      return static_cast<std::uint32_t>(codes.size() - 1);
+    }
+    const std::uint64_t w = codeWord(code);
+    if (const auto it = known.find(w); it != known.end()) return it->second;
+    const auto [it, added] = unknownCodes.emplace(w, static_cast<std::uint32_t>(codes.size()));
+    if (added) codes.push_back({std::string(code), nullptr, 0});
+    return it->second;
+  };
+  for (Part& p : parts) {
+    out.opening += Amount::fromPaise(p.opening);
+    std::vector<std::uint32_t> renamed(p.unknown.size());
+    for (std::size_t i = 0; i < p.unknown.size(); ++i) renamed[i] = entry(p.unknown[i]);
+    if (renamed.empty()) continue;
+    auto rename = [&](std::uint32_t& id) {
+      if (id & kUnknownBit) id = renamed[id & ~kUnknownBit];
+    };
+    for (auto* lines : {&p.cash, &p.bank, &p.journal})
+      for (BookLine& l : *lines) {
+        rename(l.account);
+        rename(l.book);
+      }
+  }
+  // The lines of a kind in record order: the parts one after another.
+  auto each = [&](std::vector<BookLine> Part::*kind, const auto& f) {
+    for (const Part& p : parts)
+      for (const BookLine& l : p.*kind) f(l);
+  };
+  std::unordered_map<std::uint32_t, std::uint32_t> mirrorOf;  // a book's entry -> its "BBB" account's entry
+  each(&Part::bank, [&](const BookLine& l) { mirrorOf.emplace(l.book, std::numeric_limits<std::uint32_t>::max()); });
+  for (auto& [book, mirror] : mirrorOf) mirror = entry(codes[book].code + "BBB");
+
+  // The special accounts of the pairs.
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const std::string discount = trim(g.cddisc), tds = trim(g.tdsac1), interest = trim(g.cdintr);
+  auto special = [&](const std::string& code) -> std::optional<std::uint32_t> {
+    if (code.empty()) return std::nullopt;
+    return entry(code);
+  };
+  const std::optional<std::uint32_t> sDiscount = special(discount), sTds = special(tds), sInterest = special(interest);
+  // Names as shown (the master's, or the code itself), ranked once so that
+  // the lists sort on numbers.
+  {
+    std::vector<std::uint32_t> byName(codes.size());
+    for (std::uint32_t i = 0; i < byName.size(); ++i) {
+      byName[i] = i;
+      if (!codes[i].name) codes[i].name = &codes[i].code;
+    }
+    std::sort(byName.begin(), byName.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return *codes[a].name < *codes[b].name; });
+    std::uint32_t rank = 0;
+    for (std::size_t i = 0; i < byName.size(); ++i) {
+      if (i > 0 && *codes[byName[i]].name != *codes[byName[i - 1]].name) ++rank;
+      codes[byName[i]].rank = rank;
+    }
+  }
+
+  // Each side's rows in the order they are listed before sorting: cash
+  // lines, bank lines, the bank books' own side, journal lines, then the
+  // pairs of discount, TDS and interest.
+  struct Item {
+    std::uint64_t date, unq;
+    std::uint32_t rank, seq;  // the name's rank; the row's place before sorting (equal rows keep it)
+    const BookLine* line;
+    std::uint32_t account;
+    std::int64_t amt;  // positive
+  };
+  std::vector<Item> credit, debit;
+  {
+    std::size_t n = 16;
+    for (const Part& p : parts) n += p.cash.size() + 2 * p.bank.size() + p.journal.size();
+    credit.reserve(n / 2);
+    debit.reserve(n / 2);
+  }
+  auto put = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
+    if (amt == 0) return;
+    std::vector<Item>& side = amt > 0 ? credit : debit;
+    side.push_back({l.date, l.unq, codes[account].rank, static_cast<std::uint32_t>(side.size()), &l, account,
+                    amt > 0 ? amt : -amt});
+  };
+  each(&Part::cash, [&](const BookLine& l) { put(l, l.account, l.amt); });
+  each(&Part::bank, [&](const BookLine& l) { put(l, l.account, l.amt); });
+  each(&Part::bank, [&](const BookLine& l) { put(l, mirrorOf.at(l.book), -l.amt); });
+  each(&Part::journal, [&](const BookLine& l) { put(l, l.account, l.amt); });
 
   // Pairs: one row on each side for each discount, TDS and interest of a
   // cash or bank line. A special account the company has not set gives no
   // pair at all, so the two sides stay equal.
-  const data::CompanyGlobals& g = data::companyGlobals(session);
-  const std::string discount = trim(g.cddisc), tds = trim(g.tdsac1), interest = trim(g.cdintr);
-  auto pair = [&](const BookLine& l, const Amount& component, const std::string& special, bool partyCredited) {
-    if (component.isZero() || special.empty()) return;
-    const Amount a = component.magnitude();
-    const std::string& creditAccount = partyCredited ? l.account : special;
-    const std::string& debitAccount = partyCredited ? special : l.account;
-    out.credit.push_back({l.date, creditAccount, nameOf(creditAccount), l.book, l.unq, l.vn, a});
-    out.debit.push_back({l.date, debitAccount, nameOf(debitAccount), l.book, l.unq, l.vn, a});
+  auto pair = [&](const BookLine& l, std::int64_t component, const std::optional<std::uint32_t>& account,
+                  bool partyCredited) {
+    if (component == 0 || !account) return;
+    const std::int64_t a = component > 0 ? component : -component;
+    const std::uint32_t creditAccount = partyCredited ? l.account : *account;
+    const std::uint32_t debitAccount = partyCredited ? *account : l.account;
+    credit.push_back({l.date, l.unq, codes[creditAccount].rank, static_cast<std::uint32_t>(credit.size()), &l,
+                      creditAccount, a});
+    debit.push_back({l.date, l.unq, codes[debitAccount].rank, static_cast<std::uint32_t>(debit.size()), &l,
+                     debitAccount, a});
   };
-  for (const auto* lines : {&cash, &bank}) {
-    for (const BookLine& l : *lines) {
-      const bool receipt = l.amt.positive();
-      pair(l, l.disc, discount, receipt);
-      pair(l, l.tds, tds, receipt);
-      pair(l, l.intrs, interest, !receipt);
-    }
-  }
+  for (auto kind : {&Part::cash, &Part::bank})
+    each(kind, [&](const BookLine& l) {
+      const bool receipt = l.amt > 0;
+      pair(l, l.disc, sDiscount, receipt);
+      pair(l, l.tds, sTds, receipt);
+      pair(l, l.intrs, sInterest, !receipt);
+    });
 
-  // Sorted through their positions, so that the rows themselves move once.
-  auto sorted = [](std::vector<DayBookRow>& rows) {
-    std::vector<std::uint32_t> at(rows.size());
-    for (std::uint32_t i = 0; i < at.size(); ++i) at[i] = i;
-    std::stable_sort(at.begin(), at.end(), [&](std::uint32_t x, std::uint32_t y) {
-      const DayBookRow& a = rows[x];
-      const DayBookRow& b = rows[y];
+  // Each side sorted on its numbers (date, voucher key, name, place) and
+  // made into the listed rows, the two sides on threads of their own.
+  auto listed = [&](std::vector<Item>& items, std::vector<DayBookRow>& rows, Amount& sum) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
       if (a.date != b.date) return a.date < b.date;
       if (a.unq != b.unq) return a.unq < b.unq;
-      return a.name < b.name;
+      if (a.rank != b.rank) return a.rank < b.rank;
+      return a.seq < b.seq;
     });
-    std::vector<DayBookRow> out;
-    out.reserve(rows.size());
-    for (std::uint32_t i : at) out.push_back(std::move(rows[i]));
-    rows = std::move(out);
+    rows.reserve(items.size());
+    std::int64_t total = 0;
+    for (const Item& it : items) {
+      const Code& c = codes[it.account];
+      const BookLine& l = *it.line;
+      const char* at = texts->bytes[l.part].data() + l.text;
+      rows.push_back({std::string_view(at, 8), c.code, *c.name, codes[l.book].code, std::string_view(at + 8, l.unqWidth),
+                      l.vn, Amount::fromPaise(it.amt)});
+      total += it.amt;
+    }
+    sum = Amount::fromPaise(total);
   };
-  sorted(out.credit);
-  sorted(out.debit);
-  for (const DayBookRow& r : out.credit) out.credits += r.amt;
-  for (const DayBookRow& r : out.debit) out.debits += r.amt;
+  for (Part& p : parts) texts->bytes.push_back(std::move(p.bytes));
+  std::thread debitSide([&] { listed(debit, out.debit, out.debits); });
+  try {
+    listed(credit, out.credit, out.credits);
+  } catch (...) {
+    debitSide.join();
+    throw;
+  }
+  debitSide.join();
+  out.texts = std::move(texts);
   out.closing = out.opening + out.credits - out.debits;
   Amount lt = out.credits, rt = out.debits;
   if (out.opening.negative())
@@ -232,36 +425,89 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   std::vector<ReceiptBill> out;
   const Masters masters = readMasters(session);
   {
+    // The bills in the order of the `date` tag (date, number, then record
+    // number), found by one pass in record order on the raw bytes and then
+    // sorted on that key.
     engine::Table& h = companyTable(session, "twslh");
     KeepPlace keep(h);
-    h.setOrder("date");
-    for (h.goTop(); !h.eof(); h.skip()) {
-      const engine::Record r = h.record();
-      const std::string date = r.text("date");
-      if (date < from || date > to) continue;
-      const std::string book = r.trimmed("f_mbook");
+    h.setOrder("");
+    const int fDate = h.fieldIndex("date"), fBook = h.fieldIndex("f_mbook"), fBn = h.fieldIndex("bn"),
+              fMas = h.fieldIndex("f_mas"), fNet = h.fieldIndex("netamt");
+    if (std::min({fDate, fBook, fBn, fMas, fNet}) < 0) throw engine::UsageError("twslh lacks a field of the bills");
+    struct Head {
+      std::string key;  // date and number as stored: the tag's key
+      std::uint32_t recno;
+      ReceiptBill bill;
+    };
+    constexpr unsigned kParts = 4;
+    std::vector<std::vector<Head>> parts(kParts);
+    engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
+      const std::string_view date = r.raw(fDate);
+      if (date < from || date > to) return;
+      const std::string_view book = engine::trim(r.raw(fBook));
       if (!(startsWith(book, "SL") || startsWith(book, "S0") || startsWith(book, "S1") || startsWith(book, "S2") ||
             startsWith(book, "S3")))
-        continue;
-      ReceiptBill b;
-      b.date = date;
-      b.bn = r.text("bn");
-      b.book = book;
-      b.party = r.trimmed("f_mas");
+        return;
+      Head& head = parts[part].emplace_back();
+      head.key.reserve(date.size() + r.raw(fBn).size());
+      head.key.append(date).append(r.raw(fBn));
+      head.recno = r.recno();
+      ReceiptBill& b = head.bill;
+      b.date = r.text(fDate);
+      b.bn = r.text(fBn);
+      b.book = engine::trimmed(r.text(fBook));
+      b.party = engine::trimmed(r.text(fMas));
+      b.netamt = paiseOf(r.raw(fNet));
+    });
+    std::vector<Head*> heads;
+    for (auto& p : parts)
+      for (Head& head : p) heads.push_back(&head);
+    std::sort(heads.begin(), heads.end(), [](const Head* a, const Head* b) {
+      const int c = a->key.compare(b->key);
+      return c != 0 ? c < 0 : a->recno < b->recno;
+    });
+    out.reserve(heads.size());
+    for (Head* head : heads) {
+      ReceiptBill& b = head->bill;
       if (auto it = masters.find(b.party); it != masters.end()) {
         b.name = it->second.name;
         b.add1 = it->second.add1;
       }
-      b.netamt = paiseOf(r.text("netamt"));
       out.push_back(std::move(b));
     }
   }
   // One pass over the outstanding table in record order (rows of one bill
   // keep the order they were written in, as the `date` tag keeps them),
-  // the listed bills found by their party, bill date and number.
-  std::unordered_map<std::string, std::size_t> byBill;
+  // the listed bills found by their party, bill date and number: the 24
+  // bytes of that key are looked up as three numbers, no text is built
+  // for a row.
+  struct BillKey {
+    std::uint64_t w[3];
+    bool operator==(const BillKey&) const = default;
+  };
+  struct BillKeyHash {
+    std::size_t operator()(const BillKey& k) const noexcept {
+      std::uint64_t h = k.w[0] * 0x9E3779B97F4A7C15ull;
+      h = (h ^ (h >> 29) ^ k.w[1]) * 0xBF58476D1CE4E5B9ull;
+      h = (h ^ (h >> 31) ^ k.w[2]) * 0x94D049BB133111EBull;
+      return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+  };
+  constexpr std::size_t kKeyBytes = 6 + 8 + 10;
+  auto billKey = [](std::string_view a, std::string_view b, std::string_view c) {
+    char bytes[kKeyBytes];
+    std::memcpy(bytes, a.data(), a.size());
+    std::memcpy(bytes + a.size(), b.data(), b.size());
+    std::memcpy(bytes + a.size() + b.size(), c.data(), c.size());
+    BillKey k;
+    std::memcpy(k.w, bytes, sizeof bytes);
+    return k;
+  };
+  std::unordered_map<BillKey, std::uint32_t, BillKeyHash> byBill;
+  byBill.reserve(out.size() * 2);
   for (std::size_t i = 0; i < out.size(); ++i)
-    byBill.emplace(padded(out[i].party, 6) + padded(out[i].date, 8) + padded(out[i].bn, 10), i);
+    byBill.emplace(billKey(padded(out[i].party, 6), padded(out[i].date, 8), padded(out[i].bn, 10)),
+                   static_cast<std::uint32_t>(i));
   if (byBill.empty()) return out;
   engine::Table& olgr = companyTable(session, "olgr");
   KeepPlace keep(olgr);
@@ -269,33 +515,90 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   const int fMas = olgr.fieldIndex("f_mas"), fBndt = olgr.fieldIndex("bndt"), fBn = olgr.fieldIndex("bn"),
             fIdx = olgr.fieldIndex("idxkey"), fDate = olgr.fieldIndex("date"), fAmt = olgr.fieldIndex("amt");
   if (std::min({fMas, fBndt, fBn, fIdx, fDate, fAmt}) < 0) throw engine::UsageError("olgr lacks a field of bill rows");
+  // A row's party, bill date and number of other widths than the bills'
+  // keys can name no listed bill.
+  const auto& fields = olgr.fields();
+  if (static_cast<std::size_t>(fields[fMas].width + fields[fBndt].width + fields[fBn].width) != kKeyBytes) return out;
   struct Found {
-    std::size_t bill;
-    BillReceipt receipt;
+    std::uint32_t bill;
+    std::uint32_t date;  // the receipt date's entry in the part's dates
+    std::int64_t paise;
+  };
+  struct Part {
+    std::vector<Found> found;
+    std::vector<std::string> dates;  // the receipt dates met, as stored
+    std::unordered_map<std::uint64_t, std::uint32_t> dateAt;
   };
   constexpr unsigned kParts = 4;
-  std::vector<std::vector<Found>> parts(kParts);
+  std::vector<Part> parts(kParts);
+  for (Part& p : parts) p.found.reserve(olgr.recordCount() / kParts + 16);
   engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
     if (r.raw(fIdx) != "1") return;
-    std::string key;
-    key.reserve(24);
-    key.append(r.raw(fMas)).append(r.raw(fBndt)).append(r.raw(fBn));
-    const auto it = byBill.find(key);
+    const auto it = byBill.find(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn)));
     if (it == byBill.end()) return;
-    BillReceipt rec;
-    rec.date = std::string(r.raw(fDate));
-    rec.amt = paiseOf(r.raw(fAmt));
-    parts[part].push_back({it->second, std::move(rec)});
-  });
-  for (auto& p : parts)
-    for (Found& f : p) out[f.bill].receipts.push_back(std::move(f.receipt));
-  for (ReceiptBill& b : out) {
-    const Date billDate = Date::fromStored(b.date);
-    for (BillReceipt& rec : b.receipts) {
-      const Date d = Date::fromStored(rec.date);
-      rec.days = d.empty() || billDate.empty() ? 0 : d.daysSince(billDate);
+    Part& p = parts[part];
+    const std::string_view date = r.raw(fDate);
+    std::uint32_t at;
+    if (date.size() <= 8) {
+      const auto [d, added] = p.dateAt.emplace(orderWord(date), static_cast<std::uint32_t>(p.dates.size()));
+      if (added) p.dates.emplace_back(date);
+      at = d->second;
+    } else {
+      at = static_cast<std::uint32_t>(p.dates.size());
+      p.dates.emplace_back(date);
     }
+    p.found.push_back({it->second, at, paiseOf(r.raw(fAmt)).paise()});
+  });
+  // Each bill's receipts sized once, then filled in the parts' order (a
+  // thread for each run of bills); a date's days from an epoch are worked
+  // out once, not once a receipt.
+  std::vector<std::uint32_t> count(out.size(), 0);
+  for (const Part& p : parts)
+    for (const Found& f : p.found) ++count[f.bill];
+  const Date epoch(1900, 1, 1);
+  auto dayNumber = [&](const std::string& stored) -> std::optional<long> {
+    const Date d = Date::fromStored(stored);
+    if (d.empty()) return std::nullopt;
+    return d.daysSince(epoch);
+  };
+  std::vector<std::optional<long>> billDays(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) billDays[i] = dayNumber(out[i].date);
+  std::vector<std::vector<std::optional<long>>> partDays(kParts);
+  for (unsigned k = 0; k < kParts; ++k)
+    for (const std::string& d : parts[k].dates) partDays[k].push_back(dayNumber(d));
+  auto fill = [&](std::uint32_t first, std::uint32_t last) {
+    for (std::uint32_t i = first; i < last; ++i) out[i].receipts.reserve(count[i]);
+    for (unsigned k = 0; k < kParts; ++k) {
+      const Part& p = parts[k];
+      for (const Found& f : p.found) {
+        if (f.bill < first || f.bill >= last) continue;
+        const std::optional<long>& d = partDays[k][f.date];
+        const std::optional<long>& b = billDays[f.bill];
+        out[f.bill].receipts.push_back({p.dates[f.date], Amount::fromPaise(f.paise), d && b ? *d - *b : 0});
+      }
+    }
+  };
+  const std::uint32_t bills = static_cast<std::uint32_t>(out.size());
+  const unsigned runs = bills >= 4096 ? kParts : 1;
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> errors(runs);
+  for (unsigned k = 1; k < runs; ++k)
+    threads.emplace_back([&, k] {
+      try {
+        fill(static_cast<std::uint32_t>(std::uint64_t(bills) * k / runs),
+             static_cast<std::uint32_t>(std::uint64_t(bills) * (k + 1) / runs));
+      } catch (...) {
+        errors[k] = std::current_exception();
+      }
+    });
+  try {
+    fill(0, static_cast<std::uint32_t>(std::uint64_t(bills) / runs));
+  } catch (...) {
+    errors[0] = std::current_exception();
   }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
   return out;
 }
 

@@ -7,7 +7,9 @@
 //
 // All three read the shared tables and work in memory: nothing is written,
 // no work table is made, nothing is left open.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/session.h"
@@ -15,15 +17,17 @@
 
 namespace orv::programs::accounts {
 
-// One amount on one side of the day book.
+// One amount on one side of the day book. Its texts are views into the
+// day book that holds the row (a copy of the day book keeps them; a row
+// kept beyond every copy of its day book does not).
 struct DayBookRow {
-  std::string date;     // yyyymmdd
-  std::string account;  // the account shown
-  std::string name;     // its name from the master, or its code when the master lacks it
-  std::string book;     // the book the row comes from (narrations are looked up by it)
-  std::string unq;      // voucher key
-  long vn = 0;          // voucher number (0 for lines entered on the journal screen)
-  Amount amt;           // always positive
+  std::string_view date;     // yyyymmdd
+  std::string_view account;  // the account shown
+  std::string_view name;     // its name from the master, or its code when the master lacks it
+  std::string_view book;     // the book the row comes from (narrations are looked up by it)
+  std::string_view unq;      // voucher key
+  long vn = 0;               // voucher number (0 for lines entered on the journal screen)
+  Amount amt;                // always positive
 };
 
 struct DayBook {
@@ -33,6 +37,7 @@ struct DayBook {
   Amount credits, debits;          // the sums of the two lists
   Amount closing;                  // opening + credits - debits: the cash in hand at To
   Amount total;                    // the side totals shown, the larger side with balances
+  std::shared_ptr<const void> texts;  // what the rows' texts point into
 };
 
 // The day book of `from` to `to` (yyyymmdd, both included) over every cash

@@ -181,7 +181,7 @@ std::vector<SideRow> sideRows(const std::vector<DayBookRow>& list, const std::st
   for (const DayBookRow& r : list) {
     if (r.date != date) continue;
     const std::string ref = voucherNumberText(r.vn);
-    out.push_back({ref, r.name, r.amt, true});
+    out.push_back({ref, std::string(r.name), r.amt, true});
     for (const std::string& n : narrations.of(r)) out.push_back({ref, n, Amount(), false});
   }
   return out;
@@ -193,8 +193,8 @@ void printDayBook(Session& session, report::xmlobj& x, const DayBook& book, cons
   Printer p(session, x);
   p.head(options.lastPageNo);
   std::set<std::string> dates;
-  for (const DayBookRow& r : book.credit) dates.insert(r.date);
-  for (const DayBookRow& r : book.debit) dates.insert(r.date);
+  for (const DayBookRow& r : book.credit) dates.emplace(r.date);
+  for (const DayBookRow& r : book.debit) dates.emplace(r.date);
   Narrations narrations(session);
   Amount balance = book.opening;
   for (auto it = dates.begin(); it != dates.end(); ++it) {

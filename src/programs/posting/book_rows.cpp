@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <tuple>
 
 #include "engine/error.h"
@@ -29,63 +28,82 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
             fIntrs = field("intrs"), fCommi = field("commi"), fTds = field("tds");
   const int fNarr[4] = {field("desa"), field("desb"), field("des3"), field("des4")};
   constexpr unsigned kParts = 4;
-  // Deques: the rows found are never moved while the scan goes on.
-  std::vector<std::deque<BookRow>> parts(kParts);
   // A narration of plain ASCII is taken from its bytes; other text is
   // decoded from the table's code page.
-  auto narration = [](const engine::Record& r, int field) {
-    const std::string_view raw = r.raw(field);
-    if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      return std::string(engine::trim(raw));
-    return engine::trimmed(r.text(field));
+  // The engine's trim (blanks before; blanks and NULs after), inline: the
+  // scan trims several fields a row.
+  auto blanksOff = [](std::string_view v) {
+    std::size_t b = 0, e = v.size();
+    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\0')) --e;
+    while (b < e && v[b] == ' ') ++b;
+    return v.substr(b, e - b);
   };
-  // The rows of other books are passed over on their raw bytes; only the
-  // book's own rows are decoded.
+  auto narration = [&](std::string& into, const engine::Record& r, int field) {
+    const std::string_view raw = r.raw(field);
+    bool ascii = true;
+    for (char c : raw) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) into.assign(blanksOff(raw));
+    else into = engine::trimmed(r.text(field));
+  };
+  // First the book's rows are found on their raw bytes, each with its
+  // place in the order (date, side, key as two words, and record number);
+  // then they are decoded once, straight into their places.
+  struct Key {
+    std::uint64_t dateWord, keyWord;
+    std::uint32_t recno;
+  };
+  auto word = [](const char* bytes) {
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = (w << 8) | static_cast<unsigned char>(bytes[i]);
+    return w;
+  };
+  std::vector<std::vector<Key>> parts(kParts);
   engine::query::scanRecords(tcbl, kParts, [&](unsigned part, const engine::Record& r) {
-    if (engine::trim(r.raw(fBook)) != wanted) return;
-    const std::string_view rowBranch = engine::trim(r.raw(fBranch));
-    if (!seat.empty() && rowBranch != seat) return;
-    BookRow& b = parts[part].emplace_back();
-    b.date = std::string(r.raw(fDate));
-    b.cd = std::string(r.raw(fCd));
-    b.unq = std::string(r.raw(fUnq));
-    b.account = std::string(engine::trim(r.raw(fMas)));
-    b.branch = std::string(rowBranch);
+    const std::string_view rowBook = r.raw(fBook);
+    // Most rows are another book's: their first byte tells.
+    if (!wanted.empty() && (rowBook.empty() || (rowBook[0] != wanted[0] && rowBook[0] != ' '))) return;
+    if (blanksOff(rowBook) != wanted) return;
+    if (!seat.empty() && blanksOff(r.raw(fBranch)) != seat) return;
+    char text[16];
+    std::memset(text, ' ', sizeof text);
+    const std::string_view date = r.raw(fDate), cd = r.raw(fCd), unq = r.raw(fUnq);
+    std::memcpy(text, date.data(), std::min<std::size_t>(date.size(), 8));
+    std::memcpy(text + 8, cd.data(), std::min<std::size_t>(cd.size(), 1));
+    std::memcpy(text + 9, unq.data(), std::min<std::size_t>(unq.size(), 6));
+    parts[part].push_back({word(text), word(text + 8), r.recno()});
+  });
+  std::vector<Key> keys;
+  {
+    std::size_t n = 0;
+    for (const auto& p : parts) n += p.size();
+    keys.reserve(n);
+    for (const auto& p : parts) keys.insert(keys.end(), p.begin(), p.end());
+  }
+  auto before = [](const Key& a, const Key& b) {
+    if (a.dateWord != b.dateWord) return a.dateWord < b.dateWord;
+    if (a.keyWord != b.keyWord) return a.keyWord < b.keyWord;
+    return a.recno < b.recno;
+  };
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+  std::vector<std::uint32_t> recnos(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) recnos[i] = keys[i].recno;
+  std::vector<BookRow> rows(keys.size());
+  engine::query::visitRecords(tcbl, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+    BookRow& b = rows[i];
+    b.date.assign(r.raw(fDate));
+    b.cd.assign(r.raw(fCd));
+    b.unq.assign(r.raw(fUnq));
+    b.account.assign(blanksOff(r.raw(fMas)));
+    b.branch.assign(blanksOff(r.raw(fBranch)));
     b.vn = static_cast<std::int64_t>(r.number(fVn));
     b.amt = Amount::ofStored(r.raw(fAmt));
     b.disc = Amount::ofStored(r.raw(fDisc));
     b.intrs = Amount::ofStored(r.raw(fIntrs));
     b.commi = Amount::ofStored(r.raw(fCommi));
     b.tds = Amount::ofStored(r.raw(fTds));
-    for (int i = 0; i < 4; ++i) b.narration[i] = narration(r, fNarr[i]);
+    for (int k = 0; k < 4; ++k) narration(b.narration[k], r, fNarr[k]);
     b.recno = r.recno();
   });
-  // The order is found on small fixed keys (date, side, key and record
-  // number) and the rows are then moved once into it.
-  struct Key {
-    char text[8 + 1 + 6];
-    std::uint32_t recno;
-    BookRow* row;
-  };
-  std::vector<Key> keys;
-  for (auto& p : parts)
-    for (BookRow& b : p) {
-      Key& k = keys.emplace_back();
-      std::memset(k.text, ' ', sizeof k.text);
-      std::memcpy(k.text, b.date.data(), std::min<std::size_t>(b.date.size(), 8));
-      std::memcpy(k.text + 8, b.cd.data(), std::min<std::size_t>(b.cd.size(), 1));
-      std::memcpy(k.text + 9, b.unq.data(), std::min<std::size_t>(b.unq.size(), 6));
-      k.recno = b.recno;
-      k.row = &b;
-    }
-  auto before = [](const Key& a, const Key& b) {
-    const int c = std::memcmp(a.text, b.text, sizeof a.text);
-    return c != 0 ? c < 0 : a.recno < b.recno;
-  };
-  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
-  std::vector<BookRow> rows;
-  rows.reserve(keys.size());
-  for (const Key& k : keys) rows.push_back(std::move(*k.row));
   Amount running;
   long que = 0;
   for (BookRow& b : rows) {

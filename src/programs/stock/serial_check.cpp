@@ -1,6 +1,8 @@
 #include "programs/stock/serial_check.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -8,8 +10,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/query.h"
 #include "engine/table.h"
 #include "lib/date.h"
+#include "lib/word_map.h"
 
 namespace orv::programs::stock {
 
@@ -43,27 +47,48 @@ using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 template <typename T>
 class CodeMap {
  public:
-  void reserve(std::size_t n) { numbers_.reserve(n); }
-  const T* find(std::string_view code) const {
-    if (const auto n = number(code)) return in(numbers_, *n);
-    if (const auto b = bytes(code)) return in(short_, *b);
-    const auto it = texts_.find(code);
-    return it == texts_.end() ? nullptr : &it->second;
+  // Room for `n` codes of either kind.
+  void reserve(std::size_t n) {
+    numbers_.reserve(n);
+    short_.reserve(n);
   }
+  std::size_t size() const { return values_.size(); }
+  const T* find(std::string_view code) const {
+    const std::uint32_t* at = nullptr;
+    if (const auto n = number(code)) {
+      at = numbers_.find(*n);
+    } else if (const auto b = bytes(code)) {
+      at = short_.find(*b);
+    } else {
+      const auto it = texts_.find(code);
+      if (it != texts_.end()) at = &it->second;
+    }
+    return at == nullptr ? nullptr : &values_[*at];
+  }
+  // A reference valid until the next new code.
   T& operator[](std::string_view code) {
-    if (const auto n = number(code)) return numbers_[*n];
-    if (const auto b = bytes(code)) return short_[*b];
-    auto it = texts_.find(code);
-    if (it == texts_.end()) it = texts_.emplace(std::string(code), T{}).first;
-    return it->second;
+    const std::uint32_t next = static_cast<std::uint32_t>(values_.size());
+    std::uint32_t at;
+    if (const auto n = number(code)) {
+      at = *numbers_.emplace(*n, next).first;
+    } else if (const auto b = bytes(code)) {
+      at = *short_.emplace(*b, next).first;
+    } else {
+      at = texts_.emplace(std::string(code), next).first->second;
+    }
+    if (at == next) {
+      values_.emplace_back();
+      codes_.emplace_back(code);
+    }
+    return values_[at];
+  }
+  // Every code with its value, in the order the codes were first met.
+  template <typename F>
+  void forEach(F&& f) {
+    for (std::size_t i = 0; i < values_.size(); ++i) f(std::string_view(codes_[i]), values_[i]);
   }
 
  private:
-  using Numbers = std::unordered_map<std::uint64_t, T>;
-  static const T* in(const Numbers& m, std::uint64_t k) {
-    const auto it = m.find(k);
-    return it == m.end() ? nullptr : &it->second;
-  }
   static std::optional<std::uint64_t> number(std::string_view code) {
     if (code.empty() || code.size() > 17) return std::nullopt;
     std::uint64_t v = 0;
@@ -79,8 +104,10 @@ class CodeMap {
     std::memcpy(&v, code.data(), code.size());
     return v;
   }
-  Numbers numbers_, short_;
-  TextMap<T> texts_;
+  WordMap<std::uint32_t> numbers_, short_;
+  TextMap<std::uint32_t> texts_;
+  std::deque<T> values_;
+  std::deque<std::string> codes_;
 };
 
 // What the serial rows of one line key hold.
@@ -126,27 +153,65 @@ void nameProduct(LineSerials& s, std::string_view code) {
 // A serial master row that does not exist stands for another product.
 constexpr std::string_view kNoSuchSerial = "\x01";
 
+// The rows of a later part of the table folded into what the earlier
+// parts gathered for the same key, as if read after them.
+void fold(LineSerials& into, LineSerials&& later) {
+  if (!into.named) {
+    into = std::move(later);
+    return;
+  }
+  if (!later.named) return;  // no row
+  // Its documents in the order their rows came, each with its sum; its
+  // products all the first one unless mixed.
+  into.qty = into.qty + later.qty;
+  into.add(later.document, later.documentQty);
+  for (const auto& [doc, q] : later.otherDocuments) into.add(doc, q);
+  nameProduct(into, later.product);
+  if (later.mixed) into.mixed = true;
+}
+
+constexpr unsigned kParts = 4;
+
 // One pass over a serial table: by line key, the quantity by document and
-// the products its rows name.
-CodeMap<LineSerials> readSerialRows(Table* rows, const CodeMap<std::string>& masterProduct) {
-  CodeMap<LineSerials> out;
-  if (rows == nullptr) return out;
+// the products its rows name. The table is read in parts on threads of
+// their own, folded together in record order.
+// The serial master's product of each code: the product codes once, the
+// serials naming them by their place.
+struct MasterProducts {
+  CodeMap<std::uint32_t> productOf;  // serial code -> entry in `products`
+  std::vector<std::string> products;
+  const std::string* find(std::string_view serial) const {
+    const std::uint32_t* at = productOf.find(serial);
+    return at == nullptr ? nullptr : &products[*at];
+  }
+};
+
+CodeMap<LineSerials> readSerialRows(Table* rows, const MasterProducts& masterProduct) {
+  if (rows == nullptr) return {};
   rows->setFilter({});
   rows->setOrder("");
-  out.reserve(rows->recordCount());
   const int fUnq = rows->fieldIndex("unq"), fEunq = rows->fieldIndex("eunq"), fPrd = rows->fieldIndex("f_mprd"),
             fBatch = rows->fieldIndex("f_mbatch"), fQty = rows->fieldIndex("qty");
-  for (rows->goTop(); !rows->eof(); rows->skip()) {
-    const Record r = rows->record();
+  std::vector<CodeMap<LineSerials>> parts(kParts);
+  for (auto& p : parts) p.reserve(rows->recordCount() / kParts + 16);
+  engine::query::scanRecords(*rows, kParts, [&](unsigned part, const Record& r) {
     const std::string_view eunq = engine::trim(r.raw(fEunq)), unq = engine::trim(r.raw(fUnq));
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
-    LineSerials& s = out[eunq];
+    LineSerials& s = parts[part][eunq];
     s.qty = s.qty + qty;
     s.add(unq, qty);
     nameProduct(s, engine::trim(r.raw(fPrd)));
     const std::string* master = masterProduct.find(engine::trim(r.raw(fBatch)));
     nameProduct(s, master == nullptr ? kNoSuchSerial : std::string_view(*master));
+  });
+  CodeMap<LineSerials> out = std::move(parts.front());
+  {
+    std::size_t n = out.size();
+    for (std::size_t k = 1; k < parts.size(); ++k) n += parts[k].size();
+    out.reserve(n);
   }
+  for (std::size_t k = 1; k < parts.size(); ++k)
+    parts[k].forEach([&](std::string_view code, LineSerials& s) { fold(out[code], std::move(s)); });
   return out;
 }
 
@@ -158,29 +223,70 @@ void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap
   const int fUnq = lines->fieldIndex("unq"), fEunq = lines->fieldIndex("eunq"), fPrd = lines->fieldIndex("f_mprd"),
             fQty = lines->fieldIndex("qty"), fBn = lines->fieldIndex("bn"), fDate = lines->fieldIndex("date"),
             fBook = lines->fieldIndex("f_mbook");
-  for (lines->goTop(); !lines->eof(); lines->skip()) {
-    const Record r = lines->record();
+  // Parts on threads of their own, their findings joined in record order.
+  std::vector<std::vector<SerialMismatch>> parts(kParts);
+  engine::query::scanRecords(*lines, kParts, [&](unsigned part, const Record& r) {
     const std::string_view code = engine::trim(r.raw(fPrd));
     const Product* product = products.find(code);
-    if (product == nullptr || !product->lotwise) continue;
+    if (product == nullptr || !product->lotwise) return;
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
     const LineSerials* key = serials.find(engine::trim(r.raw(fEunq)));
     Decimal serialQty;
     if (key != nullptr) serialQty = key->qtyOf(engine::trim(r.raw(fUnq)));
     const bool quantityDiffers = qty != serialQty;
     const bool otherProduct = key != nullptr && (key->mixed || key->product != code);
-    if (!quantityDiffers && !otherProduct) continue;
+    if (!quantityDiffers && !otherProduct) return;
+    std::vector<SerialMismatch>& found = parts[part];
     const std::string bn = trimmed(r.raw(fBn)), date = std::string(r.raw(fDate));
-    if (quantityDiffers) out.push_back({std::string(code), product->name, qty, serialQty, bn, date});
-    if (!otherProduct) continue;
+    if (quantityDiffers) found.push_back({std::string(code), product->name, qty, serialQty, bn, date});
+    if (!otherProduct) return;
     const bool creditNote = salesSide && engine::trim(r.raw(fBook)) == "SCR";
-    out.push_back({std::string(code), product->name + " ***", qty, key->qty,
-                   creditNote ? "SR/" + bn : bn, date});
-  }
-  // The list's order: name (without trailing blanks), code, date, bill.
-  std::stable_sort(out.begin(), out.end(), [](const SerialMismatch& a, const SerialMismatch& b) {
-    return std::tie(a.name, a.product, a.date, a.bn) < std::tie(b.name, b.product, b.date, b.bn);
+    found.push_back({std::string(code), product->name + " ***", qty, key->qty, creditNote ? "SR/" + bn : bn, date});
   });
+  std::size_t n = out.size();
+  for (const auto& p : parts) n += p.size();
+  out.reserve(n);
+  for (auto& p : parts) std::move(p.begin(), p.end(), std::back_inserter(out));
+  // The list's order: name (without trailing blanks), code, date, bill.
+  // Each (name, code) is ranked once, so that rows sort on numbers and
+  // compare texts only for the bill of one group and date.
+  struct PairHash {
+    std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
+      return std::hash<std::string_view>{}(p.first) * 31 + std::hash<std::string_view>{}(p.second);
+    }
+  };
+  std::unordered_map<std::pair<std::string_view, std::string_view>, std::uint32_t, PairHash> groups;
+  std::vector<std::uint32_t> groupOf(out.size());
+  std::vector<std::pair<std::string_view, std::string_view>> distinct;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto [it, added] =
+        groups.emplace(std::pair<std::string_view, std::string_view>(out[i].name, out[i].product),
+                       static_cast<std::uint32_t>(distinct.size()));
+    if (added) distinct.push_back(it->first);
+    groupOf[i] = it->second;
+  }
+  std::vector<std::uint32_t> byName(distinct.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+  std::vector<std::uint32_t> rank(distinct.size());
+  for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
+  struct Place {
+    std::uint32_t rank, at;
+  };
+  std::vector<Place> at(out.size());
+  for (std::uint32_t i = 0; i < at.size(); ++i) at[i] = {rank[groupOf[i]], i};
+  std::sort(at.begin(), at.end(), [&](const Place& x, const Place& y) {
+    if (x.rank != y.rank) return x.rank < y.rank;
+    const SerialMismatch& a = out[x.at];
+    const SerialMismatch& b = out[y.at];
+    if (a.date != b.date) return a.date < b.date;
+    if (a.bn != b.bn) return a.bn < b.bn;
+    return x.at < y.at;  // equal rows keep their order
+  });
+  std::vector<SerialMismatch> sorted;
+  sorted.reserve(out.size());
+  for (const Place& p : at) sorted.push_back(std::move(out[p.at]));
+  out = std::move(sorted);
 }
 
 std::string upper(std::string s) {
@@ -228,15 +334,45 @@ SerialCheck serialCheckList(Session& session) {
     for (prd->goTop(); !prd->eof(); prd->skip())
       products[prd->trimmed("code")] = Product{prd->trimmed("name"), prd->logical("lotwise")};
   }
-  CodeMap<std::string> masterProduct;
+  // The serial master read in parts on threads of their own; a code on
+  // two rows takes the later row's product, as reading in record order.
+  MasterProducts masterProduct;
   if (Table* batch = tableOf(session, "BATCH")) {
     batch->setFilter({});
     batch->setOrder("");
     const int fCode = batch->fieldIndex("code"), fPrd = batch->fieldIndex("f_mprd");
-    masterProduct.reserve(batch->recordCount());
-    for (batch->goTop(); !batch->eof(); batch->skip()) {
-      const Record r = batch->record();
-      masterProduct[engine::trim(r.raw(fCode))] = trimmed(r.raw(fPrd));
+    struct Part {
+      CodeMap<std::uint32_t> productOf;  // entries of this part's products
+      std::vector<std::string> products;
+      TextMap<std::uint32_t> productAt;
+    };
+    std::vector<Part> parts(kParts);
+    for (Part& p : parts) p.productOf.reserve(batch->recordCount() / kParts + 16);
+    engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
+      Part& p = parts[part];
+      const std::string_view product = engine::trim(r.raw(fPrd));
+      auto it = p.productAt.find(product);
+      if (it == p.productAt.end()) {
+        it = p.productAt.emplace(std::string(product), static_cast<std::uint32_t>(p.products.size())).first;
+        p.products.emplace_back(product);
+      }
+      p.productOf[engine::trim(r.raw(fCode))] = it->second;
+    });
+    TextMap<std::uint32_t> productAt;
+    std::size_t codes = 0;
+    for (const Part& p : parts) codes += p.productOf.size();
+    masterProduct.productOf.reserve(codes);
+    for (Part& p : parts) {
+      std::vector<std::uint32_t> renamed(p.products.size());
+      for (std::size_t i = 0; i < p.products.size(); ++i) {
+        auto it = productAt.find(p.products[i]);
+        if (it == productAt.end()) {
+          it = productAt.emplace(p.products[i], static_cast<std::uint32_t>(masterProduct.products.size())).first;
+          masterProduct.products.push_back(p.products[i]);
+        }
+        renamed[i] = it->second;
+      }
+      p.productOf.forEach([&](std::string_view code, std::uint32_t at) { masterProduct.productOf[code] = renamed[at]; });
     }
   }
   SerialCheck out;

@@ -25,6 +25,7 @@
 #include "lib/stock_effect.h"
 #include "lib/unit_conversion.h"
 #include "lib/values.h"
+#include "lib/word_map.h"
 
 namespace orv::programs::stock {
 namespace {
@@ -233,8 +234,7 @@ class CodeIndex {
   }
   const std::uint32_t* find(std::string_view code) const {
     if (const std::uint64_t k = number(code)) {
-      auto it = numeric_.find(k);
-      return it == numeric_.end() ? nullptr : &it->second;
+      return numeric_.find(k);
     }
     auto it = other_.find(std::string(code));
     return it == other_.end() ? nullptr : &it->second;
@@ -252,7 +252,7 @@ class CodeIndex {
     }
     return v * 32 + code.size() + 1;
   }
-  std::unordered_map<std::uint64_t, std::uint32_t> numeric_;
+  WordMap<std::uint32_t> numeric_;
   std::unordered_map<std::string, std::uint32_t> other_;
 };
 
@@ -270,10 +270,22 @@ struct Key {
   }
   bool operator==(const Key&) const = default;
 };
+// The key's bytes taken eight at a time, each word mixed in.
 struct KeyHash {
   template <std::size_t N>
   std::size_t operator()(const Key<N>& k) const {
-    return std::hash<std::string_view>{}(std::string_view(k.b.data(), N));
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    std::size_t at = 0;
+    for (; at + 8 <= N; at += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, k.b.data() + at, 8);
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, k.b.data() + at, N - at);
+    h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
   }
 };
 
@@ -456,8 +468,7 @@ class Count {
   }
   const ProductFacts* factsOf(std::string_view product) const {
     if (product.size() <= 8) {
-      auto it = shortFacts_.find(packed(product));
-      return it == shortFacts_.end() ? nullptr : &it->second;
+      return shortFacts_.find(packed(product));
     }
     auto it = facts_.find(std::string(product));
     return it == facts_.end() ? nullptr : &it->second;
@@ -480,6 +491,11 @@ class Count {
     engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
       lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
     });
+    if (family >= 0) {
+      std::size_t n = 0;
+      for (const Part& part : parts) n += part.serialLines.size();
+      serialIndex_[family].reserve(n);
+    }
     for (Part& part : parts) {
       for (SerialLine& l : part.serialLines) {
         if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
@@ -671,7 +687,7 @@ class Count {
 
   Session& session_;
   std::string date_;
-  std::unordered_map<std::uint64_t, ProductFacts> shortFacts_;
+  WordMap<ProductFacts> shortFacts_;
   std::unordered_map<std::string, ProductFacts> facts_;  // longer codes
   CodeIndex batchByCode_;  // the first row of each serial or batch code
   std::unordered_map<std::string, std::uint32_t> batchByCodePack_, packRow_;

@@ -117,6 +117,23 @@ TEST_F(RegisterScreens, DayBookListsReadAgainOnF5FromTheLastView) {
   EXPECT_EQ(form.lschlst->rowCount(), 2);
 }
 
+// At the window sizes the screens take (the smallest is the screen check's
+// 1024x768 layout), both lists show their Amount column whole.
+TEST_F(RegisterScreens, DayBookListsShowTheAmountColumnWholeAtEverySize) {
+  jcbbuk form(shell);
+  for (const QSize size : {QSize(832, 510), QSize(1000, 640), QSize(1366, 740)}) {
+    form.resize(size);
+    form.show();
+    QApplication::processEvents();
+    for (QTableWidget* list : {static_cast<QTableWidget*>(form.lschlst), static_cast<QTableWidget*>(form.rschlst)}) {
+      const int right = list->columnViewportPosition(3) + list->columnWidth(3);
+      EXPECT_LE(right, list->viewport()->width()) << size.width() << "x" << size.height();
+      EXPECT_GE(list->columnWidth(3), 100) << size.width() << "x" << size.height();
+    }
+  }
+  form.hide();
+}
+
 TEST_F(RegisterScreens, RegistersWithoutTransactionsSaySoAndShowNothing) {
   jrprpt journal(shell);
   EXPECT_FALSE(journal.print());

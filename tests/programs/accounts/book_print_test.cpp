@@ -126,6 +126,29 @@ TEST_F(BookPrintTest, RunningBalanceIsWorkedOutInMemoryInTagOrderAndNothingIsWri
   }
 }
 
+// Rows of one date, side and key stay in the order they were written,
+// whatever other books' rows lie between; each row's fields come with it.
+TEST_F(BookPrintTest, RowsOfEqualKeyKeepTheirWrittenOrderWithTheirOwnFields) {
+  put({{"C01", "P00001", "20260406", 70, "000007", 0, 0, 0, "000000", "  THIRD  "},
+       {"C01", "P00001", "20260405", 10, "000007", 1, 0, 0, "000000", "FIRST"},
+       {"B01", "P00002", "20260405", 99, "000007"},
+       {"C01", "P00002", "20260405", 20, "000007", 0, 2, 0, "000001", "SECOND, A LONGER NARRATION"},
+       {"C01", "P00001", "20260405", -5, "000007"}});
+  const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
+  std::vector<std::string> got;
+  for (const posting::BookRow& r : rows)
+    got.push_back(r.date + " " + r.cd + " " + r.account + " " + r.branch + " " + r.amt.text() + " " + r.disc.text() +
+                  " " + r.intrs.text() + " [" + r.narration[0] + "] " + r.bal.text());
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "20260405 C P00001 000000 10.00 1.00 0.00 [FIRST] 10.00",
+                     "20260405 C P00002 000001 20.00 0.00 2.00 [SECOND, A LONGER NARRATION] 30.00",
+                     "20260405 D P00001 000000 -5.00 0.00 0.00 [] 25.00",
+                     "20260406 C P00001 000000 70.00 0.00 0.00 [THIRD] 95.00",
+                 }));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_LT(rows[0].recno, rows[1].recno);
+}
+
 // ---- single column
 
 struct SingleCase {

@@ -60,7 +60,8 @@ class DayBookTest : public AccountsCompany {
 // "account amount" of each row of a side, in the list's order.
 std::vector<std::string> side(const std::vector<DayBookRow>& rows, bool withDate = false) {
   std::vector<std::string> out;
-  for (const DayBookRow& r : rows) out.push_back((withDate ? r.date + " " : "") + r.account + " " + r.amt.text());
+  for (const DayBookRow& r : rows)
+    out.push_back((withDate ? std::string(r.date) + " " : "") + std::string(r.account) + " " + r.amt.text());
   return out;
 }
 
@@ -170,6 +171,46 @@ TEST_F(DayBookTest, DaysStandInDateOrderAndTheClosingIsTheCashOfTwoBooks) {
   EXPECT_EQ(book.closing.text(), "640.00");
   EXPECT_EQ(book.credit[0].name, "GONE01");
   EXPECT_EQ(book.credit[1].name, "ACCOUNT P00001");
+}
+
+// Within a day the lists stand by voucher key, then by the name shown (the
+// master's, or the code of an account it lacks); rows of equal name keep
+// their source order: cash and bank lines in record order, then journal
+// lines, then the discount pairs. The rows' texts outlive the day book they
+// came from in any copy of it.
+TEST_F(DayBookTest, RowsOfADayStandByKeyThenNameAndEqualNamesKeepTheirSourceOrder) {
+  account("Z00001", "S00001", 0, "ALPHA TRADERS");
+  account("M00001", "S00001", 0, "ALPHA TRADERS");
+  account("A00001", "S00001", 0, "ZETA STORES");
+  globals().cddisc = "NODISC";  // set, but not in the master
+  put(Jline{"M00001", kDay, 300, "000010"});
+  put(Jline{"A00001", kDay, -300, "000010"});
+  put(Line{"C01", "A00001", kDay, 100, "000010", 5});
+  put(Line{"C01", "Z00001", kDay, 200, "000010"});
+  put(Line{"C01", "M00001", kDay, 250, "000010"});
+  put(Line{"C01", "AAAAAA", kDay, 40, "000010"});
+  put(Line{"C01", "A00001", kDay, 50, "000005"});
+  put(Line{"C01", "A00001", "20260405", 70, "000099"});
+  DayBook copy;
+  {
+    const DayBook book = dayBook(session, "20260401", "20260430");
+    copy = book;
+  }
+  EXPECT_EQ(side(copy.credit, true),
+            (std::vector<std::string>{"20260405 A00001 70.00", "20260410 A00001 50.00", "20260410 AAAAAA 40.00",
+                                      "20260410 Z00001 200.00", "20260410 M00001 250.00", "20260410 M00001 300.00",
+                                      "20260410 A00001 100.00", "20260410 A00001 5.00"}));
+  EXPECT_EQ(side(copy.debit, true), (std::vector<std::string>{"20260410 NODISC 5.00", "20260410 A00001 300.00"}));
+  ASSERT_EQ(copy.credit.size(), 8u);
+  EXPECT_EQ(copy.credit[2].name, "AAAAAA");
+  EXPECT_EQ(copy.credit[3].name, "ALPHA TRADERS");
+  EXPECT_EQ(copy.credit[6].name, "ZETA STORES");
+  EXPECT_EQ(copy.credit[6].unq, "000010");
+  EXPECT_EQ(copy.credit[6].book, "C01");
+  EXPECT_EQ(copy.credit[5].book, "J01");
+  EXPECT_EQ(copy.debit[0].name, "NODISC");
+  EXPECT_EQ(copy.credits.text(), "1015.00");
+  EXPECT_EQ(copy.debits.text(), "305.00");
 }
 
 TEST_F(DayBookTest, FromAfterToHasNoEntriesAndTheCashBeforeFrom) {

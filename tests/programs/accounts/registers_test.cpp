@@ -118,6 +118,52 @@ TEST_F(RegistersTest, BillReceiptsAreTheSettlementRowsOfListedSalesBills) {
   EXPECT_EQ(receipts, (std::vector<std::string>{"20260410 500.00 0", "20260412 100.00 2", "20260408 80.00 -2"}));
 }
 
+// The bills stand by date, then number as stored, then entry order,
+// whatever order they were written in; a receipt without a real date is
+// 0 days from its bill.
+TEST_F(RegistersTest, BillReceiptsStandByDateNumberAndEntryOrder) {
+  bill("SLI", "P00001", "20260415", "2", 100);
+  bill("SLI", "P00002", "20260405", "10", 200);
+  bill("SLI", "P00002", "20260405", "9", 300);
+  bill("S01", "P00001", "20260405", "9", 400);  // same date and number, written after
+  bills("C01000001", "P00001", "20260405", "9", "1", "        ", 40);
+  bills("C01000002", "P00001", "20260405", "9", "1", "20260231", 41);
+  bills("C01000003", "P00001", "20260405", "9", "1", "20260407", 42);
+  const std::vector<ReceiptBill> got = billReceipts(session, "20260401", "20260430");
+  std::vector<std::string> order;
+  for (const ReceiptBill& b : got) order.push_back(b.date + b.bn + " " + b.party + " " + b.netamt.text());
+  EXPECT_EQ(order, (std::vector<std::string>{"20260405         9 P00002 300.00", "20260405         9 P00001 400.00",
+                                             "20260405        10 P00002 200.00", "20260415         2 P00001 100.00"}));
+  ASSERT_EQ(got.size(), 4u);
+  std::vector<std::string> receipts;
+  for (const BillReceipt& r : got[1].receipts) receipts.push_back(r.amt.text() + " " + std::to_string(r.days));
+  EXPECT_EQ(receipts, (std::vector<std::string>{"40.00 0", "41.00 0", "42.00 2"}));
+  EXPECT_TRUE(got[0].receipts.empty());
+}
+
+// Many bills, each with receipts written apart from it and out of bill
+// order: every bill gets its own, in the order they were written.
+TEST_F(RegistersTest, EveryOneOfManyBillsGetsItsOwnReceipts) {
+  constexpr int kBills = 5000;
+  for (int i = 0; i < kBills; ++i)
+    bill("SLI", i % 2 ? "P00001" : "P00002", "20260410", std::to_string(i + 1), 1000);
+  for (int i = kBills - 1; i >= 0; --i) {
+    const std::string bn = std::to_string(i + 1);
+    bills("C01000001", i % 2 ? "P00001" : "P00002", "20260410", bn, "1", "20260411", i);
+    bills("C01000002", i % 2 ? "P00001" : "P00002", "20260410", bn, "1", "20260412", i + 0.5);
+  }
+  const std::vector<ReceiptBill> got = billReceipts(session, "20260401", "20260430");
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kBills));
+  for (const ReceiptBill& b : got) {
+    const int i = std::stoi(b.bn) - 1;
+    ASSERT_EQ(b.receipts.size(), 2u) << b.bn;
+    EXPECT_EQ(b.receipts[0].amt, Amount::rupees(i)) << b.bn;
+    EXPECT_EQ(b.receipts[0].days, 1) << b.bn;
+    EXPECT_EQ(b.receipts[1].amt, Amount::fromPaise(i * 100 + 50)) << b.bn;
+    EXPECT_EQ(b.receipts[1].date, "20260412") << b.bn;
+  }
+}
+
 TEST_F(RegistersTest, JournalRegisterWorkbook) {
   journal("P00001", "20260405", -100, 1, "BEING RENT", "", "FOR APRIL");
   journal("P00002", "20260405", 100, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,39 @@ TEST_F(SerialCheckList, ListsTheLinesTheirSerialRowsDisagreeWith) {
                                        "L00001 PHONE 1/0 8 20240511",
                                        "L00001 PHONE *** 2/1 SR/7 20240510",
                                    }));
+}
+
+// Tables long enough to be read in parts: the rows of one line key far
+// apart count as one (their documents' quantities summed, their products
+// compared across the parts), and a serial code on two master rows takes
+// the later row's product.
+TEST_F(SerialCheckList, RowsOfOneKeyFarApartInALongTableCountTogether) {
+  constexpr int kFill = 110000;
+  using engine::Value;
+  add("BATCH", {{"code", "000777001"}, {"batch", "S7"}, {"f_mprd", kCharger}, {"f_mpack", testing::kPack}});
+  serialRow("tpurld", "0000010011", "000001001", "000001", "P01", "20240501", kBranchA, kPhone, "000777001", 1);
+  {
+    engine::Table& batch = testing::tableOf(session, "BATCH");
+    engine::Table& rows = testing::tableOf(session, "tpurld");
+    engine::Table::BatchAppend a(batch), b(rows);
+    char code[16], key[16];
+    for (int i = 0; i < kFill; ++i) {
+      std::snprintf(code, sizeof code, "F%08d", i);
+      std::snprintf(key, sizeof key, "9%08d", i);
+      batch.appendRecord({{"code", Value(code)}, {"f_mprd", Value(kCharger)}});
+      rows.appendRecord({{"erunq", Value(std::string(key) + "1")}, {"eunq", Value(key)}, {"unq", Value("000900")},
+                         {"f_mbook", Value("P01")}, {"date", Value("20240501")}, {"f_mprd", Value(kCharger)},
+                         {"f_mbatch", Value(code)}, {"qty", Value(1.0)}});
+    }
+  }
+  add("BATCH", {{"code", "000777001"}, {"batch", "S7"}, {"f_mprd", kPhone}, {"f_mpack", testing::kPack}});
+  serialRow("tpurld", "0000010012", "000001001", "000001", "P01", "20240501", kBranchA, kPhone, kSerial1, 1);
+  serialRow("tpurld", "0000010013", "000001001", "000002", "P01", "20240501", kBranchA, kPhone, kSerial2, 1);
+  purchase("000001001", "000001", "20240501", kPhone, 2, "A1");  // two rows of its document, one in each part
+  purchase("000001001", "000002", "20240501", kPhone, 3, "A2");  // one row of its document
+  const SerialCheck check = serialCheckList(session);
+  EXPECT_EQ(describe(check.purchase), (std::vector<std::string>{"L00001 PHONE 3/1 A2 20240501"}));
+  EXPECT_TRUE(check.sales.empty());
 }
 
 TEST_F(SerialCheckList, TheWorkbookGroupsEachProductUnderItsModelRow) {
