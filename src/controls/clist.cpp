@@ -8,6 +8,7 @@
 #include "controls/control_ui.h"
 #include "controls/txt.h"
 #include "controls/setup_popup.h"
+#include "engine/table.h"
 #include "engine/text.h"
 
 namespace orv::controls {
@@ -261,6 +262,26 @@ void clist::popup() {
   } else {
     handleSharedSetupCommand(ctx, k, cmd, [this] { initsetup(); });
   }
+}
+
+void fillTextRows(clist* list, const std::vector<std::string>& headings, const std::string& widths,
+                  const std::vector<std::vector<std::string>>& rows) {
+  std::vector<engine::Field> fields;
+  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 80, 0});
+  engine::Cursor cursor(fields);
+  for (const auto& row : rows) {
+    std::vector<std::pair<std::string, engine::Value>> values;
+    for (std::size_t i = 0; i < row.size() && i < fields.size(); ++i)
+      values.emplace_back(fields[i].name, engine::Value(row[i]));
+    cursor.appendRecord(values);
+  }
+  std::string joined;
+  for (const auto& h : headings) joined += (joined.empty() ? "" : ",") + h;
+  list->setColnos(static_cast<int>(headings.size()));
+  list->setColwdth(widths);
+  list->setColhdng(joined);
+  list->list1->setRows(cursor);
+  list->list1->setColumnWidths(widths);
 }
 
 }  // namespace orv::controls

@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "controls/lst.h"
@@ -79,6 +80,12 @@ class clist : public QFrame, public OwnControl {
   std::vector<QLabel*> headings_;
   std::vector<int> headingLefts_;  // each heading's place with the list unscrolled
 };
+
+// Fills `list` with text rows under `headings` (comma-joined into its
+// heading), columns `widths` wide ("75,250,..."); each cell up to 80
+// characters.
+void fillTextRows(clist* list, const std::vector<std::string>& headings, const std::string& widths,
+                  const std::vector<std::vector<std::string>>& rows);
 
 // "B.N." -> "B.n.", "adjust amt" -> "Adjust Amt": each blank-separated
 // word's first letter upper case, the rest lower case.
