@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "data/company_globals.h"
 #include "data/fileload.h"
 #include "data/installation.h"
@@ -46,16 +47,7 @@ using orv::engine::Value;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& body) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    body();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using orv::bench::medianMs;
 
 std::string digits(long value, int width) {
   char buf[32];

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/table.h"
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
@@ -37,16 +38,7 @@ using orv::Amount;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& body) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    body();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using orv::bench::medianMs;
 
 void exec(sqlite3* db, const char* sql) {
   char* error = nullptr;
