@@ -144,6 +144,10 @@ vatannexrpt::vatannexrpt(Shell& shell, VatAnnexure report)
     bkgrpitlst->colwidth = "250";
     bkgrpitlst->setMinimumWidth(300);
     bkgrpitlst->setSourcetype(3);
+    // The list starts on its first book: it never yields an empty code
+    // while it holds books.
+    if (const auto books = pv::salesBookList(shell.session); !books.empty())
+      bkgrpitlst->setSeleval(books.front().first);
     row->addWidget(bkgrpitlst);
     row->addStretch(1);
     box->addLayout(row);
