@@ -63,10 +63,11 @@ bool dealerKeeps(DealerChoice choice, bool tin) {
 
 // A bill's category sums, adjusted for labour and freight when VATONLBR is
 // on; an amount no category takes is noted.
-std::vector<CategoryTotal> salesTotals(const BillScan& scan, const Bill& b, bool vatOnLabour, RunNotes& notes) {
+std::span<const CategoryTotal> salesTotals(const BillScan& scan, const Bill& b, bool vatOnLabour, RunNotes& notes,
+                                           std::vector<CategoryTotal>& totals) {
   const auto span = scan.totalsOf(b);
-  std::vector<CategoryTotal> totals(span.begin(), span.end());
-  if (!vatOnLabour) return totals;
+  if (!vatOnLabour) return span;
+  totals.assign(span.begin(), span.end());
   const Amount extra = labourAmount(b);
   if (extra.isZero()) return totals;
   if (const auto target = labourTarget(totals, scan.categories)) {
@@ -76,6 +77,34 @@ std::vector<CategoryTotal> salesTotals(const BillScan& scan, const Bill& b, bool
     notes.labourAmount += extra;
   }
   return totals;
+}
+
+// The dealer rows of a run, summed per party as they come: a party's bills
+// share one dealer text (built once), a bill with a typed name has its own;
+// groupDealers then merges the rows of equal text and TIN.
+class DealerSums {
+ public:
+  template <class Key>
+  void add(const DealerParty* p, bool typed, const Bill& b, Key key, const Amount& value, const Amount& vat) {
+    if (!typed) {
+      auto [it, added] = byParty_.try_emplace(p, rows_.size());
+      if (added) rows_.push_back(DealerRow{b.party, key(sourceOf(p, b)), {}, {}});
+      rows_[it->second].value += value;
+      rows_[it->second].vat += vat;
+      return;
+    }
+    rows_.push_back(DealerRow{b.party, key(sourceOf(p, b)), value, vat});
+  }
+  std::vector<DealerRow> take() { return std::move(rows_); }
+
+ private:
+  std::unordered_map<const DealerParty*, std::size_t> byParty_;
+  std::vector<DealerRow> rows_;
+};
+
+// A bill of the cash account `atype` with a name typed on it.
+bool typedCash(const DealerParty* p, const Bill& b, int atype) {
+  return p != nullptr && p->atype == atype && !engine::trim(b.storedName).empty();
 }
 
 void leavePeriod(Session& session, const std::string& from, const std::string& to) {
@@ -201,7 +230,7 @@ std::string runNotesText(const RunNotes& n) {
 DealerAnnexure vat07a(Session& session, const Vat07aChoice& c) {
   const auto parties = dealerParties(session);
   const BillScan scan = purchaseScan(session, c.from, c.to, purchaseBooks(session, c.goods));
-  std::vector<DealerRow> rows;
+  DealerSums rows;
   RunNotes notes;
   for (const Bill& b : scan.bills) {
     if (!branchKeeps(c.branch, b)) continue;
@@ -214,9 +243,9 @@ DealerAnnexure vat07a(Session& session, const Vat07aChoice& c) {
       noteZeroValue(notes, vat);
       continue;
     }
-    rows.push_back(DealerRow{b.party, vat07aDealer(sourceOf(p, b)), value, vat});
+    rows.add(p, typedCash(p, b, 12), b, vat07aDealer, value, vat);
   }
-  return finish(std::move(rows), notes);
+  return finish(rows.take(), notes);
 }
 
 DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoice& c) {
@@ -249,7 +278,7 @@ DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoi
 DealerAnnexure vat07a140714(Session& session, const Vat07a140714Choice& c) {
   const auto parties = dealerParties(session);
   const BillScan scan = purchaseScan(session, c.from, c.to, purchaseBooks(session, c.goods));
-  std::vector<DealerRow> rows;
+  DealerSums rows;
   RunNotes notes;
   auto counts = [&](const TaxCategory& t) { return t.kind() != 'F' || c.includeExempted; };
   for (const Bill& b : scan.bills) {
@@ -273,9 +302,9 @@ DealerAnnexure vat07a140714(Session& session, const Vat07a140714Choice& c) {
       noteZeroValue(notes, vat);
       continue;
     }
-    rows.push_back(DealerRow{b.party, vat07a140714Dealer(sourceOf(p, b)), value, vat});
+    rows.add(p, typedCash(p, b, 12), b, vat07a140714Dealer, value, vat);
   }
-  return finish(std::move(rows), notes);
+  return finish(rows.take(), notes);
 }
 
 DealerAnnexure printVat07a140714(Session& session, report::xmlobj& x, const Vat07a140714Choice& c) {
@@ -313,13 +342,14 @@ DealerAnnexure vat08a(Session& session, const Vat08aChoice& c) {
   sel.to = c.to;
   sel.books = kSalesBooks;
   const BillScan scan = scanBills(session, Side::Sales, sel);
-  std::vector<DealerRow> rows;
+  DealerSums rows;
   RunNotes notes;
+  std::vector<CategoryTotal> buffer;
   for (const Bill& b : scan.bills) {
     if (!branchKeeps(c.branch, b)) continue;
     const DealerParty* p = partyOf(parties, b);
     if (!dealerKeeps(c.dealers, hasTin(p, b))) continue;
-    const std::vector<CategoryTotal> totals = salesTotals(scan, b, vatOnLabour, notes);
+    const auto totals = salesTotals(scan, b, vatOnLabour, notes, buffer);
     Amount taxable, exempted, vat;
     for (const CategoryTotal& t : totals) {
       const TaxCategory& cat = scan.categories[t.category];
@@ -334,9 +364,9 @@ DealerAnnexure vat08a(Session& session, const Vat08aChoice& c) {
       noteZeroValue(notes, vat);
       continue;
     }
-    rows.push_back(DealerRow{b.party, vat08aBuyer(sourceOf(p, b)), value, vat});
+    rows.add(p, typedCash(p, b, 11), b, vat08aBuyer, value, vat);
   }
-  return finish(std::move(rows), notes);
+  return finish(rows.take(), notes);
 }
 
 DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoice& c) {
@@ -582,11 +612,12 @@ CategorySummary vat08Summary(Session& session, const Vat08SummaryChoice& c) {
   const BillScan scan = scanBills(session, Side::Sales, sel);
   std::vector<CategoryRun> run(scan.categories.size());
   RunNotes notes;
+  std::vector<CategoryTotal> buffer;
   for (const Bill& b : scan.bills) {
     if (c.book && b.book != engine::trim(*c.book)) continue;
     if (!branchKeeps(c.branch, b)) continue;
     if (!dealerKeeps(c.dealers, hasTin(partyOf(parties, b), b))) continue;
-    for (const CategoryTotal& t : salesTotals(scan, b, vatOnLabour, notes)) {
+    for (const CategoryTotal& t : salesTotals(scan, b, vatOnLabour, notes, buffer)) {
       run[t.category].value += t.value;
       run[t.category].vat += t.vat;
     }
