@@ -628,6 +628,22 @@ TEST_F(VatAnnexureTest, Vat07SummaryAddLessOnTheFirstRowsCategory) {
   EXPECT_FIGURE(capital.value, 200.00);
 }
 
+TEST_F(VatAnnexureTest, SummariesListACategoryWithVatButNoValueAndNotOneWithNeither) {
+  sold("000001", "S01", "20240402", "A00001", {{"T01", "0.00", "1.00"}, {"T05", "0.00", "0.00"}});
+  purchase(Doc("000002", "P01", "20240402", "2", "A00001", "0.00", "2.00", "2.00",
+               {{"T14", "0.00", "2.00"}, {"T05", "0.00", "0.00"}}, false, 0, {{"billamt", "2.00"}}));
+  for (const CategorySummary& s : {vat08Summary(session, {from, to, DealerChoice::All}), vat07Summary(session, {from, to})}) {
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_TRUE(s.lines[0].value.isZero());
+    EXPECT_FALSE(s.lines[0].vat.isZero());
+  }
+  // VAT 08 A drops the bill of no value with its VAT, and says so.
+  const DealerAnnexure a = vat08a(session, {from, to, DealerChoice::All});
+  EXPECT_TRUE(a.rows.empty());
+  EXPECT_EQ(a.notes.zeroValueBills, 1);
+  EXPECT_FIGURE(a.notes.zeroValueVat, 1.00);
+}
+
 TEST_F(VatAnnexureTest, EmptyRunsWriteHeadingsAndAnEmptyFooter) {
   printVat07a(session, x, {from, to, GoodsKind::Capital});  // no capital-goods book holds a bill
   EXPECT_EQ(rowTexts(x, 5)[0], "VAT FORM 07-A");
