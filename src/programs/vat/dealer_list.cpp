@@ -1,7 +1,8 @@
 #include "programs/vat/dealer_list.h"
 
 #include <algorithm>
-#include <tuple>
+#include <cstdint>
+#include <functional>
 
 #include "engine/error.h"
 #include "engine/query.h"
@@ -121,23 +122,43 @@ DealerKey vat07a140714Dealer(const DealerSource& s) {
 }
 
 std::vector<DealerRow> groupDealers(std::vector<DealerRow> rows) {
-  // Sort row indexes, not rows: the texts move once, into the result.
-  std::vector<std::uint32_t> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int n = rows[a].key.name.compare(rows[b].key.name);
-    return n != 0 ? n < 0 : rows[a].key.tin < rows[b].key.tin;
-  });
+  // Rows of one text and TIN are summed into the first of them (found by a
+  // hash of the two, the texts compared on a match); then the distinct
+  // rows are sorted, far fewer than the rows.
   std::vector<DealerRow> out;
-  for (std::uint32_t i : order) {
-    DealerRow& r = rows[i];
-    if (!out.empty() && out.back().key.name == r.key.name && out.back().key.tin == r.key.tin) {
-      out.back().value += r.value;
-      out.back().vat += r.vat;
-    } else {
-      out.push_back(std::move(r));
+  std::unordered_map<std::size_t, std::uint32_t> headOf;  // hash -> first row of its chain
+  std::vector<std::uint32_t> next;                         // the chain, by row of `out`
+  headOf.reserve(rows.size() / 4 + 16);
+  const std::hash<std::string_view> hash;
+  for (DealerRow& r : rows) {
+    const std::size_t h = hash(r.key.name) * 31 + hash(r.key.tin);
+    auto [it, added] = headOf.try_emplace(h, static_cast<std::uint32_t>(out.size()));
+    if (!added) {
+      std::uint32_t i = it->second;
+      for (;;) {
+        DealerRow& o = out[i];
+        if (o.key.name == r.key.name && o.key.tin == r.key.tin) {
+          o.value += r.value;
+          o.vat += r.vat;
+          break;
+        }
+        if (next[i] == UINT32_MAX) {
+          next[i] = static_cast<std::uint32_t>(out.size());
+          next.push_back(UINT32_MAX);
+          out.push_back(std::move(r));
+          break;
+        }
+        i = next[i];
+      }
+      continue;
     }
+    next.push_back(UINT32_MAX);
+    out.push_back(std::move(r));
   }
+  std::sort(out.begin(), out.end(), [](const DealerRow& a, const DealerRow& b) {
+    const int n = a.key.name.compare(b.key.name);
+    return n != 0 ? n < 0 : a.key.tin < b.key.tin;
+  });
   return out;
 }
 
