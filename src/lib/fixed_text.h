@@ -38,8 +38,8 @@ class FixedText {
   std::size_t rfind(std::string_view text, std::size_t pos = std::string_view::npos) const {
     return view().rfind(text, pos);
   }
-  std::string_view substr(std::size_t pos, std::size_t count = std::string_view::npos) const {
-    return view().substr(pos, count);
+  std::string substr(std::size_t pos, std::size_t count = std::string_view::npos) const {
+    return std::string(view().substr(pos, count));
   }
 
   friend bool operator==(const FixedText& a, const FixedText& b) { return a.view() == b.view(); }
@@ -48,6 +48,10 @@ class FixedText {
   friend bool operator==(const FixedText& a, const char* b) { return a.view() == b; }
   friend std::strong_ordering operator<=>(const FixedText& a, const FixedText& b) { return a.view() <=> b.view(); }
   friend std::strong_ordering operator<=>(const FixedText& a, std::string_view b) { return a.view() <=> b; }
+  friend std::strong_ordering operator<=>(const FixedText& a, const std::string& b) { return a.view() <=> b; }
+  friend std::strong_ordering operator<=>(const FixedText& a, const char* b) { return a.view() <=> b; }
+  friend std::string operator+(const FixedText& a, std::string_view b) { return a.str().append(b); }
+  friend std::string operator+(std::string_view a, const FixedText& b) { return std::string(a).append(b.view()); }
   friend std::ostream& operator<<(std::ostream& out, const FixedText& t) { return out << t.view(); }
 
  private:
