@@ -1,9 +1,11 @@
 #include "programs/lines/return_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "engine/text.h"
+#include "lib/rows.h"
 
 namespace orv::programs::lines {
 
@@ -53,6 +55,22 @@ std::string returnLineScreen(inv::DocumentKind book) {
 std::string returnLineCaption(inv::DocumentKind book) {
   return book == inv::DocumentKind::SCR ? "Item Modification Window (SALES RETURN)"
                                         : "Item Modification Window (PURCHASE RETURN)";
+}
+
+std::vector<PriceRow> productPriceRows(Session& session, std::string_view product) {
+  std::vector<PriceRow> out;
+  engine::Table* rates = session.workspace().byAlias("rate");
+  if (rates == nullptr || engine::trim(product).empty()) return out;
+  std::vector<std::uint32_t> found = rows::findAll(*rates, {{"f_mprd", product}});
+  std::sort(found.begin(), found.end());
+  for (std::uint32_t r : found) {
+    rates->go(r);
+    const engine::Record x = rates->record();
+    out.push_back({x.trimmed("code"), x.trimmed("effdate"), x.number("pv"), x.number("pvr"), x.number("pvatpaid"),
+                   x.number("svatpaid"), x.number("sprice"), x.number("schless"), x.number("rcvless"),
+                   x.number("netprice"), x.number("sv"), x.number("netsv")});
+  }
+  return out;
 }
 
 Decimal returnRate(const Decimal& vatPaid, std::string_view categoryCode, const Decimal& strate,

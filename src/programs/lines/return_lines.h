@@ -11,9 +11,12 @@
 // return may take a product below zero.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/amount.h"
 #include "programs/inv/document_context.h"
+#include "lib/session.h"
+#include "programs/lines/line_prices.h"
 #include "programs/lines/line_save.h"
 
 namespace orv::programs::lines {
@@ -30,6 +33,11 @@ LineVariantRules returnLineRules(inv::DocumentKind book);
 // The screen names and captions of the two return lines.
 std::string returnLineScreen(inv::DocumentKind book);   // "scrinvshowprdadd" / "pcrinvshowprdadd"
 std::string returnLineCaption(inv::DocumentKind book);  // "Item Modification Window (SALES RETURN)" ...
+
+// The price rows a sales return lists: every row of the product, whatever
+// its pack, in table order. (A purchase return lists those of the product
+// and pack, newest first: priceRows.)
+std::vector<PriceRow> productPriceRows(Session& session, std::string_view product);
 
 // The rate of a return line from its tax-paid rate: a category whose code
 // begins with T takes its tax out, rate = paid x 100 / (100 + strate), less

@@ -101,7 +101,9 @@ TEST(ReturnRules, DiscountIsPerPieceAndShowsAgainOnEdit) {
     SCOPED_TRACE(c.qty);
     const Amount damt = returnDiscount(D(c.perPiece), D(c.qty));
     EXPECT_EQ(damt.text(), c.damt);
-    if (std::string(c.qty) != "2.5") EXPECT_EQ(discountPerPiece(damt, D(c.qty)), D(c.perPiece));
+    if (std::string(c.qty) != "2.5") {
+      EXPECT_EQ(discountPerPiece(damt, D(c.qty)), D(c.perPiece));
+    }
   }
   EXPECT_EQ(discountPerPiece(*Amount::parse("6"), Decimal()), Decimal());
   EXPECT_EQ(returnAmount(D("-3"), D("97")).text(), "291.00");
