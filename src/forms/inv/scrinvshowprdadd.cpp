@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <cmath>
+#include <memory>
 
 #include "controls/masters.h"
 #include "engine/query.h"
@@ -52,12 +53,17 @@ void shapeBox(controls::txt* box, int whole, int decimals) {
 }
 
 // A percentage box: 0 to 100 with two decimals; a keystroke that would go
-// beyond 100 is undone.
+// beyond 100 is refused, the box keeping the text it had.
 void percentBox(controls::txt* box) {
   shapeBox(box, 3, 2);
-  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+  auto kept = std::make_shared<QString>(box->text());
+  QObject::connect(box, &QLineEdit::textChanged, box, [box, kept](const QString& text) {
     const std::optional<Decimal> d = Decimal::parse(text.trimmed().toStdString());
-    if (d && *d > Decimal::whole(100)) box->undo();
+    if (d && *d > Decimal::whole(100)) {
+      box->setText(*kept);
+      return;
+    }
+    *kept = text;
   });
 }
 

@@ -19,6 +19,7 @@
 #include "programs/inv/cmdcalc.h"
 #include "programs/lines/line_locks.h"
 #include "programs/lines/line_rules.h"
+#include "programs/lines/return_lines.h"
 
 namespace orv::programs::lines {
 
@@ -246,7 +247,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   // A return line is saved only into a note and line that have keys.
   if (rules.returnLine && (unq.empty() || (!add && trimmed(eunqView).empty()))) {
-    refuse(session, "The note or line key is empty, nothing saved");
+    refuse(session, kNoNoteKey);
     return result;
   }
 
@@ -300,7 +301,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
   // could never be filled.
   if (rules.returnLine && serialsCaptured(c, product) &&
       Decimal::ofNumber(std::fabs(in.qty)) != Decimal::ofNumber(std::fabs(in.qty)).rounded(0)) {
-    refuse(session, "Qty of a serial-kept item must be a whole number");
+    refuse(session, kSerialQtyWhole);
     result.focus = "Qty";
     return result;
   }
@@ -375,7 +376,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       // booked per line or per serial is not moved by the other's rules.
       if (refusal.empty() && rules.returnLine && stored.product != trimmed(in.product) &&
           handlingOf(c, storedProduct) != handlingOf(c, product)) {
-        refusal = "Product Change Not Allowed";
+        refusal = kProductChangeRefused;
         focus = "Model";
       }
       if (refusal.empty() && !stored.challanLine.empty() && stored.product != trimmed(in.product)) {

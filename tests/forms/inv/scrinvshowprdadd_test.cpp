@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "../../controls/events.h"
 #include "../../programs/lines/lines_fixture.h"
 #include "controls/look_store.h"
 #include "forms/inv/invshowprdadd.h"
@@ -28,6 +29,12 @@ constexpr const char* kPartyNote = "000021";
 constexpr const char* kCable = "C00002";
 
 Decimal d(const char* text) { return *Decimal::parse(text); }
+
+// Types `text` into `w` key by key, as the user does.
+void typeInto(QWidget* w, const QString& text) {
+  controls::testing::focusIn(w);
+  controls::testing::typeText(w, text);
+}
 
 class ReturnScreens : public pl::testing::LinesCompany {
  protected:
@@ -175,6 +182,67 @@ TEST_F(ReturnScreens, RefusalsPutTheFocusAtFaultAndExitWritesNothing) {
   EXPECT_EQ(wholeTable(session, "twsll"), lines);
   EXPECT_EQ(wholeTable(session, "rate"), prices);
   EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(ReturnScreens, TheBoxesTakeOnlyWhatTheFieldsHold) {
+  struct Case {
+    const char* name;
+    bool partyNote;
+    int qtyDecimals;
+  } cases[] = {{"party: whole pieces", true, 0}, {"supplier: three places", false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    invshowprdadd screen(shell, c.partyNote ? party : supplier, call(c.partyNote ? kPartyNote : kNote), nullptr,
+                         LineVariant::Return);
+    EXPECT_EQ(screen.txtqty->decimals(), c.qtyDecimals);
+    EXPECT_EQ(screen.txtqty->integerDigits(), 5);
+    for (controls::txt* box : {screen.txtrate, screen.txtnetrate, screen.txtdisc}) {
+      EXPECT_EQ(box->decimals(), 2) << box->objectName().toStdString();
+      EXPECT_EQ(box->integerDigits(), 7) << box->objectName().toStdString();
+    }
+    EXPECT_TRUE(screen.txtamt->isReadOnly());
+    EXPECT_EQ(screen.txtvat->isVisibleTo(&screen), !c.partyNote);
+    if (!c.partyNote) {
+      // A percentage above 100 is undone as typed; a minus never stays.
+      screen.txtvat->clear();
+      typeInto(screen.txtvat, "120");
+      EXPECT_EQ(screen.txtvat->value().asNumber(), 12) << "the 0 that makes 120 is refused";
+      screen.txtvat->clear();
+      typeInto(screen.txtvat, "100");
+      EXPECT_EQ(screen.txtvat->value().asNumber(), 100);
+      screen.txtqty->clear();
+      typeInto(screen.txtqty, "-4");
+      EXPECT_EQ(screen.txtqty->value().asNumber(), 4);
+    }
+  }
+}
+
+TEST_F(ReturnScreens, ANewLineStartsOnTheLineSelectedInTheNotesList) {
+  // Two lines on the note: the cable, then the charger.
+  std::vector<std::string> keys;
+  for (const char* product : {kCable, kCharger}) {
+    pl::LineEntry e;
+    e.product = product;
+    e.pack = kPack;
+    e.unit = pl::testing::kBox;
+    e.qty = 1;
+    e.rate = 10;
+    const pl::LineSaveResult r = pl::saveLine(session, party, kPartyNote, e, pl::LineMode::Add, "",
+                                              pl::returnLineRules(party.kind), {});
+    ASSERT_TRUE(r.saved) << ::testing::PrintToString(messages());
+    keys.push_back(r.eunq);
+  }
+  LineHandOver listed = call(kPartyNote);
+  listed.listLine = keys[0];
+  invshowprdadd fromList(shell, party, listed, nullptr, LineVariant::Return);
+  EXPECT_EQ(fromList.entry().product, kCable);
+  invshowprdadd fromLast(shell, party, call(kPartyNote), nullptr, LineVariant::Return);
+  EXPECT_EQ(fromLast.entry().product, kCharger);
+  // A line of another note is not a start.
+  LineHandOver other = call(kPartyNote);
+  other.listLine = "999999999";
+  invshowprdadd fromOther(shell, party, other, nullptr, LineVariant::Return);
+  EXPECT_EQ(fromOther.entry().product, kCharger);
 }
 
 TEST_F(ReturnScreens, BothScreensAreRegisteredUnderTheirNames) {
