@@ -67,6 +67,19 @@ void percentBox(controls::txt* box) {
   });
 }
 
+// A stock figure of the model list: `places` decimals, blank for none.
+std::string stockShown(const Decimal& qty, int places) {
+  if (qty.isZero()) return "";
+  const Decimal r = qty.rounded(places);
+  std::string t = r.text();
+  // Padded to the places asked, as the list's column shows them.
+  const std::size_t dot = t.find('.');
+  const int have = dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+  if (dot == std::string::npos) t += '.';
+  if (have < places) t.append(static_cast<std::size_t>(places - have), '0');
+  return t;
+}
+
 struct Category {
   bool found = false;
   std::string code, name;
@@ -100,6 +113,27 @@ void invshowprdadd::createReturn() {
   shapeBox(txtqty, 5, party ? 0 : 3);
   for (controls::txt* box : {txtrate, txtnetrate, txtdisc}) shapeBox(box, 7, 2);
   txtamt->setReadOnly(true);
+  // "Model": the make's products with their stock in the working branch,
+  // five places on a party return, three on a supplier's.
+  cmbmodel->source = [this, places = party ? 5 : 3](Session& ss) {
+    auto c = std::make_unique<engine::Cursor>(
+        std::vector<engine::Field>{{"name", 'C', 40, 0}, {"code", 'C', 9, 0}, {"stock", 'C', 16, 0}}, "cprdmodel");
+    const std::string make = trimmed(cmbmake->seleval());
+    engine::Table* prd = tableIn(ss, "prd");
+    if (prd == nullptr || make.empty()) return c;
+    auto found = engine::query::orderBy(
+        *prd, [](const engine::Record& r) { return r.text("name"); }, false,
+        [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"});
+    engine::Table* branch = tableIn(ss, "tbrstk");
+    for (found->goTop(); !found->eof(); found->skip()) {
+      const std::string code = found->trimmed("code");
+      Decimal qty;
+      if (branch && rows::find(*branch, {{"f_mprd", code}, {"f_mbrnch", ss.globals().branchcode}}, "prd"))
+        qty = Decimal::ofStored(branch->record().text("qty"));
+      c->appendRecord({{"name", found->trimmed("name")}, {"code", code}, {"stock", stockShown(qty, places)}});
+    }
+    return c;
+  };
   txttaxname = new controls::txt(this, "txttaxname");
   txttaxrate = new controls::txt(this, "txttaxrate");
   for (controls::txt* box : {txttaxname, txttaxrate}) {

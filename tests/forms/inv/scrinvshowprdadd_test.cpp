@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <map>
 
 #include "../../controls/events.h"
 #include "../../programs/lines/lines_fixture.h"
@@ -243,6 +244,26 @@ TEST_F(ReturnScreens, ANewLineStartsOnTheLineSelectedInTheNotesList) {
   other.listLine = "999999999";
   invshowprdadd fromOther(shell, party, other, nullptr, LineVariant::Return);
   EXPECT_EQ(fromOther.entry().product, kCharger);
+}
+
+TEST_F(ReturnScreens, TheModelListShowsTheBranchStockToTheBooksPlaces) {
+  struct Case {
+    bool partyNote;
+    const char* want;
+  } cases[] = {{true, "10.00000"}, {false, "10.000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    invshowprdadd screen(shell, c.partyNote ? party : supplier, call(c.partyNote ? kPartyNote : kNote), nullptr,
+                         LineVariant::Return);
+    screen.cmbmake->setSeleval("010");
+    screen.makeLeft();
+    engine::Table* models = screen.cmbmodel->cursor();
+    ASSERT_NE(models, nullptr);
+    std::map<std::string, std::string> stock;
+    for (models->goTop(); !models->eof(); models->skip()) stock[models->trimmed("code")] = models->trimmed("stock");
+    EXPECT_EQ(stock[kCharger], c.want);
+    EXPECT_EQ(stock[kCable], "") << "no stock row: blank";
+  }
 }
 
 TEST_F(ReturnScreens, BothScreensAreRegisteredUnderTheirNames) {
