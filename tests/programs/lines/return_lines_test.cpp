@@ -424,6 +424,23 @@ TEST_F(ReturnLines, PriceRowsMadeForAnUnpricedModelAreFoundByTheNextLine) {
   EXPECT_EQ(recount(), gapsBefore);
 }
 
+TEST_F(ReturnLines, ADeletedReturnLineTakesItsStockBack) {
+  struct Case {
+    bool partyNote;
+    double whileStored;  // the charger's branch stock with the line
+  } cases[] = {{true, 13}, {false, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.partyNote ? "party" : "supplier");
+    const inv::DocumentContext& ctx = c.partyNote ? party : supplier;
+    const LineSaveResult r = addReturn(ctx, ret(kCharger, 3, 100));
+    ASSERT_TRUE(r.saved);
+    EXPECT_EQ(branchStock(kCharger), c.whileStored);
+    ASSERT_TRUE(deleteLine(session, ctx, r.eunq, returnLineRules(ctx.kind), handOffs)) << ::testing::PrintToString(messages());
+    EXPECT_EQ(branchStock(kCharger), 10);
+    EXPECT_EQ(recount(), gapsBefore);
+  }
+}
+
 TEST_F(ReturnLines, TheRulesOfTheTwoBooks) {
   const LineVariantRules s = returnLineRules(inv::DocumentKind::SCR);
   const LineVariantRules p = returnLineRules(inv::DocumentKind::PCR);
