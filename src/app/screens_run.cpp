@@ -48,6 +48,7 @@
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "programs/inv/document_context.h"
+#include "programs/lines/return_lines.h"
 #include "programs/notes/money_lines.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/purreg3.h"
@@ -314,6 +315,24 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
           lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
       tally.add(lv, "note line screen, " + std::string(programs::inv::kindCode(kind)), lineCatcher.notes_);
     }
+  }
+
+  // The return line screens of both books, on a return note of the demo
+  // when there is one (nothing is saved: Esc closes).
+  for (const auto kind : {programs::inv::DocumentKind::SCR, programs::inv::DocumentKind::PCR}) {
+    const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, "");
+    const std::string name = programs::lines::returnLineScreen(kind);
+    forms::inv::LineHandOver h;
+    h.unq21 = "999999";
+    if (engine::Table* notes = shell.session.workspace().byAlias(c.invflh))
+      for (notes->goTop(); !notes->eof() && h.unq21 == "999999"; notes->skip())
+        if (notes->trimmed("f_mbook") == c.bkcode21 && notes->number("crdtype") == 1) h.unq21 = notes->trimmed("unq");
+    h.bkcode21 = c.bkcode21;
+    h.bksubtype = std::string(programs::inv::kindCode(kind));
+    ScreenCatcher lineCatcher(&menu, name, dir);
+    controls::ScreenVerdict lv =
+        lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
+    tally.add(lv, "return line screen, " + std::string(programs::inv::kindCode(kind)), lineCatcher.notes_);
   }
 
   // The document browser's log viewer (opened from the browser, not the menu).

@@ -49,6 +49,9 @@ struct LineHandOver {
   int invItemLimit21 = 0;       // 0 none
   std::string bksubtype;        // the entry screen's kind
   std::function<void(const std::string& eunq)> lineSaved;
+  // The line selected in the entry screen's list when the screen opened
+  // (a new line may start on its make and model); blank when none.
+  std::string listLine;
 };
 
 using LineOpener =

@@ -1433,6 +1433,7 @@ void registerEntryScreens(Session& session) {
   screens.lineScreens["invshowprdadd"] = &openinvshowprdadd;
   screens.lineScreens["invshowprdaddmd"] = &openinvshowprdaddmd;
   screens.lineScreens["invshowprdaddwt"] = &openinvshowprdaddwt;
+  registerReturnLineScreens(screens);
   registerNoteEntryScreens(session);
 }
 

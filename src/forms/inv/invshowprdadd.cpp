@@ -218,7 +218,8 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   lblstock->setObjectName("lblstock");
 
   // The variants' controls come before the prices in the keyboard order.
-  if (variant_ != LineVariant::General) createVariant();
+  if (variant_ == LineVariant::Return) createReturn();
+  else if (variant_ != LineVariant::General) createVariant();
   lstprices = new controls::clist(this, "lstprices");
   lstprices->title = "Prices";
   lstprices->setColnos(9);
@@ -303,13 +304,16 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   buttons->addStretch(1);
   auto* box = new QVBoxLayout(this);
   box->addLayout(grid);
-  if (variant_ != LineVariant::General) buildVariant(grid, row, box);
+  if (variant_ == LineVariant::Return) buildReturn(grid);
+  else if (variant_ != LineVariant::General) buildVariant(grid, row, box);
   box->addWidget(lstprices, 1);
   box->addLayout(buttons);
 
   // Opening: the lists in their order, then the line (edit) or blanks (add).
   cmbmake->setSourcetype(3);
-  if (call_.addmode21) {
+  if (call_.addmode21 && variant_ == LineVariant::Return) {
+    returnStart();
+  } else if (call_.addmode21) {
     // Both types start at "%".
     cmbdisctype->setSeleval("1");
     cmbschtype->setSeleval("1");
@@ -371,7 +375,8 @@ void invshowprdadd::loadEdited() {
   stockFigure_ = pl::branchPackStock(s, storedProduct_, pricePack_);
   lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   loadPrices();
-  if (variant_ != LineVariant::General) loadEditedVariant();
+  if (variant_ == LineVariant::Return) loadEditedReturn();
+  else if (variant_ != LineVariant::General) loadEditedVariant();
 }
 
 void invshowprdadd::makeLeft() {
@@ -390,6 +395,7 @@ void invshowprdadd::modelChanged() {
   etop_ = false;
   if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code"))
     etop_ = prd->logical("etop");
+  if (variant_ == LineVariant::Return) returnTaxShown();
   loadPrices();
 }
 
@@ -422,7 +428,7 @@ void invshowprdadd::modelLeft() {
     applyPrice(0);
     taxLeft();
   }
-  if (variant_ != LineVariant::General) variantModelLeft();
+  if (variant_ != LineVariant::General && variant_ != LineVariant::Return) variantModelLeft();
 }
 
 void invshowprdadd::packLeft() {
@@ -445,12 +451,16 @@ void invshowprdadd::packLeft() {
     applyPrice(0);
     rateFromInclusive();
   }
-  if (variant_ != LineVariant::General) variantPackLeft();
+  if (variant_ != LineVariant::General && variant_ != LineVariant::Return) variantPackLeft();
 }
 
 pl::TaxPercents invshowprdadd::percents() const { return {n(txtcst), n(txtvat)}; }
 
 void invshowprdadd::taxLeft() {
+  if (variant_ == LineVariant::Return) {
+    returnUnitLeft();
+    return;
+  }
   Session& s = shell_.session;
   const std::string category = trimmed(cmbtax->seleval());
   double rate = 0, cst = 0;
@@ -466,6 +476,10 @@ void invshowprdadd::taxLeft() {
 }
 
 void invshowprdadd::rateFromInclusive() {
+  if (variant_ == LineVariant::Return) {
+    returnRateAgain();
+    return;
+  }
   Session& s = shell_.session;
   if (etop_) {
     double margin = 0, marginp = 0;
@@ -499,8 +513,7 @@ void invshowprdadd::amountAgain() {
 }
 
 void invshowprdadd::loadPrices() {
-  Session& s = shell_.session;
-  const std::vector<pl::PriceRow> prices = pl::priceRows(s, priceProduct_, pricePack_);
+  const std::vector<pl::PriceRow> prices = shownPrices();
   auto c = std::make_unique<engine::Cursor>(
       std::vector<engine::Field>{{"pv", 'N', 12, 2}, {"pvr", 'N', 12, 2}, {"svatpaid", 'N', 12, 2},
                                  {"sprice", 'N', 12, 2}, {"schless", 'N', 12, 2}, {"rcvless", 'N', 12, 2},
@@ -522,6 +535,11 @@ void invshowprdadd::loadPrices() {
 }
 
 void invshowprdadd::applyPrice(int row) {
+  if (variant_ == LineVariant::Return) {
+    const std::vector<pl::PriceRow> prices = shownPrices();
+    returnPriceApplied(row >= 0 && row < static_cast<int>(prices.size()) ? prices[row] : pl::PriceRow{});
+    return;
+  }
   Session& s = shell_.session;
   const std::vector<pl::PriceRow> prices = pl::priceRows(s, priceProduct_, pricePack_);
   const pl::UnitFactor f = pl::unitFactorOf(s, priceProduct_, pricePack_, trimmed(cmbunit->seleval()));
@@ -567,7 +585,19 @@ pl::LineEntry invshowprdadd::entry() const {
   e.pcst = n(txtcst);
   e.addcess = n(txtaddcess);
   e.warranty = variant_ == LineVariant::General && chkwarranty->isVisible() && chkwarranty->isChecked();
-  if (variant_ != LineVariant::General) variantEntry(e);
+  if (variant_ == LineVariant::Return) {
+    // A return's discount is so much a piece; the less amounts come from
+    // the price row applied; a party return carries no percentages.
+    e.tdisc = 0;
+    e.sch = 0;
+    e.discPerPiece = Decimal::ofNumber(n(txtdisc));
+    e.schless = schLess_;
+    e.rcvless = rcvLess_;
+    if (partyReturn()) e.plst = e.pcst = 0;
+    e.addcess = 0;
+  } else if (variant_ != LineVariant::General) {
+    variantEntry(e);
+  }
   return e;
 }
 
@@ -596,6 +626,7 @@ void invshowprdadd::openSerials(Session&, const pinv::DocumentContext& c, std::s
 }
 
 bool invshowprdadd::save() {
+  if (variant_ == LineVariant::Return) return saveReturn();
   Session& s = shell_.session;
   pl::LineHandOffs handOffs = pl::documentTotalsOnly();
   handOffs.serials = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,

@@ -29,6 +29,7 @@
 #include "programs/inv/document_context.h"
 #include "programs/lines/line_rules.h"
 #include "programs/inv/due_challan.h"
+#include "programs/lines/line_prices.h"
 #include "programs/lines/line_save.h"
 
 namespace orv::forms::inv {
@@ -37,8 +38,10 @@ namespace orv::forms::inv {
 // one, the medical one `invshowprdaddmd` (a batch per line, free goods, the
 // party's last deal, the salesman's due challans) and the weight one
 // `invshowprdaddwt` (unit weight, weight, the piece-weight grid, the last
-// purchase).
-enum class LineVariant { General, Medical, Weight };
+// purchase), and the return lines of notes `scrinvshowprdadd` (SCR) and
+// `pcrinvshowprdadd` (PCR): quantity stored negative, a discount per piece,
+// the rate from the tax-paid rate (scrinvshowprdadd.cpp).
+enum class LineVariant { General, Medical, Weight, Return };
 
 class invshowprdadd : public QDialog {
   Q_OBJECT
@@ -88,6 +91,11 @@ class invshowprdadd : public QDialog {
   controls::txt *txtunitwt = nullptr, *txtweight = nullptr;
   QTableWidget* wtdtl = nullptr;  // piece weights: weight of one piece, pieces
   QLabel* lbllastcost = nullptr;
+  // The return line's tax texts (the category's name and its rate text).
+  controls::txt *txttaxname = nullptr, *txttaxrate = nullptr;
+  // The return line's hidden SCH Less and RCV Less, from the price row applied.
+  const Decimal& schLess() const { return schLess_; }
+  const Decimal& rcvLess() const { return rcvLess_; }
 
   LineVariant variant() const { return variant_; }
   // Medical: leaving the batch list; the due challan rows handed back (the
@@ -126,6 +134,18 @@ class invshowprdadd : public QDialog {
   programs::lines::LineVariantRules rules() const;
   void challanCheck();
   std::string headerField(const char* field) const;
+  // The return lines' parts (scrinvshowprdadd.cpp).
+  bool partyReturn() const;
+  void createReturn();
+  void buildReturn(QGridLayout* grid);
+  void returnStart();
+  void loadEditedReturn();
+  void returnTaxShown();
+  void returnUnitLeft();
+  void returnRateAgain();
+  void returnPriceApplied(const programs::lines::PriceRow& row);
+  std::vector<programs::lines::PriceRow> shownPrices() const;
+  bool saveReturn();
 
   Shell& shell_;
   programs::inv::DocumentContext context_;
@@ -141,6 +161,7 @@ class invshowprdadd : public QDialog {
   std::map<std::string, QLabel*> captions_;
   std::string storedBatch_, challanLine_;
   std::vector<programs::inv::DueChallanRow> challanQueue_;
+  Decimal schLess_, rcvLess_;
 };
 
 // The caption of the screen.
@@ -151,6 +172,11 @@ void openinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& conte
 // The medical and weight line entries, modally.
 void openinvshowprdaddmd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
 void openinvshowprdaddwt(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+// The return lines of notes: sales return (SCR), purchase return (PCR).
+void openscrinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+void openpcrinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+// Puts the two return line screens into the openers.
+void registerReturnLineScreens(DocumentScreens& screens);
 // The due challan list of a product for a salesman: the rows chosen with
 // "Add to Invoice" (none on Exit).
 std::vector<programs::inv::DueChallanRow> openduechallan(Shell& shell, const std::string& product,

@@ -12,6 +12,7 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "forms/inv/invshowprdadd.h"
+#include "programs/lines/return_lines.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
 #include "programs/inv/due_challan.h"
@@ -74,6 +75,7 @@ pl::LineVariantRules invshowprdadd::rules() const {
   switch (variant_) {
     case LineVariant::Medical: return pl::medicalLineRules();
     case LineVariant::Weight: return pl::weightLineRules(context_);
+    case LineVariant::Return: return pl::returnLineRules(context_.kind);
     case LineVariant::General: break;
   }
   return pl::generalLineRules();

@@ -1074,6 +1074,7 @@ void scrinvshowadd::openLineScreen(bool add) {
     refreshLines();
     cmdcalc(true);
   };
+  if (eunq != "xxx") h.listLine = eunq;
   if (add) eunq = "xxx";
   const std::string name =
       pn::noteLineScreen(ctx_.kind, kind, trade_, static_cast<int>(shell_.company.BUSSDIV));

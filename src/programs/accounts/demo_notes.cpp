@@ -12,6 +12,7 @@
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_context.h"
+#include "programs/lines/return_lines.h"
 #include "programs/notes/notecalc.h"
 #include "programs/notes/note_save.h"
 
@@ -62,12 +63,27 @@ std::string zeroFilled(long n, int width) {
   return buf;
 }
 
-// The note's lines as the note line screens write them: a new line takes
-// the highest `eunq` of the whole line table + 1. A return line moves its
-// goods back through its stock effect (its quantity is stored negative, so
-// the book's one direction rule serves), as the demo's invoice and bill
-// lines move theirs through the line save.
-void addLines(Session& session, const inv::DocumentContext& ctx, const std::string& unq, const DemoNote& n) {
+// The note's lines as the note line screens write them. A return line goes
+// through the line save with the return rules (its quantity stored
+// negative, its stock effect bringing the goods in on SCR and taking them
+// out on PCR); a money line takes the highest `eunq` of the whole line
+// table + 1. False when a return line was refused.
+bool addLines(Session& session, const inv::DocumentContext& ctx, const std::string& unq, const DemoNote& n) {
+  if (n.kind == 1) {
+    for (const NoteLine& l : n.lines) {
+      lines::LineEntry e;
+      e.product = l.product;
+      e.pack = "000000";
+      e.unit = "000001";
+      e.qty = -l.qty;
+      e.rate = Decimal::ofStored(l.rate).toNumber();
+      e.netrate = e.rate;
+      if (!lines::saveLine(session, ctx, unq, e, lines::LineMode::Add, "", lines::returnLineRules(ctx.kind), {})
+               .saved)
+        return false;
+    }
+    return true;
+  }
   engine::Table& lines = companyTable(session, ctx.invfll);
   KeepPlace keep(lines);
   lines.setOrder("");
@@ -93,12 +109,9 @@ void addLines(Session& session, const inv::DocumentContext& ctx, const std::stri
                         {"rate", Value(std::string(*l.rate ? l.rate : "0"))},
                         {"amt", Value(amt.text())}});
     lines.flush();
-    if (n.kind == 1 && l.product[0]) {
-      inv::StockFamilyScope family(session, ctx);
-      estkeff(session, eunq, 1);
-    }
   }
   lines.flush();
+  return true;
 }
 
 }  // namespace
@@ -119,13 +132,14 @@ DemoNotes postDemoNotes(Session& session, data::CompanyGlobals& g, const Date& s
   }
 
   const std::vector<DemoNote> notes = {
-      {DocumentKind::SCR, 1, "A00001", "", {{"M00001", "T02", "", -1, "1450", "1450.00"}}},
+      // Two chargers come back from a dealer; one goes back to the supplier.
+      {DocumentKind::SCR, 1, "A00001", "", {{"C00001", "T01", "", -2, "240", "480.00"}}},
       // To the customer settling first in, first out: a note's TDS pair
       // does not reach a bill's row yet, so a bill-wise party's dues would
       // differ from its ledger by it.
       {DocumentKind::SCR, 2, "M00001", kDiscount, {{"", "T01", "TURNOVER DISCOUNT", 0, "", "500.00"}}, "10.00"},
       {DocumentKind::SCR, 5, "M00001", kFreight, {{"", "T01", "FREIGHT RECOVERED", 0, "", "200.00"}}},
-      {DocumentKind::PCR, 1, "K00001", "", {{"C00001", "T01", "", -2, "192", "384.00"}}},
+      {DocumentKind::PCR, 1, "K00001", "", {{"C00001", "T01", "", -1, "192", "192.00"}}},
       {DocumentKind::PCR, 2, "K00001", kDiscount, {{"", "T01", "", 0, "", "300.00"}}},
   };
   const std::string date = start.addDays(day).stored();
@@ -146,7 +160,10 @@ DemoNotes postDemoNotes(Session& session, data::CompanyGlobals& g, const Date& s
       if (made.refusal.empty()) made.refusal = "note not saved";
       continue;
     }
-    addLines(session, ctx, saved.unq, n);
+    if (!addLines(session, ctx, saved.unq, n)) {
+      if (made.refusal.empty()) made.refusal = "return line not saved";
+      continue;
+    }
     notes::NoteFooter footer = notes::loadNote(session, ctx, saved.unq).footer;
     if (*n.tds) {
       footer.cramt2 = *Amount::parse(n.tds);

@@ -19,6 +19,7 @@
 #include "programs/inv/cmdcalc.h"
 #include "programs/lines/line_locks.h"
 #include "programs/lines/line_rules.h"
+#include "programs/lines/return_lines.h"
 
 namespace orv::programs::lines {
 
@@ -70,6 +71,15 @@ bool lineMovesStock(const inv::DocumentContext& c, const ProductFacts& p) {
 
 bool serialsCaptured(const inv::DocumentContext& c, const ProductFacts& p) {
   return p.lotwise && !(p.ignoredOnPurchase && purchaseOrOpening(c));
+}
+
+// How a product's stock moves on a line of the context's book: by the line,
+// by its serial rows, or not at all.
+enum class StockHandling { Line, Serials, None };
+StockHandling handlingOf(const inv::DocumentContext& c, const ProductFacts& p) {
+  if (lineMovesStock(c, p)) return StockHandling::Line;
+  if (serialsCaptured(c, p)) return StockHandling::Serials;
+  return StockHandling::None;
 }
 
 void refuse(Session& session, const std::string& text) {
@@ -235,8 +245,17 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
   data::CompanyGlobals& company = data::companyGlobals(session);
   const std::string book = c.bkcode21;
 
+  // A return line is saved only into a note and line that have keys.
+  if (rules.returnLine && (unq.empty() || (!add && trimmed(eunqView).empty()))) {
+    refuse(session, kNoNoteKey);
+    return result;
+  }
+
   // 1. Checks of the line as typed.
   const ProductFacts product = productFacts(session, in.product);
+  // A return line takes the make and category of its product.
+  const std::string lineMake = rules.returnLine ? product.make : trimmed(in.make);
+  const std::string lineCategory = rules.returnLine ? product.category : trimmed(in.category);
   using Field = LineVariantRules::Field;
   const std::vector<LineVariantRules::Check> general = {
       {Field::Product, "error in model name", "Model"},  {Field::Make, "error in make name", "Make"},
@@ -245,11 +264,11 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
   const auto missing = [&](Field f) {
     switch (f) {
       case Field::Product: return !product.found;
-      case Field::Make: return trimmed(in.make).empty();
+      case Field::Make: return lineMake.empty();
       case Field::Pack: return trimmed(in.pack).empty();
       case Field::Unit: return trimmed(in.unit).empty();
       case Field::Batch: return trimmed(in.batch).empty();
-      case Field::Category: return trimmed(in.category).empty();
+      case Field::Category: return lineCategory.empty();
     }
     return false;
   };
@@ -278,6 +297,14 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       return result;
     }
   }
+  // A product kept per serial has one serial row a piece: a fraction of one
+  // could never be filled.
+  if (rules.returnLine && serialsCaptured(c, product) &&
+      Decimal::ofNumber(std::fabs(in.qty)) != Decimal::ofNumber(std::fabs(in.qty)).rounded(0)) {
+    refuse(session, kSerialQtyWhole);
+    result.focus = "Qty";
+    return result;
+  }
   if (basis == RateBasis::Weight && weight.isZero()) {
     refuse(session, "Zero Weight not acceptable");
     result.focus = "Weight";
@@ -298,7 +325,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                                  discountTypeOf(in.schtype), Decimal::ofNumber(in.sch), qtyExact, amount);
   const double tdiscamt = cuts.discount.toNumber();
   const double schamt = cuts.scheme.toNumber();
-  const std::string ttype = in.warranty ? "W" : "";
+  const std::string ttype = rules.returnLine ? "R" : in.warranty ? "W" : "";
+  // A return's discount: so much a piece, stored for the quantity.
+  const Amount damt = Amount::product(qtyExact, in.discPerPiece.negative() ? -in.discPerPiece : in.discPerPiece);
   if (in.warranty) amount = Amount();
   const double amt = amount.toNumber();
   // What the line takes from stock: the charged and the free goods.
@@ -341,6 +370,13 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       if (stored.product != trimmed(in.product) &&
           !rows::findAll(requireTable(session, c.invflld), {{"eunq", eunq}}, "eunq").empty()) {
         refusal = kSerialsBeforeProductChange;
+        focus = "Model";
+      }
+      // A return line keeps the stock handling of its product: what it
+      // booked per line or per serial is not moved by the other's rules.
+      if (refusal.empty() && rules.returnLine && stored.product != trimmed(in.product) &&
+          handlingOf(c, storedProduct) != handlingOf(c, product)) {
+        refusal = kProductChangeRefused;
         focus = "Model";
       }
       if (refusal.empty() && !stored.challanLine.empty() && stored.product != trimmed(in.product)) {
@@ -429,8 +465,10 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     if (refusal.empty()) {
       // 3. The price row of an unpriced line.
       engine::Table& prices = requireTable(session, "rate");
-      if (priceRow.empty() &&
-          !rows::find(prices, {{"f_mprd", in.product}, {"f_mpack", in.pack}}, "date")) {
+      const bool priced = rules.priceRowOfPack
+                              ? rows::find(prices, {{"f_mprd", in.product}, {"f_mpack", in.pack}}, "date")
+                              : rows::find(prices, {{"f_mprd", in.product}});
+      if (priceRow.empty() && !priced) {
         const std::optional<std::string> code = drawKey(prices, "code", 9);
         if (!code) {
           refusal = "No more codes are free in " + prices.name();
@@ -443,9 +481,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
           std::vector<std::pair<std::string, engine::Value>> row = {{"code", *code},
                                         {"effdate", todayStored()},
                                         {"f_mprd", trimmed(in.product)},
-                                        {"f_mcmpny", trimmed(in.make)},
-                                        {"f_mpack", trimmed(in.pack)},
+                                        {"f_mcmpny", lineMake},
                                         {"f_mstcat", product.category}};
+          if (rules.priceRowOfPack) row.push_back({"f_mpack", trimmed(in.pack)});
           if (sales) {
             row.insert(row.end(), {{"svatpaid", in.netrate}, {"sprice", in.netrate}, {"netprice", in.netrate},
                                    {"sv", taxInPrice}, {"netsv", in.rate}});
@@ -482,11 +520,11 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) throw std::logic_error("line " + eunq + " vanished");
       std::vector<std::pair<std::string, engine::Value>> values = {
           {"f_mprd", trimmed(in.product)}, {"f_mgrp", product.group},     {"f_ucmas", trimmed(in.unit)},
-          {"f_mpack", trimmed(in.pack)},   {"f_mstcat", trimmed(in.category)}, {"f_mcmpny", trimmed(in.make)},
+          {"f_mpack", trimmed(in.pack)},   {"f_mstcat", lineCategory},   {"f_mcmpny", lineMake},
           {"f_mrate", priceRow},           {"tdisctype", in.tdisctype},  {"tdisc", in.tdisc},
           {"tdiscamt", tdiscamt},          {"schtype", in.schtype},      {"sch", in.sch},
           {"schamt", schamt},              {"amt", amt},                 {"netrate", in.netrate},
-          {"qty", qty},                    {"rate", in.rate},            {"ttype", ttype},
+          {"qty", rules.returnLine ? -qty : qty}, {"rate", in.rate},     {"ttype", ttype},
           {"eamt", product.etop ? in.netrate : 0.0}};
       if (purchaseOrOpening(c)) values.insert(values.end(), {{"plst", in.plst}, {"pcst", in.pcst}});
       if (c.kind == DocumentKind::SLI || c.kind == DocumentKind::PUR) values.push_back({"addcess", in.addcess});
@@ -500,6 +538,10 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
         values.insert(values.end(), {{"weight", engine::Value(weight.text())},
                                      {"unitwt", engine::Value(magnitude(in.unitwt).text())}});
       if (rules.taxBasis) values.push_back({"vaton", product.vaton == 0 ? 1 : product.vaton});
+      if (rules.returnLine) values.push_back({"damt", engine::Value(damt.text())});
+      if (rules.lessAmounts)
+        values.insert(values.end(), {{"schless", engine::Value(in.schless.text())},
+                                     {"rcvless", engine::Value(in.rcvless.text())}});
       if (add && !challanLine.empty())
         values.insert(values.end(), {{"bnunq", challanLine}, {"cheunq", challanLine}});
       // The header's identity, so the stock effect reads the line's own book
@@ -574,7 +616,11 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     if (!locks.cancelled()) copyLineIntoDetails(session, c, eunq);
   }
 
-  // 10. The item limit.
+  // 10. A party return: the link to the sales bill it returns (the note's
+  // stored kind decides, in the hand-off).
+  if (rules.billLink && handOffs.billLink) handOffs.billLink(session, c, unq, eunq, trimmed(in.product));
+
+  // 11. The item limit.
   if (add && itemLimit > 0) {
     engine::Table& lines = requireTable(session, c.invfll);
     if (static_cast<int>(rows::findAll(lines, {{"unq", unq}}, "unq").size()) >= itemLimit) {

@@ -69,6 +69,22 @@ struct LineVariantRules {
   bool weights = false;
   // Lines that store the product's tax basis (`vaton`, 0 written as 1).
   bool taxBasis = false;
+  // Return lines of credit and debit notes (return_lines.h): no stock
+  // check; the quantity stored negative with line type "R" and the
+  // discount per piece times the quantity as `damt` (with `lessAmounts`
+  // also the price row's `schless` and `rcvless`); the product's own make
+  // and category written. Refused before anything is written: a blank note
+  // or line key, an edit to a product of another stock handling (per line,
+  // per serial, none), a fractional quantity of a product kept per serial.
+  bool returnLine = false;
+  bool lessAmounts = false;
+  // The price row made for an unpriced line names the line's pack and is
+  // looked for by product and pack; false: looked for by product only and
+  // made without a pack.
+  bool priceRowOfPack = true;
+  // Party returns: the line is linked to the sales bill it returns, through
+  // the `billLink` hand-off, after its stock and serials.
+  bool billLink = false;
 };
 // The general line entry's rules.
 LineVariantRules generalLineRules();
@@ -103,6 +119,9 @@ struct LineEntry {
   // salesman (its `eunq`): the line bills its quantity on that challan line
   // and moves no stock of its own, the challan having taken the goods out.
   std::string challanLine;
+  // Return lines: the price row's SCH Less and RCV Less per unit, and the
+  // discount per piece ("Disc.").
+  Decimal schless, rcvless, discPerPiece;
 };
 
 // The refusals of a line made from a challan.
@@ -127,6 +146,11 @@ struct LineHandOffs {
   std::function<void(Session&, const inv::DocumentContext&, std::string_view unq, std::string_view eunq,
                      int expectedRows)>
       serials;
+  // The link of a party return line to the sales bill it returns, run last
+  // (rules.billLink), when the note's stored kind is a return.
+  std::function<void(Session&, const inv::DocumentContext&, std::string_view unq, std::string_view eunq,
+                     std::string_view product)>
+      billLink;
 };
 // The program's hand-offs: the totals run of the entry screen; no serial
 // capture (a screen supplies its own).

@@ -12,7 +12,10 @@
 #include "engine/path.h"
 #include "engine/table.h"
 #include "lib/amount.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
+#include "programs/stock/stock_rebuild.h"
 #include "support/temp_dir.h"
 
 namespace orv::programs::notes {
@@ -59,6 +62,42 @@ TEST(DemoNotes, TheDemoNotesPostBalancedAndTheTrialBalanceStillBalances) {
     EXPECT_TRUE(sum.isZero()) << key << " " << sum;
     EXPECT_GE(rowsByNote[key], 2) << key;
   }
+}
+
+// The return notes go through the line save: two chargers come back on the
+// party's note and one goes back on the supplier's, their lines negative
+// with line type "R", and the running stock agrees with a recount of every
+// document (so the notes moved the chargers' stock by +2 and -1).
+TEST(DemoNotes, TheReturnNotesMoveTheChargersAndTheStockAgreesWithTheDocuments) {
+  orv::testing::TempDir tmp("orv_demo_returns");
+  const std::string dir = (tmp.dir / "demo").string();
+  data::buildDemo(dir);
+  const accounts::DemoDocuments made = accounts::postDemoDocuments(dir);
+  ASSERT_EQ(made.noteRefusal, "");
+  ScriptedUi ui;
+  Session session{ui};
+  accounts::openDemoCompany(session, dir);
+  struct Case {
+    const char *table, *book, *qty;
+  } cases[] = {{"twsll", "SCR", "-2"}, {"tpurl", "PCR", "-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.book);
+    engine::Table* lines = session.workspace().byAlias(c.table);
+    ASSERT_NE(lines, nullptr);
+    int found = 0;
+    for (lines->goTop(); !lines->eof(); lines->skip()) {
+      if (lines->trimmed("f_mbook") != c.book || lines->trimmed("ttype") != "R") continue;
+      ++found;
+      EXPECT_EQ(lines->trimmed("f_mprd"), "C00001");
+      EXPECT_EQ(Decimal::ofStored(lines->record().text("qty")), *Decimal::parse(c.qty));
+      EXPECT_EQ(lines->trimmed("f_mcmpny"), "001");
+    }
+    EXPECT_EQ(found, 1);
+  }
+  const std::vector<stock::StockDifference> gaps = stock::stockDifferences(session, "");
+  for (const stock::StockDifference& d : gaps)
+    ADD_FAILURE() << d.table << " " << d.row << " " << d.field << " " << d.running << " -> " << d.counted;
+  session.workspace().closeAll();
 }
 
 }  // namespace
