@@ -57,6 +57,7 @@
 #include "forms/accr/bpt_trialview.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/invr/vatcnt.h"
+#include "forms/invr/vatmiscrpt.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/accr/deprichart.h"
 #include "forms/inv/invprint.h"
@@ -657,6 +658,20 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const forms::invr::VatBillScreen& s : forms::invr::vatBillScreens()) {
       ScreenCatcher catcher(&menu, s.name, dir);
       tally.add(catcher.run([&] { forms::invr::openvatbillrpt(shell, s.report); }), std::string("VAT screen ") + s.name,
+                catcher.notes_);
+    }
+  }
+
+  // The menu of the VAT account registers and the line-level register
+  // screens (the account registers in their first mode, as the menu's
+  // detailed-register buttons leave it).
+  {
+    ScreenCatcher misc(&menu, "vatmiscrpt", dir);
+    tally.add(misc.run([&] { forms::invr::openvatmiscrpt(shell); }), "VAT screen vatmiscrpt", misc.notes_);
+    for (const forms::invr::LineScreenInfo& s : forms::invr::lineScreens()) {
+      shell.menu.mode21 = s.screen == forms::invr::LineScreen::PurchaseRegister ? "PUR" : "SAL";
+      ScreenCatcher catcher(&menu, s.name, dir);
+      tally.add(catcher.run([&] { forms::invr::openvatlinerpt(shell, s.screen); }), std::string("VAT screen ") + s.name,
                 catcher.notes_);
     }
   }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/lbl.h"
+#include "forms/invr/vatmiscrpt.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::invr {
@@ -25,9 +26,9 @@ std::vector<VatCentreButton> vatCentreButtons() {
   return {
       {"VAT 07 A", "vat07a", nullptr},
       {"VAT 08 A", "vat08a", nullptr},
-      {"VAT 12 (Sales Return)", "vat12", nullptr},
+      {"VAT 12 (Sales Return)", "vat12", [](Shell& shell) { openvatlinerpt(shell, LineScreen::Vat12); }},
       {"VAT - OLD FORMATS", "vatcnt-old", &openvatcntold},
-      {"VAT ENABLED ACCOUNT REGISTERS", "vatmiscrpt", nullptr},
+      {"VAT ENABLED ACCOUNT REGISTERS", "vatmiscrpt", &openvatmiscrpt},
       {"VAT 07 Summary", "vat07summ", nullptr},
       {"VAT 08 Summary", "vat08summ", nullptr},
       {"VAT 07 A PARTY TAX WISE SUMMARY", "vat07a_taxwise", nullptr},
