@@ -1,0 +1,123 @@
+// The line-level registers on the VAT demo: they agree with the bill-wise
+// reports and with the documents' own lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/company_globals.h"
+#include "engine/table.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/accounts/money.h"
+#include "programs/vat/bill_reports.h"
+#include "programs/vat/line_registers.h"
+#include "programs/vat/vat_demo.h"
+#include "report/xmlobj.h"
+#include "support/temp_dir.h"
+
+namespace orv::programs::vat {
+namespace {
+
+class LineRegistersDemoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tmp = new orv::testing::TempDir("orv_vat_lines_demo");
+    made = new VatDemo(buildVatDemo((tmp->dir / "demo").string()));
+  }
+  static void TearDownTestSuite() {
+    delete made;
+    delete tmp;
+  }
+  void SetUp() override { accounts::openDemoCompany(session, (tmp->dir / "demo").string()); }
+  void TearDown() override { session.workspace().closeAll(); }
+
+  // The last row's cell of column `column` (1-based): the total line.
+  static std::string totalOf(const report::xmlobj& x, long column) {
+    long lastRow = 0;
+    std::string value;
+    for (const report::Cell& c : x.workbook().cells)
+      if (c.row >= lastRow && c.column == column) {
+        lastRow = c.row;
+        value = c.value;
+      }
+    return value;
+  }
+  static long columnOf(const std::vector<std::string>& headings, const std::string& heading) {
+    for (std::size_t i = 0; i < headings.size(); ++i)
+      if (headings[i] == heading) return static_cast<long>(i + 1);
+    return 0;
+  }
+
+  static orv::testing::TempDir* tmp;
+  static VatDemo* made;
+  ScriptedUi ui;
+  Session session{ui};
+};
+
+orv::testing::TempDir* LineRegistersDemoTest::tmp = nullptr;
+VatDemo* LineRegistersDemoTest::made = nullptr;
+
+// The demo sells within the state only: the sales register's NETAMT total
+// is VAT 08 Part I's NET AMOUNT, and its rows are the bills' lines.
+TEST_F(LineRegistersDemoTest, SalesRegisterAgreesWithVat08AndTheLines) {
+  report::xmlobj x(session, data::companyGlobals(session));
+  printBillReport(session, x, BillReport::Vat08, made->from, made->to);
+  const Layout l08 = billLayout(BillReport::Vat08, taxCategories(session));
+  long net08 = 0;
+  for (std::size_t i = 0; i < l08.columns.size(); ++i)
+    if (l08.columns[i].heading == "NET AMOUNT") net08 = static_cast<long>(i + 1);
+  const std::string vat08Net = totalOf(x, net08);
+  ASSERT_FALSE(vat08Net.empty());
+
+  long lines = 0;
+  Amount lineAmounts;
+  engine::Table& l = accounts::companyTable(session, "twsll");
+  for (l.goTop(); !l.eof(); l.skip())
+    if (l.trimmed("f_mbook") == "S01") {
+      ++lines;
+      lineAmounts += Amount::ofStored(l.text("amt"));
+    }
+  const LineRun run = printAccountRegister(session, x, RegisterMode::SAL, made->from, made->to);
+  const std::vector<std::string> headings = registerHeadings(Side::Sales);
+  EXPECT_EQ(run.documents, made->sales);
+  EXPECT_EQ(run.rows, lines);
+  EXPECT_EQ(run.leftOut, 0);
+  EXPECT_EQ(totalOf(x, columnOf(headings, "NETAMT")), vat08Net);
+  // Every line's amount is on its row: their sum is the lines' own.
+  Amount listed;
+  long first = 0;
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.column == 1 && c.value == "1") {  // the number row under the headings
+      first = c.row + 1;
+      break;
+    }
+  ASSERT_GT(first, 0);
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.column == 9 && c.row >= first && c.row < first + run.rows) listed += *Amount::parse(c.value);
+  EXPECT_EQ(listed, lineAmounts);
+}
+
+// The purchase register leaves out the out-of-state supplier: its NETAMT
+// total is that of VAT 07's bills with VAT plus the within-state bills
+// without it.
+TEST_F(LineRegistersDemoTest, PurchaseRegisterTakesTheWithinStateBills) {
+  Amount net;
+  long bills = 0;
+  engine::Table& h = accounts::companyTable(session, "tpurh");
+  for (h.goTop(); !h.eof(); h.skip())
+    if (!h.logical("outofst") && h.trimmed("f_mbook") == "P01" && h.trimmed("f_mas") != "V20002") {
+      ++bills;
+      net += Amount::ofStored(h.text("netamt"));
+    }
+  ASSERT_GT(bills, 0);
+  report::xmlobj x(session, data::companyGlobals(session));
+  const LineRun run = printAccountRegister(session, x, RegisterMode::PUR, made->from, made->to);
+  EXPECT_EQ(run.documents, bills);
+  EXPECT_LT(run.documents, made->purchases);
+  EXPECT_EQ(totalOf(x, columnOf(registerHeadings(Side::Purchases), "NETAMT")),
+            Decimal(net.paise(), 2).text() + "00");
+}
+
+}  // namespace
+}  // namespace orv::programs::vat
