@@ -6,6 +6,8 @@
 
 #include "data/company_globals.h"
 #include "engine/table.h"
+#include "engine/text.h"
+#include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
@@ -117,6 +119,83 @@ TEST_F(LineRegistersDemoTest, PurchaseRegisterTakesTheWithinStateBills) {
   EXPECT_LT(run.documents, made->purchases);
   EXPECT_EQ(totalOf(x, columnOf(registerHeadings(Side::Purchases), "NETAMT")),
             Decimal(net.paise(), 2).text() + "00");
+}
+
+
+// The demo's notes: the return's line beside the sold bill in VAT 12, the
+// return in the sales return register, and every note register's total
+// its notes' net.
+TEST_F(LineRegistersDemoTest, NotesReachVat12AndTheNoteRegisters) {
+  EXPECT_EQ(made->notes.refusal, "");
+  EXPECT_EQ(made->notes.party, 2);
+  EXPECT_EQ(made->notes.supplier, 2);
+  EXPECT_EQ(made->messages, 0) << made->firstMessage;
+  struct Net {
+    Amount all, credit, debit;
+  } party, supplier;
+  std::string returnBn, returnDate;
+  for (const char* alias : {"twslh", "tpurh"}) {
+    engine::Table& h = accounts::companyTable(session, alias);
+    for (h.goTop(); !h.eof(); h.skip()) {
+      const std::string book = h.trimmed("f_mbook");
+      if (book != "SCR" && book != "PCR") continue;
+      Net& n = book == "SCR" ? party : supplier;
+      const Amount net = Amount::ofStored(h.text("netamt"));
+      const int kind = static_cast<int>(h.number("crdtype"));
+      n.all += net;
+      (kind == 5 ? n.debit : n.credit) += net;
+      if (book == "SCR" && kind == 1) {
+        returnBn = engine::trimmed(h.text("bn"));
+        returnDate = h.trimmed("date");
+      }
+    }
+  }
+  ASSERT_FALSE(party.all.isZero());
+  ASSERT_FALSE(supplier.debit.isZero());
+  report::xmlobj x(session, data::companyGlobals(session));
+  auto text = [](const Amount& a) { return a.isZero() ? std::string() : Decimal(a.paise(), 2).text() + "00"; };
+  struct Case {
+    NoteRegister reg;
+    NoteChoice choice;
+    long column;
+    Amount net;
+  } cases[] = {
+      {NoteRegister::Detailed, NoteChoice::All, 19, party.all},
+      {NoteRegister::Short, NoteChoice::Credit, 9, party.credit},
+      {NoteRegister::Short, NoteChoice::Debit, 9, party.debit},
+      {NoteRegister::Supplier, NoteChoice::All, 9, supplier.all},
+      {NoteRegister::Supplier, NoteChoice::Debit, 9, supplier.debit},
+  };
+  for (const Case& c : cases) {
+    printNoteRegister(session, x, c.reg, c.choice, made->from, made->to);
+    EXPECT_EQ(totalOf(x, c.column), text(c.net)) << static_cast<int>(c.reg) << " " << static_cast<int>(c.choice);
+  }
+
+  // VAT 12: the return's one line beside the sold bill's line.
+  ASSERT_EQ(printVat12(session, x, made->from, made->to).outcome, Vat12Outcome::Printed);
+  long first = 0;
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.column == 1 && c.value == "SR. NO") first = c.row + 1;
+  ASSERT_GT(first, 0);
+  std::vector<std::string> row(11);
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.row == first) row[static_cast<std::size_t>(c.column - 1)] = c.value;
+  EXPECT_EQ(row[0], "1");
+  EXPECT_EQ(row[1], made->notes.soldBill);
+  EXPECT_EQ(row[3], "SHREE");  // the party's short name
+  EXPECT_FALSE(row[5].empty());
+  EXPECT_EQ(row[7], returnBn);
+  EXPECT_EQ(row[8], c8toc(returnDate));
+  // The sold bill's own number and date.
+  engine::Table& h = accounts::companyTable(session, "twslh");
+  std::string soldDate;
+  for (h.goTop(); !h.eof(); h.skip())
+    if (h.trimmed("f_mbook") == "S01" && engine::trimmed(h.text("bn")) == made->notes.soldBill) soldDate = h.trimmed("date");
+  EXPECT_EQ(row[2], c8toc(soldDate));
+
+  // The sales return register lists the return.
+  const BillRun ret = printBillReport(session, x, BillReport::SalesReturn1, made->from, made->to);
+  EXPECT_EQ(ret.bills, 1);
 }
 
 }  // namespace
