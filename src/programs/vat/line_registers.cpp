@@ -64,10 +64,95 @@ std::uint64_t packed(std::string_view code) {
   std::memcpy(&k, code.data(), std::min<std::size_t>(code.size(), 8));
   return k;
 }
-struct PackedHash {
-  std::size_t operator()(std::uint64_t k) const { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 17); }
+
+// An amount field's text: the plain form "-123.45" read directly, anything
+// else through the library's reading.
+Amount amountOf(std::string_view raw) {
+  const std::string_view t = engine::trim(raw);
+  if (t.empty()) return Amount();
+  std::size_t i = 0;
+  const bool negative = t[0] == '-';
+  if (negative) ++i;
+  std::int64_t units = 0;
+  int decimals = -1;
+  if (i == t.size() || t.size() > 18) return Amount::ofStored(raw);
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9' && decimals < 2) {
+      units = units * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else {
+      return Amount::ofStored(raw);
+    }
+  }
+  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
+  return Amount::fromPaise(negative ? -units : units);
+}
+
+// A quantity or rate field's text exactly: the plain form read directly.
+Decimal decimalOf(std::string_view raw) {
+  const std::string_view t = engine::trim(raw);
+  if (t.empty()) return Decimal();
+  std::size_t i = 0;
+  const bool negative = t[0] == '-';
+  if (negative) ++i;
+  std::int64_t units = 0;
+  int decimals = -1;
+  if (i == t.size() || t.size() > 18) return Decimal::ofStored(raw);
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9' && decimals < 9) {
+      units = units * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else {
+      return Decimal::ofStored(raw);
+    }
+  }
+  return Decimal(negative ? -units : units, decimals < 0 ? 0 : decimals);
+}
+
+// Document keys to indexes, open addressing on the packed key.
+class KeyIndex {
+ public:
+  explicit KeyIndex(std::size_t n) {
+    std::size_t cap = 16;
+    while (cap < n * 2) cap <<= 1;
+    keys_.assign(cap, 0);
+    values_.assign(cap, 0);
+    mask_ = cap - 1;
+  }
+  // Keeps the first index of a key; a key of zero bytes is never stored.
+  void add(std::uint64_t k, std::uint32_t v) {
+    if (k == 0) return;
+    for (std::size_t i = slot(k);; i = (i + 1) & mask_) {
+      if (keys_[i] == k) return;
+      if (keys_[i] == 0) {
+        keys_[i] = k;
+        values_[i] = v;
+        return;
+      }
+    }
+  }
+  std::int64_t find(std::uint64_t k) const {
+    if (k == 0) return -1;
+    for (std::size_t i = slot(k);; i = (i + 1) & mask_) {
+      if (keys_[i] == k) return values_[i];
+      if (keys_[i] == 0) return -1;
+    }
+  }
+
+ private:
+  std::size_t slot(std::uint64_t k) const { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 21) & mask_; }
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::size_t mask_ = 0;
 };
 
+const LineMore kNoMore;
 const RegisterParty kNoParty;
 const RegisterProduct kNoProduct;
 const RegisterCategory kNoCategory;
@@ -146,21 +231,28 @@ bool noteChosen(NoteRegister reg, NoteChoice choice, std::string_view book, int 
 
 // ---- the gather
 
-const RegisterParty& LineScan::party(const std::string& code) const {
-  auto it = parties.find(code);
+Code codeOf(std::string_view text) { return packed(engine::trim(text)); }
+
+const RegisterParty& LineScan::party(std::string_view code) const {
+  auto it = parties.find(codeOf(code));
   return it == parties.end() ? kNoParty : it->second;
 }
-const RegisterProduct& LineScan::product(const std::string& code) const {
+const RegisterProduct& LineScan::product(Code code) const {
   auto it = products.find(code);
   return it == products.end() ? kNoProduct : it->second;
 }
-const std::string& LineScan::makeOf(const std::string& productCode) const {
+const std::string& LineScan::makeOf(Code productCode) const {
   const RegisterProduct& p = product(productCode);
-  if (p.make.empty()) return kBlank;
+  if (p.make == 0) return kBlank;
   auto it = makes.find(p.make);
   return it == makes.end() ? kBlank : it->second;
 }
-const RegisterCategory& LineScan::category(const std::string& code) const {
+const LineMore& LineScan::moreOf(const RegisterLine& line) const {
+  if (line.more == 0) return kNoMore;
+  const std::size_t part = line.more >> 26, index = (line.more & ((1u << 26) - 1)) - 1;
+  return part < more.size() && index < more[part].size() ? more[part][index] : kNoMore;
+}
+const RegisterCategory& LineScan::category(Code code) const {
   auto it = categories.find(code);
   return it == categories.end() ? kNoCategory : it->second;
 }
@@ -188,14 +280,14 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
     const int fCode = fieldOf(mas, "code"), fName = fieldOf(mas, "name"), fTin = fieldOf(mas, "rstno"),
               fCity = fieldOf(mas, "city"), fShort = fieldOf(mas, "shrtnm"), fOut = fieldOf(mas, "outofstat");
     engine::query::scanRecords(mas, 1, [&](unsigned, const engine::Record& r) {
-      scan.parties.try_emplace(std::string(engine::trim(r.raw(fCode))),
+      scan.parties.try_emplace(codeOf(r.raw(fCode)),
                                RegisterParty{textOf(r, fName), textOf(r, fTin), textOf(r, fCity), textOf(r, fShort),
                                              logicalByte(r.raw(fOut))});
     });
     engine::Table& stc = open(session, "stc");
     const int cCode = fieldOf(stc, "code"), cShort = fieldOf(stc, "shrtname"), cKind = fieldOf(stc, "cstlst");
     engine::query::scanRecords(stc, 1, [&](unsigned, const engine::Record& r) {
-      scan.categories.try_emplace(std::string(engine::trim(r.raw(cCode))),
+      scan.categories.try_emplace(codeOf(r.raw(cCode)),
                                   RegisterCategory{textOf(r, cShort), engine::trim(r.raw(cKind)) == "S"});
     });
   }
@@ -213,54 +305,68 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
   constexpr unsigned kParts = 4;
   const std::string_view from(sel.from), to(sel.to);
   if (from <= to) {
-    std::vector<std::vector<RegisterDoc>> parts(kParts);
+    // The kept headers by record with their order keys (date, number as
+    // stored), put in order, then each read once into its place.
+    struct Kept {
+      std::uint32_t recno;
+      std::array<char, 8> date;
+      std::array<char, 10> bn;
+    };
+    std::vector<std::vector<Kept>> parts(kParts);
     engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
       const std::string_view book = engine::trim(r.raw(fBook));
       if (!bookWanted(book)) return;
-      const int kind = kindOf(r.raw(fKind));
-      if (sel.take && !sel.take(book, kind)) return;
-      const bool out = logicalByte(r.raw(fOut));
-      const std::string_view partyCode = engine::trim(r.raw(fMas));
+      if (sel.take && !sel.take(book, kindOf(r.raw(fKind)))) return;
       if (sel.withinStateOnly) {
-        if (out) return;
-        auto p = scan.parties.find(std::string(partyCode));
+        if (logicalByte(r.raw(fOut))) return;
+        auto p = scan.parties.find(codeOf(r.raw(fMas)));
         if (p != scan.parties.end() && p->second.outOfState) return;
       }
-      RegisterDoc& d = parts[part].emplace_back();
+      Kept& k = parts[part].emplace_back();
+      k.recno = r.recno();
+      k.date.fill(' ');
+      k.bn.fill(' ');
+      std::memcpy(k.date.data(), date.data(), std::min<std::size_t>(date.size(), 8));
+      const std::string_view bn = r.raw(fBn);
+      std::memcpy(k.bn.data(), bn.data(), std::min<std::size_t>(bn.size(), 10));
+    });
+    std::vector<Kept> kept;
+    for (const auto& p : parts) kept.insert(kept.end(), p.begin(), p.end());
+    parts.clear();
+    // Date, then the number as stored text (right-aligned numbers sort as
+    // numbers).
+    auto before = [](const Kept& a, const Kept& b) {
+      const int d = std::memcmp(a.date.data(), b.date.data(), 8);
+      return d != 0 ? d < 0 : std::memcmp(a.bn.data(), b.bn.data(), 10) < 0;
+    };
+    if (!std::is_sorted(kept.begin(), kept.end(), before)) std::stable_sort(kept.begin(), kept.end(), before);
+    std::vector<std::uint32_t> recnos(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) recnos[i] = kept[i].recno;
+    scan.docs.resize(kept.size());
+    engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+      RegisterDoc& d = scan.docs[i];
       d.unq = std::string(engine::trim(r.raw(fUnq)));
-      d.date = std::string(date);
+      d.date = std::string(r.raw(fDate));
       d.bn = std::string(r.raw(fBn));
-      d.book = std::string(book);
-      d.party = std::string(partyCode);
+      d.book = std::string(engine::trim(r.raw(fBook)));
+      d.party = std::string(engine::trim(r.raw(fMas)));
       d.drcode = std::string(engine::trim(r.raw(fDr)));
       d.slno = std::string(engine::trim(r.raw(fSlno)));
-      d.crdtype = kind;
-      d.outofst = out;
-      for (std::size_t i = 0; i < kDocAmounts; ++i) d.amounts[i] = Amount::ofStored(r.raw(fAmount[i]));
+      d.crdtype = kindOf(r.raw(fKind));
+      d.outofst = logicalByte(r.raw(fOut));
+      for (std::size_t a = 0; a < kDocAmounts; ++a) d.amounts[a] = amountOf(r.raw(fAmount[a]));
     });
-    std::size_t n = 0;
-    for (const auto& p : parts) n += p.size();
-    scan.docs.reserve(n);
-    for (auto& p : parts) std::move(p.begin(), p.end(), std::back_inserter(scan.docs));
   }
-  // Date, then the number as stored text (right-aligned numbers sort as
-  // numbers).
-  std::stable_sort(scan.docs.begin(), scan.docs.end(), [](const RegisterDoc& a, const RegisterDoc& b) {
-    const int d = a.date.compare(b.date);
-    return d != 0 ? d < 0 : a.bn < b.bn;
-  });
   if (scan.docs.empty()) return scan;
 
-  std::unordered_map<std::uint64_t, std::uint32_t, PackedHash> docOf;
-  docOf.reserve(scan.docs.size() * 2);
+  KeyIndex docOf(scan.docs.size());
   for (std::size_t i = 0; i < scan.docs.size(); ++i)
-    docOf.try_emplace(packed(scan.docs[i].unq), static_cast<std::uint32_t>(i));
+    if (scan.docs[i].unq.size() <= 8) docOf.add(packed(scan.docs[i].unq), static_cast<std::uint32_t>(i));
   auto findDoc = [&](std::string_view unq) -> std::int64_t {
     if (unq.empty() || unq.size() > 8) return -1;
-    auto it = docOf.find(packed(unq));
-    return it == docOf.end() ? -1 : static_cast<std::int64_t>(it->second);
+    return docOf.find(packed(unq));
   };
 
   // The masters of the lines, read once.
@@ -268,13 +374,12 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
     engine::Table& prd = open(session, "prd");
     const int pCode = fieldOf(prd, "code"), pName = fieldOf(prd, "name"), pMake = fieldOf(prd, "f_mcmpny");
     engine::query::scanRecords(prd, 1, [&](unsigned, const engine::Record& r) {
-      scan.products.try_emplace(std::string(engine::trim(r.raw(pCode))),
-                                RegisterProduct{textOf(r, pName), std::string(engine::trim(r.raw(pMake)))});
+      scan.products.try_emplace(codeOf(r.raw(pCode)), RegisterProduct{textOf(r, pName), codeOf(r.raw(pMake))});
     });
     engine::Table& cmp = open(session, "cmp");
     const int mCode = fieldOf(cmp, "code"), mName = fieldOf(cmp, "name");
     engine::query::scanRecords(cmp, 1, [&](unsigned, const engine::Record& r) {
-      scan.makes.try_emplace(std::string(engine::trim(r.raw(mCode))), textOf(r, mName));
+      scan.makes.try_emplace(codeOf(r.raw(mCode)), textOf(r, mName));
     });
   }
 
@@ -293,11 +398,10 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       if (doc < 0) return;
       bool service = false;
       if (sales) {
-        auto c = scan.categories.find(std::string(engine::trim(r.raw(sCat))));
+        auto c = scan.categories.find(codeOf(r.raw(sCat)));
         service = c != scan.categories.end() && c->second.service;
       }
-      parts[part].push_back({static_cast<std::uint32_t>(doc), service, Amount::ofStored(r.raw(sValue)),
-                             Amount::ofStored(r.raw(sVat))});
+      parts[part].push_back({static_cast<std::uint32_t>(doc), service, amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
     });
     for (const auto& p : parts)
       for (const Found& f : p) {
@@ -308,45 +412,58 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
   }
 
   {
-    std::vector<std::vector<std::pair<std::uint32_t, RegisterLine>>> parts(kParts);
+    // First the lines' owners by record (their keys alone are read), laid
+    // out document by document (a counting sort keeps record order); then
+    // each kept line is read once into its place.
     engine::Table& l = open(session, sales ? "twsll" : "tpurl");
     const int lUnq = fieldOf(l, "unq"), lPrd = fieldOf(l, "f_mprd"), lCat = fieldOf(l, "f_mstcat"),
               lType = fieldOf(l, "ttype"), lDesa = fieldOf(l, "desa"), lQty = fieldOf(l, "qty"),
               lRate = fieldOf(l, "rate"), lAmt = fieldOf(l, "amt"), lLst = fieldOf(l, "lstamt"),
               lSrBn = fieldOf(l, "sr_bn"), lSrDt = fieldOf(l, "sr_bndt"), lSrAmt = fieldOf(l, "sr_amt"),
               lSrTax = fieldOf(l, "sr_tax");
+    struct Owned {
+      std::uint32_t doc, recno;
+    };
+    std::vector<std::vector<Owned>> parts(kParts);
     engine::query::scanRecords(l, kParts, [&](unsigned part, const engine::Record& r) {
       const std::int64_t doc = findDoc(engine::trim(r.raw(lUnq)));
-      if (doc < 0) return;
-      auto& [owner, line] = parts[part].emplace_back();
-      owner = static_cast<std::uint32_t>(doc);
-      line.product = std::string(engine::trim(r.raw(lPrd)));
-      line.category = std::string(engine::trim(r.raw(lCat)));
-      const std::string_view type = engine::trim(r.raw(lType));
-      line.ttype = type.empty() ? ' ' : type.front();
-      if (line.ttype == 'O') line.desa = textOf(r, lDesa);
-      line.qty = Decimal::ofStored(r.raw(lQty));
-      line.rate = Decimal::ofStored(r.raw(lRate));
-      line.amt = Amount::ofStored(r.raw(lAmt));
-      line.lstamt = Amount::ofStored(r.raw(lLst));
-      line.srBn = std::string(engine::trim(r.raw(lSrBn)));
-      line.srBndt = std::string(engine::trim(r.raw(lSrDt)));
-      line.srAmt = Amount::ofStored(r.raw(lSrAmt));
-      line.srTax = Amount::ofStored(r.raw(lSrTax));
+      if (doc >= 0) parts[part].push_back({static_cast<std::uint32_t>(doc), r.recno()});
     });
-    // Laid out document by document (a counting sort, record order kept).
     std::vector<std::uint32_t> start(scan.docs.size() + 1, 0);
     for (const auto& p : parts)
-      for (const auto& [owner, line] : p) ++start[owner + 1];
+      for (const Owned& o : p) ++start[o.doc + 1];
     for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    scan.lines.resize(start.back());
-    for (auto& p : parts)
-      for (auto& [owner, line] : p) scan.lines[next[owner]++] = std::move(line);
+    std::vector<std::uint32_t> recnos(start.back());
+    for (const auto& p : parts)
+      for (const Owned& o : p) recnos[next[o.doc]++] = o.recno;
+    parts.clear();
     for (std::size_t i = 0; i < scan.docs.size(); ++i) {
       scan.docs[i].firstLine = start[i];
       scan.docs[i].lineCount = start[i + 1] - start[i];
     }
+    scan.lines.resize(recnos.size());
+    scan.more.assign(kParts, {});
+    engine::query::visitRecords(l, recnos, kParts, [&](unsigned part, std::size_t i, const engine::Record& r) {
+      RegisterLine& line = scan.lines[i];
+      line.product = codeOf(r.raw(lPrd));
+      line.category = codeOf(r.raw(lCat));
+      const std::string_view type = engine::trim(r.raw(lType));
+      line.ttype = type.empty() ? ' ' : type.front();
+      line.qty = decimalOf(r.raw(lQty));
+      line.rate = decimalOf(r.raw(lRate));
+      line.amt = amountOf(r.raw(lAmt));
+      line.lstamt = amountOf(r.raw(lLst));
+      const std::string_view srBn = engine::trim(r.raw(lSrBn)), srDate = engine::trim(r.raw(lSrDt));
+      const Amount srAmt = amountOf(r.raw(lSrAmt)), srTax = amountOf(r.raw(lSrTax));
+      const bool money = line.ttype == 'O';
+      if (money || !srBn.empty() || !srDate.empty() || !srAmt.isZero() || !srTax.isZero()) {
+        std::vector<LineMore>& mine = scan.more[part];
+        mine.push_back(LineMore{money ? textOf(r, lDesa) : std::string(), std::string(srBn), std::string(srDate),
+                                srAmt, srTax});
+        line.more = (static_cast<std::uint32_t>(part) << 26) | static_cast<std::uint32_t>(mine.size());
+      }
+    });
   }
   return scan;
 }
@@ -465,7 +582,7 @@ LineRun printDetailed(Session& session, report::xmlobj& x, const LineScan& scan,
       if (k < lines.size()) {
         const RegisterLine& line = lines[k];
         if (notes && line.ttype == 'O') {
-          r.xmlrow1[6] = Value(line.desa);
+          r.xmlrow1[6] = Value(scan.moreOf(line).desa);
           r.xmlrow1[9] = number(line.amt);
         } else {
           r.xmlrow1[5] = Value(scan.makeOf(line.product));
@@ -546,7 +663,7 @@ LineRun printShort(Session& session, report::xmlobj& x, const LineScan& scan, bo
       r.xmlrow1[6] = Value(contra);
       if (k < lines.size()) {
         const RegisterLine& line = lines[k];
-        r.xmlrow1[7] = Value(line.ttype == 'O' ? line.desa : scan.product(line.product).name);
+        r.xmlrow1[7] = Value(line.ttype == 'O' ? scan.moreOf(line).desa : scan.product(line.product).name);
         r.xmlrow1[8] = number(line.amt);
       }
       r.xmlrow1[9] = number(d.header(D::netamt));
@@ -659,9 +776,10 @@ Vat12Run printVat12(Session& session, report::xmlobj& x, const std::string& from
   for (const RegisterDoc& d : scan.docs) {
     const std::string party = scan.party(d.party).shortName;
     for (const RegisterLine& line : scan.linesOf(d)) {
+      const LineMore& sold = scan.moreOf(line);
       ++counter;
-      soldAmt += line.srAmt;
-      soldTax += line.srTax;
+      soldAmt += sold.srAmt;
+      soldTax += sold.srTax;
       returnAmt += line.amt.magnitude();
       returnTax += line.lstamt.magnitude();
       if (r.lastaddrow > lastRow) {
@@ -672,12 +790,12 @@ Vat12Run printVat12(Session& session, report::xmlobj& x, const std::string& from
       if (makeFirst) goods = scan.makeOf(line.product) + " " + goods;
       r.xmlrow1.clear();
       r.xmlrow1[1] = Value(std::to_string(counter));
-      r.xmlrow1[2] = Value(line.srBn);
-      r.xmlrow1[3] = Value(c8toc(line.srBndt));
+      r.xmlrow1[2] = Value(sold.srBn);
+      r.xmlrow1[3] = Value(c8toc(sold.srBndt));
       r.xmlrow1[4] = Value(party);
       r.xmlrow1[5] = Value(goods);
-      r.xmlrow1[6] = number(line.srAmt);
-      r.xmlrow1[7] = number(line.srTax);
+      r.xmlrow1[6] = number(sold.srAmt);
+      r.xmlrow1[7] = number(sold.srTax);
       r.xmlrow1[8] = Value(std::string(engine::trim(d.bn)));
       r.xmlrow1[9] = Value(c8toc(d.date));
       r.xmlrow1[10] = number(line.amt.magnitude());

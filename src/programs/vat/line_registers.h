@@ -60,14 +60,27 @@ bool noteChosen(NoteRegister reg, NoteChoice choice, std::string_view book, int 
 
 // ---- the gather
 
+// A master code of up to eight characters (the codes of parties, products,
+// makes and tax categories are six or three), trimmed, as one number: its
+// bytes, zero filled. Distinct codes give distinct numbers.
+using Code = std::uint64_t;
+Code codeOf(std::string_view text);
+
 // One line as the registers read it.
 struct RegisterLine {
-  std::string product, category;  // codes, trimmed
-  std::string desa;               // particular of a money-only line
-  std::string srBn, srBndt;       // the sold bill a return line refers to
+  Code product = 0, category = 0;
   char ttype = ' ';               // 'O' a money-only line
   Decimal qty, rate;
-  Amount amt, lstamt, srAmt, srTax;
+  Amount amt, lstamt;
+  std::uint32_t more = 0;  // its LineMore: 0 none (see LineScan::moreOf)
+};
+
+// What few lines carry: the particular of a money-only line, the sold bill
+// a return line refers to.
+struct LineMore {
+  std::string desa;
+  std::string srBn, srBndt;
+  Amount srAmt, srTax;
 };
 
 // The header amounts the registers read.
@@ -97,7 +110,8 @@ struct RegisterParty {
   bool outOfState = false;
 };
 struct RegisterProduct {
-  std::string name, make;  // make: the code
+  std::string name;
+  Code make = 0;
 };
 struct RegisterCategory {
   std::string shortName;
@@ -120,17 +134,21 @@ struct LineSelection {
 struct LineScan {
   std::vector<RegisterDoc> docs;    // by date, then number as stored text
   std::vector<RegisterLine> lines;  // a document's lines together, in entry order
-  std::unordered_map<std::string, RegisterParty> parties;
-  std::unordered_map<std::string, RegisterProduct> products;
-  std::unordered_map<std::string, std::string> makes;  // code -> name
-  std::unordered_map<std::string, RegisterCategory> categories;
+  std::unordered_map<Code, RegisterParty> parties;
+  std::unordered_map<Code, RegisterProduct> products;
+  std::unordered_map<Code, std::string> makes;  // code -> name
+  std::unordered_map<Code, RegisterCategory> categories;
+
+  std::vector<std::vector<LineMore>> more;  // by the part of the scan that read them
 
   std::span<const RegisterLine> linesOf(const RegisterDoc& d) const { return {lines.data() + d.firstLine, d.lineCount}; }
+  // A line's particular and sold-bill reference; blank when it has none.
+  const LineMore& moreOf(const RegisterLine& line) const;
   // Blank particulars for a code that is not in its master.
-  const RegisterParty& party(const std::string& code) const;
-  const RegisterProduct& product(const std::string& code) const;
-  const std::string& makeOf(const std::string& productCode) const;
-  const RegisterCategory& category(const std::string& code) const;
+  const RegisterParty& party(std::string_view code) const;
+  const RegisterProduct& product(Code code) const;
+  const std::string& makeOf(Code product) const;
+  const RegisterCategory& category(Code code) const;
 };
 
 // Reads the side's headers, summary rows and lines once and keeps the
