@@ -432,6 +432,28 @@ TEST_F(NoteRegistersTest, NoNoteInRangeGivesTheHeadingsAndAnEmptyTotal) {
   }
 }
 
+// The row limit in the note register's short layout and in VAT 12: the
+// closing line, and the totals of every note.
+TEST_F(NoteRegistersTest, RowLimitKeepsTheWholeTotals) {
+  printNoteRegister(session, x, NoteRegister::Short, NoteChoice::All, "20240401", "20240430");
+  const long f = firstRow("NO", false);
+  const LineRun run = printNoteRegister(session, x, NoteRegister::Short, NoteChoice::All, "20240401", "20240430", f + 1);
+  EXPECT_EQ(run.rows, 2);
+  EXPECT_EQ(run.leftOut, 4);
+  EXPECT_EQ(row(f + 2)[0], report::rowLimitText(f + 1, 4, "line", "lines"));
+  EXPECT_EQ(row(f + 3), (Texts{"", "", "Total", "", "", "", "", "", "575.0000"}));
+
+  for (int i = 2; i <= 3; ++i)
+    saleLine({"000001", "PR0001", "T05", "-1", "10", "10.00", "0.50", "R", "", "S/9", "20240301", "10.00", "0.50"});
+  ASSERT_EQ(printVat12(session, x, "20240401", "20240430").outcome, Vat12Outcome::Printed);
+  const long v = rowOf("SR. NO") + 1;
+  const Vat12Run limited = printVat12(session, x, "20240401", "20240430", v);
+  EXPECT_EQ(limited.rows, 1);
+  EXPECT_EQ(limited.leftOut, 2);
+  EXPECT_EQ(row(v + 1)[0], report::rowLimitText(v, 2, "line", "lines"));
+  EXPECT_EQ(row(v + 2), (Texts{"", "", "", "", "", "20.0000", "1.0000", "", "", "120.0000", "6.0000"}));
+}
+
 // ---- VAT 12
 
 class Vat12Test : public LineRegistersTest {
