@@ -9,6 +9,7 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "lib/date.h"
+#include "programs/notes/note_kinds.h"
 
 namespace orv::programs::vat {
 
@@ -152,6 +153,8 @@ class KeyIndex {
   std::size_t mask_ = 0;
 };
 
+constexpr int kind(notes::NoteType t) { return static_cast<int>(t); }
+
 const LineMore kNoMore;
 const RegisterParty kNoParty;
 const RegisterProduct kNoProduct;
@@ -220,10 +223,10 @@ bool noteChosen(NoteRegister reg, NoteChoice choice, std::string_view book, int 
   }
   // Book SDR is a debit note whatever its kind; nothing of this system
   // writes it, but rows that reach it are shown with the debit notes.
-  const bool debit = crdtype == 5 || book == "SDR";
+  const bool debit = crdtype == kind(notes::NoteType::DebitNote) || book == "SDR";
   switch (choice) {
     case NoteChoice::All: return true;
-    case NoteChoice::Credit: return !debit && crdtype <= 4;
+    case NoteChoice::Credit: return !debit && crdtype <= kind(notes::NoteType::Other);
     case NoteChoice::Debit: return debit;
   }
   return false;
@@ -735,7 +738,7 @@ Vat12Run printVat12(Session& session, report::xmlobj& x, const std::string& from
   sel.from = from;
   sel.to = to;
   sel.books = {"SCR"};
-  sel.take = [](std::string_view book, int kind) { return book == "SCR" && kind == 1; };
+  sel.take = [](std::string_view book, int k) { return book == "SCR" && k == kind(notes::NoteType::Return); };
   sel.summaries = false;
   const LineScan scan = scanLines(session, sel);
   leavePeriod(session, from, to);
