@@ -2,6 +2,7 @@
 // reports and with the documents' own lines.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "data/company_globals.h"
@@ -100,18 +101,26 @@ TEST_F(LineRegistersDemoTest, SalesRegisterAgreesWithVat08AndTheLines) {
   EXPECT_EQ(listed, lineAmounts);
 }
 
-// The purchase register leaves out the out-of-state supplier: its NETAMT
-// total is that of VAT 07's bills with VAT plus the within-state bills
-// without it.
+// The purchase register leaves out the out-of-state supplier's bills and
+// every bill marked out of state: its NETAMT total is that of the other
+// purchase bills.
 TEST_F(LineRegistersDemoTest, PurchaseRegisterTakesTheWithinStateBills) {
+  std::set<std::string> outside;
+  engine::Table& mas = accounts::companyTable(session, "mas");
+  for (mas.goTop(); !mas.eof(); mas.skip())
+    if (mas.logical("outofstat")) outside.insert(mas.trimmed("code"));
+  ASSERT_FALSE(outside.empty());
   Amount net;
   long bills = 0;
   engine::Table& h = accounts::companyTable(session, "tpurh");
-  for (h.goTop(); !h.eof(); h.skip())
-    if (!h.logical("outofst") && h.trimmed("f_mbook") == "P01" && h.trimmed("f_mas") != "V20002") {
+  for (h.goTop(); !h.eof(); h.skip()) {
+    const std::string book = h.trimmed("f_mbook");
+    const bool purchaseBook = book.size() == 3 && book[0] == 'P' && (book[1] == 'U' || (book[1] >= '0' && book[1] <= '3'));
+    if (purchaseBook && !h.logical("outofst") && outside.count(h.trimmed("f_mas")) == 0) {
       ++bills;
       net += Amount::ofStored(h.text("netamt"));
     }
+  }
   ASSERT_GT(bills, 0);
   report::xmlobj x(session, data::companyGlobals(session));
   const LineRun run = printAccountRegister(session, x, RegisterMode::PUR, made->from, made->to);
