@@ -10,7 +10,10 @@
 // runs of: the scan of VAT 08 Part I's bills of the year with their figures
 // (the work before the writer); a Print of VAT 08 Part I over the first
 // 60 % of the year with its workbook written; SQLite's join and GROUP BY,
-// with and without an index on unq.
+// with and without an index on unq; and the line-level sales register's
+// gather of the year's documents and their lines (four a bill, written into
+// the folder when its line table is empty) beside SQLite's join of the same
+// headers and lines.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "data/schema.h"
+#include "data/schema_keys.h"
 #include "engine/table.h"
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
@@ -31,6 +36,7 @@
 #include "programs/accounts/money.h"
 #include "programs/vat/annexures.h"
 #include "programs/vat/bill_reports.h"
+#include "programs/vat/line_registers.h"
 #include "programs/vat/vat_demo.h"
 #include "report/xmlobj.h"
 
@@ -50,6 +56,89 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
+
+// Four lines a bill for the line-level registers, written straight into
+// the line table of a folder made by buildVatBills (which writes none).
+void addLines(const std::string& headerFile, const std::string& lineFile) {
+  auto open = [&](const std::string& file, const char* stem) {
+    auto t = orv::engine::Table::open(file, orv::engine::OpenMode::Exclusive);
+    t->defineTags(orv::data::engineTags(*orv::data::findTable(stem)));
+    return t;
+  };
+  auto headers = open(headerFile, "twslh");
+  auto lines = open(lineFile, "twsll");
+  const char* products[] = {"M00001", "S00001", "C00001", "E00001", "B00001"};
+  const char* categories[] = {"T15", "T11", "T16", "F10"};
+  long eunq = 0;
+  for (headers->goTop(); !headers->eof(); headers->skip()) {
+    const std::string unq = headers->trimmed("unq"), book = headers->trimmed("f_mbook"), date = headers->text("date");
+    for (int k = 0; k < 4; ++k) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%09ld", ++eunq);
+      const Amount amt = Amount::fromPaise(2500 + (eunq * 37) % 250000);
+      lines->appendRecord({{"unq", orv::engine::Value(unq)}, {"eunq", orv::engine::Value(key)},
+                           {"f_mbook", orv::engine::Value(book)}, {"date", orv::engine::Value(date)},
+                           {"f_mprd", orv::engine::Value(products[eunq % 5])},
+                           {"f_mstcat", orv::engine::Value(categories[eunq % 4])}, {"qty", orv::engine::Value(1 + k)},
+                           {"rate", orv::engine::Value(amt.text())}, {"amt", orv::engine::Value(amt.text())},
+                           {"lstamt", orv::engine::Value(amt.percent(orv::Decimal::ofStored("5")).text())}});
+    }
+  }
+  lines->flush();
+}
+
+// `vataccreg_s` (SAL) over the year: the gather of its documents, summary
+// rows and lines before the writer, beside SQLite's join of the same
+// headers and lines (loaded into `db`, which holds the headers as h).
+void lineRegisterBench(orv::Session& session, sqlite3* db) {
+  long docs = 0, lines = 0;
+  Amount check;
+  const double gather = medianMs(7, [&] {
+    const pv::LineScan s = pv::scanLines(session, pv::modeSelection(pv::RegisterMode::SAL, "20160401", "20170331"));
+    docs = static_cast<long>(s.docs.size());
+    lines = static_cast<long>(s.lines.size());
+    check = Amount();
+    for (const pv::RegisterLine& l : s.lines) check += l.amt;
+  });
+  std::printf("vataccreg_s gather of %ld documents and %ld lines: %.1f ms (check %s)\n", docs, lines, gather,
+              check.text().c_str());
+  exec(db, "CREATE TABLE l(unq TEXT, prd TEXT, cat TEXT, qty TEXT, rate TEXT, amt INT, lst INT)");
+  exec(db, "BEGIN");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO l VALUES(?,?,?,?,?,?,?)", -1, &st, nullptr);
+  orv::engine::Table& t = orv::programs::accounts::companyTable(session, "twsll");
+  for (t.goTop(); !t.eof(); t.skip()) {
+    sqlite3_bind_text(st, 1, t.trimmed("unq").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, t.trimmed("f_mprd").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, t.trimmed("f_mstcat").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, t.trimmed("qty").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, t.trimmed("rate").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 6, Amount::ofStored(t.text("amt")).paise());
+    sqlite3_bind_int64(st, 7, Amount::ofStored(t.text("lstamt")).paise());
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT");
+  const char* query =
+      "SELECT h.unq, h.date, h.bn, l.prd, l.cat, l.qty, l.rate, l.amt, l.lst FROM h JOIN l ON l.unq = h.unq "
+      "WHERE h.date BETWEEN '20160401' AND '20170331' AND substr(h.book,1,2) IN ('SL','S0','S1','S2','S3') "
+      "ORDER BY h.date, h.bn, l.rowid";
+  long rows = 0;
+  auto run = [&] {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &q, nullptr);
+    rows = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) ++rows;
+    sqlite3_finalize(q);
+  };
+  const double plain = medianMs(7, run);
+  exec(db, "CREATE INDEX l_unq ON l(unq)");
+  const double indexed = medianMs(7, run);
+  std::printf("SQLite join of headers and lines (%ld rows): %.1f ms, with an index on unq %.1f ms\n", rows, plain,
+              indexed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +151,13 @@ int main(int argc, char** argv) {
   orv::ScriptedUi ui;
   orv::Session session(ui);
   orv::programs::accounts::openDemoCompany(session, dir.string());
+  if (orv::programs::accounts::companyTable(session, "twsll").recordCount() == 0) {
+    const std::string h = orv::programs::accounts::companyTable(session, "twslh").path();
+    const std::string l = orv::programs::accounts::companyTable(session, "twsll").path();
+    session.workspace().closeAll();
+    addLines(h, l);
+    orv::programs::accounts::openDemoCompany(session, dir.string());
+  }
   const std::vector<pv::TaxCategory> categories = pv::taxCategories(session);
   const pv::Layout layout = pv::billLayout(pv::BillReport::Vat08, categories);
   pv::Selection sel = layout.selection;
@@ -212,6 +308,7 @@ int main(int argc, char** argv) {
     });
     std::printf("SQLite GROUP BY of the same dealer rows (%ld dealers): %.1f ms\n", dealers, grouped);
   }
+  lineRegisterBench(session, db);
   sqlite3_close(db);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);

@@ -59,6 +59,7 @@
 #include "forms/invr/stkrpts.h"
 #include "forms/invr/vatannex.h"
 #include "forms/invr/vatcnt.h"
+#include "forms/invr/vatmiscrpt.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/accr/deprichart.h"
 #include "forms/inv/invprint.h"
@@ -682,6 +683,20 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const forms::invr::VatAnnexureScreen& s : forms::invr::vatAnnexureScreens()) {
       ScreenCatcher catcher(&menu, s.name, dir);
       tally.add(catcher.run([&] { forms::invr::openvatannex(shell, s.report); }), std::string("VAT screen ") + s.name,
+                catcher.notes_);
+    }
+  }
+
+  // The menu of the VAT account registers and the line-level register
+  // screens (the account registers in their first mode, as the menu's
+  // detailed-register buttons leave it).
+  {
+    ScreenCatcher misc(&menu, "vatmiscrpt", dir);
+    tally.add(misc.run([&] { forms::invr::openvatmiscrpt(shell); }), "VAT screen vatmiscrpt", misc.notes_);
+    for (const forms::invr::LineScreenInfo& s : forms::invr::lineScreens()) {
+      shell.menu.mode21 = s.screen == forms::invr::LineScreen::PurchaseRegister ? "PUR" : "SAL";
+      ScreenCatcher catcher(&menu, s.name, dir);
+      tally.add(catcher.run([&] { forms::invr::openvatlinerpt(shell, s.screen); }), std::string("VAT screen ") + s.name,
                 catcher.notes_);
     }
   }

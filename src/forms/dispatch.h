@@ -33,6 +33,7 @@ struct MenuGlobals {
   std::string bktyp;          // share documents: T trade, I inward, O outward
   int stockfactor21 = 0;      // share stock effect: 1 inward, -1 outward
   std::string option1;        // the C form request screen's mode: "PUR" purchases
+  std::string mode21;         // the VAT account registers' mode: SAL, SCR, PUR, PCR
 };
 
 // The main menu's hand-over values of a session (one object per seat).

@@ -8,6 +8,7 @@
 
 #include "controls/lbl.h"
 #include "forms/invr/vatannex.h"
+#include "forms/invr/vatmiscrpt.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::invr {
@@ -30,9 +31,9 @@ std::vector<VatCentreButton> vatCentreButtons() {
   return {
       {"VAT 07 A", "vat07a", annexScreen(VatAnnexure::Vat07a)},
       {"VAT 08 A", "vat08a", annexScreen(VatAnnexure::Vat08a)},
-      {"VAT 12 (Sales Return)", "vat12", nullptr},
+      {"VAT 12 (Sales Return)", "vat12", [](Shell& shell) { openvatlinerpt(shell, LineScreen::Vat12); }},
       {"VAT - OLD FORMATS", "vatcnt-old", &openvatcntold},
-      {"VAT ENABLED ACCOUNT REGISTERS", "vatmiscrpt", nullptr},
+      {"VAT ENABLED ACCOUNT REGISTERS", "vatmiscrpt", &openvatmiscrpt},
       {"VAT 07 Summary", "vat07summ", annexScreen(VatAnnexure::Vat07Summary)},
       {"VAT 08 Summary", "vat08summ", annexScreen(VatAnnexure::Vat08Summary)},
       {"VAT 07 A PARTY TAX WISE SUMMARY", "vat07a_taxwise", nullptr},

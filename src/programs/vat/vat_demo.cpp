@@ -96,7 +96,8 @@ void addVatMasters(Session& session) {
   for (const Dealer& d : kDealers)
     table("mas").appendRecord({{"code", Value(d.code)}, {"name", Value(d.name)}, {"f_msch", Value(d.schedule)},
                                {"atype", Value(1)}, {"city", Value(d.city)}, {"rstno", Value(d.tin)},
-                               {"outofstat", Value(d.outOfState)}});
+                               {"outofstat", Value(d.outOfState)},
+                               {"shrtnm", Value(std::string(d.name).substr(0, std::string(d.name).find(' ')))}});
   for (const Category& c : kCategories)
     table("stc").appendRecord({{"code", Value(c.code)}, {"name", Value(c.name)}, {"strate", Value(c.rate)},
                                {"f_mass", Value("S00001")}, {"f_masp", Value("P00001")}, {"f_masr", Value("S00001")},
@@ -275,6 +276,7 @@ VatDemo buildVatDemo(const std::string& given) {
   document(true, 12, kCashPurchases, 2, 3, {"MAHALAXMI ENTERPRISES", "SATARA", "27660000066"});
   document(true, 20, "V20001", 1, 1, {}, "P02");
   document(true, 25, "V20002", 2, 4, {}, nullptr, 2);
+  made.notes = postVatDemoNotes(session, start, 29);
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   made.messages = static_cast<int>(messages.size());
   if (!messages.empty()) made.firstMessage = messages.front().text;

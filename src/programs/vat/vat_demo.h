@@ -7,6 +7,8 @@
 // by `cmdcalc` and posted, as the entry screens save them.
 #include <string>
 
+#include "programs/vat/vat_demo_notes.h"
+
 namespace orv::programs::vat {
 
 struct VatDemo {
@@ -15,6 +17,7 @@ struct VatDemo {
   int messages = 0;       // messages the programs showed (a refused posting)
   std::string firstMessage;
   std::string from, to;   // the month of the bills, yyyymmdd
+  VatDemoNotes notes;     // the month's credit and debit notes, on its last day
 };
 
 // Builds it in `dir` (checked as data::demoFolder checks it).

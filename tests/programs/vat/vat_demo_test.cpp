@@ -93,7 +93,8 @@ TEST_F(VatDemoTest, ReportTotalsAgreeWithTheDocuments) {
   }
   engine::Table& purchases = accounts::companyTable(session, "tpurh");
   for (purchases.goTop(); !purchases.eof(); purchases.skip()) {
-    if (purchases.logical("outofst")) continue;
+    // The supplier notes are not purchase bills.
+    if (purchases.logical("outofst") || purchases.trimmed("f_mbook") == "PCR") continue;
     const Amount vat = Amount::ofStored(purchases.text("lstamt"));
     if (vat.isZero()) continue;
     ++withinStatePurchases;
