@@ -6,10 +6,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "controls/masters.h"
+#include "controls/screen_check.h"
 #include "data/rights.h"
 #include "engine/number.h"
 #include "engine/query.h"
@@ -197,7 +199,9 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   cmbtax->setFocusPolicy(Qt::ClickFocus);
   cmbtax->setEnabled(auto_());
 
+  // Created in the order of the layout, which is the keyboard order.
   txtqty = numberBox(this, "txtqty", qtyDecimals);
+  txtnetrate = numberBox(this, "txtnetrate", rateDecimals);
   if (auto_()) {
     txtlrate = numberBox(this, "lrate", 2);
     txtcdrate = numberBox(this, "cdrate", 2);
@@ -205,14 +209,14 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   txtrate = numberBox(this, "txtrate", rateDecimals);
   txtamt = numberBox(this, "txtamt", 2);
   txtamt->setReadOnly(!purchaseBill);
-  txtnetrate = numberBox(this, "txtnetrate", rateDecimals);
   txtdisc = numberBox(this, "txtdisc", 2);
   cmbdisctype = typeList(this, "cmbdisctype");
   txtsch = numberBox(this, "txtsch", 2);
   cmbschtype = typeList(this, "cmbschtype");
-  if (auto_())
-    for (QWidget* w : std::initializer_list<QWidget*>{txtdisc, cmbdisctype, txtsch, cmbschtype})
-      w->setFocusPolicy(Qt::ClickFocus);
+  txtcst = numberBox(this, "txtcst", 2);
+  txtvat = numberBox(this, "txtvat", 2);
+  txtcst->setReadOnly(!purchaseBill);
+  txtvat->setReadOnly(!purchaseBill);
   const bool callShown = !auto_() && pl::callBoxesShown(context_.kind);
   if (!auto_()) {
     txtcallno = new controls::txt(this, "txtcallno");
@@ -225,10 +229,22 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
     txtremark->setMaxLength(pl::kRemarkWidth);
     txtremark->setEnabled(false);
   }
-  txtcst = numberBox(this, "txtcst", 2);
-  txtvat = numberBox(this, "txtvat", 2);
-  txtcst->setReadOnly(!purchaseBill);
-  txtvat->setReadOnly(!purchaseBill);
+  // Out of the tab order, each with a key of its own: the tax category
+  // (Alt+T) and, on automobile lines, the trade discount and scheme.
+  const auto ownKey = [this](QWidget* control, QWidget* focus, QKeySequence key) {
+    control->setFocusPolicy(Qt::ClickFocus);
+    connect(new QShortcut(key, this), &QShortcut::activated, this, [control, focus] {
+      if (control->isEnabled()) focus->setFocus(Qt::ShortcutFocusReason);
+    });
+    controls::giveOwnKey(control, key);
+  };
+  if (auto_()) {
+    ownKey(cmbtax, cmbtax->Text1, QKeySequence(Qt::ALT | Qt::Key_T));
+    ownKey(txtdisc, txtdisc, QKeySequence(Qt::ALT | Qt::Key_D));
+    ownKey(cmbdisctype, cmbdisctype->Text1, QKeySequence(Qt::ALT | Qt::Key_1));
+    ownKey(txtsch, txtsch, QKeySequence(Qt::ALT | Qt::Key_H));
+    ownKey(cmbschtype, cmbschtype->Text1, QKeySequence(Qt::ALT | Qt::Key_2));
+  }
   lblstock = new QLabel(this);
   lblstock->setObjectName("lblstock");
 
