@@ -1,6 +1,7 @@
 #include "programs/lines/line_parts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "engine/table_place.h"
@@ -35,35 +36,64 @@ bool logicalRaw(std::string_view raw) {
   return !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y');
 }
 
+// A master code (C6) as a number, for the lookups of the list builders:
+// its characters without the blanks around them (eight at most; the
+// masters' codes have six).
+std::uint64_t codeKey(std::string_view raw) {
+  const std::string_view code = engine::trim(raw);
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < code.size() && i < 8; ++i) key = key << 8 | static_cast<unsigned char>(code[i]);
+  return key;
+}
+
 struct ProductRow {
-  std::string icode, name, hsn;
+  std::string code, icode, name, hsn;
   Decimal qty;
   bool service = false;
 };
 
-// Every product not kept per serial, by code, in one read of the master.
-std::unordered_map<std::string, ProductRow> productsNotSerialWise(Session& session) {
-  std::unordered_map<std::string, ProductRow> out;
+// Every product not kept per serial, in one read of the master, in item
+// number order (then name, then code), with its place by code.
+struct Products {
+  std::vector<ProductRow> rows;
+  std::unordered_map<std::uint64_t, int> byCode;
+};
+Products productsNotSerialWise(Session& session) {
+  Products out;
   engine::Table* prd = session.workspace().byAlias("prd");
   if (prd == nullptr) return out;
-  engine::TablePlace keep(*prd);
-  prd->setOrder("");
-  const int code = at(*prd, "code"), icode = at(*prd, "icode"), name = at(*prd, "name"), hsn = at(*prd, "hsncode"),
-            lotwise = at(*prd, "lotwise"), servprd = at(*prd, "servprd"), qty = at(*prd, "qty");
-  out.reserve(prd->recordCount());
-  for (prd->goTop(); !prd->eof(); prd->skip()) {
-    const engine::Record r = prd->record();
-    if (logicalRaw(rawOf(r, lotwise))) continue;
-    ProductRow row{trimmedRaw(rawOf(r, icode)), r.trimmed("name"), trimmedRaw(rawOf(r, hsn)),
-                   storedNumber(rawOf(r, qty)), logicalRaw(rawOf(r, servprd))};
-    out.emplace(trimmedRaw(rawOf(r, code)), std::move(row));
+  {
+    engine::TablePlace keep(*prd);
+    prd->setOrder("");
+    const int code = at(*prd, "code"), icode = at(*prd, "icode"), name = at(*prd, "name"), hsn = at(*prd, "hsncode"),
+              lotwise = at(*prd, "lotwise"), servprd = at(*prd, "servprd"), qty = at(*prd, "qty");
+    out.rows.reserve(prd->recordCount());
+    for (prd->goTop(); !prd->eof(); prd->skip()) {
+      const engine::Record r = prd->record();
+      if (logicalRaw(rawOf(r, lotwise))) continue;
+      out.rows.push_back({trimmedRaw(rawOf(r, code)), trimmedRaw(rawOf(r, icode)),
+                          name < 0 ? std::string() : std::string(engine::trim(r.text(name))),
+                          trimmedRaw(rawOf(r, hsn)), storedNumber(rawOf(r, qty)), logicalRaw(rawOf(r, servprd))});
+    }
   }
+  std::sort(out.rows.begin(), out.rows.end(), [](const ProductRow& a, const ProductRow& b) {
+    if (a.icode != b.icode) return a.icode < b.icode;
+    if (a.name != b.name) return a.name < b.name;
+    return a.code < b.code;
+  });
+  out.byCode.reserve(out.rows.size());
+  for (std::size_t i = 0; i < out.rows.size(); ++i) out.byCode.emplace(codeKey(out.rows[i].code), static_cast<int>(i));
   return out;
 }
 
-bool byNumberThenName(const PartsItem& a, const PartsItem& b) {
-  if (a.icode != b.icode) return a.icode < b.icode;
-  return a.name < b.name;
+PartsItem itemOf(const ProductRow& p) {
+  PartsItem item;
+  item.icode = p.icode;
+  item.name = p.name;
+  item.product = p.code;
+  item.hsn = p.hsn;
+  item.service = p.service;
+  return item;
 }
 
 }  // namespace
@@ -134,8 +164,8 @@ PartsPercents autoTaxPercents(DocumentKind kind, std::string_view categoryCode, 
 }
 
 std::vector<PartsItem> serviceItems(Session& session) {
-  const auto products = productsNotSerialWise(session);
-  std::unordered_map<std::string, Decimal> branchStock;
+  const Products products = productsNotSerialWise(session);
+  std::vector<Decimal> branchStock(products.rows.size());
   if (engine::Table* stock = session.workspace().byAlias("tbrstk")) {
     engine::TablePlace keep(*stock);
     stock->setOrder("");
@@ -144,100 +174,105 @@ std::vector<PartsItem> serviceItems(Session& session) {
     for (stock->goTop(); !stock->eof(); stock->skip()) {
       const engine::Record r = stock->record();
       if (engine::trim(rawOf(r, brnch)) != branch) continue;
-      branchStock[trimmedRaw(rawOf(r, prd))] = storedNumber(rawOf(r, qty));
+      if (const auto it = products.byCode.find(codeKey(rawOf(r, prd))); it != products.byCode.end())
+        branchStock[static_cast<std::size_t>(it->second)] = storedNumber(rawOf(r, qty));
     }
   }
   std::vector<PartsItem> out;
-  out.reserve(products.size());
-  for (const auto& [code, p] : products) {
-    PartsItem item;
-    item.icode = p.icode;
-    item.name = p.name;
-    item.product = code;
-    item.hsn = p.hsn;
-    item.service = p.service;
-    if (auto it = branchStock.find(code); it != branchStock.end()) item.stock = it->second;
-    out.push_back(std::move(item));
+  out.reserve(products.rows.size());
+  for (std::size_t i = 0; i < products.rows.size(); ++i) {
+    out.push_back(itemOf(products.rows[i]));
+    out.back().stock = branchStock[i];
   }
-  std::sort(out.begin(), out.end(), [](const PartsItem& a, const PartsItem& b) {
-    if (byNumberThenName(a, b) || byNumberThenName(b, a)) return byNumberThenName(a, b);
-    return a.product < b.product;
-  });
   return out;
 }
 
 std::vector<PartsItem> autoItems(Session& session) {
-  const auto products = productsNotSerialWise(session);
-  std::unordered_map<std::string, std::string> packNames;
+  const Products products = productsNotSerialWise(session);
+  std::unordered_map<std::uint64_t, std::string> packNames;
   if (engine::Table* packs = session.workspace().byAlias("mpack")) {
     engine::TablePlace keep(*packs);
     packs->setOrder("");
     const int code = at(*packs, "code"), name = at(*packs, "name");
     for (packs->goTop(); !packs->eof(); packs->skip()) {
       const engine::Record r = packs->record();
-      packNames[trimmedRaw(rawOf(r, code))] = r.trimmed("name");
+      packNames[codeKey(rawOf(r, code))] = name < 0 ? std::string() : std::string(engine::trim(r.text(name)));
     }
   }
-  // The price rows of each product and pack, newest first.
+  // The price rows of the listed products: by product (its place in item
+  // number order) and pack, newest first.
   struct Price {
+    int product;
+    std::uint64_t pack;
     std::string effdate, code;
     Decimal netprice;
   };
-  std::unordered_map<std::string, std::vector<Price>> prices;
+  std::vector<Price> prices;
   if (engine::Table* rate = session.workspace().byAlias("rate")) {
     engine::TablePlace keep(*rate);
     rate->setOrder("");
     const int code = at(*rate, "code"), prd = at(*rate, "f_mprd"), pack = at(*rate, "f_mpack"),
               eff = at(*rate, "effdate"), net = at(*rate, "netprice");
+    prices.reserve(rate->recordCount());
     for (rate->goTop(); !rate->eof(); rate->skip()) {
       const engine::Record r = rate->record();
-      std::string key = trimmedRaw(rawOf(r, prd));
-      if (!products.contains(key)) continue;
-      key += '\x1f';
-      key += engine::trim(rawOf(r, pack));
-      prices[key].push_back({trimmedRaw(rawOf(r, eff)), trimmedRaw(rawOf(r, code)), storedNumber(rawOf(r, net))});
+      const auto p = products.byCode.find(codeKey(rawOf(r, prd)));
+      if (p == products.byCode.end()) continue;
+      prices.push_back({p->second, codeKey(rawOf(r, pack)), trimmedRaw(rawOf(r, eff)), trimmedRaw(rawOf(r, code)),
+                        storedNumber(rawOf(r, net))});
     }
-    for (auto& [key, rows] : prices)
-      std::sort(rows.begin(), rows.end(), [](const Price& a, const Price& b) {
-        return a.effdate != b.effdate ? a.effdate > b.effdate : a.code > b.code;
-      });
   }
-  std::vector<PartsItem> out;
+  std::sort(prices.begin(), prices.end(), [](const Price& a, const Price& b) {
+    if (a.product != b.product) return a.product < b.product;
+    if (a.pack != b.pack) return a.pack < b.pack;
+    return a.effdate != b.effdate ? a.effdate > b.effdate : a.code > b.code;
+  });
+  // The product packs in item number order; a product's packs as stored.
+  struct ProductPack {
+    int product;
+    std::uint32_t order;
+    std::uint64_t pack;
+    std::string code;
+  };
+  std::vector<ProductPack> pairs;
   if (engine::Table* mprdp = session.workspace().byAlias("mprdp")) {
     engine::TablePlace keep(*mprdp);
     mprdp->setOrder("");
     const int code = at(*mprdp, "code"), pack = at(*mprdp, "f_mpack");
-    out.reserve(mprdp->recordCount());
+    pairs.reserve(mprdp->recordCount());
+    std::uint32_t order = 0;
     for (mprdp->goTop(); !mprdp->eof(); mprdp->skip()) {
       const engine::Record r = mprdp->record();
-      const std::string product = trimmedRaw(rawOf(r, code));
-      const auto p = products.find(product);
-      if (p == products.end()) continue;
-      PartsItem item;
-      item.icode = p->second.icode;
-      item.name = p->second.name;
-      item.product = product;
-      item.hsn = p->second.hsn;
-      item.service = p->second.service;
-      item.pack = trimmedRaw(rawOf(r, pack));
-      const auto name = packNames.find(item.pack);
-      item.packName = name != packNames.end() ? name->second : item.pack;
-      item.stock = p->second.qty;
-      const auto priced = prices.find(product + '\x1f' + item.pack);
-      if (priced == prices.end()) {
-        out.push_back(std::move(item));
-        continue;
-      }
-      for (const Price& price : priced->second) {
-        PartsItem row = item;
-        row.priced = true;
-        row.netprice = price.netprice;
-        out.push_back(std::move(row));
-      }
+      const auto p = products.byCode.find(codeKey(rawOf(r, code)));
+      if (p == products.byCode.end()) continue;
+      pairs.push_back({p->second, order++, codeKey(rawOf(r, pack)), trimmedRaw(rawOf(r, pack))});
     }
   }
-  // Item number, then name; a product's packs and prices keep their order.
-  std::stable_sort(out.begin(), out.end(), byNumberThenName);
+  std::sort(pairs.begin(), pairs.end(), [](const ProductPack& a, const ProductPack& b) {
+    return a.product != b.product ? a.product < b.product : a.order < b.order;
+  });
+  std::vector<PartsItem> out;
+  out.reserve(pairs.size() + prices.size());
+  for (const ProductPack& pp : pairs) {
+    const ProductRow& p = products.rows[static_cast<std::size_t>(pp.product)];
+    PartsItem item = itemOf(p);
+    item.pack = pp.code;
+    const auto name = packNames.find(pp.pack);
+    item.packName = name != packNames.end() ? name->second : pp.code;
+    item.stock = p.qty;
+    const auto first = std::lower_bound(prices.begin(), prices.end(), pp, [](const Price& x, const ProductPack& key) {
+      return x.product != key.product ? x.product < key.product : x.pack < key.pack;
+    });
+    if (first == prices.end() || first->product != pp.product || first->pack != pp.pack) {
+      out.push_back(std::move(item));
+      continue;
+    }
+    for (auto it = first; it != prices.end() && it->product == pp.product && it->pack == pp.pack; ++it) {
+      out.push_back(item);
+      out.back().priced = true;
+      out.back().netprice = it->netprice;
+    }
+  }
   return out;
 }
 
