@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "../../controls/events.h"
 #include "../../programs/lines/lines_fixture.h"
 #include "controls/look_store.h"
 #include "data/company_globals.h"
@@ -149,6 +150,24 @@ TEST_F(PartsScreens, TheAutomobileLineWorksTheGrossRateLessDiscount) {
   EXPECT_EQ(lineText(saved[0], "lrate"), "150.00");
   EXPECT_EQ(lineText(saved[0], "cdrate"), "10.00");
   EXPECT_EQ(lineText(saved[0], "rate"), "135.00000");
+}
+
+TEST_F(PartsScreens, TypingAnItemNumberInAnyCaseFindsItsProduct) {
+  struct Case {
+    const char* typed;
+    const char* product;
+  } cases[] = {{"ch", kCharger}, {"CH-1", kCharger}, {"sv", kService}, {"Sv-9", kService}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    invshowprdaddparts screen(shell, sale, call(kInvoice), Trade::Service);
+    screen.cmbitemno->setFocus();
+    controls::testing::focusIn(screen.cmbitemno->Text1);
+    controls::testing::typeText(screen.cmbitemno->Text1, c.typed);
+    EXPECT_EQ(screen.cmbitemno->seleval(), c.product);
+    // Leaving the Item No. list puts the Item Name list on the same product.
+    screen.itemNoLeft();
+    EXPECT_EQ(screen.entry().product, c.product);
+  }
 }
 
 TEST_F(PartsScreens, TheItemNoListHasARowPerPackAndPriceRow) {
