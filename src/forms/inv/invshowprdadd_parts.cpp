@@ -95,9 +95,11 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   if (qtyDecimals < 0 || qtyDecimals > 5) qtyDecimals = 5;
   const int rateDecimals = auto_() ? 2 : 5;
 
-  items_ = auto_() ? pl::autoItems(shell.session) : pl::serviceItems(shell.session);
   cmbitemno = new controls::dropdownlst(this, "prdNoList");
-  cmbitemno->source = [this](Session&) {
+  // Built each time the list is read: at opening, after a product added
+  // with F2, after every saved line.
+  cmbitemno->source = [this](Session& ss) {
+    items_ = auto_() ? pl::autoItems(ss) : pl::serviceItems(ss);
     std::vector<engine::Field> fields = {{"icode", 'C', 15, 0}, {"name", 'C', 60, 0}};
     if (auto_()) fields.push_back({"pack", 'C', 30, 0});
     fields.push_back({"stock", 'C', 14, 0});
@@ -363,10 +365,7 @@ std::string invshowprdaddparts::headerField(const char* field) const {
   return header->trimmed(field);
 }
 
-void invshowprdaddparts::itemsAgain() {
-  items_ = auto_() ? pl::autoItems(shell_.session) : pl::serviceItems(shell_.session);
-  cmbitemno->setSourcetype(3);
-}
+void invshowprdaddparts::itemsAgain() { cmbitemno->setSourcetype(3); }
 
 void invshowprdaddparts::showStock() {
   Session& s = shell_.session;
