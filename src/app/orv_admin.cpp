@@ -26,6 +26,7 @@
 #include "programs/accounts/demo_openings.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/journal/demo_journal.h"
+#include "programs/lines/parts_demo.h"
 #include "programs/inv/posting_check.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
@@ -87,7 +88,8 @@ Commands:
   set DATA CODE KEY VALUE
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
-  demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat | --vat-bills N] DIR
+  demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat | --vat-bills N |
+        --busstype 5|4] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
@@ -106,6 +108,11 @@ Commands:
       outside the state and the first month's bills saved and posted.
       --vat-bills N writes instead N VAT sales bills over that year straight
       into the header and summary tables, for the VAT benchmark.
+      --busstype 5 builds the demo as a service centre, --busstype 4 as an
+      automobile dealer: a parts sales and a parts purchase book (book type
+      5), parts with item numbers and price rows, and parts bills and
+      invoices saved through the parts line entry (a rate sold below its
+      price is kept in the rate change log).
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -398,7 +405,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills"},
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills", "--busstype"},
                       {"--vat"});
     expectPositional(args, 1, command);
     if (args.options.count("--vat-bills")) {
@@ -410,6 +417,13 @@ int run(int argc, char** argv) {
       std::cout << n << " VAT sales bills written\n";
       std::cout << "Demo installation ready in " << dir << "\n";
       return 0;
+    }
+    // The parts trade of the plain demo, checked before anything is written.
+    int busstype = 0;
+    if (args.options.count("--busstype")) {
+      const std::string type = args.options["--busstype"];
+      if (type != "5" && type != "4") throw UsageError("--busstype takes 5 (service centre) or 4 (automobile), not '" + type + "'");
+      busstype = std::stoi(type);
     }
     if (std::find(args.flags.begin(), args.flags.end(), "--vat") != args.flags.end()) {
       const std::string dir = orv::data::demoFolder(args.positional[0]);
@@ -515,6 +529,16 @@ int run(int argc, char** argv) {
       if (!additions.refusal.empty()) {
         std::cerr << "orv-admin: the demo's stock additions stopped at " << additions.refusal << "\n";
         return 1;
+      }
+      if (busstype != 0) {
+        const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
+        std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("
+                  << parts.lines << " parts lines), " << parts.rateLogRows << " rate change(s) logged\n";
+        if (parts.refusedLines != 0 || parts.messages != 0) {
+          std::cerr << "orv-admin: " << parts.refusedLines << " parts line(s) refused, " << parts.messages
+                    << " message(s)" << (parts.firstMessage.empty() ? "" : "; the first: " + parts.firstMessage) << "\n";
+          return 1;
+        }
       }
     }
     std::cout << "Demo installation ready in " << dir << "\n";

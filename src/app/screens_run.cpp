@@ -46,6 +46,7 @@
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowbchadd.h"
 #include "forms/inv/invshowprdadd.h"
+#include "forms/inv/invshowprdadd_parts.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_lines.h"
@@ -397,6 +398,19 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
              forms::inv::openinvshowprdaddwt(shell, context, call);
            }},
           {"duechallan", [&] { forms::inv::openduechallan(shell, firstCode(shell, "prd", "mprd"), ""); }},
+          // The spare-parts line screens on the same invoice.
+          {"invshowprdaddparts",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             forms::inv::openinvshowprdaddparts(shell, context, call);
+           }},
+          {"invshowprdaddautoparts",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             forms::inv::openinvshowprdaddautoparts(shell, context, call);
+           }},
           // A line needing no rows, so that its list does not start Add.
           {"invshowbchadd",
            [&] {

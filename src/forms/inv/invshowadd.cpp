@@ -1,6 +1,7 @@
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowamtadd.h"
 #include "forms/inv/invshowprdadd.h"
+#include "forms/inv/invshowprdadd_parts.h"
 #include "forms/inv/scrinvshowadd.h"
 
 #include <QApplication>
@@ -1434,6 +1435,8 @@ void registerEntryScreens(Session& session) {
   screens.lineScreens["invshowprdaddmd"] = &openinvshowprdaddmd;
   screens.lineScreens["invshowprdaddwt"] = &openinvshowprdaddwt;
   registerReturnLineScreens(screens);
+  screens.lineScreens["invshowprdaddparts"] = &openinvshowprdaddparts;
+  screens.lineScreens["invshowprdaddautoparts"] = &openinvshowprdaddautoparts;
   registerNoteEntryScreens(session);
 }
 

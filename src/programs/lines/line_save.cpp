@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "lib/unit_conversion.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/lines/line_locks.h"
+#include "programs/lines/line_parts.h"
 #include "programs/lines/line_rules.h"
 #include "programs/lines/return_lines.h"
 
@@ -127,6 +129,38 @@ void copyLineIntoDetails(Session& session, const inv::DocumentContext& c, std::s
   details.flush();
 }
 
+// The rate change log's row of a saved line: the document's party, number
+// (an invoice's bill number, a challan's challan number) and date.
+void appendRateChange(Session& session, const inv::DocumentContext& c, const std::string& unq,
+                      const std::string& product, const RateChange& change) {
+  engine::Table& log = requireTable(session, "trtlog");
+  std::string party, number, date;
+  if (engine::Table* header = session.workspace().byAlias(c.invflh);
+      header != nullptr && rows::find(*header, {{"unq", unq}}, "unq")) {
+    party = header->trimmed("f_mas");
+    const char* numberField = c.kind == DocumentKind::SIP && header->hasField("psno") ? "psno" : "bn";
+    number = header->trimmed(numberField);
+    date = header->trimmed("date");
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[16];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+  log.appendRecord({{"date", todayStored()},
+                    {"f_mprd", product},
+                    {"oldrate", engine::Value(change.oldRate.text())},
+                    {"newrate", engine::Value(change.newRate.text())},
+                    {"f_mas", party},
+                    {"bn", number},
+                    {"bndt", date},
+                    {"ucode", data::companyGlobals(session).usercd},
+                    {"edate", std::string(stamp)},
+                    {"bksubtype", std::string(inv::kindCode(c.kind))},
+                    {"f_mbook", c.bkcode21}});
+  log.flush();
+}
+
 }  // namespace
 
 LineVariantRules generalLineRules() { return {}; }
@@ -161,6 +195,26 @@ LineVariantRules lineRulesFor(const inv::DocumentContext& c) {
   if (c.bkType == static_cast<int>(inv::BookType::Medical)) return medicalLineRules();
   if (c.bkType == static_cast<int>(inv::BookType::Fmcg)) return weightLineRules(c);
   return generalLineRules();
+}
+
+LineVariantRules serviceLineRules() {
+  using F = LineVariantRules::Field;
+  LineVariantRules rules;
+  rules.parts = true;
+  rules.serviceCall = true;
+  rules.rateLog = true;
+  rules.checks = {{F::Product, "error in model name", "Item Name"},
+                  {F::Pack, "error in pack name", "Pack/Size"},
+                  {F::Unit, "error in unti name", "Unit"},
+                  {F::Category, "error in tax category ", "Tax Type"}};
+  return rules;
+}
+
+LineVariantRules autoPartsLineRules() {
+  LineVariantRules rules = serviceLineRules();
+  rules.serviceCall = false;
+  rules.grossRate = true;
+  return rules;
 }
 
 LineHandOffs documentTotalsOnly() {
@@ -278,6 +332,27 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       result.focus = k.focus;
       return result;
     }
+  if (rules.parts) {
+    PartsInput typed;
+    typed.call = rules.serviceCall && callBoxesShown(c.kind);
+    typed.callno = in.callno;
+    typed.callDate = in.callDate;
+    typed.gross = rules.grossRate;
+    typed.grossRate = in.lrate;
+    typed.discPercent = in.cdrate;
+    typed.remark = in.remark.value_or("");
+    if (const std::optional<PartsRefusal> bad = partsInputRefusal(typed)) {
+      refuse(session, bad->message);
+      result.focus = bad->focus;
+      return result;
+    }
+  }
+  // A line needs its document: without its key the line would be stored
+  // under no document and its stock effect would never be applied.
+  if (unq.empty()) {
+    refuse(session, kNoDocumentKey);
+    return result;
+  }
   const Decimal qtyf = rules.freeGoods ? magnitude(in.qtyf) : Decimal();
   const bool purchaseKind = inv::kindCode(c.kind).starts_with('P');
   const RateBasis basis = rules.weights ? rateBasisOf(purchaseKind, product.rateon, product.prateon) : RateBasis::Quantity;
@@ -325,7 +400,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                                  discountTypeOf(in.schtype), Decimal::ofNumber(in.sch), qtyExact, amount);
   const double tdiscamt = cuts.discount.toNumber();
   const double schamt = cuts.scheme.toNumber();
-  const std::string ttype = rules.returnLine ? "R" : in.warranty ? "W" : "";
+  const std::string ttype = rules.returnLine ? "R" : in.warranty && !rules.parts ? "W" : "";
   // A return's discount: so much a piece, stored for the quantity.
   const Amount damt = Amount::product(qtyExact, in.discPerPiece.negative() ? -in.discPerPiece : in.discPerPiece);
   if (in.warranty) amount = Amount();
@@ -349,6 +424,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     }
   }
   PieceTableOpen piecesOpen(session, rules.pieceWeightTable);
+  // The rate change log is not opened with the company: opened for the save.
+  const bool logsRate = rules.rateLog && rateChangeLogged(c.kind);
+  PieceTableOpen logOpen(session, logsRate ? "trtlog" : "");
   {
     inv::StockFamilyScope family(session, c);
     std::vector<std::string> challanTables;
@@ -360,6 +438,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     // The stored line, read again under the lock.
     StoredLine stored;
     ProductFacts storedProduct;
+    Decimal storedRate;
     if (!add) {
       if (!rows::find(lines, {{"eunq", eunq}}, "eunq"))
         throw std::logic_error("line " + eunq + " of " + c.invfll + " is not stored");
@@ -367,6 +446,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                 lines.trimmed("f_mbatch"), c.kind == DocumentKind::SLI ? lines.trimmed("bnunq") : std::string(),
                 std::fabs(lines.number("qty")), magnitude(decimalOf(lines, "qtyf"))};
       storedProduct = productFacts(session, stored.product);
+      storedRate = decimalOf(lines, "rate");
       if (stored.product != trimmed(in.product) &&
           !rows::findAll(requireTable(session, c.invflld), {{"eunq", eunq}}, "eunq").empty()) {
         refusal = kSerialsBeforeProductChange;
@@ -462,6 +542,21 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     }
 
     std::string priceRow = trimmed(in.priceRow);
+    // The rate change: adding, against the chosen price row's sale price
+    // (0 without one); editing, against the rate the line stored.
+    RateChange change;
+    if (logsRate) {
+      Decimal reference = storedRate;
+      if (add) {
+        reference = Decimal();
+        engine::Table& prices = requireTable(session, "rate");
+        if (!priceRow.empty() && rows::find(prices, {{"code", priceRow}}, "code"))
+          reference = decimalOf(prices, "sprice");
+      }
+      change = rateChange(reference, Decimal::ofNumber(in.rate));
+      if (refusal.empty() && change.changed() && session.workspace().byAlias("trtlog") == nullptr)
+        refusal = "The rate change log trtlog cannot be opened";
+    }
     if (refusal.empty()) {
       // 3. The price row of an unpriced line.
       engine::Table& prices = requireTable(session, "rate");
@@ -526,8 +621,22 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
           {"schamt", schamt},              {"amt", amt},                 {"netrate", in.netrate},
           {"qty", rules.returnLine ? -qty : qty}, {"rate", in.rate},     {"ttype", ttype},
           {"eamt", product.etop ? in.netrate : 0.0}};
-      if (purchaseOrOpening(c)) values.insert(values.end(), {{"plst", in.plst}, {"pcst", in.pcst}});
-      if (c.kind == DocumentKind::SLI || c.kind == DocumentKind::PUR) values.push_back({"addcess", in.addcess});
+      if (rules.parts ? c.kind == DocumentKind::PUR : purchaseOrOpening(c))
+        values.insert(values.end(), {{"plst", in.plst}, {"pcst", in.pcst}});
+      if (!rules.parts && (c.kind == DocumentKind::SLI || c.kind == DocumentKind::PUR))
+        values.push_back({"addcess", in.addcess});
+      if (rules.serviceCall && isSalesBook(book)) {
+        // Where the call boxes are hidden (stock and rental issues) the line
+        // carries an empty call and today.
+        const bool typed = callBoxesShown(c.kind);
+        values.insert(values.end(),
+                      {{"callno", typed ? trimmed(in.callno) : std::string()},
+                       {"calldate", typed ? Date::fromDisplay(engine::trim(in.callDate)).stored() : todayStored()}});
+      }
+      if (rules.grossRate)
+        values.insert(values.end(), {{"lrate", engine::Value(in.lrate.rounded(2).text())},
+                                     {"cdrate", engine::Value(in.cdrate.rounded(2).text())}});
+      if (rules.parts && in.remark) values.push_back({"desa", *in.remark});
       if (rules.freeGoods)
         values.insert(values.end(), {{"qtyf", engine::Value(qtyf.text())},
                                      {"f_mbatch", batchCode},
@@ -584,6 +693,8 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                   {"weight", engine::Value(p.weight.text())}});
           pieces->flush();
         }
+      // 9. The changed rate logged, once the line is there.
+      if (logsRate && change.changed()) appendRateChange(session, c, unq, trimmed(in.product), change);
     }
   }
   if (!refusal.empty()) {

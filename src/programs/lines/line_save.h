@@ -85,6 +85,18 @@ struct LineVariantRules {
   // Party returns: the line is linked to the sales bill it returns, through
   // the `billLink` hand-off, after its stock and serials.
   bool billLink = false;
+  // Spare-parts lines (line_parts.h): the parts boxes checked as typed; no
+  // warranty mark and no additional cess; VAT % and CST % stored on
+  // purchase bills only; a remark typed for a service product kept in
+  // `desa`. `serviceCall`: lines of sales-side books store the service
+  // call (`callno`, `calldate`; an empty call and today where the boxes are
+  // hidden). `grossRate`: `lrate` and `cdrate` stored. `rateLog`: on
+  // invoices and challans a rate that differs from its reference is
+  // appended to the rate change log `trtlog`, after the line, in its unit.
+  bool parts = false;
+  bool serviceCall = false;
+  bool grossRate = false;
+  bool rateLog = false;
 };
 // The general line entry's rules.
 LineVariantRules generalLineRules();
@@ -97,6 +109,10 @@ LineVariantRules weightLineRules(const inv::DocumentContext& context);
 // them: batch rows moved on medical books, the family's piece-weight table
 // ("twsl1" for sales invoices, "tpurl1" for purchase bills) on weight books.
 LineVariantRules lineRulesFor(const inv::DocumentContext& context);
+// The spare-parts line entries' rules: the service centre's (the service
+// call) and the automobile dealer's (gross rate less discount).
+LineVariantRules serviceLineRules();
+LineVariantRules autoPartsLineRules();
 
 // The line as typed on the screen.
 struct LineEntry {
@@ -122,7 +138,17 @@ struct LineEntry {
   // Return lines: the price row's SCH Less and RCV Less per unit, and the
   // discount per piece ("Disc.").
   Decimal schless, rcvless, discPerPiece;
+  // Spare-parts lines: the service call as typed (the date dd/mm/yyyy),
+  // the gross rate and its discount percentage, and the remark of a
+  // service product (none: the line's remark is left as it is).
+  std::string callno, callDate;
+  Decimal lrate, cdrate;
+  std::optional<std::string> remark;
 };
+
+// The refusal of a line whose document has no key (the document is not
+// stored yet): nothing is written.
+inline constexpr const char* kNoDocumentKey = "The document has no key: save the document before its lines";
 
 // The refusals of a line made from a challan.
 inline constexpr const char* kChallanNotDue = "Challan line not due, it may have been billed or deleted";
