@@ -409,12 +409,21 @@ TEST_F(AgentChallans, LedgerSheetShowsTheOpeningTheRowsTheTotalsAndTheInterestLi
   EXPECT_EQ(opening[5], "Opening");
   EXPECT_EQ(opening[7], "2000.0000");
   EXPECT_EQ(opening[9], "-2000.0000");
-  // The first challan: DP 45000 with its net 50000 under DR.
-  const auto first = accounts::testing::rowTexts(x, 8);
+  // Within 5 April the RTO row comes first (its amount's text is shorter):
+  // without a DP value its DP column shows its amount.
+  const auto rto = accounts::testing::rowTexts(x, 8);
+  EXPECT_EQ(rto[5], "RTO AMOUNT");
+  EXPECT_EQ(rto[6], "1500.0000");
+  // Challan 11: DP 45000 with its net 50000 under DR.
+  const auto first = accounts::testing::rowTexts(x, 10);
   EXPECT_EQ(first[0], "05/04/24");
   EXPECT_EQ(first[1], "11");
   EXPECT_EQ(first[6], "45000.0000");
   EXPECT_EQ(first[7], "50000.0000");
+  const auto line = accounts::testing::rowTexts(x, 19);
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line[0], s.interestLine());
+  EXPECT_EQ(s.interestLine(), "Interest Receivable :     1357.96");
   EXPECT_FIGURE(s.drTotal, 207200.00);  // 2000 opening, 200000 challans, 4000 RTO and insurance, 1200
   EXPECT_FIGURE(s.crTotal, 95000.00);
   EXPECT_FIGURE(s.rows.back().bal, -112200.00);
