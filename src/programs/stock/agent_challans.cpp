@@ -63,6 +63,16 @@ long daysBetween(std::string_view to, std::string_view from) {
   return t.daysSince(f);
 }
 
+// A ledger row that the challan rows stand for: a challan's own posting
+// (the challan book "SIP", or the challan key "SCH" this system posts
+// challans under), the registration charges a pending challan posted
+// ("CHP") or its invoice posted ("RTO"), and a vehicle invoice. Taking them
+// too would debit the agent twice.
+bool challanPosting(std::string_view unq, const std::set<std::string>& vehicleBooks) {
+  const std::string book = trimmed(unq.substr(0, std::min<std::size_t>(3, unq.size())));
+  return book == "SIP" || book == "SCH" || book == "CHP" || book == "RTO" || vehicleBooks.count(book) > 0;
+}
+
 // The billing invoice of a challan as the statement shows it.
 struct Invoice {
   bool found = false;
@@ -271,9 +281,7 @@ void Gathering::ledgerRows(AgentRows& out) {
     if (e.amt.positive()) add(e, ChallanRowKind::Receipt);
   for (const Entry& e : entries) {
     if (!e.amt.negative()) continue;
-    // The challans and the vehicle invoices are in by the challan rows.
-    const std::string book = trimmed(std::string_view(e.unq).substr(0, 3));
-    if (book == "SIP" || vehicles.count(book)) continue;
+    if (challanPosting(e.unq, vehicles)) continue;
     add(e, ChallanRowKind::Debit);
   }
 }

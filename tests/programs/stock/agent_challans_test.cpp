@@ -81,6 +81,10 @@ class AgentChallans : public ::testing::Test {
     ledger("C01000002", "M00010", "20240425", "25000.00", "RECEIPT CHQ 2");
     ledger("SIP000001", "M00010", "20240405", "-50000.00", "CHALLAN 11");
     ledger("SV1000101", "M00010", "20240408", "-112000.00", "SALE 501");
+    ledger("SCH000003", "M00010", "20240410", "-40000.00", "CHALLAN 13");  // the challan key of postings
+    ledger("CHP000004", "M00010", "20240415", "-800.00", "R.T.O.");       // a pending challan's charges
+    ledger("RTO000101", "M00010", "20240408", "-1500.00", "R.T.O.");      // the invoice's registration
+    ledger("S01000900", "M00010", "20240419", "-300.00", "SPARES SOLD");  // a sale of another book
     ledger("J01000001", "M00010", "20240418", "-1200.00", "FREIGHT DEBITED");
     ledger("J01000002", "M00010", "20240418", "0", "NOTHING");
     ledger("C01000003", "M00010", "20240505", "1000.00", "AFTER TO");
@@ -141,6 +145,7 @@ TEST_F(AgentChallans, GatheringTakesChallansThenReceiptsThenOtherDebitsWithAnInv
                 "8 receipt 20240412 c0 b0  po0 [RECEIPT CHQ 1] 70000.00 dp 0.00",
                 "9 receipt 20240425 c0 b0  po0 [RECEIPT CHQ 2] 25000.00 dp 0.00",
                 "10 debit 20240418 c0 b0  po0 [FREIGHT DEBITED] -1200.00 dp 0.00",
+                "11 debit 20240419 c0 b0  po0 [SPARES SOLD] -300.00 dp 0.00",
             }));
   Amount debits;
   for (const ChallanRow& r : rows.rows)
@@ -163,7 +168,7 @@ TEST_F(AgentChallans, PoSummaryTakesRunsOfOnePoNumberWithTheLastChallansInvoice)
                 "5 challan 20240420 c15 b503 22/04/24 po9 [RAVI AUTO PARTS] -20000.00 dp 19999.98",
                 "6 challan 20240421 c17 b501 08/04/24 po0 [RAVI AUTO PARTS] -1000.00 dp 0.00",
             }));
-  EXPECT_EQ(got.size(), 9u);
+  EXPECT_EQ(got.size(), 10u);
 }
 
 TEST_F(AgentChallans, AnAgentWithoutChallansUpToToHasNone) {
@@ -420,13 +425,14 @@ TEST_F(AgentChallans, LedgerSheetShowsTheOpeningTheRowsTheTotalsAndTheInterestLi
   EXPECT_EQ(first[1], "11");
   EXPECT_EQ(first[6], "45000.0000");
   EXPECT_EQ(first[7], "50000.0000");
-  const auto line = accounts::testing::rowTexts(x, 19);
+  const auto line = accounts::testing::rowTexts(x, 20);
   ASSERT_FALSE(line.empty());
   EXPECT_EQ(line[0], s.interestLine());
-  EXPECT_EQ(s.interestLine(), "Interest Receivable :     1357.96");
-  EXPECT_FIGURE(s.drTotal, 207200.00);  // 2000 opening, 200000 challans, 4000 RTO and insurance, 1200
+  EXPECT_EQ(s.interestLine(), "Interest Receivable :     1359.73");
+  // 2000 opening, 200000 challans, 4000 RTO and insurance, 1200 and 300.
+  EXPECT_FIGURE(s.drTotal, 207500.00);
   EXPECT_FIGURE(s.crTotal, 95000.00);
-  EXPECT_FIGURE(s.rows.back().bal, -112200.00);
+  EXPECT_FIGURE(s.rows.back().bal, -112500.00);
 }
 
 TEST_F(AgentChallans, RunsWriteOneWorkbookPerTickedAgentInNameOrder) {
