@@ -28,6 +28,7 @@
 #include "programs/journal/demo_journal.h"
 #include "programs/inv/posting_check.h"
 #include "programs/stock/demo_additions.h"
+#include "programs/stock/agent_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -516,6 +517,13 @@ int run(int argc, char** argv) {
         std::cerr << "orv-admin: the demo's stock additions stopped at " << additions.refusal << "\n";
         return 1;
       }
+      const auto agent = orv::programs::stock::postDemoAgent(dir);
+      if (!agent.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's agent stopped at " << agent.refusal << "\n";
+        return 1;
+      }
+      std::cout << "An agent with " << agent.challans.size() << " challans, two of them billed on one invoice, and a "
+                   "receipt\n";
     }
     std::cout << "Demo installation ready in " << dir << "\n";
     return 0;
