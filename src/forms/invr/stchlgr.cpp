@@ -133,13 +133,19 @@ stchlgr::stchlgr(Shell& shell) : GodownScreen(shell, "stchlgr", "STCHLGR.SCX") {
   buttons->addWidget(cmdintsheet, 0, 2);
   buttons->addWidget(cmddiff, 1, 0, 1, 2);
   buttons->addWidget(cmdexit, 1, 2);
-  g->addLayout(buttons, 5, 0, 1, 4);
-  g->setColumnStretch(3, 1);
+  g->addLayout(buttons, 5, 0, 1, 5);
+  g->setColumnStretch(4, 1);
   for (controls::btn* b : {cmdview, cmddiff, cmdposum, cmdintsheet, cmdexit}) b->setAutoDefault(true);
 
   agtlist->setSourcetype(3);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    auto inList = [this](QWidget* w) { return w != nullptr && (w == agtlist || agtlist->isAncestorOf(w) || w == agtlist->List1); };
+    // The open list lives on the screen's window, beside the control.
+    auto inList = [this](QWidget* w) {
+      if (w == nullptr) return false;
+      if (w == agtlist || agtlist->isAncestorOf(w)) return true;
+      QWidget* list = agtlist->List1;
+      return list != nullptr && (w == list || list->isAncestorOf(w));
+    };
     if (inList(old) && !inList(now)) takeAgentTerms();
   });
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });

@@ -103,12 +103,27 @@ class Gathering {
   void challanRows(AgentRows& out, ChallanGrouping grouping);
   void ledgerRows(AgentRows& out);
 
+  // The lines and invoices in `unq` order for the whole gathering; their
+  // places are given back when it ends.
+  Table& byKey(std::optional<engine::TablePlace>& place, Table*& table, const char* alias);
+
   Session& session_;
   const ChallanAgent& agent_;
   std::string to_;
   // Invoices whose RTO and insurance rows are in already.
   std::set<std::string> charged_;
+  Table *lines_ = nullptr, *invoices_ = nullptr;
+  std::optional<engine::TablePlace> linesPlace_, invoicesPlace_;
 };
+
+Table& Gathering::byKey(std::optional<engine::TablePlace>& place, Table*& table, const char* alias) {
+  if (table == nullptr) {
+    table = &tableOf(session_, alias);
+    place.emplace(*table);
+    table->setOrder("unq");
+  }
+  return *table;
+}
 
 std::vector<Gathering::Challan> Gathering::challans() {
   std::vector<Challan> out;
@@ -139,9 +154,7 @@ std::vector<Gathering::Challan> Gathering::challans() {
 Invoice Gathering::invoice(const std::string& bunq) {
   Invoice inv;
   if (bunq.empty()) return inv;
-  Table& s = tableOf(session_, "twslh");
-  engine::TablePlace keep(s);
-  s.setOrder("unq");
+  Table& s = byKey(invoicesPlace_, invoices_, "twslh");
   if (!s.seek(bunq, engine::CompareMode::Exact)) return inv;
   const Record r = s.record();
   inv.found = true;
@@ -157,9 +170,7 @@ Invoice Gathering::invoice(const std::string& bunq) {
 }
 
 Amount Gathering::dpValue(const std::string& unq) {
-  Table& l = tableOf(session_, "topenl");
-  engine::TablePlace keep(l);
-  l.setOrder("unq");
+  Table& l = byKey(linesPlace_, lines_, "topenl");
   const std::string key = padded(unq, 6);
   Decimal dp;
   if (!l.seek(key, engine::CompareMode::Exact)) return Amount();
@@ -432,10 +443,17 @@ AgentRows gatherAgentRows(Session& session, const ChallanAgent& agent, const std
 // ---- the statement
 
 void orderStatementRows(std::vector<ChallanRow>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const ChallanRow& a, const ChallanRow& b) {
-    if (a.date != b.date) return a.date < b.date;
-    return amountText12(a.amt) < amountText12(b.amt);
-  });
+  // The keys once a row (date and amount text), then the rows moved into
+  // their places.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) keys.emplace_back(padded(rows[i].date, 8) + amountText12(rows[i].amt), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ChallanRow> ordered;
+  ordered.reserve(rows.size());
+  for (const auto& k : keys) ordered.push_back(std::move(rows[k.second]));
+  rows = std::move(ordered);
 }
 
 ChallanStatement challanStatement(const ChallanAgent& agent, std::vector<ChallanRow> rows,
