@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
 #include <utility>
 
@@ -99,6 +100,8 @@ class Gathering {
 
  private:
   Amount dpValue(const std::string& unq);
+  // The DP values of the agent's challans in one pass, when they are many.
+  void dpValues(const std::vector<Challan>& list);
   std::set<std::string> vehicleBooks();
   void challanRows(AgentRows& out, ChallanGrouping grouping);
   void ledgerRows(AgentRows& out);
@@ -113,6 +116,8 @@ class Gathering {
   // Invoices whose RTO and insurance rows are in already.
   std::set<std::string> charged_;
   Table *lines_ = nullptr, *invoices_ = nullptr;
+  std::unordered_map<std::string, Decimal> dp_;  // by the challan's key, blank padded
+  bool passed_ = false;
   std::optional<engine::TablePlace> linesPlace_, invoicesPlace_;
 };
 
@@ -169,7 +174,31 @@ Invoice Gathering::invoice(const std::string& bunq) {
   return inv;
 }
 
+void Gathering::dpValues(const std::vector<Challan>& list) {
+  dp_.clear();
+  Table& l = tableOf(session_, "topenl");
+  // Many challans: one pass over the lines in stored order beats a seek a
+  // challan.
+  if (list.size() * 16 < l.recordCount()) return;
+  for (const Challan& c : list) dp_.emplace(padded(c.unq, 6), Decimal());
+  engine::TablePlace keep(l);
+  l.setOrder("");
+  const int fUnq = l.fieldIndex("unq"), fPrice = l.fieldIndex("sprice"), fQty = l.fieldIndex("qty");
+  l.goTop();
+  l.scanWhile([](const Record&) { return true; },
+              [&](const Record& r) {
+                const auto it = dp_.find(std::string(r.raw(fUnq)));
+                if (it != dp_.end())
+                  it->second = it->second + Decimal::ofStored(r.raw(fPrice)) * Decimal::ofStored(r.raw(fQty));
+              });
+  passed_ = true;
+}
+
 Amount Gathering::dpValue(const std::string& unq) {
+  if (passed_) {
+    const auto it = dp_.find(padded(unq, 6));
+    return it == dp_.end() ? Amount() : Amount::of(it->second);
+  }
   Table& l = byKey(linesPlace_, lines_, "topenl");
   const std::string key = padded(unq, 6);
   Decimal dp;
@@ -196,6 +225,7 @@ std::set<std::string> Gathering::vehicleBooks() {
 void Gathering::challanRows(AgentRows& out, ChallanGrouping grouping) {
   const std::vector<Challan> list = challans();
   out.anyChallan = !list.empty();
+  dpValues(list);
   auto add = [&](ChallanRow row) {
     row.rc = static_cast<long>(out.rows.size()) + 1;
     out.rows.push_back(std::move(row));

@@ -171,6 +171,21 @@ TEST_F(AgentChallans, PoSummaryTakesRunsOfOnePoNumberWithTheLastChallansInvoice)
   EXPECT_EQ(got.size(), 10u);
 }
 
+TEST_F(AgentChallans, DpValuesAreTheSameReadChallanByChallanOrInOnePass) {
+  // Few lines: one pass over them; many lines of another agent's challan:
+  // a seek a challan.
+  auto dps = [&] {
+    std::vector<std::string> out;
+    for (const ChallanRow& r : gatherAgentRows(session, ravi(), "20240430").rows)
+      if (r.kind == ChallanRowKind::Challan) out.push_back(r.dpamt.text());
+    return out;
+  };
+  const std::vector<std::string> expected = {"45000.00", "55000.00", "36001.50", "0.00", "19999.98"};
+  EXPECT_EQ(dps(), expected);
+  for (int i = 0; i < 100; ++i) challanLine("000007", "10", "1");
+  EXPECT_EQ(dps(), expected);
+}
+
 TEST_F(AgentChallans, AnAgentWithoutChallansUpToToHasNone) {
   const ChallanAgent zed = *challanAgent(session, "A00003");
   EXPECT_FALSE(gatherAgentRows(session, zed, "20240430").anyChallan);
