@@ -132,18 +132,20 @@ Table& Gathering::byKey(std::optional<engine::TablePlace>& place, Table*& table,
 
 std::vector<Gathering::Challan> Gathering::challans() {
   std::vector<Challan> out;
+  std::vector<std::pair<std::string, std::size_t>> order;  // date + challan number text, as the `date` tag keys them
   Table& h = tableOf(session_, "topenh");
   engine::TablePlace keep(h);
-  h.setOrder("date");
+  // Stored order is read fastest; the agent's few are sorted after.
+  h.setOrder("");
   const int fDate = h.fieldIndex("date"), fAgent = h.fieldIndex("f_magt"), fUnq = h.fieldIndex("unq"),
             fPsno = h.fieldIndex("psno"), fPono = h.fieldIndex("pono"), fNet = h.fieldIndex("netamt"),
             fBunq = h.fieldIndex("bunq");
   const std::string agent = padded(agent_.code, 6);
   const std::string_view to(to_);
   h.goTop();
-  h.scanWhile([&](const Record& r) { return r.raw(fDate) <= to; },
+  h.scanWhile([](const Record&) { return true; },
               [&](const Record& r) {
-                if (r.raw(fAgent) != agent) return;
+                if (r.raw(fAgent) != agent || r.raw(fDate) > to) return;
                 Challan c;
                 c.unq = trimmed(r.raw(fUnq));
                 c.date = std::string(r.raw(fDate));
@@ -151,9 +153,14 @@ std::vector<Gathering::Challan> Gathering::challans() {
                 c.psno = numberOf(r.raw(fPsno));
                 c.pono = numberOf(r.raw(fPono));
                 c.netamt = Amount::ofStored(r.raw(fNet));
+                order.emplace_back(c.date + std::string(r.raw(fPsno)), out.size());
                 out.push_back(std::move(c));
               });
-  return out;
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Challan> sorted;
+  sorted.reserve(out.size());
+  for (const auto& o : order) sorted.push_back(std::move(out[o.second]));
+  return sorted;
 }
 
 Invoice Gathering::invoice(const std::string& bunq) {

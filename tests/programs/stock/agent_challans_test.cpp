@@ -186,6 +186,16 @@ TEST_F(AgentChallans, DpValuesAreTheSameReadChallanByChallanOrInOnePass) {
   EXPECT_EQ(dps(), expected);
 }
 
+TEST_F(AgentChallans, ChallansGoByDateAndChallanNumberTextWhateverOrderTheyWereStoredIn) {
+  challan("000009", "20240405", "10", 0, "100.00", "");
+  challan("000010", "20240405", "9", 0, "100.00", "");  // "9" sorts after "12" as text
+  challan("000011", "20240401", "99", 0, "100.00", "");
+  std::vector<long long> numbers;
+  for (const ChallanRow& r : gatherAgentRows(session, ravi(), "20240430").rows)
+    if (r.kind == ChallanRowKind::Challan) numbers.push_back(r.psno);
+  EXPECT_EQ(numbers, (std::vector<long long>{99, 10, 11, 12, 9, 13, 14, 15}));
+}
+
 TEST_F(AgentChallans, AnAgentWithoutChallansUpToToHasNone) {
   const ChallanAgent zed = *challanAgent(session, "A00003");
   EXPECT_FALSE(gatherAgentRows(session, zed, "20240430").anyChallan);
