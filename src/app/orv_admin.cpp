@@ -29,6 +29,7 @@
 #include "programs/lines/parts_demo.h"
 #include "programs/inv/posting_check.h"
 #include "programs/stock/demo_additions.h"
+#include "programs/stock/agent_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -530,6 +531,13 @@ int run(int argc, char** argv) {
         std::cerr << "orv-admin: the demo's stock additions stopped at " << additions.refusal << "\n";
         return 1;
       }
+      const auto agent = orv::programs::stock::postDemoAgent(dir);
+      if (!agent.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's agent stopped at " << agent.refusal << "\n";
+        return 1;
+      }
+      std::cout << "An agent with " << agent.challans.size() << " challans, two of them billed on one invoice, and a "
+                   "receipt\n";
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("

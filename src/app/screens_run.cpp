@@ -25,6 +25,7 @@
 #include "forms/acc/installmentview.h"
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
+#include "forms/invr/stchlgr.h"
 #include "forms/invr/stklgr.h"
 #include "forms/invr/stklists.h"
 #include "forms/acc/accshowadd.h"
@@ -677,6 +678,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
          }},
         {"stklgr", [&] { forms::invr::openstklgr(shell); }},
         {"stklastrate", [&] { forms::invr::openstklastrate(shell); }},
+        {"stchlgr", [&] { forms::invr::openstchlgr(shell); }},
     };
     for (const auto& [name, open] : stockScreens) {
       ScreenCatcher catcher(&menu, name, dir);

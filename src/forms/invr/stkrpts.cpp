@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
+#include "forms/invr/stchlgr.h"
 #include "forms/invr/stklgr.h"
 #include "forms/invr/stklists.h"
 #include "forms/masters/master_list.h"
@@ -76,7 +77,7 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
       {"cmdpdi1", "PDI Register 1", false, [this] { notAvailable(); }},
       {"cmdporeg", "PO REGISTER", false, [this] { notAvailable(); }},
       {"cmdpolgr", "PO WISE LEDGER", false, [this] { notAvailable(); }},
-      {"cmdchlgr", "CHALLAN WISE LEDGER", false, [this] { notAvailable(); }},
+      {"cmdchlgr", "CHALLAN WISE LEDGER", false, [this] { openstchlgr(shell_); }},
       {"cmdgodown", "GODOWN REPORTS", false, [this] { godownReports(); }},
       {"cmdpdi2", "PDI Register 2", false, [this] { notAvailable(); }},
       {"cmdchout", "CHALLAN WISE Out Standing", false, [this] { notAvailable(); }},
