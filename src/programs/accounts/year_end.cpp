@@ -804,7 +804,7 @@ std::vector<data::SeatHold::Wanted> companyAliases(Session& session, const std::
 
 std::string newYearEnd(const std::string& n1, const std::string& openYearEnd) {
   const Date first = Date::fromStored(n1);
-  const std::string march = Date(first.year() + (first.month() > 3 ? 1 : 0), 3, 31).stored();
+  const std::string march = Date(first.year() + 1, 3, 31).stored();
   return openYearEnd > march ? openYearEnd : march;
 }
 
