@@ -31,6 +31,8 @@
 #include "programs/posting/outstanding.h"
 #include "programs/stock/stock_rebuild.h"
 #include "programs/stock/stock_repairs.h"
+#include "programs/stock/stock_units.h"
+#include "lib/unit_conversion.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -309,11 +311,11 @@ struct Carry {
     bool lotwise = false, lotPurchase = false;
     std::string unit;
   };
-  std::vector<Product> products;  // with stock, in stored order
+  std::vector<Product> products;  // in stored order
   struct Pack {
     std::string product, pack, unit, qty;
   };
-  std::vector<Pack> packs;  // mprdp rows with stock
+  std::vector<Pack> packs;  // mprdp rows, in stored order
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> branchPackQty;  // (prd, pack) -> branch -> qty
   struct Serial {
     std::string code, product, pack, qty;
@@ -354,7 +356,6 @@ Carry readCarry(FolderSession& old, const std::string& e8) {
   if (Table* t = old.table("prd")) {
     t->setOrder("");
     for (t->goTop(); !t->eof(); t->skip()) {
-      if (Decimal::ofStored(t->text("qty")).isZero()) continue;
       c.products.push_back({t->trimmed("code"), t->trimmed("f_mstcat"), t->trimmed("f_mcmpny"), t->trimmed("f_mgrp"),
                             t->logical("lotwise"), t->logical("ig_lot_pur"), t->trimmed("f_ucmas")});
     }
@@ -362,7 +363,6 @@ Carry readCarry(FolderSession& old, const std::string& e8) {
   if (Table* t = old.table("mprdp")) {
     t->setOrder("");
     for (t->goTop(); !t->eof(); t->skip())
-      if (!Decimal::ofStored(t->text("qty")).isZero())
         c.packs.push_back({t->trimmed("code"), t->trimmed("f_mpack"), t->trimmed("f_ucmas"), trimmed(t->text("qty"))});
   }
   if (Table* t = old.table("tpkstk")) {
@@ -653,34 +653,93 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
     return std::string(width > static_cast<int>(s.size()) ? width - s.size() : 0, '0') + s;
   };
   const int busstype = static_cast<int>(g.BUSSTYPE);
+
+  // What the rows the new year keeps from on or before E move already (the
+  // pending challans and those billed after E, the closing-stock bills):
+  // counted as of E in the new folder, and left out of the openings, so
+  // that the new year's count gives the old year's closing stock again.
+  (void)stock::stprdupd(fresh.session, e8);
+  std::map<std::pair<std::string, std::string>, std::string> leftPack;
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> leftBranch;
+  std::map<std::string, Decimal> leftSerial;
+  if (Table* t = fresh.table("mprdp")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip()) leftPack[{t->trimmed("code"), t->trimmed("f_mpack")}] = trimmed(t->text("qty"));
+  }
+  if (Table* t = fresh.table("tpkstk")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      leftBranch[{t->trimmed("f_mprd"), t->trimmed("f_mpack")}][blankBranch(t->trimmed("f_mbrnch"))] =
+          trimmed(t->text("qty"));
+  }
+  if (serials != nullptr)
+    for (serials->goTop(); !serials->eof(); serials->skip())
+      leftSerial[serials->trimmed("code")] = Decimal::ofStored(serials->text("qty"));
+  stock::units::ProductUnits units;
+  units.read(fresh.session, "");
+  // The opening of a pack: the old closing less what is left, in the
+  // pack's stock notation.
+  auto opening = [&](const std::string& product, const std::string& pack, const std::string& closing,
+                     const std::string& left) {
+    const ConversionBasis basis = units.basis(product, pack, kBaseUnitCode);
+    const std::int64_t minor = stock::units::minorOf(basis, true, stock::units::fixed(closing)) -
+                               stock::units::minorOf(basis, true, stock::units::fixed(left));
+    return stock::units::notationOf(basis, minor);
+  };
+  auto serialOpening = [&](const Carry::Serial& s) {
+    auto it = leftSerial.find(s.code);
+    return Decimal::ofStored(s.qty) - (it == leftSerial.end() ? Decimal() : it->second);
+  };
+
   std::vector<std::string> branchList = {""};
   if (carry.branches) {
     std::set<std::string> all;
     for (const auto& [key, byBranch] : carry.branchPackQty)
       for (const auto& [b, q] : byBranch) all.insert(b);
+    for (const auto& [key, byBranch] : leftBranch)
+      for (const auto& [b, q] : byBranch) all.insert(b);
     branchList.assign(all.begin(), all.end());
   }
+  std::map<std::string, std::vector<const Carry::Pack*>> packsOf;
+  for (const Carry::Pack& pk : carry.packs) packsOf[pk.product].push_back(&pk);
+  std::map<std::pair<std::string, std::string>, std::vector<const Carry::Serial*>> serialsOf;
+  for (const Carry::Serial& sr : carry.serials) serialsOf[{sr.product, sr.pack}].push_back(&sr);
+  std::set<std::string> serialsPlaced;  // with several branches a serial goes to the first document of its pack
   for (const std::string& branch : branchList)
     for (const auto& [category, openingAccount] : carry.categories) {
       std::string docUnq;
       for (const Carry::Product& p : carry.products) {
         if (p.category != category) continue;
-        for (const Carry::Pack& pk : carry.packs) {
-          if (pk.product != p.code) continue;
-          std::string qty = pk.qty;
+        auto packList = packsOf.find(p.code);
+        if (packList == packsOf.end()) continue;
+        for (const Carry::Pack* packRow : packList->second) {
+          const Carry::Pack& pk = *packRow;
+          Decimal qty;
           if (carry.branches) {
-            auto q = carry.branchPackQty.find({pk.product, pk.pack});
-            if (q == carry.branchPackQty.end()) continue;
-            auto b = q->second.find(branch);
-            if (b == q->second.end()) continue;
-            qty = b->second;
+            std::string closing, left;
+            if (auto q = carry.branchPackQty.find({pk.product, pk.pack}); q != carry.branchPackQty.end())
+              if (auto b = q->second.find(branch); b != q->second.end()) closing = b->second;
+            if (auto q = leftBranch.find({pk.product, pk.pack}); q != leftBranch.end())
+              if (auto b = q->second.find(branch); b != q->second.end()) left = b->second;
+            qty = opening(pk.product, pk.pack, closing, left);
+          } else {
+            auto left = leftPack.find({pk.product, pk.pack});
+            qty = opening(pk.product, pk.pack, pk.qty, left == leftPack.end() ? std::string() : left->second);
           }
-          std::vector<const Carry::Serial*> taken;
-          for (const Carry::Serial& s : carry.serials)
-            if (s.product == p.code && s.pack == pk.pack && (!p.lotPurchase || s.positive)) taken.push_back(&s);
+          std::vector<std::pair<const Carry::Serial*, Decimal>> taken;
+          if (auto list = serialsOf.find({p.code, pk.pack}); list != serialsOf.end())
+            for (const Carry::Serial* sr : list->second) {
+              if (serialsPlaced.count(sr->code)) continue;
+              const Decimal q = serialOpening(*sr);
+              if (p.lotPurchase && !(q > Decimal())) continue;
+              taken.push_back({sr, q});
+            }
+          bool anySerial = false;
+          for (const auto& [s, q] : taken) anySerial = anySerial || (busstype == 4 ? q > Decimal() : !q.isZero());
+          if (busstype == 3 ? !anySerial : busstype == 4 ? !(p.lotwise && anySerial) : qty.isZero() && !(p.lotwise && anySerial))
+            continue;
           const auto rate = carry.rates.find({p.code, pk.pack});
           const std::string rateCode = rate == carry.rates.end() ? std::string() : rate->second.second;
-          if (busstype == 4 && !p.lotwise) continue;
           if (docUnq.empty()) {
             docUnq = digits(++unq, 6);
             heads.appendRecord({{"unq", Value(docUnq)},
@@ -691,7 +750,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                                 {"f_mbrnch", Value(branch)}});
             ++result.stockDocuments;
           }
-          auto line = [&](const std::string& q, const std::string& serial) {
+          auto line = [&](const Decimal& q, const std::string& serial, const std::string& unit) {
             const std::string key = digits(++eunq, 9);
             lines.appendRecord({{"f_mbook", Value(std::string("POB"))},
                                 {"date", Value(n1)},
@@ -702,15 +761,15 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                                 {"f_mcmpny", Value(p.company)},
                                 {"f_mgrp", Value(p.group)},
                                 {"f_mpack", Value(pk.pack)},
-                                {"f_ucmas", Value(pk.unit)},
+                                {"f_ucmas", Value(unit)},
                                 {"eunq", Value(key)},
                                 {"f_mrate", Value(rateCode)},
                                 {"f_mbatch", Value(serial)},
                                 {"f_mbrnch", Value(branch)},
-                                {"qty", Value(q)}});
+                                {"qty", Value(q.text())}});
             return key;
           };
-          auto detail = [&](const std::string& lineKey, const Carry::Serial& s) {
+          auto detail = [&](const std::string& lineKey, const Carry::Serial& s, const Decimal& q) {
             details.appendRecord({{"f_mbook", Value(std::string("POB"))},
                                   {"date", Value(n1)},
                                   {"unq", Value(docUnq)},
@@ -723,21 +782,26 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                                   {"erunq", Value(digits(++erunq, 10))},
                                   {"f_mrate", Value(rateCode)},
                                   {"f_mbrnch", Value(branch)},
-                                  {"qty", Value(s.qty)}});
+                                  {"qty", Value(q.text())}});
             carrySerial(s.code);
+            serialsPlaced.insert(s.code);
           };
           if (busstype == 3) {
-            for (const Carry::Serial* s : taken) {
-              line(s->qty, s->code);
+            for (const auto& [s, q] : taken) {
+              if (q.isZero()) continue;
+              line(q, s->code, pk.unit);
               carrySerial(s->code);
+              serialsPlaced.insert(s->code);
             }
           } else if (busstype == 4) {
-            for (const Carry::Serial* s : taken)
-              if (s->positive) detail(line(s->qty, ""), *s);
+            for (const auto& [s, q] : taken)
+              if (q > Decimal()) detail(line(q, "", pk.unit), *s, q);
           } else {
-            const std::string key = line(qty, "");
+            // The quantity in the pack's stock notation, as the count keeps it.
+            const std::string key = line(qty, "", kBaseUnitCode);
             if (p.lotwise)
-              for (const Carry::Serial* s : taken) detail(key, *s);
+              for (const auto& [s, q] : taken)
+                if (!q.isZero()) detail(key, *s, q);
           }
         }
       }
