@@ -320,6 +320,7 @@ struct Carry {
   struct Serial {
     std::string code, product, pack, qty;
     bool positive = false;
+    bool sold = false;  // the old year left a sale on it (`saleunq`)
   };
   std::vector<Serial> serials;
   std::vector<std::pair<std::string, std::string>> categories;  // code, opening-stock account, in stored order
@@ -377,7 +378,7 @@ Carry readCarry(FolderSession& old, const std::string& e8) {
     for (t->goTop(); !t->eof(); t->skip()) {
       const Decimal q = Decimal::ofStored(t->text("qty"));
       c.serials.push_back({t->trimmed("code"), t->trimmed("f_mprd"), t->trimmed("f_mpack"), trimmed(t->text("qty")),
-                           q > Decimal()});
+                           q > Decimal(), !t->trimmed("saleunq").empty()});
     }
   }
   if (Table* t = old.table("rate")) {
@@ -806,11 +807,16 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
         }
       }
     }
-  // Serials sold and carried nowhere go.
-  if (serials != nullptr)
-    dropRows(fresh, "BATCH", [](const Table& t) {
-      return !t.trimmed("saleunq").empty() && Decimal::ofStored(t.text("tobal")).isZero();
+  // Serials sold and carried nowhere go (sold as the old year's count
+  // left them: the count of what is left above cleared the marks here).
+  if (serials != nullptr) {
+    std::set<std::string> sold;
+    for (const Carry::Serial& sr : carry.serials)
+      if (sr.sold) sold.insert(sr.code);
+    dropRows(fresh, "BATCH", [&](const Table& t) {
+      return sold.count(t.trimmed("code")) && Decimal::ofStored(t.text("tobal")).isZero();
     });
+  }
 
   // Unpaid installments: what is still due, as "OPB000000" rows.
   if (Table* rows = fresh.table("twshil")) {

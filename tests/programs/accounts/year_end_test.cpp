@@ -334,6 +334,117 @@ TEST_F(YearEnd, OpensTheNewYearAtTheClosingsAsOfTheYearEnd) {
   EXPECT_EQ(session.workspace().byAlias("lgr"), nullptr);
 }
 
+TEST_F(YearEnd, EachBranchOpensAtItsOwnClosing) {
+  add("mbrnch", {{"code", t("000000")}, {"name", t("HEAD OFFICE")}});
+  add("mbrnch", {{"code", t("000002")}, {"name", t("SECOND")}});
+  add("masot", {{"code", t("A00001")}, {"f_mbrnch", t("000000")}, {"opbal", t("0")}});
+  add("masot", {{"code", t("A00001")}, {"f_mbrnch", t("000002")}, {"opbal", t("-250")}});
+  add("masot", {{"code", t("D00001")}, {"f_mbrnch", t("000002")}, {"opbal", t("-90")}});
+  add("lgr", {{"unq", t("J01000009")}, {"date", t("20240615")}, {"f_mas", t("A00001")}, {"amt", t("-50")},
+              {"cd", t("D")}, {"f_mbrnch", t("000002")}, {"f_mbook", t("J01")}});
+  table("masot").flush();
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  std::map<std::string, std::string> openings;
+  auto tmas = tableIn(newFolder(), "TMAS");
+  for (tmas->goTop(); !tmas->eof(); tmas->skip())
+    openings[tmas->trimmed("code") + "/" + tmas->trimmed("f_mbrnch")] = Amount::ofStored(tmas->text("opbal")).text();
+  EXPECT_EQ(openings, (std::map<std::string, std::string>{{"A00001/000000", "-5000.00"},
+                                                          {"A00001/000002", "-300.00"},
+                                                          {"D00001/000002", "0.00"},
+                                                          {"P00001/000000", "-400.00"}}));
+}
+
+TEST_F(YearEnd, CarriesSerialsInHandChallansStillOpenAndInstallmentsStillDue) {
+  const char* serialProduct = "PRD002";
+  add("prd", {{"code", t(serialProduct)}, {"name", t("PHONE")}, {"f_mstcat", t("T01")}, {"f_ucmas", t(kPcs)},
+              {"lotwise", Value(true)}});
+  add("mprdu", {{"code", t(serialProduct)}, {"f_mpack", t("000001")}, {"f_ucmas", t(kPcs)}, {"baseunit", t(kPcs)},
+                {"stkround", Value(0)}});
+  add("mprdp", {{"code", t(serialProduct)}, {"f_mpack", t("000001")}, {"f_ucmas", t(kPcs)}});
+  struct Serial {
+    const char* code;
+    const char* name;
+  } serials[] = {{"000000001", "SOLD"}, {"000000002", "IN HAND"}, {"000000003", "ON OPEN CHALLAN"},
+                 {"000000004", "BILLED AFTER E"}, {"000000005", "BILLED BEFORE E"}};
+  int n = 10;
+  for (const Serial& sr : serials) {
+    // The sale's running effect marks the serial sold.
+    add("BATCH", {{"code", t(sr.code)}, {"batch", t(sr.name)}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                  {"saleunq", t(std::string(sr.name) == "SOLD" ? "000009" : "")}});
+    const std::string eunq = "0000000" + std::to_string(n++);
+    add("tpurl", {{"eunq", Value(eunq)}, {"unq", t("000001")}, {"f_mbook", t("P01")}, {"date", t("20240601")},
+                  {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                  {"f_ucmas", t(kPcs)}, {"qty", t("1")}});
+    add("tpurld", {{"erunq", Value("0" + eunq)}, {"eunq", Value(eunq)}, {"unq", t("000001")}, {"f_mbook", t("P01")},
+                   {"date", t("20240601")}, {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)},
+                   {"f_mbatch", t(sr.code)}, {"qty", t("1")}});
+  }
+  add("twsll", {{"eunq", t("000000090")}, {"unq", t("000009")}, {"f_mbook", t("S01")}, {"date", t("20240701")},
+                {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                {"f_ucmas", t(kPcs)}, {"qty", t("1")}});
+  add("twsld", {{"erunq", t("0000000090")}, {"eunq", t("000000090")}, {"unq", t("000009")}, {"f_mbook", t("S01")},
+                {"date", t("20240701")}, {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)},
+                {"f_mbatch", t("000000001")}, {"qty", t("1")}});
+  struct Challan {
+    const char* unq;
+    const char* bunq;
+    const char* bndate;
+    const char* serial;
+  } challans[] = {{"000010", "", "", "000000003"},
+                  {"000020", "000030", "20250310", "000000004"},
+                  {"000021", "000031", "20240901", "000000005"}};
+  for (const Challan& c : challans) {
+    add("topenh", {{"unq", t(c.unq)}, {"f_mbook", t("S61")}, {"date", t("20240801")}, {"bunq", t(c.bunq)},
+                   {"bndate", t(c.bndate)}});
+    const std::string eunq = std::string("000") + c.unq;
+    add("topenl", {{"eunq", Value(eunq)}, {"unq", t(c.unq)}, {"f_mbook", t("S61")}, {"date", t("20240801")},
+                   {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                   {"f_ucmas", t(kPcs)}, {"qty", t("1")}});
+    add("topnld", {{"erunq", Value("0" + eunq)}, {"eunq", Value(eunq)}, {"unq", t(c.unq)}, {"f_mbook", t("S61")},
+                   {"date", t("20240801")}, {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)},
+                   {"f_mbatch", t(c.serial)}, {"qty", t("1")}});
+  }
+  // An installment sale of 1,000, 400 of it received before E.
+  add("twslhi", {{"eunq", t("E00000001")}, {"unq", t("S01000009")}, {"bndt", t("20240801")}, {"f_mas", t("P00001")},
+                 {"netamt", t("1000")}, {"downpay", t("100")}});
+  add("twshil", {{"unq", t("S01000009")}, {"eunq", t("E00000001")}, {"eiunq", t("I00000001")},
+                 {"bndt", t("20240801")}, {"instdate", t("20241001")}, {"f_mas", t("P00001")},
+                 {"instamt", t("1000")}, {"recamt", t("400")}, {"trec", t("400")}});
+  for (int area = 2; area <= 1000; ++area)
+    if (Table* tb = session.workspace().at(area)) tb->flush();
+
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  const fs::path fresh = newFolder(), old = oldFolder();
+  std::map<std::string, std::string> kept;
+  {
+    auto b = tableIn(fresh, "MBATCH");
+    for (b->goTop(); !b->eof(); b->skip()) kept[b->trimmed("batch")] = b->trimmed("tobal");
+  }
+  EXPECT_EQ(kept, (std::map<std::string, std::string>{
+                      {"IN HAND", "1"}, {"ON OPEN CHALLAN", "1"}, {"BILLED AFTER E", "1"}}))
+      << "the serials sold go, so does the one on a challan billed before E; those on challans kept stay";
+  // The serial in hand is on the opening-stock document.
+  EXPECT_EQ(valuesOf(fresh, "TPURLD", "f_mbatch", "000000002", "f_mbook"), (std::vector<std::string>{"POB"}));
+  // Challans: open and billed after E in both years, billed before E only in the old.
+  std::vector<std::string> newChallans = valuesOf(fresh, "TOPENH", "f_mbook", "S61", "unq");
+  std::vector<std::string> oldChallans = valuesOf(old, "TOPENH", "f_mbook", "S61", "unq");
+  EXPECT_EQ(newChallans, (std::vector<std::string>{"000010", "000020"}));
+  EXPECT_EQ(oldChallans, (std::vector<std::string>{"000010", "000020", "000021"}));
+  EXPECT_EQ(valuesOf(fresh, "TOPNLD", "unq", "000021", "f_mbatch").size(), 0u);
+  // The product counts the same stock in both years: the serial in hand.
+  EXPECT_EQ(Decimal::ofStored(valuesOf(fresh, "MPRDP", "code", serialProduct, "qty").at(0)).text(),
+            Decimal::ofStored(valuesOf(old, "MPRDP", "code", serialProduct, "qty").at(0)).text());
+  // The installment still due: 600 as an opening row with nothing received.
+  EXPECT_EQ(r.carriedInstallments, 1);
+  EXPECT_EQ(amountOf(fresh, "TWSHIL", "unq", "OPB000000", "instamt"), "600.00");
+  EXPECT_EQ(amountOf(fresh, "TWSHIL", "unq", "OPB000000", "recamt"), "0.00");
+  EXPECT_EQ(amountOf(fresh, "TWSLHI", "unq", "OPB000000", "netamt"), "600.00");
+  EXPECT_EQ(amountOf(fresh, "TWSLHI", "unq", "OPB000000", "downpay"), "0.00");
+  EXPECT_EQ(amountOf(old, "TWSHIL", "unq", "S01000009", "trec"), "0.00");
+}
+
 TEST_F(YearEnd, WithFifoOnTheNewYearKeepsTheBillRowsWhole) {
   session.workspace().closeAll();
   data::setCompanySetting(company.dataFolder.string(), "TT", "FIFO", "Y");
