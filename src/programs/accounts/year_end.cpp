@@ -82,8 +82,13 @@ void copyFolder(const fs::path& from, const fs::path& to) {
       fs::copy(e.path(), to / name, fs::copy_options::recursive);
     } else if (e.is_regular_file()) {
       fs::copy_file(e.path(), to / name);
-      syncPath((to / name).string(), false);
     }
+  }
+  // One sync of the file system for every file copied, then the folder.
+  const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)::syncfs(fd);
+    ::close(fd);
   }
   syncPath(to.string(), true);
 }
@@ -1001,31 +1006,40 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
   writeJournal(install, j);
   engine::crashStep("yearend:journalled");
 
+  auto step = [&](const char* text) {
+    if (request.progress) request.progress(text);
+  };
   try {
+    step("Copying the year");
     copyFolder(oldFolder, j.oldStage);
     Carry carry;
     {
       FolderSession old(install, j.oldStage, g, g.dtbegfyr, g.dtendfyr);
-      old.ui.busy("Updating Stock....");
+      step("Updating Stock....");
       (void)stock::stprdupd(old.session, e8);
+      step("Updating Challan Dates");
       (void)stock::stchdtupd(old.session);
+      step("Building the trial balance");
       (void)trialbld(old.session, false, e8);
       carry = readCarry(old, e8);
-      old.ui.idle();
     }
     engine::crashStep("yearend:old-built");
+    step("Wait for year ending ....");
     copyFolder(j.oldStage, j.newStage);
     engine::crashStep("yearend:new-copied");
     std::vector<Installment> dues;
     std::vector<InstallmentHeader> headers;
     {
+      step("Cutting the old year");
       FolderSession old(install, j.oldStage, g, g.dtbegfyr, g.dtendfyr);
       cutOldYear(old, e8, dues, headers);
     }
     engine::crashStep("yearend:old-cut");
     {
+      step("Opening the new year");
       FolderSession fresh(install, j.newStage, g, n1, n2);
       openNewYear(fresh, carry, e8, n1, dues, headers, result);
+      step("Counting the new year's stock");
       // The running stock and serial marks of the new year from its own
       // documents: the opening stock and what was entered after E.
       (void)stock::stprdupd(fresh.session, "");
@@ -1038,6 +1052,7 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
     throw;
   }
 
+  step("Putting the years in place");
   j.state = "ready";
   writeJournal(install, j);
   engine::crashStep("yearend:ready");

@@ -28,6 +28,7 @@
 // "yearend:old-built", "yearend:new-copied", "yearend:old-cut",
 // "yearend:new-built", "yearend:ready", "yearend:old-moved",
 // "yearend:old-placed", "yearend:new-placed", "yearend:listed".
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ namespace orv::programs::accounts {
 struct YearEndRequest {
   std::string yearEnd;  // E, yyyymmdd
   std::string newPath;  // the new data folder as typed (relative: from the installation)
+  // Told each step as it begins ("Updating Stock....", "Wait for year
+  // ending ...."), for a screen's working notice.
+  std::function<void(const std::string& step)> progress;
 };
 
 struct YearEndResult {
