@@ -8,7 +8,9 @@
 // opens the company as the desktop program does and times:
 //   copy:     the company folder copied once, file by file (the year end
 //             copies it twice: the old year's copy and the new year's);
-//   year end: fbsepyr on the year's last day: the hold, both copies, the
+//   year end: fbsepyr on the last day of the year's sixth month (the
+//             demo's cash book closes beyond what its amount field holds
+//             by the year's end, which the year end refuses): the hold, both copies, the
 //             stock rebuild and the trial balance as on that day, the cut
 //             of both years, the openings, the stock counted again in the
 //             new year, the renames and the list rows.
@@ -72,7 +74,9 @@ int main(int argc, char** argv) {
   orv::data::fileload(session, g, false, false);
 
   const std::string target = (data.parent_path() / "NEXT").lexically_relative(dir).string();
-  pa::YearEndRequest request{demo.yearEnd, target, {}};
+  const std::string start = demo.yearStart;
+  const std::string e8 = std::to_string(std::stoi(start.substr(0, 4))) + "0930";
+  pa::YearEndRequest request{e8, target, {}};
   auto last = std::chrono::steady_clock::now();
   std::string current = "checks and hold";
   request.progress = [&](const std::string& step) {

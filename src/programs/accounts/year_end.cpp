@@ -1045,6 +1045,13 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
       (void)stock::stprdupd(fresh.session, "");
     }
     engine::crashStep("yearend:new-built");
+  } catch (const engine::EngineError& e) {
+    // A value that does not fit, a damaged table, a full disk: the copies
+    // go and the old year stays as it was.
+    removeFolder(j.oldStage);
+    removeFolder(j.newStage);
+    removeJournal(install);
+    return refuse(std::string("The year end stopped and changed nothing: ") + e.what(), "ORV:Error");
   } catch (...) {
     removeFolder(j.oldStage);
     removeFolder(j.newStage);

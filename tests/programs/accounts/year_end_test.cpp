@@ -445,6 +445,28 @@ TEST_F(YearEnd, CarriesSerialsInHandChallansStillOpenAndInstallmentsStillDue) {
   EXPECT_EQ(amountOf(old, "TWSHIL", "unq", "S01000009", "trec"), "0.00");
 }
 
+TEST_F(YearEnd, AClosingTheNewYearCannotHoldStopsItWithNothingChanged) {
+  // The cash book closes at 199,999,902,600: beyond its amount field.
+  cash("000004", "20241001", "99999950000");
+  cash("000005", "20241002", "99999950000");
+  table("tcbl").flush();
+  session.workspace().closeAll();
+  open(session);
+  session.workspace().closeAll();
+  const Rows before = snapshot();
+  open(session);
+  const YearEndResult r = run();
+  EXPECT_FALSE(r.done);
+  EXPECT_NE(r.refusal.find("changed nothing"), std::string::npos) << r.refusal;
+  EXPECT_NE(r.refusal.find("does not fit"), std::string::npos) << r.refusal;
+  EXPECT_FALSE(fs::exists(newFolder()));
+  EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL"));
+  for (const fs::directory_entry& e : fs::directory_iterator(company.dir / "data"))
+    EXPECT_EQ(e.path().filename().string().find(".yearend"), std::string::npos) << e.path();
+  session.workspace().closeAll();
+  EXPECT_TRUE(before == snapshot());
+}
+
 TEST_F(YearEnd, WithFifoOnTheNewYearKeepsTheBillRowsWhole) {
   session.workspace().closeAll();
   data::setCompanySetting(company.dataFolder.string(), "TT", "FIFO", "Y");
