@@ -961,7 +961,37 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
   JournalLock lock(install);
   if (!lock.held()) return refuse("Another seat is running a year end of this installation", "ORV:Error");
   data::SeatHold hold(session);
-  if (std::string busy = hold.take(companyAliases(session, oldFolder.string())); !busy.empty()) {
+  std::string busy = hold.take(companyAliases(session, oldFolder.string()));
+  // The company's tables this seat has not open (those the opening never
+  // opens, those of screens closed) are held too, so no seat writes one
+  // while the folder is copied.
+  std::vector<std::unique_ptr<Table>> others;
+  if (busy.empty()) {
+    std::set<std::string> held;
+    for (int area = 2; area <= 1000; ++area)
+      if (Table* t = session.workspace().at(area)) {
+        std::error_code ec;
+        held.insert(fs::weakly_canonical(t->path(), ec).string());
+      }
+    for (const fs::directory_entry& e : fs::directory_iterator(oldFolder)) {
+      if (!e.is_regular_file() || engine::upperAscii(e.path().extension().string()) != ".DBF") continue;
+      std::error_code ec;
+      if (held.count(fs::weakly_canonical(e.path(), ec).string())) continue;
+      try {
+        others.push_back(Table::open(e.path().string(), engine::OpenMode::Exclusive));
+      } catch (const engine::InUseError&) {
+        busy = e.path().string();
+        break;
+      } catch (const engine::EngineError&) {
+        // A file that is no table of ours is copied as it is.
+      }
+    }
+    if (!busy.empty()) {
+      others.clear();
+      hold.release();
+    }
+  }
+  if (!busy.empty()) {
     result.busyTable = busy;
     return refuse("Year End needs every table of the company to itself, but another seat has the company open (" +
                       busy + " is in use). Close the company on every other seat and try again.",
@@ -1066,6 +1096,7 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
   // The tables go back to the folder's name (the cut old year) and are
   // closed: the company is to be opened again.
   placeFolders(install, j);
+  others.clear();
   hold.release();
   for (int area = 2; area <= 1000; ++area) session.workspace().close(area);
   result.done = true;

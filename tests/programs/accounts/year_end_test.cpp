@@ -500,6 +500,22 @@ TEST_F(YearEnd, ASecondSeatWithTheCompanyOpenMakesItRefuse) {
   EXPECT_TRUE(run().done);
 }
 
+TEST_F(YearEnd, ATableOnlyAnotherSeatHasOpenMakesItRefuseToo) {
+  // A table the opening never opens, open on another seat.
+  auto found = engine::resolvePath((oldFolder() / "TTMSWAP.DBF").string());
+  ASSERT_TRUE(found);
+  ASSERT_EQ(session.workspace().byAlias("mswap"), nullptr);
+  auto other = Table::open(*found);
+  const Rows before = snapshot();
+  const YearEndResult r = run();
+  EXPECT_FALSE(r.done);
+  EXPECT_NE(r.busyTable.find("MSWAP"), std::string::npos) << r.busyTable;
+  EXPECT_FALSE(fs::exists(newFolder()));
+  other.reset();
+  EXPECT_TRUE(before == snapshot());
+  EXPECT_TRUE(run().done) << "with the other seat gone";
+}
+
 // Kills the year end at each named step; the next opening of the
 // installation either finds the old year as it was and no new year, or
 // both years complete.
@@ -510,7 +526,8 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
   open(session);
   session.workspace().closeAll();
   const Rows before = snapshot();
-  const fs::path pristine = company.dir.string() + "-pristine";
+  orv::testing::TempDir pristineDir("orv_yearend_pristine");
+  const fs::path pristine = pristineDir.dir / "installation";
   fs::copy(company.dir, pristine, fs::copy_options::recursive);
   struct Step {
     const char* name;
@@ -554,7 +571,6 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
     // Nothing is left for a second opening to do.
     EXPECT_FALSE(recoverYearEnd(company.dir.string())) << step.name;
   }
-  fs::remove_all(pristine);
 }
 
 }  // namespace
