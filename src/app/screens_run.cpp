@@ -40,6 +40,7 @@
 #include "forms/acc/accopnetfed.h"
 #include "forms/acc/accexpenseadd.h"
 #include "forms/util/spcact.h"
+#include "forms/util/yearend.h"
 #include "forms/inv/invshow_challan_rtoadd.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
@@ -601,6 +602,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
         {"accexpenseadd", [&] { forms::acc::openaccexpenseadd(shell); }},
         {"spcact", [&] { forms::util::openspcact(shell); }},
+        {"yearend", [&] { forms::util::openyearend(shell); }},
         {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
     };
     for (const auto& [name, open] : voucherScreens) {

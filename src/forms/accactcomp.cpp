@@ -23,6 +23,7 @@
 #include "lib/date.h"
 #include "lib/files.h"
 #include "lib/work_areas.h"
+#include "programs/accounts/year_end.h"
 #include "programs/gst/cloud_settings.h"
 #include "programs/gst/service_address.h"
 
@@ -112,8 +113,10 @@ accactcomp::accactcomp(Shell& shell, QWidget* parent)
     controls::openScreen(screen);
   };
 
-  // The company-year list, read by the system and never written.
+  // The company-year list, read by the system and never written. A year
+  // end a kill interrupted is finished or undone first.
   allclose(shell_.session);
+  (void)programs::accounts::recoverYearEnd(shell_.session.globals().installFolder);
   const std::string listFile = shell_.session.globals().installFolder + "/controls/actyears.dbf";
   if (!engine::resolvePath(listFile)) return;
   engine::Workspace& ws = shell_.session.workspace();

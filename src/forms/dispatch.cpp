@@ -281,7 +281,8 @@ DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpen
     // Reindexing, verification and the other utilities change data: the
     // right to open the menu item is not enough.
     // Recreating the ledger rewrites every posting of the year: level "1" only.
-    const char* levels = menuid == "reclgr" ? "1" : kUtilityLevels;
+    // So does the year end, which closes the year.
+    const char* levels = menuid == "reclgr" || menuid == "yend" ? "1" : kUtilityLevels;
     if (!data::getrights(session, shell.company.usercd, menuid, levels))
       return {DispatchResult::Refused, entry};
     return {DispatchResult::Utility, entry};

@@ -25,6 +25,7 @@
 #include "engine/error.h"
 #include "engine/text.h"
 #include "forms/util/utilvrfdbf.h"
+#include "forms/util/yearend.h"
 #include "programs/posting/ledger_rebuild.h"
 
 namespace orv::forms {
@@ -287,8 +288,10 @@ void mainmenu::runUtility(const DispatchEntry& entry) {
     const programs::posting::RebuildResult rebuilt = programs::posting::recreateLedger(session);
     showWorking(false);
     if (!rebuilt.done) return;  // refused: nothing was changed, the menu stays
+  } else if (id == "yend") {
+    list_->clear();
+    if (!util::openyearend(shell_)) return;  // refused or left: nothing was changed, the menu stays
   } else {
-    // The year end is not in this version.
     session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
     return;
   }

@@ -1,0 +1,98 @@
+#include "forms/util/yearend.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "controls/lbl.h"
+#include "forms/masters/master_list.h"
+#include "lib/date.h"
+
+namespace orv::forms::util {
+
+namespace pa = programs::accounts;
+
+yearend::yearend(Shell& shell, QWidget* parent)
+    : QDialog(parent), shell_(shell), ctx_(shell.session, shell.company, "YEAREND.SCX") {
+  setObjectName("yearend");
+  ctx_.attach(this);
+  setWindowTitle("Year End Process");
+  setModal(true);
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(new controls::lbl(this, "lblbackup", "Please Be Sure to Take Backup Before Proceeding Year End"));
+  auto* form = new QFormLayout;
+  txtfrom = new controls::txt(this, "txtfrom", controls::txt::Kind::Date);
+  txtto = new controls::txt(this, "txtto", controls::txt::Kind::Date);
+  txtpath = new controls::txt(this, "txtpath");
+  txtpath->setMaxLength(100);
+  const Date start = Date::fromStored(shell.company.dtbegfyr);
+  txtfrom->setValue(engine::Value::date(shell.company.dtbegfyr));
+  txtfrom->setReadOnly(true);
+  txtfrom->setFocusPolicy(Qt::NoFocus);
+  txtto->setValue(engine::Value::date(Date(start.year() + 1, 3, 31).stored()));
+  form->addRow(new controls::lbl(this, "lblfrom", "From"), txtfrom);
+  form->addRow(new controls::lbl(this, "lblto", "To"), txtto);
+  form->addRow(new controls::lbl(this, "lblpath", "New Data Path"), txtpath);
+  box->addLayout(form);
+  box->addStretch();
+  auto* buttons = new QHBoxLayout;
+  cmdok = new controls::btn(this, "cmdok", "&Proceed");
+  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+  buttons->addStretch();
+  buttons->addWidget(cmdok);
+  buttons->addWidget(cmdexit);
+  box->addLayout(buttons);
+  connect(cmdok, &QPushButton::clicked, this, [this] { proceed(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  setTabOrder(txtto, txtpath);
+  setTabOrder(txtpath, cmdok);
+  setTabOrder(cmdok, cmdexit);
+  resize(560, 240);
+  txtto->setFocus();
+}
+
+bool yearend::proceed() {
+  Ui& ui = shell_.session.ui();
+  if (!txtto->valid()) return false;
+  const std::string path = txtpath->value().asText();
+  if (path.size() < 11) {
+    ui.message("Invalid Path      ", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    txtpath->setFocus();
+    return false;
+  }
+  if (ui.message("Please be sure to Close this Application on other Computers to perform processing Year End !!\n"
+                 "'Ok' to proceed 'Cancel' to return back",
+                 "ORV::Confirmation", MsgIcon::Question, MsgButtons::OkCancel, 2) != MsgAnswer::Ok)
+    return false;
+  result_ = pa::fbsepyr(shell_.session, {txtto->value().asText(), path});
+  if (result_.done) ui.message(yearEndNote(result_), "ORV", MsgIcon::Information, MsgButtons::Ok);
+  accept();
+  return result_.done;
+}
+
+std::string yearEndNote(const pa::YearEndResult& r) {
+  std::string note = "The new financial year " + c8toc(r.newStart) + " - " + c8toc(r.newEnd) + " is in " +
+                     r.newFolder + "; the year as it was before is kept in " + r.backupFolder + ".";
+  if (!r.openingDifference.isZero())
+    note += "\n\nThe new year's opening balances differ by " + r.openingDifference.magnitude().text() +
+            (r.openingDifference.debit() ? " Dr" : " Cr") +
+            ": the year's result (trading and profit and loss accounts open at 0). Take it to the capital account.";
+  note += "\n\nOpen the company again to go on working.";
+  return note;
+}
+
+void yearend::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool openyearend(Shell& shell) {
+  yearend screen(shell);
+  masters::runModal(shell.session, screen);
+  return screen.done();
+}
+
+}  // namespace orv::forms::util

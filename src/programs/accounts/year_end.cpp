@@ -1,0 +1,1129 @@
+#include "programs/accounts/year_end.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "data/company_globals.h"
+#include "data/fileload.h"
+#include "data/installation.h"
+#include "data/schema.h"
+#include "data/seat_hold.h"
+#include "engine/error.h"
+#include "engine/path.h"
+#include "engine/table.h"
+#include "engine/test_hooks.h"
+#include "engine/text.h"
+#include "engine/unit.h"
+#include "engine/value.h"
+#include "engine/workspace.h"
+#include "lib/date.h"
+#include "lib/scripted_ui.h"
+#include "programs/accounts/openings.h"
+#include "programs/accounts/trialbld.h"
+#include "programs/posting/outstanding.h"
+#include "programs/stock/stock_rebuild.h"
+#include "programs/stock/stock_repairs.h"
+#include "programs/stock/stock_units.h"
+#include "lib/unit_conversion.h"
+
+namespace orv::programs::accounts {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Table;
+using engine::Value;
+
+constexpr const char* kJournal = "progdata/YEAREND.JNL";
+constexpr const char* kLock = "progdata/YEAREND.LCK";
+constexpr const char* kOpeningKey = "OPB000000";
+
+std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+
+// ---- folders and files
+
+void syncPath(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+std::uintmax_t folderBytes(const fs::path& folder) {
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec)) total += it->file_size(ec);
+  return total;
+}
+
+std::uintmax_t freeBytes(const fs::path& folder) {
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) != 0) return 0;
+  return static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
+}
+
+// Copies the company folder: every file, and every folder but the journal
+// folder of the units (no unit runs while the year end holds the tables).
+void copyFolder(const fs::path& from, const fs::path& to) {
+  fs::create_directory(to);
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+    const fs::path name = e.path().filename();
+    if (e.is_directory()) {
+      if (name == "journal") continue;
+      fs::copy(e.path(), to / name, fs::copy_options::recursive);
+    } else if (e.is_regular_file()) {
+      fs::copy_file(e.path(), to / name);
+    }
+  }
+  // One sync of the file system for every file copied, then the folder.
+  const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)::syncfs(fd);
+    ::close(fd);
+  }
+  syncPath(to.string(), true);
+}
+
+void removeFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+// A free name beside `folder` for the old year as it was.
+fs::path backupName(const fs::path& folder, const std::string& e8) {
+  const fs::path base = folder.parent_path() / (folder.filename().string() + ".before-" + e8);
+  fs::path p = base;
+  for (int n = 2; fs::exists(p); ++n) p = base.string() + "-" + std::to_string(n);
+  return p;
+}
+
+// ---- the journal
+
+struct Journal {
+  std::string state;  // "staging" or "ready"
+  std::string oldFolder, newFolder, oldStage, newStage, backup;
+  std::string firmcd, compname, ucode, branch, datestrt, dateend, listed, yearsPath;
+};
+
+std::string journalText(const Journal& j) {
+  std::ostringstream out;
+  out << "state=" << j.state << "\nold=" << j.oldFolder << "\nnew=" << j.newFolder << "\noldstage=" << j.oldStage
+      << "\nnewstage=" << j.newStage << "\nbackup=" << j.backup << "\nfirmcd=" << j.firmcd
+      << "\ncompname=" << j.compname << "\nucode=" << j.ucode << "\nbranch=" << j.branch
+      << "\ndatestrt=" << j.datestrt << "\ndateend=" << j.dateend << "\nlisted=" << j.listed
+      << "\nyearspath=" << j.yearsPath << "\nend=1\n";
+  return out.str();
+}
+
+std::optional<Journal> readJournal(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::map<std::string, std::string> v;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  if (v["end"] != "1") return std::nullopt;  // a journal cut short was never put in place
+  Journal j{v["state"],    v["old"],      v["new"],      v["oldstage"], v["newstage"], v["backup"],   v["firmcd"],
+            v["compname"], v["ucode"],    v["branch"],   v["datestrt"], v["dateend"],  v["listed"],
+            v["yearspath"]};
+  return j;
+}
+
+// Written whole beside its place and renamed in, so a reader finds the old
+// journal or the new one, never a part.
+void writeJournal(const std::string& install, const Journal& j) {
+  const std::string file = (fs::path(install) / kJournal).string();
+  const std::string temp = file + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << journalText(j);
+    out.flush();
+    if (!out) throw engine::FileError(temp + ": cannot write the year-end journal");
+  }
+  syncPath(temp, false);
+  if (::rename(temp.c_str(), file.c_str()) != 0) throw engine::FileError(file + ": cannot put the journal in place");
+  syncPath(fs::path(file).parent_path().string(), true);
+}
+
+void removeJournal(const std::string& install) {
+  const fs::path file = fs::path(install) / kJournal;
+  ::unlink(file.c_str());
+  syncPath(file.parent_path().string(), true);
+}
+
+// The lock a running year end holds; recovery needs it free.
+class JournalLock {
+ public:
+  explicit JournalLock(const std::string& install) {
+    const std::string file = (fs::path(install) / kLock).string();
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~JournalLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  JournalLock(const JournalLock&) = delete;
+  JournalLock& operator=(const JournalLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// ---- the company-year lists
+
+std::unique_ptr<Table> openYearsList(const std::string& install) {
+  const fs::path file = fs::path(install) / "progdata" / "years.dbf";
+  if (auto found = engine::resolvePath(file.string())) return Table::open(*found);
+  fs::create_directories(file.parent_path());
+  return Table::openOrCreate(file.string(), {{"firmcd", 'C', 2, 0}, {"datestrt", 'D', 8, 0}, {"dateend", 'D', 8, 0},
+                                             {"datapath", 'C', 100, 0}});
+}
+
+// Appends the new year's rows unless they are there (a recovery may run
+// this a second time).
+void listNewYear(const std::string& install, const Journal& j) {
+  {
+    auto years = openYearsList(install);
+    bool listed = false;
+    for (years->goTop(); !years->eof(); years->skip())
+      if (engine::equalsIgnoreCase(years->trimmed("firmcd"), j.firmcd) && years->trimmed("datapath") == j.yearsPath &&
+          years->value("datestrt").asText() == j.datestrt)
+        listed = true;
+    if (!listed) {
+      years->appendRecord({{"firmcd", Value(j.firmcd)},
+                           {"datestrt", Value::date(j.datestrt)},
+                           {"dateend", Value::date(j.dateend)},
+                           {"datapath", Value(j.yearsPath)}});
+      years->flush();
+    }
+  }
+  const fs::path actFile = fs::path(install) / "controls" / "actyears.dbf";
+  if (auto found = engine::resolvePath(actFile.string())) {
+    auto act = Table::open(*found);
+    bool listed = false;
+    for (act->goTop(); !act->eof(); act->skip())
+      if (engine::equalsIgnoreCase(act->trimmed("firmcd"), j.firmcd) && act->trimmed("datapath") == j.listed)
+        listed = true;
+    if (!listed) {
+      act->appendRecord({{"compname", Value(j.compname)},
+                         {"firmcd", Value(j.firmcd)},
+                         {"datestrt", Value::date(j.datestrt)},
+                         {"dateend", Value::date(j.dateend)},
+                         {"datapath", Value(j.listed)},
+                         {"ucode", Value(j.ucode)},
+                         {"f_mbrnch", Value(j.branch.empty() ? std::string("000000") : j.branch)}});
+      act->flush();
+    }
+  }
+}
+
+// The renames that put both years in place, each done only when not done
+// yet, so a recovery can run them again after a kill at any of them.
+void placeFolders(const std::string& install, const Journal& j) {
+  auto renameFolder = [](const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+      throw engine::FileError(to + ": cannot put the folder in place");
+    syncPath(fs::path(to).parent_path().string(), true);
+  };
+  if (!fs::exists(j.backup) && fs::exists(j.oldStage)) renameFolder(j.oldFolder, j.backup);
+  engine::crashStep("yearend:old-moved");
+  if (fs::exists(j.oldStage) && !fs::exists(j.oldFolder)) renameFolder(j.oldStage, j.oldFolder);
+  engine::crashStep("yearend:old-placed");
+  if (fs::exists(j.newStage)) {
+    std::error_code ec;
+    fs::remove(j.newFolder, ec);  // the empty folder the user may have made
+    renameFolder(j.newStage, j.newFolder);
+  }
+  engine::crashStep("yearend:new-placed");
+  listNewYear(install, j);
+  engine::crashStep("yearend:listed");
+  removeJournal(install);
+}
+
+// ---- a company folder opened in a session of its own
+
+struct FolderSession {
+  ScriptedUi ui;
+  Session session{ui};
+  data::CompanyGlobals* g = nullptr;
+
+  FolderSession(const std::string& install, const std::string& folder, const data::CompanyGlobals& from,
+                const std::string& start, const std::string& end) {
+    session.globals().installFolder = install;
+    session.globals().branchcode = "000000";
+    g = &data::companyGlobals(session);
+    g->path = folder + "/";
+    g->compcode = from.compcode;
+    g->firm1 = from.firm1;
+    g->usercd = from.usercd;
+    g->dtbegfyr = start;
+    g->dtendfyr = end;
+    g->date1 = end;
+    g->date2 = end;
+    data::fileload(session, *g, true, false);
+  }
+  ~FolderSession() { session.workspace().closeAll(); }
+  Table* table(const char* alias) { return session.workspace().byAlias(alias); }
+};
+
+// Marks deleted the rows of `alias` that `drop` chooses; returns how many.
+template <class Drop>
+long dropRows(FolderSession& fsn, const char* alias, Drop drop) {
+  Table* t = fsn.table(alias);
+  if (t == nullptr) return 0;
+  long n = 0;
+  t->setOrder("");
+  for (t->goTop(); !t->eof(); t->skip())
+    if (drop(*t)) {
+      t->deleteRecord();
+      ++n;
+    }
+  return n;
+}
+
+std::string dateOf(const Table& t, const char* field) {
+  return t.value(field).asText();
+}
+
+// ---- what the old year gives the new one, read after its rebuild
+
+struct Carry {
+  std::map<std::string, Amount> bookClosing;  // book code -> sum of its rows dated on or before E (debit positive)
+  // account -> branch -> closing (credit positive) from tmas and the ledger
+  std::map<std::string, std::map<std::string, Amount>> branchClosing;
+  bool branches = false;
+  struct Product {
+    std::string code, category, company, group;
+    bool lotwise = false, lotPurchase = false;
+    std::string unit;
+  };
+  std::vector<Product> products;  // in stored order
+  struct Pack {
+    std::string product, pack, unit, qty;
+  };
+  std::vector<Pack> packs;  // mprdp rows, in stored order
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> branchPackQty;  // (prd, pack) -> branch -> qty
+  struct Serial {
+    std::string code, product, pack, qty;
+    bool positive = false;
+    bool sold = false;  // the old year left a sale on it (`saleunq`)
+  };
+  std::vector<Serial> serials;
+  std::vector<std::pair<std::string, std::string>> categories;  // code, opening-stock account, in stored order
+  std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> rates;  // (prd, pack) -> (effdate, code)
+};
+
+std::string blankBranch(std::string b) { return b.empty() ? std::string("000000") : b; }
+
+Carry readCarry(FolderSession& old, const std::string& e8) {
+  Carry c;
+  c.branches = moreThanOneBranch(old.session);
+  if (Table* t = old.table("tcbl")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (dateOf(*t, "date") <= e8) c.bookClosing[t->trimmed("f_mbook")] += Amount::ofStored(t->text("amt"));
+  }
+  if (c.branches) {
+    if (Table* t = old.table("masot")) {
+      t->setOrder("");
+      for (t->goTop(); !t->eof(); t->skip())
+        c.branchClosing[t->trimmed("code")][blankBranch(t->trimmed("f_mbrnch"))] += Amount::ofStored(t->text("opbal"));
+    }
+    if (Table* t = old.table("lgr")) {
+      t->setOrder("");
+      for (t->goTop(); !t->eof(); t->skip())
+        if (dateOf(*t, "date") <= e8)
+          c.branchClosing[t->trimmed("f_mas")][blankBranch(t->trimmed("f_mbrnch"))] += Amount::ofStored(t->text("amt"));
+    }
+  }
+  if (Table* t = old.table("stc")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip()) c.categories.push_back({t->trimmed("code"), t->trimmed("f_maso")});
+  }
+  if (Table* t = old.table("prd")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip()) {
+      c.products.push_back({t->trimmed("code"), t->trimmed("f_mstcat"), t->trimmed("f_mcmpny"), t->trimmed("f_mgrp"),
+                            t->logical("lotwise"), t->logical("ig_lot_pur"), t->trimmed("f_ucmas")});
+    }
+  }
+  if (Table* t = old.table("mprdp")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+        c.packs.push_back({t->trimmed("code"), t->trimmed("f_mpack"), t->trimmed("f_ucmas"), trimmed(t->text("qty"))});
+  }
+  if (Table* t = old.table("tpkstk")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (!Decimal::ofStored(t->text("qty")).isZero())
+        c.branchPackQty[{t->trimmed("f_mprd"), t->trimmed("f_mpack")}][blankBranch(t->trimmed("f_mbrnch"))] =
+            trimmed(t->text("qty"));
+  }
+  if (Table* t = old.table("BATCH")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip()) {
+      const Decimal q = Decimal::ofStored(t->text("qty"));
+      c.serials.push_back({t->trimmed("code"), t->trimmed("f_mprd"), t->trimmed("f_mpack"), trimmed(t->text("qty")),
+                           q > Decimal(), !t->trimmed("saleunq").empty()});
+    }
+  }
+  if (Table* t = old.table("rate")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip()) {
+      auto& r = c.rates[{t->trimmed("f_mprd"), t->trimmed("f_mpack")}];
+      const std::string eff = t->trimmed("effdate");
+      if (r.second.empty() || eff >= r.first) r = {eff, t->trimmed("code")};
+    }
+  }
+  return c;
+}
+
+// ---- the cut of the old year (rows after E go)
+
+struct Installment {
+  std::vector<std::pair<std::string, Value>> row;
+  std::string eunq;
+  Amount due;
+};
+struct InstallmentHeader {
+  std::vector<std::pair<std::string, Value>> row;
+  std::string eunq;
+};
+
+std::vector<std::pair<std::string, Value>> rowValues(const Table& t) {
+  std::vector<std::pair<std::string, Value>> out;
+  for (const engine::Field& f : t.fields()) out.emplace_back(f.name, t.value(f.name));
+  return out;
+}
+
+void setValue(std::vector<std::pair<std::string, Value>>& row, const std::string& name, const Value& v) {
+  for (auto& [n, value] : row)
+    if (engine::equalsIgnoreCase(n, name)) value = v;
+}
+
+void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installment>& dues,
+                std::vector<InstallmentHeader>& headers) {
+  engine::Unit unit(old.g->path.substr(0, old.g->path.size() - 1));
+  auto after = [&](const char* field) { return [&e8, field](const Table& t) { return dateOf(t, field) > e8; }; };
+  for (const char* alias : {"tcbl", "tjll", "tslsh", "tslsl", "tpurh", "tpurh2", "tpurl", "tpurld", "lgr", "olgr",
+                            "twslh", "twslh2", "twsll", "twsld", "vins"}) {
+    dropRows(old, alias, after("date"));
+  }
+  dropRows(old, "twshil",
+           [&](const Table& t) { return dateOf(t, "instdate") > e8 && dateOf(t, "bndt") > e8; });
+  dropRows(old, "twslhi",
+           [&](const Table& t) { return dateOf(t, "instdate") > e8 && dateOf(t, "bndt") > e8; });
+  dropRows(old, "twslhr", after("recdate"));
+  // Unpaid installments: noted for the new year; every old row's `trec` 0.
+  std::set<std::string> owing;
+  if (Table* t = old.table("twshil")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip()) {
+      const Amount due = Amount::ofStored(t->text("instamt")) - Amount::ofStored(t->text("recamt"));
+      if (!due.isZero()) {
+        dues.push_back({rowValues(*t), t->trimmed("eunq"), due});
+        owing.insert(t->trimmed("eunq"));
+      }
+      t->replace("trec", Value(std::string("0")));
+    }
+  }
+  if (Table* t = old.table("twslhi")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (owing.count(t->trimmed("eunq"))) headers.push_back({rowValues(*t), t->trimmed("eunq")});
+  }
+  unit.commit();
+}
+
+// ---- the new year
+
+void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8, const std::string& n1,
+                 const std::vector<Installment>& dues, const std::vector<InstallmentHeader>& headers,
+                 YearEndResult& result) {
+  data::CompanyGlobals& g = *fresh.g;
+  const std::string inventory = trimmed(g.cdinve);
+  engine::Unit unit(g.path.substr(0, g.path.size() - 1));
+
+  // Accounts: the closing as of E; trading and profit and loss, and the
+  // inventory (carried as stock), at 0.
+  std::set<std::string> zeroed;
+  Amount sum;
+  Table& mas = *fresh.table("mas");
+  mas.setOrder("");
+  for (mas.goTop(); !mas.eof(); mas.skip()) {
+    const std::string code = mas.trimmed("code");
+    const std::string sch = mas.trimmed("f_msch");
+    Amount opening = Amount::ofStored(mas.text("clbal"));
+    if ((!sch.empty() && (sch[0] == 'C' || sch[0] == 'D')) || (!inventory.empty() && code == inventory)) {
+      opening = Amount();
+      zeroed.insert(code);
+    }
+    mas.replace("opbal", Value(opening.text()));
+    sum += opening;
+  }
+  result.openingDifference = sum;
+
+  // Branch openings: each branch at its own closing; with one branch every
+  // row of an account at the account's opening.
+  if (Table* tmas = fresh.table("masot")) {
+    std::map<std::string, Amount> company;
+    for (mas.goTop(); !mas.eof(); mas.skip()) company[mas.trimmed("code")] = Amount::ofStored(mas.text("opbal"));
+    std::set<std::pair<std::string, std::string>> seen;
+    tmas->setOrder("");
+    for (tmas->goTop(); !tmas->eof(); tmas->skip()) {
+      const std::string code = tmas->trimmed("code");
+      const std::string branch = blankBranch(tmas->trimmed("f_mbrnch"));
+      seen.insert({code, branch});
+      Amount opening;
+      if (zeroed.count(code)) {
+        opening = Amount();
+      } else if (!carry.branches) {
+        auto it = company.find(code);
+        opening = it == company.end() ? Amount() : it->second;
+      } else {
+        auto a = carry.branchClosing.find(code);
+        if (a != carry.branchClosing.end())
+          if (auto b = a->second.find(branch); b != a->second.end()) opening = b->second;
+      }
+      tmas->replace("opbal", Value(opening.text()));
+    }
+    if (carry.branches)
+      for (const auto& [code, byBranch] : carry.branchClosing) {
+        if (zeroed.count(code) || !company.count(code) || code.size() > 3 && code.substr(3) == "BBB") continue;
+        for (const auto& [branch, closing] : byBranch)
+          if (!closing.isZero() && !seen.count({code, branch}))
+            tmas->appendRecord({{"code", Value(code)}, {"f_mbrnch", Value(branch)}, {"opbal", Value(closing.text())}});
+      }
+  }
+
+  // Bills, with FIFO off: each bill's rows dated on or before E become one
+  // "OPB000000" row holding what the bill still asks.
+  if (!g.FIFO) {
+    Table& olgr = *fresh.table("olgr");
+    struct Bill {
+      Amount open;
+      std::uint32_t first = 0;  // the bill's own row when it has one, else its first row
+      bool own = false;
+    };
+    std::map<std::string, Bill> bills;
+    std::vector<std::string> order;
+    olgr.setOrder("");
+    for (olgr.goTop(); !olgr.eof(); olgr.skip()) {
+      if (dateOf(olgr, "date") > e8) continue;
+      const std::string key = olgr.text("f_mas") + "|" + olgr.text("bndt") + "|" + olgr.text("bn");
+      auto [it, added] = bills.try_emplace(key);
+      if (added) order.push_back(key);
+      Bill& b = it->second;
+      b.open += posting::billRowOpen(Amount::ofStored(olgr.text("amt")), Amount::ofStored(olgr.text("disc")),
+                                     Amount::ofStored(olgr.text("intr")), Amount::ofStored(olgr.text("tds")),
+                                     Amount::ofStored(olgr.text("bcomm")));
+      const bool own = olgr.trimmed("idxkey").empty();
+      if (b.first == 0 || (own && !b.own)) {
+        b.first = olgr.recno();
+        b.own = own;
+      }
+    }
+    std::vector<std::vector<std::pair<std::string, Value>>> carried;
+    for (const std::string& key : order) {
+      const Bill& b = bills[key];
+      if (b.open.isZero()) continue;
+      olgr.go(b.first);
+      auto row = rowValues(olgr);
+      setValue(row, "unq", Value(std::string(kOpeningKey)));
+      setValue(row, "idxkey", Value(std::string()));
+      setValue(row, "amt", Value(b.open.text()));
+      setValue(row, "cd", Value(b.open.cd()));
+      for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"}) setValue(row, f, Value(std::string("0")));
+      carried.push_back(std::move(row));
+    }
+    dropRows(fresh, "olgr", [&](const Table& t) { return dateOf(t, "date") <= e8; });
+    for (const auto& row : carried) olgr.appendRecord(row);
+    result.carriedBills = static_cast<int>(carried.size());
+  }
+
+  // The cut: what lies on or before E goes.
+  auto upTo = [&](const char* field) { return [&e8, field](const Table& t) { return dateOf(t, field) <= e8; }; };
+  for (const char* alias : {"tcbl", "tjll", "lgr", "tslsh", "tslsl", "twslh", "twslh2", "twsll", "twsld", "vins"})
+    dropRows(fresh, alias, upTo("date"));
+  std::set<std::string> closingStock;
+  if (Table* t = fresh.table("tpurh")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (t->trimmed("bn") == "Cl.Stock") closingStock.insert(t->trimmed("unq"));
+  }
+  for (const char* alias : {"tpurh", "tpurh2", "tpurl", "tpurld"})
+    dropRows(fresh, alias, [&](const Table& t) {
+      if (dateOf(t, "date") > e8) return false;
+      if (t.hasField("bn") && t.trimmed("bn") == "Cl.Stock") return false;
+      return !closingStock.count(t.trimmed("unq"));
+    });
+  dropRows(fresh, "twslhi", [&](const Table& t) { return dateOf(t, "instdate") <= e8 || dateOf(t, "bndt") <= e8; });
+  dropRows(fresh, "twshil", [&](const Table& t) { return dateOf(t, "instdate") <= e8 || dateOf(t, "bndt") <= e8; });
+  dropRows(fresh, "twslhr", upTo("recdate"));
+  std::set<std::string> billedChallans;
+  if (Table* t = fresh.table("topenh")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (!t->trimmed("bunq").empty() && t->trimmed("bndate") <= e8) billedChallans.insert(t->trimmed("unq"));
+  }
+  for (const char* alias : {"topenh", "topenl", "topnld"})
+    dropRows(fresh, alias, [&](const Table& t) { return billedChallans.count(t.trimmed("unq")) > 0; });
+  Table* serials = fresh.table("BATCH");
+  std::map<std::string, std::uint32_t> serialRow;
+  if (serials != nullptr) {
+    serials->setOrder("");
+    for (serials->goTop(); !serials->eof(); serials->skip()) {
+      serials->replace("tobal", Value(std::string("0")));
+      serialRow[serials->trimmed("code")] = serials->recno();
+    }
+  }
+  auto carrySerial = [&](const std::string& code) {
+    auto it = serialRow.find(code);
+    if (serials == nullptr || it == serialRow.end()) return;
+    serials->go(it->second);
+    serials->replace("tobal", Value(std::string("1")));
+  };
+  if (Table* t = fresh.table("topnld")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (!t->trimmed("f_mbatch").empty()) carrySerial(t->trimmed("f_mbatch"));
+  }
+
+  // Cash and bank books: each opens at N1 with its closing as of E, on the
+  // row its master names.
+  if (Table* books = fresh.table("bk")) {
+    Table& cash = *fresh.table("tcbl");
+    books->setOrder("");
+    long next = 0;
+    cash.setOrder("");
+    for (cash.goTop(); !cash.eof(); cash.skip()) next = std::max(next, std::atol(cash.trimmed("unq").c_str()));
+    for (books->goTop(); !books->eof(); books->skip()) {
+      const std::string code = books->trimmed("code");
+      if (code.empty() || (code[0] != 'C' && code[0] != 'B')) continue;
+      auto it = carry.bookClosing.find(code);
+      const Amount closing = it == carry.bookClosing.end() ? Amount() : it->second;
+      std::string unq = books->trimmed("unq");
+      bool taken = unq.empty();
+      for (cash.goTop(); !taken && !cash.eof(); cash.skip())
+        if (cash.trimmed("unq") == unq) taken = true;
+      if (taken) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%06ld", ++next);
+        unq = buf;
+      }
+      cash.appendRecord({{"unq", Value(unq)},
+                         {"f_mas", Value(code + "BBB")},
+                         {"f_mbook", Value(code)},
+                         {"date", Value(n1)},
+                         {"clrdate", Value::date(n1)},
+                         {"amt", Value(closing.text())}});
+      books->replace({{"unq", Value(unq)}, {"opbal", Value((-closing).text())}});
+    }
+  }
+
+  // Opening stock: one purchase-side document of book "POB" per tax
+  // category (and branch, with several), its lines from the stock as of E.
+  Table& heads = *fresh.table("tpurh");
+  Table& lines = *fresh.table("tpurl");
+  Table& details = *fresh.table("tpurld");
+  auto highest = [](Table& t, const char* field) {
+    long long top = 0;
+    t.setOrder("");
+    for (t.goTop(); !t.eof(); t.skip()) top = std::max(top, std::atoll(t.trimmed(field).c_str()));
+    return top;
+  };
+  long long unq = highest(heads, "unq");
+  long long eunq = highest(lines, "eunq");
+  long long erunq = highest(details, "erunq");
+  auto digits = [](long long n, int width) {
+    std::string s = std::to_string(n);
+    return std::string(width > static_cast<int>(s.size()) ? width - s.size() : 0, '0') + s;
+  };
+  const int busstype = static_cast<int>(g.BUSSTYPE);
+
+  // What the rows the new year keeps from on or before E move already (the
+  // pending challans and those billed after E, the closing-stock bills):
+  // counted as of E in the new folder, and left out of the openings, so
+  // that the new year's count gives the old year's closing stock again.
+  (void)stock::stprdupd(fresh.session, e8);
+  std::map<std::pair<std::string, std::string>, std::string> leftPack;
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> leftBranch;
+  std::map<std::string, Decimal> leftSerial;
+  if (Table* t = fresh.table("mprdp")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip()) leftPack[{t->trimmed("code"), t->trimmed("f_mpack")}] = trimmed(t->text("qty"));
+  }
+  if (Table* t = fresh.table("tpkstk")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      leftBranch[{t->trimmed("f_mprd"), t->trimmed("f_mpack")}][blankBranch(t->trimmed("f_mbrnch"))] =
+          trimmed(t->text("qty"));
+  }
+  if (serials != nullptr)
+    for (serials->goTop(); !serials->eof(); serials->skip())
+      leftSerial[serials->trimmed("code")] = Decimal::ofStored(serials->text("qty"));
+  stock::units::ProductUnits units;
+  units.read(fresh.session, "");
+  // The opening of a pack: the old closing less what is left, in the
+  // pack's stock notation.
+  auto opening = [&](const std::string& product, const std::string& pack, const std::string& closing,
+                     const std::string& left) {
+    const ConversionBasis basis = units.basis(product, pack, kBaseUnitCode);
+    const std::int64_t minor = stock::units::minorOf(basis, true, stock::units::fixed(closing)) -
+                               stock::units::minorOf(basis, true, stock::units::fixed(left));
+    return stock::units::notationOf(basis, minor);
+  };
+  auto serialOpening = [&](const Carry::Serial& s) {
+    auto it = leftSerial.find(s.code);
+    return Decimal::ofStored(s.qty) - (it == leftSerial.end() ? Decimal() : it->second);
+  };
+
+  std::vector<std::string> branchList = {""};
+  if (carry.branches) {
+    std::set<std::string> all;
+    for (const auto& [key, byBranch] : carry.branchPackQty)
+      for (const auto& [b, q] : byBranch) all.insert(b);
+    for (const auto& [key, byBranch] : leftBranch)
+      for (const auto& [b, q] : byBranch) all.insert(b);
+    branchList.assign(all.begin(), all.end());
+  }
+  std::map<std::string, std::vector<const Carry::Pack*>> packsOf;
+  for (const Carry::Pack& pk : carry.packs) packsOf[pk.product].push_back(&pk);
+  std::map<std::pair<std::string, std::string>, std::vector<const Carry::Serial*>> serialsOf;
+  for (const Carry::Serial& sr : carry.serials) serialsOf[{sr.product, sr.pack}].push_back(&sr);
+  std::set<std::string> serialsPlaced;  // with several branches a serial goes to the first document of its pack
+  for (const std::string& branch : branchList)
+    for (const auto& [category, openingAccount] : carry.categories) {
+      std::string docUnq;
+      for (const Carry::Product& p : carry.products) {
+        if (p.category != category) continue;
+        auto packList = packsOf.find(p.code);
+        if (packList == packsOf.end()) continue;
+        for (const Carry::Pack* packRow : packList->second) {
+          const Carry::Pack& pk = *packRow;
+          Decimal qty;
+          if (carry.branches) {
+            std::string closing, left;
+            if (auto q = carry.branchPackQty.find({pk.product, pk.pack}); q != carry.branchPackQty.end())
+              if (auto b = q->second.find(branch); b != q->second.end()) closing = b->second;
+            if (auto q = leftBranch.find({pk.product, pk.pack}); q != leftBranch.end())
+              if (auto b = q->second.find(branch); b != q->second.end()) left = b->second;
+            qty = opening(pk.product, pk.pack, closing, left);
+          } else {
+            auto left = leftPack.find({pk.product, pk.pack});
+            qty = opening(pk.product, pk.pack, pk.qty, left == leftPack.end() ? std::string() : left->second);
+          }
+          std::vector<std::pair<const Carry::Serial*, Decimal>> taken;
+          if (auto list = serialsOf.find({p.code, pk.pack}); list != serialsOf.end())
+            for (const Carry::Serial* sr : list->second) {
+              if (serialsPlaced.count(sr->code)) continue;
+              const Decimal q = serialOpening(*sr);
+              if (p.lotPurchase && !(q > Decimal())) continue;
+              taken.push_back({sr, q});
+            }
+          bool anySerial = false;
+          for (const auto& [s, q] : taken) anySerial = anySerial || (busstype == 4 ? q > Decimal() : !q.isZero());
+          if (busstype == 3 ? !anySerial : busstype == 4 ? !(p.lotwise && anySerial) : qty.isZero() && !(p.lotwise && anySerial))
+            continue;
+          const auto rate = carry.rates.find({p.code, pk.pack});
+          const std::string rateCode = rate == carry.rates.end() ? std::string() : rate->second.second;
+          if (docUnq.empty()) {
+            docUnq = digits(++unq, 6);
+            heads.appendRecord({{"unq", Value(docUnq)},
+                                {"f_mbook", Value(std::string("POB"))},
+                                {"f_mas", Value(openingAccount)},
+                                {"date", Value(n1)},
+                                {"bdate", Value::date(n1)},
+                                {"f_mbrnch", Value(branch)}});
+            ++result.stockDocuments;
+          }
+          auto line = [&](const Decimal& q, const std::string& serial, const std::string& unit) {
+            const std::string key = digits(++eunq, 9);
+            lines.appendRecord({{"f_mbook", Value(std::string("POB"))},
+                                {"date", Value(n1)},
+                                {"unq", Value(docUnq)},
+                                {"f_mas", Value(openingAccount)},
+                                {"f_mprd", Value(p.code)},
+                                {"f_mstcat", Value(p.category)},
+                                {"f_mcmpny", Value(p.company)},
+                                {"f_mgrp", Value(p.group)},
+                                {"f_mpack", Value(pk.pack)},
+                                {"f_ucmas", Value(unit)},
+                                {"eunq", Value(key)},
+                                {"f_mrate", Value(rateCode)},
+                                {"f_mbatch", Value(serial)},
+                                {"f_mbrnch", Value(branch)},
+                                {"qty", Value(q.text())}});
+            return key;
+          };
+          auto detail = [&](const std::string& lineKey, const Carry::Serial& s, const Decimal& q) {
+            details.appendRecord({{"f_mbook", Value(std::string("POB"))},
+                                  {"date", Value(n1)},
+                                  {"unq", Value(docUnq)},
+                                  {"f_mas", Value(openingAccount)},
+                                  {"f_mprd", Value(p.code)},
+                                  {"f_mbatch", Value(s.code)},
+                                  {"f_mcmpny", Value(p.company)},
+                                  {"f_mgrp", Value(p.group)},
+                                  {"eunq", Value(lineKey)},
+                                  {"erunq", Value(digits(++erunq, 10))},
+                                  {"f_mrate", Value(rateCode)},
+                                  {"f_mbrnch", Value(branch)},
+                                  {"qty", Value(q.text())}});
+            carrySerial(s.code);
+            serialsPlaced.insert(s.code);
+          };
+          if (busstype == 3) {
+            for (const auto& [s, q] : taken) {
+              if (q.isZero()) continue;
+              line(q, s->code, pk.unit);
+              carrySerial(s->code);
+              serialsPlaced.insert(s->code);
+            }
+          } else if (busstype == 4) {
+            for (const auto& [s, q] : taken)
+              if (q > Decimal()) detail(line(q, "", pk.unit), *s, q);
+          } else {
+            // The quantity in the pack's stock notation, as the count keeps it.
+            const std::string key = line(qty, "", kBaseUnitCode);
+            if (p.lotwise)
+              for (const auto& [s, q] : taken)
+                if (!q.isZero()) detail(key, *s, q);
+          }
+        }
+      }
+    }
+  // Serials sold and carried nowhere go (sold as the old year's count
+  // left them: the count of what is left above cleared the marks here).
+  if (serials != nullptr) {
+    std::set<std::string> sold;
+    for (const Carry::Serial& sr : carry.serials)
+      if (sr.sold) sold.insert(sr.code);
+    dropRows(fresh, "BATCH", [&](const Table& t) {
+      return sold.count(t.trimmed("code")) && Decimal::ofStored(t.text("tobal")).isZero();
+    });
+  }
+
+  // Unpaid installments: what is still due, as "OPB000000" rows.
+  if (Table* rows = fresh.table("twshil")) {
+    std::map<std::string, Amount> perSale;
+    for (const Installment& d : dues) {
+      auto row = d.row;
+      setValue(row, "unq", Value(std::string(kOpeningKey)));
+      setValue(row, "instamt", Value(d.due.text()));
+      setValue(row, "recamt", Value(std::string("0")));
+      setValue(row, "trec", Value(std::string("0")));
+      rows->appendRecord(row);
+      perSale[d.eunq] += d.due;
+      ++result.carriedInstallments;
+    }
+    if (Table* heads2 = fresh.table("twslhi"))
+      for (const InstallmentHeader& h : headers) {
+        auto row = h.row;
+        setValue(row, "unq", Value(std::string(kOpeningKey)));
+        setValue(row, "netamt", Value(perSale[h.eunq].text()));
+        setValue(row, "downpay", Value(std::string("0")));
+        heads2->appendRecord(row);
+      }
+  }
+  unit.commit();
+}
+
+std::string lastElement(std::string path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderText(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+std::vector<data::SeatHold::Wanted> companyAliases(Session& session, const std::string& folder) {
+  std::vector<data::SeatHold::Wanted> wanted;
+  engine::Workspace& ws = session.workspace();
+  const fs::path root = fs::weakly_canonical(folder);
+  for (int area = 2; area <= 1000; ++area) {
+    Table* t = ws.at(area);
+    if (t == nullptr || t->path().empty()) continue;
+    std::error_code ec;
+    const fs::path where = fs::weakly_canonical(fs::path(t->path()).parent_path(), ec);
+    if (ec || where != root) continue;
+    wanted.push_back({ws.alias(area), true});
+  }
+  return wanted;
+}
+
+}  // namespace
+
+std::string newYearEnd(const std::string& n1, const std::string& openYearEnd) {
+  const Date first = Date::fromStored(n1);
+  const std::string march = Date(first.year() + 1, 3, 31).stored();
+  return openYearEnd > march ? openYearEnd : march;
+}
+
+std::string yearEndRefusal(Session& session, const YearEndRequest& request, std::string* folderOut) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const std::string& e8 = request.yearEnd;
+  const Date e = Date::fromStored(e8);
+  if (e.stored() != e8 || e8.size() != 8) return "The year-end date is not a date";
+  if (e8 < g.dtbegfyr || e8 > g.dtendfyr)
+    return "The year-end date must lie within the open year (" + c8toc(g.dtbegfyr) + " - " + c8toc(g.dtendfyr) + ")";
+  std::string typed = trimmed(request.newPath);
+  while (!typed.empty() && (typed.back() == '/' || typed.back() == '\\')) typed.pop_back();
+  if (typed.empty()) return "Invalid Path      ";
+  const std::string name = lastElement(typed);
+  if (name.size() < 4 || name.size() > 5) return "Invalid Data Directory";
+  const std::string install = session.globals().installFolder.empty() ? "." : session.globals().installFolder;
+  std::string folder;
+  try {
+    folder = data::checkDataFolder(install, typed, data::outsideDataAllowed(install));
+  } catch (const data::InstallError& e) {
+    return e.what();
+  }
+  const fs::path oldFolder = fs::weakly_canonical(folderText(g.path));
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(folder, ec);
+  {
+    const auto [end, _] = std::mismatch(oldFolder.begin(), oldFolder.end(), target.begin(), target.end());
+    if (end == oldFolder.end()) return "The new data folder may not be the open year's folder or lie inside it";
+  }
+  if (fs::exists(target, ec)) {
+    if (!fs::is_directory(target, ec)) return folder + " is a file, not a folder";
+    if (!fs::is_empty(target, ec)) return "The new data folder " + folder + " is not empty";
+  }
+  if (!fs::exists(target.parent_path(), ec)) return "The folder " + target.parent_path().string() + " does not exist";
+  const std::uintmax_t need = folderBytes(oldFolder);
+  if (freeBytes(target.parent_path()) < 2 * need + (1u << 20))
+    return "Not enough free disk: the year end needs room for two copies of the company folder (" +
+           std::to_string(2 * need / (1024 * 1024) + 1) + " MB)";
+  if (freeBytes(oldFolder.parent_path()) < need + (1u << 20))
+    return "Not enough free disk beside the open year's folder for a copy of it";
+  if (fs::exists(fs::path(install) / kJournal)) return "An earlier year end is not finished: open the installation again";
+  if (folderOut) *folderOut = target.string();
+  return {};
+}
+
+YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
+  YearEndResult result;
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  const std::string install = session.globals().installFolder.empty() ? "." : session.globals().installFolder;
+  const std::string e8 = request.yearEnd;
+  Ui& ui = session.ui();
+  auto refuse = [&](const std::string& text, const std::string& title) {
+    result.refusal = text;
+    ui.message(text, title, MsgIcon::Stop, MsgButtons::Ok);
+    return result;
+  };
+
+  (void)recoverYearEnd(install);
+  std::string folder;
+  if (std::string why = yearEndRefusal(session, request, &folder); !why.empty())
+    return refuse(why, why == "Invalid Data Directory" ? "Error" : "ORV:Error");
+  const std::string n1 = Date::fromStored(e8).addDays(1).stored();
+  const std::string n2 = newYearEnd(n1, g.dtendfyr);
+  result.newStart = n1;
+  result.newEnd = n2;
+  if (!ui.question("You are Going to Close the Financial year From " + c8toc(g.dtbegfyr) + "  To  " + c8toc(e8),
+                   "ORV::Confirm", false)) {
+    result.refusal = "declined";
+    return result;
+  }
+  if (!ui.question("New Financial year will be " + c8toc(n1) + " - " + c8toc(n2) +
+                       "\n\nWants to Continue.. !!  Are You Sure ",
+                   "ORV::Confirm", false)) {
+    result.refusal = "declined";
+    return result;
+  }
+
+  const fs::path oldFolder = fs::weakly_canonical(folderText(g.path));
+  JournalLock lock(install);
+  if (!lock.held()) return refuse("Another seat is running a year end of this installation", "ORV:Error");
+  data::SeatHold hold(session);
+  std::string busy = hold.take(companyAliases(session, oldFolder.string()));
+  // The company's tables this seat has not open (those the opening never
+  // opens, those of screens closed) are held too, so no seat writes one
+  // while the folder is copied.
+  std::vector<std::unique_ptr<Table>> others;
+  if (busy.empty()) {
+    std::set<std::string> held;
+    for (int area = 2; area <= 1000; ++area)
+      if (Table* t = session.workspace().at(area)) {
+        std::error_code ec;
+        held.insert(fs::weakly_canonical(t->path(), ec).string());
+      }
+    for (const fs::directory_entry& e : fs::directory_iterator(oldFolder)) {
+      if (!e.is_regular_file() || engine::upperAscii(e.path().extension().string()) != ".DBF") continue;
+      std::error_code ec;
+      if (held.count(fs::weakly_canonical(e.path(), ec).string())) continue;
+      try {
+        others.push_back(Table::open(e.path().string(), engine::OpenMode::Exclusive));
+      } catch (const engine::InUseError&) {
+        busy = e.path().string();
+        break;
+      } catch (const engine::EngineError&) {
+        // A file that is no table of ours is copied as it is.
+      }
+    }
+    if (!busy.empty()) {
+      others.clear();
+      hold.release();
+    }
+  }
+  if (!busy.empty()) {
+    result.busyTable = busy;
+    return refuse("Year End needs every table of the company to itself, but another seat has the company open (" +
+                      busy + " is in use). Close the company on every other seat and try again.",
+                  "ORV:Error");
+  }
+  for (int area = 2; area <= 1000; ++area)
+    if (Table* t = session.workspace().at(area)) t->flush();
+
+  // The journal first: from here a kill is undone or finished at the next opening.
+  Journal j;
+  j.state = "staging";
+  j.oldFolder = oldFolder.string();
+  j.newFolder = folder;
+  j.oldStage = (oldFolder.parent_path() / ("." + oldFolder.filename().string() + ".yearend-old")).string();
+  j.newStage = (fs::path(folder).parent_path() / ("." + fs::path(folder).filename().string() + ".yearend-new")).string();
+  j.backup = backupName(oldFolder, e8).string();
+  j.firmcd = g.compcode;
+  j.datestrt = n1;
+  j.dateend = n2;
+  {
+    std::string typed = trimmed(request.newPath);
+    while (typed.size() > 1 && (typed.back() == '/' || typed.back() == '\\')) typed.pop_back();
+    j.yearsPath = typed;
+    const fs::path rel = fs::path(folder).lexically_relative(fs::weakly_canonical(install));
+    j.listed = !rel.empty() && *rel.begin() != ".." ? rel.string() : folder;
+  }
+  j.compname = g.compname;
+  j.ucode = g.usercd;
+  j.branch = session.globals().branchcode;
+  if (Table* act = session.workspace().byAlias("act_years")) {
+    engine::TablePlace keep(*act);
+    for (act->goTop(); !act->eof(); act->skip())
+      if (engine::equalsIgnoreCase(act->trimmed("firmcd"), g.compcode) &&
+          act->value("datestrt").asText() == g.dtbegfyr) {
+        j.compname = act->trimmed("compname");
+        j.ucode = act->trimmed("ucode");
+        j.branch = act->trimmed("f_mbrnch");
+      }
+  }
+  removeFolder(j.oldStage);
+  removeFolder(j.newStage);
+  writeJournal(install, j);
+  engine::crashStep("yearend:journalled");
+
+  auto step = [&](const char* text) {
+    if (request.progress) request.progress(text);
+  };
+  try {
+    step("Copying the year");
+    copyFolder(oldFolder, j.oldStage);
+    Carry carry;
+    {
+      FolderSession old(install, j.oldStage, g, g.dtbegfyr, g.dtendfyr);
+      step("Updating Stock....");
+      (void)stock::stprdupd(old.session, e8);
+      step("Updating Challan Dates");
+      (void)stock::stchdtupd(old.session);
+      step("Building the trial balance");
+      (void)trialbld(old.session, false, e8);
+      carry = readCarry(old, e8);
+    }
+    engine::crashStep("yearend:old-built");
+    step("Wait for year ending ....");
+    copyFolder(j.oldStage, j.newStage);
+    engine::crashStep("yearend:new-copied");
+    std::vector<Installment> dues;
+    std::vector<InstallmentHeader> headers;
+    {
+      step("Cutting the old year");
+      FolderSession old(install, j.oldStage, g, g.dtbegfyr, g.dtendfyr);
+      cutOldYear(old, e8, dues, headers);
+    }
+    engine::crashStep("yearend:old-cut");
+    {
+      step("Opening the new year");
+      FolderSession fresh(install, j.newStage, g, n1, n2);
+      openNewYear(fresh, carry, e8, n1, dues, headers, result);
+      step("Counting the new year's stock");
+      // The running stock and serial marks of the new year from its own
+      // documents: the opening stock and what was entered after E.
+      (void)stock::stprdupd(fresh.session, "");
+    }
+    engine::crashStep("yearend:new-built");
+  } catch (const engine::EngineError& e) {
+    // A value that does not fit, a damaged table, a full disk: the copies
+    // go and the old year stays as it was.
+    removeFolder(j.oldStage);
+    removeFolder(j.newStage);
+    removeJournal(install);
+    return refuse(std::string("The year end stopped and changed nothing: ") + e.what(), "ORV:Error");
+  } catch (...) {
+    removeFolder(j.oldStage);
+    removeFolder(j.newStage);
+    removeJournal(install);
+    throw;
+  }
+
+  step("Putting the years in place");
+  j.state = "ready";
+  writeJournal(install, j);
+  engine::crashStep("yearend:ready");
+  // The tables go back to the folder's name (the cut old year) and are
+  // closed: the company is to be opened again.
+  placeFolders(install, j);
+  others.clear();
+  hold.release();
+  for (int area = 2; area <= 1000; ++area) session.workspace().close(area);
+  result.done = true;
+  result.newFolder = folder;
+  result.backupFolder = j.backup;
+  return result;
+}
+
+bool recoverYearEnd(const std::string& installFolder) {
+  const std::string file = (fs::path(installFolder) / kJournal).string();
+  if (!fs::exists(file)) return false;
+  JournalLock lock(installFolder);
+  if (!lock.held()) return false;  // its seat is still at work
+  const std::optional<Journal> j = readJournal(file);
+  if (!j) {
+    removeJournal(installFolder);
+    return true;
+  }
+  if (j->state == "ready") {
+    placeFolders(installFolder, *j);
+  } else {
+    // Killed before the renames: the old folder was never touched.
+    removeFolder(j->oldStage);
+    removeFolder(j->newStage);
+    removeJournal(installFolder);
+  }
+  return true;
+}
+
+}  // namespace orv::programs::accounts

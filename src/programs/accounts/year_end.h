@@ -1,0 +1,85 @@
+#pragma once
+// The year-end separation `fbsepyr`: closes the open year at a date E and
+// starts the next year in a new data folder.
+//
+// How it stays safe:
+//   - Everything is checked before anything is written: the date inside the
+//     open year, the new folder (no ".." step, inside the installation
+//     unless it allows data outside, a last element of 4 or 5 characters,
+//     absent or empty, not the old folder), free disk for two copies of the
+//     company folder. Then every table of the company is taken for this
+//     seat alone (refused, naming the table, while another seat has one
+//     open) and held to the end.
+//   - Both years are built as copies beside their final places: the old
+//     year's copy (stock rebuilt and trial balance built as on E, then cut
+//     after E) and the new year's copy (openings as of E, cut on or before
+//     E, opening stock, stock recounted). Only then are the folders put in
+//     place by renames: the old folder as it was moves aside as the backup,
+//     the cut copy takes its name, the new copy takes the new folder's.
+//   - A journal (`progdata/YEAREND.JNL` of the installation) records the
+//     folders and the step reached. The next opening of the installation
+//     (recoverYearEnd) undoes a year end killed before its renames (the
+//     copies go, the old folder was never touched) and finishes one killed
+//     during them (the renames and the list rows are done again where
+//     missing). A seat's running year end holds `progdata/YEAREND.LCK`, so
+//     no other seat recovers it under its feet.
+//
+// Named kill points (engine::crashStep): "yearend:journalled",
+// "yearend:old-built", "yearend:new-copied", "yearend:old-cut",
+// "yearend:new-built", "yearend:ready", "yearend:old-moved",
+// "yearend:old-placed", "yearend:new-placed", "yearend:listed".
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lib/amount.h"
+#include "lib/session.h"
+
+namespace orv::programs::accounts {
+
+struct YearEndRequest {
+  std::string yearEnd;  // E, yyyymmdd
+  std::string newPath;  // the new data folder as typed (relative: from the installation)
+  // Told each step as it begins ("Updating Stock....", "Wait for year
+  // ending ...."), for a screen's working notice.
+  std::function<void(const std::string& step)> progress;
+};
+
+struct YearEndResult {
+  bool done = false;
+  std::string refusal;    // why nothing was done (shown to the user)
+  std::string busyTable;  // the table another seat holds, when that was why
+  std::string newStart, newEnd;  // N1, N2 (yyyymmdd)
+  std::string newFolder;         // as placed (absolute)
+  std::string backupFolder;      // the old folder as it was before the year end
+  // The sum of the new year's account openings (credit positive): the
+  // year's result carried nowhere (schedules C and D open at 0), plus any
+  // difference the trial balance had.
+  Amount openingDifference;
+  int carriedBills = 0;       // "OPB000000" rows written
+  int stockDocuments = 0;     // opening-stock documents written
+  int carriedInstallments = 0;
+};
+
+// The new year's last day for a first day N1 (yyyymmdd): 31/03 of the year
+// after N1's year, or `openYearEnd` when that is later.
+std::string newYearEnd(const std::string& n1, const std::string& openYearEnd);
+
+// Checks a request against the open company without writing anything:
+// "" when it may run, otherwise the message that refuses it. `folder`
+// receives the new folder as an absolute path.
+std::string yearEndRefusal(Session& session, const YearEndRequest& request, std::string* folder = nullptr);
+
+// Runs the year end on the open company of `session`: the two questions
+// (title "ORV::Confirm", No preselected), the checks, then the separation.
+// On success the company's tables are closed (the company is to be opened
+// again) and the new year is listed in `progdata/years.dbf` and in
+// `controls/actyears.dbf`. On a refusal nothing is changed.
+YearEndResult fbsepyr(Session& session, const YearEndRequest& request);
+
+// Finishes or undoes a year end that a kill interrupted, from the journal
+// of the installation `installFolder`. Returns true when it found one to
+// deal with; false when there was none or its seat is still at work.
+bool recoverYearEnd(const std::string& installFolder);
+
+}  // namespace orv::programs::accounts

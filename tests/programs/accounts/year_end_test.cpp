@@ -1,0 +1,577 @@
+// The year-end separation on a small company: the checks refuse before
+// anything is written, the carries (accounts, book, bills, stock) open the
+// new year as of the year-end date, both years are cut at it, a second seat
+// makes it refuse, and a kill at each named step leaves, after the next
+// opening, the old year untouched or both years complete.
+#include "programs/accounts/year_end.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/company_globals.h"
+#include "data/installation.h"
+#include "engine/path.h"
+#include "engine/table.h"
+#include "engine/test_hooks.h"
+#include "lib/amount.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "support/processes.h"
+#include "support/temp_dir.h"
+#include "support/test_company.h"
+
+namespace orv::programs::accounts::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Table;
+using engine::Value;
+using Row = std::vector<std::pair<std::string, Value>>;
+using Rows = std::multiset<std::string>;
+
+constexpr const char* kOldData = "data/TT2024";
+constexpr const char* kNewData = "data/TT25";
+constexpr const char* kProduct = "PRD001";
+constexpr const char* kPcs = "000002";
+
+Value t(const char* s) { return Value(std::string(s)); }
+
+// A table of a company folder, opened by its file.
+std::unique_ptr<Table> tableIn(const fs::path& folder, const std::string& stem) {
+  auto found = engine::resolvePath((folder / ("TT" + stem + ".DBF")).string());
+  if (!found) throw std::runtime_error("no table " + stem + " in " + folder.string());
+  return Table::open(*found);
+}
+
+Rows rowsIn(const fs::path& folder, const std::string& stem) {
+  Rows out;
+  auto tb = tableIn(folder, stem);
+  for (tb->goTop(); !tb->eof(); tb->skip()) {
+    std::string row;
+    for (const engine::Field& f : tb->fields()) row += tb->text(f.name) + "|";
+    out.insert(row);
+  }
+  return out;
+}
+
+// field values of the rows of `stem` whose `key` field (trimmed) is `value`.
+std::vector<std::string> valuesOf(const fs::path& folder, const std::string& stem, const std::string& key,
+                                  const std::string& value, const std::string& field) {
+  std::vector<std::string> out;
+  auto tb = tableIn(folder, stem);
+  for (tb->goTop(); !tb->eof(); tb->skip())
+    if (tb->trimmed(key) == value) out.push_back(tb->trimmed(field));
+  return out;
+}
+
+std::string amountOf(const fs::path& folder, const std::string& stem, const std::string& key,
+                     const std::string& value, const std::string& field) {
+  const auto v = valuesOf(folder, stem, key, value, field);
+  if (v.size() != 1) return "rows: " + std::to_string(v.size());
+  return Amount::ofStored(v[0]).text();
+}
+
+class YearEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open(session);
+    // Accounts: an asset, an expense, a party, capital, the inventory.
+    for (const char* alias : {"mas", "lgr", "tcbl", "bk", "olgr"}) clear(alias);
+    add("mas", {{"code", t("A00001")}, {"name", t("FURNITURE")}, {"f_msch", t("A01")}});
+    add("mas", {{"code", t("D00001")}, {"name", t("RENT")}, {"f_msch", t("D01")}});
+    add("mas", {{"code", t("P00001")}, {"name", t("RAVI TRADERS")}, {"f_msch", t("B02")}});
+    add("mas", {{"code", t("K00001")}, {"name", t("CAPITAL")}, {"f_msch", t("B01")}, {"opbal", t("5000")}});
+    add("mas", {{"code", t("INV001")}, {"name", t("INVENTORY")}, {"f_msch", t("A02")}, {"atype", Value(10)},
+                {"opbal", t("-300")}});
+    add("mas", {{"code", t("C01BBB")}, {"name", t("CASH")}, {"f_msch", t("A03")}, {"opbal", t("-2000")}});
+    add("bk", {{"code", t("C01")}, {"name", t("CASH")}, {"unq", t("000001")}, {"opbal", t("-2000")}});
+    ledger("J01000001", "20240601", "A00001", "-5000");
+    ledger("J01000002", "20240701", "D00001", "-700");
+    ledger("S01000001", "20240801", "P00001", "-1000");
+    ledger("C01000002", "20240901", "P00001", "600");
+    ledger("J01000003", "20250310", "A00001", "-100");  // after the year end
+    cash("000001", "20240401", "2000");                  // the book's opening
+    cash("000002", "20240901", "600");
+    cash("000003", "20250310", "50");  // after the year end
+    // Bills: 1,000 with 600 received; 500 settled in full; 800 with 300
+    // received after the year end.
+    bill("S1", "20240801", "S01000001", "", "20240801", "-1000");
+    bill("S1", "20240801", "C01000002", "1", "20240901", "600");
+    bill("S2", "20240805", "S01000002", "", "20240805", "-500");
+    bill("S2", "20240805", "C01000003", "1", "20240910", "500");
+    bill("S3", "20241001", "S01000003", "", "20241001", "-800");
+    bill("S3", "20241001", "C01000004", "1", "20250310", "300");
+    // Stock: one product in two packs, bought, sold, bought again after E.
+    add("mpack", {{"code", t("000001")}, {"name", t("LOOSE")}});
+    add("mpack", {{"code", t("000002")}, {"name", t("CARTON")}});
+    add("ucmas", {{"code", t(kPcs)}, {"name", t("PCS")}, {"baseunit", Value(5)}, {"minorunit", Value(5)}});
+    add("stc", {{"code", t("T01")}, {"name", t("GOODS")}, {"f_maso", t("O00001")}});
+    add("prd", {{"code", t(kProduct)}, {"name", t("SOAP")}, {"f_mstcat", t("T01")}, {"f_ucmas", t(kPcs)}});
+    for (const char* pack : {"000001", "000002"}) {
+      add("mprdu", {{"code", t(kProduct)}, {"f_mpack", t(pack)}, {"f_ucmas", t(kPcs)}, {"baseunit", t(kPcs)},
+                    {"stkround", Value(0)}});
+      add("mprdp", {{"code", t(kProduct)}, {"f_mpack", t(pack)}, {"f_ucmas", t(kPcs)}});
+    }
+    stockLine("tpurl", "000000001", "000001", "P01", "20240601", "000001", "10");
+    stockLine("tpurl", "000000002", "000001", "P01", "20240601", "000002", "4");
+    stockLine("twsll", "000000003", "000001", "S01", "20240701", "000001", "3");
+    stockLine("tpurl", "000000004", "000002", "P01", "20250310", "000002", "5");
+    add("tpurh", {{"unq", t("000001")}, {"f_mbook", t("P01")}, {"date", t("20240601")}, {"bn", t("B1")}});
+    add("tpurh", {{"unq", t("000002")}, {"f_mbook", t("P01")}, {"date", t("20250310")}, {"bn", t("B2")}});
+    add("tpurh", {{"unq", t("000003")}, {"f_mbook", t("P01")}, {"date", t("20240901")}, {"bn", t("Cl.Stock")}});
+    for (int area = 2; area <= 1000; ++area)
+      if (Table* tb = session.workspace().at(area)) tb->flush();
+  }
+  void TearDown() override { session.workspace().closeAll(); }
+
+  data::CompanyGlobals& open(Session& s) const {
+    return orv::testing::TestCompany::openYear(s, company.dir, company.dataFolder);
+  }
+  Table& table(const char* alias) { return *session.workspace().byAlias(alias); }
+  void clear(const char* alias) {
+    Table& tb = table(alias);
+    for (tb.goTop(); !tb.eof(); tb.skip()) tb.deleteRecord();
+  }
+  void add(const char* alias, const Row& row) { table(alias).appendRecord(row); }
+  void ledger(const char* unq, const char* date, const char* account, const char* amt) {
+    add("lgr", {{"unq", t(unq)}, {"date", t(date)}, {"f_mas", t(account)}, {"amt", t(amt)},
+                {"cd", t(amt[0] == '-' ? "D" : "C")}, {"f_mbrnch", t("000000")}, {"f_mbook", Value(std::string(unq, 3))}});
+  }
+  void cash(const char* unq, const char* date, const char* amt) {
+    add("tcbl", {{"unq", t(unq)}, {"f_mbook", t("C01")}, {"f_mas", t("C01BBB")}, {"date", t(date)}, {"amt", t(amt)}});
+  }
+  void bill(const char* bn, const char* bndt, const char* unq, const char* idx, const char* date, const char* amt) {
+    add("olgr", {{"unq", t(unq)}, {"f_mas", t("P00001")}, {"bndt", t(bndt)}, {"bn", t(bn)}, {"idxkey", t(idx)},
+                 {"date", t(date)}, {"amt", t(amt)}, {"cd", t(amt[0] == '-' ? "D" : "C")},
+                 {"f_mbrnch", t("000000")}});
+  }
+  void stockLine(const char* alias, const char* eunq, const char* unq, const char* book, const char* date,
+                 const char* pack, const char* qty) {
+    add(alias, {{"eunq", t(eunq)}, {"unq", t(unq)}, {"f_mbook", t(book)}, {"date", t(date)},
+                {"f_mbrnch", t("000000")}, {"f_mprd", t(kProduct)}, {"f_mpack", t(pack)}, {"f_ucmas", t(kPcs)},
+                {"f_mstcat", t("T01")}, {"qty", t(qty)}});
+  }
+  YearEndResult run(const std::string& date = "20250228", const std::string& path = kNewData) {
+    ui.calls.clear();
+    if (ui.questionAnswers.empty()) ui.questionAnswers = {true, true};
+    return fbsepyr(session, {date, path});
+  }
+  fs::path oldFolder() const { return company.dataFolder; }
+  fs::path newFolder() const { return company.dir / kNewData; }
+  Rows snapshot() const {
+    Rows all;
+    for (const char* stem : {"ZLGR", "TCBL", "OLGR", "MAS", "MPRDP", "TPURL", "TPURH", "MBOOK"})
+      for (const std::string& r : rowsIn(oldFolder(), stem)) all.insert(std::string(stem) + ":" + r);
+    return all;
+  }
+
+  orv::testing::TestCompany company{"orv_yearend"};
+  ScriptedUi ui;
+  Session session{ui};
+};
+
+TEST(YearEndDates, TheNewYearRunsToTheThirtyFirstOfMarchAfterItsFirstDay) {
+  struct Case {
+    const char* name;
+    const char* n1;
+    const char* openEnd;
+    const char* n2;
+  } cases[] = {
+      {"after a year ending 31/03", "20240401", "20240331", "20250331"},
+      {"after a close in January", "20250116", "20250331", "20260331"},
+      {"an open year ending later", "20240401", "20250630", "20250630"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(newYearEnd(c.n1, c.openEnd), c.n2) << c.name;
+}
+
+TEST_F(YearEnd, RefusesBeforeWritingAnything) {
+  fs::create_directories(company.dir / "data" / "FULL");
+  { std::ofstream(company.dir / "data" / "FULL" / "x.txt") << "x"; }
+  struct Case {
+    const char* name;
+    const char* date;
+    const char* path;
+    const char* says;  // part of the refusal
+  } cases[] = {
+      {"a last element of three", "20250228", "data/TT2", "Invalid Data Directory"},
+      {"a last element of six", "20250228", "data/TT2025", "Invalid Data Directory"},
+      {"a step up", "20250228", "../TT25", "\"..\""},
+      {"a folder outside the installation", "20250228", "/tmp/TT25", "outside the installation"},
+      {"a folder that is not empty", "20250228", "data/FULL", "not empty"},
+      {"a date after the open year", "20250401", kNewData, "within the open year"},
+      {"a date before it", "20240331", kNewData, "within the open year"},
+      {"no date", "2025022", kNewData, "not a date"},
+      {"no path", "20250228", "   ", "Invalid Path"},
+  };
+  const Rows before = snapshot();
+  for (const Case& c : cases) {
+    const YearEndResult r = run(c.date, c.path);
+    EXPECT_FALSE(r.done) << c.name;
+    EXPECT_NE(r.refusal.find(c.says), std::string::npos) << c.name << ": " << r.refusal;
+    EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Question).empty()) << c.name << ": asked before refusing";
+    EXPECT_FALSE(fs::exists(company.dir / c.path) && std::string(c.path) != "data/FULL" &&
+                 std::string(c.path).find("..") == std::string::npos && c.path[0] != '/' &&
+                 std::string(c.path) != "   ")
+        << c.name << ": the folder was made";
+  }
+  EXPECT_FALSE(fs::exists(newFolder()));
+  EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL"));
+  EXPECT_TRUE(before == snapshot());
+}
+
+TEST_F(YearEnd, DecliningEitherQuestionChangesNothing) {
+  const Rows before = snapshot();
+  for (std::deque<bool> answers : {std::deque<bool>{false}, std::deque<bool>{true, false}}) {
+    ui.questionAnswers = answers;
+    const YearEndResult r = run();
+    ui.questionAnswers.clear();
+    EXPECT_FALSE(r.done);
+    EXPECT_FALSE(fs::exists(newFolder()));
+  }
+  const auto questions = ui.callsOf(ScriptedUi::Kind::Question);
+  ASSERT_FALSE(questions.empty());
+  EXPECT_EQ(questions.back().text, "New Financial year will be 01/03/2025 - 31/03/2026\n\nWants to Continue.. !!  Are You Sure ");
+  EXPECT_EQ(questions.back().title, "ORV::Confirm");
+  EXPECT_TRUE(before == snapshot());
+}
+
+TEST_F(YearEnd, OpensTheNewYearAtTheClosingsAsOfTheYearEnd) {
+  const Rows before = snapshot();
+  const YearEndResult r = run("20250228", "data/TT25\\");  // a closing backslash is taken off
+  ASSERT_TRUE(r.done) << r.refusal;
+  EXPECT_EQ(r.newStart, "20250301");
+  EXPECT_EQ(r.newEnd, "20260331");
+  const fs::path fresh = newFolder(), old = oldFolder();
+  ASSERT_TRUE(fs::exists(fresh));
+  // The old folder as it was stays beside it.
+  ASSERT_TRUE(fs::exists(r.backupFolder));
+  {
+    Rows backup;
+    for (const char* stem : {"ZLGR", "TCBL", "OLGR", "MAS", "MPRDP", "TPURL", "TPURH", "MBOOK"})
+      for (const std::string& row : rowsIn(r.backupFolder, stem)) backup.insert(std::string(stem) + ":" + row);
+    EXPECT_TRUE(backup == before);
+  }
+  // Accounts: asset at its closing as of E (not the row after E), expense
+  // and inventory at 0, the party at what it still owes, capital kept.
+  struct Opening {
+    const char* account;
+    const char* opbal;
+  } openings[] = {{"A00001", "-5000.00"}, {"D00001", "0.00"},  {"P00001", "-400.00"},
+                  {"K00001", "5000.00"},  {"INV001", "0.00"},  {"C01BBB", "-2600.00"}};
+  for (const Opening& o : openings) EXPECT_EQ(amountOf(fresh, "MAS", "code", o.account, "opbal"), o.opbal) << o.account;
+  // The ledger: the new year holds only the row after E, the old year all but it.
+  EXPECT_EQ(valuesOf(fresh, "ZLGR", "f_mas", "A00001", "date"), std::vector<std::string>{"20250310"});
+  EXPECT_EQ(valuesOf(old, "ZLGR", "f_mas", "A00001", "date"), std::vector<std::string>{"20240601"});
+  // The cash book opens at N1 with its closing as of E, on the row its master names.
+  EXPECT_EQ(amountOf(fresh, "TCBL", "unq", "000001", "amt"), "2600.00");
+  EXPECT_EQ(valuesOf(fresh, "TCBL", "unq", "000001", "date"), std::vector<std::string>{"20250301"});
+  EXPECT_EQ(amountOf(fresh, "TCBL", "unq", "000003", "amt"), "50.00");
+  EXPECT_EQ(amountOf(fresh, "MBOOK", "code", "C01", "opbal"), "-2600.00");
+  EXPECT_TRUE(valuesOf(old, "TCBL", "unq", "000003", "amt").empty());
+  // Bills: the open 400 as one opening row, nothing else carried; the
+  // receipt after E stays beside the 800 bill carried whole.
+  {
+    auto olgr = tableIn(fresh, "OLGR");
+    std::map<std::string, std::vector<std::string>> byBill;
+    for (olgr->goTop(); !olgr->eof(); olgr->skip())
+      byBill[olgr->trimmed("bn")].push_back(olgr->trimmed("unq") + " " + Amount::ofStored(olgr->text("amt")).text() +
+                                            " " + Amount::ofStored(olgr->text("disc")).text() + " " +
+                                            olgr->trimmed("cd"));
+    EXPECT_EQ(byBill["S1"], (std::vector<std::string>{"OPB000000 -400.00 0.00 D"}));
+    EXPECT_EQ(byBill.count("S2"), 0u);
+    std::vector<std::string> s3 = byBill["S3"];
+    std::sort(s3.begin(), s3.end());
+    EXPECT_EQ(s3, (std::vector<std::string>{"C01000004 300.00 0.00 C", "OPB000000 -800.00 0.00 D"}));
+    EXPECT_EQ(r.carriedBills, 2);
+  }
+  // Purchases: the bill after E and the closing-stock bill stay in the new year.
+  std::vector<std::string> bills = valuesOf(fresh, "TPURH", "f_mbook", "P01", "bn");
+  std::sort(bills.begin(), bills.end());
+  EXPECT_EQ(bills, (std::vector<std::string>{"B2", "Cl.Stock"}));
+  // Stock: one opening document of the category with a line per pack, the
+  // running stock counted again with the purchase after E.
+  EXPECT_EQ(r.stockDocuments, 1);
+  EXPECT_EQ(valuesOf(fresh, "TPURH", "f_mbook", "POB", "date"), std::vector<std::string>{"20250301"});
+  EXPECT_EQ(valuesOf(fresh, "TPURH", "f_mbook", "POB", "f_mas"), std::vector<std::string>{"O00001"});
+  std::map<std::string, std::string> opening, newStock, oldStock;
+  {
+    auto l = tableIn(fresh, "TPURL");
+    for (l->goTop(); !l->eof(); l->skip())
+      if (l->trimmed("f_mbook") == "POB") opening[l->trimmed("f_mpack")] = Decimal::ofStored(l->text("qty")).text();
+    auto p = tableIn(fresh, "MPRDP");
+    for (p->goTop(); !p->eof(); p->skip()) newStock[p->trimmed("f_mpack")] = Decimal::ofStored(p->text("qty")).text();
+    auto o = tableIn(old, "MPRDP");
+    for (o->goTop(); !o->eof(); o->skip()) oldStock[o->trimmed("f_mpack")] = Decimal::ofStored(o->text("qty")).text();
+  }
+  EXPECT_EQ(opening, (std::map<std::string, std::string>{{"000001", "7.00000"}, {"000002", "4.00000"}}));
+  EXPECT_EQ(newStock, (std::map<std::string, std::string>{{"000001", "7.00000"}, {"000002", "9.00000"}}));
+  EXPECT_EQ(oldStock, (std::map<std::string, std::string>{{"000001", "7.00000"}, {"000002", "4.00000"}}));
+  // Both lists name the new year.
+  {
+    auto years = Table::open((company.dir / "progdata" / "years.dbf").string());
+    int found = 0;
+    for (years->goTop(); !years->eof(); years->skip())
+      if (years->trimmed("datapath") == "data/TT25" && years->value("datestrt").asText() == "20250301") ++found;
+    EXPECT_EQ(found, 1);
+    auto act = Table::open((company.dir / "controls" / "actyears.dbf").string());
+    found = 0;
+    for (act->goTop(); !act->eof(); act->skip())
+      if (act->trimmed("datapath") == "data/TT25" && act->value("dateend").asText() == "20260331") ++found;
+    EXPECT_EQ(found, 1);
+  }
+  EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL"));
+  // The company's tables are closed: it is to be opened again.
+  EXPECT_EQ(session.workspace().byAlias("lgr"), nullptr);
+}
+
+TEST_F(YearEnd, EachBranchOpensAtItsOwnClosing) {
+  add("mbrnch", {{"code", t("000000")}, {"name", t("HEAD OFFICE")}});
+  add("mbrnch", {{"code", t("000002")}, {"name", t("SECOND")}});
+  add("masot", {{"code", t("A00001")}, {"f_mbrnch", t("000000")}, {"opbal", t("0")}});
+  add("masot", {{"code", t("A00001")}, {"f_mbrnch", t("000002")}, {"opbal", t("-250")}});
+  add("masot", {{"code", t("D00001")}, {"f_mbrnch", t("000002")}, {"opbal", t("-90")}});
+  add("lgr", {{"unq", t("J01000009")}, {"date", t("20240615")}, {"f_mas", t("A00001")}, {"amt", t("-50")},
+              {"cd", t("D")}, {"f_mbrnch", t("000002")}, {"f_mbook", t("J01")}});
+  table("masot").flush();
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  std::map<std::string, std::string> openings;
+  auto tmas = tableIn(newFolder(), "TMAS");
+  for (tmas->goTop(); !tmas->eof(); tmas->skip())
+    openings[tmas->trimmed("code") + "/" + tmas->trimmed("f_mbrnch")] = Amount::ofStored(tmas->text("opbal")).text();
+  EXPECT_EQ(openings, (std::map<std::string, std::string>{{"A00001/000000", "-5000.00"},
+                                                          {"A00001/000002", "-300.00"},
+                                                          {"D00001/000002", "0.00"},
+                                                          {"P00001/000000", "-400.00"}}));
+}
+
+TEST_F(YearEnd, CarriesSerialsInHandChallansStillOpenAndInstallmentsStillDue) {
+  const char* serialProduct = "PRD002";
+  add("prd", {{"code", t(serialProduct)}, {"name", t("PHONE")}, {"f_mstcat", t("T01")}, {"f_ucmas", t(kPcs)},
+              {"lotwise", Value(true)}});
+  add("mprdu", {{"code", t(serialProduct)}, {"f_mpack", t("000001")}, {"f_ucmas", t(kPcs)}, {"baseunit", t(kPcs)},
+                {"stkround", Value(0)}});
+  add("mprdp", {{"code", t(serialProduct)}, {"f_mpack", t("000001")}, {"f_ucmas", t(kPcs)}});
+  struct Serial {
+    const char* code;
+    const char* name;
+  } serials[] = {{"000000001", "SOLD"}, {"000000002", "IN HAND"}, {"000000003", "ON OPEN CHALLAN"},
+                 {"000000004", "BILLED AFTER E"}, {"000000005", "BILLED BEFORE E"}};
+  int n = 10;
+  for (const Serial& sr : serials) {
+    // The sale's running effect marks the serial sold.
+    add("BATCH", {{"code", t(sr.code)}, {"batch", t(sr.name)}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                  {"saleunq", t(std::string(sr.name) == "SOLD" ? "000009" : "")}});
+    const std::string eunq = "0000000" + std::to_string(n++);
+    add("tpurl", {{"eunq", Value(eunq)}, {"unq", t("000001")}, {"f_mbook", t("P01")}, {"date", t("20240601")},
+                  {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                  {"f_ucmas", t(kPcs)}, {"qty", t("1")}});
+    add("tpurld", {{"erunq", Value("0" + eunq)}, {"eunq", Value(eunq)}, {"unq", t("000001")}, {"f_mbook", t("P01")},
+                   {"date", t("20240601")}, {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)},
+                   {"f_mbatch", t(sr.code)}, {"qty", t("1")}});
+  }
+  add("twsll", {{"eunq", t("000000090")}, {"unq", t("000009")}, {"f_mbook", t("S01")}, {"date", t("20240701")},
+                {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                {"f_ucmas", t(kPcs)}, {"qty", t("1")}});
+  add("twsld", {{"erunq", t("0000000090")}, {"eunq", t("000000090")}, {"unq", t("000009")}, {"f_mbook", t("S01")},
+                {"date", t("20240701")}, {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)},
+                {"f_mbatch", t("000000001")}, {"qty", t("1")}});
+  struct Challan {
+    const char* unq;
+    const char* bunq;
+    const char* bndate;
+    const char* serial;
+  } challans[] = {{"000010", "", "", "000000003"},
+                  {"000020", "000030", "20250310", "000000004"},
+                  {"000021", "000031", "20240901", "000000005"}};
+  for (const Challan& c : challans) {
+    add("topenh", {{"unq", t(c.unq)}, {"f_mbook", t("S61")}, {"date", t("20240801")}, {"bunq", t(c.bunq)},
+                   {"bndate", t(c.bndate)}});
+    const std::string eunq = std::string("000") + c.unq;
+    add("topenl", {{"eunq", Value(eunq)}, {"unq", t(c.unq)}, {"f_mbook", t("S61")}, {"date", t("20240801")},
+                   {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)}, {"f_mpack", t("000001")},
+                   {"f_ucmas", t(kPcs)}, {"qty", t("1")}});
+    add("topnld", {{"erunq", Value("0" + eunq)}, {"eunq", Value(eunq)}, {"unq", t(c.unq)}, {"f_mbook", t("S61")},
+                   {"date", t("20240801")}, {"f_mbrnch", t("000000")}, {"f_mprd", t(serialProduct)},
+                   {"f_mbatch", t(c.serial)}, {"qty", t("1")}});
+  }
+  // An installment sale of 1,000, 400 of it received before E.
+  add("twslhi", {{"eunq", t("E00000001")}, {"unq", t("S01000009")}, {"bndt", t("20240801")}, {"f_mas", t("P00001")},
+                 {"netamt", t("1000")}, {"downpay", t("100")}});
+  add("twshil", {{"unq", t("S01000009")}, {"eunq", t("E00000001")}, {"eiunq", t("I00000001")},
+                 {"bndt", t("20240801")}, {"instdate", t("20241001")}, {"f_mas", t("P00001")},
+                 {"instamt", t("1000")}, {"recamt", t("400")}, {"trec", t("400")}});
+  for (int area = 2; area <= 1000; ++area)
+    if (Table* tb = session.workspace().at(area)) tb->flush();
+
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  const fs::path fresh = newFolder(), old = oldFolder();
+  std::map<std::string, std::string> kept;
+  {
+    auto b = tableIn(fresh, "MBATCH");
+    for (b->goTop(); !b->eof(); b->skip()) kept[b->trimmed("batch")] = b->trimmed("tobal");
+  }
+  EXPECT_EQ(kept, (std::map<std::string, std::string>{
+                      {"IN HAND", "1"}, {"ON OPEN CHALLAN", "1"}, {"BILLED AFTER E", "1"}}))
+      << "the serials sold go, so does the one on a challan billed before E; those on challans kept stay";
+  // The serial in hand is on the opening-stock document.
+  EXPECT_EQ(valuesOf(fresh, "TPURLD", "f_mbatch", "000000002", "f_mbook"), (std::vector<std::string>{"POB"}));
+  // Challans: open and billed after E in both years, billed before E only in the old.
+  std::vector<std::string> newChallans = valuesOf(fresh, "TOPENH", "f_mbook", "S61", "unq");
+  std::vector<std::string> oldChallans = valuesOf(old, "TOPENH", "f_mbook", "S61", "unq");
+  EXPECT_EQ(newChallans, (std::vector<std::string>{"000010", "000020"}));
+  EXPECT_EQ(oldChallans, (std::vector<std::string>{"000010", "000020", "000021"}));
+  EXPECT_EQ(valuesOf(fresh, "TOPNLD", "unq", "000021", "f_mbatch").size(), 0u);
+  // The product counts the same stock in both years: the serial in hand.
+  EXPECT_EQ(Decimal::ofStored(valuesOf(fresh, "MPRDP", "code", serialProduct, "qty").at(0)).text(),
+            Decimal::ofStored(valuesOf(old, "MPRDP", "code", serialProduct, "qty").at(0)).text());
+  // The installment still due: 600 as an opening row with nothing received.
+  EXPECT_EQ(r.carriedInstallments, 1);
+  EXPECT_EQ(amountOf(fresh, "TWSHIL", "unq", "OPB000000", "instamt"), "600.00");
+  EXPECT_EQ(amountOf(fresh, "TWSHIL", "unq", "OPB000000", "recamt"), "0.00");
+  EXPECT_EQ(amountOf(fresh, "TWSLHI", "unq", "OPB000000", "netamt"), "600.00");
+  EXPECT_EQ(amountOf(fresh, "TWSLHI", "unq", "OPB000000", "downpay"), "0.00");
+  EXPECT_EQ(amountOf(old, "TWSHIL", "unq", "S01000009", "trec"), "0.00");
+}
+
+TEST_F(YearEnd, AClosingTheNewYearCannotHoldStopsItWithNothingChanged) {
+  // The cash book closes at 199,999,902,600: beyond its amount field.
+  cash("000004", "20241001", "99999950000");
+  cash("000005", "20241002", "99999950000");
+  table("tcbl").flush();
+  session.workspace().closeAll();
+  open(session);
+  session.workspace().closeAll();
+  const Rows before = snapshot();
+  open(session);
+  const YearEndResult r = run();
+  EXPECT_FALSE(r.done);
+  EXPECT_NE(r.refusal.find("changed nothing"), std::string::npos) << r.refusal;
+  EXPECT_NE(r.refusal.find("does not fit"), std::string::npos) << r.refusal;
+  EXPECT_FALSE(fs::exists(newFolder()));
+  EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL"));
+  for (const fs::directory_entry& e : fs::directory_iterator(company.dir / "data"))
+    EXPECT_EQ(e.path().filename().string().find(".yearend"), std::string::npos) << e.path();
+  session.workspace().closeAll();
+  EXPECT_TRUE(before == snapshot());
+}
+
+TEST_F(YearEnd, WithFifoOnTheNewYearKeepsTheBillRowsWhole) {
+  session.workspace().closeAll();
+  data::setCompanySetting(company.dataFolder.string(), "TT", "FIFO", "Y");
+  open(session);
+  ASSERT_TRUE(data::companyGlobals(session).FIFO);
+  const Rows bills = rowsIn(oldFolder(), "OLGR");
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  EXPECT_EQ(r.carriedBills, 0);
+  EXPECT_TRUE(rowsIn(newFolder(), "OLGR") == bills);
+  // The old year loses the receipt after E.
+  EXPECT_TRUE(valuesOf(oldFolder(), "OLGR", "unq", "C01000004", "amt").empty());
+  EXPECT_EQ(valuesOf(oldFolder(), "OLGR", "unq", "C01000002", "amt").size(), 1u);
+}
+
+TEST_F(YearEnd, ASecondSeatWithTheCompanyOpenMakesItRefuse) {
+  ScriptedUi otherUi;
+  Session other{otherUi};
+  open(other);
+  const Rows before = snapshot();
+  const YearEndResult r = run();
+  EXPECT_FALSE(r.done);
+  EXPECT_FALSE(r.busyTable.empty());
+  EXPECT_NE(r.refusal.find("another seat has the company open"), std::string::npos) << r.refusal;
+  EXPECT_FALSE(fs::exists(newFolder()));
+  EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL"));
+  other.workspace().closeAll();
+  EXPECT_TRUE(before == snapshot());
+  // The tables are the seat's own again, shared: a later run goes through.
+  EXPECT_NE(session.workspace().byAlias("lgr"), nullptr);
+  EXPECT_TRUE(run().done);
+}
+
+TEST_F(YearEnd, ATableOnlyAnotherSeatHasOpenMakesItRefuseToo) {
+  // A table the opening never opens, open on another seat.
+  auto found = engine::resolvePath((oldFolder() / "TTMSWAP.DBF").string());
+  ASSERT_TRUE(found);
+  ASSERT_EQ(session.workspace().byAlias("mswap"), nullptr);
+  auto other = Table::open(*found);
+  const Rows before = snapshot();
+  const YearEndResult r = run();
+  EXPECT_FALSE(r.done);
+  EXPECT_NE(r.busyTable.find("MSWAP"), std::string::npos) << r.busyTable;
+  EXPECT_FALSE(fs::exists(newFolder()));
+  other.reset();
+  EXPECT_TRUE(before == snapshot());
+  EXPECT_TRUE(run().done) << "with the other seat gone";
+}
+
+// Kills the year end at each named step; the next opening of the
+// installation either finds the old year as it was and no new year, or
+// both years complete.
+TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
+  // The opening's fix-ups (blank branches filled) made once, as every
+  // seat's opening makes them, before the old year is taken as it was.
+  session.workspace().closeAll();
+  open(session);
+  session.workspace().closeAll();
+  const Rows before = snapshot();
+  orv::testing::TempDir pristineDir("orv_yearend_pristine");
+  const fs::path pristine = pristineDir.dir / "installation";
+  fs::copy(company.dir, pristine, fs::copy_options::recursive);
+  struct Step {
+    const char* name;
+    bool complete;  // after the next opening both years are there
+  } steps[] = {{"yearend:journalled", false}, {"yearend:old-built", false}, {"yearend:new-copied", false},
+               {"yearend:old-cut", false},    {"yearend:new-built", false}, {"yearend:ready", true},
+               {"yearend:old-moved", true},   {"yearend:old-placed", true}, {"yearend:new-placed", true},
+               {"yearend:listed", true},      {"unit:commit", false}};
+  for (const Step& step : steps) {
+    fs::remove_all(company.dir);
+    fs::copy(pristine, company.dir, fs::copy_options::recursive);
+    const int status = orv::testing::runChild([&] {
+      ScriptedUi childUi;
+      childUi.questionAnswers = {true, true};
+      Session child{childUi};
+      open(child);
+      engine::setCrashStep(step.name);
+      (void)fbsepyr(child, {"20250228", kNewData});
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step.name << ": not killed";
+    EXPECT_TRUE(recoverYearEnd(company.dir.string())) << step.name;
+    EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL")) << step.name;
+    for (const fs::directory_entry& e : fs::directory_iterator(company.dir / "data"))
+      EXPECT_EQ(e.path().filename().string().find(".yearend"), std::string::npos) << step.name << ": " << e.path();
+    if (!step.complete) {
+      EXPECT_TRUE(before == snapshot()) << step.name << ": the old year changed";
+      EXPECT_FALSE(fs::exists(newFolder())) << step.name;
+    } else {
+      ASSERT_TRUE(fs::exists(newFolder())) << step.name;
+      EXPECT_EQ(valuesOf(oldFolder(), "ZLGR", "f_mas", "A00001", "date"), std::vector<std::string>{"20240601"})
+          << step.name;
+      EXPECT_EQ(valuesOf(newFolder(), "ZLGR", "f_mas", "A00001", "date"), std::vector<std::string>{"20250310"})
+          << step.name;
+      EXPECT_EQ(amountOf(newFolder(), "MAS", "code", "P00001", "opbal"), "-400.00") << step.name;
+      auto act = Table::open((company.dir / "controls" / "actyears.dbf").string());
+      int found = 0;
+      for (act->goTop(); !act->eof(); act->skip())
+        if (act->trimmed("datapath") == "data/TT25") ++found;
+      EXPECT_EQ(found, 1) << step.name;
+    }
+    // Nothing is left for a second opening to do.
+    EXPECT_FALSE(recoverYearEnd(company.dir.string())) << step.name;
+  }
+}
+
+}  // namespace
+}  // namespace orv::programs::accounts::testing
