@@ -102,11 +102,11 @@ class NoteFiller {
     put("REMARK", Value(h_.text("remark")));
     put("REMARKB", Value(h_.text("remarkb")));
     put("ROFF", money(h_, "roamt"));
-    put("TPT", Value(transporter.trimmed("name")));
+    put("TPT", Value(trim(transporter.text("name"))));
     put("VAT", money(h_, "lstamt"));
     put("ADD", money(h_.amount("addamt") + h_.amount("labour") + h_.amount("cramt1")));
     // A note has no addition after tax: the cell shows the transporter.
-    put("ADDAFTVAT", Value(transporter.trimmed("name")));
+    put("ADDAFTVAT", Value(trim(transporter.text("name"))));
     put("LESSAFTVAT", money(h_, "dramt1"));
     const Amount net = h_.amount("netamt");
     std::string words;
@@ -147,7 +147,7 @@ class NoteFiller {
       fill::RowCells cells;
       cells.emplace_back("a", Value(static_cast<double>(serial)));
       std::string name;
-      if (particularLines(kind_)) name = line.trimmed("desa");
+      if (particularLines(kind_)) name = trim(line.text("desa"));
       else if (make.logical("ininv")) name = make.trimmed("name") + " " + product.trimmed("name");
       else name = product.trimmed("name");
       cells.emplace_back("b", Value(name));

@@ -45,13 +45,19 @@ std::string noteTemplatePath(const std::string& formatsFolder, const std::string
   return old;
 }
 
-NotePrinted printNote(Session& session, const NotePrintRequest& r, PrintMode mode) {
-  BusyScope busy(session.ui(), mode == PrintMode::Print ? kPrintingText : kPreparingText);
+std::string noteTemplateFor(Session& session, const NotePrintRequest& r) {
   const fill::Row note = fill::lookup(session, r.family.header, r.unq, "unq");
-  if (!note) return NotePrinted::Gone;
+  if (!note) return {};
   const data::CompanyGlobals& g = data::companyGlobals(session);
   const bool gst = inv::isGstEra(g.GSTAPPLY, g.GSTDATE, note.text("date"));
-  const std::string name = noteTemplateName(static_cast<int>(note.number("crdtype")), gst);
+  return noteTemplateName(static_cast<int>(note.number("crdtype")), gst);
+}
+
+NotePrinted printNote(Session& session, const NotePrintRequest& r, PrintMode mode) {
+  BusyScope busy(session.ui(), mode == PrintMode::Print ? kPrintingText : kPreparingText);
+  const std::string name = noteTemplateFor(session, r);
+  if (name.empty()) return NotePrinted::Gone;
+  const data::CompanyGlobals& g = data::companyGlobals(session);
   const std::string formats = (fs::path(session.globals().installFolder) / "formats").string();
   const std::string path = noteTemplatePath(formats, name);
   if (path.empty()) {

@@ -33,6 +33,10 @@ struct NotePrintRequest {
   int layoutVariant = 0;
 };
 
+// The template name of the request's note by its kind and its era (the
+// note date against GSTAPPLY and GSTDATE); "" when the note is gone.
+std::string noteTemplateFor(Session& session, const NotePrintRequest& request);
+
 inline constexpr const char* kNoTemplateMessage = "Printing File doesnot Exist";
 
 enum class NotePrinted { Printed, Gone, NoTemplate, NotFilled };
