@@ -369,9 +369,11 @@ def note_sheet(with_tax):
         s.formula(f"A{r}", show(f"A{d}"), 3)
         s.formula(f"B{r}", f'TRIM(hdata!B{d}&" "&hdata!U{d})', 3)
         for letters, source, style in (("C", "AM", 3), ("D", "D", 9), ("E", "J", 3), ("F", "E", 4),
-                                       ("G", "AE", 3), ("H", "Q", 3), ("I", "R", 4), ("J", "S", 4),
-                                       ("K", "F", 4)):
+                                       ("G", "AE", 3), ("K", "F", 4)):
             s.formula(f"{letters}{r}", show(f"{source}{d}"), style)
+        # The scheme of a line, blank while there is none.
+        for letters, source, style in (("H", "Q", 3), ("I", "R", 4), ("J", "S", 4)):
+            s.formula(f"{letters}{r}", show_amount(f"{source}{d}"), style)
     last_line = FIRST_LINE + ITEM_ROWS - 1
     r = last_line + 1
     s.text(f"I{r}", "Gross Amount", 2)

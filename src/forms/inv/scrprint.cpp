@@ -73,6 +73,8 @@ scrprint::scrprint(Shell& shell, const NotePrintHandover& handover)
   pgf = new QTabWidget(this);
   pgf->setObjectName("pgf");
   pgf->setUsesScrollButtons(false);
+  // Wide enough for every column of the lists, the ticks' column included.
+  pgf->setMinimumWidth(680);
   top->addWidget(pgf, 1);
   auto page = [&](const char* name, const char* caption) {
     auto* p = new QWidget(pgf);
