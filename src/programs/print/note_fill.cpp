@@ -161,11 +161,11 @@ class NoteFiller {
       for (const FieldColumn& fc : kLineColumns) {
         cells.emplace_back(fc.column, fc.amount ? money(line, fc.field) : decimal(line, fc.field));
       }
-      cells.emplace_back("i", Value(pack.trimmed("name")));
-      cells.emplace_back("j", Value(unit.trimmed("name")));
+      cells.emplace_back("i", Value(trim(pack.text("name"))));
+      cells.emplace_back("j", Value(trim(unit.text("name"))));
       if (c_.bookType == BookType::Medical) {
         cells.emplace_back("k", decimal(line, "mrp"));
-        cells.emplace_back("l", Value(batch.trimmed("batch")));
+        cells.emplace_back("l", Value(trim(batch.text("batch"))));
         const std::string expiry = batch.date("expiry");
         cells.emplace_back("m", Value(trim(expiry).empty() ? std::string()
                                                            : expiry.substr(4, 2) + "/" + expiry.substr(0, 4)));

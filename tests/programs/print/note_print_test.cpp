@@ -241,6 +241,35 @@ TEST_F(NotePrint, DiscountAndParticularLines) {
   }
 }
 
+TEST_F(NotePrint, QuantityTextsOfKQ1105AndTheMedicalBooksColumns) {
+  change("prd", "code", "M00001", {{"pack", "10X10 STRIP"}});
+  add("BATCH", {{"code", "000000077"}, {"batch", "  B77  "}, {"expiry", Value::date(year() + "0930")}});
+  note("001401", "14", gstDate(), 1);
+  line("001401", "000000401", {{"f_mprd", "M00001"}, {"f_ucmas", "000001"}, {"qty", -2.5}, {"mrp", 99.5},
+                               {"f_mbatch", "000000077"}});
+  line("001401", "000000402", {{"f_mprd", "M00001"}, {"f_ucmas", "000001"}, {"qty", -3.0}});
+  struct Case {
+    const char* what;
+    const char* installation;
+    int variant;
+    double bookType;
+    std::vector<Cell> cells;
+  } cases[] = {
+      {"any installation: numbers", "KQ1000", 0, 1, {{"D52", "-2.5"}, {"D53", "-3"}, {"K52", ""}, {"L52", ""}}},
+      {"KQ1105, variant 8: the unit", "KQ1105", 8, 1, {{"D52", "  -2.50 PCS"}, {"D53", "  -3 PCS"}}},
+      {"KQ1105: the product's pack", "KQ1105", 0, 1, {{"D52", "  -2.50 10X10"}, {"D53", "  -3 10X10"}}},
+      {"medical book", "KQ1000", 0, 3,
+       {{"K52", "99.5"}, {"L52", "B77"}, {"M52", "09/" + year()}, {"K53", "0"}, {"L53", ""}, {"M53", ""}}},
+  };
+  add("bk", {{"code", "SCR"}, {"name", "NOTES"}, {"bktype", 1.0}});
+  for (const Case& c : cases) {
+    data::companyGlobals(session).instsrno1 = c.installation;
+    change("bk", "code", "SCR", {{"bktype", c.bookType}});
+    auto x = printed("001401", c.variant);
+    expectCells(*x, c.cells, c.what);
+  }
+}
+
 TEST_F(NotePrint, SerialsThreeToARowInLayoutVariantFour) {
   note("000601", "6", gstDate(), 1);
   line("000601", "000000031", {{"f_mprd", "L00001"}, {"f_mstcat", "T01"}, {"qty", -7.0}, {"amt", -70.0}});
