@@ -82,6 +82,7 @@ class Sheet:
     def __init__(self):
         self.rows = {}
         self.merges = []
+        self.heights = {}  # row: height in points, for rows of a larger font
 
     def text(self, ref, value, style=0):
         self._put(ref, f'<c r="{ref}" s="{style}" t="inlineStr"><is><t>{escape(value)}</t></is></c>')
@@ -98,8 +99,12 @@ class Sheet:
         self.rows.setdefault(row, {})[col_number(letters)] = xml
 
     def xml(self, cols="", extra_view="", setup=""):
+        def row_tag(r):
+            if r in self.heights:
+                return f'<row r="{r}" ht="{self.heights[r]}" customHeight="1">'
+            return f'<row r="{r}">'
         rows = "".join(
-            f'<row r="{r}">' + "".join(cells[c] for c in sorted(cells)) + "</row>"
+            row_tag(r) + "".join(cells[c] for c in sorted(cells)) + "</row>"
             for r, cells in sorted(self.rows.items()))
         merges = ""
         if self.merges:
@@ -341,6 +346,7 @@ def note_sheet(with_tax):
         s.formula("A3", 'COMPCITY&""')
         s.formula("A4", 'comptin&""')
     s.formula("A5", 'itype&""', 1)
+    s.heights[1] = s.heights[5] = 20
     s.merges += [f"A{r}:K{r}" for r in (1, 2, 3, 4)] + ["A5:I5"]
     s.formula("J5", 'ORIGDUP&""', 2)
     s.merges.append("J5:K5")
