@@ -82,6 +82,7 @@ class Sheet:
     def __init__(self):
         self.rows = {}
         self.merges = []
+        self.heights = {}  # row: height in points, for rows of a larger font
 
     def text(self, ref, value, style=0):
         self._put(ref, f'<c r="{ref}" s="{style}" t="inlineStr"><is><t>{escape(value)}</t></is></c>')
@@ -98,8 +99,12 @@ class Sheet:
         self.rows.setdefault(row, {})[col_number(letters)] = xml
 
     def xml(self, cols="", extra_view="", setup=""):
+        def row_tag(r):
+            if r in self.heights:
+                return f'<row r="{r}" ht="{self.heights[r]}" customHeight="1">'
+            return f'<row r="{r}">'
         rows = "".join(
-            f'<row r="{r}">' + "".join(cells[c] for c in sorted(cells)) + "</row>"
+            row_tag(r) + "".join(cells[c] for c in sorted(cells)) + "</row>"
             for r, cells in sorted(self.rows.items()))
         merges = ""
         if self.merges:
@@ -319,6 +324,142 @@ TEMPLATES = [
 ]
 
 
+# The named cells of a note to a party: the invoice's, the sentence of the
+# note (DES), the company's and the party's GSTIN (CGSTIN, PGSTIN) and the
+# row where the tax summary begins (TAXROW: 64, or lower down when the
+# note's lines run past row 63).
+NOTE_NAMES = NAMES + ["DES", "CGSTIN", "PGSTIN", "TAXROW"]
+
+
+def note_sheet(with_tax):
+    """The printed sheet of a note and the last row it prints."""
+    s = Sheet()
+    # Columns: A Sr, B particulars (with the serials of column u), C HSN,
+    # D quantity, E unit, F rate, G "%" or "P" of a discount, H scheme type,
+    # I scheme, J scheme amount, K amount.
+    s.formula("A1", 'compnm&""', 1)
+    s.formula("A2", 'compad1&""')
+    if with_tax:
+        s.formula("A3", 'COMPCITY&IF(CSTATE="","",", State: "&CSTATE&" (Code "&CSTCODE&")")')
+        s.formula("A4", '"GSTIN: "&CGSTIN', 2)
+    else:
+        s.formula("A3", 'COMPCITY&""')
+        s.formula("A4", 'comptin&""')
+    s.formula("A5", 'itype&""', 1)
+    s.heights[1] = s.heights[5] = 20
+    s.merges += [f"A{r}:K{r}" for r in (1, 2, 3, 4)] + ["A5:I5"]
+    s.formula("J5", 'ORIGDUP&""', 2)
+    s.merges.append("J5:K5")
+    s.text("B6", "To:", 2)
+    s.formula("B7", 'pname&""', 2)
+    s.formula("B8", 'padd1&""')
+    s.formula("B9", 'padd2&""')
+    s.formula("B10", 'PCITY&""')
+    s.formula("B11", '"GSTIN: "&PGSTIN' if with_tax else '"TIN: "&PTIN')
+    s.formula("G6", 'CSCR&""', 2)
+    s.formula("I6", 'BN&""', 2)
+    s.text("G7", "Date", 2)
+    s.formula("I7", 'IF(SUBSTITUTE(SUBSTITUTE(DATE," ",""),"-","")="","",DATE)')
+    s.text("G8", "Transport", 2)
+    s.formula("I8", 'TPT&""')
+    for r in (6, 7, 8):
+        s.merges += [f"G{r}:H{r}", f"I{r}:K{r}"]
+    s.formula("A12", 'DES&""', 2)
+    s.merges.append("A12:K12")
+    heads = ["Sr", "Particulars", "HSN", "Qty", "Unit", "Rate", "%/P", "Sch.", "Sch. %", "Sch. Amt",
+             "Amount"]
+    for i, head in enumerate(heads):
+        s.text(f"{col_name(i + 1)}{HEAD_ROWS}", head, 5)
+    for k in range(ITEM_ROWS):
+        r, d = FIRST_LINE + k, ITEM_FIRST + k
+        s.formula(f"A{r}", show(f"A{d}"), 3)
+        s.formula(f"B{r}", f'TRIM(hdata!B{d}&" "&hdata!U{d})', 3)
+        for letters, source, style in (("C", "AM", 3), ("D", "D", 9), ("E", "J", 3), ("F", "E", 4),
+                                       ("G", "AE", 3), ("K", "F", 4)):
+            s.formula(f"{letters}{r}", show(f"{source}{d}"), style)
+        # The scheme of a line, blank while there is none.
+        for letters, source, style in (("H", "Q", 3), ("I", "R", 4), ("J", "S", 4)):
+            s.formula(f"{letters}{r}", show_amount(f"{source}{d}"), style)
+    last_line = FIRST_LINE + ITEM_ROWS - 1
+    r = last_line + 1
+    s.text(f"I{r}", "Gross Amount", 2)
+    s.formula(f"K{r}", f"SUM(K{FIRST_LINE}:K{last_line})", 7)
+    totals = [("Discount", "DISCOUNT+SCHEME"), ("Added", "ADD"), ("Less", "FREIGHT"),
+              ("GST" if with_tax else "VAT", "VAT"), ("Round Off", "ROFF")]
+    for i, (label, formula) in enumerate(totals, start=1):
+        s.formula(f"I{r + i}", f'IF({formula}=0,"","{label}")')
+        s.formula(f"K{r + i}", f'IF({formula}=0,"",{formula})', 6)
+    r += len(totals) + 1
+    s.text(f"I{r}", "Net Amount", 2)
+    s.formula(f"K{r}", "NET", 7)
+    r += 1
+    s.formula(f"A{r}", '"Rupees "&AWORD', 8)
+    s.merges.append(f"A{r}:K{r}")
+    r += 2
+    # The tax summary begins at the row TAXROW names (64 unless the lines
+    # ran past it).
+    if with_tax:
+        heads = ["Tax Category", "Taxable", "SGST", "CGST", "IGST"]
+        grid = ["R", "S", "U", "V", "W"]
+    else:
+        heads = ["Tax Category", "Taxable", "Tax"]
+        grid = ["R", "S", "T"]
+    for i, head in enumerate(heads):
+        s.text(f"{col_name(i + 2)}{r}", head, 5)
+    for k in range(TAX_ROWS):
+        for i, letters in enumerate(grid):
+            cell = f"INDEX(hdata!${letters}:${letters},TAXROW+{k})"
+            shown = (f'IF({cell}="","",{cell})' if i == 0
+                     else f'IF({cell}="","",IF({cell}=0,"",{cell}))')
+            s.formula(f"{col_name(i + 2)}{r + 1 + k}", shown, 3 if i == 0 else 4)
+    r += TAX_ROWS + 2
+    s.formula(f"A{r}", '"Remarks: "&REMARK&" "&REMARKB')
+    s.merges.append(f"A{r}:K{r}")
+    s.formula(f"H{r + 3}", '"For "&compnm', 2)
+    s.text(f"H{r + 6}", "Authorised Signatory")
+    widths = [5, 30, 10, 8, 8, 10, 5, 5, 7, 10, 13]
+    cols = "<cols>" + "".join(
+        f'<col min="{i}" max="{i}" width="{w}" customWidth="1"/>'
+        for i, w in enumerate(widths, start=1)) + "</cols>"
+    setup = ('<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>|'
+             '<pageSetup paperSize="9" orientation="portrait" fitToWidth="1" fitToHeight="0"/>')
+    return s.xml(cols, "", setup), r + 6
+
+
+def note_workbook(path, own_type, with_tax):
+    """A note template; `own_type` is its document type (itype), which the
+    fill keeps for returns and replaces for the other kinds."""
+    printed, last_row = note_sheet(with_tax)
+    data = data_sheet()
+    for i, name in enumerate(NOTE_NAMES[len(NAMES):], start=len(NAMES) + 1):
+        data.text(f"X{i}", name)
+    data.text(f"Y{NOTE_NAMES.index('itype') + 1}", own_type)
+    data.formula(f"Y{NOTE_NAMES.index('TAXROW') + 1}", str(TAX_FIRST))
+    for letters, head in (("Q", "Sch.Type"), ("U", "Serials")):
+        data.text(f"{letters}51", head)
+    names = "".join(
+        f'<definedName name="{n}">hdata!$Y${i}</definedName>' for i, n in enumerate(NOTE_NAMES, start=1))
+    names += (f'<definedName name="ITEMROWS">sheet1!${FIRST_LINE}:${FIRST_LINE + ITEM_ROWS - 1}'
+              '</definedName>')
+    names += (f'<definedName name="_xlnm.Print_Area" localSheetId="1">'
+              f"sheet1!$A$1:$K${last_row}</definedName>")
+    names += (f'<definedName name="_xlnm.Print_Titles" localSheetId="1">'
+              f"sheet1!$1:${HEAD_ROWS}</definedName>")
+    package(path, names, data.xml(), printed)
+
+
+# Notes to parties (no company prefix): returns, discounts and the others,
+# before GST and in the GST era.
+NOTES = [
+    ("common/CRNOTE.xlsx", "CREDIT NOTE (SALES RETURN)", False),
+    ("common/CRNOTE2.xlsx", "CREDIT NOTE", False),
+    ("common/DRNOTE.xlsx", "CREDIT / DEBIT NOTE", False),
+    ("common/CRNOTEG.xlsx", "CREDIT NOTE (SALES RETURN)", True),
+    ("common/CRNOTE2G.xlsx", "CREDIT NOTE", True),
+    ("common/DRNOTEG.xlsx", "CREDIT / DEBIT NOTE", True),
+]
+
+
 # The named cells of a cash or bank voucher, in the order of the data
 # sheet's rows (column B; the name in column A).
 VOUCHER_NAMES = [
@@ -395,6 +536,9 @@ VOUCHERS = [
 if __name__ == "__main__":
     for name, title, with_tax, *label in TEMPLATES:
         workbook(os.path.join(HERE, name), title, with_tax, *label)
+        print(name)
+    for name, own_type, with_tax in NOTES:
+        note_workbook(os.path.join(HERE, name), own_type, with_tax)
         print(name)
     for name, title, party, number in VOUCHERS:
         voucher_workbook(os.path.join(HERE, name), title, party, number)

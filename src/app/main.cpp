@@ -22,6 +22,7 @@
 #include "forms/accactcomp.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/scrprint.h"
 #include "forms/masters/account_side_masters.h"
 #include "forms/masters/masprdadd.h"
 #include "data/installation.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
   // The document screens that the book selection and the browser open.
   orv::forms::inv::registerDocumentScreens(session);
   orv::forms::inv::registerEntryScreens(session);
+  // The note browser's Print.
+  orv::forms::inv::registerNotePrint(session);
 
   orv::forms::accactcomp screen(shell);
   ui.setParentWindow(&screen);

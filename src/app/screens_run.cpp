@@ -50,6 +50,7 @@
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/invshowprdadd_parts.h"
 #include "forms/inv/scrinvshowadd.h"
+#include "forms/inv/scrprint.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_lines.h"
 #include "programs/notes/money_lines.h"
@@ -298,6 +299,27 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       forms::inv::openscrinvshowadd(shell, c, forms::inv::NoteHandOver{"......", true, true, {}});
     });
     tally.add(v, "note entry, " + std::string(programs::inv::kindCode(kind)), catcher.notes_);
+  }
+
+  // The note print screen, as the note browser's Print opens it on the
+  // book's first note (nothing is printed: Esc closes).
+  {
+    ScreenCatcher catcher(&menu, "scrprint", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      const programs::inv::DocumentContext c =
+          programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SCR, "");
+      std::string unq;
+      if (engine::Table* headers = shell.session.workspace().byAlias(c.invflh)) {
+        for (headers->goTop(); !headers->eof(); headers->skip()) {
+          if (headers->trimmed("f_mbook") == "SCR") {
+            unq = headers->trimmed("unq");
+            break;
+          }
+        }
+      }
+      forms::inv::printNoteFromBrowser(shell, c, unq);
+    });
+    tally.add(v, "note print", catcher.notes_);
   }
 
   // The note money line screens of both books, as the note entry opens them

@@ -1,5 +1,7 @@
 #include "programs/print/invoice_fill.h"
 
+#include "programs/print/fill_rows.h"
+
 #include "engine/text.h"
 
 #include <algorithm>
@@ -25,66 +27,10 @@ using engine::Value;
 // Blanks off both ends, as a text of its own.
 std::string trim(std::string_view t) { return std::string(engine::trim(t)); }
 
-// One master or document row, or none: every getter of a missing row gives
-// an empty text or a zero, so a fill goes on past a master that is gone.
-class Row {
- public:
-  Row() = default;
-  explicit Row(engine::Record r) : r_(std::move(r)) {}
-  explicit operator bool() const { return r_.has_value(); }
-  // The stored text without its trailing blanks (leading blanks, which a
-  // description row may use to indent, are kept).
-  std::string text(std::string_view f) const {
-    if (!r_) return {};
-    std::string t = r_->text(f);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-  }
-  std::string trimmed(std::string_view f) const { return r_ ? r_->trimmed(f) : std::string(); }
-  double number(std::string_view f) const { return r_ ? r_->number(f) : 0.0; }
-  bool logical(std::string_view f) const { return r_ ? r_->logical(f) : false; }
-  std::string date(std::string_view f) const { return r_ ? r_->date(f) : std::string(); }
-  // The stored text at its full width, trailing blanks included.
-  std::string r_text_full(std::string_view f) const {
-    if (!r_) return {};
-    std::string t = r_->text(f);
-    const int i = r_->table().fieldIndex(f);
-    if (i >= 0) {
-      t.resize(std::max<std::size_t>(t.size(), static_cast<std::size_t>(r_->table().fields()[i].width)), ' ');
-    }
-    return t;
-  }
-
- private:
-  std::optional<engine::Record> r_;
-};
-
-engine::Table* tableOf(Session& s, std::string_view alias) { return s.workspace().byAlias(alias); }
-
-// The first visible row of `alias` whose `field` is `value`.
-Row lookup(Session& s, std::string_view alias, std::string_view value,
-           std::string_view field = "code") {
-  engine::Table* t = tableOf(s, alias);
-  if (!t || trim(value).empty()) return {};
-  if (!rows::find(*t, {{field, value}})) return {};
-  return Row(t->record());
-}
-
-// Every visible row of `t` whose `field` is `value`, in stored order.
-std::vector<Row> rowsOf(engine::Table* t, std::string_view field, std::string_view value) {
-  std::vector<Row> out;
-  if (!t || trim(value).empty()) return out;
-  for (std::uint32_t recno : rows::findAll(*t, {{field, value}})) {
-    t->go(recno);
-    out.emplace_back(t->record());
-  }
-  return out;
-}
-
-std::vector<Row> rowsOf(Session& s, std::string_view alias, std::string_view field,
-                        std::string_view value) {
-  return rowsOf(tableOf(s, alias), field, value);
-}
+using fill::lookup;
+using fill::Row;
+using fill::rowsOf;
+using fill::tableOf;
 
 std::string fixed(double v, int width, int decimals) {
   char buf[64];
@@ -565,63 +511,13 @@ class Filler {
   }
 
   void taxSummary() {
-    struct Sums {
-      std::string name;
-      bool free = false;
-      Amount taxable, tax, sgst, cgst, igst;
-      double rate = 0;  // the category's whole GST rate, per cent
-    };
     auto money = [](double figure) { return Amount::ofNumber(figure); };
     const Amount extra = g_.VATONLBR ? money(h_.number("addamt")) - money(h_.number("less")) -
                                            money(h_.number("discount")) + money(h_.number("labour"))
                                      : Amount();
-    std::map<std::string, Sums> byCode;
-    bool first = true;
-    for (const Row& r : rowsOf(s_, c_.family.taxes, "unq", c_.unq)) {
-      const bool firstRow = first;
-      first = false;
-      Row category = lookup(s_, "stc", r.trimmed("f_mstcat"));
-      if (!category) continue;
-      Sums& sum = byCode[category.trimmed("code")];
-      sum.name = category.trimmed("name");
-      sum.free = category.trimmed("code").rfind('F', 0) == 0;
-      sum.rate = category.number("strate");
-      sum.taxable += money(r.number("tsale")) + (firstRow ? extra : Amount());
-      sum.tax += money(r.number("lstamt"));
-      sum.sgst += money(r.number("sgstamt"));
-      sum.cgst += money(r.number("cgstamt"));
-      sum.igst += money(r.number("igstamt"));
-    }
-    std::vector<const Sums*> order;
-    for (const auto& [code, sum] : byCode) {
-      if (!sum.taxable.isZero()) order.push_back(&sum);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Sums* a, const Sums* b) { return a->name < b->name; });
-    long row = multi_ || (inst("KQ1110") && c_.layoutVariant == 5) ? kAlternativeTaxRow : kFirstTaxRow;
-    for (const Sums* sum : order) {
-      cell("R", row, Value(sum->name));
-      cell("S", row, Value(sum->taxable.toNumber()));
-      cell("T", row, sum->free ? Value(" ") : Value(sum->tax.toNumber()));
-      if (multi_) {
-        ++row;
-        continue;
-      }
-      cell("U", row, Value(sum->sgst.toNumber()));
-      cell("V", row, Value(sum->cgst.toNumber()));
-      cell("W", row, Value(sum->igst.toNumber()));
-      // The rates beside the amounts (AN SGST, AO CGST, AP IGST): a sale
-      // within the state splits the rate in halves, one outside it bears
-      // the whole rate as IGST.
-      if (!sum->free && sum->rate != 0) {
-        const bool inter = !sum->igst.isZero() && sum->sgst.isZero() && sum->cgst.isZero();
-        const Value half = inter ? Value("") : Value(Decimal::quotient(Decimal::ofNumber(sum->rate), Decimal::whole(2), 4).toNumber());
-        cell("AN", row, half);
-        cell("AO", row, half);
-        cell("AP", row, inter ? Value(sum->rate) : Value(""));
-      }
-      ++row;
-    }
+    const long row = multi_ || (inst("KQ1110") && c_.layoutVariant == 5) ? kAlternativeTaxRow : kFirstTaxRow;
+    fill::writeTaxSummary(x_, row, fill::categorySums(s_, c_.family.taxes, c_.unq, extra),
+                          {.split = !multi_, .rates = !multi_});
   }
 
   Session& s_;

@@ -5,6 +5,7 @@
 
 #include "engine/table.h"
 #include "lib/date.h"
+#include "lib/rows.h"
 
 namespace orv::programs::print {
 namespace {
@@ -67,6 +68,18 @@ InvoiceWorkList InvoiceWorkList::build(Session& session, const DocumentFamily& f
   headers->setOrder(savedOrder);
   std::stable_sort(list.rows_.begin(), list.rows_.end(), listOrder);
   return list;
+}
+
+void InvoiceWorkList::takePartiesFromAccounts(Session& session) {
+  engine::Table* accounts = session.workspace().byAlias("mas");
+  std::vector<InvoiceListRow> kept;
+  for (InvoiceListRow& r : rows_) {
+    if (!accounts || r.f_mas.empty() || !rows::find(*accounts, {{"code", r.f_mas}})) continue;
+    r.name = rtrim(accounts->text("name"));
+    r.city = rtrim(accounts->text("city"));
+    kept.push_back(std::move(r));
+  }
+  rows_ = std::move(kept);
 }
 
 void InvoiceWorkList::toggle(const std::string& unq) {

@@ -30,6 +30,11 @@ class InvoiceWorkList {
   static InvoiceWorkList build(Session& session, const DocumentFamily& family,
                                const std::string& bookCode, const std::string& branchcode);
 
+  // The name and city of each row from its party's account (`mas` by
+  // f_mas), as the note print lists them; a row whose party has no account
+  // row leaves the list.
+  void takePartiesFromAccounts(Session& session);
+
   const std::vector<InvoiceListRow>& rows() const { return rows_; }
   // Toggles the tick of the row with that key.
   void toggle(const std::string& unq);

@@ -101,7 +101,7 @@ std::string oldExcelMessage(const std::string& path) {
          "in its place.";
 }
 
-void fitItemRows(report::xlobj& x) {
+void fitItemRows(report::xlobj& x, long usedRows) {
   if (!x.hasname(kItemRowsName)) return;
   std::string sheet;
   long first = 0, last = 0;
@@ -110,7 +110,7 @@ void fitItemRows(report::xlobj& x) {
   }
   const long capacity = last - first + 1;
   if (!x.selectsheet(kDataSheet)) return;
-  const long used = itemGridRows(x, capacity + 1000);
+  const long used = std::max(usedRows, itemGridRows(x, capacity + 1000));
   if (used > capacity) {
     throw std::out_of_range("the template shows " + std::to_string(capacity) +
                             " item rows and the document fills " + std::to_string(used));
@@ -121,7 +121,7 @@ void fitItemRows(report::xlobj& x) {
 }
 
 PrintResult printRun(Session& session, const std::string& templatePath, PrintMode mode,
-                     const Fill& fill) {
+                     const Fill& fill, const long* itemRows) {
   PrintResult result;
   if (isOldExcelFile(templatePath)) {
     session.ui().message(oldExcelMessage(templatePath), "ORV::Error", MsgIcon::Stop);
@@ -166,7 +166,7 @@ PrintResult printRun(Session& session, const std::string& templatePath, PrintMod
       throw std::out_of_range("the template has no sheet \"" + std::string(kDataSheet) + "\"");
     }
     fill(xlobj);
-    fitItemRows(xlobj);
+    fitItemRows(xlobj, itemRows ? *itemRows : -1);
     // Printing converts every visible sheet: the data sheet is hidden then.
     xlobj.printsheet(kPrintedSheet, mode == PrintMode::Print);
     xlobj.save();

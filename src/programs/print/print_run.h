@@ -36,8 +36,11 @@ using Fill = std::function<void(report::xlobj&)>;
 // refused by templateRefusal is said ("ORV::Error") and nothing is copied.
 // The copy and the PDF are the seat's own (0600). LibreOffice and lp run in
 // the wait window with Cancel; a cancelled run shows nothing more.
+// A fill that knows how many item rows it wrote sets `*itemRows` (rows
+// holding only columns the count of the grid does not read, such as a
+// note's grouped serials in u, are then shown too).
 PrintResult printRun(Session& session, const std::string& templatePath, PrintMode mode,
-                     const Fill& fill);
+                     const Fill& fill, const long* itemRows = nullptr);
 
 // Whether the template is an Excel 97-2003 workbook by its name (".xls",
 // any letter case): such a file cannot be filled and is refused with
@@ -51,8 +54,9 @@ std::string oldExcelMessage(const std::string& path);
 // hidden, so the totals follow the last line and a long document runs onto
 // further pages. Throws std::out_of_range when the document fills more rows
 // than the template shows: a line is never dropped from the paper. A
-// template without the name is left as it is.
-void fitItemRows(report::xlobj& xlobj);
+// template without the name is left as it is. `usedRows` (0 or more) is the
+// fill's own count, taken when it is above the counted one.
+void fitItemRows(report::xlobj& xlobj, long usedRows = -1);
 
 // Converts a workbook to PDF in `folder` with LibreOffice (soffice
 // --headless --convert-to pdf, outside_program.h); returns the PDF's path
