@@ -1,6 +1,7 @@
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowamtadd.h"
 #include "forms/inv/invshowprdadd.h"
+#include "forms/inv/invshowprdaddauto.h"
 #include "forms/inv/scrinvshowadd.h"
 
 #include <QApplication>
@@ -1433,6 +1434,7 @@ void registerEntryScreens(Session& session) {
   screens.lineScreens["invshowprdadd"] = &openinvshowprdadd;
   screens.lineScreens["invshowprdaddmd"] = &openinvshowprdaddmd;
   screens.lineScreens["invshowprdaddwt"] = &openinvshowprdaddwt;
+  screens.lineScreens["invshowprdaddauto"] = &openinvshowprdaddauto;
   registerNoteEntryScreens(session);
 }
 

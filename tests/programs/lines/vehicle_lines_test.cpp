@@ -12,6 +12,7 @@
 #include "data/company_globals.h"
 #include "lines_fixture.h"
 #include "programs/lines/vehicle_lines.h"
+#include "programs/lines/vehicle_pick.h"
 #include "programs/stock/stock_rebuild.h"
 
 namespace orv::programs::lines {
@@ -526,6 +527,53 @@ TEST_F(VehicleLines, KeysOfOneSaveAreDrawnOnceAndCountedUpPastDeletedRows) {
   KeyCounter full(inv::testing::tableOf(session, "BATCH"), "code", 9);
   EXPECT_EQ(full.next(), "999999999");
   EXPECT_EQ(full.next(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orv::programs::lines
+
+namespace orv::programs::lines {
+namespace {
+
+VehiclePick pickOf(const std::vector<long long>& pdis) {
+  std::vector<OfferedVehicle> v;
+  for (long long p : pdis) v.push_back({"C" + std::to_string(p), "CH" + std::to_string(p), "EN", p});
+  return VehiclePick(v);
+}
+
+TEST(VehiclePickList, TicksAndTheSearchByPdiNumber) {
+  VehiclePick pick = pickOf({12, 1, 30});
+  EXPECT_EQ(pick.rows()[0].pdiNo, 1) << "ordered by PDI number";
+  pick.toggle(1);
+  pick.toggle(1);
+  EXPECT_EQ(pick.tickedCount(), 0) << "Space twice leaves the row unticked";
+  EXPECT_TRUE(pick.chosen().empty()) << "Save & Exit with nothing ticked chooses nothing";
+  pick.toggle(2);
+  pick.toggle(0);
+  EXPECT_EQ(pick.tickedCount(), 2);
+  EXPECT_EQ(pick.chosen(), (std::vector<std::string>{"C1", "C30"}));
+
+  struct Case {
+    const char* name;
+    std::vector<long long> pdis;
+    std::string keys;
+    std::vector<std::optional<int>> highlights;
+    std::string search;
+  } cases[] = {
+      {"1 then 12", {1, 12}, "12", {0, 1}, "12"},
+      {"no 1: the 1 is dropped, 2 searches 2", {2, 12}, "12", {std::nullopt, 0}, "2"},
+      {"a letter finds nothing", {1}, "a", {std::nullopt}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VehiclePick p = pickOf(c.pdis);
+    std::vector<std::optional<int>> got;
+    for (char k : c.keys) got.push_back(p.typed(k));
+    EXPECT_EQ(got, c.highlights);
+    EXPECT_EQ(p.search, c.search);
+  }
+  EXPECT_EQ(pickOf({1, 12}).find(" 12 "), 1);
+  EXPECT_EQ(pickOf({1, 12}).find("7"), std::nullopt) << "Entry Not Found";
 }
 
 }  // namespace
