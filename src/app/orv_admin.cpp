@@ -28,6 +28,7 @@
 #include "programs/journal/demo_journal.h"
 #include "programs/inv/posting_check.h"
 #include "programs/stock/demo_additions.h"
+#include "programs/lines/vehicle_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -516,6 +517,14 @@ int run(int argc, char** argv) {
         std::cerr << "orv-admin: the demo's stock additions stopped at " << additions.refusal << "\n";
         return 1;
       }
+      const auto vehicles = orv::programs::lines::postDemoVehicles(dir);
+      if (!vehicles.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's vehicles stopped at " << vehicles.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a vehicle book " << vehicles.salesBook << " and " << vehicles.purchaseBook << ", "
+                << vehicles.vehicles.size() << " bikes bought by chassis and one sold ("
+                << vehicles.offeredAfterSale << " left to offer)\n";
     }
     std::cout << "Demo installation ready in " << dir << "\n";
     return 0;
