@@ -23,7 +23,7 @@ invautosalebchadd::invautosalebchadd(Shell& shell, std::vector<pl::OfferedVehicl
   lstchassis = new controls::clist(this, "lstchassis");
   lstchassis->title = "Chessis Stock List (Select by Sapce Key) ";
   lstchassis->setColnos(4);
-  lstchassis->setColwdth("80,230,230,70");
+  lstchassis->setColwdth("70,220,220,70");
   lstchassis->setColhdng("PDI No ,Chessis,Engine No,Selected");
   lstchassis->setMinimumHeight(280);
   lstchassis->list1->installEventFilter(this);
@@ -36,7 +36,7 @@ invautosalebchadd::invautosalebchadd(Shell& shell, std::vector<pl::OfferedVehicl
   txttotal->setFocusPolicy(Qt::NoFocus);
   lblnotfound = new QLabel(this);
   lblnotfound->setObjectName("lblnotfound");
-  cmdsave = new controls::btn(this, "cmdsave", "&Save & Exit");
+  cmdsave = new controls::btn(this, "cmdsave", "&Save && Exit");
   cmdcancel = new controls::btn(this, "cmdcancel", "&Cancel Entry");
   connect(cmdsave, &QPushButton::clicked, this, [this] { saveAndExit(); });
   connect(cmdcancel, &QPushButton::clicked, this, [this] { cancelEntry(); });
@@ -68,6 +68,7 @@ invautosalebchadd::invautosalebchadd(Shell& shell, std::vector<pl::OfferedVehicl
   fill();
   if (!pick_.rows().empty()) lstchassis->list1->setCurrentRowIndex(0);
   lstchassis->list1->setFocus();
+  setMinimumSize(660, 420);
   resize(680, 460);
 }
 

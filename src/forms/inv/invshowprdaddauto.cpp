@@ -111,8 +111,10 @@ VehicleDetailsWindow::VehicleDetailsWindow(std::vector<pl::NewVehicle> rows, boo
       if (c.cell == cell) headings << c.heading;
   grid->setHorizontalHeaderLabels(headings);
   grid->setColumnWidth(0, 24);
-  for (int i = 1; i <= static_cast<int>(cells_.size()); ++i)
-    grid->setColumnWidth(i, pl::vehicleCellWidth(cells_[i - 1]) >= 30 ? 170 : 95);
+  for (int i = 1; i <= static_cast<int>(cells_.size()); ++i) {
+    const pl::VehicleCell cell = cells_[i - 1];
+    grid->setColumnWidth(i, pl::vehicleCellWidth(cell) >= 30 ? 150 : cell == pl::VehicleCell::PdiNo ? 65 : 88);
+  }
   grid->setTabKeyNavigation(true);
   filling_ = true;
   for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
@@ -133,7 +135,8 @@ VehicleDetailsWindow::VehicleDetailsWindow(std::vector<pl::NewVehicle> rows, boo
   box->addWidget(hint);
   if (!rows_.empty()) grid->setCurrentCell(0, 1);
   grid->setFocus();
-  resize(1200, 360);
+  setMinimumSize(960, 300);
+  resize(980, 360);
 }
 
 int VehicleDetailsWindow::columnOf(pl::VehicleCell cell) const {
