@@ -316,6 +316,25 @@ TEST_F(VehicleLines, NewVehiclesAreCheckedAsAWholeBeforeAnythingIsStored) {
   EXPECT_EQ(vehicleRowsFor({}, d("3")).size(), 3u);
 }
 
+TEST_F(VehicleLines, ASaveStoppedAfterItsVehiclesLeavesNoVehicleBehind) {
+  // The line keys are used up: the vehicles are written first in the unit,
+  // then the first line finds no key, and the whole save is undone.
+  engine::Table& lines = inv::testing::tableOf(session, "tpurl");
+  lines.appendRecord({{"unq", "000099"}, {"eunq", "999999999"}});
+  lines.flush();
+  const auto before = stockState();
+  const auto recount = recountDifferences(session);
+  const VehicleSaveResult r = save(vehPurchase, kVehPurchase, vehicleEntry(kBike, "2"), LineMode::Add, "", {},
+                                   {vehicle("K-1"), vehicle("K-2")});
+  EXPECT_FALSE(r.saved);
+  EXPECT_TRUE(r.vehicles.empty());
+  EXPECT_EQ(messages(), std::vector<std::string>{"No more codes are free in " + lines.name()});
+  EXPECT_EQ(stockState(), before) << "no vehicle stored, no stock moved";
+  EXPECT_TRUE(linesOf("tpurld", kVehPurchase, {"erunq"}).empty());
+  EXPECT_EQ(totalsRuns, 0);
+  EXPECT_EQ(recountDifferences(session), recount);
+}
+
 TEST_F(VehicleLines, ThreeNewVehiclesBecomeThreeLinesWithTheirDiscountEach) {
   struct Case {
     const char* name;
