@@ -329,7 +329,14 @@ TEST_F(VehicleLines, ASaveStoppedAfterItsVehiclesLeavesNoVehicleBehind) {
   EXPECT_FALSE(r.saved);
   EXPECT_TRUE(r.vehicles.empty());
   EXPECT_EQ(messages(), std::vector<std::string>{"No more codes are free in " + lines.name()});
-  EXPECT_EQ(stockState(), before) << "no vehicle stored, no stock moved";
+  // An undone append stays as a row marked deleted, which nothing reads.
+  auto live = [](std::vector<std::vector<std::string>> tables) {
+    for (auto& rows : tables) std::erase_if(rows, [](const std::string& r) { return r.starts_with('*'); });
+    return tables;
+  };
+  EXPECT_EQ(live(stockState()), live(before)) << "no vehicle stored, no stock moved";
+  EXPECT_TRUE(offeredVehicles(session, vehPurchase, kBike, kPack, false).empty());
+  EXPECT_EQ(checkNewVehicles(session, kBike, {vehicle("K-1")}, d("1")).refusal, "") << "K-1 may be typed again";
   EXPECT_TRUE(linesOf("tpurld", kVehPurchase, {"erunq"}).empty());
   EXPECT_EQ(totalsRuns, 0);
   EXPECT_EQ(recountDifferences(session), recount);
