@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "controls/masters.h"
 #include "engine/query.h"
 #include "engine/text.h"
 #include "forms/inv/invautosalebchadd.h"
@@ -267,6 +268,7 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
     return c;
   };
   cmbchassis->ialias = "batchList";
+  cmbchassis->Text1->installEventFilter(this);
   cmbchassis->cols = 3;
   cmbchassis->colwidth = "180,180,60";
   cmbchassis->setMinimumWidth(360);
@@ -627,6 +629,34 @@ bool invshowprdaddauto::save() {
 }
 
 void invshowprdaddauto::exitScreen() { reject(); }
+
+void invshowprdaddauto::vehicleMaster(bool add) {
+  if (context_.kind == pinv::DocumentKind::SLI || context_.kind == pinv::DocumentKind::SIP) return;
+  const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
+  if (product.empty() || pack.empty()) return;
+  controls::MasterHandover& h = controls::masterHandover(shell_.session);
+  h.invkalias = "bch";
+  h.addmode = add;
+  h.code21 = add ? ",,," : trimmed(cmbchassis->seleval());
+  h.prdcode21 = product;
+  h.pkcode21 = pack;
+  if (!add && h.code21.empty()) return;
+  controls::masters(shell_.session, shell_.company, h);
+  const std::string chosen = trimmed(h.code21);
+  cmbchassis->setSourcetype(3);
+  if (!chosen.empty() && chosen != ",,,") cmbchassis->setSeleval(chosen);
+}
+
+bool invshowprdaddauto::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == cmbchassis || watched == cmbchassis->Text1) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+      vehicleMaster(key == Qt::Key_F2);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 void invshowprdaddauto::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

@@ -86,8 +86,13 @@ class invshowprdaddauto : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // F2 (a new vehicle) and F3 (the chosen one) on the chassis list: the
+  // serial master entry for the line's model and pack, except on sales
+  // invoices and challans; the list is read again after.
+  void vehicleMaster(bool add);
   void loadEdited();
   void focusOn(const std::string& control);
   std::string headerField(const char* field) const;

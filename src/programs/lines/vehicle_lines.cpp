@@ -544,17 +544,17 @@ VehicleSaveResult saveVehicleLines(Session& session, const inv::DocumentContext&
                                 {"f_mprd", product},
                                 {"f_mcmpny", prd.make},
                                 {"f_mpack", pack},
-                                {"batch", v.chassis},
-                                {"rsn", v.engine},
-                                {"model", v.model},
-                                {"make", v.colour},
+                                {"batch", trimmed(v.chassis)},
+                                {"rsn", trimmed(v.engine)},
+                                {"model", trimmed(v.model)},
+                                {"make", trimmed(v.colour)},
                                 {"pan", ""},
-                                {"ofadd1", v.battery},
-                                {"ofadd2", v.key},
-                                {"date", v.mfg},
+                                {"ofadd1", trimmed(v.battery)},
+                                {"ofadd2", trimmed(v.key)},
+                                {"date", trimmed(v.mfg)},
                                 {"pdino", engine::Value(v.pdiNo.empty() ? std::string("0") : v.pdiNo)},
                                 {"pdidate", v.pdiDate}});
-          going.push_back({*code, v.chassis});
+          going.push_back({*code, trimmed(v.chassis)});
           result.vehicles.push_back(*code);
         }
         batches.flush();

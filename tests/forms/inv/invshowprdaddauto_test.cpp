@@ -7,6 +7,7 @@
 
 #include "../../programs/lines/lines_fixture.h"
 #include "controls/look_store.h"
+#include "controls/masters.h"
 #include "data/company_globals.h"
 #include "forms/inv/invautosalebchadd.h"
 #include "forms/inv/invshowprdaddauto.h"
@@ -195,6 +196,34 @@ TEST_F(VehicleScreens, ThePickSearchesByPdiNumberAsTheUserTypes) {
   EXPECT_EQ(pick.pick().chosen(), std::vector<std::string>{"1"});
   pick.cancelEntry();
   EXPECT_TRUE(pick.chosen().empty()) << "Cancel Entry hands nothing back";
+}
+
+TEST_F(VehicleScreens, F2OnTheChassisListOpensTheSerialMasterExceptOnASale) {
+  data::companyGlobals(session).PDIENABLE = true;
+  struct Case {
+    const char* name;
+    bool sale;
+    std::size_t screens;
+  } cases[] = {{"a purchase", false, 1}, {"a sale", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    invshowprdaddauto screen(shell, c.sale ? vehSale : vehPurchase, call(c.sale ? kVehSale : kVehPurchase));
+    choose(screen, "1", "500");
+    ASSERT_TRUE(screen.cmbchassis->isEnabled());
+    controls::MasterHandover& h = controls::masterHandover(session);
+    h.invkalias.clear();
+    h.prdcode21.clear();
+    key(screen.cmbchassis->Text1, Qt::Key_F2);
+    // The serial master is asked for through the dispatcher with the line's
+    // model and pack, a new serial; a sale asks nothing.
+    EXPECT_EQ(h.invkalias, c.screens ? "bch" : "");
+    EXPECT_EQ(h.prdcode21, c.screens ? kBike : "");
+    if (c.screens) {
+      EXPECT_EQ(h.pkcode21, kPack);
+      EXPECT_TRUE(h.addmode);
+    }
+  }
 }
 
 TEST_F(VehicleScreens, TheDetailsCellsRefuseWhatTheFieldsCannotHold) {
