@@ -306,6 +306,15 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
   chkapply->setVisible(!call_.addmode21);
   lblstock = new QLabel(this);
   lblstock->setObjectName("lblstock");
+  lstprices = new controls::clist(this, "lstprices");
+  lstprices->title = "Prices";
+  lstprices->setColnos(6);
+  lstprices->setColwdth("95,95,95,95,95,95");
+  lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S ,Net Price,Vat Amout,Net S Rate");
+  lstprices->InteractiveChange = [this] {
+    if (!loadingPrices_) applyPrice(lstprices->list1->currentRowIndex());
+  };
+  lstprices->setMinimumHeight(120);
   cmdsave = new controls::btn(this, "cmdsave", "&Save");
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
   connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
@@ -375,10 +384,11 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
   buttons->addStretch(1);
   auto* box = new QVBoxLayout(this);
   box->addLayout(grid);
-  box->addStretch(1);
+  box->addWidget(lstprices, 1);
   box->addLayout(buttons);
   QWidget* order[] = {cmbmodel, cmbpack, cmbunit, cmbchassis, cmbtax, txtqty, txtnetrate, txtrate, txtamt,
-                      txtdisc, cmbdisctype, txtsch, cmbschtype, txtcst, txtvat, txtdp, chkapply, cmdsave, cmdexit};
+                      txtdisc, cmbdisctype, txtsch, cmbschtype, txtcst, txtvat, txtdp, chkapply, lstprices->list1,
+                      cmdsave, cmdexit};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   detailsWindow = [this](std::vector<pl::NewVehicle> rows, bool pdiColumns) -> std::optional<std::vector<pl::NewVehicle>> {
@@ -426,10 +436,41 @@ Decimal invshowprdaddauto::categoryRate(const char* field) const {
 }
 
 std::string invshowprdaddauto::firstPriceRow() const {
-  engine::Table* prices = shell_.session.workspace().byAlias("rate");
+  const int row = lstprices->list1->currentRowIndex();
+  return row >= 0 && row < static_cast<int>(priceCodes_.size()) ? priceCodes_[row] : std::string();
+}
+
+void invshowprdaddauto::loadPrices() {
+  Session& s = shell_.session;
   const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-  if (prices == nullptr || product.empty()) return {};
-  return rows::find(*prices, {{"f_mprd", product}, {"f_mpack", pack}}, "date") ? prices->trimmed("code") : std::string();
+  const auto two = [](double v) { return Decimal::ofNumber(v).rounded(2).text(); };
+  engine::Cursor c({{"pv", 'C', 14, 0}, {"pvr", 'C', 14, 0}, {"svatpaid", 'C', 14, 0}, {"netprice", 'C', 14, 0},
+                    {"sv", 'C', 14, 0}, {"netsv", 'C', 14, 0}},
+                   "cprdprices");
+  priceCodes_.clear();
+  if (!product.empty())
+    for (const pl::PriceRow& p : pl::priceRows(s, product, pack)) {
+      c.appendRecord({{"pv", two(p.pv)}, {"pvr", two(p.pvr)}, {"svatpaid", two(p.svatpaid)},
+                      {"netprice", two(p.netprice)}, {"sv", two(p.sv)}, {"netsv", two(p.netsv)}});
+      priceCodes_.push_back(p.code);
+    }
+  loadingPrices_ = true;
+  lstprices->list1->setRows(c);
+  if (!priceCodes_.empty()) lstprices->list1->setCurrentRowIndex(0);
+  loadingPrices_ = false;
+}
+
+void invshowprdaddauto::applyPrice(int row) {
+  Session& s = shell_.session;
+  const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
+  const std::vector<pl::PriceRow> prices = pl::priceRows(s, product, pack);
+  if (row < 0 || row >= static_cast<int>(prices.size())) return;
+  const pl::UnitFactor f = pl::unitFactorOf(s, product, pack, trimmed(cmbunit->seleval()));
+  const pl::PriceShown shown = pl::applyPriceRow(pl::isSalesBook(context_.bkcode21), prices[row].svatpaid,
+                                                 prices[row].pvatpaid, prices[row].netprice, f.factor, f.mode);
+  put(txtnetrate, Decimal::ofNumber(shown.inclusiveRate).rounded(2));
+  put(txtrate, Decimal::ofNumber(shown.rate).rounded(5));
+  rateAgain();
 }
 
 void invshowprdaddauto::loadEdited() {
@@ -470,6 +511,13 @@ void invshowprdaddauto::loadEdited() {
     put(txtcst, Decimal::ofStored(r.text("pcst")));
     put(txtvat, Decimal::ofStored(r.text("plst")));
   }
+  // The prices read, the line's own row chosen, nothing applied.
+  loadPrices();
+  const std::string priced = r.trimmed("f_mrate");
+  loadingPrices_ = true;
+  for (std::size_t i = 0; i < priceCodes_.size(); ++i)
+    if (priceCodes_[i] == priced) lstprices->list1->setCurrentRowIndex(static_cast<int>(i));
+  loadingPrices_ = false;
 }
 
 void invshowprdaddauto::modelLeft() {
@@ -485,6 +533,8 @@ void invshowprdaddauto::modelLeft() {
       category = prd->trimmed("f_mstcat");
     cmbtax->setSourcetype(3);
     cmbtax->setSelevalNew(category);
+    // The newest price row once the unit and category are known.
+    if (!priceCodes_.empty()) applyPrice(0);
   }
   // New vehicles are typed in their window: the chassis list is not used.
   cmbchassis->setEnabled(way_ != pl::VehicleWay::NewVehicles);
@@ -500,6 +550,8 @@ void invshowprdaddauto::packLeft() {
   cmbunit->setSourcetype(3);
   cmbchassis->setSourcetype(3);
   if (call_.addmode21) cmbchassis->setSelevalNew("");
+  loadPrices();
+  if (call_.addmode21 && !priceCodes_.empty()) applyPrice(0);
 }
 
 void invshowprdaddauto::taxLeft() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "controls/btn.h"
+#include "controls/clist.h"
 #include "controls/dropdownlst.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
@@ -68,6 +69,11 @@ class invshowprdaddauto : public QDialog {
   void taxLeft();
   void rateAgain();
   void amountAgain();
+  // The price list of the model and pack read again (newest first); a row
+  // chosen by the user (or the newest, in add mode, when the pack is left)
+  // gives the VAT-paid rate and the rate.
+  void loadPrices();
+  void applyPrice(int row);
 
   // The windows the save opens; tests put their own in their place. The
   // details window returns nullopt for Esc; the pick the ticked vehicles.
@@ -82,6 +88,7 @@ class invshowprdaddauto : public QDialog {
   controls::txt *txtqty, *txtnetrate, *txtrate, *txtamt, *txtdisc, *txtsch, *txtcst, *txtvat, *txtdp;
   QCheckBox* chkapply;
   QLabel *lblstock, *lblserial, *lbldp;
+  controls::clist* lstprices;
   controls::btn *cmdsave, *cmdexit;
 
  protected:
@@ -106,6 +113,8 @@ class invshowprdaddauto : public QDialog {
   std::string storedProduct_, storedVehicle_;
   std::vector<std::string> savedLines_;
   std::vector<programs::lines::NewVehicle> typed_;
+  std::vector<std::string> priceCodes_;
+  bool loadingPrices_ = false;
 };
 
 // Opens the screen modally on the document and line of `call`.

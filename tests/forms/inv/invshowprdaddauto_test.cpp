@@ -226,6 +226,26 @@ TEST_F(VehicleScreens, F2OnTheChassisListOpensTheSerialMasterExceptOnASale) {
   }
 }
 
+TEST_F(VehicleScreens, TheNewestPriceRowPricesANewLineAndAChosenRowRepricesIt) {
+  add("rate", {{"code", "000000081"}, {"f_mprd", kBike}, {"f_mpack", kPack}, {"pvatpaid", 50400}, {"pvr", 45000},
+               {"effdate", "20240101"}});
+  add("rate", {{"code", "000000082"}, {"f_mprd", kBike}, {"f_mpack", kPack}, {"pvatpaid", 56000}, {"pvr", 50000},
+               {"effdate", "20240301"}});
+  invshowprdaddauto screen(shell, vehPurchase, call(kVehPurchase));
+  screen.cmbmodel->setSeleval(kBike);
+  screen.modelLeft();
+  ASSERT_EQ(screen.lstprices->list1->rowCount(), 2);
+  pl::VehicleLineEntry e = screen.entry();
+  EXPECT_EQ(e.priceRow, "000000082") << "the newest row";
+  EXPECT_EQ(e.netrate, Decimal::whole(56000));
+  EXPECT_EQ(e.rate, Decimal::whole(50000)) << "56,000 with 12 % in it";
+  // Choosing the older row prices the line by it.
+  screen.lstprices->list1->setCurrentRowIndex(1);
+  screen.lstprices->InteractiveChange();
+  EXPECT_EQ(screen.entry().priceRow, "000000081");
+  EXPECT_EQ(screen.entry().rate, Decimal::whole(45000));
+}
+
 TEST_F(VehicleScreens, TheDetailsCellsRefuseWhatTheFieldsCannotHold) {
   VehicleDetailsWindow window({typedVehicle("N-1")}, false);
   EXPECT_EQ(window.grid->columnCount(), 8) << "under KQ1108 no PDI columns";
