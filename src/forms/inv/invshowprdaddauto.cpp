@@ -1,6 +1,7 @@
 #include "forms/inv/invshowprdaddauto.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,7 +47,16 @@ Decimal dec(const controls::txt* box) {
   return d ? *d : Decimal();
 }
 
-void put(controls::txt* box, const Decimal& d) { box->setText(QString::fromStdString(d.text())); }
+// A figure in its box with the box's decimals, exactly.
+void put(controls::txt* box, const Decimal& d) {
+  const int decimals = std::clamp(box->decimals(), 0, 9);
+  std::string t = d.rounded(decimals).text();
+  const auto point = t.find('.');
+  const int have = point == std::string::npos ? 0 : static_cast<int>(t.size() - point - 1);
+  if (decimals > 0 && point == std::string::npos) t += '.';
+  if (decimals > have) t.append(static_cast<std::size_t>(decimals - have), '0');
+  box->setText(QString::fromStdString(t));
+}
 
 controls::dropdownlst* typeList(QWidget* parent, const char* name) {
   auto* list = new controls::dropdownlst(parent, name);
@@ -443,7 +453,7 @@ std::string invshowprdaddauto::firstPriceRow() const {
 void invshowprdaddauto::loadPrices() {
   Session& s = shell_.session;
   const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-  const auto two = [](double v) { return Decimal::ofNumber(v).rounded(2).text(); };
+  const auto two = [](double v) { return Amount::ofNumber(v).text(); };
   engine::Cursor c({{"pv", 'C', 14, 0}, {"pvr", 'C', 14, 0}, {"svatpaid", 'C', 14, 0}, {"netprice", 'C', 14, 0},
                     {"sv", 'C', 14, 0}, {"netsv", 'C', 14, 0}},
                    "cprdprices");
