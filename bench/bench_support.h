@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,6 +38,13 @@ inline data::CompanyGlobals& openDemoLedger(Session& session, const std::string&
   g.dtendfyr = demo.yearEnd;
   data::fileload(session, g, false, false);
   return g;
+}
+
+// The process's CPU time (every thread, user and system) so far, in ms.
+inline double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 // The median wall time of `runs` runs of `body`, in milliseconds.

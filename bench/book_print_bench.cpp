@@ -50,19 +50,12 @@
 #include "programs/posting/book_rows.h"
 #include "report/workbook.h"
 
-#include <ctime>
-
-// The process's CPU time (every thread, user and system) so far, in ms.
-inline double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 namespace pa = orv::programs::accounts;
 
 namespace {
 
+using orv::bench::cpuMs;
 using orv::bench::medianMs;
 
 void check(int rc, sqlite3* db, const char* what) {

@@ -163,15 +163,21 @@ int main(int argc, char** argv) {
   std::size_t fifoRows = 0, billRows = 0, oneRows = 0;
   g.FIFO = true;
   (void)pa::computeDues(session, all);  // the tags read once, as on a first Show
+  // CPU time a run (every thread) beside the wall time: the machine is shared.
+  double cpu0 = orv::bench::cpuMs();
   const double fifo = medianMs(7, [&] { fifoRows = pa::computeDues(session, all).size(); });
+  const double fifoCpu = (orv::bench::cpuMs() - cpu0) / 7;
   const double fifoOne = medianMs(21, [&] { oneRows = pa::computeDues(session, one).size(); });
   g.FIFO = false;
+  cpu0 = orv::bench::cpuMs();
   const double bills = medianMs(7, [&] { billRows = pa::computeDues(session, all).size(); });
+  const double billsCpu = (orv::bench::cpuMs() - cpu0) / 7;
   const double billOne = medianMs(21, [&] { (void)pa::computeDues(session, one); });
 
   // The dues screen's first display: the computation, the masters' names,
   // the All Parties list, the summary, the party list and one party's bills.
   std::size_t listed = 0;
+  cpu0 = orv::bench::cpuMs();
   const double screen = medianMs(7, [&] {
     const std::vector<pa::DueRow> r = pa::computeDues(session, all);
     const pa::DuesNames names = pa::duesNames(session);
@@ -180,6 +186,7 @@ int main(int argc, char** argv) {
     (void)pa::duesParties(r, pa::DuesSummary::Party, "", names);
     (void)pa::partyBills(r, codes[codes.size() / 2], names, false);
   });
+  const double screenCpu = (orv::bench::cpuMs() - cpu0) / 7;
   // Style 2 of 100,000 dues rows, from the head to the written workbook.
   std::vector<pa::DueRow> printed = pa::computeDues(session, all);
   if (printed.size() > 100000) printed.resize(100000);
@@ -206,11 +213,14 @@ int main(int argc, char** argv) {
   const double sqlFifo = medianMs(7, [&] { sqlFifoRows = scalar(db, fifoSql, demo.yearEnd); });
   const double sqlBill = medianMs(7, [&] { sqlBillRows = scalar(db, billSql, demo.yearEnd); });
 
-  std::printf("%-58s %9.1f ms  (%zu rows)\n", "receivable dues, every party, FIFO from the ledger", fifo, fifoRows);
-  std::printf("%-58s %9.1f ms  (%zu rows)\n", "receivable dues, every party, bill by bill", bills, billRows);
+  std::printf("%-58s %9.1f ms  (%zu rows; CPU %.1f ms)\n", "receivable dues, every party, FIFO from the ledger", fifo,
+              fifoRows, fifoCpu);
+  std::printf("%-58s %9.1f ms  (%zu rows; CPU %.1f ms)\n", "receivable dues, every party, bill by bill", bills, billRows,
+              billsCpu);
   std::printf("%-58s %9.2f ms  (%zu rows)\n", "one party's dues, FIFO", fifoOne, oneRows);
   std::printf("%-58s %9.2f ms\n", "one party's dues, bill by bill", billOne);
-  std::printf("%-58s %9.1f ms  (%zu rows listed)\n", "dues screen: computation and lists, bill by bill", screen, listed);
+  std::printf("%-58s %9.1f ms  (%zu rows listed; CPU %.1f ms)\n", "dues screen: computation and lists, bill by bill",
+              screen, listed, screenCpu);
   std::printf("%-58s %9.1f ms  (%zu rows, %ld bytes)\n", "Style 2 workbook written", print, printed.size(),
               static_cast<long>(fs::file_size(book)));
   std::printf("%-58s %9.1f ms  (%lld bills open)\n", "SQLite: FIFO open bills (window functions)", sqlFifo, sqlFifoRows);

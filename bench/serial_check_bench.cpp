@@ -21,18 +21,12 @@
 #include "data/fileload.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "bench_support.h"
 #include "programs/stock/serial_check.h"
 #include "programs/stock/stock_demo.h"
 
-#include <ctime>
 
-// The process's CPU time (every thread, user and system) so far, in ms.
-inline double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
+using orv::bench::cpuMs;
 namespace ps = orv::programs::stock;
 namespace fs = std::filesystem;
 

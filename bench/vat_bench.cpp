@@ -29,6 +29,7 @@
 #include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/money.h"
+#include "programs/vat/annexures.h"
 #include "programs/vat/bill_reports.h"
 #include "programs/vat/vat_demo.h"
 #include "report/xmlobj.h"
@@ -94,6 +95,36 @@ int main(int argc, char** argv) {
   });
   std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms\n", printed, print);
 
+  // VAT 08 A and the VAT 08 summary of the year, all dealers and branches,
+  // before the writer; and the grouping of one dealer row a bill alone.
+  long buyers = 0;
+  const double annexure = medianMs(7, [&] {
+    buyers = static_cast<long>(pv::vat08a(session, {"20160401", "20170331", pv::DealerChoice::All}).rows.size());
+  });
+  long lines = 0;
+  const double summary = medianMs(7, [&] {
+    lines = static_cast<long>(pv::vat08Summary(session, {"20160401", "20170331", pv::DealerChoice::All}).lines.size());
+  });
+  std::vector<pv::DealerRow> dealerRows;
+  {
+    const auto parties = pv::dealerParties(session);
+    orv::engine::Table& h = orv::programs::accounts::companyTable(session, "twslh");
+    for (h.goTop(); !h.eof(); h.skip()) {
+      const auto p = parties.find(h.trimmed("f_mas"));
+      pv::DealerSource src;
+      if (p != parties.end()) src.partyName = p->second.name, src.partyTin = p->second.rstno;
+      // One name a bill in a hundred: the grouping sorts many texts.
+      src.partyName = src.partyName.substr(0, 20) + std::to_string(dealerRows.size() % 997);
+      dealerRows.push_back({h.trimmed("f_mas"), pv::vat08aBuyer(src), Amount::ofStored(h.text("amt")),
+                            Amount::ofStored(h.text("lstamt"))});
+    }
+  }
+  long groups = 0;
+  const double grouping = medianMs(7, [&] { groups = static_cast<long>(pv::groupDealers(dealerRows).size()); });
+  std::printf("VAT 08 A of the year (%ld buyers): %.1f ms; VAT 08 summary (%ld categories): %.1f ms; "
+              "grouping %zu dealer rows into %ld: %.1f ms\n",
+              buyers, annexure, lines, summary, dealerRows.size(), groups, grouping);
+
   // The same rows in SQLite, amounts in paise.
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
@@ -156,6 +187,31 @@ int main(int argc, char** argv) {
   exec(db, "CREATE INDEX s_unq ON s(unq)");
   const double indexed = medianMs(7, run);
   std::printf("SQLite join and GROUP BY (%ld rows): %.1f ms, with an index on unq %.1f ms\n", rows, plain, indexed);
+  {
+    exec(db, "CREATE TABLE d(name TEXT, tin TEXT, value INT, vat INT); BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO d VALUES(?,?,?,?)", -1, &st, nullptr);
+    for (const pv::DealerRow& r : dealerRows) {
+      sqlite3_bind_text(st, 1, r.key.name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, r.key.tin.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 3, r.value.paise());
+      sqlite3_bind_int64(st, 4, r.vat.paise());
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    long dealers = 0;
+    const double grouped = medianMs(7, [&] {
+      sqlite3_stmt* q = nullptr;
+      sqlite3_prepare_v2(db, "SELECT name, tin, sum(value), sum(vat) FROM d GROUP BY name, tin ORDER BY name, tin", -1,
+                         &q, nullptr);
+      dealers = 0;
+      while (sqlite3_step(q) == SQLITE_ROW) ++dealers;
+      sqlite3_finalize(q);
+    });
+    std::printf("SQLite GROUP BY of the same dealer rows (%ld dealers): %.1f ms\n", dealers, grouped);
+  }
   sqlite3_close(db);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);

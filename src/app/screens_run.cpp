@@ -59,6 +59,7 @@
 #include "forms/inv/invtosipmove.h"
 #include "forms/accr/bpt_trialview.h"
 #include "forms/invr/stkrpts.h"
+#include "forms/invr/vatannex.h"
 #include "forms/invr/vatcnt.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/accr/deprichart.h"
@@ -722,6 +723,11 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const forms::invr::VatBillScreen& s : forms::invr::vatBillScreens()) {
       ScreenCatcher catcher(&menu, s.name, dir);
       tally.add(catcher.run([&] { forms::invr::openvatbillrpt(shell, s.report); }), std::string("VAT screen ") + s.name,
+                catcher.notes_);
+    }
+    for (const forms::invr::VatAnnexureScreen& s : forms::invr::vatAnnexureScreens()) {
+      ScreenCatcher catcher(&menu, s.name, dir);
+      tally.add(catcher.run([&] { forms::invr::openvatannex(shell, s.report); }), std::string("VAT screen ") + s.name,
                 catcher.notes_);
     }
   }

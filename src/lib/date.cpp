@@ -125,24 +125,27 @@ Date c8tod(std::string_view stored) { return Date::fromStored(stored); }
 Date strctod(std::string_view stored) { return c8tod(stored); }
 Date gctod(std::string_view stored) { return c8tod(stored); }
 
-std::string c8toc(std::string_view stored) {
-  std::string s = eight(stored);
-  return s.substr(6, 2) + "/" + s.substr(4, 2) + "/" + s.substr(0, 4);
+namespace {
+// dd, mm and the year's last `yearDigits` places of a stored date, joined
+// by `mark`; places the text lacks read as blanks.
+std::string shownDate(std::string_view stored, char mark, int yearDigits) {
+  char s[8];
+  for (std::size_t i = 0; i < 8; ++i) s[i] = i < stored.size() ? stored[i] : ' ';
+  std::string out;
+  out.reserve(6 + static_cast<std::size_t>(yearDigits));
+  out.append(s + 6, 2).append(1, mark).append(s + 4, 2).append(1, mark).append(s + 4 - yearDigits, yearDigits);
+  return out;
 }
+}  // namespace
+
+std::string c8toc(std::string_view stored) { return shownDate(stored, '/', 4); }
 std::string strctoc(std::string_view stored) { return c8toc(stored); }
 std::string gctoc(std::string_view stored) { return c8toc(stored); }
 
-std::string c8toc8(std::string_view stored) {
-  std::string s = eight(stored);
-  return s.substr(6, 2) + "/" + s.substr(4, 2) + "/" + s.substr(2, 2);
-}
+std::string c8toc8(std::string_view stored) { return shownDate(stored, '/', 2); }
 std::string ctoc8(std::string_view stored) { return c8toc8(stored); }
 
-std::string c8tocDash(std::string_view stored) {
-  std::string s = eight(stored);
-  return s.substr(6, 2) + "-" + s.substr(4, 2) + "-" + s.substr(0, 4);
-}
-
+std::string c8tocDash(std::string_view stored) { return shownDate(stored, '-', 4); }
 std::string c8toC3MY4(std::string_view stored) {
   std::string s = eight(stored);
   int m = digits(std::string_view(s).substr(4, 2));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/lbl.h"
+#include "forms/invr/vatannex.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::invr {
@@ -19,20 +20,24 @@ std::function<void(Shell&)> billScreen(pv::BillReport r) {
   return [r](Shell& shell) { openvatbillrpt(shell, r); };
 }
 
+std::function<void(Shell&)> annexScreen(VatAnnexure r) {
+  return [r](Shell& shell) { openvatannex(shell, r); };
+}
+
 }  // namespace
 
 std::vector<VatCentreButton> vatCentreButtons() {
   return {
-      {"VAT 07 A", "vat07a", nullptr},
-      {"VAT 08 A", "vat08a", nullptr},
+      {"VAT 07 A", "vat07a", annexScreen(VatAnnexure::Vat07a)},
+      {"VAT 08 A", "vat08a", annexScreen(VatAnnexure::Vat08a)},
       {"VAT 12 (Sales Return)", "vat12", nullptr},
       {"VAT - OLD FORMATS", "vatcnt-old", &openvatcntold},
       {"VAT ENABLED ACCOUNT REGISTERS", "vatmiscrpt", nullptr},
-      {"VAT 07 Summary", "vat07summ", nullptr},
-      {"VAT 08 Summary", "vat08summ", nullptr},
+      {"VAT 07 Summary", "vat07summ", annexScreen(VatAnnexure::Vat07Summary)},
+      {"VAT 08 Summary", "vat08summ", annexScreen(VatAnnexure::Vat08Summary)},
       {"VAT 07 A PARTY TAX WISE SUMMARY", "vat07a_taxwise", nullptr},
       {"C Form Request Form", "vatcformrequestform", nullptr, true},
-      {"VAT 07 A EFF 14-7-2014", "vat07a_140714", nullptr},
+      {"VAT 07 A EFF 14-7-2014", "vat07a_140714", annexScreen(VatAnnexure::Vat07a140714)},
       {"VAT 08 TAX TYPE WISE DETAIL REGISTER", "vat08new2", nullptr},
       {"VAT 07 TAX TYPE DETAIL REGISTER", "vat08-ii3", nullptr},
   };
@@ -48,7 +53,7 @@ std::vector<VatCentreButton> oldFormatButtons() {
       {"Purchase Register - I", "vat08-ii", billScreen(pv::BillReport::PurchaseRegister1)},
       {"SALES RETURN - I", "salretreg", billScreen(pv::BillReport::SalesReturn1)},
       {"PURCHASE RETURN - I", "purretreg", billScreen(pv::BillReport::PurchaseReturn1)},
-      {"VAT 07 (New Format)", "vat07new", nullptr},
+      {"VAT 07 (New Format)", "vat07new", annexScreen(VatAnnexure::Vat07New)},
       {"VAT 08 PART I (Sales Register)  - II", "vat08new", nullptr},
       {"VAT 08 PART I (Sales Register)  - III", "vat08new1", nullptr},
       {"SALES RETURN - II", "salretreg2", billScreen(pv::BillReport::SalesReturn2)},

@@ -14,6 +14,8 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "lib/date.h"
+#include "lib/in_parts.h"
+#include "lib/large_block.h"
 #include "programs/accounts/money.h"
 #include "programs/posting/outstanding.h"
 
@@ -242,17 +244,23 @@ std::vector<std::vector<Bit>> rowsOfParties(Table& table, const std::vector<cons
     auto it = index.find(codeKey(r.raw(fMas)));
     if (it != index.end()) make(r, partial[part][it->second]);
   });
-  for (std::size_t i = 0; i < parties.size(); ++i) {
-    std::size_t n = 0, holding = 0, used = 0;
-    for (unsigned p = 0; p < parts; ++p)
-      if (!partial[p][i].empty()) n += partial[p][i].size(), holding = p, ++used;
-    if (used == 1) {
-      out[i] = std::move(partial[holding][i]);
-      continue;
+  // The parts joined party by party, parties shared among the threads.
+  runInParts(parts, [&](unsigned run) {
+    for (std::size_t i = parties.size() * run / parts; i < parties.size() * (run + 1) / parts; ++i) {
+      std::size_t n = 0, holding = 0, used = 0;
+      for (unsigned p = 0; p < parts; ++p)
+        if (!partial[p][i].empty()) n += partial[p][i].size(), holding = p, ++used;
+      if (used == 1) {
+        out[i] = std::move(partial[holding][i]);
+        continue;
+      }
+      out[i].reserve(n);
+      for (unsigned p = 0; p < parts; ++p) {
+        out[i].insert(out[i].end(), partial[p][i].begin(), partial[p][i].end());
+        std::vector<Bit>().swap(partial[p][i]);
+      }
     }
-    out[i].reserve(n);
-    for (unsigned p = 0; p < parts; ++p) out[i].insert(out[i].end(), partial[p][i].begin(), partial[p][i].end());
-  }
+  });
   return out;
 }
 
@@ -571,7 +579,7 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
           break;
         case From::Ledger: {
           const LedgerBit& l = lines[e->ref];
-          row.unq = textOf(view(l.unq));
+          row.unq = engine::trimRight(view(l.unq));
           // Texts of another code page are decoded as the table reads them.
           if (plainAscii(view(l.bn))) {
             row.bn = textOf(view(l.bn));
@@ -580,8 +588,8 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
             lgr.go(l.recno);
             row.bn = lgr.record().trimmed("bn");
           }
-          row.date = row.bndt = std::string(view(l.date));
-          row.duedate = textOf(view(l.duedate));
+          row.date = row.bndt = view(l.date);
+          row.duedate = engine::trimRight(view(l.duedate));
           row.oamt = ledgerFirstAmount(view(l.unq)) * fctr;
           break;
         }
@@ -595,11 +603,11 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
         case From::Olgr:
         case From::OlgrOnAccount: {
           const OlgrBit* x = &bills[e->ref];
-          row.unq = std::string(engine::trimRight(view(x->unq)));
+          row.unq = engine::trimRight(view(x->unq));
           row.bn = std::string(engine::trimRight(view(x->bn)));
-          row.date = std::string(view(x->date));
-          row.bndt = e->from == From::Olgr ? std::string(view(x->bndt)) : row.date;
-          row.duedate = std::string(engine::trim(view(x->duedate)).empty() ? "" : view(x->duedate));
+          row.date = view(x->date);
+          row.bndt = e->from == From::Olgr ? view(x->bndt) : row.date.view();
+          row.duedate = engine::trim(view(x->duedate)).empty() ? std::string_view() : view(x->duedate);
           // The document's amount: its first row in the outstanding table
           // (for a bill, the first row of that bill: opening bills share one
           // key); a party on FIFO has its documents in the ledger.
@@ -612,12 +620,12 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
           break;
         }
       }
-      row.unq = std::string(engine::trimRight(row.unq));
-      row.duedate = std::string(engine::trim(row.duedate).empty() ? "" : row.duedate);
+      row.unq = engine::trimRight(row.unq.view());
+      if (engine::trim(row.duedate.view()).empty()) row.duedate = std::string_view();
 
       // Days from the row's date, or its due date; a row without a due date
       // (a voucher's, a challan's) counts from its own date.
-      const std::string& from = o.bybndt || row.duedate.empty() ? row.date : row.duedate;
+      const std::string_view from = o.bybndt || row.duedate.empty() ? row.date.view() : row.duedate.view();
       long days = daysBetween(asOnDate, from);
       row.crday = o.crdayfrm ? party.crday : o.crdays;
       if (o.odp) days -= row.crday;
@@ -644,26 +652,10 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     for (std::size_t pi = parties.size() * r / runs; pi < parties.size() * (r + 1) / runs; ++pi)
       duesOfParty(pi, partial[r]);
   };
-  if (runs == 1) {
-    runOf(0);
-  } else {
-    std::vector<std::thread> threads;
-    std::vector<std::exception_ptr> errors(runs);
-    for (std::size_t r = 0; r < runs; ++r)
-      threads.emplace_back([&, r] {
-        try {
-          runOf(r);
-        } catch (...) {
-          errors[r] = std::current_exception();
-        }
-      });
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& e : errors)
-      if (e) std::rethrow_exception(e);
-  }
+  runInParts(static_cast<unsigned>(runs), [&](unsigned r) { runOf(r); });
   std::size_t total = 0;
   for (const auto& p : partial) total += p.size();
-  out.reserve(total);
+  reserveLarge(out, total);
   for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
   return out;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/fixed_text.h"
 #include "lib/session.h"
 #include "programs/accounts/ledger.h"
 
@@ -53,12 +54,15 @@ struct DuesOptions {
 
 // One row of the dues: an open bill, an advance or an on-account amount.
 struct DueRow {
-  std::string f_mas, f_magt, f_magm, f_mhyp, area;  // party and its master's codes, city
-  std::string unq;      // key of the row it came from; "OPB------" the opening balance
-  std::string bn;       // bill number ("Op.Bal" the opening balance)
-  std::string bndt;     // yyyymmdd
-  std::string date;     // yyyymmdd, of the row the amount came from
-  std::string duedate;  // yyyymmdd or blank
+  // Codes and dates are held in place: a firm's dues run to hundreds of
+  // thousands of rows.
+  FixedText<6> f_mas, f_magt, f_magm, f_mhyp;  // party and its master's codes
+  std::string area;      // the party's city
+  FixedText<12> unq;     // key of the row it came from; "OPB------" the opening balance
+  std::string bn;        // bill number ("Op.Bal" the opening balance)
+  FixedText<8> bndt;     // yyyymmdd
+  FixedText<8> date;     // yyyymmdd, of the row the amount came from
+  FixedText<8> duedate;  // yyyymmdd or blank
   Amount amt;           // still due in the party's view (negative: advance)
   int oday = 0;         // overdue days
   Amount oamt;          // the source document's amount in the party's view

@@ -68,15 +68,15 @@ std::vector<DuesSummary> groupings(const DuesOptions& o) {
   return g;
 }
 
-const std::string& groupValue(DuesSummary k, const DueRow& r) {
+std::string_view groupValue(DuesSummary k, const DueRow& r) {
   switch (k) {
-    case DuesSummary::Agent: return r.f_magt;
-    case DuesSummary::Group: return r.f_magm;
+    case DuesSummary::Agent: return r.f_magt.view();
+    case DuesSummary::Group: return r.f_magm.view();
     case DuesSummary::Area: return r.area;
-    case DuesSummary::Hyp: return r.f_mhyp;
+    case DuesSummary::Hyp: return r.f_mhyp.view();
     case DuesSummary::Party: break;
   }
-  return r.f_mas;
+  return r.f_mas.view();
 }
 
 const char* headingCaption(DuesSummary k) {
@@ -257,7 +257,7 @@ void duesWorkbook(report::xmlobj& x, Session& session, const DuesOptions& o, con
     const DueRow& r = *order[i];
     const DueRow* next = i + 1 < order.size() ? order[i + 1] : nullptr;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      const std::string& v = groupValue(groups[g], r);
+      const std::string_view v = groupValue(groups[g], r);
       if (i == 0 || v != lastHeading[g]) {
         x.setvalue(s.lastaddrow, 1, Value(std::string(headingCaption(groups[g])) + names.nameOf(groups[g], r)),
                    "Str_Ar-N-B-10", Value(5.0));

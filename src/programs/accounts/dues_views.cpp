@@ -7,6 +7,7 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "lib/date.h"
+#include "lib/large_block.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/document_context.h"
 
@@ -50,10 +51,9 @@ void addTotals(BillList& list, const DueRow& r) {
   list.ago += r.ago;
 }
 
-BillLine billLine(const DueRow& r, const DuesNames& names, bool starred) {
+BillLine billLine(const DueRow& r, const DuesParty& p, bool starred) {
   BillLine l;
   l.row = &r;
-  const DuesParty& p = names.party(r.f_mas);
   l.party = p.name;
   l.city = p.city;
   l.date = shownDate(shownBillDate(r));
@@ -92,15 +92,15 @@ const DuesParty& DuesNames::party(const std::string& code) const {
 
 std::string DuesNames::nameOf(DuesSummary kind, const DueRow& row) const {
   const std::unordered_map<std::string, std::string>* master = nullptr;
-  const std::string* key = nullptr;
+  std::string key;
   switch (kind) {
-    case DuesSummary::Agent: master = &agents, key = &row.f_magt; break;
-    case DuesSummary::Group: master = &groups, key = &row.f_magm; break;
-    case DuesSummary::Area: master = &areas, key = &row.area; break;
-    case DuesSummary::Hyp: master = &financiers, key = &row.f_mhyp; break;
+    case DuesSummary::Agent: master = &agents, key = row.f_magt; break;
+    case DuesSummary::Group: master = &groups, key = row.f_magm; break;
+    case DuesSummary::Area: master = &areas, key = row.area; break;
+    case DuesSummary::Hyp: master = &financiers, key = row.f_mhyp; break;
     case DuesSummary::Party: return party(row.f_mas).name;
   }
-  auto it = master->find(*key);
+  auto it = master->find(key);
   return it == master->end() ? std::string() : it->second;
 }
 
@@ -135,27 +135,34 @@ SummaryList duesSummary(const std::vector<DueRow>& rows, DuesSummary kind, const
     case DuesSummary::Party: return list;
   }
   std::unordered_map<std::string, std::size_t> at;
+  // Rows of one entry mostly come together: the entry is looked up once a run.
+  std::string last;
+  bool started = false;
+  std::size_t line = SIZE_MAX;
   for (const DueRow& r : rows) {
-    const std::string& key = kind == DuesSummary::Agent   ? r.f_magt
-                             : kind == DuesSummary::Group ? r.f_magm
-                             : kind == DuesSummary::Area  ? r.area
-                                                          : r.f_mhyp;
-    auto it = at.find(key);
-    if (it == at.end()) {
-      const std::string name = names.nameOf(kind, r);
-      const auto* master = kind == DuesSummary::Agent   ? &names.agents
-                           : kind == DuesSummary::Group ? &names.groups
-                           : kind == DuesSummary::Area  ? &names.areas
-                                                        : &names.financiers;
-      if (!master->count(key)) {
-        at.emplace(key, SIZE_MAX);
-        continue;
+    const std::string_view key = kind == DuesSummary::Agent   ? r.f_magt.view()
+                                 : kind == DuesSummary::Group ? r.f_magm.view()
+                                 : kind == DuesSummary::Area  ? std::string_view(r.area)
+                                                              : r.f_mhyp.view();
+    if (!started || key != last) {
+      last = key;
+      started = true;
+      auto it = at.find(last);
+      if (it == at.end()) {
+        const auto* master = kind == DuesSummary::Agent   ? &names.agents
+                             : kind == DuesSummary::Group ? &names.groups
+                             : kind == DuesSummary::Area  ? &names.areas
+                                                          : &names.financiers;
+        if (!master->count(last)) {
+          it = at.emplace(last, SIZE_MAX).first;
+        } else {
+          it = at.emplace(last, list.lines.size()).first;
+          list.lines.push_back({last, names.nameOf(kind, r), Amount()});
+        }
       }
-      it = at.emplace(key, list.lines.size()).first;
-      list.lines.push_back({key, name, Amount()});
+      line = it->second;
     }
-    if (it->second == SIZE_MAX) continue;
-    list.lines[it->second].amt += r.amt;
+    if (line != SIZE_MAX) list.lines[line].amt += r.amt;
   }
   std::stable_sort(list.lines.begin(), list.lines.end(),
                    [](const SummaryLine& a, const SummaryLine& b) { return a.name < b.name; });
@@ -167,6 +174,8 @@ PartyList duesParties(const std::vector<DueRow>& rows, DuesSummary kind, const s
                       const DuesNames& names) {
   PartyList list;
   std::unordered_map<std::string, std::size_t> at;
+  const FixedText<6>* last = nullptr;
+  std::size_t line = 0;
   for (const DueRow& r : rows) {
     const bool of = kind == DuesSummary::Party   ? true
                     : kind == DuesSummary::Agent ? r.f_magt == key
@@ -174,13 +183,18 @@ PartyList duesParties(const std::vector<DueRow>& rows, DuesSummary kind, const s
                     : kind == DuesSummary::Area  ? r.area == key
                                                  : r.f_mhyp == key;
     if (!of) continue;
-    auto it = at.find(r.f_mas);
-    if (it == at.end()) {
-      const DuesParty& p = names.party(r.f_mas);
-      it = at.emplace(r.f_mas, list.lines.size()).first;
-      list.lines.push_back({r.f_mas, p.name, p.city, Amount()});
+    // A party's rows come together: the line is looked up once a run.
+    if (last == nullptr || r.f_mas != *last) {
+      auto it = at.find(r.f_mas);
+      if (it == at.end()) {
+        const DuesParty& p = names.party(r.f_mas);
+        it = at.emplace(r.f_mas, list.lines.size()).first;
+        list.lines.push_back({r.f_mas, p.name, p.city, Amount()});
+      }
+      line = it->second;
+      last = &r.f_mas;
     }
-    list.lines[it->second].amt += r.amt;
+    list.lines[line].amt += r.amt;
     list.total += r.amt;
   }
   std::stable_sort(list.lines.begin(), list.lines.end(),
@@ -193,9 +207,10 @@ std::string shownBillDate(const DueRow& r) { return onAccountBill(r.bn) ? r.date
 BillList partyBills(const std::vector<DueRow>& rows, const std::string& party, const DuesNames& names,
                     bool fifoSetting) {
   BillList list;
+  const DuesParty& p = names.party(party);
   for (const DueRow& r : rows) {
     if (r.f_mas != party) continue;
-    list.lines.push_back(billLine(r, names, !fifoSetting));
+    list.lines.push_back(billLine(r, p, !fifoSetting));
     addTotals(list, r);
   }
   std::stable_sort(list.lines.begin(), list.lines.end(),
@@ -205,28 +220,56 @@ BillList partyBills(const std::vector<DueRow>& rows, const std::string& party, c
 
 BillList allPartyBills(const std::vector<DueRow>& rows, const DuesNames& names) {
   BillList list;
-  list.lines.reserve(rows.size());
-  // The parties ranked by name once, so that the rows sort by a number and
-  // their bill numbers rather than by comparing names row against row.
-  std::unordered_map<std::string_view, std::uint32_t> rank;
+  reserveLarge(list.lines, rows.size());
+  // The computation gives a party's rows together: each run of one party
+  // is looked up once. The parties are ranked by name (then code), and the
+  // rows placed by rank in their own order, then each party's by bill number.
+  struct Run {
+    std::size_t first, last;
+    std::uint32_t party;  // in `parties`
+  };
+  std::vector<Run> runs;
+  std::vector<std::pair<std::string_view, std::string_view>> parties;  // name, code
+  std::vector<const DuesParty*> partyOf;
   {
-    std::vector<std::pair<std::string_view, std::string_view>> byName;  // name, code
-    for (const DueRow& r : rows)
-      if (rank.emplace(r.f_mas, 0).second) byName.emplace_back(names.party(r.f_mas).name, r.f_mas);
-    std::stable_sort(byName.begin(), byName.end());
-    for (std::size_t i = 0; i < byName.size(); ++i) rank[byName[i].second] = static_cast<std::uint32_t>(i);
+    std::unordered_map<std::string_view, std::uint32_t> seen;
+    for (std::size_t i = 0; i < rows.size();) {
+      std::size_t j = i + 1;
+      while (j < rows.size() && rows[j].f_mas == rows[i].f_mas) ++j;
+      auto [it, added] = seen.emplace(rows[i].f_mas, static_cast<std::uint32_t>(parties.size()));
+      if (added) {
+        const DuesParty& p = names.party(rows[i].f_mas);
+        parties.emplace_back(p.name, rows[i].f_mas);
+        partyOf.push_back(&p);
+      }
+      runs.push_back({i, j, it->second});
+      i = j;
+    }
   }
-  std::vector<std::pair<std::uint32_t, const DueRow*>> order;
-  order.reserve(rows.size());
-  for (const DueRow& r : rows) {
-    order.emplace_back(rank[r.f_mas], &r);
-    addTotals(list, r);
+  std::vector<std::uint32_t> byName(parties.size()), rank(parties.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) { return parties[a] < parties[b]; });
+  for (std::uint32_t i = 0; i < byName.size(); ++i) rank[byName[i]] = i;
+  // Rows counted into their rank's place, in the order given.
+  std::vector<std::size_t> start(parties.size() + 1, 0);
+  for (const Run& r : runs) start[rank[r.party] + 1] += r.last - r.first;
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<const DueRow*> order(rows.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const Run& r : runs)
+      for (std::size_t i = r.first; i < r.last; ++i) order[next[rank[r.party]]++] = &rows[i];
   }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return a.second->bn < b.second->bn;
-  });
-  for (const auto& [_, r] : order) list.lines.push_back(billLine(*r, names, true));
+  for (std::uint32_t k = 0; k < byName.size(); ++k) {
+    const auto from = order.begin() + static_cast<std::ptrdiff_t>(start[k]),
+               to = order.begin() + static_cast<std::ptrdiff_t>(start[k + 1]);
+    std::stable_sort(from, to, [](const DueRow* a, const DueRow* b) { return a->bn < b->bn; });
+    const DuesParty& party = *partyOf[byName[k]];
+    for (auto it = from; it != to; ++it) {
+      list.lines.push_back(billLine(**it, party, true));
+      addTotals(list, **it);
+    }
+  }
   return list;
 }
 

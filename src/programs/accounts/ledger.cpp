@@ -1,7 +1,5 @@
 #include "programs/accounts/ledger.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "data/rights.h"
 #include "engine/text.h"
 #include "engine/value.h"
+#include "lib/large_block.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -23,19 +22,6 @@ std::string padded(const std::string& code, std::size_t width) {
   std::string s = code.substr(0, width);
   s.resize(width, ' ');
   return s;
-}
-
-// Room for the lines of a long ledger at once: no regrowth, and the block
-// asked for in large pages where the system gives them on request (a
-// 500,000-line ledger is about 100 MB, and taking it in 4 KB pages, each
-// a fault, cost as much as reading the rows).
-void reserveLines(std::vector<LedgerLine>& lines, std::size_t count) {
-  lines.reserve(count);
-  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
-  const auto from = reinterpret_cast<std::uintptr_t>(lines.data());
-  const std::uintptr_t to = from + lines.capacity() * sizeof(LedgerLine);
-  const std::uintptr_t first = (from + kLarge - 1) & ~(kLarge - 1), last = to & ~(kLarge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 std::string withoutBlanks(std::string text) {
@@ -134,7 +120,7 @@ AccountLedger accountLedger(Session& session, const LedgerScope& scope, const Te
         }
       return std::string(stored);
     };
-    reserveLines(result.lines, ledger.keyCount(key));
+    reserveLarge(result.lines, ledger.keyCount(key));
     Paise running;
     bool started = false;
     ledger.scanWhile(

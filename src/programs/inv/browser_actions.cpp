@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <map>
 
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/number.h"
+#include "engine/query.h"
 #include "engine/table.h"
 #include "engine/unit.h"
 #include "engine/table_place.h"
@@ -139,8 +141,11 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
     t.resize(engine::trimRight(t).size());
     return t;
   };
-  header.goTop();
-  header.scanWhile([](const engine::Record&) { return true; }, [&](const engine::Record& r) {
+  // Read in parts on threads of their own, each part's entries in record
+  // order, joined in the parts' order.
+  constexpr unsigned kParts = 4;
+  std::vector<std::vector<Entry>> found(kParts);
+  engine::query::scanRecords(header, kParts, [&](unsigned part, const engine::Record& r) {
     if (engine::trim(r.raw(fBook)) != book || engine::trim(r.raw(fBranch)) != branch) return;
     Entry e;
     e.recno = r.recno();
@@ -160,8 +165,9 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
     e.date = e.doc.date;
     if (fSlno >= 0) e.slno = r.number(fSlno);
     e.number = e.doc.number;
-    entries.push_back(std::move(e));
+    found[part].push_back(std::move(e));
   });
+  for (auto& part : found) std::move(part.begin(), part.end(), std::back_inserter(entries));
   header.setOrder(order);
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.date != b.date) return a.date < b.date;

@@ -1,10 +1,13 @@
 #include "programs/notes/note_browser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "data/company_globals.h"
+#include "engine/query.h"
 #include "engine/table.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
@@ -34,8 +37,17 @@ std::string fieldOf(const Table& t, const char* field) { return t.hasField(field
 class Masters {
  public:
   explicit Masters(Session& session) : session_(session) {}
+  // A code's field, looked up once per list: a list names the same few
+  // parties on many rows.
   std::optional<std::string> field(std::string_view alias, const std::string& code, const char* field = "name") {
     if (code.empty()) return std::nullopt;
+    std::string key = std::string(alias) + '\0' + field + '\0' + code;
+    if (auto it = known_.find(key); it != known_.end()) return it->second;
+    return known_.emplace(std::move(key), lookUp(alias, code, field)).first->second;
+  }
+
+ private:
+  std::optional<std::string> lookUp(std::string_view alias, const std::string& code, const char* field) {
     Table* t = inv::optionalTable(session_, alias);
     if (t == nullptr) return std::nullopt;
     engine::TablePlace keep(*t);
@@ -45,8 +57,8 @@ class Masters {
     return t->hasField(field) ? t->trimmed(field) : std::string();
   }
 
- private:
   Session& session_;
+  std::unordered_map<std::string, std::optional<std::string>> known_;
 };
 
 int panelOf(int kind) {
@@ -220,9 +232,16 @@ std::vector<NoteVoucher> noteVouchers(Session& session, const inv::DocumentConte
   auto stored = [](const engine::Record& r, bool has, const char* f) {
     return has ? Decimal::ofStored(r.text(f)) : Decimal();
   };
-  h.goTop();
-  h.scanWhile([](const engine::Record&) { return true; }, [&](const engine::Record& r) {
-    if (engine::trim(r.raw(fBook)) != book || engine::trim(r.raw(fBranch)) != branch) return;
+  // The book's rows are found in parts on threads of their own, then read
+  // in record order on this thread (the masters' look-ups are the seat's).
+  constexpr unsigned kParts = 4;
+  std::vector<std::vector<std::uint32_t>> found(kParts);
+  engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
+    if (engine::trim(r.raw(fBook)) == book && engine::trim(r.raw(fBranch)) == branch) found[part].push_back(r.recno());
+  });
+  std::vector<std::uint32_t> recnos;
+  for (const auto& part : found) recnos.insert(recnos.end(), part.begin(), part.end());
+  engine::query::visitRecords(h, recnos, 1, [&](unsigned, std::size_t, const engine::Record& r) {
     const auto name = m.field("mas", r.trimmed("f_mas"));
     if (!name) return;
     Entry e;

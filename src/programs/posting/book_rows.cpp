@@ -8,6 +8,7 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "lib/large_block.h"
 #include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
@@ -39,10 +40,17 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
     return v.substr(b, e - b);
   };
   auto narration = [&](std::string& into, const engine::Record& r, int field) {
-    const std::string_view raw = r.raw(field);
-    bool ascii = true;
-    for (char c : raw) ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (ascii) into.assign(blanksOff(raw));
+    // Blanks are plain ASCII, so only the text between them is looked at.
+    const std::string_view text = blanksOff(r.raw(field));
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, text.data() + i, 8);
+      high |= w;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    if ((high & 0x8080808080808080ull) == 0) into.assign(text);
     else into = engine::trimmed(r.text(field));
   };
   // First the book's rows are found on their raw bytes, each with its
@@ -87,14 +95,16 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
   if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
   std::vector<std::uint32_t> recnos(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) recnos[i] = keys[i].recno;
-  std::vector<BookRow> rows(keys.size());
+  std::vector<BookRow> rows;
+  reserveLarge(rows, keys.size());
+  rows.resize(keys.size());
   engine::query::visitRecords(tcbl, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
     BookRow& b = rows[i];
-    b.date.assign(r.raw(fDate));
-    b.cd.assign(r.raw(fCd));
-    b.unq.assign(r.raw(fUnq));
-    b.account.assign(blanksOff(r.raw(fMas)));
-    b.branch.assign(blanksOff(r.raw(fBranch)));
+    b.date = r.raw(fDate);
+    b.cd = r.raw(fCd);
+    b.unq = r.raw(fUnq);
+    b.account = blanksOff(r.raw(fMas));
+    b.branch = blanksOff(r.raw(fBranch));
     b.vn = static_cast<std::int64_t>(r.number(fVn));
     b.amt = Amount::ofStored(r.raw(fAmt));
     b.disc = Amount::ofStored(r.raw(fDisc));

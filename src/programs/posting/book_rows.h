@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/fixed_text.h"
 #include "lib/session.h"
 
 namespace orv::programs::posting {
 
 // One row of a book, as its print and registers read it.
 struct BookRow {
-  std::string date;     // yyyymmdd
-  std::string cd;       // as stored: "C", "D", or blank on an opening row
-  std::string unq;      // voucher key
-  std::string account;  // counter account (another book's own account ends "BBB")
-  std::string branch;
+  // Codes and dates in place: a busy book runs to hundreds of thousands of rows.
+  FixedText<8> date;     // yyyymmdd
+  FixedText<1> cd;       // as stored: "C", "D", or blank on an opening row
+  FixedText<9> unq;      // voucher key
+  FixedText<6> account;  // counter account (another book's own account ends "BBB")
+  FixedText<6> branch;
   std::int64_t vn = 0;  // voucher, receipt or cheque number
   Amount amt;           // receipt (deposit) positive, payment (withdrawal) negative
   Amount disc, intrs, commi, tds;

@@ -38,7 +38,7 @@ bool logicalByte(std::string_view raw) {
 
 constexpr const char* kAmountFields[kHeaderAmounts] = {
     "amt", "disc", "discount", "less", "schamt", "cstamt", "octamt", "incdamt",
-    "addamt", "labour", "roamt", "frtamt", "lstamt", "netamt", "tdiscamt", "exduty",
+    "addamt", "labour", "roamt", "frtamt", "lstamt", "netamt", "tdiscamt", "exduty", "billamt",
 };
 
 
@@ -97,13 +97,14 @@ bool anyCategory(const TaxCategory&) { return true; }
 
 std::vector<TaxCategory> taxCategories(Session& session) {
   engine::Table& stc = open(session, "stc");
-  const int fCode = fieldOf(stc, "code"), fRate = fieldOf(stc, "strate");
+  const int fCode = fieldOf(stc, "code"), fRate = fieldOf(stc, "strate"), fName = fieldOf(stc, "name");
   std::vector<TaxCategory> out;
   engine::query::scanRecords(stc, 1, [&](unsigned, const engine::Record& r) {
     TaxCategory c;
     c.code = std::string(engine::trim(r.raw(fCode)));
     // The rate to the hundredth exactly as stored: 12.50 -> 1250.
     c.rate = Amount::of(Decimal::ofStored(r.raw(fRate))).paise();
+    c.name = textOf(r, fName);
     out.push_back(std::move(c));
   });
   return out;
@@ -323,6 +324,7 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
         b.name = textOf(r, fName);
         b.city = textOf(r, fCity);
         b.tin = textOf(r, fTin);
+        b.storedName = r.text(fName);
       }
       if (const std::int64_t found = masters->seriesOf.find(book); found >= 0)
         b.series_ = &masters->series[static_cast<std::size_t>(found)];
@@ -360,6 +362,7 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
   billOf.reserve(scan.bills.size());
   for (std::size_t i = 0; i < scan.bills.size(); ++i) billOf.add(scan.bills[i].unq, static_cast<std::uint32_t>(i));
   if (!scan.bills.empty()) {
+    constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
     struct Found {
       std::uint32_t bill, category;
       Amount value, vat;
@@ -372,8 +375,9 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       const std::int64_t bill = billOf.find(engine::trim(r.raw(sUnq)));
       if (bill < 0) return;
       const std::int64_t cat = categoryOf.find(engine::trim(r.raw(sCat)));
-      if (cat < 0) return;
-      parts[part].push_back({static_cast<std::uint32_t>(bill), static_cast<std::uint32_t>(cat),
+      // A row outside the master adds nothing; it is kept only to mark a
+      // bill whose first row it is.
+      parts[part].push_back({static_cast<std::uint32_t>(bill), cat < 0 ? kOutside : static_cast<std::uint32_t>(cat),
                              amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
     });
     std::vector<Found> found;
@@ -390,6 +394,10 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       bill.first_ = static_cast<std::uint32_t>(scan.totals.size());
       for (std::uint32_t k = start[b]; k < start[b + 1]; ++k) {
         const Found& f = *laid[k];
+        if (f.category == kOutside) {
+          if (k == start[b]) bill.firstRowOutsideMaster = true;
+          continue;
+        }
         auto t = std::find_if(scan.totals.begin() + bill.first_, scan.totals.end(),
                               [&](const CategoryTotal& c) { return c.category == f.category; });
         if (t == scan.totals.end()) t = scan.totals.insert(scan.totals.end(), CategoryTotal{f.category, {}, {}});

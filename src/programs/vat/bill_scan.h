@@ -37,15 +37,16 @@ struct Selection;
 struct TaxCategory {
   std::string code;  // trimmed; its first letter gives the kind
   Rate rate = 0;
+  std::string name;  // trimmed
   char kind() const { return code.empty() ? ' ' : code.front(); }
 };
 
 // The header amounts the reports read, by name.
 enum class HeaderAmount {
   amt, disc, discount, less, schamt, cstamt, octamt, incdamt, addamt, labour, roamt, frtamt, lstamt, netamt,
-  tdiscamt, exduty,
+  tdiscamt, exduty, billamt,
 };
-inline constexpr std::size_t kHeaderAmounts = 16;
+inline constexpr std::size_t kHeaderAmounts = 17;
 
 // One bill's sums of one tax category of the master.
 struct CategoryTotal {
@@ -69,6 +70,10 @@ struct Bill {
   // cash purchase accounts (types 11 and 12), which carry the other party's
   // there; blank for every other bill.
   std::string name, city, tin;
+  std::string storedName;  // the same bills' `name` as stored (blank padded)
+  // The bill's first summary row (in the order written) names a category
+  // the master does not hold.
+  bool firstRowOutsideMaster = false;
   std::array<Amount, kHeaderAmounts> amounts{};
 
   Amount header(HeaderAmount a) const { return amounts[static_cast<std::size_t>(a)]; }

@@ -115,6 +115,49 @@ void addVatMasters(Session& session) {
   }
 }
 
+// What the dealer-wise annexures read besides: the cash sales and cash
+// purchase accounts (their bills carry the other party's name and TIN), a
+// capital-goods purchase book, the dealer flag on the registered dealers
+// and product groups with their schedule name and number.
+constexpr const char* kCashSales = "V30001";
+constexpr const char* kCashPurchases = "V30002";
+void addAnnexureMasters(Session& session) {
+  auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
+  table("mas").appendRecord({{"code", Value(kCashSales)}, {"name", Value("CASH SALES A/C")}, {"f_msch", Value("B02")},
+                             {"atype", Value(11)}, {"city", Value("PUNE")}});
+  table("mas").appendRecord({{"code", Value(kCashPurchases)}, {"name", Value("CASH PURCHASE A/C")},
+                             {"f_msch", Value("A03")}, {"atype", Value(12)}, {"city", Value("PUNE")}});
+  {
+    engine::Table& mas = table("mas");
+    engine::TablePlace keep(mas);
+    for (mas.goTop(); !mas.eof(); mas.skip()) {
+      const std::string code = mas.trimmed("code");
+      if (code == "V10001" || code == "V10003" || code == "V20001") mas.replace("vatdealer", Value(true));
+    }
+  }
+  {
+    engine::Table& bk = table("bk");
+    engine::TablePlace keep(bk);
+    Row capital;
+    for (bk.goTop(); !bk.eof(); bk.skip())
+      if (bk.trimmed("code") == "P01")
+        for (const char* f : {"f_msch", "f_mbrnch", "bktype", "cmnl", "city"}) capital.emplace_back(f, bk.value(f));
+    capital.insert(capital.end(), {{"code", Value("P02")}, {"name", Value("CAPITAL GOODS PURCHASE")},
+                                   {"series", Value("PK")}, {"gstbook", Value(0)}, {"prdmfg", Value(true)}});
+    bk.appendRecord(capital);
+  }
+  table("grp").appendRecord({{"code", Value("G01")}, {"name", Value("MOBILES")}, {"schname", Value("SCH C")},
+                             {"schno", Value("8517")}});
+  table("grp").appendRecord({{"code", Value("G02")}, {"name", Value("ACCESSORIES")}, {"schname", Value("SCH E")},
+                             {"schno", Value("8518")}});
+  {
+    engine::Table& prd = table("prd");
+    engine::TablePlace keep(prd);
+    for (prd.goTop(); !prd.eof(); prd.skip())
+      prd.replace("f_mgrp", Value(prd.trimmed("code") == "M00001" || prd.trimmed("code") == "S00001" ? "G01" : "G02"));
+  }
+}
+
 // The demo's installation moved to the VAT era; returns its data folder.
 std::string vatInstallation(const std::string& dir) {
   data::buildDemo(dir);
@@ -128,7 +171,8 @@ std::string vatInstallation(const std::string& dir) {
 
 VatDemo buildVatDemo(const std::string& given) {
   const std::string dir = data::demoFolder(given);
-  vatInstallation(dir);
+  // VAT on labour and freight is on: the sales summaries read it.
+  data::setCompanySetting(vatInstallation(dir), "DT", "VATONLBR", "Y");
 
   VatDemo made;
   made.from = kYearStart;
@@ -139,6 +183,7 @@ VatDemo buildVatDemo(const std::string& given) {
   auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
 
   addVatMasters(session);
+  addAnnexureMasters(session);
   // The party's particulars, as the entry screen copies them in.
   auto dealer = [](const std::string& code) -> const Dealer& {
     for (const Dealer& d : kDealers)
@@ -148,11 +193,19 @@ VatDemo buildVatDemo(const std::string& given) {
 
   const Date start = Date::fromStored(kYearStart);
   long key = 0, salesNo = 0, purchaseNo = 0;
-  auto document = [&](bool purchase, int day, const std::string& party, int lines, int offset) {
+  // A bill of the cash accounts carries the other party's particulars.
+  struct Typed {
+    const char* name = nullptr;
+    const char* city = "";
+    const char* tin = "";
+  };
+  auto document = [&](bool purchase, int day, const std::string& party, int lines, int offset, Typed typed = {},
+                      const char* bookCode = nullptr, double pcst = 0) {
     const std::string unq = zeroFilled(++key, 6);
     const std::string date = start.addDays(day).stored();
-    const char* book = purchase ? "P01" : "S01";
-    const Dealer& d = dealer(party);
+    const char* book = bookCode ? bookCode : purchase ? "P01" : "S01";
+    Dealer d = dealer(party);
+    if (typed.name) d = Dealer{party.c_str(), typed.name, "", typed.city, typed.tin, false};
     const long number = purchase ? ++purchaseNo : ++salesNo;
     Row header = {{"unq", Value(unq)},
                   {"f_mbook", Value(book)},
@@ -184,6 +237,7 @@ VatDemo buildVatDemo(const std::string& given) {
       // A purchase line carries the VAT rate of the supplier's bill, the
       // category's rate as the line screen offers it.
       if (purchase) line.plst = std::stod(category.rate);
+      line.pcst = pcst;
       line.qty = purchase ? 40 : 1 + (offset + l) % 3;
       line.rate = purchase ? kRates[p] * 0.8 : kRates[p];
       line.amt = line.qty * line.rate;
@@ -212,6 +266,15 @@ VatDemo buildVatDemo(const std::string& given) {
     document(false, day, kCustomers[day % 3], 2 + day % 2, day);
     if (day % 5 == 0) document(true, day, day % 10 == 0 ? "V20002" : "V20001", 3, day);
   }
+  // The annexures' bills: cash sales with a typed buyer (twice the same
+  // dealer, once a buyer without a TIN), a cash purchase with a typed
+  // supplier, a capital-goods purchase and an out-of-state bill with CST.
+  document(false, 3, kCashSales, 2, 1, {"RAHUL MOBILES", "PUNE", "27550000055"});
+  document(false, 9, kCashSales, 1, 4, {"RAHUL MOBILES", "PUNE", "27550000055"});
+  document(false, 15, kCashSales, 2, 7, {"SUNITA JOSHI", "NASIK", ""});
+  document(true, 12, kCashPurchases, 2, 3, {"MAHALAXMI ENTERPRISES", "SATARA", "27660000066"});
+  document(true, 20, "V20001", 1, 1, {}, "P02");
+  document(true, 25, "V20002", 2, 4, {}, nullptr, 2);
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   made.messages = static_cast<int>(messages.size());
   if (!messages.empty()) made.firstMessage = messages.front().text;

@@ -61,8 +61,10 @@ VatDemo* VatDemoTest::made = nullptr;
 TEST_F(VatDemoTest, TheMonthIsSavedAndPostedInTheVatEra) {
   EXPECT_EQ(made->refusedLines, 0);
   EXPECT_EQ(made->messages, 0) << made->firstMessage;
-  EXPECT_EQ(made->sales, 29);
-  EXPECT_EQ(made->purchases, 7);
+  // A month of bills and the annexures' own: three cash sales, a cash, a
+  // capital-goods and an out-of-state purchase.
+  EXPECT_EQ(made->sales, 29 + 3);
+  EXPECT_EQ(made->purchases, 7 + 3);
   const data::CompanyGlobals& g = data::companyGlobals(session);
   EXPECT_EQ(g.dtbegfyr, "20160401");
   EXPECT_FALSE(g.GSTAPPLY);
