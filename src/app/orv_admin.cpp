@@ -30,6 +30,7 @@
 #include "programs/inv/posting_check.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/agent_demo.h"
+#include "programs/lines/vehicle_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -538,6 +539,14 @@ int run(int argc, char** argv) {
       }
       std::cout << "An agent with " << agent.challans.size() << " challans, two of them billed on one invoice, and a "
                    "receipt\n";
+      const auto vehicles = orv::programs::lines::postDemoVehicles(dir);
+      if (!vehicles.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's vehicles stopped at " << vehicles.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a vehicle book " << vehicles.salesBook << " and " << vehicles.purchaseBook << ", "
+                << vehicles.vehicles.size() << " bikes bought by chassis and one sold ("
+                << vehicles.offeredAfterSale << " left to offer)\n";
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("

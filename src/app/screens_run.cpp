@@ -42,6 +42,9 @@
 #include "forms/util/spcact.h"
 #include "forms/util/yearend.h"
 #include "forms/inv/invshow_challan_rtoadd.h"
+#include "forms/inv/invautosalebchadd.h"
+#include "forms/inv/invshowprdaddauto.h"
+#include "programs/lines/vehicle_lines.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
 #include "forms/inv/invshow_log.h"
@@ -450,6 +453,68 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         ScreenCatcher catcher(&menu, name, dir);
         controls::ScreenVerdict v = catcher.run(start);
         tally.add(v, std::string("line screen of book ") + book, catcher.notes_);
+      }
+    }
+  }
+
+  // The vehicle line screens on the vehicle books (book type 4): the line
+  // entry on a purchase and on a sale, the vehicle details window with three
+  // rows, and the multiple chassis pick over the vehicles a sale may take.
+  {
+    std::string sales, purchases;
+    if (engine::Table* books = shell.session.workspace().byAlias("bk"))
+      for (books->goTop(); !books->eof(); books->skip())
+        if (books->number("bktype") == 4) {
+          const std::string code = books->trimmed("code");
+          if (code.starts_with('S') && sales.empty()) sales = code;
+          if (code.starts_with('P') && purchases.empty()) purchases = code;
+        }
+    if (!sales.empty() && !purchases.empty()) {
+      const auto sale = programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SLI, sales, "salinv");
+      const auto purchase =
+          programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::PUR, purchases, "incombill");
+      std::string bike;
+      std::string pack;
+      if (engine::Table* batches = shell.session.workspace().byAlias("BATCH"))
+        for (batches->goTop(); !batches->eof() && bike.empty(); batches->skip())
+          if (!batches->trimmed("purunq").empty() && batches->trimmed("f_mprd").size() == 6 &&
+              !batches->trimmed("model").empty()) {
+            bike = batches->trimmed("f_mprd");
+            pack = batches->trimmed("f_mpack");
+          }
+      const std::pair<std::string, std::function<void()>> vehicleScreens[] = {
+          {"invshowprdaddauto",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             call.bkcode21 = purchases;
+             call.bksubtype = "PUR";
+             forms::inv::openinvshowprdaddauto(shell, purchase, call);
+           }},
+          {"invshowprdaddauto",
+           [&] {
+             forms::inv::LineHandOver call;
+             call.unq21 = "999999";
+             call.bkcode21 = sales;
+             call.bksubtype = "SLI";
+             forms::inv::openinvshowprdaddauto(shell, sale, call);
+           }},
+          {"vehicledetails",
+           [&] {
+             forms::inv::VehicleDetailsWindow window(std::vector<programs::lines::NewVehicle>(3), true);
+             forms::masters::runModal(shell.session, window);
+           }},
+          {"invautosalebchadd",
+           [&] {
+             forms::inv::openinvautosalebchadd(
+                 shell, programs::lines::offeredVehicles(shell.session, sale, bike, pack, shell.company.PDIENABLE));
+           }},
+      };
+      int n = 0;
+      for (const auto& [name, start] : vehicleScreens) {
+        ScreenCatcher catcher(&menu, name, dir, ++n == 2 ? sales : std::string());
+        controls::ScreenVerdict v = catcher.run(start);
+        tally.add(v, "vehicle line screen", catcher.notes_);
       }
     }
   }

@@ -2,6 +2,7 @@
 #include "forms/inv/invshowamtadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/invshowprdadd_parts.h"
+#include "forms/inv/invshowprdaddauto.h"
 #include "forms/inv/scrinvshowadd.h"
 
 #include <QApplication>
@@ -1437,6 +1438,7 @@ void registerEntryScreens(Session& session) {
   registerReturnLineScreens(screens);
   screens.lineScreens["invshowprdaddparts"] = &openinvshowprdaddparts;
   screens.lineScreens["invshowprdaddautoparts"] = &openinvshowprdaddautoparts;
+  screens.lineScreens["invshowprdaddauto"] = &openinvshowprdaddauto;
   registerNoteEntryScreens(session);
 }
 

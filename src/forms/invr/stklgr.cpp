@@ -149,6 +149,8 @@ stklgr::stklgr(Shell& shell) : GodownScreen(shell, "stklgr", "STKLGR.SCX") {
   prdlist->setSelevalNew();  // the last choice, else the first product
   refreshPacks();
   prdlist->setFocus();
+  // Tall enough for the product list to open eight rows below its box.
+  setMinimumHeight(260);
 }
 
 bool stklgr::eventFilter(QObject* watched, QEvent* event) {

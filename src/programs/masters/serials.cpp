@@ -107,6 +107,8 @@ std::optional<std::string> saveSerial(Session& session, const Serial& serial, co
   return key;
 }
 
+std::string serialCompareText(std::string_view text) { return lowerTrimmed(text); }
+
 std::vector<LinkSearch> serialSearches(const std::string& code) {
   return {fieldSearch("tpurl", "f_mbatch", code, " Purchase Invoice "),
           fieldSearch("twsll", "f_mbatch", code, " Sales Invoice "),

@@ -3,6 +3,7 @@
 // duplicate refusals and the save of the serial entry.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/session.h"
@@ -44,6 +45,8 @@ struct SerialRules {
 // the product on every save; the pack is written on add only. Returns the
 // code, nullopt when refused.
 std::optional<std::string> saveSerial(Session& session, const Serial& serial, const SerialRules& rules);
+// A serial text as the duplicate rule compares it: trimmed, in lower case.
+std::string serialCompareText(std::string_view text);
 
 // The serial list's delete searches, in order: purchase lines, sales lines,
 // legacy lines, sales details, production lines, challan details, purchase
