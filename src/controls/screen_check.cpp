@@ -274,13 +274,10 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     QApplication::sendEvent(at, &release);
     QApplication::processEvents();
     // A drop-down list closes its list as its box is left and the focus
-    // moves a moment later; other controls may move it from a queued event.
-    // Wait for it, so a busy machine does not read a control as one that
-    // keeps the focus (a control that does keep it costs the short wait).
+    // moves a moment later: wait for it, so a busy machine does not read the
+    // list as a control that keeps the focus.
     if (qobject_cast<dropdownlst*>(inputOwner(at, &window)))
       waitUntil([&] { return QApplication::focusWidget() != at; }, 3000);
-    else if (QApplication::focusWidget() == at)
-      waitUntil([&] { return QApplication::focusWidget() != at; }, 300);
     QWidget* now = QApplication::focusWidget();
     if (!ofScreen(now, &window)) break;
     // A check box or list that looks the same with and without the focus.

@@ -10,31 +10,16 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "programs/vat/vat_tables.h"
 
 namespace orv::programs::vat {
 
 namespace {
 
-engine::Table& open(Session& session, const char* alias) {
-  engine::Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr) throw engine::UsageError(std::string("table ") + alias + " is not open");
-  // The whole table, as a copy of it would hold: a filter a screen left on
-  // it is cleared, and rows marked deleted stay out.
-  t->setFilter({});
-  t->setShowDeleted(false);
-  return *t;
-}
-
-int fieldOf(const engine::Table& t, const char* name) {
-  const int i = t.fieldIndex(name);
-  if (i < 0) throw engine::UsageError(t.name() + " has no field " + name);
-  return i;
-}
-
-bool logicalByte(std::string_view raw) {
-  const std::string_view t = engine::trim(raw);
-  return !t.empty() && (t.front() == 'T' || t.front() == 't' || t.front() == 'Y' || t.front() == 'y');
-}
+using tables::fieldOf;
+using tables::logicalByte;
+using tables::textOf;
+constexpr auto open = tables::whole;
 
 constexpr const char* kAmountFields[kHeaderAmounts] = {
     "amt", "disc", "discount", "less", "schamt", "cstamt", "octamt", "incdamt",
@@ -42,14 +27,6 @@ constexpr const char* kAmountFields[kHeaderAmounts] = {
 };
 
 
-// A text field trimmed: plain ASCII from its bytes, other text decoded from
-// the table's code page.
-std::string textOf(const engine::Record& r, int field) {
-  const std::string_view raw = r.raw(field);
-  if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(engine::trim(raw));
-  return engine::trimmed(r.text(field));
-}
 
 }  // namespace
 

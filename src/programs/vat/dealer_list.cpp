@@ -8,29 +8,16 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "programs/vat/vat_tables.h"
 
 namespace orv::programs::vat {
 
 namespace {
 
-engine::Table& whole(Session& session, const char* alias) {
-  engine::Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr) throw engine::UsageError(std::string("table ") + alias + " is not open");
-  t->setFilter({});
-  t->setShowDeleted(false);
-  return *t;
-}
-
-int fieldOf(const engine::Table& t, const char* name) {
-  const int i = t.fieldIndex(name);
-  if (i < 0) throw engine::UsageError(t.name() + " has no field " + name);
-  return i;
-}
-
-bool logicalByte(std::string_view raw) {
-  const std::string_view t = engine::trim(raw);
-  return !t.empty() && (t.front() == 'T' || t.front() == 't' || t.front() == 'Y' || t.front() == 'y');
-}
+using tables::fieldOf;
+using tables::logicalByte;
+using tables::textOf;
+constexpr auto whole = tables::whole;
 
 // The byte length of the first n characters of UTF-8 text.
 std::size_t bytesOf(std::string_view s, std::size_t n) {

@@ -8,6 +8,7 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "programs/vat/vat_tables.h"
 #include "lib/date.h"
 #include "programs/notes/note_kinds.h"
 
@@ -17,34 +18,11 @@ using engine::Value;
 
 namespace {
 
-engine::Table& open(Session& session, const char* alias) {
-  engine::Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr) throw engine::UsageError(std::string("table ") + alias + " is not open");
-  // The whole table, as a copy of it would hold.
-  t->setFilter({});
-  t->setShowDeleted(false);
-  return *t;
-}
+using tables::fieldOf;
+using tables::logicalByte;
+using tables::textOf;
+constexpr auto open = tables::whole;
 
-int fieldOf(const engine::Table& t, const char* name) {
-  const int i = t.fieldIndex(name);
-  if (i < 0) throw engine::UsageError(t.name() + " has no field " + name);
-  return i;
-}
-
-bool logicalByte(std::string_view raw) {
-  const std::string_view t = engine::trim(raw);
-  return !t.empty() && (t.front() == 'T' || t.front() == 't' || t.front() == 'Y' || t.front() == 'y');
-}
-
-// A text field trimmed: plain ASCII from its bytes, other text decoded from
-// the table's code page.
-std::string textOf(const engine::Record& r, int field) {
-  const std::string_view raw = r.raw(field);
-  if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(engine::trim(raw));
-  return engine::trimmed(r.text(field));
-}
 
 int kindOf(std::string_view raw) {
   const std::string_view t = engine::trim(raw);
