@@ -143,7 +143,7 @@ std::vector<ListedDocument> documentList(Session& session, const DocumentContext
   };
   // Read in parts on threads of their own, each part's entries in record
   // order, joined in the parts' order.
-  constexpr unsigned kParts = 4;
+  constexpr unsigned kParts = 8;
   std::vector<std::vector<Entry>> found(kParts);
   engine::query::scanRecords(header, kParts, [&](unsigned part, const engine::Record& r) {
     if (engine::trim(r.raw(fBook)) != book || engine::trim(r.raw(fBranch)) != branch) return;

@@ -234,7 +234,7 @@ std::vector<NoteVoucher> noteVouchers(Session& session, const inv::DocumentConte
   };
   // The book's rows are found in parts on threads of their own, then read
   // in record order on this thread (the masters' look-ups are the seat's).
-  constexpr unsigned kParts = 4;
+  constexpr unsigned kParts = 8;
   std::vector<std::vector<std::uint32_t>> found(kParts);
   engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
     if (engine::trim(r.raw(fBook)) == book && engine::trim(r.raw(fBranch)) == branch) found[part].push_back(r.recno());
