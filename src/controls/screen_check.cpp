@@ -274,10 +274,15 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     QApplication::sendEvent(at, &release);
     QApplication::processEvents();
     // A drop-down list closes its list as its box is left and the focus
-    // moves a moment later: wait for it, so a busy machine does not read the
-    // list as a control that keeps the focus.
+    // moves a moment later, its screen perhaps activated again first with
+    // the focus on no widget meanwhile: wait for the focus to land, so a busy
+    // machine does not read the list as a control that keeps the focus.
     if (qobject_cast<dropdownlst*>(inputOwner(at, &window)))
-      waitUntil([&] { return QApplication::focusWidget() != at; }, 3000);
+      waitUntil([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f != nullptr && f != at;
+      }, 3000);
+    if (!QApplication::focusWidget()) waitUntil([] { return QApplication::focusWidget() != nullptr; }, 1000);
     QWidget* now = QApplication::focusWidget();
     if (!ofScreen(now, &window)) break;
     // A check box or list that looks the same with and without the focus.
