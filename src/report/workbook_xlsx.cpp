@@ -1,6 +1,7 @@
 #include "report/workbook_xlsx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -273,12 +274,25 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
   std::vector<std::string> merges;
   const auto order = cellOrder(book.cells);
   std::size_t k = 0;
+  // The cells are most of the file: appended in place, no temporaries.
+  char num[24];
+  auto appendNumber = [&](long v) {
+    const auto res = std::to_chars(num, num + sizeof num, v);
+    out.append(num, res.ptr);
+  };
+  std::string ref;
   while (k < order.size()) {
     const Cell& first = book.cells[order[k]];
     const std::int32_t row = first.row;
-    out += "<row r=\"" + std::to_string(row) + "\"";
+    out += "<row r=\"";
+    appendNumber(row);
+    out += '"';
     std::string_view height = trimBlanks(book.pool.text(first.height));
-    if (!height.empty()) out += attr("ht", height) + " customHeight=\"1\"";
+    if (!height.empty()) {
+      out += " ht=\"";
+      appendEscaped(out, height);
+      out += "\" customHeight=\"1\"";
+    }
     out += ">";
     std::int32_t lastColumn = 0;
     std::int32_t mergedTo = 0;  // last column of the row's latest merge
@@ -288,15 +302,27 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
       // which the XML file would also have shown over the first, is dropped.
       if (c.column <= lastColumn) continue;
       lastColumn = c.column;
-      const std::string ref = colno(c.column) + std::to_string(row);
+      ref = colno(c.column);
+      const auto res = std::to_chars(num, num + sizeof num, row);
+      ref.append(num, res.ptr);
       const int xf = c.style < xfOfStyle.size() ? xfOfStyle[c.style] : 0;
-      out += "<c r=\"" + ref + "\"";
-      if (xf > 0) out += " s=\"" + std::to_string(xf) + "\"";
+      out += "<c r=\"";
+      out += ref;
+      out += '"';
+      if (xf > 0) {
+        out += " s=\"";
+        appendNumber(xf);
+        out += '"';
+      }
       std::string_view value = trimBlanks(c.value);
       if (c.type == CellType::Number && !value.empty()) {
-        out += "><v>" + std::string(value) + "</v></c>";
+        out += "><v>";
+        out += value;
+        out += "</v></c>";
       } else if (c.type == CellType::String && !value.empty()) {
-        out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + escapeXml(value) + "</t></is></c>";
+        out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        appendEscaped(out, value);
+        out += "</t></is></c>";
       } else {
         out += "/>";
       }
