@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "lib/in_parts.h"
 #include "report/cell_reference.h"
 
 namespace orv::report {
@@ -245,35 +246,12 @@ std::string sheetView(const PageSetup& p) {
   return v + "</sheetView></sheetViews>";
 }
 
-std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
-  const PageSetup& p = book.setup;
-  std::string out;
-  out.reserve(book.cells.size() * 64 + 4096);
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
-  out += sheetView(p);
-  out += "<sheetFormatPr defaultRowHeight=\"12.75\"/>";
-  if (!book.columns.empty()) {
-    // One entry per column; a later entry for the same column wins, as in
-    // the spreadsheet's own reading of the XML file.
-    std::map<long, double> widths;
-    for (const ColumnWidth& w : book.columns) {
-      long c = std::atol(std::string(trimBlanks(w.column)).c_str());
-      if (c >= 1) widths[c] = std::atof(std::string(trimBlanks(w.width)).c_str());
-    }
-    out += "<cols>";
-    for (const auto& [c, w] : widths) {
-      out += "<col min=\"" + std::to_string(c) + "\" max=\"" + std::to_string(c) + "\" width=\"" +
-             decimals(columnCharacters(w), 2) + "\" customWidth=\"1\"/>";
-    }
-    out += "</cols>";
-  }
-
-  out += "<sheetData>";
-  std::vector<std::string> merges;
-  const auto order = cellOrder(book.cells);
-  std::size_t k = 0;
+// The <row> elements of the cells order[first, last), whole rows, appended
+// to `out`; their merges to `merges`.
+void sheetRows(const Workbook& book, const std::vector<int>& xfOfStyle, const std::vector<std::uint32_t>& order,
+               std::size_t first, std::size_t last, std::string& out, std::vector<std::string>& merges) {
+  out.reserve((last - first) * 64);
+  std::size_t k = first;
   // The cells are most of the file: appended in place, no temporaries.
   char num[24];
   auto appendNumber = [&](long v) {
@@ -281,7 +259,7 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
     out.append(num, res.ptr);
   };
   std::string ref;
-  while (k < order.size()) {
+  while (k < last) {
     const Cell& first = book.cells[order[k]];
     const std::int32_t row = first.row;
     out += "<row r=\"";
@@ -296,7 +274,7 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
     out += ">";
     std::int32_t lastColumn = 0;
     std::int32_t mergedTo = 0;  // last column of the row's latest merge
-    for (; k < order.size() && book.cells[order[k]].row == row; ++k) {
+    for (; k < last && book.cells[order[k]].row == row; ++k) {
       const Cell& c = book.cells[order[k]];
       // A sheet holds one cell per place: a later cell at the same place,
       // which the XML file would also have shown over the first, is dropped.
@@ -334,6 +312,56 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
       }
     }
     out += "</row>";
+  }
+}
+
+std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
+  const PageSetup& p = book.setup;
+  std::string out;
+  out.reserve(book.cells.size() * 64 + 4096);
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+  out += sheetView(p);
+  out += "<sheetFormatPr defaultRowHeight=\"12.75\"/>";
+  if (!book.columns.empty()) {
+    // One entry per column; a later entry for the same column wins, as in
+    // the spreadsheet's own reading of the XML file.
+    std::map<long, double> widths;
+    for (const ColumnWidth& w : book.columns) {
+      long c = std::atol(std::string(trimBlanks(w.column)).c_str());
+      if (c >= 1) widths[c] = std::atof(std::string(trimBlanks(w.width)).c_str());
+    }
+    out += "<cols>";
+    for (const auto& [c, w] : widths) {
+      out += "<col min=\"" + std::to_string(c) + "\" max=\"" + std::to_string(c) + "\" width=\"" +
+             decimals(columnCharacters(w), 2) + "\" customWidth=\"1\"/>";
+    }
+    out += "</cols>";
+  }
+
+  out += "<sheetData>";
+  const auto order = cellOrder(book.cells);
+  // The rows are most of the file: a large sheet is written in parts, each
+  // a run of whole rows on a thread of its own, joined in order.
+  constexpr std::size_t kCellsPerPart = 20000;
+  const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(order.size() / kCellsPerPart, 1, 8));
+  std::vector<std::size_t> starts(parts + 1, order.size());
+  starts[0] = 0;
+  for (unsigned p = 1; p < parts; ++p) {
+    std::size_t k = std::max(starts[p - 1], order.size() * p / parts);
+    while (k > starts[p - 1] && k < order.size() && book.cells[order[k]].row == book.cells[order[k - 1]].row) ++k;
+    starts[p] = k;
+  }
+  std::vector<std::string> texts(parts);
+  std::vector<std::vector<std::string>> mergesOf(parts);
+  runInParts(parts, [&](unsigned part) {
+    sheetRows(book, xfOfStyle, order, starts[part], starts[part + 1], texts[part], mergesOf[part]);
+  });
+  std::vector<std::string> merges;
+  for (unsigned p = 0; p < parts; ++p) {
+    out += texts[p];
+    merges.insert(merges.end(), mergesOf[p].begin(), mergesOf[p].end());
   }
   out += "</sheetData>";
   if (!merges.empty()) {
