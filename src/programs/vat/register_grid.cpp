@@ -10,8 +10,8 @@ namespace orv::programs::vat {
 using engine::Value;
 
 void Grid::addColumn(std::string heading, long width, CellKind kind) {
-  if (rows_ != 0) throw std::logic_error("a grid's columns come before its rows");
-  slot_.push_back(kind == CellKind::Text ? texts_++ : numbers_++);
+  if (!rowStart_.empty()) throw std::logic_error("a grid's columns come before its rows");
+  slot_.push_back(kind == CellKind::Text ? texts_++ : std::string::npos);
   columns_.push_back(GridColumn{std::move(heading), width, kind});
   totals_.emplace_back();
 }
@@ -22,38 +22,64 @@ std::size_t Grid::columnOf(const std::string& heading) const {
   return std::string::npos;
 }
 
-std::size_t Grid::addRow() {
-  textCells_.resize(textCells_.size() + texts_);
-  numberCells_.resize(numberCells_.size() + numbers_);
-  return rows_++;
+void Grid::reserve(std::size_t rows) {
+  rowStart_.reserve(rows);
+  textCells_.reserve(rows * texts_);
 }
 
-std::size_t Grid::slot(std::size_t column, CellKind kind) const {
+std::size_t Grid::addRow() {
+  textCells_.resize(textCells_.size() + texts_);
+  rowStart_.push_back(entries_.size());
+  return rowStart_.size() - 1;
+}
+
+std::size_t Grid::textSlot(std::size_t column) const {
   if (column >= columns_.size()) throw std::out_of_range("grid column " + std::to_string(column));
-  const bool text = columns_[column].kind == CellKind::Text;
-  if (text != (kind == CellKind::Text)) throw std::logic_error("grid column " + columns_[column].heading + " holds another kind");
+  if (columns_[column].kind != CellKind::Text)
+    throw std::logic_error("grid column " + columns_[column].heading + " holds no text");
   return slot_[column];
 }
 
+Grid::Entry& Grid::entry(std::size_t row, std::size_t column, CellKind kind) {
+  if (column >= columns_.size()) throw std::out_of_range("grid column " + std::to_string(column));
+  if (columns_[column].kind != kind) throw std::logic_error("grid column " + columns_[column].heading + " holds another kind");
+  if (row + 1 != rowStart_.size()) throw std::logic_error("a grid's figures go to its last row");
+  for (std::size_t i = rowStart_[row]; i < entries_.size(); ++i)
+    if (entries_[i].column == column) return entries_[i];
+  entries_.push_back(Entry{static_cast<std::uint32_t>(column), Amount()});
+  return entries_.back();
+}
+
 void Grid::setText(std::size_t row, std::size_t column, std::string text) {
-  textCells_.at(row * texts_ + slot(column, CellKind::Text)) = std::move(text);
+  textCells_.at(row * texts_ + textSlot(column)) = std::move(text);
 }
 
 void Grid::add(std::size_t row, std::size_t column, Amount amount) {
-  numberCells_.at(row * numbers_ + slot(column, CellKind::Amount)) += amount;
+  if (amount.isZero()) return;
+  entry(row, column, CellKind::Amount).amount += amount;
   totals_[column] += amount;
 }
 
 void Grid::setCount(std::size_t row, std::size_t column, long n) {
-  numberCells_.at(row * numbers_ + slot(column, CellKind::Count)) = Amount::rupees(n);
+  entry(row, column, CellKind::Count).amount = Amount::rupees(n);
 }
 
 const std::string& Grid::text(std::size_t row, std::size_t column) const {
-  return textCells_.at(row * texts_ + slot(column, CellKind::Text));
+  return textCells_.at(row * texts_ + textSlot(column));
+}
+
+std::span<const Grid::Entry> Grid::figures(std::size_t row) const {
+  if (row >= rowStart_.size()) throw std::out_of_range("grid row " + std::to_string(row));
+  const std::size_t end = row + 1 < rowStart_.size() ? rowStart_[row + 1] : entries_.size();
+  return {entries_.data() + rowStart_[row], end - rowStart_[row]};
 }
 
 Amount Grid::amount(std::size_t row, std::size_t column) const {
-  return numberCells_.at(row * numbers_ + slot(column, CellKind::Amount));
+  if (column >= columns_.size() || columns_[column].kind == CellKind::Text)
+    throw std::logic_error("grid column " + std::to_string(column) + " holds no figure");
+  for (const Entry& e : figures(row))
+    if (e.column == column) return e.amount;
+  return Amount();
 }
 
 Amount Grid::total(std::size_t column) const { return totals_.at(column); }
@@ -116,13 +142,14 @@ GridRun printGrid(Session& session, report::xmlobj& x, const Grid& grid, const G
     r.xmlrow1.clear();
     for (long i = 1; i <= n; ++i) {
       const std::size_t c = static_cast<std::size_t>(i - 1);
-      switch (grid.columns()[c].kind) {
-        case CellKind::Text: r.xmlrow1[i] = Value(grid.text(row, c)); break;
-        case CellKind::Amount: r.xmlrow1[i] = Value(grid.amount(row, c).toNumber()); break;
-        case CellKind::Count:
-          r.xmlrow1[i] = Value(static_cast<double>(grid.amount(row, c).paise() / 100));
-          break;
-      }
+      r.xmlrow1[i] = grid.columns()[c].kind == CellKind::Text ? Value(grid.text(row, c)) : Value(0.0);
+    }
+    for (const Grid::Entry& e : grid.figures(row)) {
+      const long i = static_cast<long>(e.column) + 1;
+      if (grid.columns()[e.column].kind == CellKind::Count)
+        r.xmlrow1[i] = Value(static_cast<double>(e.amount.paise() / 100));
+      else
+        r.xmlrow1[i] = Value(e.amount.toNumber());
     }
     r.nolnprint = 1;
     x.pg_line();

@@ -5,6 +5,8 @@
 // writer with the layout's page settings, so the figures can be read (and
 // tested) without a workbook.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,13 +33,16 @@ class Grid {
   // The column (0-based) of a heading; npos when none.
   std::size_t columnOf(const std::string& heading) const;
 
+  // Room for `rows` rows.
+  void reserve(std::size_t rows);
   // A new row of blank texts and zero amounts; its index.
   std::size_t addRow();
-  std::size_t rowCount() const { return rows_; }
+  std::size_t rowCount() const { return rowStart_.size(); }
 
-  // Cells by row and column (0-based). `add` adds to the cell and to the
-  // column's total; a count column holds its number as an amount of whole
-  // units and has no total.
+  // Cells by row and column (0-based). Texts may be set on any row;
+  // amounts are added to the last row only (a register fills its rows in
+  // order), each to the cell and to the column's total. A count column
+  // holds its number as an amount of whole units and has no total.
   void setText(std::size_t row, std::size_t column, std::string text);
   void add(std::size_t row, std::size_t column, Amount amount);
   void setCount(std::size_t row, std::size_t column, long n);
@@ -45,13 +50,23 @@ class Grid {
   Amount amount(std::size_t row, std::size_t column) const;
   Amount total(std::size_t column) const;
 
+  // A row's figures: most cells of a register with a column per category
+  // are empty, so only those set are kept, a row's together.
+  struct Entry {
+    std::uint32_t column;
+    Amount amount;
+  };
+  std::span<const Entry> figures(std::size_t row) const;
+
  private:
-  std::size_t slot(std::size_t column, CellKind text) const;
+  std::size_t textSlot(std::size_t column) const;
+  Entry& entry(std::size_t row, std::size_t column, CellKind kind);
   std::vector<GridColumn> columns_;
-  std::vector<std::size_t> slot_;  // per column: its place among the texts or among the numbers
-  std::size_t texts_ = 0, numbers_ = 0, rows_ = 0;
+  std::vector<std::size_t> slot_;  // per text column: its place among a row's texts
+  std::size_t texts_ = 0;
   std::vector<std::string> textCells_;
-  std::vector<Amount> numberCells_;
+  std::vector<std::size_t> rowStart_;  // each row's first entry
+  std::vector<Entry> entries_;
   std::vector<Amount> totals_;
 };
 

@@ -116,6 +116,7 @@ TaxTypeRun taxTypeRegister(Session& session, TaxTypeRegister which, const TaxTyp
 
   std::unordered_set<std::string> books;
   if (sales) books = bookCodes(session);
+  g.reserve(listed.size());
   std::string lastDate;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const Bill& b = *listed[i];
