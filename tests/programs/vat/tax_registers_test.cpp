@@ -402,6 +402,25 @@ TEST_F(TaxRegisterTest, TaxTypePurchasesReadTheirBooksEveryBranchAndParty) {
   EXPECT_EQ(total(none.reg.grid, "NET AMOUNT"), "");
 }
 
+// Rows past the workbook's last row are left out with one line and one
+// message; the totals stay those of every bill.
+TEST_F(TaxRegisterTest, RowsPastTheLastRowAreLeftOutAndSaid) {
+  for (int i = 1; i <= 3; ++i)
+    bought("00000" + std::to_string(i), "P01", "20240405", "VB/" + std::to_string(i), "A00001",
+           {{"T05", "100.00", "5.00"}});
+  // Company head (3 rows), a blank, 2 title lines, the headings: bills from row 8.
+  const TaxTypeRun r = printTaxTypeRegister(session, x, TaxTypeRegister::Purchases, {from, to}, 8);
+  EXPECT_EQ(r.reg.run.leftOut, 2);
+  EXPECT_EQ(rowTexts(x, 8).at(0), "VB/1");
+  EXPECT_EQ(rowTexts(x, 9).at(0), "Report stopped at row 8; 2 bills left out");
+  ASSERT_NE(lastMessage(), nullptr);
+  EXPECT_EQ(lastMessage()->text, "Report stopped at row 8; 2 bills left out");
+  const Texts totals = rowTexts(x, 10);
+  ASSERT_GT(totals.size(), 4u);
+  EXPECT_EQ(totals[2], "Total");
+  EXPECT_EQ(totals[4], "300.0000");
+}
+
 // ======== VAT 07-A tax-wise
 
 TEST_F(TaxRegisterTest, TaxWiseGivesOneRowPerAccountEvenWhenTwoShareNameAndCity) {
