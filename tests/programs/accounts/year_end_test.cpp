@@ -532,10 +532,15 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
   struct Step {
     const char* name;
     bool complete;  // after the next opening both years are there
+    int nth = 1;    // the arrival at the step that kills
   } steps[] = {{"yearend:journalled", false}, {"yearend:old-built", false}, {"yearend:new-copied", false},
                {"yearend:old-cut", false},    {"yearend:new-built", false}, {"yearend:ready", true},
                {"yearend:old-moved", true},   {"yearend:old-placed", true}, {"yearend:new-placed", true},
-               {"yearend:listed", true},      {"unit:commit", false}};
+               {"yearend:listed", true},      {"unit:commit", false},
+               // A cut table's new file written, or renamed in: in the old
+               // year's copy, then in the new year's.
+               {"pack:written", false},       {"pack:renamed", false},      {"pack:written", false, 25},
+               {"pack:renamed", false, 30}};
   for (const Step& step : steps) {
     fs::remove_all(company.dir);
     fs::copy(pristine, company.dir, fs::copy_options::recursive);
@@ -544,10 +549,10 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
       childUi.questionAnswers = {true, true};
       Session child{childUi};
       open(child);
-      engine::setCrashStep(step.name);
+      engine::setCrashStep(step.name, step.nth);
       (void)fbsepyr(child, {"20250228", kNewData});
     });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step.name << ": not killed";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step.name << " " << step.nth << ": not killed";
     EXPECT_TRUE(recoverYearEnd(company.dir.string())) << step.name;
     EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL")) << step.name;
     for (const fs::directory_entry& e : fs::directory_iterator(company.dir / "data"))
