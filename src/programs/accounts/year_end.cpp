@@ -90,13 +90,20 @@ void copyFolder(const fs::path& from, const fs::path& to) {
   for (const fs::directory_entry& e : fs::directory_iterator(from))
     if (e.is_regular_file() && engine::upperAscii(e.path().extension().string()) == ".DBF")
       (void)engine::adoptCopiedIndex(e.path().string(), (to / e.path().filename()).string());
-  // One sync of the file system for every file copied, then the folder.
-  const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Not synced here: the copies count only once the journal says "ready",
+  // and syncStage makes them durable before that (a kill before it removes
+  // them).
+}
+
+// One sync of the file system holding a staged folder, for every file
+// copied or written there, then the folder itself.
+void syncStage(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     (void)::syncfs(fd);
     ::close(fd);
   }
-  syncPath(to.string(), true);
+  syncPath(folder.string(), true);
 }
 
 void removeFolder(const fs::path& folder) {
@@ -493,18 +500,28 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
     std::map<std::string, Bill> bills;
     std::vector<std::string> order;
     olgr.setOrder("");
+    // By field position and stored bytes: this walks every bill row.
+    const auto at = [&olgr](const char* name) {
+      const int i = olgr.fieldIndex(name);
+      if (i < 0) throw engine::ValueError(olgr.name() + ": no field " + name);
+      return i;
+    };
+    const int fDate = at("date"), fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"),
+              fDisc = at("disc"), fIntr = at("intr"), fTds = at("tds"), fBcomm = at("bcomm"), fIdx = at("idxkey");
+    std::string key;
     for (olgr.goTop(); !olgr.eof(); olgr.skip()) {
-      if (dateOf(olgr, "date") > e8) continue;
-      const std::string key = olgr.text("f_mas") + "|" + olgr.text("bndt") + "|" + olgr.text("bn");
+      const engine::Record r = olgr.record();
+      if (r.value(fDate).asText() > e8) continue;
+      key.assign(r.raw(fMas)).append("|").append(r.raw(fBndt)).append("|").append(r.raw(fBn));
       auto [it, added] = bills.try_emplace(key);
       if (added) order.push_back(key);
       Bill& b = it->second;
-      b.open += posting::billRowOpen(Amount::ofStored(olgr.text("amt")), Amount::ofStored(olgr.text("disc")),
-                                     Amount::ofStored(olgr.text("intr")), Amount::ofStored(olgr.text("tds")),
-                                     Amount::ofStored(olgr.text("bcomm")));
-      const bool own = olgr.trimmed("idxkey").empty();
+      b.open += posting::billRowOpen(Amount::ofStored(r.raw(fAmt)), Amount::ofStored(r.raw(fDisc)),
+                                     Amount::ofStored(r.raw(fIntr)), Amount::ofStored(r.raw(fTds)),
+                                     Amount::ofStored(r.raw(fBcomm)));
+      const bool own = engine::trim(r.raw(fIdx)).empty();
       if (b.first == 0 || (own && !b.own)) {
-        b.first = olgr.recno();
+        b.first = r.recno();
         b.own = own;
       }
     }
@@ -614,6 +631,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
 
   if (!g.FIFO) {
     Table& olgr = *fresh.table("olgr");
+    Table::BatchAppend batch(olgr);
     for (const auto& row : carried) olgr.appendRecord(row);
     result.carriedBills = static_cast<int>(carried.size());
   }
@@ -1121,6 +1139,8 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
   }
 
   step("Putting the years in place");
+  syncStage(j.oldStage);
+  syncStage(j.newStage);
   j.state = "ready";
   writeJournal(install, j);
   engine::crashStep("yearend:ready");

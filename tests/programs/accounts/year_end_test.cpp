@@ -334,6 +334,44 @@ TEST_F(YearEnd, OpensTheNewYearAtTheClosingsAsOfTheYearEnd) {
   EXPECT_EQ(session.workspace().byAlias("lgr"), nullptr);
 }
 
+TEST_F(YearEnd, BothYearsComeOutPackedWithTagsThatAgreeWithTheirRows) {
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  struct Cut {
+    const char* stem;
+    const char* alias;
+    // Rows in each year: new, those after E and the carried bills (OLGR) or
+    // the opening-stock document (TPURH).
+    std::uint32_t oldRows, newRows;
+  } cuts[] = {{"ZLGR", "lgr", 4, 1}, {"TCBL", "tcbl", 2, 2}, {"OLGR", "olgr", 5, 3}, {"TPURH", "tpurh", 2, 3}};
+  for (const fs::path& folder : {oldFolder(), newFolder()}) {
+    const bool fresh = folder == newFolder();
+    ScriptedUi seatUi;
+    Session seat{seatUi};
+    orv::testing::TestCompany::openYear(seat, company.dir, folder);
+    for (const Cut& c : cuts) {
+      SCOPED_TRACE(folder.string() + " " + c.stem);
+      Table& tb = *seat.workspace().byAlias(c.alias);
+      // No row marked deleted is left behind by the cut.
+      EXPECT_EQ(tb.recordCount(), fresh ? c.newRows : c.oldRows);
+      tb.setShowDeleted(true);
+      tb.setOrder("");
+      std::uint32_t marked = 0;
+      for (tb.goTop(); !tb.eof(); tb.skip()) marked += tb.deleted() ? 1 : 0;
+      tb.setShowDeleted(false);
+      EXPECT_EQ(marked, 0u);
+      // Every tag holds each row once.
+      for (const std::string& tag : tb.tagNames()) {
+        tb.setOrder(tag);
+        std::set<std::uint32_t> seen;
+        for (tb.goTop(); !tb.eof(); tb.skip()) seen.insert(tb.recno());
+        EXPECT_EQ(seen.size(), tb.recordCount()) << tag;
+      }
+    }
+    seat.workspace().closeAll();
+  }
+}
+
 TEST_F(YearEnd, EachBranchOpensAtItsOwnClosing) {
   add("mbrnch", {{"code", t("000000")}, {"name", t("HEAD OFFICE")}});
   add("mbrnch", {{"code", t("000002")}, {"name", t("SECOND")}});
