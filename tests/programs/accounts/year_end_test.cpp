@@ -340,8 +340,8 @@ TEST_F(YearEnd, BothYearsComeOutPackedWithTagsThatAgreeWithTheirRows) {
   struct Cut {
     const char* stem;
     const char* alias;
-    // Rows in each year: new, those after E and the carried bills (OLGR) or
-    // the opening-stock document (TPURH).
+    // Rows left in the old year and in the new one (there: those after E,
+    // with the carried bills in OLGR and the opening-stock document in TPURH).
     std::uint32_t oldRows, newRows;
   } cuts[] = {{"ZLGR", "lgr", 4, 1}, {"TCBL", "tcbl", 2, 2}, {"OLGR", "olgr", 5, 3}, {"TPURH", "tpurh", 2, 3}};
   for (const fs::path& folder : {oldFolder(), newFolder()}) {
