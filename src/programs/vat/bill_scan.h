@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/fixed_text.h"
 #include "lib/session.h"
 
 namespace orv::programs::vat {
@@ -60,10 +61,18 @@ struct PartyInfo {
   int atype = 0;  // 11 cash sales, 12 cash purchases
 };
 
+// The widths of the header's key fields a bill keeps in place (a table
+// whose fields are wider is refused by the scan with a clear error).
+inline constexpr std::size_t kBillUnqChars = 6, kBillDateChars = 8, kBillBookChars = 3, kBillCodeChars = 6,
+                             kBillNumberChars = 10;
+
 struct Bill {
   std::uint32_t recno = 0;  // the header's record number, for fields the scan does not keep
-  std::string unq, date, book, party, branch;
-  std::string bn;  // as stored: ten characters, numbers right-aligned
+  FixedText<kBillUnqChars> unq;     // trimmed
+  FixedText<kBillDateChars> date;   // yyyymmdd as stored
+  FixedText<kBillBookChars> book;   // trimmed
+  FixedText<kBillCodeChars> party, branch;  // trimmed
+  FixedText<kBillNumberChars> bn;   // as stored: ten characters, numbers right-aligned
   bool outofst = false;
   int crdtype = 0;
   // The header's own party particulars: kept for bills of the cash sales and
