@@ -269,9 +269,16 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       std::vector<std::uint32_t> recnos;
     };
     std::vector<Part> parts(kParts);
+    const std::uint64_t first = ordered(from), last = ordered(to);
+    const bool wholeDates = from.size() == 8 && to.size() == 8;
     engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
-      if (date < from || date > to) return;
+      if (wholeDates && date.size() == 8) {
+        const std::uint64_t d = ordered(date);
+        if (d < first || d > last) return;
+      } else if (date < from || date > to) {
+        return;
+      }
       if (!bookWanted(bare(r.raw(fBook)))) return;
       if (sel.state != StateChoice::Any && logicalByte(r.raw(fOut)) != (sel.state == StateChoice::OutOfState))
         return;
@@ -322,6 +329,9 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
     engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
       Bill& b = scan.bills[place.empty() ? i : place[i]];
       b.recno = r.recno();
+      // The amounts lie apart in a long record: their lines are all asked
+      // for first, so that they come in together rather than one by one.
+      for (std::size_t a = 0; a < kHeaderAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
       for (std::size_t a = 0; a < kHeaderAmounts; ++a) b.amounts[a] = amountOf(r.raw(fAmount[a]));
       const std::string_view partyCode = bare(r.raw(fMas)), book = bare(r.raw(fBook));
       const std::int64_t party = masters->partyOf.find(partyCode);
@@ -359,11 +369,24 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
     Amount value, vat;
   };
   std::vector<std::vector<Found>> parts(kParts);
+  // A bill's rows mostly come together: each part remembers the last key
+  // it looked up.
+  struct Last {
+    std::string key;
+    std::int64_t bill = -1;
+  };
+  std::vector<Last> lastOf(kParts);
   engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
   const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
             sVat = fieldOf(s, "lstamt");
   engine::query::scanRecords(s, kParts, [&](unsigned part, const engine::Record& r) {
-    const std::int64_t bill = billOf.find(bare(r.raw(sUnq)));
+    const std::string_view unq = bare(r.raw(sUnq));
+    Last& last = lastOf[part];
+    if (unq != last.key) {
+      last.key.assign(unq);
+      last.bill = billOf.find(unq);
+    }
+    const std::int64_t bill = last.bill;
     if (bill < 0) return;
     const std::int64_t cat = categoryOf.find(bare(r.raw(sCat)));
     // A row outside the master adds nothing; it is kept only to mark a
