@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -182,8 +181,6 @@ int main(int argc, char** argv) {
   sel.from = "20160401";
   sel.to = "20170331";
 
-  if (std::getenv("I38_LOOP")) { for (int i = 0; i < 20; ++i) pv::scanBills(session, pv::Side::Sales, sel); return 0; }
-  if (std::getenv("I38_LOOPL")) { for (int i = 0; i < 20; ++i) pv::scanLines(session, pv::modeSelection(pv::RegisterMode::SAL, "20160401", "20170331")); return 0; }
   const double scanOnly = timed(7, [&] { pv::scanBills(session, pv::Side::Sales, sel); });
   std::printf("scan alone: %.1f ms, CPU %.1f ms\n", scanOnly, lastCpu);
   long listed = 0;
