@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "programs/vat/vat_tables.h"
 #include "lib/date.h"
+#include "lib/in_parts.h"
 #include "lib/large_block.h"
 #include "programs/notes/note_kinds.h"
 
@@ -302,6 +303,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
     if (!std::is_sorted(kept.begin(), kept.end(), before)) std::stable_sort(kept.begin(), kept.end(), before);
     std::vector<std::uint32_t> recnos(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) recnos[i] = kept[i].recno;
+    reserveLarge(scan.docs, kept.size());
     scan.docs.resize(kept.size());
     engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
       RegisterDoc& d = scan.docs[i];
@@ -365,6 +367,16 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       Amount value, vat;
     };
     std::vector<std::vector<Found>> parts(kParts);
+    // The service categories by code (a short list), and each part's last
+    // category looked up.
+    std::vector<Code> serviceCodes;
+    for (const auto& [code, c] : scan.categories)
+      if (c.service) serviceCodes.push_back(code);
+    struct LastCategory {
+      Code code = 0;
+      bool service = false;
+    };
+    std::vector<LastCategory> lastCategory(kParts);
     engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
     const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
               sVat = fieldOf(s, "lstamt");
@@ -373,17 +385,35 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       if (doc < 0) return;
       bool service = false;
       if (sales) {
-        auto c = scan.categories.find(codeOf(r.raw(sCat)));
-        service = c != scan.categories.end() && c->second.service;
+        LastCategory& last = lastCategory[part];
+        const Code code = codeOf(r.raw(sCat));
+        if (code != last.code) {
+          last.code = code;
+          last.service = std::find(serviceCodes.begin(), serviceCodes.end(), code) != serviceCodes.end();
+        }
+        service = last.service;
       }
       parts[part].push_back({static_cast<std::uint32_t>(doc), service, amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
     });
+    // Summed in a compact block first (the documents are long rows far
+    // apart), then moved into the documents in one pass.
+    struct Sums {
+      Amount goodsValue, goodsTax, serviceValue, serviceTax;
+    };
+    std::vector<Sums> sums(scan.docs.size());
     for (const auto& p : parts)
       for (const Found& f : p) {
-        RegisterDoc& d = scan.docs[f.doc];
+        Sums& d = sums[f.doc];
         (f.service ? d.serviceValue : d.goodsValue) += f.value;
         (f.service ? d.serviceTax : d.goodsTax) += f.vat;
       }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+      RegisterDoc& d = scan.docs[i];
+      d.goodsValue = sums[i].goodsValue;
+      d.goodsTax = sums[i].goodsTax;
+      d.serviceValue = sums[i].serviceValue;
+      d.serviceTax = sums[i].serviceTax;
+    }
   }
 
   {
@@ -430,19 +460,28 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
         line.more = (static_cast<std::uint32_t>(part) << 26) | static_cast<std::uint32_t>(more.size());
       }
     });
-    std::vector<std::uint32_t> start(scan.docs.size() + 1, 0);
-    for (const auto& p : parts)
-      for (const Owned& o : p) ++start[o.doc + 1];
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    for (std::size_t i = 0; i < scan.docs.size(); ++i) {
-      scan.docs[i].firstLine = start[i];
-      scan.docs[i].lineCount = start[i + 1] - start[i];
+    // Each part's lines of a document follow the earlier parts' (records
+    // in order), so each part lays its own out on its own thread.
+    const std::size_t nDocs = scan.docs.size();
+    std::vector<std::vector<std::uint32_t>> placeOf(kParts, std::vector<std::uint32_t>(nDocs, 0));
+    for (unsigned p = 0; p < kParts; ++p)
+      for (const Owned& o : parts[p]) ++placeOf[p][o.doc];
+    std::uint32_t at = 0;
+    for (std::size_t d = 0; d < nDocs; ++d) {
+      scan.docs[d].firstLine = at;
+      for (unsigned p = 0; p < kParts; ++p) {
+        const std::uint32_t n = placeOf[p][d];
+        placeOf[p][d] = at;
+        at += n;
+      }
+      scan.docs[d].lineCount = at - scan.docs[d].firstLine;
     }
-    reserveLarge(scan.lines, start.back());
-    scan.lines.resize(start.back());
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const auto& p : parts)
-      for (const Owned& o : p) scan.lines[next[o.doc]++] = o.line;
+    reserveLarge(scan.lines, at);
+    scan.lines.resize(at);
+    runInParts(kParts, [&](unsigned p) {
+      std::vector<std::uint32_t>& next = placeOf[p];
+      for (const Owned& o : parts[p]) scan.lines[next[o.doc]++] = o.line;
+    });
   }
   return scan;
 }
