@@ -253,6 +253,40 @@ TEST_F(BillScanTest, RowsOfBillsLyingApartAreGatheredInRecordOrder) {
   EXPECT_EQ(scan.totals.size(), 4u);
 }
 
+// Over 100,000 summary rows the scan reads them in parts on threads of
+// their own; a bill's categories still come in the order first met and its
+// sums are whole.
+TEST_F(BillScanTest, SummaryRowsReadInPartsAreSummedWhole) {
+  sale({"000001", "S01", "20240405", "1", "P00001", "0", "0", "0"});
+  sale({"000002", "S01", "20240405", "2", "P00001", "0", "0", "0"});
+  engine::Table& rows = table("twslh2");
+  constexpr int kRows = 120000;
+  // Bill 000002 takes every fourth row; its first rows are outside the
+  // master until row 70,000 (in the second part), then at 5 %. Bill 000001
+  // starts at 12.5 % and takes 5 % from row 30,000.
+  for (int i = 0; i < kRows; ++i) {
+    const bool second = i % 4 == 0;
+    const char* cat = second ? (i < 70000 ? "XXX" : "T05") : (i < 30000 ? "T12" : "T05");
+    rows.appendRecord({{"unq", Value(second ? "000002" : "000001")}, {"f_mstcat", Value(cat)},
+                       {"tsale", Value("1.00")}, {"lstamt", Value("0.01")}});
+  }
+  const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
+  ASSERT_EQ(scan.bills.size(), 2u);
+  auto sums = [&](const Bill& b) {
+    std::vector<std::tuple<std::string, Amount, Amount>> out;
+    for (const CategoryTotal& t : scan.totalsOf(b)) out.emplace_back(scan.categories[t.category].code, t.value, t.vat);
+    return out;
+  };
+  using Sums = std::vector<std::tuple<std::string, Amount, Amount>>;
+  // 000001: the rows below 30,000 not divisible by 4 at 12.5 % (22,500),
+  // its other 67,500 at 5 %.
+  EXPECT_EQ(sums(scan.bills[0]), (Sums{{"T12", Amount::rupees(22500), Amount::fromPaise(22500)},
+                                       {"T05", Amount::rupees(67500), Amount::fromPaise(67500)}}));
+  EXPECT_FALSE(scan.bills[0].firstRowOutsideMaster);
+  EXPECT_EQ(sums(scan.bills[1]), (Sums{{"T05", Amount::rupees(12500), Amount::fromPaise(12500)}}));
+  EXPECT_TRUE(scan.bills[1].firstRowOutsideMaster);
+}
+
 TEST_F(BillScanTest, SummaryRowsAreSummedPerCategoryAndFiguresTakenByKindAndRate) {
   sale({"000001", "S01", "20240405", "1", "P00001", "1000.00", "60.00", "1060.00",
         {{"T05", "400.00", "20.00"},

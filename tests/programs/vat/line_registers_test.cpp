@@ -225,6 +225,37 @@ TEST_F(LineRegistersTest, LinesWrittenInTurnsComeDocumentByDocumentInEntryOrder)
   EXPECT_EQ(scan.lines.size(), 5u);
 }
 
+// Over 100,000 line rows the gather reads the table in parts on threads of
+// their own; a document whose lines lie in several parts keeps them in the
+// order of entry, and the documents keep theirs.
+TEST_F(LineRegistersTest, LinesReadInPartsKeepTheOrderOfEntry) {
+  sale({"000001", "S01", "20240406", "2", "P00001", "0", "0", "0"});
+  sale({"000002", "S01", "20240405", "1", "P00003", "0", "0", "0"});
+  engine::Table& l = table("twsll");
+  constexpr int kRows = 120000;
+  for (int i = 0; i < kRows; ++i) {
+    // Document 000002 takes every third row, 000001 the others; qty counts
+    // the rows in the order written.
+    l.appendRecord({{"unq", Value(i % 3 == 0 ? "000002" : "000001")}, {"f_mprd", Value("PR0001")},
+                    {"qty", Value(std::to_string(i))}, {"amt", Value("1.00")}});
+  }
+  const LineScan scan = scanLines(session, modeSelection(RegisterMode::SAL, "20240401", "20240430"));
+  ASSERT_EQ(scan.docs.size(), 2u);
+  EXPECT_EQ(scan.docs[0].unq, "000002");
+  ASSERT_EQ(scan.lines.size(), static_cast<std::size_t>(kRows));
+  for (std::size_t d = 0; d < 2; ++d) {
+    const auto lines = scan.linesOf(scan.docs[d]);
+    ASSERT_EQ(lines.size(), d == 0 ? kRows / 3u : kRows - kRows / 3u);
+    long previous = -1, wrong = 0;
+    for (const RegisterLine& line : lines) {
+      const long q = static_cast<long>(line.qty.rounded(0).units());
+      if (q <= previous || (q % 3 == 0) != (d == 0)) ++wrong;
+      previous = q;
+    }
+    EXPECT_EQ(wrong, 0) << scan.docs[d].unq;
+  }
+}
+
 // The books of a mode, and the sales screen's out-of-state documents.
 TEST_F(LineRegistersTest, ModesTakeTheirBooks) {
   struct Book {
