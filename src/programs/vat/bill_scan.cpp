@@ -196,6 +196,10 @@ void fitsIn(const engine::Table& t, int field, std::size_t chars) {
 
 }  // namespace
 
+std::size_t BillScan::partyCount() const {
+  return masters ? static_cast<const Masters*>(masters.get())->parties.size() : 0;
+}
+
 const std::string& Bill::partyName() const { return party_ ? party_->name : kBlank; }
 const std::string& Bill::partyTin() const { return party_ ? party_->tin : kBlank; }
 const std::string& Bill::series() const { return series_ ? *series_ : kBlank; }
@@ -220,7 +224,8 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       if (masters->partyOf.find(code) >= 0) return;
       masters->partyOf.add(code, static_cast<std::uint32_t>(masters->parties.size()));
       masters->parties.push_back(PartyInfo{textOf(r, fName), textOf(r, fTin),
-                                           static_cast<int>(Decimal::ofStored(r.raw(fType)).rounded(0).units())});
+                                           static_cast<int>(Decimal::ofStored(r.raw(fType)).rounded(0).units()),
+                                           static_cast<std::uint32_t>(masters->parties.size())});
     });
     engine::Table& bk = open(session, "bk");
     const int fBook = fieldOf(bk, "code"), fSeries = fieldOf(bk, "series");

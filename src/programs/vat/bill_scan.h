@@ -59,6 +59,7 @@ struct CategoryTotal {
 struct PartyInfo {
   std::string name, tin;
   int atype = 0;  // 11 cash sales, 12 cash purchases
+  std::uint32_t index = 0;  // its place among the scan's parties (0 .. BillScan::partyCount() - 1)
 };
 
 // The widths of the header's key fields a bill keeps in place (a table
@@ -91,6 +92,9 @@ struct Bill {
   const std::string& partyName() const;
   const std::string& partyTin() const;
   const std::string& series() const;
+  // The party as the scan found it in the account master; null when the
+  // master has no such row.
+  const PartyInfo* partyInfo() const { return party_; }
 
  private:
   friend BillScan scanBills(Session&, Side, const Selection&);
@@ -131,6 +135,8 @@ struct BillScan {
     return {totals.data() + bill.first_, bill.count_};
   }
 
+  // How many parties the scan read from the account master.
+  std::size_t partyCount() const;
   // Whether the master holds a category at exactly this rate.
   bool hasRate(Rate rate) const;
   // The sum over a bill's categories that pass `take` of their values, or
