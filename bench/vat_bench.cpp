@@ -2,7 +2,7 @@
 // the same question (one join of headers and summaries, grouped by bill and
 // category) over the same rows.
 //
-//   vat_bench [BILLS] [DIR]
+//   vat_bench [BILLS] [DIR] [quick]
 //
 // Builds the VAT demo with BILLS sales bills (as `orv-admin demo --vat-bills`
 // does, 100,000 by default: 2.5 summary rows a bill), or reads the one made
@@ -13,7 +13,10 @@
 // with and without an index on unq; and the line-level sales register's
 // gather of the year's documents and their lines (four a bill, written into
 // the folder when its line table is empty) beside SQLite's join of the same
-// headers and lines.
+// headers and lines. Each figure is the median wall time, with the CPU time
+// of every thread (user and system) a run beside it. With a third argument
+// `quick` the SQLite parts are left out (for runs of two builds side by
+// side).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -47,7 +50,19 @@ using orv::Amount;
 
 namespace {
 
-using orv::bench::medianMs;
+using orv::bench::cpuMs;
+
+// The CPU time of the last timed() call, a run (mean over its runs).
+double lastCpu = 0;
+
+// The median wall time of `runs` runs of `body`; the CPU time a run goes
+// to lastCpu.
+double timed(int runs, const std::function<void()>& body) {
+  const double cpu0 = cpuMs();
+  const double wall = orv::bench::medianMs(runs, body);
+  lastCpu = (cpuMs() - cpu0) / runs;
+  return wall;
+}
 
 void exec(sqlite3* db, const char* sql) {
   char* error = nullptr;
@@ -95,15 +110,16 @@ void addLines(const std::string& headerFile, const std::string& lineFile) {
 void lineRegisterBench(orv::Session& session, sqlite3* db) {
   long docs = 0, lines = 0;
   Amount check;
-  const double gather = medianMs(7, [&] {
+  const double gather = timed(7, [&] {
     const pv::LineScan s = pv::scanLines(session, pv::modeSelection(pv::RegisterMode::SAL, "20160401", "20170331"));
     docs = static_cast<long>(s.docs.size());
     lines = static_cast<long>(s.lines.size());
     check = Amount();
     for (const pv::RegisterLine& l : s.lines) check += l.amt;
   });
-  std::printf("vataccreg_s gather of %ld documents and %ld lines: %.1f ms (check %s)\n", docs, lines, gather,
-              check.text().c_str());
+  std::printf("vataccreg_s gather of %ld documents and %ld lines: %.1f ms, CPU %.1f ms (check %s)\n", docs, lines,
+              gather, lastCpu, check.text().c_str());
+  if (db == nullptr) return;
   exec(db, "CREATE TABLE l(unq TEXT, prd TEXT, cat TEXT, qty TEXT, rate TEXT, amt INT, lst INT)");
   exec(db, "BEGIN");
   sqlite3_stmt* st = nullptr;
@@ -134,9 +150,9 @@ void lineRegisterBench(orv::Session& session, sqlite3* db) {
     while (sqlite3_step(q) == SQLITE_ROW) ++rows;
     sqlite3_finalize(q);
   };
-  const double plain = medianMs(7, run);
+  const double plain = timed(7, run);
   exec(db, "CREATE INDEX l_unq ON l(unq)");
-  const double indexed = medianMs(7, run);
+  const double indexed = timed(7, run);
   std::printf("SQLite join of headers and lines (%ld rows): %.1f ms, with an index on unq %.1f ms\n", rows, plain,
               indexed);
 }
@@ -289,6 +305,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const long bills = argc > 1 ? std::stol(argv[1]) : 100000;
   const bool own = argc <= 2;
+  const bool quick = argc > 3 && std::string(argv[3]) == "quick";
   const fs::path dir = own ? fs::temp_directory_path() / ("orv_vatbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
   if (own) pv::buildVatBills(dir.string(), bills);
 
@@ -308,11 +325,11 @@ int main(int argc, char** argv) {
   sel.from = "20160401";
   sel.to = "20170331";
 
-  const double scanOnly = medianMs(7, [&] { pv::scanBills(session, pv::Side::Sales, sel); });
-  std::printf("scan alone: %.1f ms\n", scanOnly);
+  const double scanOnly = timed(7, [&] { pv::scanBills(session, pv::Side::Sales, sel); });
+  std::printf("scan alone: %.1f ms, CPU %.1f ms\n", scanOnly, lastCpu);
   long listed = 0;
   Amount check;
-  const double scan = medianMs(7, [&] {
+  const double scan = timed(7, [&] {
     const pv::BillScan s = pv::scanBills(session, pv::Side::Sales, sel);
     listed = static_cast<long>(s.bills.size());
     check = Amount();
@@ -321,30 +338,47 @@ int main(int argc, char** argv) {
         if (c.figure == pv::Figure::Value) check += s.value(b, c.take);
         else if (c.figure == pv::Figure::Vat) check += s.vat(b, c.take);
   });
-  std::printf("scan and figures of %ld VAT 08 bills (of %ld): %.1f ms (check %s)\n", listed, bills, scan,
-              check.text().c_str());
+  std::printf("scan and figures of %ld VAT 08 bills (of %ld): %.1f ms, CPU %.1f ms (check %s)\n", listed, bills, scan,
+              lastCpu, check.text().c_str());
 
   orv::report::xmlobj x(session, orv::report::CompanyHeading{"DEMO TRADERS", "12 MARKET ROAD", "", "PUNE"});
   const std::string printTo = orv::Date::fromStored("20160401").addDays(365 * 6 / 10).stored();
   long printed = 0;
-  const double print = medianMs(7, [&] {
+  const double print = timed(7, [&] {
     printed = pv::printBillReport(session, x, pv::BillReport::Vat08, "20160401", printTo).bills;
     const std::string file = x.xmlshow();
     fs::remove(file);
     fs::remove(x.state().xlsxName);
   });
-  std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms\n", printed, print);
+  std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms, CPU %.1f ms\n", printed, print, lastCpu);
 
   // VAT 08 A and the VAT 08 summary of the year, all dealers and branches,
   // before the writer; and the grouping of one dealer row a bill alone.
   long buyers = 0;
-  const double annexure = medianMs(7, [&] {
-    buyers = static_cast<long>(pv::vat08a(session, {"20160401", "20170331", pv::DealerChoice::All}).rows.size());
+  Amount annexureValue, summaryValue;
+  const double annexure = timed(7, [&] {
+    const pv::DealerAnnexure a = pv::vat08a(session, {"20160401", "20170331", pv::DealerChoice::All});
+    buyers = static_cast<long>(a.rows.size());
+    annexureValue = a.value;
   });
+  const double annexureCpu = lastCpu;
   long lines = 0;
-  const double summary = medianMs(7, [&] {
-    lines = static_cast<long>(pv::vat08Summary(session, {"20160401", "20170331", pv::DealerChoice::All}).lines.size());
+  const double summary = timed(7, [&] {
+    const pv::CategorySummary s = pv::vat08Summary(session, {"20160401", "20170331", pv::DealerChoice::All});
+    lines = static_cast<long>(s.lines.size());
+    summaryValue = s.value;
   });
+  const double summaryCpu = lastCpu;
+  std::printf("VAT 08 A of the year (%ld buyers, value %s): %.1f ms, CPU %.1f ms; VAT 08 summary (%ld categories, "
+              "value %s): %.1f ms, CPU %.1f ms\n",
+              buyers, annexureValue.text().c_str(), annexure, annexureCpu, lines, summaryValue.text().c_str(), summary,
+              summaryCpu);
+  if (quick) {
+    lineRegisterBench(session, nullptr);
+    session.workspace().closeAll();
+    if (own) fs::remove_all(dir);
+    return 0;
+  }
   std::vector<pv::DealerRow> dealerRows;
   {
     const auto parties = pv::dealerParties(session);
@@ -360,10 +394,8 @@ int main(int argc, char** argv) {
     }
   }
   long groups = 0;
-  const double grouping = medianMs(7, [&] { groups = static_cast<long>(pv::groupDealers(dealerRows).size()); });
-  std::printf("VAT 08 A of the year (%ld buyers): %.1f ms; VAT 08 summary (%ld categories): %.1f ms; "
-              "grouping %zu dealer rows into %ld: %.1f ms\n",
-              buyers, annexure, lines, summary, dealerRows.size(), groups, grouping);
+  const double grouping = timed(7, [&] { groups = static_cast<long>(pv::groupDealers(dealerRows).size()); });
+  std::printf("grouping %zu dealer rows into %ld: %.1f ms\n", dealerRows.size(), groups, grouping);
 
   // The same rows in SQLite, amounts in paise.
   sqlite3* db = nullptr;
@@ -423,9 +455,9 @@ int main(int argc, char** argv) {
     while (sqlite3_step(st) == SQLITE_ROW) ++rows;
     sqlite3_finalize(st);
   };
-  const double plain = medianMs(7, run);
+  const double plain = timed(7, run);
   exec(db, "CREATE INDEX s_unq ON s(unq)");
-  const double indexed = medianMs(7, run);
+  const double indexed = timed(7, run);
   std::printf("SQLite join and GROUP BY (%ld rows): %.1f ms, with an index on unq %.1f ms\n", rows, plain, indexed);
   {
     exec(db, "CREATE TABLE d(name TEXT, tin TEXT, value INT, vat INT); BEGIN");
@@ -442,7 +474,7 @@ int main(int argc, char** argv) {
     sqlite3_finalize(st);
     exec(db, "COMMIT");
     long dealers = 0;
-    const double grouped = medianMs(7, [&] {
+    const double grouped = timed(7, [&] {
       sqlite3_stmt* q = nullptr;
       sqlite3_prepare_v2(db, "SELECT name, tin, sum(value), sum(vat) FROM d GROUP BY name, tin ORDER BY name, tin", -1,
                          &q, nullptr);

@@ -25,10 +25,31 @@ bool branchKeeps(const std::optional<std::string>& branch, const Bill& b) {
   return !branch || b.branch == engine::trim(*branch);
 }
 
-const DealerParty* partyOf(const std::unordered_map<std::string, DealerParty>& parties, const Bill& b) {
-  auto it = parties.find(b.party);
-  return it == parties.end() ? nullptr : &it->second;
-}
+// The account master's rows by code, a bill's party found once a party of
+// the scan (not once a bill).
+class PartyOf {
+ public:
+  PartyOf(const std::unordered_map<std::string, DealerParty>& parties, const BillScan& scan)
+      : parties_(parties), found_(scan.partyCount(), nullptr), looked_(scan.partyCount(), false) {}
+  const DealerParty* operator()(const Bill& b) {
+    const PartyInfo* info = b.partyInfo();
+    if (info == nullptr || info->index >= found_.size()) return find(b);
+    if (!looked_[info->index]) {
+      found_[info->index] = find(b);
+      looked_[info->index] = true;
+    }
+    return found_[info->index];
+  }
+
+ private:
+  const DealerParty* find(const Bill& b) const {
+    auto it = parties_.find(std::string(b.party.view()));
+    return it == parties_.end() ? nullptr : &it->second;
+  }
+  const std::unordered_map<std::string, DealerParty>& parties_;
+  std::vector<const DealerParty*> found_;
+  std::vector<bool> looked_;
+};
 
 DealerSource sourceOf(const DealerParty* p, const Bill& b) {
   DealerSource s;
@@ -230,11 +251,12 @@ std::string runNotesText(const RunNotes& n) {
 DealerAnnexure vat07a(Session& session, const Vat07aChoice& c) {
   const auto parties = dealerParties(session);
   const BillScan scan = purchaseScan(session, c.from, c.to, purchaseBooks(session, c.goods));
+  PartyOf partyOf(parties, scan);
   DealerSums rows;
   RunNotes notes;
   for (const Bill& b : scan.bills) {
     if (!branchKeeps(c.branch, b)) continue;
-    const DealerParty* p = partyOf(parties, b);
+    const DealerParty* p = partyOf(b);
     if (!vat07aKeeps(c.type, b.outofst, p != nullptr && p->outofstat)) continue;
     const Amount value =
         scan.value(b, [&](const TaxCategory& t) { return t.kind() != 'F' || c.includeExempted; });
@@ -278,12 +300,13 @@ DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoi
 DealerAnnexure vat07a140714(Session& session, const Vat07a140714Choice& c) {
   const auto parties = dealerParties(session);
   const BillScan scan = purchaseScan(session, c.from, c.to, purchaseBooks(session, c.goods));
+  PartyOf partyOf(parties, scan);
   DealerSums rows;
   RunNotes notes;
   auto counts = [&](const TaxCategory& t) { return t.kind() != 'F' || c.includeExempted; };
   for (const Bill& b : scan.bills) {
     if (!branchKeeps(c.branch, b)) continue;
-    const DealerParty* p = partyOf(parties, b);
+    const DealerParty* p = partyOf(b);
     if (!vat07a140714Keeps(c.type, c.credit, p != nullptr && p->outofstat, p != nullptr && p->vatdealer)) continue;
     Amount value, vat;
     if (c.type == PurchaseType::OutOfState) {
@@ -342,12 +365,13 @@ DealerAnnexure vat08a(Session& session, const Vat08aChoice& c) {
   sel.to = c.to;
   sel.books = kSalesBooks;
   const BillScan scan = scanBills(session, Side::Sales, sel);
+  PartyOf partyOf(parties, scan);
   DealerSums rows;
   RunNotes notes;
   std::vector<CategoryTotal> buffer;
   for (const Bill& b : scan.bills) {
     if (!branchKeeps(c.branch, b)) continue;
-    const DealerParty* p = partyOf(parties, b);
+    const DealerParty* p = partyOf(b);
     if (!dealerKeeps(c.dealers, hasTin(p, b))) continue;
     const auto totals = salesTotals(scan, b, vatOnLabour, notes, buffer);
     Amount taxable, exempted, vat;
@@ -451,10 +475,11 @@ Vat07New vat07new(Session& session, const Vat07NewChoice& c) {
   const auto parties = dealerParties(session);
   const BillScan scan =
       purchaseScan(session, c.from, c.to, purchaseBooks(session, c.goods), BillOrder::Date, /*headerVat=*/true);
+  PartyOf partyOf(parties, scan);
   Vat07New out;
   for (const Bill& b : scan.bills) {
     if (!branchKeeps(c.branch, b)) continue;
-    const DealerParty* p = partyOf(parties, b);
+    const DealerParty* p = partyOf(b);
     if (!vat07aKeeps(c.type, b.outofst, p != nullptr && p->outofstat)) continue;
     Vat07NewBill v;
     v.unq = b.unq;
@@ -605,13 +630,14 @@ CategorySummary vat08Summary(Session& session, const Vat08SummaryChoice& c) {
   sel.to = c.to;
   sel.books = c.book ? std::vector<std::string>{std::string(engine::trim(*c.book))} : kSalesBooks;
   const BillScan scan = scanBills(session, Side::Sales, sel);
+  PartyOf partyOf(parties, scan);
   std::vector<CategoryRun> run(scan.categories.size());
   RunNotes notes;
   std::vector<CategoryTotal> buffer;
   for (const Bill& b : scan.bills) {
     if (c.book && b.book != engine::trim(*c.book)) continue;
     if (!branchKeeps(c.branch, b)) continue;
-    if (!dealerKeeps(c.dealers, hasTin(partyOf(parties, b), b))) continue;
+    if (!dealerKeeps(c.dealers, hasTin(partyOf(b), b))) continue;
     for (const CategoryTotal& t : salesTotals(scan, b, vatOnLabour, notes, buffer)) {
       run[t.category].value += t.value;
       run[t.category].vat += t.vat;

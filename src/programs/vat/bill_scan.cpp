@@ -10,14 +10,19 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "lib/large_block.h"
 #include "programs/vat/vat_tables.h"
 
 namespace orv::programs::vat {
 
 namespace {
 
+using tables::amountOf;
+using tables::bare;
 using tables::fieldOf;
 using tables::logicalByte;
+using tables::ordered;
+using tables::packed;
 using tables::textOf;
 constexpr auto open = tables::whole;
 
@@ -88,14 +93,6 @@ std::vector<TaxCategory> taxCategories(Session& session) {
 }
 
 namespace {
-
-// A code of up to eight characters as one number (its bytes, zero filled):
-// distinct codes give distinct numbers, since codes hold no zero bytes.
-std::uint64_t packed(std::string_view code) {
-  std::uint64_t k = 0;
-  std::memcpy(&k, code.data(), code.size());
-  return k;
-}
 
 // Codes to indexes, open addressing on the packed code: the lookups of a
 // scan's hot loops. Codes longer than eight characters (none of the key
@@ -182,32 +179,26 @@ struct Masters {
 
 const std::string kBlank;
 
-// An amount field's text: the plain form "-123.45" read directly, anything
-// else through the library's reading.
-Amount amountOf(std::string_view raw) {
-  const std::string_view t = engine::trim(raw);
-  std::size_t i = 0;
-  const bool negative = !t.empty() && t[0] == '-';
-  if (negative) ++i;
-  std::int64_t units = 0;
-  int decimals = -1;
-  if (i == t.size() || t.size() > 18) return Amount::ofStored(raw);
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else if (c >= '0' && c <= '9' && decimals < 2) {
-      units = units * 10 + (c - '0');
-      if (decimals >= 0) ++decimals;
-    } else {
-      return Amount::ofStored(raw);
-    }
-  }
-  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
-  return Amount::fromPaise(negative ? -units : units);
+// A note kind as stored: one digit read directly.
+int kindOf(std::string_view raw) {
+  const std::string_view t = bare(raw);
+  if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') return t[0] - '0';
+  return static_cast<int>(Decimal::ofStored(t).rounded(0).units());
+}
+
+// A key field a bill keeps in place must fit its room.
+void fitsIn(const engine::Table& t, int field, std::size_t chars) {
+  const engine::Field& f = t.fields()[static_cast<std::size_t>(field)];
+  if (static_cast<std::size_t>(f.width) > chars)
+    throw engine::UsageError(t.name() + " field " + f.name + " is " + std::to_string(f.width) +
+                             " characters wide where the VAT reports read " + std::to_string(chars));
 }
 
 }  // namespace
+
+std::size_t BillScan::partyCount() const {
+  return masters ? static_cast<const Masters*>(masters.get())->parties.size() : 0;
+}
 
 const std::string& Bill::partyName() const { return party_ ? party_->name : kBlank; }
 const std::string& Bill::partyTin() const { return party_ ? party_->tin : kBlank; }
@@ -229,16 +220,17 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
     const int fCode = fieldOf(mas, "code"), fName = fieldOf(mas, "name"), fTin = fieldOf(mas, "rstno"),
               fType = fieldOf(mas, "atype");
     engine::query::scanRecords(mas, 1, [&](unsigned, const engine::Record& r) {
-      const std::string_view code = engine::trim(r.raw(fCode));
+      const std::string_view code = bare(r.raw(fCode));
       if (masters->partyOf.find(code) >= 0) return;
       masters->partyOf.add(code, static_cast<std::uint32_t>(masters->parties.size()));
       masters->parties.push_back(PartyInfo{textOf(r, fName), textOf(r, fTin),
-                                           static_cast<int>(Decimal::ofStored(r.raw(fType)).rounded(0).units())});
+                                           static_cast<int>(Decimal::ofStored(r.raw(fType)).rounded(0).units()),
+                                           static_cast<std::uint32_t>(masters->parties.size())});
     });
     engine::Table& bk = open(session, "bk");
     const int fBook = fieldOf(bk, "code"), fSeries = fieldOf(bk, "series");
     engine::query::scanRecords(bk, 1, [&](unsigned, const engine::Record& r) {
-      const std::string_view code = engine::trim(r.raw(fBook));
+      const std::string_view code = bare(r.raw(fBook));
       if (masters->seriesOf.find(code) >= 0) return;
       masters->seriesOf.add(code, static_cast<std::uint32_t>(masters->series.size()));
       masters->series.emplace_back(engine::trimRight(r.text(fSeries)));
@@ -251,52 +243,113 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
             fBook = fieldOf(h, "f_mbook"), fMas = fieldOf(h, "f_mas"), fBranch = fieldOf(h, "f_mbrnch"),
             fOut = fieldOf(h, "outofst"), fKind = fieldOf(h, "crdtype"), fName = fieldOf(h, "name"),
             fCity = fieldOf(h, "city"), fTin = fieldOf(h, "tin");
+  for (const auto& [field, chars] : {std::pair{fUnq, kBillUnqChars}, {fDate, kBillDateChars}, {fBn, kBillNumberChars},
+                                     {fBook, kBillBookChars}, {fMas, kBillCodeChars}, {fBranch, kBillCodeChars}})
+    fitsIn(h, field, chars);
   int fAmount[kHeaderAmounts];
   for (std::size_t i = 0; i < kHeaderAmounts; ++i) fAmount[i] = fieldOf(h, kAmountFields[i]);
   const int fLst = fAmount[static_cast<std::size_t>(HeaderAmount::lstamt)];
   const int fNet = fAmount[static_cast<std::size_t>(HeaderAmount::netamt)];
 
   auto bookWanted = [&](std::string_view book) {
-    return std::any_of(sel.books.begin(), sel.books.end(),
-                       [&](const std::string& p) { return book.substr(0, p.size()) == p; });
+    for (const std::string& p : sel.books)
+      if (book.size() >= p.size() && std::memcmp(book.data(), p.data(), p.size()) == 0) return true;
+    return false;
   };
   const std::string_view from(sel.from), to(sel.to);
   // The tables are read in runs of records on threads of their own; each
   // run keeps its rows apart and the runs are joined in record order.
   constexpr unsigned kParts = 4;
   if (from <= to) {
-    std::vector<std::vector<Bill>> parts(kParts);
+    // First the kept headers by record with their order keys (the date and
+    // the number as stored, as numbers that order as the bytes do), tested
+    // on their stored bytes; then their order found; then each read once,
+    // in record order (the reads run ahead of the scan), into its bill's
+    // place.
+    struct Kept {
+      std::uint64_t date, bn, bnRest;
+    };
+    struct Part {
+      std::vector<Kept> keys;
+      std::vector<std::uint32_t> recnos;
+    };
+    std::vector<Part> parts(kParts);
+    const std::uint64_t first = ordered(from), last = ordered(to);
+    const bool wholeDates = from.size() == 8 && to.size() == 8;
     engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
-      if (date < from || date > to) return;
-      const std::string_view book = engine::trim(r.raw(fBook));
-      if (!bookWanted(book)) return;
-      const bool out = logicalByte(r.raw(fOut));
-      if (sel.state == StateChoice::WithinState && out) return;
-      if (sel.state == StateChoice::OutOfState && !out) return;
-      const std::string_view kindText = engine::trim(r.raw(fKind));
-      const int kind = kindText.size() == 1 && kindText[0] >= '0' && kindText[0] <= '9'
-                           ? kindText[0] - '0'
-                           : static_cast<int>(Decimal::ofStored(kindText).rounded(0).units());
-      if (sel.crdtype && kind != *sel.crdtype) return;
+      if (wholeDates && date.size() == 8) {
+        const std::uint64_t d = ordered(date);
+        if (d < first || d > last) return;
+      } else if (date < from || date > to) {
+        return;
+      }
+      if (!bookWanted(bare(r.raw(fBook)))) return;
+      if (sel.state != StateChoice::Any && logicalByte(r.raw(fOut)) != (sel.state == StateChoice::OutOfState))
+        return;
+      if (sel.crdtype && kindOf(r.raw(fKind)) != *sel.crdtype) return;
       if (sel.headerVat && amountOf(r.raw(fLst)).isZero()) return;
       if (sel.netAmount && amountOf(r.raw(fNet)).isZero()) return;
-      const std::string_view partyCode = engine::trim(r.raw(fMas));
+      if (sel.partyTin) {
+        const std::int64_t party = masters->partyOf.find(bare(r.raw(fMas)));
+        if (party < 0 || masters->parties[static_cast<std::size_t>(party)].tin.empty()) return;
+      }
+      const std::string_view bn = r.raw(fBn);
+      parts[part].keys.push_back({ordered(date), ordered(bn), bn.size() > 8 ? ordered(bn.substr(8)) : 0});
+      parts[part].recnos.push_back(r.recno());
+    });
+    std::vector<Kept> keys;
+    std::vector<std::uint32_t> recnos;
+    {
+      std::size_t n = 0;
+      for (const Part& p : parts) n += p.keys.size();
+      keys.reserve(n);
+      recnos.reserve(n);
+      for (const Part& p : parts) {
+        keys.insert(keys.end(), p.keys.begin(), p.keys.end());
+        recnos.insert(recnos.end(), p.recnos.begin(), p.recnos.end());
+      }
+    }
+    parts.clear();
+    // Date, then the bill number as stored text; VAT 07 keeps the tables'
+    // record order within a date. No sort at all when the table is in that
+    // order already.
+    const bool byNumber = sel.order == BillOrder::DateThenNumber;
+    auto before = [byNumber](const Kept& a, const Kept& b) {
+      if (a.date != b.date || !byNumber) return a.date < b.date;
+      return a.bn != b.bn ? a.bn < b.bn : a.bnRest < b.bnRest;
+    };
+    std::vector<std::uint32_t> place;  // by kept record: its bill's index; empty when in order
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+      std::vector<std::uint32_t> order(keys.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return before(keys[a], keys[b]); });
+      place.resize(order.size());
+      for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
+    }
+    keys = {};
+    reserveLarge(scan.bills, recnos.size());
+    scan.bills.resize(recnos.size());
+    engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+      Bill& b = scan.bills[place.empty() ? i : place[i]];
+      b.recno = r.recno();
+      // The amounts lie apart in a long record: their lines are all asked
+      // for first, so that they come in together rather than one by one.
+      for (std::size_t a = 0; a < kHeaderAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
+      for (std::size_t a = 0; a < kHeaderAmounts; ++a) b.amounts[a] = amountOf(r.raw(fAmount[a]));
+      const std::string_view partyCode = bare(r.raw(fMas)), book = bare(r.raw(fBook));
       const std::int64_t party = masters->partyOf.find(partyCode);
       const PartyInfo* info = party < 0 ? nullptr : &masters->parties[static_cast<std::size_t>(party)];
-      if (sel.partyTin && (info == nullptr || info->tin.empty())) return;
-      Bill& b = parts[part].emplace_back();
-      b.recno = r.recno();
-      for (std::size_t i = 0; i < kHeaderAmounts; ++i) b.amounts[i] = amountOf(r.raw(fAmount[i]));
       b.party_ = info;
-      b.party = std::string(partyCode);
-      b.unq = std::string(engine::trim(r.raw(fUnq)));
-      b.date = std::string(date);
-      b.bn = std::string(r.raw(fBn));
-      b.book = std::string(book);
-      b.branch = std::string(engine::trim(r.raw(fBranch)));
-      b.outofst = out;
-      b.crdtype = kind;
+      b.party = partyCode;
+      b.unq = bare(r.raw(fUnq));
+      b.date = r.raw(fDate);
+      b.bn = r.raw(fBn);
+      b.book = book;
+      b.branch = bare(r.raw(fBranch));
+      b.outofst = logicalByte(r.raw(fOut));
+      b.crdtype = kindOf(r.raw(fKind));
       if (info != nullptr && (info->atype == 11 || info->atype == 12)) {
         b.name = textOf(r, fName);
         b.city = textOf(r, fCity);
@@ -306,83 +359,74 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       if (const std::int64_t found = masters->seriesOf.find(book); found >= 0)
         b.series_ = &masters->series[static_cast<std::size_t>(found)];
     });
-    std::size_t n = 0;
-    for (const auto& p : parts) n += p.size();
-    scan.bills.reserve(n);
-    for (auto& p : parts) std::move(p.begin(), p.end(), std::back_inserter(scan.bills));
   }
-
-  // Date, then the bill number as stored text; VAT 07 keeps the tables'
-  // record order within a date. The order is found on indexes and the
-  // bills moved once (not at all when the table is in that order already).
-  {
-    std::vector<std::uint32_t> order(scan.bills.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    const std::vector<Bill>& bills = scan.bills;
-    auto before = [&](std::uint32_t a, std::uint32_t b) {
-      const int d = bills[a].date.compare(bills[b].date);
-      if (d != 0 || sel.order == BillOrder::Date) return d < 0;
-      return bills[a].bn < bills[b].bn;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-      std::stable_sort(order.begin(), order.end(), before);
-      std::vector<Bill> sorted;
-      sorted.reserve(order.size());
-      for (std::uint32_t i : order) sorted.push_back(std::move(scan.bills[i]));
-      scan.bills = std::move(sorted);
-    }
-  }
+  if (scan.bills.empty()) return scan;
 
   // The summary rows of the kept bills, gathered and then laid out bill by
-  // bill (a counting sort on the bill), each bill's categories summed.
+  // bill (a counting sort on the bill, keeping record order), each bill's
+  // categories summed.
   CodeIndex billOf;
   billOf.reserve(scan.bills.size());
   for (std::size_t i = 0; i < scan.bills.size(); ++i) billOf.add(scan.bills[i].unq, static_cast<std::uint32_t>(i));
-  if (!scan.bills.empty()) {
-    constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
-    struct Found {
-      std::uint32_t bill, category;
-      Amount value, vat;
-    };
-    std::vector<std::vector<Found>> parts(kParts);
-    engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
-    const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
-              sVat = fieldOf(s, "lstamt");
-    engine::query::scanRecords(s, kParts, [&](unsigned part, const engine::Record& r) {
-      const std::int64_t bill = billOf.find(engine::trim(r.raw(sUnq)));
-      if (bill < 0) return;
-      const std::int64_t cat = categoryOf.find(engine::trim(r.raw(sCat)));
-      // A row outside the master adds nothing; it is kept only to mark a
-      // bill whose first row it is.
-      parts[part].push_back({static_cast<std::uint32_t>(bill), cat < 0 ? kOutside : static_cast<std::uint32_t>(cat),
-                             amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
-    });
-    std::vector<Found> found;
-    for (auto& p : parts) found.insert(found.end(), p.begin(), p.end());
-    std::vector<std::uint32_t> start(scan.bills.size() + 1, 0);
-    for (const Found& f : found) ++start[f.bill + 1];
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    std::vector<const Found*> laid(found.size());
-    for (const Found& f : found) laid[next[f.bill]++] = &f;
-    scan.totals.reserve(found.size());
-    for (std::size_t b = 0; b < scan.bills.size(); ++b) {
-      Bill& bill = scan.bills[b];
-      bill.first_ = static_cast<std::uint32_t>(scan.totals.size());
-      for (std::uint32_t k = start[b]; k < start[b + 1]; ++k) {
-        const Found& f = *laid[k];
-        if (f.category == kOutside) {
-          if (k == start[b]) bill.firstRowOutsideMaster = true;
-          continue;
-        }
-        auto t = std::find_if(scan.totals.begin() + bill.first_, scan.totals.end(),
-                              [&](const CategoryTotal& c) { return c.category == f.category; });
-        if (t == scan.totals.end()) t = scan.totals.insert(scan.totals.end(), CategoryTotal{f.category, {}, {}});
-        t->value += f.value;
-        t->vat += f.vat;
-      }
-      bill.count_ = static_cast<std::uint32_t>(scan.totals.size() - bill.first_);
+  constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
+  struct Found {
+    std::uint32_t bill, category;
+    Amount value, vat;
+  };
+  std::vector<std::vector<Found>> parts(kParts);
+  // A bill's rows mostly come together: each part remembers the last key
+  // it looked up.
+  struct Last {
+    std::string key;
+    std::int64_t bill = -1;
+  };
+  std::vector<Last> lastOf(kParts);
+  engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
+  const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
+            sVat = fieldOf(s, "lstamt");
+  engine::query::scanRecords(s, kParts, [&](unsigned part, const engine::Record& r) {
+    const std::string_view unq = bare(r.raw(sUnq));
+    Last& last = lastOf[part];
+    if (unq != last.key) {
+      last.key.assign(unq);
+      last.bill = billOf.find(unq);
     }
+    const std::int64_t bill = last.bill;
+    if (bill < 0) return;
+    const std::int64_t cat = categoryOf.find(bare(r.raw(sCat)));
+    // A row outside the master adds nothing; it is kept only to mark a
+    // bill whose first row it is.
+    parts[part].push_back({static_cast<std::uint32_t>(bill), cat < 0 ? kOutside : static_cast<std::uint32_t>(cat),
+                           amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
+  });
+  std::vector<std::uint32_t> start(scan.bills.size() + 1, 0);
+  for (const auto& p : parts)
+    for (const Found& f : p) ++start[f.bill + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<Found> laid(start.back());
+  {
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const auto& p : parts)
+      for (const Found& f : p) laid[next[f.bill]++] = f;
+  }
+  parts.clear();
+  scan.totals.reserve(laid.size());
+  for (std::size_t b = 0; b < scan.bills.size(); ++b) {
+    Bill& bill = scan.bills[b];
+    bill.first_ = static_cast<std::uint32_t>(scan.totals.size());
+    for (std::uint32_t k = start[b]; k < start[b + 1]; ++k) {
+      const Found& f = laid[k];
+      if (f.category == kOutside) {
+        if (k == start[b]) bill.firstRowOutsideMaster = true;
+        continue;
+      }
+      auto t = std::find_if(scan.totals.begin() + bill.first_, scan.totals.end(),
+                            [&](const CategoryTotal& c) { return c.category == f.category; });
+      if (t == scan.totals.end()) t = scan.totals.insert(scan.totals.end(), CategoryTotal{f.category, {}, {}});
+      t->value += f.value;
+      t->vat += f.vat;
+    }
+    bill.count_ = static_cast<std::uint32_t>(scan.totals.size() - bill.first_);
   }
   return scan;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/fixed_text.h"
 #include "lib/session.h"
 
 namespace orv::programs::vat {
@@ -58,12 +59,21 @@ struct CategoryTotal {
 struct PartyInfo {
   std::string name, tin;
   int atype = 0;  // 11 cash sales, 12 cash purchases
+  std::uint32_t index = 0;  // its place among the scan's parties (0 .. BillScan::partyCount() - 1)
 };
+
+// The widths of the header's key fields a bill keeps in place (a table
+// whose fields are wider is refused by the scan with a clear error).
+inline constexpr std::size_t kBillUnqChars = 6, kBillDateChars = 8, kBillBookChars = 3, kBillCodeChars = 6,
+                             kBillNumberChars = 10;
 
 struct Bill {
   std::uint32_t recno = 0;  // the header's record number, for fields the scan does not keep
-  std::string unq, date, book, party, branch;
-  std::string bn;  // as stored: ten characters, numbers right-aligned
+  FixedText<kBillUnqChars> unq;     // trimmed
+  FixedText<kBillDateChars> date;   // yyyymmdd as stored
+  FixedText<kBillBookChars> book;   // trimmed
+  FixedText<kBillCodeChars> party, branch;  // trimmed
+  FixedText<kBillNumberChars> bn;   // as stored: ten characters, numbers right-aligned
   bool outofst = false;
   int crdtype = 0;
   // The header's own party particulars: kept for bills of the cash sales and
@@ -82,6 +92,9 @@ struct Bill {
   const std::string& partyName() const;
   const std::string& partyTin() const;
   const std::string& series() const;
+  // The party as the scan found it in the account master; null when the
+  // master has no such row.
+  const PartyInfo* partyInfo() const { return party_; }
 
  private:
   friend BillScan scanBills(Session&, Side, const Selection&);
@@ -122,6 +135,8 @@ struct BillScan {
     return {totals.data() + bill.first_, bill.count_};
   }
 
+  // How many parties the scan read from the account master.
+  std::size_t partyCount() const;
   // Whether the master holds a category at exactly this rate.
   bool hasRate(Rate rate) const;
   // The sum over a bill's categories that pass `take` of their values, or

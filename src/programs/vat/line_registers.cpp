@@ -10,6 +10,8 @@
 #include "engine/text.h"
 #include "programs/vat/vat_tables.h"
 #include "lib/date.h"
+#include "lib/in_parts.h"
+#include "lib/large_block.h"
 #include "programs/notes/note_kinds.h"
 
 namespace orv::programs::vat {
@@ -18,6 +20,8 @@ using engine::Value;
 
 namespace {
 
+using tables::amountOf;
+using tables::bare;
 using tables::fieldOf;
 using tables::logicalByte;
 using tables::textOf;
@@ -25,7 +29,7 @@ constexpr auto open = tables::whole;
 
 
 int kindOf(std::string_view raw) {
-  const std::string_view t = engine::trim(raw);
+  const std::string_view t = bare(raw);
   if (t.empty()) return 0;
   if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') return t[0] - '0';
   return static_cast<int>(Decimal::ofStored(t).rounded(0).units());
@@ -44,35 +48,9 @@ std::uint64_t packed(std::string_view code) {
   return k;
 }
 
-// An amount field's text: the plain form "-123.45" read directly, anything
-// else through the library's reading.
-Amount amountOf(std::string_view raw) {
-  const std::string_view t = engine::trim(raw);
-  if (t.empty()) return Amount();
-  std::size_t i = 0;
-  const bool negative = t[0] == '-';
-  if (negative) ++i;
-  std::int64_t units = 0;
-  int decimals = -1;
-  if (i == t.size() || t.size() > 18) return Amount::ofStored(raw);
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else if (c >= '0' && c <= '9' && decimals < 2) {
-      units = units * 10 + (c - '0');
-      if (decimals >= 0) ++decimals;
-    } else {
-      return Amount::ofStored(raw);
-    }
-  }
-  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
-  return Amount::fromPaise(negative ? -units : units);
-}
-
 // A quantity or rate field's text exactly: the plain form read directly.
 Decimal decimalOf(std::string_view raw) {
-  const std::string_view t = engine::trim(raw);
+  const std::string_view t = bare(raw);
   if (t.empty()) return Decimal();
   std::size_t i = 0;
   const bool negative = t[0] == '-';
@@ -212,7 +190,7 @@ bool noteChosen(NoteRegister reg, NoteChoice choice, std::string_view book, int 
 
 // ---- the gather
 
-Code codeOf(std::string_view text) { return packed(engine::trim(text)); }
+Code codeOf(std::string_view text) { return packed(bare(text)); }
 
 const RegisterParty& LineScan::party(std::string_view code) const {
   auto it = parties.find(codeOf(code));
@@ -297,7 +275,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
     engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
-      const std::string_view book = engine::trim(r.raw(fBook));
+      const std::string_view book = bare(r.raw(fBook));
       if (!bookWanted(book)) return;
       if (sel.take && !sel.take(book, kindOf(r.raw(fKind)))) return;
       if (sel.withinStateOnly) {
@@ -325,16 +303,20 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
     if (!std::is_sorted(kept.begin(), kept.end(), before)) std::stable_sort(kept.begin(), kept.end(), before);
     std::vector<std::uint32_t> recnos(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) recnos[i] = kept[i].recno;
+    reserveLarge(scan.docs, kept.size());
     scan.docs.resize(kept.size());
     engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
       RegisterDoc& d = scan.docs[i];
-      d.unq = std::string(engine::trim(r.raw(fUnq)));
+      // The amounts lie apart in a long record: their lines are all asked
+      // for first, so that they come in together rather than one by one.
+      for (std::size_t a = 0; a < kDocAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
+      d.unq = std::string(bare(r.raw(fUnq)));
       d.date = std::string(r.raw(fDate));
       d.bn = std::string(r.raw(fBn));
-      d.book = std::string(engine::trim(r.raw(fBook)));
-      d.party = std::string(engine::trim(r.raw(fMas)));
-      d.drcode = std::string(engine::trim(r.raw(fDr)));
-      d.slno = std::string(engine::trim(r.raw(fSlno)));
+      d.book = std::string(bare(r.raw(fBook)));
+      d.party = std::string(bare(r.raw(fMas)));
+      d.drcode = std::string(bare(r.raw(fDr)));
+      d.slno = std::string(bare(r.raw(fSlno)));
       d.crdtype = kindOf(r.raw(fKind));
       d.outofst = logicalByte(r.raw(fOut));
       for (std::size_t a = 0; a < kDocAmounts; ++a) d.amounts[a] = amountOf(r.raw(fAmount[a]));
@@ -345,9 +327,23 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
   KeyIndex docOf(scan.docs.size());
   for (std::size_t i = 0; i < scan.docs.size(); ++i)
     if (scan.docs[i].unq.size() <= 8) docOf.add(packed(scan.docs[i].unq), static_cast<std::uint32_t>(i));
-  auto findDoc = [&](std::string_view unq) -> std::int64_t {
+  // A document's rows mostly come together: each part of a scan remembers
+  // the last key it looked up.
+  struct Last {
+    std::uint64_t key = 0;
+    std::int64_t doc = -1;
+  };
+  std::vector<Last> lastOf(kParts);
+  auto findRun = [&](unsigned part, std::string_view raw) -> std::int64_t {
+    const std::string_view unq = bare(raw);
     if (unq.empty() || unq.size() > 8) return -1;
-    return docOf.find(packed(unq));
+    Last& last = lastOf[part];
+    const std::uint64_t key = packed(unq);
+    if (key != last.key) {
+      last.key = key;
+      last.doc = docOf.find(key);
+    }
+    return last.doc;
   };
 
   // The masters of the lines, read once.
@@ -371,31 +367,59 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       Amount value, vat;
     };
     std::vector<std::vector<Found>> parts(kParts);
+    // The service categories by code (a short list), and each part's last
+    // category looked up.
+    std::vector<Code> serviceCodes;
+    for (const auto& [code, c] : scan.categories)
+      if (c.service) serviceCodes.push_back(code);
+    struct LastCategory {
+      Code code = 0;
+      bool service = false;
+    };
+    std::vector<LastCategory> lastCategory(kParts);
     engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
     const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
               sVat = fieldOf(s, "lstamt");
     engine::query::scanRecords(s, kParts, [&](unsigned part, const engine::Record& r) {
-      const std::int64_t doc = findDoc(engine::trim(r.raw(sUnq)));
+      const std::int64_t doc = findRun(part, r.raw(sUnq));
       if (doc < 0) return;
       bool service = false;
       if (sales) {
-        auto c = scan.categories.find(codeOf(r.raw(sCat)));
-        service = c != scan.categories.end() && c->second.service;
+        LastCategory& last = lastCategory[part];
+        const Code code = codeOf(r.raw(sCat));
+        if (code != last.code) {
+          last.code = code;
+          last.service = std::find(serviceCodes.begin(), serviceCodes.end(), code) != serviceCodes.end();
+        }
+        service = last.service;
       }
       parts[part].push_back({static_cast<std::uint32_t>(doc), service, amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
     });
+    // Summed in a compact block first (the documents are long rows far
+    // apart), then moved into the documents in one pass.
+    struct Sums {
+      Amount goodsValue, goodsTax, serviceValue, serviceTax;
+    };
+    std::vector<Sums> sums(scan.docs.size());
     for (const auto& p : parts)
       for (const Found& f : p) {
-        RegisterDoc& d = scan.docs[f.doc];
+        Sums& d = sums[f.doc];
         (f.service ? d.serviceValue : d.goodsValue) += f.value;
         (f.service ? d.serviceTax : d.goodsTax) += f.vat;
       }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+      RegisterDoc& d = scan.docs[i];
+      d.goodsValue = sums[i].goodsValue;
+      d.goodsTax = sums[i].goodsTax;
+      d.serviceValue = sums[i].serviceValue;
+      d.serviceTax = sums[i].serviceTax;
+    }
   }
 
   {
-    // First the lines' owners by record (their keys alone are read), laid
-    // out document by document (a counting sort keeps record order); then
-    // each kept line is read once into its place.
+    // Each line of a kept document is read once, in record order (the
+    // reads run ahead of the scan), and then laid out document by document
+    // (a counting sort keeps record order, which is the order of entry).
     engine::Table& l = open(session, sales ? "twsll" : "tpurl");
     const int lUnq = fieldOf(l, "unq"), lPrd = fieldOf(l, "f_mprd"), lCat = fieldOf(l, "f_mstcat"),
               lType = fieldOf(l, "ttype"), lDesa = fieldOf(l, "desa"), lQty = fieldOf(l, "qty"),
@@ -403,47 +427,60 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
               lSrBn = fieldOf(l, "sr_bn"), lSrDt = fieldOf(l, "sr_bndt"), lSrAmt = fieldOf(l, "sr_amt"),
               lSrTax = fieldOf(l, "sr_tax");
     struct Owned {
-      std::uint32_t doc, recno;
+      std::uint32_t doc;
+      RegisterLine line;
     };
     std::vector<std::vector<Owned>> parts(kParts);
-    engine::query::scanRecords(l, kParts, [&](unsigned part, const engine::Record& r) {
-      const std::int64_t doc = findDoc(engine::trim(r.raw(lUnq)));
-      if (doc >= 0) parts[part].push_back({static_cast<std::uint32_t>(doc), r.recno()});
-    });
-    std::vector<std::uint32_t> start(scan.docs.size() + 1, 0);
-    for (const auto& p : parts)
-      for (const Owned& o : p) ++start[o.doc + 1];
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    std::vector<std::uint32_t> recnos(start.back());
-    for (const auto& p : parts)
-      for (const Owned& o : p) recnos[next[o.doc]++] = o.recno;
-    parts.clear();
-    for (std::size_t i = 0; i < scan.docs.size(); ++i) {
-      scan.docs[i].firstLine = start[i];
-      scan.docs[i].lineCount = start[i + 1] - start[i];
-    }
-    scan.lines.resize(recnos.size());
     scan.more.assign(kParts, {});
-    engine::query::visitRecords(l, recnos, kParts, [&](unsigned part, std::size_t i, const engine::Record& r) {
-      RegisterLine& line = scan.lines[i];
+    const std::size_t lineRows = l.recordCount();
+    engine::query::scanRecords(l, kParts, [&](unsigned part, const engine::Record& r) {
+      const std::int64_t doc = findRun(part, r.raw(lUnq));
+      if (doc < 0) return;
+      for (int f : {lQty, lAmt, lType, lLst, lSrBn}) __builtin_prefetch(r.raw(f).data());
+      std::vector<Owned>& mine = parts[part];
+      if (mine.capacity() == 0) reserveLarge(mine, lineRows);  // room asked for, taken as it fills
+      Owned& o = mine.emplace_back();
+      o.doc = static_cast<std::uint32_t>(doc);
+      RegisterLine& line = o.line;
       line.product = codeOf(r.raw(lPrd));
       line.category = codeOf(r.raw(lCat));
-      const std::string_view type = engine::trim(r.raw(lType));
+      const std::string_view type = bare(r.raw(lType));
       line.ttype = type.empty() ? ' ' : type.front();
       line.qty = decimalOf(r.raw(lQty));
       line.rate = decimalOf(r.raw(lRate));
       line.amt = amountOf(r.raw(lAmt));
       line.lstamt = amountOf(r.raw(lLst));
-      const std::string_view srBn = engine::trim(r.raw(lSrBn)), srDate = engine::trim(r.raw(lSrDt));
+      const std::string_view srBn = bare(r.raw(lSrBn)), srDate = bare(r.raw(lSrDt));
       const Amount srAmt = amountOf(r.raw(lSrAmt)), srTax = amountOf(r.raw(lSrTax));
       const bool money = line.ttype == 'O';
       if (money || !srBn.empty() || !srDate.empty() || !srAmt.isZero() || !srTax.isZero()) {
-        std::vector<LineMore>& mine = scan.more[part];
-        mine.push_back(LineMore{money ? textOf(r, lDesa) : std::string(), std::string(srBn), std::string(srDate),
+        std::vector<LineMore>& more = scan.more[part];
+        more.push_back(LineMore{money ? textOf(r, lDesa) : std::string(), std::string(srBn), std::string(srDate),
                                 srAmt, srTax});
-        line.more = (static_cast<std::uint32_t>(part) << 26) | static_cast<std::uint32_t>(mine.size());
+        line.more = (static_cast<std::uint32_t>(part) << 26) | static_cast<std::uint32_t>(more.size());
       }
+    });
+    // Each part's lines of a document follow the earlier parts' (records
+    // in order), so each part lays its own out on its own thread.
+    const std::size_t nDocs = scan.docs.size();
+    std::vector<std::vector<std::uint32_t>> placeOf(kParts, std::vector<std::uint32_t>(nDocs, 0));
+    for (unsigned p = 0; p < kParts; ++p)
+      for (const Owned& o : parts[p]) ++placeOf[p][o.doc];
+    std::uint32_t at = 0;
+    for (std::size_t d = 0; d < nDocs; ++d) {
+      scan.docs[d].firstLine = at;
+      for (unsigned p = 0; p < kParts; ++p) {
+        const std::uint32_t n = placeOf[p][d];
+        placeOf[p][d] = at;
+        at += n;
+      }
+      scan.docs[d].lineCount = at - scan.docs[d].firstLine;
+    }
+    reserveLarge(scan.lines, at);
+    scan.lines.resize(at);
+    runInParts(kParts, [&](unsigned p) {
+      std::vector<std::uint32_t>& next = placeOf[p];
+      for (const Owned& o : parts[p]) scan.lines[next[o.doc]++] = o.line;
     });
   }
   return scan;

@@ -3,12 +3,15 @@
 // a screen left on it cleared, rows marked deleted kept out), fields by
 // name with a clear error, logical and text fields from their stored bytes.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "engine/error.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/session.h"
 
 namespace orv::programs::vat::tables {
@@ -39,6 +42,66 @@ inline std::string textOf(const engine::Record& r, int field) {
   if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return std::string(engine::trim(raw));
   return engine::trimmed(r.text(field));
+}
+
+// A field's bytes without the blanks around them (and the zero bytes
+// after), as engine::trim gives them; inline, for the hot loops that trim
+// every row's keys.
+inline std::string_view bare(std::string_view raw) {
+  const char* first = raw.data();
+  const char* last = first + raw.size();
+  while (last > first && (last[-1] == ' ' || last[-1] == '\0')) --last;
+  while (first < last && *first == ' ') ++first;
+  return std::string_view(first, static_cast<std::size_t>(last - first));
+}
+
+// A number field's text as an amount: the plain form "[-]digits[.d[d]]",
+// blanks around, read in place; a blank field is zero; any other form
+// (more decimals, a sign of plus, an exponent) through the library's
+// reading, so that the figure is always Amount::ofStored's.
+inline Amount amountOf(std::string_view raw) {
+  const std::string_view t = bare(raw);
+  if (t.empty()) return Amount();
+  if (t.size() > 18) return Amount::ofStored(raw);
+  std::size_t i = 0;
+  const bool negative = t[0] == '-';
+  if (negative) ++i;
+  if (i == t.size()) return Amount::ofStored(raw);
+  std::int64_t units = 0;
+  int decimals = -1;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9' && decimals < 2) {
+      units = units * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return Amount::ofStored(raw);
+    }
+  }
+  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
+  return Amount::fromPaise(negative ? -units : units);
+}
+
+// A code of up to eight bytes as one number (its bytes, zero filled):
+// distinct codes give distinct numbers, since codes hold no zero bytes.
+// REQUIRES: code.size() <= 8.
+inline std::uint64_t packed(std::string_view code) {
+  std::uint64_t k = 0;
+  std::memcpy(&k, code.data(), code.size());
+  return k;
+}
+
+// Up to eight bytes of a text as a number that orders as the bytes do
+// (big-endian, zero filled): stored texts of one width compare as their
+// numbers compare.
+inline std::uint64_t ordered(std::string_view text) {
+  unsigned char b[8] = {};
+  std::memcpy(b, text.data(), std::min<std::size_t>(text.size(), 8));
+  std::uint64_t k = 0;
+  for (unsigned char c : b) k = (k << 8) | c;
+  return k;
 }
 
 }  // namespace orv::programs::vat::tables

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/text.h"
+#include "programs/vat/vat_tables.h"
 
 #include "vat_fixture.h"
 
@@ -47,6 +50,60 @@ TEST(RateText, WritesRatesAsAPersonDoes) {
   } cases[] = {{percent(5), "5"}, {percent(12, 50), "12.5"}, {percent(14, 25), "14.25"}, {0, "0"},
                {percent(0, 5), "0.05"}, {-percent(1, 50), "-1.5"}};
   for (const Case& c : cases) EXPECT_EQ(rateText(c.rate), c.text) << c.rate;
+}
+
+// The scan reads amounts in place; whatever the stored form, the figure is
+// the library's reading of it.
+TEST(VatFieldReading, AmountsInPlaceAreTheLibrarysReading) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::int64_t paise;
+  } cases[] = {
+      {"plain", "      213.01", 21301},
+      {"negative", "     -12.50", -1250},
+      {"whole rupees", "           7", 700},
+      {"one decimal", "        12.5", 1250},
+      {"point without decimals", "         12.", 1200},
+      {"decimals only", "          .5", 50},
+      {"negative under a rupee", "       -0.07", -7},
+      {"left-aligned, blanks after", "45.10       ", 4510},
+      {"blank", "            ", 0},
+      {"empty", "", 0},
+      {"zero bytes", std::string(12, '\0'), 0},
+      {"minus alone", "           -", 0},
+      {"plus sign", "       +5.00", 500},
+      {"three decimals round", "       1.005", 101},
+      {"three decimals, negative", "      -1.005", -101},
+      {"not a number", "     12a.50 ", 0},
+      {"two points", "     1.2.3  ", 0},
+      {"nineteen digits", "1234567890123456789", Amount::ofStored("1234567890123456789").paise()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tables::amountOf(c.raw), Amount::ofStored(c.raw)) << c.name;
+    EXPECT_EQ(tables::amountOf(c.raw).paise(), c.paise) << c.name;
+  }
+}
+
+TEST(VatFieldReading, KeysAreTrimmedAndOrderedAsTheirBytes) {
+  struct Trim {
+    std::string raw, bare;
+  } trims[] = {{"  S01 ", "S01"}, {"S01", "S01"}, {"      ", ""}, {"", ""}, {std::string("AB\0\0", 4), "AB"},
+               {" A B ", "A B"}};
+  for (const Trim& t : trims) {
+    EXPECT_EQ(tables::bare(t.raw), t.bare) << "[" << t.raw << "]";
+    EXPECT_EQ(tables::bare(t.raw), engine::trim(t.raw)) << "[" << t.raw << "]";
+  }
+  // Texts of one width order as their numbers do.
+  struct Order {
+    std::string a, b;
+  } orders[] = {{"20240405", "20240410"}, {"20231231", "20240101"}, {"       9", "      12"},
+                {"       A", "       a"}, {"\x7f\x7f", "\x80\x00"}, {"1234567 ", "12345678"}};
+  for (const Order& o : orders) {
+    EXPECT_LT(tables::ordered(o.a), tables::ordered(o.b)) << o.a << " / " << o.b;
+    EXPECT_EQ(tables::ordered(o.a), tables::ordered(o.a));
+  }
+  EXPECT_EQ(tables::ordered("ABCDEFGHIJ"), tables::ordered("ABCDEFGH"));  // eight bytes count
 }
 
 TEST_F(BillScanTest, CategoryRatesAreReadExactlyInHundredths) {
@@ -91,6 +148,9 @@ TEST_F(BillScanTest, SelectionTakesPeriodBooksStateAndConditions) {
   outside.state = StateChoice::OutOfState;
   Selection oneDay = period("20240407", "20240407", {"S2", "SCR"});
   Selection backwards = period("20240430", "20240401", {"S0", "S1", "S2", "S3", "SL"});
+  // A From or To that is not a whole date is compared as text.
+  Selection openFrom = period("", "20240405", {"S0", "S1", "S2", "S3", "SL"});
+  Selection shortTo = period("20240401", "2024041", {"S0", "S1", "S2", "S3", "SL"});
   const Case cases[] = {
       {"every state", sales, {"1", "3", "4"}},
       {"within the state", within(sales), {"1", "3"}},
@@ -101,6 +161,8 @@ TEST_F(BillScanTest, SelectionTakesPeriodBooksStateAndConditions) {
       {"return notes with a net amount", returnsNet, {"5"}},
       {"one day", oneDay, {"4", "5", "6"}},
       {"From after To", backwards, {}},
+      {"From left empty", openFrom, {"1"}},
+      {"To of seven characters", shortTo, {"1", "3", "4"}},
   };
   for (const Case& c : cases) EXPECT_EQ(numbers(scanBills(session, Side::Sales, c.sel)), c.expected) << c.name;
 }
@@ -115,6 +177,114 @@ TEST_F(BillScanTest, BillsComeByDateThenNumberOrByDateInRecordOrder) {
   EXPECT_EQ(numbers(scanBills(session, Side::Purchases, sel)), (std::vector<std::string>{"1", "3", "9", "12"}));
   sel.order = BillOrder::Date;
   EXPECT_EQ(numbers(scanBills(session, Side::Purchases, sel)), (std::vector<std::string>{"3", "1", "12", "9"}));
+}
+
+// Each header amount comes from its own field, and the codes as the
+// reports show them (the number as stored, the others trimmed).
+TEST_F(BillScanTest, EveryHeaderAmountAndCodeComesFromItsOwnField) {
+  const std::pair<HeaderAmount, const char*> fields[] = {
+      {HeaderAmount::amt, "amt"},         {HeaderAmount::disc, "disc"},       {HeaderAmount::discount, "discount"},
+      {HeaderAmount::less, "less"},       {HeaderAmount::schamt, "schamt"},   {HeaderAmount::cstamt, "cstamt"},
+      {HeaderAmount::octamt, "octamt"},   {HeaderAmount::incdamt, "incdamt"}, {HeaderAmount::addamt, "addamt"},
+      {HeaderAmount::labour, "labour"},   {HeaderAmount::roamt, "roamt"},     {HeaderAmount::frtamt, "frtamt"},
+      {HeaderAmount::lstamt, "lstamt"},   {HeaderAmount::netamt, "netamt"},   {HeaderAmount::tdiscamt, "tdiscamt"},
+      {HeaderAmount::exduty, "exduty"},   {HeaderAmount::billamt, "billamt"},
+  };
+  static_assert(std::size(fields) == kHeaderAmounts);
+  // Field k holds k + 1 rupees and k paise, negative for odd k.
+  auto figure = [](std::size_t k) {
+    const Amount a = Amount::fromPaise(static_cast<std::int64_t>(k + 1) * 100 + static_cast<std::int64_t>(k));
+    return k % 2 == 1 ? -a : a;
+  };
+  Doc d{"000007", "S01", "20240405", "123", "P00001", "0", "0", "0"};
+  for (std::size_t k = 0; k < kHeaderAmounts; ++k) d.more.emplace_back(fields[k].second, figure(k).text());
+  d.more.emplace_back("f_mbrnch", "BR0001");
+  sale(d);
+  for (bool purchases : {false, true}) {
+    if (purchases) {
+      d.book = "P01";
+      purchase(d);
+    }
+    const BillScan scan = scanBills(session, purchases ? Side::Purchases : Side::Sales,
+                                    period("20240401", "20240430", {purchases ? "P0" : "S0"}));
+    ASSERT_EQ(scan.bills.size(), 1u);
+    const Bill& b = scan.bills[0];
+    for (std::size_t k = 0; k < kHeaderAmounts; ++k) EXPECT_EQ(b.header(fields[k].first), figure(k)) << fields[k].second;
+    EXPECT_EQ(b.unq, "000007");
+    EXPECT_EQ(b.date, "20240405");
+    EXPECT_EQ(b.book, purchases ? "P01" : "S01");
+    EXPECT_EQ(b.party, "P00001");
+    EXPECT_EQ(b.branch, "BR0001");
+    EXPECT_EQ(b.bn, "       123");
+    EXPECT_EQ(b.crdtype, 0);
+    EXPECT_FALSE(b.outofst);
+  }
+}
+
+// A bill's rows need not lie together: they are laid out bill by bill in
+// record order, a bill's categories in the order first met.
+TEST_F(BillScanTest, RowsOfBillsLyingApartAreGatheredInRecordOrder) {
+  sale({"000001", "S01", "20240406", "2", "P00001", "0", "0", "0"});
+  sale({"000002", "S01", "20240405", "1", "P00001", "0", "0", "0"});
+  sale({"000003", "S01", "20240405", "3", "P00001", "0", "0", "0"});  // no rows
+  engine::Table& rows = table("twslh2");
+  const std::tuple<const char*, const char*, const char*> written[] = {
+      {"000002", "XXX", "1.00"}, {"000001", "T12", "10.00"}, {"000002", "T05", "2.00"},  {"000001", "T05", "20.00"},
+      {"000002", "T12", "4.00"}, {"000001", "T12", "30.00"}, {"000002", "T05", "8.00"},  {"000009", "T05", "99.00"},
+  };
+  for (const auto& [unq, cat, value] : written)
+    rows.appendRecord({{"unq", Value(unq)}, {"f_mstcat", Value(cat)}, {"tsale", Value(value)}, {"lstamt", Value("1")}});
+  const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
+  ASSERT_EQ(numbers(scan), (std::vector<std::string>{"1", "3", "2"}));
+  auto sums = [&](const Bill& b) {
+    std::vector<std::tuple<std::string, Amount, Amount>> out;
+    for (const CategoryTotal& t : scan.totalsOf(b)) out.emplace_back(scan.categories[t.category].code, t.value, t.vat);
+    return out;
+  };
+  using Sums = std::vector<std::tuple<std::string, Amount, Amount>>;
+  EXPECT_EQ(sums(scan.bills[0]), (Sums{{"T05", Amount::rupees(10), Amount::rupees(2)},
+                                       {"T12", Amount::rupees(4), Amount::rupees(1)}}));
+  EXPECT_TRUE(scan.bills[0].firstRowOutsideMaster);
+  EXPECT_TRUE(sums(scan.bills[1]).empty());
+  EXPECT_FALSE(scan.bills[1].firstRowOutsideMaster);
+  EXPECT_EQ(sums(scan.bills[2]), (Sums{{"T12", Amount::rupees(40), Amount::rupees(2)},
+                                       {"T05", Amount::rupees(20), Amount::rupees(1)}}));
+  EXPECT_FALSE(scan.bills[2].firstRowOutsideMaster);
+  EXPECT_EQ(scan.totals.size(), 4u);
+}
+
+// Over 100,000 summary rows the scan reads them in parts on threads of
+// their own; a bill's categories still come in the order first met and its
+// sums are whole.
+TEST_F(BillScanTest, SummaryRowsReadInPartsAreSummedWhole) {
+  sale({"000001", "S01", "20240405", "1", "P00001", "0", "0", "0"});
+  sale({"000002", "S01", "20240405", "2", "P00001", "0", "0", "0"});
+  engine::Table& rows = table("twslh2");
+  constexpr int kRows = 120000;
+  // Bill 000002 takes every fourth row; its first rows are outside the
+  // master until row 70,000 (in the second part), then at 5 %. Bill 000001
+  // starts at 12.5 % and takes 5 % from row 30,000.
+  for (int i = 0; i < kRows; ++i) {
+    const bool second = i % 4 == 0;
+    const char* cat = second ? (i < 70000 ? "XXX" : "T05") : (i < 30000 ? "T12" : "T05");
+    rows.appendRecord({{"unq", Value(second ? "000002" : "000001")}, {"f_mstcat", Value(cat)},
+                       {"tsale", Value("1.00")}, {"lstamt", Value("0.01")}});
+  }
+  const BillScan scan = scanBills(session, Side::Sales, period("20240401", "20240430", {"S0"}));
+  ASSERT_EQ(scan.bills.size(), 2u);
+  auto sums = [&](const Bill& b) {
+    std::vector<std::tuple<std::string, Amount, Amount>> out;
+    for (const CategoryTotal& t : scan.totalsOf(b)) out.emplace_back(scan.categories[t.category].code, t.value, t.vat);
+    return out;
+  };
+  using Sums = std::vector<std::tuple<std::string, Amount, Amount>>;
+  // 000001: the rows below 30,000 not divisible by 4 at 12.5 % (22,500),
+  // its other 67,500 at 5 %.
+  EXPECT_EQ(sums(scan.bills[0]), (Sums{{"T12", Amount::rupees(22500), Amount::fromPaise(22500)},
+                                       {"T05", Amount::rupees(67500), Amount::fromPaise(67500)}}));
+  EXPECT_FALSE(scan.bills[0].firstRowOutsideMaster);
+  EXPECT_EQ(sums(scan.bills[1]), (Sums{{"T05", Amount::rupees(12500), Amount::fromPaise(12500)}}));
+  EXPECT_TRUE(scan.bills[1].firstRowOutsideMaster);
 }
 
 TEST_F(BillScanTest, SummaryRowsAreSummedPerCategoryAndFiguresTakenByKindAndRate) {

@@ -173,6 +173,89 @@ TEST_F(LineRegistersTest, ThreeLinesGiveThreeRowsAndTheDocumentCountsOnce) {
   EXPECT_EQ(g.frmto, "FROM :01/04/2024 To 30/04/2024");
 }
 
+// Lines of documents written in turns are gathered document by document,
+// each in the order of entry, with what a few of them carry beside.
+TEST_F(LineRegistersTest, LinesWrittenInTurnsComeDocumentByDocumentInEntryOrder) {
+  sale({"000001", "S01", "20240406", "9", "P00001", "0", "0", "0"});
+  sale({"000002", "S01", "20240405", "3", "P00003", "0", "0", "0"});
+  sale({"000003", "S01", "20240405", "4", "P00003", "0", "0", "0"});  // no lines
+  sale({"000004", "S40", "20240405", "5", "P00003", "0", "0", "0"});  // a book the mode leaves out
+  saleLine({"000001", "PR0001", "T05", "1", "10", "10.00", "0.50"});
+  saleLine({"000002", "PR0002", "T05", "2", "20", "40.00", "2.00"});
+  saleLine({"000004", "PR0002", "T05", "2", "20", "40.00", "2.00"});
+  saleLine({"000001", "", "T14", "", "", "   -7.25", "", "O", "FREIGHT"});
+  Ln back{"000002", "PR0003", "T05", "1.125", "3.5", "3.94", "0.20"};
+  back.srBn = "12";
+  back.srBndt = "20240301";
+  back.srAmt = "100.00";
+  back.srTax = "5.00";
+  saleLine(back);
+  saleLine({"000001", "PR0002", "T05", "3", "1", "3.00", "0.15"});
+  saleLine({"000009", "PR0002", "T05", "3", "1", "3.00", "0.15"});  // no such document
+  const LineScan scan = scanLines(session, modeSelection(RegisterMode::SAL, "20240401", "20240430"));
+  ASSERT_EQ(scan.docs.size(), 3u);
+  struct Seen {
+    std::string unq, product;
+    Decimal qty, rate;
+    Amount amt;
+    char ttype;
+    std::string desa, srBn;
+    Amount srAmt;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen = [&](const RegisterDoc& d) {
+    std::vector<Seen> out;
+    for (const RegisterLine& l : scan.linesOf(d)) {
+      const LineMore& m = scan.moreOf(l);
+      out.push_back({d.unq, scan.product(l.product).name, l.qty, l.rate, l.amt, l.ttype, m.desa, m.srBn, m.srAmt});
+    }
+    return out;
+  };
+  using Lines = std::vector<Seen>;
+  EXPECT_EQ(seen(scan.docs[0]),
+            (Lines{{"000002", "REMOTE", Decimal::ofStored("2"), Decimal::ofStored("20"), Amount::rupees(40), ' ', "", "", Amount()},
+                   {"000002", "CABLE", Decimal::ofStored("1.125"), Decimal::ofStored("3.5"), Amount::fromPaise(394), ' ',
+                    "", "12", Amount::rupees(100)}}));
+  EXPECT_TRUE(seen(scan.docs[1]).empty());
+  EXPECT_EQ(scan.docs[1].unq, "000003");
+  EXPECT_EQ(seen(scan.docs[2]),
+            (Lines{{"000001", "TV 32 INCH", Decimal::ofStored("1"), Decimal::ofStored("10"), Amount::rupees(10), ' ', "", "", Amount()},
+                   {"000001", "", Decimal(), Decimal(), Amount::fromPaise(-725), 'O', "FREIGHT", "", Amount()},
+                   {"000001", "REMOTE", Decimal::ofStored("3"), Decimal::ofStored("1"), Amount::rupees(3), ' ', "", "", Amount()}}));
+  EXPECT_EQ(scan.lines.size(), 5u);
+}
+
+// Over 100,000 line rows the gather reads the table in parts on threads of
+// their own; a document whose lines lie in several parts keeps them in the
+// order of entry, and the documents keep theirs.
+TEST_F(LineRegistersTest, LinesReadInPartsKeepTheOrderOfEntry) {
+  sale({"000001", "S01", "20240406", "2", "P00001", "0", "0", "0"});
+  sale({"000002", "S01", "20240405", "1", "P00003", "0", "0", "0"});
+  engine::Table& l = table("twsll");
+  constexpr int kRows = 120000;
+  for (int i = 0; i < kRows; ++i) {
+    // Document 000002 takes every third row, 000001 the others; qty counts
+    // the rows in the order written.
+    l.appendRecord({{"unq", Value(i % 3 == 0 ? "000002" : "000001")}, {"f_mprd", Value("PR0001")},
+                    {"qty", Value(std::to_string(i))}, {"amt", Value("1.00")}});
+  }
+  const LineScan scan = scanLines(session, modeSelection(RegisterMode::SAL, "20240401", "20240430"));
+  ASSERT_EQ(scan.docs.size(), 2u);
+  EXPECT_EQ(scan.docs[0].unq, "000002");
+  ASSERT_EQ(scan.lines.size(), static_cast<std::size_t>(kRows));
+  for (std::size_t d = 0; d < 2; ++d) {
+    const auto lines = scan.linesOf(scan.docs[d]);
+    ASSERT_EQ(lines.size(), d == 0 ? kRows / 3u : kRows - kRows / 3u);
+    long previous = -1, wrong = 0;
+    for (const RegisterLine& line : lines) {
+      const long q = static_cast<long>(line.qty.rounded(0).units());
+      if (q <= previous || (q % 3 == 0) != (d == 0)) ++wrong;
+      previous = q;
+    }
+    EXPECT_EQ(wrong, 0) << scan.docs[d].unq;
+  }
+}
+
 // The books of a mode, and the sales screen's out-of-state documents.
 TEST_F(LineRegistersTest, ModesTakeTheirBooks) {
   struct Book {
