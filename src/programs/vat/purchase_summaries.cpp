@@ -84,7 +84,7 @@ RegisterRun vat07aTaxWise(Session& session, const std::string& from, const std::
   std::vector<Rate> shown;
   for (const Bucket& b : buckets) shown.insert(shown.end(), b.rates.begin(), b.rates.end());
   std::size_t row = 0;
-  const std::string* lastParty = nullptr;
+  const decltype(Bill::party)* lastParty = nullptr;
   for (const Keyed& k : bills) {
     const Bill& b = *k.bill;
     if (lastParty == nullptr || *lastParty != b.party) {
