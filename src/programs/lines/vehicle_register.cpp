@@ -256,7 +256,7 @@ VehicleHistory VehicleRegister::history(Session& session, std::string_view code)
       } else {
         if (engine::Table* headers = session.workspace().byAlias("topenh")) {
           engine::TablePlace keepHeader(*headers);
-          if (rows::find(*headers, {{"unq", h.unq}}, "unq")) h.bill = headers->trimmed("psno");
+          if (rows::find(*headers, {{"unq", h.unq}}, "unq")) h.bill = trimmed(headers->text("psno"));
         }
         out.challans.push_back(h);
       }
