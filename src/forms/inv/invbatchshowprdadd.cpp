@@ -65,7 +65,7 @@ invbatchshowprdadd::invbatchshowprdadd(Shell& shell, PdiEntryCall call, QWidget*
   cmbmake->source = [](Session& s) { return cursorOf(pl::registerMakes(s)); };
   cmbmake->ialias = "cpdiemake";
   cmbmodel = new controls::dropdownlst(this, "cmbmodel");
-  cmbmodel->source = [this](Session& s) { return cursorOf(pl::registerModels(s, cmbmake->seleval())); };
+  cmbmodel->source = [this](Session& s) { return cursorOf(pl::registerModels(s, make_)); };
   cmbmodel->ialias = "cpdiemodel";
   txtchassis = textBox(this, "txtchassis", pl::PdiBox::Chassis);
   txtengine = textBox(this, "txtengine", pl::PdiBox::Engine);
@@ -143,8 +143,12 @@ invbatchshowprdadd::invbatchshowprdadd(Shell& shell, PdiEntryCall call, QWidget*
 
   for (controls::dropdownlst* d : {cmbmake, cmbgodown, cmbparty, cmbtax}) d->setSourcetype(3);
   cmbmake->setSelevalNew(call_.make);
+  make_ = cmbmake->seleval();
   cmbmodel->setSourcetype(3);
-  cmbmake->interchange = [this] { cmbmodel->setSourcetype(3); };
+  cmbmake->interchange = [this] {
+    make_ = cmbmake->seleval();
+    cmbmodel->setSourcetype(3);
+  };
   cmbmodel->interchange = [this] { modelLeft(); };
   cmbgodown->setSelevalNew(call_.godown);
   // The purchase boxes only for a new vehicle in opening-stock mode.
@@ -184,6 +188,7 @@ void invbatchshowprdadd::fillFromVehicle() {
   txtpdino->setValue(engine::Value(batches.number("pdino")));
   txtpdidate->setValue(engine::Value(batches.trimmed("pdidate")));
   cmbmake->setSeleval(batches.trimmed("f_mcmpny"));
+  make_ = batches.trimmed("f_mcmpny");
   cmbmodel->setSourcetype(3);
   cmbmodel->setSeleval(batches.trimmed("f_mprd"));
   txtchassis->setText(QString::fromStdString(batches.trimmed("batch")));

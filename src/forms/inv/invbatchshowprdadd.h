@@ -53,6 +53,7 @@ class invbatchshowprdadd : public QDialog {
   controls::ScreenContext ctx_;
   PdiEntryCall call_;
   int saved_ = 0;
+  std::string make_;  // the make whose models the model list shows
 };
 
 void openinvbatchshowprdadd(Shell& shell, const PdiEntryCall& call);

@@ -54,7 +54,7 @@ pdiregister::pdiregister(Shell& shell, bool openingStock, QWidget* parent)
   cmbmake->source = [](Session& s) { return cursorOf(pl::registerMakes(s)); };
   cmbmake->ialias = "cpdimake";
   cmbmodel = new controls::dropdownlst(this, "cmbmodel");
-  cmbmodel->source = [this](Session& s) { return cursorOf(pl::registerModels(s, cmbmake->seleval())); };
+  cmbmodel->source = [this](Session& s) { return cursorOf(pl::registerModels(s, make_)); };
   cmbmodel->ialias = "cpdimodel";
   chkdate = new QCheckBox("Date Filter", this);
   chkdate->setObjectName("chkdate");
@@ -142,7 +142,11 @@ pdiregister::pdiregister(Shell& shell, bool openingStock, QWidget* parent)
   lstchallans->start();
   cmbmake->setSourcetype(3);
   cmbmake->setSelevalNew("");
-  cmbmake->interchange = [this] { cmbmodel->setSourcetype(3); };
+  make_ = cmbmake->seleval();
+  cmbmake->interchange = [this] {
+    make_ = cmbmake->seleval();
+    cmbmodel->setSourcetype(3);
+  };
   cmbmodel->setSourcetype(3);
   cmbmodel->setSelevalNew("");
   rebuild();

@@ -56,6 +56,7 @@ class pdiregister : public QDialog {
   programs::lines::RegisterOrder order_ = programs::lines::RegisterOrder::DateWise;
   programs::lines::VehicleRegister register_;
   programs::lines::VehicleHistory shown_;
+  std::string make_;  // the make whose models the model list shows
 };
 
 class pdiswap : public QDialog {
