@@ -67,7 +67,7 @@ pdiregister::pdiregister(Shell& shell, bool openingStock, QWidget* parent)
   lstvehicles = new controls::clist(this, "lstvehicles");
   lstvehicles->title = "VEHICLES";
   lstvehicles->setColnos(12);
-  lstvehicles->setColwdth("60,80,90,120,150,130,70,90,90,65,80,70");
+  lstvehicles->setColwdth("55,75,80,110,140,115,60,80,80,60,65,60");
   lstvehicles->setColhdng("Pdi No,Pdi Date,Make,Product,Chessis,Engine,Color,Model,Godown,MFG Year,Battery,Key No.");
   lstvehicles->setMinimumHeight(200);
   lstvehicles->InteractiveChange = [this] { setCurrent(lstvehicles->list1->currentRowIndex()); };
@@ -109,10 +109,12 @@ pdiregister::pdiregister(Shell& shell, bool openingStock, QWidget* parent)
   makeLabel->setBuddy(cmbmake);
   auto* modelLabel = new QLabel("Model", this);
   modelLabel->setBuddy(cmbmodel);
-  for (QWidget* w : std::initializer_list<QWidget*>{chkmodel, makeLabel, cmbmake, modelLabel, cmbmodel, chkdate, txtdate,
-                                                    cmddatewise, cmdpdiwise, cmdreload})
-    filters->addWidget(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{chkmodel, makeLabel, cmbmake, modelLabel, cmbmodel}) filters->addWidget(w);
   filters->addStretch(1);
+  auto* filters2 = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{chkdate, txtdate, cmddatewise, cmdpdiwise, cmdreload})
+    filters2->addWidget(w);
+  filters2->addStretch(1);
   auto* histories = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{lstpurchases, lstsales, lstchallans}) histories->addWidget(w);
   auto* godown = new QHBoxLayout;
@@ -127,6 +129,7 @@ pdiregister::pdiregister(Shell& shell, bool openingStock, QWidget* parent)
   buttons2->addStretch(1);
   auto* top = new QVBoxLayout(this);
   top->addLayout(filters);
+  top->addLayout(filters2);
   top->addWidget(lstvehicles, 1);
   top->addLayout(histories);
   top->addLayout(godown);
@@ -175,7 +178,7 @@ void pdiregister::rebuild(const std::string& keep) {
   controls::fillTextRows(lstvehicles,
                          {"Pdi No", "Pdi Date", "Make", "Product", "Chessis", "Engine", "Color", "Model", "Godown",
                           "MFG Year", "Battery", "Key No."},
-                         "60,80,90,120,150,130,70,90,90,65,80,70", rows);
+                         "55,75,80,110,140,115,60,80,80,60,65,60", rows);
   const int at = keep.empty() ? -1 : register_.rowOf(keep);
   // After every rebuild the last row is current, unless a vehicle is kept.
   setCurrent(at >= 0 ? at : static_cast<int>(register_.rows().size()) - 1);

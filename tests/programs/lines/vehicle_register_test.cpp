@@ -613,3 +613,45 @@ TEST_F(PdiEntryTest, AProductChangedInTheEntryMovesTheSaleAndItsStock) {
 
 }  // namespace
 }  // namespace orv::programs::lines
+
+namespace orv::programs::lines {
+namespace {
+
+// Another seat adds a vehicle while the save waits for the serial master:
+// the save sees it once it holds the lock, for the chassis check and for
+// the new vehicle's code. (The other seat is played on this thread, so its
+// row joins the save's unit and goes with a refused save's rollback.)
+TEST_F(PdiEntryTest, TheSaveChecksAndDrawsUnderTheSerialMastersLock) {
+  const struct Case {
+    const char* name;
+    const char* otherCode;
+    const char* otherChassis;
+    bool saved;
+    const char* code;  // the code the saved vehicle gets
+  } cases[] = {
+      {"the same chassis meanwhile", "000000500", "RACE-1", false, ""},
+      {"another vehicle meanwhile", "000000600", "RACE-2", true, "000000601"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto other = engine::Table::open(inv::testing::tableOf(session, "BATCH").path());
+    ASSERT_TRUE(other->tryLockTable());
+    ui.calls.clear();
+    ui.onWait = [&](const std::string&) {
+      other->appendRecord({{"code", engine::Value(c.otherCode)}, {"batch", engine::Value(c.otherChassis)},
+                           {"f_mprd", engine::Value(kBike)}, {"f_mcmpny", engine::Value("010")}});
+      other->unlockTable();
+    };
+    const PdiSaveResult r = save(vehicle("RACE-1"));
+    ui.onWait = nullptr;
+    EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "Please Wait File Locking"), 1);
+    EXPECT_EQ(r.saved, c.saved);
+    if (c.saved) EXPECT_EQ(r.code, c.code);
+    else EXPECT_EQ(messages(), std::vector<std::string>{kPdiDuplicateChassis});
+    // Ours is written only when saved (the other seat's row has no engine).
+    EXPECT_EQ(inv::testing::rowsWhere(session, "BATCH", "rsn", "ENRACE-1", {"code"}).size(), c.saved ? 1u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace orv::programs::lines
