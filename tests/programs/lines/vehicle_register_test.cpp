@@ -655,3 +655,39 @@ TEST_F(PdiEntryTest, TheSaveChecksAndDrawsUnderTheSerialMastersLock) {
 
 }  // namespace
 }  // namespace orv::programs::lines
+
+namespace orv::programs::lines {
+namespace {
+
+TEST_F(VehicleRegisterTest, SwapOnAChallanMovesTheVehiclesAndTheirLinks) {
+  add("udata", {{"ucode", "ADMIN"}, {"fcd", "challan"}, {"lv", 1}});
+  const inv::DocumentContext challan = inv::routeDocument(session, inv::DocumentKind::SIP, "S04", "challan");
+  VehicleLineEntry e;
+  e.product = kBike;
+  e.pack = kPack;
+  e.unit = kPcs;
+  e.category = "T12";
+  e.qty = d("1");
+  e.rate = d("500");
+  e.vehicle = kZ;
+  const VehicleSaveResult line = saveVehicleLines(session, challan, kChallan, e, LineMode::Add, "", {}, {}, handOffs);
+  ASSERT_TRUE(line.saved) << ::testing::PrintToString(messages());
+  const std::string detail = detailOf("topnld", line.lines.at(0));
+  EXPECT_EQ(batchField(kZ, "saleunq"), kChallan);
+  const auto recount = recountDifferences(session);
+  ASSERT_TRUE(swapVehicle(session, {HistoryKind::Challan, detail}, kX));
+  EXPECT_EQ(batchField(kZ, "saleunq"), "");
+  EXPECT_EQ(batchField(kX, "saleunq"), kChallan);
+  EXPECT_DOUBLE_EQ(batchQty(kZ), 1);
+  EXPECT_DOUBLE_EQ(batchQty(kX), 0);
+  EXPECT_EQ(recountDifferences(session), recount);
+  VehicleRegister reg;
+  reg.build(session, {});
+  const VehicleHistory x = reg.history(session, kX);
+  ASSERT_EQ(x.challans.size(), 1u);
+  EXPECT_EQ(x.challans[0].bill, "CH77");
+  EXPECT_TRUE(reg.history(session, kZ).challans.empty());
+}
+
+}  // namespace
+}  // namespace orv::programs::lines
