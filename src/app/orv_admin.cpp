@@ -31,6 +31,7 @@
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
+#include "programs/lines/pdi_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -547,6 +548,13 @@ int run(int argc, char** argv) {
       std::cout << "a vehicle book " << vehicles.salesBook << " and " << vehicles.purchaseBook << ", "
                 << vehicles.vehicles.size() << " bikes bought by chassis and one sold ("
                 << vehicles.offeredAfterSale << " left to offer)\n";
+      const auto pdi = orv::programs::lines::postDemoPdi(dir, vehicles.salesBook);
+      if (!pdi.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's vehicle register stopped at " << pdi.refusal << "\n";
+        return 1;
+      }
+      std::cout << pdi.vehicles.size() << " bikes inspected and booked as opening stock, one sold, one moved to the "
+                   "showroom\n";
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("

@@ -44,6 +44,8 @@
 #include "forms/inv/invshow_challan_rtoadd.h"
 #include "forms/inv/invautosalebchadd.h"
 #include "forms/inv/invshowprdaddauto.h"
+#include "forms/inv/invbatchshowprdadd.h"
+#include "forms/inv/pdigen.h"
 #include "programs/lines/vehicle_lines.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
@@ -517,6 +519,48 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         controls::ScreenVerdict v = catcher.run(start);
         tally.add(v, "vehicle line screen", catcher.notes_);
       }
+    }
+  }
+
+  // The vehicle register in both modes, the PDI entry adding an opening
+  // stock vehicle and editing one, and the swap on the first sales detail
+  // that names a vehicle.
+  {
+    std::string vehicle, salesDetail;
+    if (engine::Table* batches = shell.session.workspace().byAlias("BATCH"))
+      for (batches->goTop(); !batches->eof() && vehicle.empty(); batches->skip())
+        if (batches->number("pdino") > 0) vehicle = batches->trimmed("code");
+    if (engine::Table* details = shell.session.workspace().byAlias("twsld"))
+      for (details->goTop(); !details->eof() && salesDetail.empty(); details->skip())
+        if (!details->trimmed("f_mbatch").empty()) salesDetail = details->trimmed("erunq");
+    std::vector<std::pair<std::string, std::function<void()>>> pdiScreens = {
+        {"pdigen", [&] { forms::inv::openpdiregister(shell, false); }},
+        {"pdigen", [&] { forms::inv::openpdiregister(shell, true); }},
+        {"invbatchshowprdadd",
+         [&] {
+           forms::inv::PdiEntryCall call;
+           call.addmode21 = true;
+           call.purfeed21 = true;
+           forms::inv::openinvbatchshowprdadd(shell, call);
+         }},
+    };
+    if (!vehicle.empty())
+      pdiScreens.push_back({"invbatchshowprdadd", [&] {
+                              forms::inv::PdiEntryCall call;
+                              call.addmode21 = false;
+                              call.code21 = vehicle;
+                              forms::inv::openinvbatchshowprdadd(shell, call);
+                            }});
+    if (!salesDetail.empty())
+      pdiScreens.push_back({"pdiswap", [&] {
+                              forms::inv::openpdiswap(shell, {programs::lines::HistoryKind::Sales, salesDetail});
+                            }});
+    int n = 0;
+    for (const auto& [name, start] : pdiScreens) {
+      ++n;
+      ScreenCatcher catcher(&menu, name, dir, n == 2 ? "opening" : n == 4 ? "edit" : std::string());
+      controls::ScreenVerdict v = catcher.run(start);
+      tally.add(v, "vehicle register", catcher.notes_);
     }
   }
 

@@ -20,6 +20,7 @@
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
+#include "forms/inv/pdigen.h"
 #include "forms/inv/scrinvshow.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
@@ -120,7 +121,8 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvshowFromMenu},
     {"opstk", MenuAction::Screen, "inv/invshow", [](G& g, Id id) { fixedBook(g, "POB", id, true); },
      false, PdiCondition::Any, &inv::openinvshowFromMenu},
-    {"pdigen", MenuAction::Screen, "inv/invbatchmode", [](G& g, Id id) { fixedBook(g, "PDI", id, true); }},
+    {"pdigen", MenuAction::Screen, "inv/invbatchmode", [](G& g, Id id) { fixedBook(g, "PDI", id, true); },
+     false, PdiCondition::Any, &inv::openinvbatchmode},
     {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); }},
     {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},
     {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); }},
