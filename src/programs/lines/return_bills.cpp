@@ -93,7 +93,8 @@ std::vector<SoldBill> soldBills(Session& session, const inv::DocumentContext& c,
   engine::Table& lines = requireTable(session, c.invfll);
   eachPartyLine(lines, party, product, [&](const engine::Record& r) {
     if (!isBillBook(r.text("f_mbook"))) return;
-    out.push_back({r.trimmed("bn"), r.trimmed("date"), decimalOf(r, "qty"), decimalOf(r, "rate"),
+    // Bill numbers are stored right-aligned: shown and matched without blanks.
+    out.push_back({trimmed(r.text("bn")), r.trimmed("date"), decimalOf(r, "qty"), decimalOf(r, "rate"),
                    Amount::ofStored(r.text("amt")), Amount::ofStored(r.text("lstamt")), r.trimmed("eunq"),
                    r.trimmed("desa")});
   });
@@ -112,7 +113,7 @@ std::optional<BillLink> storedBillLink(Session& session, const inv::DocumentCont
   engine::TablePlace kept(lines);
   if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) return std::nullopt;
   const engine::Record r = lines.record();
-  return BillLink{r.trimmed("sr_bn"), r.trimmed("sr_bndt"), Amount::ofStored(r.text("sr_amt")),
+  return BillLink{trimmed(r.text("sr_bn")), r.trimmed("sr_bndt"), Amount::ofStored(r.text("sr_amt")),
                   Amount::ofStored(r.text("sr_tax")), r.trimmed("desa")};
 }
 
@@ -125,11 +126,11 @@ BillRoom billRoom(Session& session, const inv::DocumentContext& c, std::string_v
   eachPartyLine(lines, party, product, [&](const engine::Record& r) {
     const std::string book = r.trimmed("f_mbook");
     if (isBillBook(book)) {
-      if (r.trimmed("bn") != bn || r.trimmed("date") != date) return;
+      if (trimmed(r.text("bn")) != bn || r.trimmed("date") != date) return;
       room.found = true;
       room.sold += minorOf(session, r);
     } else if (book == "SCR" && r.trimmed("ttype") == "R" && r.trimmed("eunq") != except &&
-               r.trimmed("sr_bn") == bn && r.trimmed("sr_bndt") == date) {
+               trimmed(r.text("sr_bn")) == bn && r.trimmed("sr_bndt") == date) {
       room.returned += minorOf(session, r);
     }
   });
