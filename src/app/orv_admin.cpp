@@ -31,6 +31,7 @@
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
+#include "programs/lines/return_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -547,6 +548,13 @@ int run(int argc, char** argv) {
       std::cout << "a vehicle book " << vehicles.salesBook << " and " << vehicles.purchaseBook << ", "
                 << vehicles.vehicles.size() << " bikes bought by chassis and one sold ("
                 << vehicles.offeredAfterSale << " left to offer)\n";
+      const auto handset = orv::programs::lines::postDemoHandsetReturn(dir);
+      if (!handset.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's handset return stopped at " << handset.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a sold handset returned on a party note, linked to bill " << handset.bill << " (its stock "
+                << handset.stockAfter << " again)\n";
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("
