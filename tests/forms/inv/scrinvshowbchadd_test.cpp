@@ -290,5 +290,29 @@ TEST_F(ReturnSerialScreens, TheLinkRefusesMoreThanTheBillSoldAndStays) {
   EXPECT_EQ(pl::storedBillLink(session, party, line)->date, "20230610");
 }
 
+TEST_F(ReturnSerialScreens, AnEditOfALinkedLineTakesBackNoMoreThanTheBillHasLeft) {
+  // Two lines of 1 against the bill's 2 chargers.
+  const std::string first = returnLine(party, kCharger, 1);
+  const std::string second = returnLine(party, kCharger, 1);
+  for (const std::string& line : {first, second})
+    ASSERT_TRUE(pl::saveBillLink(session, party, line, {"12", "20240610", Amount(), Amount(), ""}));
+  const auto stored = programs::inv::testing::wholeTable(session, "twsll");
+  LineHandOver h;
+  h.unq21 = kPartyNote;
+  h.addmode21 = false;
+  h.eunq21 = first;
+  invshowprdadd screen(shell, party, h, nullptr, LineVariant::Return);
+  screen.txtqty->setValue(engine::Value(2.0));
+  EXPECT_FALSE(screen.save());
+  EXPECT_EQ(messages(), std::vector<std::string>{std::string(pl::kBeyondBill) + "12, left to return : 1.00"});
+  EXPECT_EQ(programs::inv::testing::wholeTable(session, "twsll"), stored);
+  EXPECT_TRUE(opened.empty());
+  // Back to 1 it is saved, and the link is offered again.
+  ui.calls.clear();
+  screen.txtqty->setValue(engine::Value(1.0));
+  EXPECT_TRUE(screen.save()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(opened, std::vector<std::string>{"scrinvshowretadd"});
+}
+
 }  // namespace
 }  // namespace orv::forms::inv
