@@ -21,7 +21,6 @@ invshowbchadd::invshowbchadd(Shell& shell, const programs::inv::DocumentContext&
                              QWidget* parent)
     : QDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWBCHADD.SCX") {
   using K = programs::inv::DocumentKind;
-  note_ = context.kind == K::SCR || context.kind == K::PCR;
   setObjectName(context.kind == K::SCR ? "scrinvshowbchadd" : context.kind == K::PCR ? "pcrinvshowbchadd" : "invshowbchadd");
   ctx_.attach(this);
   setModal(true);
@@ -113,7 +112,7 @@ bool invshowbchadd::typeNewSerials() {
   // reached or the entry is left without saving.
   Session& s = shell_.session;
   static const std::string kMarker = "<new>";
-  while (rows() < call_.nos21) {
+  while (counted() < call_.nos21) {
     controls::MasterHandover h;
     h.invkalias = "bch";
     h.addmode = true;

@@ -63,7 +63,6 @@ class invshowbchadd : public QDialog {
   std::vector<std::string> keys_;   // erunq of the listed rows
   std::vector<std::string> serials_;
   bool ignoredOnPurchase_ = false;
-  bool note_ = false;
   int counted_ = 0;
   std::string current_;  // the row last changed, highlighted again
 };

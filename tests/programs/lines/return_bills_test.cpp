@@ -88,7 +88,9 @@ TEST_F(ReturnBills, TheSoldBillsAreTheBillBooksSalesOfTheProductToTheParty) {
 }
 
 TEST_F(ReturnBills, ABillTakesBackNoMoreThanItSoldOverEveryLinkedNote) {
-  saleLine("000000101", "S01", "12", "20240610", kParty, kCharger, "2", kBox, "200.00", "24.00");
+  // Stored right-aligned, as the header copies leave a bill number.
+  saleLine("000000101", "S01", "        12", "20240610", kParty, kCharger, "2", kBox, "200.00", "24.00");
+  EXPECT_EQ(soldBills(session, party, kParty, kCharger).at(0).bn, "12");
   const auto lines = inv::testing::wholeTable(session, "twsll");
   struct Step {
     const char* name;
