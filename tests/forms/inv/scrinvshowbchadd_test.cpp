@@ -266,7 +266,9 @@ TEST_F(ReturnSerialScreens, TheLinkCopiesTheChosenSaleAndExitWritesNothing) {
     EXPECT_EQ(link.typed().date, c.date);
     EXPECT_EQ(link.typed().desa, "KEPT");
     if (c.bills == 0) EXPECT_TRUE(link.typed().amt.isZero());
-    link.exitScreen();
+    // Esc is Exit: nothing written.
+    press(link, Qt::Key_Escape);
+    EXPECT_EQ(link.result(), QDialog::Rejected);
     EXPECT_EQ(programs::inv::testing::wholeTable(session, "twsll"), before);
   }
 }
@@ -275,6 +277,9 @@ TEST_F(ReturnSerialScreens, TheLinkRefusesMoreThanTheBillSoldAndStays) {
   // The note's line of 3 chargers against the bill's 2.
   const std::string line = returnLine(party, kCharger, 3);
   scrinvshowretadd link(shell, party, {kPartyNote, line, kCharger, "R10001"});
+  // The boxes take what their fields hold.
+  EXPECT_EQ(link.txtbn->maxLength(), 10);
+  EXPECT_EQ(link.txtdesa->maxLength(), 50);
   link.listLeft();
   EXPECT_FALSE(link.save());
   EXPECT_EQ(messages(), std::vector<std::string>{std::string(pl::kBeyondBill) + "12, left to return : 2.00"});
