@@ -32,6 +32,7 @@
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
 #include "programs/lines/pdi_demo.h"
+#include "programs/lines/return_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -555,6 +556,13 @@ int run(int argc, char** argv) {
       }
       std::cout << pdi.vehicles.size() << " bikes inspected and booked as opening stock, one sold, one moved to the "
                    "showroom\n";
+      const auto handset = orv::programs::lines::postDemoHandsetReturn(dir);
+      if (!handset.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's handset return stopped at " << handset.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a sold handset returned on a party note, linked to bill " << handset.bill << " (its stock "
+                << handset.stockAfter << " again)\n";
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("

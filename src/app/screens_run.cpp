@@ -56,6 +56,9 @@
 #include "forms/inv/invshowprdadd_parts.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "forms/inv/scrprint.h"
+#include "forms/inv/scrinvshowretadd.h"
+#include "lib/rows.h"
+#include "programs/lines/line_rules.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_lines.h"
 #include "programs/notes/money_lines.h"
@@ -365,6 +368,53 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     controls::ScreenVerdict lv =
         lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
     tally.add(lv, "return line screen, " + std::string(programs::inv::kindCode(kind)), lineCatcher.notes_);
+  }
+
+  // The return lines' serial lists and the party return's serial pick, on
+  // the first return line of a serial-kept product of each book (a line of
+  // no rows when there is none), and the link of a party return to its bill.
+  for (const auto kind : {programs::inv::DocumentKind::SCR, programs::inv::DocumentKind::PCR}) {
+    const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, "");
+    forms::inv::SerialPickCall call;
+    call.unq21 = "999999";
+    call.eunq21 = "999999999";
+    call.prd21 = firstCode(shell, "prd", "mprd");
+    std::string party;
+    engine::Table* lines = shell.session.workspace().byAlias(c.invfll);
+    engine::Table* products = shell.session.workspace().byAlias("prd");
+    if (lines && products)
+      for (lines->goTop(); !lines->eof(); lines->skip()) {
+        if (lines->trimmed("f_mbook") != c.bkcode21 || lines->trimmed("ttype") != "R") continue;
+        if (!rows::find(*products, {{"code", lines->trimmed("f_mprd")}}, "code") || !products->logical("lotwise"))
+          continue;
+        call.unq21 = lines->trimmed("unq");
+        call.eunq21 = lines->trimmed("eunq");
+        call.prd21 = lines->trimmed("f_mprd");
+        call.nos21 = programs::lines::expectedSerialRows(lines->number("qty"));
+        party = lines->trimmed("f_mas");
+        break;
+      }
+    const std::string list = kind == programs::inv::DocumentKind::SCR ? "scrinvshowbchadd" : "pcrinvshowbchadd";
+    ScreenCatcher listCatcher(&menu, list, dir);
+    controls::ScreenVerdict v = listCatcher.run([&] { forms::inv::openscrinvshowbchadd(shell, c, call); });
+    tally.add(v, "return serial list, " + std::string(programs::inv::kindCode(kind)), listCatcher.notes_);
+    if (kind != programs::inv::DocumentKind::SCR) continue;
+    {
+      forms::inv::SerialPickCall pick = call;
+      pick.nos21 = 99;  // the pick stays open on its first serial
+      ScreenCatcher pickCatcher(&menu, "scrinvbchadd", dir);
+      controls::ScreenVerdict pv = pickCatcher.run([&] {
+        forms::inv::invbchadd screen(shell, c, pick);
+        forms::masters::runModal(shell.session, screen);
+      });
+      tally.add(pv, "party return serial pick", pickCatcher.notes_);
+    }
+    ScreenCatcher linkCatcher(&menu, "scrinvshowretadd", dir);
+    controls::ScreenVerdict lv = linkCatcher.run([&] {
+      forms::inv::scrinvshowretadd screen(shell, c, {call.unq21, call.eunq21, call.prd21, party});
+      forms::masters::runModal(shell.session, screen);
+    });
+    tally.add(lv, "sold bills of a party return", linkCatcher.notes_);
   }
 
   // The document browser's log viewer (opened from the browser, not the menu).

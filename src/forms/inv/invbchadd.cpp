@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "forms/masters/master_list.h"
 #include "programs/lines/serial_capture.h"
 
@@ -30,23 +31,46 @@ invbchadd::invbchadd(Shell& shell, const programs::inv::DocumentContext& context
       context_(context),
       call_(call),
       ctx_(shell.session, shell.company, "INVBCHADD.SCX") {
-  setObjectName("invbchadd");
+  partyReturn_ = context_.kind == programs::inv::DocumentKind::SCR;
+  setObjectName(partyReturn_ ? "scrinvbchadd" : "invbchadd");
   ctx_.attach(this);
   setWindowTitle(QString::fromStdString(pl::serialWord(shell.session)));
   setModal(true);
 
   cmbserial = new controls::dropdownlst(this, "cmbserial");
   const std::string book = context_.bkcode21, product = call_.prd21, current = call_.addmode21 ? "" : call_.batch21;
-  cmbserial->source = [book, product, current](Session& s) {
-    auto c = std::make_unique<engine::Cursor>(
-        std::vector<engine::Field>{{"name", 'C', 30, 0}, {"code", 'C', 9, 0}, {"rsn", 'C', 30, 0}}, "cbchpick");
-    for (const pl::OfferedSerial& o : pl::offeredSerials(s, book, product, current))
-      c->appendRecord({{"name", o.batch}, {"code", o.code}, {"rsn", o.rsn}});
-    return c;
-  };
+  if (partyReturn_) {
+    // A party's return: serial, reference and the serial's stock; the row
+    // being changed shows its stock before this return brought it in.
+    cmbserial->source = [book, product, current](Session& s) {
+      auto c = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 30, 0},
+                                                                           {"rsn", 'C', 30, 0},
+                                                                           {"stock", 'C', 12, 0},
+                                                                           {"code", 'C', 9, 0}},
+                                                "cbchpick");
+      for (const pl::OfferedSerial& o : pl::offeredSerials(s, book, product, current)) {
+        const double shown = !current.empty() && o.code == current ? o.stock - 1 : o.stock;
+        c->appendRecord({{"name", o.batch},
+                         {"rsn", o.rsn},
+                         {"stock", Decimal::ofNumber(shown).text()},
+                         {"code", o.code}});
+      }
+      return c;
+    };
+    cmbserial->cols = 3;
+    cmbserial->colwidth = "160,130,60";
+  } else {
+    cmbserial->source = [book, product, current](Session& s) {
+      auto c = std::make_unique<engine::Cursor>(
+          std::vector<engine::Field>{{"name", 'C', 30, 0}, {"code", 'C', 9, 0}, {"rsn", 'C', 30, 0}}, "cbchpick");
+      for (const pl::OfferedSerial& o : pl::offeredSerials(s, book, product, current))
+        c->appendRecord({{"name", o.batch}, {"code", o.code}, {"rsn", o.rsn}});
+      return c;
+    };
+    cmbserial->cols = 2;
+    cmbserial->colwidth = "220,160";
+  }
   cmbserial->ialias = "cbchpick";
-  cmbserial->cols = 2;
-  cmbserial->colwidth = "220,160";
   cmbserial->invokemaster = true;
   cmbserial->invokealias = "bch";
   cmbserial->prdcode = call_.prd21;
@@ -64,6 +88,7 @@ invbchadd::invbchadd(Shell& shell, const programs::inv::DocumentContext& context
   connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
 
   auto* heading = new QLabel(QString::fromStdString(pl::serialWord(shell.session)), this);
+  heading->setBuddy(cmbserial);
   auto* top = new QHBoxLayout;
   top->addWidget(heading);
   top->addWidget(cmbserial, 1);
@@ -74,6 +99,7 @@ invbchadd::invbchadd(Shell& shell, const programs::inv::DocumentContext& context
   buttons->addWidget(cmdsave);
   buttons->addWidget(cmdexit);
   auto* box = new QVBoxLayout(this);
+  if (partyReturn_) box->addWidget(new QLabel("Add/Edit ", this));
   box->addLayout(top);
   box->addLayout(buttons);
   setFrameStyle();
@@ -97,6 +123,8 @@ int invbchadd::rowsNow() const {
   return static_cast<int>(pl::serialRows(shell_.session, context_, call_.eunq21).size());
 }
 
+int invbchadd::countedNow() const { return pl::serialQuantity(shell_.session, context_, call_.eunq21); }
+
 bool invbchadd::save() {
   Session& s = shell_.session;
   const std::string serial(engine::trim(cmbserial->seleval()));
@@ -111,14 +139,16 @@ bool invbchadd::save() {
     return true;
   }
   if (!pl::addSerialRow(s, context_, call_.unq21, call_.eunq21, serial, qty)) return false;
-  if (rowsNow() >= call_.nos21) {
+  if (countedNow() >= call_.nos21) {
     exitList_ = entryCompleted(s);  // Yes and No both close the pick
     accept();
     return true;
   }
+  // Short of the count: the list again (the serial just taken is no
+  // longer offered); a party return's "Qty" keeps its value.
   cmbserial->setSourcetype(3);
   cmbserial->setSelevalNew("");
-  txtqty->setValue(Value(1.0));
+  if (!partyReturn_) txtqty->setValue(Value(1.0));
   cmbserial->setFocus();
   return true;
 }
@@ -134,8 +164,7 @@ void invbchadd::keyPressEvent(QKeyEvent* event) {
 }
 
 bool openinvbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call) {
-  if (call.addmode21 &&
-      static_cast<int>(pl::serialRows(shell.session, context, call.eunq21).size()) >= call.nos21)
+  if (call.addmode21 && pl::serialQuantity(shell.session, context, call.eunq21) >= call.nos21)
     return entryCompleted(shell.session);
   invbchadd screen(shell, context, call);
   masters::runModal(shell.session, screen);

@@ -1,5 +1,7 @@
 #pragma once
-// The serial pick `invbchadd`: a small window without a title bar holding
+// The serial pick `invbchadd` (on a party's return note `scrinvbchadd`,
+// listing the serials sold out with their stock, its "Qty" kept from one
+// serial to the next): a small window without a title bar holding
 // the list of serials the line's book may take (programs/lines/
 // serial_capture.h offeredSerials), "Qty" of up to three digits, "Save" and
 // "Exit". In add mode each Save adds a serial row (with its stock effect)
@@ -37,8 +39,9 @@ class invbchadd : public QDialog {
   // "Save". True when a row was written.
   bool save();
   void exitScreen();
-  // Rows the line has now.
+  // Rows the line has now, and their quantity (what the count counts).
   int rowsNow() const;
+  int countedNow() const;
   // Add mode: the count was reached and "Entry Completed Exit " answered Yes,
   // so the serial list that opened the pick exits too.
   bool exitList() const { return exitList_; }
@@ -57,6 +60,7 @@ class invbchadd : public QDialog {
   SerialPickCall call_;
   controls::ScreenContext ctx_;
   bool exitList_ = false;
+  bool partyReturn_ = false;
 };
 
 // Opens the pick. In add mode a line that already has its rows (a line of

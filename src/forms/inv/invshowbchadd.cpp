@@ -1,6 +1,7 @@
 #include "forms/inv/invshowbchadd.h"
 
 #include <QHBoxLayout>
+#include <cmath>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -19,7 +20,8 @@ namespace pl = programs::lines;
 invshowbchadd::invshowbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call,
                              QWidget* parent)
     : QDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWBCHADD.SCX") {
-  setObjectName("invshowbchadd");
+  using K = programs::inv::DocumentKind;
+  setObjectName(context.kind == K::SCR ? "scrinvshowbchadd" : context.kind == K::PCR ? "pcrinvshowbchadd" : "invshowbchadd");
   ctx_.attach(this);
   setModal(true);
   Session& s = shell.session;
@@ -35,7 +37,8 @@ invshowbchadd::invshowbchadd(Shell& shell, const programs::inv::DocumentContext&
   lstserials = new controls::clist(this, "lstserials");
   lstserials->title = word + " Detail";
   lstserials->setColnos(3);
-  lstserials->setColwdth("260,220,60");
+  // The notes' lists: the serial wide, the supplier's a little narrower.
+  lstserials->setColwdth(context.kind == K::SCR ? "300,170,60" : context.kind == K::PCR ? "270,170,60" : "260,220,60");
   lstserials->setColhdng(word + ",Ref. No.,Qty");
   lstserials->setMinimumSize(580, 260);
   lstserials->list1->installEventFilter(this);
@@ -72,20 +75,28 @@ invshowbchadd::invshowbchadd(Shell& shell, const programs::inv::DocumentContext&
 
 int invshowbchadd::rows() const { return static_cast<int>(keys_.size()); }
 
+int invshowbchadd::counted() const { return counted_; }
+
 void invshowbchadd::reload() {
   const std::vector<pl::SerialRow> list = pl::serialRows(shell_.session, context_, call_.eunq21);
   auto c = std::make_unique<engine::Cursor>(
       std::vector<engine::Field>{{"batch", 'C', 30, 0}, {"rsn", 'C', 30, 0}, {"qty", 'N', 5, 0}}, "cbchrows");
   keys_.clear();
   serials_.clear();
+  counted_ = 0;
   for (const pl::SerialRow& r : list) {
+    counted_ += static_cast<int>(std::lround(std::fabs(r.qty)));
     c->appendRecord({{"batch", r.batch}, {"rsn", r.rsn}, {"qty", r.qty}});
     keys_.push_back(r.erunq);
     serials_.push_back(r.serial);
   }
   lstserials->list1->setRows(*c);
-  if (!keys_.empty()) lstserials->list1->setCurrentRowIndex(0);
-  lblentered->setText(QString::number(rows()));
+  // The row last saved stays highlighted, else the first.
+  int at = 0;
+  for (std::size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == current_) at = static_cast<int>(i);
+  if (!keys_.empty()) lstserials->list1->setCurrentRowIndex(at);
+  lblentered->setText(QString::number(counted_));
   lbltotal->setText(QString::number(call_.nos21));
   cmdedit->setEnabled(!keys_.empty());
   cmddel->setEnabled(!keys_.empty());
@@ -101,7 +112,7 @@ bool invshowbchadd::typeNewSerials() {
   // reached or the entry is left without saving.
   Session& s = shell_.session;
   static const std::string kMarker = "<new>";
-  while (rows() < call_.nos21) {
+  while (counted() < call_.nos21) {
     controls::MasterHandover h;
     h.invkalias = "bch";
     h.addmode = true;
@@ -122,7 +133,7 @@ bool invshowbchadd::typeNewSerials() {
 }
 
 void invshowbchadd::addRow() {
-  if (rows() >= call_.nos21) {
+  if (counted() >= call_.nos21) {
     if (askCompleted()) exitList();
     return;
   }
@@ -141,7 +152,7 @@ void invshowbchadd::addRow() {
     exitList();
     return;
   }
-  if (rows() == call_.nos21 && askCompleted()) exitList();
+  if (counted() == call_.nos21 && askCompleted()) exitList();
 }
 
 // Changing or deleting a serial row moves stock: the edit right for Edit,
@@ -154,6 +165,7 @@ void invshowbchadd::editRow() {
   pick.addmode21 = false;
   pick.erunq21 = keys_[row];
   pick.batch21 = serials_[row];
+  current_ = keys_[row];
   openinvbchadd(shell_, context_, pick);
   reload();
 }
@@ -170,8 +182,16 @@ void invshowbchadd::deleteRow() {
   reload();
 }
 
+void invshowbchadd::leaveAtOnce() {
+  // F10 leaves whatever the count, but says when the rows do not match the
+  // line: the stock then differs from the line until they are put right.
+  const std::string differs = pl::serialCountRefusal(counted(), call_.nos21);
+  if (!differs.empty()) shell_.session.ui().message(differs, "ORV:Warning", MsgIcon::Exclamation, MsgButtons::Ok);
+  reject();
+}
+
 bool invshowbchadd::exitList() {
-  const std::string refusal = pl::serialCountRefusal(rows(), call_.nos21);
+  const std::string refusal = pl::serialCountRefusal(counted(), call_.nos21);
   if (!refusal.empty()) {
     shell_.session.ui().message(refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     return false;
@@ -185,7 +205,7 @@ void invshowbchadd::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_F2: addRow(); return;
     case Qt::Key_F3: editRow(); return;
     case Qt::Key_F4: deleteRow(); return;
-    case Qt::Key_F10: reject(); return;  // at once, without the count check
+    case Qt::Key_F10: leaveAtOnce(); return;
     case Qt::Key_Escape: exitList(); return;
     default: break;
   }
@@ -204,7 +224,16 @@ bool invshowbchadd::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void openscrinvshowbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call) {
+  invshowbchadd screen(shell, context, call);
+  masters::runModal(shell.session, screen);
+}
+
 void openinvshowbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call) {
+  if (context.kind == programs::inv::DocumentKind::SCR || context.kind == programs::inv::DocumentKind::PCR) {
+    openscrinvshowbchadd(shell, context, call);
+    return;
+  }
   invshowbchadd screen(shell, context, call);
   if (screen.rows() == 0) {
     screen.addRow();

@@ -9,6 +9,8 @@
 // document's menu id; a refusal says "You are not authorized"). Exit
 // (Esc) leaves only when the rows match the line's count; F10 leaves at once.
 // Every row moves its stock when it is written: leaving never undoes one.
+// The count is of the rows' quantities against the line's (a row of 3
+// counts 3); F10 leaves without it but warns when it differs.
 #include <QDialog>
 #include <QLabel>
 #include <string>
@@ -34,8 +36,13 @@ class invshowbchadd : public QDialog {
   void deleteRow();
   // Exit: the count check; true when the list closed.
   bool exitList();
+  // F10: leaves without the count check, warning when the count differs.
+  void leaveAtOnce();
   void reload();
   int rows() const;
+  // The rows' quantity, signs aside: what the count checks (a row of 3
+  // counts 3).
+  int counted() const;
 
   controls::clist* lstserials;
   QLabel *lblentered, *lbltotal;
@@ -56,9 +63,21 @@ class invshowbchadd : public QDialog {
   std::vector<std::string> keys_;   // erunq of the listed rows
   std::vector<std::string> serials_;
   bool ignoredOnPurchase_ = false;
+  int counted_ = 0;
+  std::string current_;  // the row last changed, highlighted again
 };
 
-// Opens the list; shown empty, it starts Add by itself first.
+// Opens the list; shown empty, it starts Add by itself first. On a note
+// (SCR, PCR) it opens the note's list, which does not.
 void openinvshowbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call);
+// The return lines' lists `scrinvshowbchadd` (party, SCR: the pick
+// `scrinvbchadd` offers the serials sold out) and `pcrinvshowbchadd`
+// (supplier, PCR: `invbchadd`, the serials not sold); the same screen, the
+// context's book choosing. Opened empty it waits for Add.
+void openscrinvshowbchadd(Shell& shell, const programs::inv::DocumentContext& context, const SerialPickCall& call);
+inline void openpcrinvshowbchadd(Shell& shell, const programs::inv::DocumentContext& context,
+                                 const SerialPickCall& call) {
+  openscrinvshowbchadd(shell, context, call);
+}
 
 }  // namespace orv::forms::inv

@@ -19,6 +19,9 @@
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
 #include "programs/lines/line_locks.h"
+#include "forms/inv/invshowbchadd.h"
+#include "forms/inv/scrinvshowretadd.h"
+#include "programs/lines/return_bills.h"
 #include "programs/lines/return_lines.h"
 #include "programs/notes/money_lines.h"
 
@@ -321,11 +324,33 @@ bool invshowprdadd::saveReturn() {
   Session& s = shell_.session;
   pl::LineHandOffs handOffs;
   handOffs.totals = pn::storedFooterTotals;
-  // The serial list of a serial-kept product (handOffs.serials) and the
-  // link of a party return to its sales bill (handOffs.billLink) are the
-  // return serial screens' own; until they are here such a line is saved
-  // without them and moves no stock of its own.
+  // The serial list of a serial-kept product, then on a party return the
+  // link to the sales bill it returns.
+  handOffs.serials = [this](Session&, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                            int expected) {
+    SerialPickCall pick;
+    pick.unq21 = std::string(unq);
+    pick.eunq21 = std::string(eunq);
+    pick.prd21 = priceProduct_;
+    pick.nos21 = expected;
+    openscrinvshowbchadd(shell_, c, pick);
+  };
+  handOffs.billLink = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                             std::string_view product) {
+    openscrinvshowretadd(shell_, c,
+                         {std::string(unq), std::string(eunq), std::string(product), pl::noteParty(ss, c, unq)});
+  };
   const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
+  // An edit of a line linked to a bill takes back no more than the bill
+  // has left.
+  if (partyReturn() && !call_.addmode21) {
+    const std::string refusal = pl::linkedReturnRefusal(s, context_, call_.unq21, call_.eunq21, entry());
+    if (!refusal.empty()) {
+      s.ui().message(refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+      focusOn("Qty");
+      return false;
+    }
+  }
   const pl::LineSaveResult r =
       pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21, pl::returnLineRules(context_.kind), handOffs);
   if (!r.saved) {

@@ -69,15 +69,12 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
     // Every check before the first change.
     if (billed && (c.kind == inv::DocumentKind::SIP || c.kind == inv::DocumentKind::SJC))
       refusal = "Unable to Delete Entry, Linked with Sales";
-    engine::Table& batches = requireTable(session, "BATCH");
     for (std::uint32_t r : rowsOfLine) {
       if (!refusal.empty()) break;
       details.go(r);
       if ((c.kind == inv::DocumentKind::SIP || c.kind == inv::DocumentKind::SJC) && details.logical("bill"))
         refusal = "Unable to Delete Entry, Linked with Sales";
-      else if (serialOffer(c.bkcode21) == SerialOffer::NotBoughtIn &&
-               rows::find(batches, {{"code", details.trimmed("f_mbatch")}}, "code") &&
-               !batches.trimmed("saleunq").empty())
+      else if (soldSinceBroughtIn(session, c.bkcode21, details.trimmed("f_mbatch"), details.number("qty")))
         refusal = "Unable to Delete Entry, Linked with Sales";
     }
 

@@ -111,7 +111,8 @@ bool underStockCheck(std::string_view bookCode, bool service, bool etop) {
 SerialOffer serialOffer(std::string_view bookCode) {
   const std::string_view b = code(bookCode);
   if (isNumberedSalesBookRange(b) || b == "STI" || b == "SRI" || b == "PCR") return SerialOffer::NotSold;
-  if (beginsWithDigitRange(b, 'P', '5') || b == "POB" || b == "PTR" || b == "SCR") return SerialOffer::NotBoughtIn;
+  if (b == "SCR") return SerialOffer::SoldOut;
+  if (beginsWithDigitRange(b, 'P', '5') || b == "POB" || b == "PTR") return SerialOffer::NotBoughtIn;
   return SerialOffer::None;
 }
 

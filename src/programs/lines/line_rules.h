@@ -87,10 +87,12 @@ bool isNoteBook(std::string_view bookCode);                       // SCR or PCR
 // products that are neither services nor e-top.
 bool underStockCheck(std::string_view bookCode, bool service, bool etop);
 
-// Which mark of a serial must be blank for the pick list to offer it.
-enum class SerialOffer { NotSold, NotBoughtIn, None };
-// S0..S5 and STI (and SRI, going out) and PCR: not sold; P0..P5, POB, PTR
-// and SCR: not bought in; anything else offers nothing.
+// Which serials a pick list offers: those whose sale mark is blank, those
+// whose purchase mark is blank, or (a party's return) those out of stock
+// that a sale took out last.
+enum class SerialOffer { NotSold, NotBoughtIn, None, SoldOut };
+// S0..S5 and STI (and SRI, going out) and PCR: not sold; P0..P5, POB and
+// PTR: not bought in; SCR: sold out; anything else offers nothing.
 SerialOffer serialOffer(std::string_view bookCode);
 
 // The quantity a serial row stores: 0 counts as 1; on credit and debit

@@ -1,15 +1,18 @@
 #include "programs/lines/serial_capture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "data/company_globals.h"
+#include "engine/table_place.h"
 #include "engine/text.h"
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/lines/line_locks.h"
 #include "programs/lines/line_rules.h"
 #include "programs/lines/line_save.h"
+#include "programs/lines/return_bills.h"
 
 namespace orv::programs::lines {
 
@@ -21,22 +24,59 @@ void refuse(Session& session, const std::string& text) {
   session.ui().message(text, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
 }
 
-// Whether a serial's marks let book `bookCode` take it.
-bool offeredBy(const engine::Record& serial, std::string_view bookCode) {
+// Whether document `unq` of the sales family took `serial` out on a bill
+// book: one of its serial rows names the serial.
+bool takenOutBySale(Session& session, std::string_view unq, std::string_view serial) {
+  engine::Table* details = session.workspace().byAlias("twsld");
+  if (details == nullptr || engine::trim(unq).empty()) return false;
+  engine::TablePlace kept(*details);
+  for (std::uint32_t r : rows::findAll(*details, {{"unq", unq}, {"f_mbatch", serial}}, "unq")) {
+    details->go(r);
+    if (isBillBook(details->text("f_mbook"))) return true;
+  }
+  return false;
+}
+
+// Whether a serial's marks let book `bookCode` take it. The batch table
+// stands on the serial; it is left there.
+bool offeredBy(Session& session, const engine::Record& serial, std::string_view bookCode) {
   switch (serialOffer(bookCode)) {
     case SerialOffer::NotSold: return serial.trimmed("saleunq").empty();
     case SerialOffer::NotBoughtIn: return serial.trimmed("purunq").empty();
+    case SerialOffer::SoldOut: {
+      if (serial.number("qty") > 0) return false;
+      const std::string sale = serial.trimmed("saleunq"), code = serial.trimmed("code");
+      return !sale.empty() && takenOutBySale(session, sale, code);
+    }
     case SerialOffer::None: break;
   }
   return false;
 }
 
-// A row of a book that brings its serial in, whose serial has left since:
-// reversing the row would count the unit in stock again.
-bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string_view serial) {
-  if (serialOffer(bookCode) != SerialOffer::NotBoughtIn) return false;
-  engine::Table& batches = requireTable(session, "BATCH");
-  return rows::find(batches, {{"code", serial}}, "code") && !batches.trimmed("saleunq").empty();
+// The serial master row of `code`, with the table standing on it.
+bool findSerial(engine::Table& batches, std::string_view code) {
+  return rows::find(batches, {{"code", code}}, "code");
+}
+
+// The quantity the line may still take in serial rows: its whole quantity
+// less the rows it has, `except` (the row being changed) not counted.
+int serialRoom(Session& session, const inv::DocumentContext& c, std::string_view eunq, std::string_view except) {
+  engine::Table& lines = requireTable(session, c.invfll);
+  if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) return 0;
+  int room = expectedSerialRows(lines.number("qty"));
+  engine::Table& details = requireTable(session, c.invflld);
+  for (std::uint32_t r : rows::findAll(details, {{"eunq", eunq}}, "eunq")) {
+    details.go(r);
+    if (details.trimmed("erunq") == engine::trim(except)) continue;
+    room -= static_cast<int>(std::lround(std::fabs(details.number("qty"))));
+  }
+  return room;
+}
+
+std::string beyondLine(int room) { return kSerialsBeyondLine + std::to_string(std::max(room, 0)); }
+
+int typedRowQuantity(std::string_view bookCode, double typed) {
+  return static_cast<int>(std::lround(std::fabs(serialRowQuantity(bookCode, typed))));
 }
 
 struct ChallanTables {
@@ -62,14 +102,34 @@ std::vector<OfferedSerial> offeredSerials(Session& session, std::string_view boo
   engine::Table& batches = requireTable(session, "BATCH");
   std::vector<OfferedSerial> out;
   const std::string cur = trimmed(current);
-  for (std::uint32_t r : rows::findAll(batches, {{"f_mprd", product}})) {
+  std::vector<std::uint32_t> found = rows::findAll(batches, {{"f_mprd", product}});
+  std::sort(found.begin(), found.end());
+  for (std::uint32_t r : found) {
     batches.go(r);
     const engine::Record row = batches.record();
     const std::string code = row.trimmed("code");
-    if (code == cur || offeredBy(row, bookCode)) out.push_back({code, row.trimmed("batch"), row.trimmed("rsn")});
+    if (code == cur || offeredBy(session, row, bookCode))
+      out.push_back({code, row.trimmed("batch"), row.trimmed("rsn"), row.number("qty")});
   }
-  std::stable_sort(out.begin(), out.end(), [](const OfferedSerial& a, const OfferedSerial& b) { return a.batch < b.batch; });
+  if (serialOffer(bookCode) != SerialOffer::SoldOut)
+    std::stable_sort(out.begin(), out.end(),
+                     [](const OfferedSerial& a, const OfferedSerial& b) { return a.batch < b.batch; });
   return out;
+}
+
+bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string_view serial, double rowQty) {
+  const SerialOffer offer = serialOffer(bookCode);
+  if (offer != SerialOffer::NotBoughtIn && offer != SerialOffer::SoldOut) return false;
+  engine::Table& batches = requireTable(session, "BATCH");
+  if (!findSerial(batches, serial)) return false;
+  if (offer == SerialOffer::NotBoughtIn) return !batches.trimmed("saleunq").empty();
+  return batches.number("qty") + 1e-9 < std::fabs(rowQty);
+}
+
+int serialQuantity(Session& session, const inv::DocumentContext& c, std::string_view eunq) {
+  int n = 0;
+  for (const SerialRow& r : serialRows(session, c, eunq)) n += static_cast<int>(std::lround(std::fabs(r.qty)));
+  return n;
 }
 
 std::vector<SerialRow> serialRows(Session& session, const inv::DocumentContext& c, std::string_view eunq) {
@@ -129,8 +189,11 @@ std::optional<std::string> addSerialRow(Session& session, const inv::DocumentCon
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "");
     if (locks.cancelled()) return std::nullopt;
     engine::Table& batches = requireTable(session, "BATCH");
-    if (!rows::find(batches, {{"code", serial}}, "code") || !offeredBy(batches.record(), c.bkcode21)) {
+    const int room = serialRoom(session, c, eunq, "");
+    if (!findSerial(batches, serial) || !offeredBy(session, batches.record(), c.bkcode21)) {
       refusal = serialWord(session) + " not available, Please Check";
+    } else if (typedRowQuantity(c.bkcode21, typedQty) > room) {
+      refusal = beyondLine(room);
     } else {
       engine::Table& details = requireTable(session, c.invflld);
       key = drawKey(details, "erunq", 10);
@@ -176,12 +239,17 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& c, std::strin
       throw std::logic_error("serial row " + erunq + " of " + c.invflld + " is not stored");
     const std::string unq = details.trimmed("unq");
     const std::string old = details.trimmed("f_mbatch");
+    const std::string line = details.trimmed("eunq");
+    const double oldQty = details.number("qty");
     engine::Table& batches = requireTable(session, "BATCH");
-    if (soldSinceBroughtIn(session, c.bkcode21, old)) {
+    const int room = serialRoom(session, c, line, erunq);
+    if (soldSinceBroughtIn(session, c.bkcode21, old, oldQty)) {
       refusal = "Unable to Delete Entry, Linked with Sales";
     } else if (serial != old &&
-               (!rows::find(batches, {{"code", serial}}, "code") || !offeredBy(batches.record(), c.bkcode21))) {
+               (!findSerial(batches, serial) || !offeredBy(session, batches.record(), c.bkcode21))) {
       refusal = serialWord(session) + " not available, Please Check";
+    } else if (typedRowQuantity(c.bkcode21, typedQty) > room) {
+      refusal = beyondLine(room);
     } else {
       erstkeff(session, erunq, -1);
       if (!rows::find(details, {{"erunq", erunq}}, "erunq")) throw std::logic_error("serial row " + erunq + " vanished");
@@ -233,7 +301,7 @@ bool deleteSerialRow(Session& session, const inv::DocumentContext& c, std::strin
     const double qty = details.number("qty");
     if (c.kind == inv::DocumentKind::SIP && details.logical("bill")) {
       refusal = "Unable to Delete Entry, Linked with Sales";
-    } else if (soldSinceBroughtIn(session, c.bkcode21, serial)) {
+    } else if (soldSinceBroughtIn(session, c.bkcode21, serial, qty)) {
       refusal = "Unable to Delete Entry, Linked with Sales";
     } else {
       if (c.kind == inv::DocumentKind::SLI && !link.empty()) {

@@ -25,10 +25,16 @@ struct OfferedSerial {
   std::string code;   // mbatch.code
   std::string batch;  // serial text
   std::string rsn;    // reference
+  double stock = 0;   // mbatch.qty
 };
-// The serials of `product` a pick on book `bookCode` offers, by serial
-// text: those whose mark the book's direction needs blank (line_rules.h
-// serialOffer), and `current` (the row being changed) whatever its marks.
+// The serials of `product` a pick on book `bookCode` offers (line_rules.h
+// serialOffer), and `current` (the row being changed) whatever its marks:
+// by serial text those whose mark the book's direction needs blank; on a
+// party's return (SCR), in the serial master's order, those out of stock
+// (`qty` 0 or less) whose sale mark names a sale of a bill book (a serial
+// row of that document on a book SL, S0 to S6): a serial never received,
+// or last taken out by a supplier's return or a stock issue, does not come
+// back from a party.
 std::vector<OfferedSerial> offeredSerials(Session& session, std::string_view bookCode, std::string_view product,
                                           std::string_view current = {});
 
@@ -40,24 +46,42 @@ struct SerialRow {
 // The serial rows of line `eunq`, by serial text then key.
 std::vector<SerialRow> serialRows(Session& session, const inv::DocumentContext& context, std::string_view eunq);
 
+// The quantity of line `eunq`'s serial rows, signs aside: what the serial
+// lists count against the line's quantity (a row of 3 counts 3).
+int serialQuantity(Session& session, const inv::DocumentContext& context, std::string_view eunq);
+
+// The refusal of a row whose quantity would take the line's serial rows
+// beyond the line's own quantity: the stock would move more than the line.
+inline constexpr const char* kSerialsBeyondLine = "Qty is more than the Item's Qty, left to enter : ";
+
 // Adds a row of `serial` to line `eunq` of document `unq` with the typed
 // quantity (line_rules.h serialRowQuantity), refreshes the header copies
 // and applies the row's effect. Refuses with "Nothing to Save" for a blank
-// serial and with word + " not available, Please Check" for a serial that
-// another seat took meanwhile (no longer offered). Returns the new key.
+// serial, with word + " not available, Please Check" for a serial that
+// another seat took meanwhile (no longer offered, checked under the
+// locks), and with kSerialsBeyondLine and what is left when the rows would
+// come to more than the line's whole quantity. Returns the new key.
 std::optional<std::string> addSerialRow(Session& session, const inv::DocumentContext& context, std::string_view unq,
                                         std::string_view eunq, std::string_view serial, double typedQty);
 
 // Changes row `erunq` to `serial` and the typed quantity: reverses its
 // effect, rewrites it, refreshes the copies, applies it again. Refuses as
-// addSerialRow, and as deleteSerialRow for a sold purchase-side serial.
+// addSerialRow, and as deleteSerialRow for a serial that has left since its
+// row brought it in.
 bool changeSerialRow(Session& session, const inv::DocumentContext& context, std::string_view erunq,
                      std::string_view serial, double typedQty);
 
+// Whether reversing a row of `rowQty` of `serial` on book `bookCode` would
+// count again a unit that has left since the row brought it in: on a
+// purchase book or opening stock, a serial sold since (its `saleunq` set);
+// on a party's return, a serial whose stock is below the row's quantity
+// (sold again or sent back to the supplier). False on other books.
+bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string_view serial, double rowQty);
+
 // Deletes row `erunq`. On a challan a billed row is refused ("Unable to
-// Delete Entry, Linked with Sales"), as is a row of a purchase book or
-// opening stock whose serial has been sold since (its `saleunq` set):
-// reversing it would bring back into stock a unit that has left. On a
+// Delete Entry, Linked with Sales"), as is a row whose serial has left
+// since it brought it in (soldSinceBroughtIn): reversing it would bring
+// back into stock a unit that has left. On a
 // sales invoice a row made from a challan makes the challan row due again
 // and moves no stock; every other row has its effect reversed. Asks
 // nothing: the screen asks first.

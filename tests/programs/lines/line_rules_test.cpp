@@ -158,7 +158,7 @@ TEST(LineRules, BooksAndTheirSerialsAndStockCheck) {
       {"STI", SerialOffer::NotSold, true, false},     {"SRI", SerialOffer::NotSold, false, false},
       {"PCR", SerialOffer::NotSold, false, false},    {"P02", SerialOffer::NotBoughtIn, false, true},
       {"POB", SerialOffer::NotBoughtIn, false, true}, {"PTR", SerialOffer::NotBoughtIn, false, false},
-      {"SCR", SerialOffer::NotBoughtIn, false, false}, {"S7X", SerialOffer::None, false, false},
+      {"SCR", SerialOffer::SoldOut, false, false}, {"S7X", SerialOffer::None, false, false},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(serialOffer(k.book), k.offer) << k.book;

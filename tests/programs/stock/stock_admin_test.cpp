@@ -60,14 +60,15 @@ TEST(StockAdmin, DemoStockAgreesThenADriftedFigureIsFoundAndMended) {
   const AdminRun demo = admin("demo " + dir);
   ASSERT_EQ(demo.exit, 0) << demo.output;
 
-  // Bought 6 handsets by serial, sold 4; every other product opened with
-  // 100 and moved by the month's lines.
+  // Bought 6 handsets by serial, sold 4, the first of them returned by its
+  // buyer; every other product opened with 100 and moved by the month's lines.
   const std::string products = tableFile(dir, "mprd");
   ASSERT_FALSE(products.empty());
-  EXPECT_DOUBLE_EQ(figure(products, {{"code", "H00001"}}, "qty"), 2);
+  EXPECT_DOUBLE_EQ(figure(products, {{"code", "H00001"}}, "qty"), 3);
   EXPECT_NE(figure(products, {{"code", "C00001"}}, "qty"), 100);
   const std::string serials = tableFile(dir, "mbatch");
-  EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000901"}}, "qty"), 0);
+  EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000901"}}, "qty"), 1);
+  EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000902"}}, "qty"), 0);
   EXPECT_DOUBLE_EQ(figure(serials, {{"code", "000000906"}}, "qty"), 1);
 
   // The postings balance: the ledger's rows, less the cash and bank books'
