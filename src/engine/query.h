@@ -50,6 +50,15 @@ void scanRecords(Table& source, unsigned parts, const std::function<void(unsigne
 void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsigned parts,
                   const std::function<void(unsigned part, std::size_t i, const Record&)>& body);
 
+// scanRecords, with `ahead(part, record)` called `distance` records before
+// each body on the part's thread, for a body to have what its later rows
+// will need fetched into the cache (a hint: `ahead` may see a deleted or
+// filtered-out row, and is not called for the part's first `distance` rows).
+// The bodies are called exactly as scanRecords calls them.
+void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
+                      const std::function<void(unsigned part, const Record&)>& ahead,
+                      const std::function<void(unsigned part, const Record&)>& body);
+
 // One row per distinct combination of `fields`, ordered by them.
 std::unique_ptr<Cursor> distinct(Table& source, const std::vector<std::string>& fields,
                                  const Predicate& where = {});
