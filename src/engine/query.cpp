@@ -223,7 +223,7 @@ void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsig
 }
 
 void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
-                      const std::function<void(unsigned part, const Record&)>& ahead,
+                      const std::function<void(unsigned part, int stage, const Record&)>& ahead,
                       const std::function<void(unsigned part, const Record&)>& body) {
   Table::Impl& d = source.impl();
   d.sync();
@@ -237,7 +237,8 @@ void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
     const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t(n) * part / parts) + 1;
     const std::uint32_t last = static_cast<std::uint32_t>(std::uint64_t(n) * (part + 1) / parts);
     for (std::uint32_t r = first; r <= last; ++r) {
-      if (last - r >= distance) ahead(part, d.recordOf(r + distance));
+      if (last - r >= 2 * distance) ahead(part, 0, d.recordOf(r + 2 * distance));
+      if (last - r >= distance) ahead(part, 1, d.recordOf(r + distance));
       if (d.visible(r, source)) body(part, d.recordOf(r));
     }
   };

@@ -1,6 +1,7 @@
 #include "programs/stock/serial_check.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <iterator>
 #include <cstring>
@@ -65,6 +66,23 @@ class CodeMap {
     }
     return at == nullptr ? nullptr : &values_[*at];
   }
+  // Asks for the cache line where a lookup of `code` starts (a scan's look
+  // ahead); `andValue` finds the code as well and asks for its value, for
+  // a code asked for a few rows before.
+  void prefetch(std::string_view code, bool andValue = false) const {
+    const std::uint32_t* at = nullptr;
+    if (const auto n = number(code)) {
+      if (!andValue) return numbers_.prefetch(*n);
+      at = numbers_.find(*n);
+    } else if (const auto b = bytes(code)) {
+      if (!andValue) return short_.prefetch(*b);
+      at = short_.find(*b);
+    }
+    if (at != nullptr) __builtin_prefetch(&values_[*at]);
+  }
+  // The i-th code first met and its value.
+  std::string_view codeAt(std::size_t i) const { return codes_[i]; }
+  T& valueAt(std::size_t i) { return values_[i]; }
   // A reference valid until the next new code.
   T& operator[](std::string_view code) {
     const std::uint32_t next = static_cast<std::uint32_t>(values_.size());
@@ -172,6 +190,54 @@ void fold(LineSerials& into, LineSerials&& later) {
 
 constexpr unsigned kParts = 4;
 
+// The rows a scan looks ahead: a row's bytes are asked for 2 * kAhead rows
+// before it, its map entries kAhead rows before, and its values (found then
+// in the cache) kAhead / 2 rows before.
+constexpr std::uint32_t kAhead = 8;
+
+// The codes of the last rows looked ahead to, kept until their values are
+// asked for.
+class AheadCodes {
+ public:
+  static constexpr unsigned kKept = kAhead / 2;
+  // Keeps `code` (up to 24 characters); the code kept kKept calls before,
+  // once there is one.
+  std::optional<std::string_view> push(std::string_view code) {
+    const unsigned at = next_++ % kKept;
+    std::optional<std::string_view> due;
+    if (next_ > kKept) {
+      std::memcpy(out_.data(), codes_[at].data(), kWidth);
+      due = std::string_view(out_.data(), sizes_[at]);
+    }
+    sizes_[at] = static_cast<std::uint8_t>(std::min<std::size_t>(code.size(), kWidth));
+    std::memcpy(codes_[at].data(), code.data(), sizes_[at]);
+    return due;
+  }
+
+ private:
+  static constexpr std::size_t kWidth = 24;
+  std::array<std::array<char, kWidth>, kKept> codes_{};
+  std::array<std::uint8_t, kKept> sizes_{};
+  std::array<char, kWidth> out_{};
+  unsigned next_ = 0;
+};
+
+// A part's own look-ahead state, one cache line apart from the others'.
+struct alignas(64) AheadPart {
+  AheadCodes codes;
+};
+
+// Folds every code of `from` into `into` in the order they were first met
+// (values asked for a few codes ahead: the codes of a part come in no order
+// of `into`'s slots).
+template <typename T, typename F>
+void foldAll(CodeMap<T>& into, CodeMap<T>& from, F&& f) {
+  const std::size_t n = from.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) into.prefetch(from.codeAt(i + kAhead));
+    f(into[from.codeAt(i)], from.valueAt(i));
+  }
+}
 // One pass over a serial table: by line key, the quantity by document and
 // the products its rows name. The table is read in parts on threads of
 // their own, folded together in record order.
@@ -194,7 +260,20 @@ CodeMap<LineSerials> readSerialRows(Table* rows, const MasterProducts& masterPro
             fBatch = rows->fieldIndex("f_mbatch"), fQty = rows->fieldIndex("qty");
   std::vector<CodeMap<LineSerials>> parts(kParts);
   for (auto& p : parts) p.reserve(rows->recordCount() / kParts + 16);
-  engine::query::scanRecords(*rows, kParts, [&](unsigned part, const Record& r) {
+  std::vector<AheadPart> ahead(kParts);
+  // The serial master's entry of a row asked for ahead of it; the line
+  // keys mostly come new, in order, so their entries are not.
+  auto lookAhead = [&](unsigned part, int stage, const Record& r) {
+    if (stage == 0) {
+      for (int f : {fUnq, fEunq, fPrd, fBatch, fQty})
+        if (f >= 0) __builtin_prefetch(r.raw(f).data());
+      return;
+    }
+    const std::string_view serial = engine::trim(r.raw(fBatch));
+    masterProduct.productOf.prefetch(serial);
+    if (const auto due = ahead[part].codes.push(serial)) masterProduct.productOf.prefetch(*due, true);
+  };
+  engine::query::scanRecordsAhead(*rows, kParts, kAhead, lookAhead, [&](unsigned part, const Record& r) {
     const std::string_view eunq = engine::trim(r.raw(fEunq)), unq = engine::trim(r.raw(fUnq));
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
     LineSerials& s = parts[part][eunq];
@@ -211,8 +290,18 @@ CodeMap<LineSerials> readSerialRows(Table* rows, const MasterProducts& masterPro
     out.reserve(n);
   }
   for (std::size_t k = 1; k < parts.size(); ++k)
-    parts[k].forEach([&](std::string_view code, LineSerials& s) { fold(out[code], std::move(s)); });
+    foldAll(out, parts[k], [](LineSerials& into, LineSerials& later) { fold(into, std::move(later)); });
   return out;
+}
+
+// The first eight bytes of a text as a number that orders as the texts do
+// (bytes unsigned, a shorter text padded with zero bytes): two texts whose
+// words differ compare as their words.
+std::uint64_t orderWord(std::string_view text) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    w = (w << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return w;
 }
 
 void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap<Product>& products, bool salesSide,
@@ -225,7 +314,22 @@ void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap
             fBook = lines->fieldIndex("f_mbook");
   // Parts on threads of their own, their findings joined in record order.
   std::vector<std::vector<SerialMismatch>> parts(kParts);
-  engine::query::scanRecords(*lines, kParts, [&](unsigned part, const Record& r) {
+  // A serial-kept line's serial rows are asked for ahead of it.
+  std::vector<AheadPart> ahead(kParts);
+  auto lookAhead = [&](unsigned part, int stage, const Record& r) {
+    if (stage == 0) {
+      // The product first; a serial-kept line's other fields are read too.
+      for (int f : {fPrd, fEunq, fUnq, fQty})
+        if (f >= 0) __builtin_prefetch(r.raw(f).data());
+      return;
+    }
+    const Product* product = products.find(engine::trim(r.raw(fPrd)));
+    if (product == nullptr || !product->lotwise) return;
+    const std::string_view key = engine::trim(r.raw(fEunq));
+    serials.prefetch(key);
+    if (const auto due = ahead[part].codes.push(key)) serials.prefetch(*due, true);
+  };
+  engine::query::scanRecordsAhead(*lines, kParts, kAhead, lookAhead, [&](unsigned part, const Record& r) {
     const std::string_view code = engine::trim(r.raw(fPrd));
     const Product* product = products.find(code);
     if (product == nullptr || !product->lotwise) return;
@@ -270,13 +374,20 @@ void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap
   std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
   std::vector<std::uint32_t> rank(distinct.size());
   for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
+  // The date and the bill carry their first eight bytes as numbers in the
+  // texts' own order, so that the sort compares rows without reaching them;
+  // the texts themselves decide only when those are equal.
   struct Place {
     std::uint32_t rank, at;
+    std::uint64_t date, bn;
   };
   std::vector<Place> at(out.size());
-  for (std::uint32_t i = 0; i < at.size(); ++i) at[i] = {rank[groupOf[i]], i};
+  for (std::uint32_t i = 0; i < at.size(); ++i)
+    at[i] = {rank[groupOf[i]], i, orderWord(out[i].date), orderWord(out[i].bn)};
   std::sort(at.begin(), at.end(), [&](const Place& x, const Place& y) {
     if (x.rank != y.rank) return x.rank < y.rank;
+    if (x.date != y.date) return x.date < y.date;
+    if (x.bn != y.bn) return x.bn < y.bn;
     const SerialMismatch& a = out[x.at];
     const SerialMismatch& b = out[y.at];
     if (a.date != b.date) return a.date < b.date;
@@ -372,7 +483,7 @@ SerialCheck serialCheckList(Session& session) {
         }
         renamed[i] = it->second;
       }
-      p.productOf.forEach([&](std::string_view code, std::uint32_t at) { masterProduct.productOf[code] = renamed[at]; });
+      foldAll(masterProduct.productOf, p.productOf, [&](std::uint32_t& into, std::uint32_t at) { into = renamed[at]; });
     }
   }
   SerialCheck out;

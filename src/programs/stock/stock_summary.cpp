@@ -673,16 +673,20 @@ class Engine {
     const Columns c(t);
     // A row's bytes, its pair entry and its sums are where the time goes
     // (cache misses: the rows come in no order of pair), so they are asked
-    // for ahead of the row: its bytes and pair entry kAhead rows before it,
-    // its sums half as many.
+    // for ahead of the row: its bytes 2 * kAhead rows before it, its pair
+    // entry kAhead rows before, its sums half as many.
     const int fields[] = {c.date, c.ttype, c.branch, c.book, c.bill, c.qty, c.unit, c.weight, c.amt};
-    auto ahead = [&](unsigned p, const Record& r) {
+    auto ahead = [&](unsigned p, int stage, const Record& r) {
+      if (stage == 0) {
+        for (int f : fields)
+          if (f >= 0) __builtin_prefetch(r.raw(f).data());
+        if (c.product >= 0) __builtin_prefetch(r.raw(c.product).data());
+        return;
+      }
       Part& part = parts[p];
       const PairKey key = c.product < 0 || c.pack < 0 ? PairKey() : keyOf(r.raw(c.product), r.raw(c.pack));
       const PairKey* due = part.ring.push(key);
       index_.prefetch(part.ring.newest());
-      for (int f : fields)
-        if (f >= 0) __builtin_prefetch(r.raw(f).data());
       if (due == nullptr) return;
       const PairIndex::Slot* slot = index_.slot(*due);
       if (slot == nullptr) return;
@@ -698,7 +702,7 @@ class Engine {
                                       row(part, c, r, side, (std::int64_t{tableIndex} << 32) | r.recno());
                                     });
   }
-  static constexpr std::uint32_t kAhead = 16;
+  static constexpr std::uint32_t kAhead = 8;
 
   void row(Part& part, const Columns& c, const Record& r, Side side, std::int64_t seq) const {
     const std::string_view dateText = c.date < 0 ? std::string_view() : r.raw(c.date);
