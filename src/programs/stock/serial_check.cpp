@@ -13,6 +13,7 @@
 
 #include "engine/query.h"
 #include "engine/table.h"
+#include "lib/ahead_codes.h"
 #include "lib/date.h"
 #include "lib/word_map.h"
 
@@ -195,36 +196,9 @@ constexpr unsigned kParts = 4;
 // in the cache) kAhead / 2 rows before.
 constexpr std::uint32_t kAhead = 8;
 
-// The codes of the last rows looked ahead to, kept until their values are
-// asked for.
-class AheadCodes {
- public:
-  static constexpr unsigned kKept = kAhead / 2;
-  // Keeps `code` (up to 24 characters); the code kept kKept calls before,
-  // once there is one.
-  std::optional<std::string_view> push(std::string_view code) {
-    const unsigned at = next_++ % kKept;
-    std::optional<std::string_view> due;
-    if (next_ > kKept) {
-      std::memcpy(out_.data(), codes_[at].data(), kWidth);
-      due = std::string_view(out_.data(), sizes_[at]);
-    }
-    sizes_[at] = static_cast<std::uint8_t>(std::min<std::size_t>(code.size(), kWidth));
-    std::memcpy(codes_[at].data(), code.data(), sizes_[at]);
-    return due;
-  }
-
- private:
-  static constexpr std::size_t kWidth = 24;
-  std::array<std::array<char, kWidth>, kKept> codes_{};
-  std::array<std::uint8_t, kKept> sizes_{};
-  std::array<char, kWidth> out_{};
-  unsigned next_ = 0;
-};
-
 // A part's own look-ahead state, one cache line apart from the others'.
 struct alignas(64) AheadPart {
-  AheadCodes codes;
+  AheadCodes<kAhead / 2> codes;
 };
 
 // Folds every code of `from` into `into` in the order they were first met
