@@ -13,7 +13,6 @@
 
 #include "engine/query.h"
 #include "engine/table.h"
-#include "lib/ahead_codes.h"
 #include "lib/date.h"
 #include "lib/word_map.h"
 
@@ -67,19 +66,13 @@ class CodeMap {
     }
     return at == nullptr ? nullptr : &values_[*at];
   }
-  // Asks for the cache line where a lookup of `code` starts (a scan's look
-  // ahead); `andValue` finds the code as well and asks for its value, for
-  // a code asked for a few rows before.
-  void prefetch(std::string_view code, bool andValue = false) const {
-    const std::uint32_t* at = nullptr;
+  // Asks for the cache line where a lookup of `code` starts.
+  void prefetch(std::string_view code) const {
     if (const auto n = number(code)) {
-      if (!andValue) return numbers_.prefetch(*n);
-      at = numbers_.find(*n);
+      numbers_.prefetch(*n);
     } else if (const auto b = bytes(code)) {
-      if (!andValue) return short_.prefetch(*b);
-      at = short_.find(*b);
+      short_.prefetch(*b);
     }
-    if (at != nullptr) __builtin_prefetch(&values_[*at]);
   }
   // The i-th code first met and its value.
   std::string_view codeAt(std::size_t i) const { return codes_[i]; }
@@ -191,15 +184,8 @@ void fold(LineSerials& into, LineSerials&& later) {
 
 constexpr unsigned kParts = 4;
 
-// The rows a scan looks ahead: a row's bytes are asked for 2 * kAhead rows
-// before it, its map entries kAhead rows before, and its values (found then
-// in the cache) kAhead / 2 rows before.
-constexpr std::uint32_t kAhead = 8;
-
-// A part's own look-ahead state, one cache line apart from the others'.
-struct alignas(64) AheadPart {
-  AheadCodes<kAhead / 2> codes;
-};
+// How many codes ahead a fold asks for its entries.
+constexpr std::size_t kAhead = 8;
 
 // Folds every code of `from` into `into` in the order they were first met
 // (values asked for a few codes ahead: the codes of a part come in no order
@@ -234,20 +220,7 @@ CodeMap<LineSerials> readSerialRows(Table* rows, const MasterProducts& masterPro
             fBatch = rows->fieldIndex("f_mbatch"), fQty = rows->fieldIndex("qty");
   std::vector<CodeMap<LineSerials>> parts(kParts);
   for (auto& p : parts) p.reserve(rows->recordCount() / kParts + 16);
-  std::vector<AheadPart> ahead(kParts);
-  // The serial master's entry of a row asked for ahead of it; the line
-  // keys mostly come new, in order, so their entries are not.
-  auto lookAhead = [&](unsigned part, int stage, const Record& r) {
-    if (stage == 0) {
-      for (int f : {fUnq, fEunq, fPrd, fBatch, fQty})
-        if (f >= 0) __builtin_prefetch(r.raw(f).data());
-      return;
-    }
-    const std::string_view serial = engine::trim(r.raw(fBatch));
-    masterProduct.productOf.prefetch(serial);
-    if (const auto due = ahead[part].codes.push(serial)) masterProduct.productOf.prefetch(*due, true);
-  };
-  engine::query::scanRecordsAhead(*rows, kParts, kAhead, lookAhead, [&](unsigned part, const Record& r) {
+  engine::query::scanRecords(*rows, kParts, [&](unsigned part, const Record& r) {
     const std::string_view eunq = engine::trim(r.raw(fEunq)), unq = engine::trim(r.raw(fUnq));
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
     LineSerials& s = parts[part][eunq];
@@ -288,22 +261,7 @@ void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap
             fBook = lines->fieldIndex("f_mbook");
   // Parts on threads of their own, their findings joined in record order.
   std::vector<std::vector<SerialMismatch>> parts(kParts);
-  // A serial-kept line's serial rows are asked for ahead of it.
-  std::vector<AheadPart> ahead(kParts);
-  auto lookAhead = [&](unsigned part, int stage, const Record& r) {
-    if (stage == 0) {
-      // The product first; a serial-kept line's other fields are read too.
-      for (int f : {fPrd, fEunq, fUnq, fQty})
-        if (f >= 0) __builtin_prefetch(r.raw(f).data());
-      return;
-    }
-    const Product* product = products.find(engine::trim(r.raw(fPrd)));
-    if (product == nullptr || !product->lotwise) return;
-    const std::string_view key = engine::trim(r.raw(fEunq));
-    serials.prefetch(key);
-    if (const auto due = ahead[part].codes.push(key)) serials.prefetch(*due, true);
-  };
-  engine::query::scanRecordsAhead(*lines, kParts, kAhead, lookAhead, [&](unsigned part, const Record& r) {
+  engine::query::scanRecords(*lines, kParts, [&](unsigned part, const Record& r) {
     const std::string_view code = engine::trim(r.raw(fPrd));
     const Product* product = products.find(code);
     if (product == nullptr || !product->lotwise) return;
