@@ -410,7 +410,7 @@ inline std::uint64_t unitCode(std::string_view unit) {
 // The keys of the rows a scan has looked ahead to, the last `kRing`.
 class AheadRing {
  public:
-  static constexpr unsigned kRing = 8;
+  static constexpr unsigned kRing = 4;  // half the scan's kAhead: the sums are asked for four rows ahead
   // Keeps `key`; the key kept kRing calls before, once there is one.
   const PairKey* push(const PairKey& key) {
     const unsigned at = next_++ % kRing;
