@@ -1,7 +1,6 @@
 #include "programs/stock/serial_check.h"
 
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <iterator>
 #include <cstring>
@@ -198,6 +197,7 @@ void foldAll(CodeMap<T>& into, CodeMap<T>& from, F&& f) {
     f(into[from.codeAt(i)], from.valueAt(i));
   }
 }
+
 // One pass over a serial table: by line key, the quantity by document and
 // the products its rows name. The table is read in parts on threads of
 // their own, folded together in record order.
