@@ -24,6 +24,7 @@
 #include "bench_support.h"
 #include "programs/stock/serial_check.h"
 #include "programs/stock/stock_demo.h"
+#include "stock_bench_demo.h"
 
 
 using orv::bench::cpuMs;
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   const fs::path dir =
       argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("orv_scbench_" + std::to_string(::getpid()));
   auto t0 = std::chrono::steady_clock::now();
-  const ps::DemoLines demo = ps::buildDemoLines(dir.string(), lines);
+  const ps::DemoLines demo = orv::bench::stockDemoLines(dir.string(), lines);
   std::printf("demo company: %ld line rows, %ld serial rows over %d products, built in %.1f s\n", demo.lines,
               demo.serialRows, demo.products,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());

@@ -39,11 +39,14 @@
 #include "lib/session.h"
 #include "programs/accounts/trialbld.h"
 #include "programs/stock/stock_demo.h"
+#include "stock_bench_demo.h"
 #include "programs/stock/stock_lists.h"
 #include "programs/stock/stock_rebuild.h"
 #include "programs/stock/stock_summary.h"
+#include "bench_support.h"
 
 namespace ps = orv::programs::stock;
+using orv::bench::cpuMs;
 
 namespace {
 
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
   const fs::path dir =
       argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / ("orv_smbench_" + std::to_string(::getpid()));
   auto t0 = std::chrono::steady_clock::now();
-  const ps::DemoLines demo = ps::buildDemoLines(dir.string(), lines, products);
+  const ps::DemoLines demo = orv::bench::stockDemoLines(dir.string(), lines, products);
   std::printf("demo company: %ld line rows over %d products, built in %.1f s\n", demo.lines, demo.products,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 
@@ -134,7 +137,28 @@ int main(int argc, char** argv) {
     g.dtendfyr = years->text("dateend");
   }
   orv::data::fileload(session, g, false, false);
-  const int runs = 5;
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("ORV_BENCH_RUNS"))) : 5;
+  // ORV_BENCH_ONLY=valuation times the valuation and the trial balance with
+  // AUTOCLSTK alone, with the process's CPU time a run (for A/B and profiling).
+  if (std::getenv("ORV_BENCH_ONLY") && std::string(std::getenv("ORV_BENCH_ONLY")) == "valuation") {
+    ps::Valuation v;
+    double cpu0 = cpuMs();
+    const double valuation = medianMs(runs, [&](int) { v = ps::valueClosingStock(session, g.dtendfyr); });
+    const double valuationCpu = (cpuMs() - cpu0) / runs;
+    g.AUTOCLSTK = true;
+    cpu0 = cpuMs();
+    const double trial =
+        medianMs(runs, [&](int) { orv::programs::accounts::trialbld(session, false, g.dtendfyr); });
+    const double trialCpu = (cpuMs() - cpu0) / runs;
+    orv::Amount total;
+    for (const auto& [code, value] : v.categories) total = total + value;
+    std::printf("valuation, every pair %.1f ms (CPU %.1f ms a run; %zu pairs, %ld rows read, %ld counted, total %s)\n",
+                valuation, valuationCpu, v.rows.size(), v.run.rowsRead, v.run.rowsCounted, total.text().c_str());
+    std::printf("trial balance with AUTOCLSTK %.1f ms (CPU %.1f ms a run)\n", trial, trialCpu);
+    session.workspace().closeAll();
+    if (argc <= 3) fs::remove_all(dir);
+    return 0;
+  }
 
   ps::Valuation last;
   const double valuation = medianMs(runs, [&](int) { last = ps::valueClosingStock(session, g.dtendfyr); });

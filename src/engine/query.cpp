@@ -222,6 +222,50 @@ void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsig
     if (e) std::rethrow_exception(e);
 }
 
+void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
+                      const std::function<void(unsigned part, int stage, const Record&)>& ahead,
+                      const std::function<void(unsigned part, const Record&)>& body) {
+  Table::Impl& d = source.impl();
+  d.sync();
+  const std::uint32_t n = d.count();
+  if (parts == 0) parts = 1;
+  // The same parts as scanRecords.
+  constexpr std::uint32_t kRowsPerPart = 50000;
+  if (d.filter || n < 2 * kRowsPerPart) parts = 1;
+  parts = std::min<unsigned>(parts, std::max<std::uint32_t>(1, n / kRowsPerPart));
+  auto run = [&](unsigned part) {
+    const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t(n) * part / parts) + 1;
+    const std::uint32_t last = static_cast<std::uint32_t>(std::uint64_t(n) * (part + 1) / parts);
+    for (std::uint32_t r = first; r <= last; ++r) {
+      if (last - r >= 2 * distance) ahead(part, 0, d.recordOf(r + 2 * distance));
+      if (last - r >= distance) ahead(part, 1, d.recordOf(r + distance));
+      if (d.visible(r, source)) body(part, d.recordOf(r));
+    }
+  };
+  if (parts == 1) {
+    run(0);
+    return;
+  }
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> errors(parts);
+  for (unsigned p = 1; p < parts; ++p)
+    threads.emplace_back([&, p] {
+      try {
+        run(p);
+      } catch (...) {
+        errors[p] = std::current_exception();
+      }
+    });
+  try {
+    run(0);
+  } catch (...) {
+    errors[0] = std::current_exception();
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
 std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& groupFields,
                                  const std::vector<std::string>& sumFields, const Predicate& where) {
   auto gidx = resolve(source, groupFields);

@@ -50,6 +50,18 @@ void scanRecords(Table& source, unsigned parts, const std::function<void(unsigne
 void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsigned parts,
                   const std::function<void(unsigned part, std::size_t i, const Record&)>& body);
 
+// scanRecords, with `ahead(part, stage, record)` called on the part's
+// thread before the bodies, for a body to have what its later rows will
+// need fetched into the cache: stage 0 for the record 2 * `distance`
+// records on (to ask for its bytes), stage 1 for the record `distance` on
+// (its bytes there by then, to ask for what they lead to). A hint only:
+// `ahead` may see a deleted or filtered-out row, and the part's first
+// records are not seen at every stage. The bodies are called exactly as
+// scanRecords calls them.
+void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
+                      const std::function<void(unsigned part, int stage, const Record&)>& ahead,
+                      const std::function<void(unsigned part, const Record&)>& body);
+
 // One row per distinct combination of `fields`, ordered by them.
 std::unique_ptr<Cursor> distinct(Table& source, const std::vector<std::string>& fields,
                                  const Predicate& where = {});

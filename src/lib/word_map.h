@@ -35,6 +35,10 @@ class WordMap {
   }
   V* find(std::uint64_t key) { return const_cast<V*>(std::as_const(*this).find(key)); }
 
+  // Asks for the cache line where a lookup of `key` starts, for a scan that
+  // knows its next keys a few rows ahead.
+  void prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[mix(key) & mask_]); }
+
   // Adds `key` with `value` unless it is there already; the entry and
   // whether it was added.
   std::pair<V*, bool> emplace(std::uint64_t key, V value) {

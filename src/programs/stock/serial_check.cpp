@@ -65,6 +65,17 @@ class CodeMap {
     }
     return at == nullptr ? nullptr : &values_[*at];
   }
+  // Asks for the cache line where a lookup of `code` starts.
+  void prefetch(std::string_view code) const {
+    if (const auto n = number(code)) {
+      numbers_.prefetch(*n);
+    } else if (const auto b = bytes(code)) {
+      short_.prefetch(*b);
+    }
+  }
+  // The i-th code first met and its value.
+  std::string_view codeAt(std::size_t i) const { return codes_[i]; }
+  T& valueAt(std::size_t i) { return values_[i]; }
   // A reference valid until the next new code.
   T& operator[](std::string_view code) {
     const std::uint32_t next = static_cast<std::uint32_t>(values_.size());
@@ -172,6 +183,21 @@ void fold(LineSerials& into, LineSerials&& later) {
 
 constexpr unsigned kParts = 4;
 
+// How many codes ahead a fold asks for its entries.
+constexpr std::size_t kAhead = 8;
+
+// Folds every code of `from` into `into` in the order they were first met
+// (values asked for a few codes ahead: the codes of a part come in no order
+// of `into`'s slots).
+template <typename T, typename F>
+void foldAll(CodeMap<T>& into, CodeMap<T>& from, F&& f) {
+  const std::size_t n = from.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) into.prefetch(from.codeAt(i + kAhead));
+    f(into[from.codeAt(i)], from.valueAt(i));
+  }
+}
+
 // One pass over a serial table: by line key, the quantity by document and
 // the products its rows name. The table is read in parts on threads of
 // their own, folded together in record order.
@@ -211,8 +237,18 @@ CodeMap<LineSerials> readSerialRows(Table* rows, const MasterProducts& masterPro
     out.reserve(n);
   }
   for (std::size_t k = 1; k < parts.size(); ++k)
-    parts[k].forEach([&](std::string_view code, LineSerials& s) { fold(out[code], std::move(s)); });
+    foldAll(out, parts[k], [](LineSerials& into, LineSerials& later) { fold(into, std::move(later)); });
   return out;
+}
+
+// The first eight bytes of a text as a number that orders as the texts do
+// (bytes unsigned, a shorter text padded with zero bytes): two texts whose
+// words differ compare as their words.
+std::uint64_t orderWord(std::string_view text) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    w = (w << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return w;
 }
 
 void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap<Product>& products, bool salesSide,
@@ -270,13 +306,20 @@ void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap
   std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
   std::vector<std::uint32_t> rank(distinct.size());
   for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
+  // The date and the bill carry their first eight bytes as numbers in the
+  // texts' own order, so that the sort compares rows without reaching them;
+  // the texts themselves decide only when those are equal.
   struct Place {
     std::uint32_t rank, at;
+    std::uint64_t date, bn;
   };
   std::vector<Place> at(out.size());
-  for (std::uint32_t i = 0; i < at.size(); ++i) at[i] = {rank[groupOf[i]], i};
+  for (std::uint32_t i = 0; i < at.size(); ++i)
+    at[i] = {rank[groupOf[i]], i, orderWord(out[i].date), orderWord(out[i].bn)};
   std::sort(at.begin(), at.end(), [&](const Place& x, const Place& y) {
     if (x.rank != y.rank) return x.rank < y.rank;
+    if (x.date != y.date) return x.date < y.date;
+    if (x.bn != y.bn) return x.bn < y.bn;
     const SerialMismatch& a = out[x.at];
     const SerialMismatch& b = out[y.at];
     if (a.date != b.date) return a.date < b.date;
@@ -372,7 +415,7 @@ SerialCheck serialCheckList(Session& session) {
         }
         renamed[i] = it->second;
       }
-      p.productOf.forEach([&](std::string_view code, std::uint32_t at) { masterProduct.productOf[code] = renamed[at]; });
+      foldAll(masterProduct.productOf, p.productOf, [&](std::uint32_t& into, std::uint32_t at) { into = renamed[at]; });
     }
   }
   SerialCheck out;

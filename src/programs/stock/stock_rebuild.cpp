@@ -240,6 +240,10 @@ class CodeIndex {
     return it == other_.end() ? nullptr : &it->second;
   }
   void reserve(std::size_t n) { numeric_.reserve(n); }
+  // Asks for the cache line where a lookup of `code` starts.
+  void prefetch(std::string_view code) const {
+    if (const std::uint64_t k = number(code)) numeric_.prefetch(k);
+  }
 
  private:
   // 0 when the code is not one of 1 to 17 digits.
@@ -319,6 +323,9 @@ struct Part {
 
 constexpr unsigned kParts = 8;
 
+// How many rows ahead of its use an index slot or figure is asked for.
+constexpr std::uint32_t kAhead = 8;
+
 class Count {
  public:
   Count(Session& session, std::string_view date) : session_(session), date_(engine::trim(date)) {}
@@ -382,8 +389,12 @@ class Count {
       batches.resize(std::size_t{batch->recordCount()} + 1);
       pendingQty_.assign(batches.size(), 0);
       pending_.assign(batches.size(), 0);
-      for (batch->goTop(); !batch->eof(); batch->skip()) {
-        const Record r = batch->record();
+      // Record order on this thread, each code's index slot asked for a
+      // few rows ahead (the codes come in no order of the index).
+      auto ahead = [&](unsigned, int stage, const Record& r) {
+        if (stage == 1) batchByCode_.prefetch(trimmedRaw(r, code));
+      };
+      engine::query::scanRecordsAhead(*batch, 1, kAhead, ahead, [&](unsigned, const Record& r) {
         const std::string_view c = trimmedRaw(r, code);
         if (!batchByCode_.find(c)) batchByCode_.emplace(c, r.recno());
         // Lines move batches of products not kept per serial (medicines).
@@ -392,7 +403,7 @@ class Count {
         if (f == nullptr || !f->lotwise)
           batchByCodePack_.emplace(std::string(c) + "|" + std::string(p) + "|" + std::string(trimmedRaw(r, pack)),
                                    r.recno());
-      }
+      });
     }
     if (Table* mprdp = table("mprdp")) {
       const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
@@ -497,7 +508,11 @@ class Count {
       serialIndex_[family].reserve(n);
     }
     for (Part& part : parts) {
-      for (SerialLine& l : part.serialLines) {
+      const std::size_t n = part.serialLines.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        // The index slots are asked for a few lines ahead.
+        if (family >= 0 && i + kAhead < n) serialIndex_[family].prefetch(part.serialLines[i + kAhead].eunq);
+        SerialLine& l = part.serialLines[i];
         if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
         serialLines_.push_back(std::move(l));
       }
@@ -611,7 +626,16 @@ class Count {
   // A part's moves of serials and batches: each serial's rows of the part
   // summed as they stand, then moved on its figure once.
   void mergeBatches(const Part& part) {
-    for (const auto& [recno, m] : part.batches) {
+    const std::size_t n = part.batches.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      // The serials' figures are asked for a few moves ahead.
+      if (i + kAhead < n && part.batches[i + kAhead].first < batches.size()) {
+        const std::uint32_t ahead = part.batches[i + kAhead].first;
+        __builtin_prefetch(&batches[ahead], 1);
+        __builtin_prefetch(&pending_[ahead], 1);
+        __builtin_prefetch(&pendingQty_[ahead], 1);
+      }
+      const auto& [recno, m] = part.batches[i];
       if (recno >= batches.size()) continue;
       BatchCount& b = batches[recno];
       if (m.qty != 0 && pending_[recno]++ == 0) touched_.push_back(recno);

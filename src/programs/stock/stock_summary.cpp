@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -62,7 +64,37 @@ bool bookIs(std::string_view book, const char* code) {
 
 // A stored number's decimal text in units of 10^-decimals, rounded half
 // away from zero past them; blank or unreadable text reads 0.
-std::int64_t fixedRaw(std::string_view v, int decimals) {
+std::int64_t fixedRawText(std::string_view v, int decimals);
+// The same, reading the usual shape (an optional sign, up to 17 digits with
+// at most `decimals` of them after the point) in one pass; anything else
+// goes to the full reading.
+inline std::int64_t fixedRaw(std::string_view v, int decimals) {
+  const char* p = v.data();
+  const char* e = p + v.size();
+  while (p < e && (*p == ' ' || *p == '\0')) ++p;
+  while (e > p && (e[-1] == ' ' || e[-1] == '\0')) --e;
+  if (p == e) return 0;
+  const bool negative = *p == '-';
+  const char* const start = p;
+  if (*p == '-' || *p == '+') ++p;
+  std::int64_t units = 0;
+  const char* const whole = p;
+  while (p < e && static_cast<unsigned>(*p - '0') < 10) units = units * 10 + (*p++ - '0');
+  int seen = 0;
+  if (p < e && *p == '.' && p > whole) {
+    ++p;
+    while (p < e && seen < decimals && static_cast<unsigned>(*p - '0') < 10) {
+      units = units * 10 + (*p++ - '0');
+      ++seen;
+    }
+  }
+  if (p != e || p - whole > 18 || p == whole)
+    return fixedRawText(std::string_view(start, static_cast<std::size_t>(e - start)), decimals);
+  for (; seen < decimals; ++seen) units *= 10;
+  return negative ? -units : units;
+}
+
+std::int64_t fixedRawText(std::string_view v, int decimals) {
   v = trimBlanks(v);
   if (v.empty()) return 0;
   std::int64_t units = 0;
@@ -163,64 +195,99 @@ inline PairKey keyOf(std::string_view product, std::string_view pack) {
   return PairKey(product, pack);
 }
 
+// The whole-number conversions of a pair a row needs, kept beside its
+// index entry so that a line row finds its pair and converts its quantity
+// from one cache line: [0] the stock notation's, [1] and [2] those of the
+// first two units its pack lists (`unit`). Mode 0 leaves the row to the
+// pair's full conversions.
+struct QuickUnits {
+  enum Mode : std::uint8_t { Full = 0, AsIs, Notation, Times };
+  std::uint64_t unit[2] = {0, 0};
+  std::int32_t factor[3] = {1, 1, 1}, pow10[3] = {1, 1, 1};
+  std::uint8_t mode[3] = {Full, Full, Full};
+  bool used = false;  // the index slot holds a pair (kept here, in the padding)
+};
+
 // The listed pairs, found by open addressing: a lookup per line row, read
 // from every thread of a scan.
 class PairIndex {
  public:
+  struct alignas(64) Slot {
+    QuickUnits quick;
+    PairKey key;
+    std::uint32_t value = 0;
+  };
+  static_assert(sizeof(Slot) == 64, "one cache line a slot");
   void build(const std::vector<std::pair<PairKey, std::uint32_t>>& pairs) {
     std::size_t n = 16;
-    while (n < pairs.size() * 2 + 1) n <<= 1;
+    while (n < pairs.size() * 3 / 2 + 1) n <<= 1;
     mask_ = n - 1;
     slots_.assign(n, Slot{});
     for (const auto& [key, value] : pairs) {
       std::size_t i = key.hash() & mask_;
-      while (slots_[i].used && !(slots_[i].key == key)) i = (i + 1) & mask_;
-      if (slots_[i].used) continue;  // the first row of a pair keeps it
-      slots_[i] = {key, value, true};
+      while (slots_[i].quick.used && !(slots_[i].key == key)) i = (i + 1) & mask_;
+      if (slots_[i].quick.used) continue;  // the first row of a pair keeps it
+      slots_[i].key = key;
+      slots_[i].value = value;
+      slots_[i].quick.used = true;
     }
   }
-  const std::uint32_t* find(const PairKey& key) const {
+  const Slot* slot(const PairKey& key) const {
     if (slots_.empty()) return nullptr;
     for (std::size_t i = key.hash() & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
-      if (!s.used) return nullptr;
-      if (s.key == key) return &s.value;
+      if (!s.quick.used) return nullptr;
+      if (s.key == key) return &s;
     }
+  }
+  // Asks for the cache line where a lookup of `key` starts.
+  void prefetch(const PairKey& key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[key.hash() & mask_]);
+  }
+  const std::uint32_t* find(const PairKey& key) const {
+    const Slot* s = slot(key);
+    return s == nullptr ? nullptr : &s->value;
+  }
+  // Every used slot, to fill its conversions.
+  template <typename F>
+  void forEachSlot(F&& f) {
+    for (Slot& s : slots_)
+      if (s.quick.used) f(s);
   }
 
  private:
-  struct Slot {
-    PairKey key;
-    std::uint32_t value = 0;
-    bool used = false;
-  };
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 };
 
 enum Bucket : int {
+  // the common ones first: they share a pair's first cache line
+  kPurchase, kSale, kOpening, kOpeningOut,
   // inward
-  kOpening, kPurchase, kProduction, kOnJob, kIssueIn, kPurchaseReturn, kSideReturn, kOther,
+  kProduction, kOnJob, kIssueIn, kPurchaseReturn, kSideReturn, kOther,
   // outward
-  kOpeningOut, kIssueOut, kRentOut, kSale, kSaleReturn,
+  kIssueOut, kRentOut, kSaleReturn,
   kBuckets
 };
 
-// What a product+pack gathers from the lines.
-struct Gathered {
-  std::array<std::int64_t, kBuckets> qty{};     // minor units, hundred-thousandths, as the running figure moves
-  std::array<std::int64_t, kBuckets> weight{};  // hundred-thousandths
+// What a product+pack gathers from the lines. A row adds to one bucket,
+// its quantity and weight side by side.
+struct alignas(64) Gathered {
+  struct Sum {
+    std::int64_t qty = 0;     // minor units, hundred-thousandths, as the running figure moves
+    std::int64_t weight = 0;  // hundred-thousandths
+  };
+  std::array<Sum, kBuckets> sum{};
   std::int64_t openingPaise = 0, purchasePaise = 0, openingSalePaise = 0;
   // The last inward row dated in the period that is not an opening row:
   // the row whose rate and price row the product master takes.
-  std::int32_t lastDate = -1;
   std::int64_t lastSeq = -1;
-  long rows = 0;
+  std::int32_t lastDate = -1;
 
   void add(const Gathered& o) {
-    for (int i = 0; i < kBuckets; ++i) {
-      qty[static_cast<size_t>(i)] += o.qty[static_cast<size_t>(i)];
-      weight[static_cast<size_t>(i)] += o.weight[static_cast<size_t>(i)];
+    for (std::size_t i = 0; i < kBuckets; ++i) {
+      sum[i].qty += o.sum[i].qty;
+      sum[i].weight += o.sum[i].weight;
     }
     openingPaise += o.openingPaise;
     purchasePaise += o.purchasePaise;
@@ -229,7 +296,6 @@ struct Gathered {
       lastDate = o.lastDate;
       lastSeq = o.lastSeq;
     }
-    rows += o.rows;
   }
 };
 
@@ -341,8 +407,29 @@ inline std::uint64_t unitCode(std::string_view unit) {
   return v;
 }
 
+// The keys of the rows a scan has looked ahead to, the last `kRing`.
+class AheadRing {
+ public:
+  static constexpr unsigned kRing = 4;  // half the scan's kAhead: the sums are asked for four rows ahead
+  // Keeps `key`; the key kept kRing calls before, once there is one.
+  const PairKey* push(const PairKey& key) {
+    const unsigned at = next_++ % kRing;
+    out_ = keys_[at];
+    keys_[at] = key;
+    return next_ > kRing ? &out_ : nullptr;
+  }
+  const PairKey& newest() const { return keys_[(next_ - 1) % kRing]; }
+
+ private:
+  std::array<PairKey, kRing> keys_;
+  PairKey out_;
+  unsigned next_ = 0;
+};
+
 // What one thread of a scan gathers; merged afterwards.
 struct alignas(128) Part {
+  AheadRing ring;  // reset for each table
+
   std::vector<Gathered> pairs;  // by pair index
   std::vector<RateEvent> events;
   // Packs found only in the lines (valuation): their own pair numbers.
@@ -350,7 +437,7 @@ struct alignas(128) Part {
   std::vector<PairKey> extraKeys;
   std::vector<Gathered> extra;
   std::unordered_map<std::string, Conversion> bases;  // units no pack lists
-  long rowsRead = 0;
+  long rowsRead = 0, rowsCounted = 0;
 };
 
 constexpr std::uint32_t kExtraBit = 0x80000000u;
@@ -441,6 +528,33 @@ class Engine {
     pairUnits_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (first_[i]) pairUnits_[i] = unitsOf(PairKey(rows_[i].code, rows_[i].f_mpack));
+    index_.forEachSlot([&](PairIndex::Slot& slot) {
+      const PairUnits& u = pairUnits_[slot.value];
+      QuickUnits& q = slot.quick;
+      quick(u.notation, q, 0);
+      for (std::size_t k = 0; k < 2 && k < u.units.size(); ++k) {
+        q.unit[k] = u.units[k].first;
+        quick(u.units[k].second, q, k + 1);
+      }
+    });
+  }
+
+  // A conversion's whole-number form into `q`'s place `k`, when it has one.
+  static void quick(const Conversion& c, QuickUnits& q, std::size_t k) {
+    switch (c.mode) {
+      case Conversion::AsIs:
+        q.mode[k] = QuickUnits::AsIs;
+        return;
+      case Conversion::Notation:
+      case Conversion::Times:
+        if (c.factor > INT32_MAX || c.pow10 > INT32_MAX) return;
+        q.factor[k] = static_cast<std::int32_t>(c.factor);
+        q.pow10[k] = static_cast<std::int32_t>(c.pow10);
+        q.mode[k] = c.mode == Conversion::Times ? QuickUnits::Times : QuickUnits::Notation;
+        return;
+      case Conversion::Convert:
+        return;
+    }
   }
 
   PairUnits unitsOf(const PairKey& key) const {
@@ -494,6 +608,37 @@ class Engine {
     return it->second.minor(qty);
   }
 
+  // toMinor, taking the pair's whole-number conversion from its index
+  // entry where it has one.
+  std::int64_t minorOf(Part& part, const PairIndex::Slot* slot, std::string_view product, std::string_view pack,
+                       std::string_view unit, std::int64_t qty) const {
+    if (slot == nullptr) return toMinor(part, nullptr, product, pack, unit, qty);
+    if (qty == 0) return 0;
+    if (product.empty() || pack.size() != 6 || unit.size() != 6) return qty;
+    const QuickUnits& q = slot->quick;
+    std::size_t k = 0;
+    if (unit != kBaseUnitCode) {
+      const std::uint64_t code = unitCode(unit);
+      // A unit code of six characters is never 0, the word of an unused place.
+      k = code == q.unit[0] ? 1 : code == q.unit[1] ? 2 : 3;
+    }
+    if (k < 3) {
+      const std::int64_t a = qty < 0 ? -qty : qty;
+      const std::int64_t sign = qty < 0 ? -1 : 1;
+      switch (q.mode[k]) {
+        case QuickUnits::AsIs:
+          return qty;
+        case QuickUnits::Notation:
+          return sign * ((a / kScale) * q.factor[k] * kScale + (a % kScale) * q.pow10[k]);
+        case QuickUnits::Times:
+          return qty * q.factor[k];
+        default:
+          break;
+      }
+    }
+    return toMinor(part, &pairUnits_[slot->value], product, pack, unit, qty);
+  }
+
   bool branchPasses(std::string_view branch) const {
     if (scope_.branchWise != 1) return true;
     if (branch.empty()) branch = "000000";
@@ -501,17 +646,18 @@ class Engine {
   }
 
   // The pair of a row: its index, or an extra pair of the valuation;
-  // nullptr when the row's product+pack is not counted.
+  // nullptr when the row's product+pack is not counted. `slot` is the
+  // listed pair's index entry (nullptr for an extra pair).
   Gathered* pairOf(Part& part, std::string_view product, std::string_view pack, std::uint32_t& id,
-                   const PairUnits*& units) const {
+                   const PairIndex::Slot*& slot) const {
     const PairKey key = keyOf(product, pack);
-    if (const std::uint32_t* found = index_.find(key)) {
-      id = *found;
-      units = &pairUnits_[*found];
-      return &part.pairs[*found];
+    if (const PairIndex::Slot* found = index_.slot(key)) {
+      id = found->value;
+      slot = found;
+      return &part.pairs[found->value];
     }
+    slot = nullptr;
     if (!scope_.everyPackWithLines) return nullptr;
-    units = nullptr;
     auto ex = part.extraIndex.find(key);
     if (ex == part.extraIndex.end()) {
       if (!known_.count(std::string(trimBlanks(product)))) return nullptr;
@@ -525,12 +671,38 @@ class Engine {
 
   void scan(Table& t, Side side, std::uint32_t tableIndex, std::vector<Part>& parts) {
     const Columns c(t);
-    engine::query::scanRecords(t, static_cast<unsigned>(parts.size()), [&](unsigned p, const Record& r) {
+    // A row's bytes, its pair entry and its sums are where the time goes
+    // (cache misses: the rows come in no order of pair), so they are asked
+    // for ahead of the row: its bytes 2 * kAhead rows before it, its pair
+    // entry kAhead rows before, its sums half as many.
+    const int fields[] = {c.date, c.ttype, c.branch, c.book, c.bill, c.qty, c.unit, c.weight, c.amt};
+    auto ahead = [&](unsigned p, int stage, const Record& r) {
+      if (stage == 0) {
+        for (int f : fields)
+          if (f >= 0) __builtin_prefetch(r.raw(f).data());
+        if (c.product >= 0) __builtin_prefetch(r.raw(c.product).data());
+        return;
+      }
       Part& part = parts[p];
-      ++part.rowsRead;
-      row(part, c, r, side, (std::int64_t{tableIndex} << 32) | r.recno());
-    });
+      const PairKey key = c.product < 0 || c.pack < 0 ? PairKey() : keyOf(r.raw(c.product), r.raw(c.pack));
+      const PairKey* due = part.ring.push(key);
+      index_.prefetch(part.ring.newest());
+      if (due == nullptr) return;
+      const PairIndex::Slot* slot = index_.slot(*due);
+      if (slot == nullptr) return;
+      const char* g = reinterpret_cast<const char*>(&part.pairs[slot->value]);
+      __builtin_prefetch(g, 1);
+      __builtin_prefetch(g + offsetof(Gathered, openingPaise), 1);
+    };
+    for (Part& part : parts) part.ring = AheadRing();
+    engine::query::scanRecordsAhead(t, static_cast<unsigned>(parts.size()), kAhead, ahead,
+                                    [&](unsigned p, const Record& r) {
+                                      Part& part = parts[p];
+                                      ++part.rowsRead;
+                                      row(part, c, r, side, (std::int64_t{tableIndex} << 32) | r.recno());
+                                    });
   }
+  static constexpr std::uint32_t kAhead = 8;
 
   void row(Part& part, const Columns& c, const Record& r, Side side, std::int64_t seq) const {
     const std::string_view dateText = c.date < 0 ? std::string_view() : r.raw(c.date);
@@ -547,16 +719,15 @@ class Engine {
     const std::string_view product = c.product < 0 ? std::string_view() : r.raw(c.product);
     const std::string_view pack = c.pack < 0 ? std::string_view() : r.raw(c.pack);
     std::uint32_t id = 0;
-    const PairUnits* units = nullptr;
-    Gathered* g = pairOf(part, product, pack, id, units);
+    const PairIndex::Slot* slot = nullptr;
+    Gathered* g = pairOf(part, product, pack, id, slot);
     if (g == nullptr) return;
     // A challan or job-card row billed in part counts what is still due.
     const std::int64_t qty = fixedRaw(r, c.qty, kQtyDecimals) - fixedRaw(r, c.sqty, kQtyDecimals) +
                              fixedRaw(r, c.qtyf, kQtyDecimals);
-    const std::int64_t minor =
-        toMinor(part, units, trimBlanks(product), trimBlanks(pack), trimmedRaw(r, c.unit), qty);
+    const std::int64_t minor = minorOf(part, slot, trimBlanks(product), trimBlanks(pack), trimmedRaw(r, c.unit), qty);
     const std::int64_t weight = fixedRaw(r, c.weight, kQtyDecimals);
-    ++g->rows;
+    ++part.rowsCounted;
     if (side == Side::Outward || side == Side::JobCard) outward(*g, r, c, book, date, qty, minor, weight);
     if (side == Side::Outward) return;
     // A job card's goods received on it: a blank-sbe S book reads as PJC.
@@ -585,8 +756,8 @@ class Engine {
       moved = sign * (minor < 0 ? -minor : minor);
       weight = weight < 0 ? -weight : weight;
     }
-    g.qty[b] += moved;
-    g.weight[b] += weight;
+    g.sum[b].qty += moved;
+    g.sum[b].weight += weight;
   }
 
   void inward(Part& part, Gathered& g, std::uint32_t id, const Record& r, const Columns& c, std::string_view book,
@@ -616,8 +787,8 @@ class Engine {
     } else {
       b = kOther;
     }
-    g.qty[b] += moved;
-    g.weight[b] += weight;
+    g.sum[b].qty += moved;
+    g.sum[b].weight += weight;
     if (b == kOpening || b == kPurchase) {
       const std::int64_t landed = fixedRaw(r, c.amt, 2) - fixedRaw(r, c.discount, 2) + fixedRaw(r, c.exdamt, 2) +
                                   fixedRaw(r, c.cstamt, 2) - fixedRaw(r, c.schamt, 2) - fixedRaw(r, c.tdiscamt, 2);
@@ -636,6 +807,7 @@ class Engine {
     std::unordered_map<PairKey, std::uint32_t, PairHash> extraRows;
     for (Part& part : parts) {
       rowsRead_ += part.rowsRead;
+      rowsCounted_ += part.rowsCounted;
       for (std::size_t i = 0; i < part.pairs.size(); ++i) gathered_[i].add(part.pairs[i]);
       std::vector<std::uint32_t> remap(part.extra.size());
       for (std::size_t i = 0; i < part.extra.size(); ++i) {
@@ -748,6 +920,7 @@ class Engine {
   StockSummaryRun finish() {
     StockSummaryRun out;
     out.rowsRead = rowsRead_;
+    out.rowsCounted = rowsCounted_;
     // The running rate of each pair, its rows in date order (ties in the
     // order read: table, then record).
     {
@@ -794,13 +967,15 @@ class Engine {
       // A second row of a pair stays empty.
       if (i < first_.size() && !first_[i]) continue;
       const Gathered& g = gathered_[i];
-      out.rowsCounted += g.rows;
       const ConversionBasis& basis = pairUnits_[i].notation.basis;
       auto figure = [&](std::int64_t minor, std::int64_t weight) {
         return StockFigure{notationOf(basis, minor), Decimal(minor, kQtyDecimals), Decimal(weight, kQtyDecimals)};
       };
-      const auto& q = g.qty;
-      const auto& w = g.weight;
+      std::array<std::int64_t, kBuckets> q, w;
+      for (std::size_t b = 0; b < kBuckets; ++b) {
+        q[b] = g.sum[b].qty;
+        w[b] = g.sum[b].weight;
+      }
       // The outward figures moved the running figure down; a sale counts
       // positive, and so does a return, entered as its absolute value.
       const std::int64_t openOut = -q[kOpeningOut], sold = -q[kSale], returned = -q[kSaleReturn],
@@ -889,7 +1064,7 @@ class Engine {
   std::map<std::uint32_t, Table*> tables_;
   std::vector<Gathered> gathered_;
   std::vector<RateEvent> events_;
-  long rowsRead_ = 0;
+  long rowsRead_ = 0, rowsCounted_ = 0;
 };
 
 }  // namespace

@@ -97,6 +97,34 @@ TEST_F(SerialCheckList, ListsTheLinesTheirSerialRowsDisagreeWith) {
                                    }));
 }
 
+// The bills of one product and date sort as texts, however long and
+// whatever their first eight characters share.
+TEST_F(SerialCheckList, BillsOfOneDateSortAsTextsPastTheirFirstEightCharacters) {
+  const struct {
+    const char* date;
+    const char* bn;
+  } lines[] = {
+      {"20240512", "INV/24/010"}, {"20240512", "INV/24/01"}, {"20240512", "9"},  {"20240512", "INV/24/009"},
+      {"20240511", "INV/24/011"}, {"20240512", "10"},        {"20240512", "INV/24/01A"},
+  };
+  int n = 0;
+  for (const auto& l : lines) {
+    ++n;
+    const std::string doc = "0002" + std::to_string(10 + n);
+    sale(doc + "001", doc, "S01", l.date, 1, l.bn);  // no serial rows: 1/0, listed
+  }
+  const SerialCheck check = serialCheckList(session);
+  EXPECT_EQ(describe(check.sales), (std::vector<std::string>{
+                                       "L00001 PHONE 1/0 INV/24/011 20240511",
+                                       "L00001 PHONE 1/0 10 20240512",
+                                       "L00001 PHONE 1/0 9 20240512",
+                                       "L00001 PHONE 1/0 INV/24/009 20240512",
+                                       "L00001 PHONE 1/0 INV/24/01 20240512",
+                                       "L00001 PHONE 1/0 INV/24/010 20240512",
+                                       "L00001 PHONE 1/0 INV/24/01A 20240512",
+                                   }));
+}
+
 // Tables long enough to be read in parts: the rows of one line key far
 // apart count as one (their documents' quantities summed, their products
 // compared across the parts), and a serial code on two master rows takes

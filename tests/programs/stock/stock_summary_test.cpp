@@ -86,6 +86,20 @@ const std::vector<Case>& cases() {
        nullptr, kCharger, kPack,
        {{"tpur", "3.05"}, {"tpurQ", "41"}, {"tsls", "0.05"}, {"tslsQ", "5"}, {"tbal", "3"}, {"tbalQ", "36"},
         {"tpurval", "410"}, {"price", "120"}, {"tbalval", "360"}}},
+      {"AUnitListedThirdForThePackConvertsAsTheFirstTwo",
+       [](F& f) {
+         // A carton of the box's kind (12 pieces), the pack's third unit:
+         // 2 cartons are 2 boxes.
+         f.add("ucmas", {{"code", "000003"}, {"name", "CTN"}, {"baseunit", 7}, {"minorunit", 5}, {"piece", 12}});
+         f.add("mprdu", {{"code", kCharger}, {"f_mpack", kPack}, {"f_ucmas", "000003"}, {"baseunit", kBox},
+                         {"stkround", 2}});
+         purchase(f, "P02", "20240510", kCharger, "000003", 2, 240);
+         purchase(f, "P02", "20240511", kCharger, kBox, 1, 120);
+         sale(f, "20240520", kCharger, kPcs, 6);
+       },
+       nullptr, kCharger, kPack,
+       {{"tpurQ", "36"}, {"tpur", "3"}, {"tslsQ", "6"}, {"tbal", "2.06"}, {"tbalQ", "30"}, {"price", "120"},
+        {"tbalval", "300"}}},
       {"NotationColumnsAreMadeFromMinorUnits",
        [](F& f) {
          purchase(f, "P02", "20240510", kCharger, kNotation, 1.08, 100);
