@@ -31,6 +31,7 @@
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
+#include "programs/lines/trade_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -547,6 +548,14 @@ int run(int argc, char** argv) {
       std::cout << "a vehicle book " << vehicles.salesBook << " and " << vehicles.purchaseBook << ", "
                 << vehicles.vehicles.size() << " bikes bought by chassis and one sold ("
                 << vehicles.offeredAfterSale << " left to offer)\n";
+      const auto trades = orv::programs::lines::postDemoTrades(dir);
+      if (!trades.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's medical and weight books stopped at " << trades.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a medical book with two batches of " << orv::programs::lines::kDemoTablet
+                << " (a sale with free goods, a challan to an agent billed in part) and a weight book of "
+                << orv::programs::lines::kDemoWire << " weighed coil by coil\n";
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("
