@@ -16,9 +16,7 @@
 #include "programs/inv/document_save.h"
 #include "programs/inv/entry_layout.h"
 #include "programs/lines/line_save.h"
-#include "programs/masters/accounts.h"
 #include "programs/masters/books.h"
-#include "programs/masters/code_masters.h"
 #include "programs/masters/prices.h"
 #include "programs/masters/products.h"
 #include "programs/masters/serials.h"
@@ -201,16 +199,11 @@ DemoTrades postDemoTrades(const std::string& dir) {
     closeDocument(session, medSale, made.freeGoodsInvoice);
     made.batchAfterSale = batchStock(session, made.batches[0]);
 
-    // 12 strips of the second batch out to the agent on a challan; an
+    // 12 strips of the second batch out to the salesman on a challan; an
     // invoice through him bills 5 of them from the challan.
-    const std::string debtors = fieldOf(session, "mas", kCustomer, "f_msch");
-    pm::AccountEntry agentAccount;
-    agentAccount.fields = {{"name", Value(kDemoTradeAgent)}, {"f_msch", Value(debtors)}, {"city", Value("NAGPUR")}};
-    const pm::AccountSave account = pm::saveAccount(session, agentAccount);
-    if (!account.ok()) throw Refused{"the agent's account"};
-    made.agent = need(pm::saveCodeMasterRow(session, pm::kAgents, "",
-                                            {{"name", Value(kDemoTradeAgent)}, {"f_mas", Value(account.code)}}),
-                      "the agent");
+    // The demo's own salesman (the agent master's first row) takes them.
+    made.agent = "000001";
+    fieldOf(session, "agt", made.agent, "name");
     const inv::DocumentContext challan =
         inv::routeDocument(session, inv::DocumentKind::SIP, made.medicalSales, "challan");
     const std::string challanUnq =

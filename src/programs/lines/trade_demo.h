@@ -3,8 +3,8 @@
 // them: a medical sales and purchase book (book type 3) with a tablet kept
 // in batches, two batches with their expiry and price rows, a purchase of
 // both batches with free goods, a sale of charged and free goods of one
-// batch, a challan of the other to an agent and an invoice billing part of
-// it; and a weight sales and purchase book (book type 2) with a wire sold
+// batch, a challan of the other to the demo's salesman (agent 000001) and
+// an invoice through him billing part of it; and a weight sales and purchase book (book type 2) with a wire sold
 // and bought by weight, a purchase and a sale of coils whose weights are
 // entered piece by piece. Its documents come after the vehicles' (from the
 // 56th day of the year).
@@ -18,7 +18,7 @@ struct DemoTrades {
   std::string medicalSales, medicalPurchases, weightSales, weightPurchases;  // book codes
   std::string tablet, wire;            // the products
   std::string batches[2];              // the tablet's two batches (`mbatch.code`)
-  std::string agent;                   // the agent the challan went to
+  std::string agent;                   // the salesman the challan went to
   std::string challanLine;             // its line (`eunq`)
   std::string freeGoodsInvoice;        // the sale with free goods
   Decimal batchBeforeSale, batchAfterSale;  // the first batch's stock around it
@@ -31,6 +31,5 @@ DemoTrades postDemoTrades(const std::string& dir);
 
 inline constexpr const char* kDemoTablet = "PARACIP 500 TAB";
 inline constexpr const char* kDemoWire = "COPPER WIRE 2.5 SQMM";
-inline constexpr const char* kDemoTradeAgent = "MEHTA PHARMA AGENCIES";
 
 }  // namespace orv::programs::lines
