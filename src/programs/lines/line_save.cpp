@@ -619,7 +619,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
     // The challan serial rows a new invoice line of a product kept per
     // serial is made from, read again under the lock: each unbilled, of this
-    // product and salesman, picked once, no more of them than the quantity.
+    // product and salesman, picked once, together the line's quantity.
     std::vector<ChallanSerialPick> serialPicks;
     if (refusal.empty() && add && c.kind == DocumentKind::SLI && serialsCaptured(c, product) &&
         !in.challanSerials.empty()) {
