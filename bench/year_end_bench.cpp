@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "data/company_globals.h"
 #include "data/fileload.h"
 #include "lib/scripted_ui.h"
@@ -85,7 +86,9 @@ int main(int argc, char** argv) {
     current = step;
   };
   t0 = std::chrono::steady_clock::now();
+  const double cpu0 = orv::bench::cpuMs();
   const pa::YearEndResult r = pa::fbsepyr(session, request);
+  const double yearEndCpuMs = orv::bench::cpuMs() - cpu0;
   std::printf("  %-32s %8.0f ms\n", current.c_str(), msSince(last));
   const double yearEndMs = msSince(t0);
   if (!r.done) {
@@ -94,8 +97,8 @@ int main(int argc, char** argv) {
   }
   std::printf("ledger rows %ld, company folder %.0f MB\n", demo.rows, bytesOf(r.backupFolder) / 1e6);
   std::printf("copy of the folder   %8.0f ms\n", copyMs);
-  std::printf("year end             %8.0f ms (%d bills carried, %d stock documents)\n", yearEndMs, r.carriedBills,
-              r.stockDocuments);
+  std::printf("year end             %8.0f ms, CPU %.0f ms (%d bills carried, %d stock documents)\n", yearEndMs,
+              yearEndCpuMs, r.carriedBills, r.stockDocuments);
   if (own) fs::remove_all(dir);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "engine/error.h"
 #include "engine/table.h"
+#include "engine/table_files.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
 
@@ -63,6 +64,16 @@ std::string SeatHold::take(const std::vector<Wanted>& wanted) {
 void SeatHold::reopen(std::string_view alias) {
   for (const Area& a : areas_)
     if (engine::upperAscii(a.alias) == engine::upperAscii(alias)) open(a, true);
+}
+
+std::uint32_t SeatHold::keepRows(std::string_view alias, const std::function<bool(const engine::Record&)>& keep) {
+  for (const Area& a : areas_)
+    if (engine::upperAscii(a.alias) == engine::upperAscii(alias)) {
+      engine::Table* t = session_.workspace().at(a.area);
+      if (t == nullptr) throw engine::UsageError("table " + a.alias + " is not open");
+      return engine::keepRows(*t, keep);
+    }
+  throw engine::UsageError("table " + std::string(alias) + " is not held for this seat alone");
 }
 
 void SeatHold::open(const Area& a, bool exclusive) {

@@ -3,11 +3,17 @@
 // or a rebuild runs: each is reopened in its own area for exclusive use, and
 // given back shared, with the tags and order the company opening gives it,
 // when the hold ends.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/session.h"
+
+namespace orv::engine {
+class Record;
+}
 
 namespace orv::data {
 
@@ -35,6 +41,12 @@ class SeatHold {
   std::string take(const std::vector<Wanted>& wanted);
   // Opens a held table again (after its file was replaced by a rename).
   void reopen(std::string_view alias);
+  // Cuts a held table to the rows `keep` chooses by writing them to a new
+  // file and swapping it in (engine::keepRows: its tags rebuilt
+  // once, the memo file kept). The table stays held, in its area. Throws
+  // UsageError for a table not held, or inside a unit of work. Returns how
+  // many rows went.
+  std::uint32_t keepRows(std::string_view alias, const std::function<bool(const engine::Record&)>& keep);
   // Gives every held table back shared.
   void release();
 

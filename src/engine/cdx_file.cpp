@@ -271,6 +271,25 @@ bool CdxFile::isEngineIndex(const std::string& path) {
   return got == 0 || (got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0);
 }
 
+bool CdxFile::rebind(const std::string& path, std::uint32_t from, std::uint32_t to) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[kHeaderSize];
+  Header h;
+  if (!readFull(fd, buf, kHeaderSize, 0) || !parseHeader(buf, h) || h.version != kFormatVersion ||
+      h.tableIdentity != from || from == 0) {
+    ::close(fd);
+    return false;
+  }
+  put<std::uint32_t>(buf + 28, to);
+  put<std::uint64_t>(buf + 56, checksum(buf, 56));
+  const bool ok = ::pwrite(fd, buf, kHeaderSize, 0) == static_cast<ssize_t>(kHeaderSize) && ::fdatasync(fd) == 0;
+  const std::string why = ok ? std::string() : errnoText();
+  ::close(fd);
+  if (!ok) throw FileError(path + ": cannot bind the index to its table: " + why);
+  return true;
+}
+
 CdxFile::CdxFile(std::string path) : path_(std::move(path)) {}
 
 CdxFile::~CdxFile() {

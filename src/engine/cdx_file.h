@@ -115,6 +115,12 @@ class CdxFile {
   // Whether the file at `path` is one this engine writes (or is empty): an
   // index file of another program is never replaced or removed.
   static bool isEngineIndex(const std::string& path);
+  // Rewrites the table identity in the header of the .cdx at `path` to
+  // `to`, when it is one of ours, of this format, and names `from`; returns
+  // whether it did. For a .cdx copied with its table (see
+  // adoptCopiedIndex). The header is one small write: a kill in it leaves
+  // a header that fails its checksum, which reads as no index (a rebuild).
+  static bool rebind(const std::string& path, std::uint32_t from, std::uint32_t to);
 
   explicit CdxFile(std::string path);
   ~CdxFile();

@@ -19,10 +19,12 @@
 #include <map>
 #include <optional>
 
+#include "engine/cdx_file.h"
 #include "engine/test_hooks.h"
 #include "engine/file_lock.h"
 #include "engine/number.h"
 #include "engine/path.h"
+#include "engine/table_files.h"
 #include "engine/table_impl.h"
 #include "engine/unit_hooks.h"
 
@@ -396,14 +398,43 @@ void Table::Impl::requireWritable() const {
   if (!refusal.empty()) throw FileError(path + ": not written, the table is open read-only: " + refusal);
 }
 
-std::uint32_t Table::Impl::fileIdentity() const {
-  struct stat st {};
-  if (memory || ::fstat(fd, &st) != 0) return 0;
+namespace {
+
+std::uint32_t identityOf(const struct stat& st) {
   std::uint64_t h = 0xCBF29CE484222325ull;
   for (std::uint64_t part : {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)})
     for (int i = 0; i < 8; ++i) h = (h ^ ((part >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
   std::uint32_t id = static_cast<std::uint32_t>(h ^ (h >> 32));
   return id ? id : 1;
+}
+
+}  // namespace
+
+std::uint32_t Table::Impl::fileIdentity() const {
+  struct stat st {};
+  if (memory || ::fstat(fd, &st) != 0) return 0;
+  return identityOf(st);
+}
+
+bool adoptCopiedIndex(const std::string& from, const std::string& to) {
+  struct stat a {}, b {};
+  const auto cdx = resolvePath(companionPath(to, ".cdx"));
+  if (!cdx || ::stat(from.c_str(), &a) != 0 || ::stat(to.c_str(), &b) != 0) return false;
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return false;  // the same file, not a copy
+  // Only a copy of the table as it was: same size and the same header (its
+  // change stamp and record count among it).
+  if (a.st_size != b.st_size) return false;
+  {
+    const auto headerOf = [](const std::string& path) {
+      std::string bytes(32, '\0');
+      std::ifstream in(path, std::ios::binary);
+      in.read(bytes.data(), 32);
+      return in ? bytes : std::string();
+    };
+    const std::string ha = headerOf(from);
+    if (ha.empty() || ha != headerOf(to)) return false;
+  }
+  return CdxFile::rebind(*cdx, identityOf(a), identityOf(b));
 }
 
 bool Table::Impl::filterPasses(std::uint32_t n, const char* r, const Table& owner) const {
@@ -1680,6 +1711,39 @@ void Table::pack() {
   d.tagsRebuild();
   d.tagsSave(true);
   goTop();
+}
+
+std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& keep) {
+  Table::Impl& d = table.impl();
+  if (detail::activeUnit != nullptr)
+    throw UsageError(d.name + ": rows cannot be cut into a new file inside a unit of work (no unit can undo it)");
+  d.requireWritable();
+  if (!d.exclusiveUse) throw InUseError(d.path + ": keeping rows needs exclusive use");
+  d.sync();
+  std::string kept;
+  kept.reserve(static_cast<std::size_t>(d.count()) * d.header.recordLength + 1);
+  std::uint32_t n = 0, dropped = 0;
+  for (std::uint32_t r = 1; r <= d.count(); ++r) {
+    const char* rec = d.recordBytes(r);
+    if (rec[0] == '*') continue;
+    if (!keep(d.recordOf(r))) {
+      ++dropped;
+      continue;
+    }
+    kept.append(rec, d.header.recordLength);
+    ++n;
+  }
+  if (d.memory) {
+    d.rows.assign(kept.begin(), kept.end());
+    d.header.recordCount = n;
+  } else {
+    d.tagsDropFile();  // as pack: a kill before the new file's tags are saved leaves a rebuild
+    packIntoNewFile(d, kept, n);
+  }
+  d.tagsRebuild();
+  d.tagsSave(true);
+  table.goTop();
+  return dropped;
 }
 
 void Table::zap() {

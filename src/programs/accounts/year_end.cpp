@@ -19,6 +19,7 @@
 #include "engine/error.h"
 #include "engine/path.h"
 #include "engine/table.h"
+#include "engine/table_files.h"
 #include "engine/test_hooks.h"
 #include "engine/text.h"
 #include "engine/unit.h"
@@ -84,13 +85,25 @@ void copyFolder(const fs::path& from, const fs::path& to) {
       fs::copy_file(e.path(), to / name);
     }
   }
-  // One sync of the file system for every file copied, then the folder.
-  const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The copies' index files bound to the copies, so that opening them loads
+  // their tags instead of building every tag from the rows again.
+  for (const fs::directory_entry& e : fs::directory_iterator(from))
+    if (e.is_regular_file() && engine::upperAscii(e.path().extension().string()) == ".DBF")
+      (void)engine::adoptCopiedIndex(e.path().string(), (to / e.path().filename()).string());
+  // Not synced here: the copies count only once the journal says "ready",
+  // and syncStage makes them durable before that (a kill before it removes
+  // them).
+}
+
+// One sync of the file system holding a staged folder, for every file
+// copied or written there, then the folder itself.
+void syncStage(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     (void)::syncfs(fd);
     ::close(fd);
   }
-  syncPath(to.string(), true);
+  syncPath(folder.string(), true);
 }
 
 void removeFolder(const fs::path& folder) {
@@ -285,23 +298,30 @@ struct FolderSession {
   Table* table(const char* alias) { return session.workspace().byAlias(alias); }
 };
 
-// Marks deleted the rows of `alias` that `drop` chooses; returns how many.
-template <class Drop>
-long dropRows(FolderSession& fsn, const char* alias, Drop drop) {
-  Table* t = fsn.table(alias);
-  if (t == nullptr) return 0;
-  long n = 0;
-  t->setOrder("");
-  for (t->goTop(); !t->eof(); t->skip())
-    if (drop(*t)) {
-      t->deleteRecord();
-      ++n;
-    }
-  return n;
-}
-
 std::string dateOf(const Table& t, const char* field) {
   return t.value(field).asText();
+}
+std::string dateOf(const engine::Record& r, const char* field) { return r.value(field).asText(); }
+
+// Which rows of a table a cut drops.
+using RowTest = std::function<bool(const engine::Record&)>;
+using Cuts = std::vector<std::pair<std::string, RowTest>>;
+
+// Cuts each table of `cuts` (by alias; one the company lacks is passed
+// over) to the rows its test keeps, by writing them to a new file that is
+// swapped in, as a pack does: no before-image a row for a unit to journal,
+// and the tables come out packed. Only for the staged copies, which no seat
+// has open and which the year-end journal removes after a kill. Runs
+// outside any unit.
+void cutTables(FolderSession& fsn, const Cuts& cuts) {
+  data::SeatHold hold(fsn.session);
+  std::vector<data::SeatHold::Wanted> wanted;
+  for (const auto& [alias, drop] : cuts) wanted.push_back({alias, true});
+  if (std::string busy = hold.take(wanted); !busy.empty())
+    throw engine::InUseError(busy + ": the year end cannot take the copy's table for itself");
+  for (const auto& [alias, drop] : cuts)
+    if (fsn.table(alias.c_str()) != nullptr)
+      (void)hold.keepRows(alias, [&drop](const engine::Record& r) { return !drop(r); });
 }
 
 // ---- what the old year gives the new one, read after its rebuild
@@ -422,17 +442,21 @@ void setValue(std::vector<std::pair<std::string, Value>>& row, const std::string
 
 void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installment>& dues,
                 std::vector<InstallmentHeader>& headers) {
-  engine::Unit unit(old.g->path.substr(0, old.g->path.size() - 1));
-  auto after = [&](const char* field) { return [&e8, field](const Table& t) { return dateOf(t, field) > e8; }; };
+  auto after = [&e8](const char* field) {
+    return RowTest([&e8, field](const engine::Record& r) { return dateOf(r, field) > e8; });
+  };
+  Cuts cuts;
   for (const char* alias : {"tcbl", "tjll", "tslsh", "tslsl", "tpurh", "tpurh2", "tpurl", "tpurld", "lgr", "olgr",
-                            "twslh", "twslh2", "twsll", "twsld", "vins"}) {
-    dropRows(old, alias, after("date"));
-  }
-  dropRows(old, "twshil",
-           [&](const Table& t) { return dateOf(t, "instdate") > e8 && dateOf(t, "bndt") > e8; });
-  dropRows(old, "twslhi",
-           [&](const Table& t) { return dateOf(t, "instdate") > e8 && dateOf(t, "bndt") > e8; });
-  dropRows(old, "twslhr", after("recdate"));
+                            "twslh", "twslh2", "twsll", "twsld", "vins"})
+    cuts.emplace_back(alias, after("date"));
+  const RowTest installmentAfter = [&e8](const engine::Record& r) {
+    return dateOf(r, "instdate") > e8 && dateOf(r, "bndt") > e8;
+  };
+  cuts.emplace_back("twshil", installmentAfter);
+  cuts.emplace_back("twslhi", installmentAfter);
+  cuts.emplace_back("twslhr", after("recdate"));
+  cutTables(old, cuts);
+  engine::Unit unit(old.g->path.substr(0, old.g->path.size() - 1));
   // Unpaid installments: noted for the new year; every old row's `trec` 0.
   std::set<std::string> owing;
   if (Table* t = old.table("twshil")) {
@@ -461,8 +485,98 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                  YearEndResult& result) {
   data::CompanyGlobals& g = *fresh.g;
   const std::string inventory = trimmed(g.cdinve);
-  engine::Unit unit(g.path.substr(0, g.path.size() - 1));
 
+  // Bills, with FIFO off: each bill's rows dated on or before E become one
+  // "OPB000000" row holding what the bill still asks
+  // (read before the cut, written after it).
+  std::vector<std::vector<std::pair<std::string, Value>>> carried;
+  if (!g.FIFO) {
+    Table& olgr = *fresh.table("olgr");
+    struct Bill {
+      Amount open;
+      std::uint32_t first = 0;  // the bill's own row when it has one, else its first row
+      bool own = false;
+    };
+    std::map<std::string, Bill> bills;
+    std::vector<std::string> order;
+    olgr.setOrder("");
+    // By field position and stored bytes: this walks every bill row.
+    const auto at = [&olgr](const char* name) {
+      const int i = olgr.fieldIndex(name);
+      if (i < 0) throw engine::ValueError(olgr.name() + ": no field " + name);
+      return i;
+    };
+    const int fDate = at("date"), fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"),
+              fDisc = at("disc"), fIntr = at("intr"), fTds = at("tds"), fBcomm = at("bcomm"), fIdx = at("idxkey");
+    std::string key;
+    for (olgr.goTop(); !olgr.eof(); olgr.skip()) {
+      const engine::Record r = olgr.record();
+      if (r.value(fDate).asText() > e8) continue;
+      key.assign(r.raw(fMas)).append("|").append(r.raw(fBndt)).append("|").append(r.raw(fBn));
+      auto [it, added] = bills.try_emplace(key);
+      if (added) order.push_back(key);
+      Bill& b = it->second;
+      b.open += posting::billRowOpen(Amount::ofStored(r.raw(fAmt)), Amount::ofStored(r.raw(fDisc)),
+                                     Amount::ofStored(r.raw(fIntr)), Amount::ofStored(r.raw(fTds)),
+                                     Amount::ofStored(r.raw(fBcomm)));
+      const bool own = engine::trim(r.raw(fIdx)).empty();
+      if (b.first == 0 || (own && !b.own)) {
+        b.first = r.recno();
+        b.own = own;
+      }
+    }
+    for (const std::string& key : order) {
+      const Bill& b = bills[key];
+      if (b.open.isZero()) continue;
+      olgr.go(b.first);
+      auto row = rowValues(olgr);
+      setValue(row, "unq", Value(std::string(kOpeningKey)));
+      setValue(row, "idxkey", Value(std::string()));
+      setValue(row, "amt", Value(b.open.text()));
+      setValue(row, "cd", Value(b.open.cd()));
+      for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"}) setValue(row, f, Value(std::string("0")));
+      carried.push_back(std::move(row));
+    }
+  }
+
+  // The cut: what lies on or before E goes (the sets that choose read first).
+  auto upTo = [&e8](const char* field) {
+    return RowTest([&e8, field](const engine::Record& r) { return dateOf(r, field) <= e8; });
+  };
+  Cuts cuts;
+  if (!g.FIFO) cuts.emplace_back("olgr", upTo("date"));
+  for (const char* alias : {"tcbl", "tjll", "lgr", "tslsh", "tslsl", "twslh", "twslh2", "twsll", "twsld", "vins"})
+    cuts.emplace_back(alias, upTo("date"));
+  std::set<std::string> closingStock;
+  if (Table* t = fresh.table("tpurh")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (t->trimmed("bn") == "Cl.Stock") closingStock.insert(t->trimmed("unq"));
+  }
+  for (const char* alias : {"tpurh", "tpurh2", "tpurl", "tpurld"})
+    cuts.emplace_back(alias, [&e8, &closingStock](const engine::Record& r) {
+      if (dateOf(r, "date") > e8) return false;
+      if (r.table().hasField("bn") && r.trimmed("bn") == "Cl.Stock") return false;
+      return !closingStock.count(r.trimmed("unq"));
+    });
+  const RowTest installmentUpTo = [&e8](const engine::Record& r) {
+    return dateOf(r, "instdate") <= e8 || dateOf(r, "bndt") <= e8;
+  };
+  cuts.emplace_back("twslhi", installmentUpTo);
+  cuts.emplace_back("twshil", installmentUpTo);
+  cuts.emplace_back("twslhr", upTo("recdate"));
+  std::set<std::string> billedChallans;
+  if (Table* t = fresh.table("topenh")) {
+    t->setOrder("");
+    for (t->goTop(); !t->eof(); t->skip())
+      if (!t->trimmed("bunq").empty() && t->trimmed("bndate") <= e8) billedChallans.insert(t->trimmed("unq"));
+  }
+  for (const char* alias : {"topenh", "topenl", "topnld"})
+    cuts.emplace_back(alias,
+                      [&billedChallans](const engine::Record& r) { return billedChallans.count(r.trimmed("unq")) > 0; });
+  cutTables(fresh, cuts);
+
+  engine::Unit unit(g.path.substr(0, g.path.size() - 1));
   // Accounts: the closing as of E; trading and profit and loss, and the
   // inventory (carried as stock), at 0.
   std::set<std::string> zeroed;
@@ -515,78 +629,13 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       }
   }
 
-  // Bills, with FIFO off: each bill's rows dated on or before E become one
-  // "OPB000000" row holding what the bill still asks.
   if (!g.FIFO) {
     Table& olgr = *fresh.table("olgr");
-    struct Bill {
-      Amount open;
-      std::uint32_t first = 0;  // the bill's own row when it has one, else its first row
-      bool own = false;
-    };
-    std::map<std::string, Bill> bills;
-    std::vector<std::string> order;
-    olgr.setOrder("");
-    for (olgr.goTop(); !olgr.eof(); olgr.skip()) {
-      if (dateOf(olgr, "date") > e8) continue;
-      const std::string key = olgr.text("f_mas") + "|" + olgr.text("bndt") + "|" + olgr.text("bn");
-      auto [it, added] = bills.try_emplace(key);
-      if (added) order.push_back(key);
-      Bill& b = it->second;
-      b.open += posting::billRowOpen(Amount::ofStored(olgr.text("amt")), Amount::ofStored(olgr.text("disc")),
-                                     Amount::ofStored(olgr.text("intr")), Amount::ofStored(olgr.text("tds")),
-                                     Amount::ofStored(olgr.text("bcomm")));
-      const bool own = olgr.trimmed("idxkey").empty();
-      if (b.first == 0 || (own && !b.own)) {
-        b.first = olgr.recno();
-        b.own = own;
-      }
-    }
-    std::vector<std::vector<std::pair<std::string, Value>>> carried;
-    for (const std::string& key : order) {
-      const Bill& b = bills[key];
-      if (b.open.isZero()) continue;
-      olgr.go(b.first);
-      auto row = rowValues(olgr);
-      setValue(row, "unq", Value(std::string(kOpeningKey)));
-      setValue(row, "idxkey", Value(std::string()));
-      setValue(row, "amt", Value(b.open.text()));
-      setValue(row, "cd", Value(b.open.cd()));
-      for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"}) setValue(row, f, Value(std::string("0")));
-      carried.push_back(std::move(row));
-    }
-    dropRows(fresh, "olgr", [&](const Table& t) { return dateOf(t, "date") <= e8; });
+    Table::BatchAppend batch(olgr);
     for (const auto& row : carried) olgr.appendRecord(row);
     result.carriedBills = static_cast<int>(carried.size());
   }
 
-  // The cut: what lies on or before E goes.
-  auto upTo = [&](const char* field) { return [&e8, field](const Table& t) { return dateOf(t, field) <= e8; }; };
-  for (const char* alias : {"tcbl", "tjll", "lgr", "tslsh", "tslsl", "twslh", "twslh2", "twsll", "twsld", "vins"})
-    dropRows(fresh, alias, upTo("date"));
-  std::set<std::string> closingStock;
-  if (Table* t = fresh.table("tpurh")) {
-    t->setOrder("");
-    for (t->goTop(); !t->eof(); t->skip())
-      if (t->trimmed("bn") == "Cl.Stock") closingStock.insert(t->trimmed("unq"));
-  }
-  for (const char* alias : {"tpurh", "tpurh2", "tpurl", "tpurld"})
-    dropRows(fresh, alias, [&](const Table& t) {
-      if (dateOf(t, "date") > e8) return false;
-      if (t.hasField("bn") && t.trimmed("bn") == "Cl.Stock") return false;
-      return !closingStock.count(t.trimmed("unq"));
-    });
-  dropRows(fresh, "twslhi", [&](const Table& t) { return dateOf(t, "instdate") <= e8 || dateOf(t, "bndt") <= e8; });
-  dropRows(fresh, "twshil", [&](const Table& t) { return dateOf(t, "instdate") <= e8 || dateOf(t, "bndt") <= e8; });
-  dropRows(fresh, "twslhr", upTo("recdate"));
-  std::set<std::string> billedChallans;
-  if (Table* t = fresh.table("topenh")) {
-    t->setOrder("");
-    for (t->goTop(); !t->eof(); t->skip())
-      if (!t->trimmed("bunq").empty() && t->trimmed("bndate") <= e8) billedChallans.insert(t->trimmed("unq"));
-  }
-  for (const char* alias : {"topenh", "topenl", "topnld"})
-    dropRows(fresh, alias, [&](const Table& t) { return billedChallans.count(t.trimmed("unq")) > 0; });
   Table* serials = fresh.table("BATCH");
   std::map<std::string, std::uint32_t> serialRow;
   if (serials != nullptr) {
@@ -812,17 +861,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
         }
       }
     }
-  // Serials sold and carried nowhere go (sold as the old year's count
-  // left them: the count of what is left above cleared the marks here).
-  if (serials != nullptr) {
-    std::set<std::string> sold;
-    for (const Carry::Serial& sr : carry.serials)
-      if (sr.sold) sold.insert(sr.code);
-    dropRows(fresh, "BATCH", [&](const Table& t) {
-      return sold.count(t.trimmed("code")) && Decimal::ofStored(t.text("tobal")).isZero();
-    });
-  }
-
   // Unpaid installments: what is still due, as "OPB000000" rows.
   if (Table* rows = fresh.table("twshil")) {
     std::map<std::string, Amount> perSale;
@@ -846,6 +884,17 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       }
   }
   unit.commit();
+
+  // Serials sold and carried nowhere go (sold as the old year's count
+  // left them: the count of what is left above cleared the marks here).
+  if (serials != nullptr) {
+    std::set<std::string> sold;
+    for (const Carry::Serial& sr : carry.serials)
+      if (sr.sold) sold.insert(sr.code);
+    cutTables(fresh, {{"BATCH", [&sold](const engine::Record& r) {
+                         return sold.count(r.trimmed("code")) && Decimal::ofStored(r.text("tobal")).isZero();
+                       }}});
+  }
 }
 
 std::string lastElement(std::string path) {
@@ -1090,6 +1139,8 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
   }
 
   step("Putting the years in place");
+  syncStage(j.oldStage);
+  syncStage(j.newStage);
   j.state = "ready";
   writeJournal(install, j);
   engine::crashStep("yearend:ready");

@@ -334,6 +334,44 @@ TEST_F(YearEnd, OpensTheNewYearAtTheClosingsAsOfTheYearEnd) {
   EXPECT_EQ(session.workspace().byAlias("lgr"), nullptr);
 }
 
+TEST_F(YearEnd, BothYearsComeOutPackedWithTagsThatAgreeWithTheirRows) {
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  struct Cut {
+    const char* stem;
+    const char* alias;
+    // Rows left in the old year and in the new one (there: those after E,
+    // with the carried bills in OLGR and the opening-stock document in TPURH).
+    std::uint32_t oldRows, newRows;
+  } cuts[] = {{"ZLGR", "lgr", 4, 1}, {"TCBL", "tcbl", 2, 2}, {"OLGR", "olgr", 5, 3}, {"TPURH", "tpurh", 2, 3}};
+  for (const fs::path& folder : {oldFolder(), newFolder()}) {
+    const bool fresh = folder == newFolder();
+    ScriptedUi seatUi;
+    Session seat{seatUi};
+    orv::testing::TestCompany::openYear(seat, company.dir, folder);
+    for (const Cut& c : cuts) {
+      SCOPED_TRACE(folder.string() + " " + c.stem);
+      Table& tb = *seat.workspace().byAlias(c.alias);
+      // No row marked deleted is left behind by the cut.
+      EXPECT_EQ(tb.recordCount(), fresh ? c.newRows : c.oldRows);
+      tb.setShowDeleted(true);
+      tb.setOrder("");
+      std::uint32_t marked = 0;
+      for (tb.goTop(); !tb.eof(); tb.skip()) marked += tb.deleted() ? 1 : 0;
+      tb.setShowDeleted(false);
+      EXPECT_EQ(marked, 0u);
+      // Every tag holds each row once.
+      for (const std::string& tag : tb.tagNames()) {
+        tb.setOrder(tag);
+        std::set<std::uint32_t> seen;
+        for (tb.goTop(); !tb.eof(); tb.skip()) seen.insert(tb.recno());
+        EXPECT_EQ(seen.size(), tb.recordCount()) << tag;
+      }
+    }
+    seat.workspace().closeAll();
+  }
+}
+
 TEST_F(YearEnd, EachBranchOpensAtItsOwnClosing) {
   add("mbrnch", {{"code", t("000000")}, {"name", t("HEAD OFFICE")}});
   add("mbrnch", {{"code", t("000002")}, {"name", t("SECOND")}});
@@ -532,10 +570,15 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
   struct Step {
     const char* name;
     bool complete;  // after the next opening both years are there
+    int nth = 1;    // the arrival at the step that kills
   } steps[] = {{"yearend:journalled", false}, {"yearend:old-built", false}, {"yearend:new-copied", false},
                {"yearend:old-cut", false},    {"yearend:new-built", false}, {"yearend:ready", true},
                {"yearend:old-moved", true},   {"yearend:old-placed", true}, {"yearend:new-placed", true},
-               {"yearend:listed", true},      {"unit:commit", false}};
+               {"yearend:listed", true},      {"unit:commit", false},
+               // A cut table's new file written, or renamed in: in the old
+               // year's copy, then in the new year's.
+               {"pack:written", false},       {"pack:renamed", false},      {"pack:written", false, 25},
+               {"pack:renamed", false, 30}};
   for (const Step& step : steps) {
     fs::remove_all(company.dir);
     fs::copy(pristine, company.dir, fs::copy_options::recursive);
@@ -544,10 +587,10 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
       childUi.questionAnswers = {true, true};
       Session child{childUi};
       open(child);
-      engine::setCrashStep(step.name);
+      engine::setCrashStep(step.name, step.nth);
       (void)fbsepyr(child, {"20250228", kNewData});
     });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step.name << ": not killed";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step.name << " " << step.nth << ": not killed";
     EXPECT_TRUE(recoverYearEnd(company.dir.string())) << step.name;
     EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL")) << step.name;
     for (const fs::directory_entry& e : fs::directory_iterator(company.dir / "data"))
