@@ -33,6 +33,7 @@
 #include "programs/lines/vehicle_demo.h"
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/return_demo.h"
+#include "programs/lines/trade_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -563,6 +564,14 @@ int run(int argc, char** argv) {
       }
       std::cout << "a sold handset returned on a party note, linked to bill " << handset.bill << " (its stock "
                 << handset.stockAfter << " again)\n";
+      const auto trades = orv::programs::lines::postDemoTrades(dir);
+      if (!trades.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's medical and weight books stopped at " << trades.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a medical book with two batches of " << orv::programs::lines::kDemoTablet
+                << " (a sale with free goods, a challan to a salesman billed in part) and a weight book of "
+                << orv::programs::lines::kDemoWire << " weighed coil by coil\n";
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("

@@ -99,10 +99,12 @@ class invshowprdadd : public QDialog {
 
   LineVariant variant() const { return variant_; }
   // Medical: leaving the batch list; the due challan rows handed back (the
-  // first is taken now, the others by the next lines).
+  // first is taken now, the others by the next lines; the serial rows of a
+  // product kept per serial all make one line).
   void batchLeft();
   void takeChallanPicks(const std::vector<programs::inv::DueChallanRow>& picks);
   const std::string& challanLine() const { return challanLine_; }
+  const std::vector<std::string>& challanSerials() const { return challanSerials_; }
   // Weight: the grid's totals into quantity and weight; the weight again
   // from the unit weight; the grid's rows.
   void piecesAgain();
@@ -160,6 +162,7 @@ class invshowprdadd : public QDialog {
   LineVariant variant_ = LineVariant::General;
   std::map<std::string, QLabel*> captions_;
   std::string storedBatch_, challanLine_;
+  std::vector<std::string> challanSerials_;  // the challan serial rows the line is made from
   std::vector<programs::inv::DueChallanRow> challanQueue_;
   Decimal schLess_, rcvLess_;
 };

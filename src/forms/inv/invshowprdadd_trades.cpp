@@ -374,8 +374,27 @@ void invshowprdadd::challanCheck() {
 void invshowprdadd::takeChallanPicks(const std::vector<pinv::DueChallanRow>& picks) {
   challanQueue_ = picks;
   challanLine_.clear();
+  challanSerials_.clear();
   if (challanQueue_.empty()) return;
   const pinv::DueChallanRow first = challanQueue_.front();
+  if (!first.erunq.empty()) {
+    // Serial rows: one line of them all, a piece each, its batch the first
+    // serial's.
+    Decimal qty;
+    for (const pinv::DueChallanRow& p : challanQueue_) {
+      challanSerials_.push_back(p.erunq);
+      qty = qty + p.pending;
+    }
+    challanQueue_.clear();
+    challanLine_ = first.eunq;
+    txtqty->setValue(Value(qty.toNumber()));
+    if (cmbbatch != nullptr && !first.batch.empty()) {
+      cmbbatch->setSourcetype(3);
+      cmbbatch->setSeleval(first.batch);
+    }
+    amountAgain();
+    return;
+  }
   challanQueue_.erase(challanQueue_.begin());
   challanLine_ = first.eunq;
   txtqty->setValue(Value(first.pending.toNumber()));
@@ -438,6 +457,7 @@ void invshowprdadd::variantEntry(pl::LineEntry& e) const {
     e.batch = trimmed(cmbbatch->seleval());
     e.mrp = Decimal::ofNumber(numberOf(txtmrp));
     e.challanLine = challanLine_;
+    e.challanSerials = challanSerials_;
     return;
   }
   e.weight = Decimal::ofNumber(numberOf(txtweight));

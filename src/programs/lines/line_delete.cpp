@@ -99,7 +99,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
         const std::string link = details.trimmed("bnunq");
         const double qty = details.number("qty");
         if (!link.empty() && c.kind == inv::DocumentKind::SLI) {
-          if (challanOpen) makeChallanRowDue(session, challanLines, challanDetails, link, qty);
+          if (challanOpen) makeChallanRowDue(session, challanLines, challanDetails, link, qty, unq);
           challanLineReleased = true;
         } else if (rowsCarryStock) {
           erstkeff(session, erunq, -1);
@@ -111,7 +111,9 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
 
       // The line's own effect, unless it was made from a challan.
       if (!lineLink.empty() && c.kind == inv::DocumentKind::SLI) {
-        if (challanOpen && !challanLineReleased) {
+        // A product kept per serial released its challan line through its
+        // serial rows (those deleted before the line released theirs then).
+        if (challanOpen && !challanLineReleased && !rowsCarryStock) {
           engine::Table& chLines = requireTable(session, challanLines);
           if (rows::find(chLines, {{"eunq", lineLink}}, "eunq")) {
             const double sqty = chLines.number("sqty") - std::fabs(lineQty);

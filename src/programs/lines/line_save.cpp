@@ -112,6 +112,101 @@ double minorUnits(Session& session, double qty, std::string_view product, std::s
                      engine::Value(std::string(unit)), false, engine::Value(0), engine::Value(""), true);
 }
 
+// A challan serial row an invoice line is made from.
+struct ChallanSerialPick {
+  std::string erunq;   // the challan serial row
+  std::string line;    // its challan line (`eunq`)
+  std::string challan; // its challan (`unq`)
+  std::string serial;  // `f_mbatch`
+  Decimal due;         // qty - sqty
+};
+
+// The picks of `in`, read under the caller's locks of the challan lines and
+// serial rows; a refusal (and its focus) when one is not due to this line.
+std::vector<ChallanSerialPick> readChallanSerials(Session& session, const inv::DocumentContext& c,
+                                                  std::string_view unq, const LineEntry& in, std::string& refusal,
+                                                  std::string& focus) {
+  std::vector<ChallanSerialPick> picks;
+  engine::Table* details = session.workspace().byAlias("topnld");
+  engine::Table* lines = session.workspace().byAlias("topenl");
+  std::string agent;
+  if (engine::Table* header = session.workspace().byAlias(c.invflh);
+      header != nullptr && rows::find(*header, {{"unq", unq}}, "unq") && header->hasField("f_magt"))
+    agent = header->trimmed("f_magt");
+  for (const std::string& key : in.challanSerials) {
+    const std::string erunq = trimmed(key);
+    const bool twice = std::any_of(picks.begin(), picks.end(), [&](const ChallanSerialPick& p) { return p.erunq == erunq; });
+    if (details == nullptr || lines == nullptr || twice || !rows::find(*details, {{"erunq", erunq}}, "erunq") ||
+        details->trimmed("f_mprd") != trimmed(in.product) || details->logical("bill") ||
+        (!agent.empty() && details->trimmed("f_magt") != agent)) {
+      refusal = kChallanNotDue;
+      focus = "Model";
+      return {};
+    }
+    ChallanSerialPick p{erunq, details->trimmed("eunq"), details->trimmed("unq"), details->trimmed("f_mbatch"),
+                        decimalOf(*details, "qty") - decimalOf(*details, "sqty")};
+    if (p.due.isZero() || p.due.negative() || !rows::find(*lines, {{"eunq", p.line}}, "eunq")) {
+      refusal = kChallanNotDue;
+      focus = "Model";
+      return {};
+    }
+    picks.push_back(p);
+  }
+  Decimal picked;
+  for (const ChallanSerialPick& p : picks) picked = picked + p.due;
+  // The line is the picks, no more and no fewer: its serials are theirs.
+  const Decimal qty = Decimal::ofNumber(std::fabs(in.qty));
+  if (picked > qty) {
+    refusal = kChallanSerialsOverQty;
+    focus = "Qty";
+    return {};
+  }
+  if (qty > picked) {
+    refusal = std::string(kChallanOverDue) + " (Due : " + shown(picked) + ")";
+    focus = "Qty";
+    return {};
+  }
+  return picks;
+}
+
+// Each pick a serial row of line `eunq` linked to its challan row
+// (`bnunq`), which it bills with its challan line; no stock moves (the
+// challan took the unit out) and the serial is now sold by the invoice.
+// The caller holds the locks of the details, the challan tables and BATCH.
+void billChallanSerials(Session& session, const inv::DocumentContext& c, std::string_view unq,
+                        std::string_view eunq, const std::vector<ChallanSerialPick>& picks) {
+  engine::Table& details = requireTable(session, c.invflld);
+  engine::Table& chDetails = requireTable(session, "topnld");
+  engine::Table& chLines = requireTable(session, "topenl");
+  engine::Table* batches = session.workspace().byAlias("BATCH");
+  const auto bill = [](engine::Table& t, const Decimal& qty) {
+    const Decimal billed = decimalOf(t, "sqty") + qty;
+    t.replace({{"sqty", engine::Value(billed.text())}, {"bill", engine::Value(billed >= decimalOf(t, "qty"))}});
+    t.flush();
+  };
+  for (const ChallanSerialPick& p : picks) {
+    const std::optional<std::string> key = drawKey(details, "erunq", 10);
+    if (!key) throw std::runtime_error("No more codes are free in " + details.name());
+    details.appendRecord({{"unq", std::string(unq)},
+                          {"eunq", std::string(eunq)},
+                          {"erunq", *key},
+                          {"f_mbatch", p.serial},
+                          {"qty", engine::Value(p.due.text())},
+                          {"bnunq", p.erunq},
+                          {"f_mbrnch", session.globals().branchcode}});
+    details.flush();
+    if (!rows::find(chDetails, {{"erunq", p.erunq}}, "erunq")) throw std::logic_error("challan row vanished");
+    bill(chDetails, p.due);
+    if (!rows::find(chLines, {{"eunq", p.line}}, "eunq")) throw std::logic_error("challan line vanished");
+    bill(chLines, p.due);
+    if (batches != nullptr && rows::find(*batches, {{"code", p.serial}}, "code") &&
+        batches->trimmed("saleunq") == p.challan) {
+      batches->replace("saleunq", engine::Value(std::string(unq)));
+      batches->flush();
+    }
+  }
+}
+
 void copyLineIntoDetails(Session& session, const inv::DocumentContext& c, std::string_view eunq) {
   engine::Table& lines = requireTable(session, c.invfll);
   engine::Table& details = requireTable(session, c.invflld);
@@ -410,6 +505,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   std::string refusal, focus;
   std::string eunq = trimmed(eunqView);
+  Decimal pickedQty;  // what the challan serials picked bring
   // The line, its price row, its stock effects and the document's totals
   // and posting are one unit of work; the unit keeps every lock to its end.
   engine::Unit unit(requireTable(session, c.invfll));
@@ -431,6 +527,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     inv::StockFamilyScope family(session, c);
     std::vector<std::string> challanTables;
     if (c.kind == DocumentKind::SLI) challanTables = {"topenl"};
+    if (c.kind == DocumentKind::SLI && !in.challanSerials.empty()) challanTables.push_back("topnld");
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, rules.pieceWeightTable, challanTables);
     if (locks.cancelled()) return result;
     engine::Table& lines = requireTable(session, c.invfll);
@@ -520,13 +617,33 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       }
     }
 
+    // The challan serial rows a new invoice line of a product kept per
+    // serial is made from, read again under the lock: each unbilled, of this
+    // product and salesman, picked once, together the line's quantity.
+    std::vector<ChallanSerialPick> serialPicks;
+    if (refusal.empty() && add && c.kind == DocumentKind::SLI && serialsCaptured(c, product) &&
+        !in.challanSerials.empty()) {
+      std::string pickRefusal, pickFocus;
+      serialPicks = readChallanSerials(session, c, unq, in, pickRefusal, pickFocus);
+      if (!pickRefusal.empty()) {
+        refusal = pickRefusal;
+        focus = pickFocus;
+        serialPicks.clear();
+      }
+    }
+    for (const ChallanSerialPick& p : serialPicks) pickedQty = pickedQty + p.due;
+
     // 2. The stock check, in minor units of the line's pack.
-    // A line made from a challan takes nothing more from stock.
+    // A line made from a challan takes nothing more from stock, nor do the
+    // challan serials a line is made from.
     if (refusal.empty() && challanLine.empty() && rules.stockCheck &&
         underStockCheck(book, product.service, product.etop) && !company.NEG_STOCK) {
-      double need = minorUnits(session, moved.toNumber(), in.product, in.pack, in.unit);
+      double need = minorUnits(session, (moved - pickedQty).toNumber(), in.product, in.pack, in.unit);
       if (sameGoods) need -= minorUnits(session, storedMoved.toNumber(), stored.product, stored.pack, stored.unit);
-      const double stock = minorUnits(session, rules.freeGoods ? batchStock : branchPackStock(session, in.product, in.pack),
+      // A product kept per serial is measured against its branch stock (a
+      // batch row of it is one serial).
+      const bool byBatch = rules.freeGoods && !product.lotwise;
+      const double stock = minorUnits(session, byBatch ? batchStock : branchPackStock(session, in.product, in.pack),
                                       in.product, in.pack, kBaseUnitCode);
       if (need > 0 && need > stock + 1e-9) {
         // The refusal says what the line may take: the branch's (or the
@@ -653,6 +770,8 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                      {"rcvless", engine::Value(in.rcvless.text())}});
       if (add && !challanLine.empty())
         values.insert(values.end(), {{"bnunq", challanLine}, {"cheunq", challanLine}});
+      if (!serialPicks.empty())
+        values.insert(values.end(), {{"bnunq", serialPicks.front().line}, {"cheunq", serialPicks.front().line}});
       // The header's identity, so the stock effect reads the line's own book
       // (the context's book until the header is there).
       engine::Table* header = session.workspace().byAlias(c.invflh);
@@ -678,6 +797,8 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
         estkeff(session, eunq, 1);
         if (rules.batchEffect) estkeffBch(session, eunq, 1);
       }
+      // The challan serials become the line's serial rows.
+      if (!serialPicks.empty()) billChallanSerials(session, c, unq, eunq, serialPicks);
       // 8. The piece weights of the line replaced by the grid's rows.
       if (!rules.pieceWeightTable.empty())
         if (engine::Table* pieces = session.workspace().byAlias(rules.pieceWeightTable)) {
@@ -719,7 +840,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       LineLocks locks(session, c, LineLocks::Scope::LineOnly, "");
       if (!locks.cancelled()) copyLineIntoDetails(session, c, eunq);
     }
-    if (handOffs.serials) {
+    // Serials the challan picks already fill need no capture.
+    const bool filled = !in.challanSerials.empty() && pickedQty.toNumber() >= result.expectedSerials;
+    if (handOffs.serials && !filled) {
       result.serialCapture = true;
       handOffs.serials(session, c, unq, eunq, result.expectedSerials);
     }

@@ -135,6 +135,12 @@ struct LineEntry {
   // salesman (its `eunq`): the line bills its quantity on that challan line
   // and moves no stock of its own, the challan having taken the goods out.
   std::string challanLine;
+  // A sales invoice line of a product kept per serial made from the
+  // salesman's challan serial rows (their `erunq`, as the due list hands
+  // them back): each becomes a serial row of the line that bills its
+  // challan row and moves no stock. The line's quantity is what they bring
+  // (more or fewer refused), so no serial is captured for it.
+  std::vector<std::string> challanSerials;
   // Return lines: the price row's SCH Less and RCV Less per unit, and the
   // discount per piece ("Disc.").
   Decimal schless, rcvless, discPerPiece;
@@ -154,6 +160,7 @@ inline constexpr const char* kNoDocumentKey = "The document has no key: save the
 inline constexpr const char* kChallanNotDue = "Challan line not due, it may have been billed or deleted";
 inline constexpr const char* kChallanOverDue = "Quantity is more than due on the Challan";
 inline constexpr const char* kChallanKeepsProduct = "A line made from a Challan keeps its product";
+inline constexpr const char* kChallanSerialsOverQty = "More Challan serials picked than the Quantity";
 
 enum class LineMode { Add, Edit };
 

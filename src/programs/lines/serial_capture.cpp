@@ -269,9 +269,19 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& c, std::strin
 }
 
 void makeChallanRowDue(Session& session, std::string_view lineTable, std::string_view detailTable,
-                       std::string_view detailKey, double qty) {
+                       std::string_view detailKey, double qty, std::string_view soldBy) {
   engine::Table& details = requireTable(session, detailTable);
   if (!rows::find(details, {{"erunq", detailKey}}, "erunq")) return;
+  // The serial goes back to the challan that took it out.
+  if (engine::Table* batches = session.workspace().byAlias("BATCH"); batches != nullptr && !trimmed(soldBy).empty()) {
+    const std::string serial = details.trimmed("f_mbatch"), challan = details.trimmed("unq");
+    if (!serial.empty() && rows::find(*batches, {{"code", serial}}, "code") &&
+        batches->trimmed("saleunq") == trimmed(soldBy)) {
+      batches->replace("saleunq", engine::Value(challan));
+      batches->flush();
+    }
+    if (!rows::find(details, {{"erunq", detailKey}}, "erunq")) return;
+  }
   const auto due = [qty](engine::Table& t) {
     const double sqty = t.number("sqty") - std::abs(qty);
     t.replace("sqty", engine::Value(sqty));
@@ -307,7 +317,7 @@ bool deleteSerialRow(Session& session, const inv::DocumentContext& c, std::strin
       if (c.kind == inv::DocumentKind::SLI && !link.empty()) {
         const ChallanTables ch = challanTablesOf(session, c, unq);
         if (session.workspace().byAlias(ch.details) && session.workspace().byAlias(ch.lines))
-          makeChallanRowDue(session, ch.lines, ch.details, link, qty);
+          makeChallanRowDue(session, ch.lines, ch.details, link, qty, unq);
       } else {
         erstkeff(session, erunq, -1);
       }

@@ -96,8 +96,10 @@ void refreshHeaderCopies(Session& session, const inv::DocumentContext& context, 
 // The challan row a sales-invoice serial row was made from, made due
 // again by `qty`: its `sqty` lowered and `bill` cleared when `qty` exceeds
 // `sqty`, on the challan detail row (key `bnunq`) and on its line. The
-// caller holds the locks of the challan tables.
+// caller holds the locks of the challan tables. `soldBy`: the invoice the
+// row was billed into; a serial it marked sold is marked the challan's
+// again (BATCH, when open and locked by the caller).
 void makeChallanRowDue(Session& session, std::string_view lineTable, std::string_view detailTable,
-                       std::string_view detailKey, double qty);
+                       std::string_view detailKey, double qty, std::string_view soldBy = {});
 
 }  // namespace orv::programs::lines

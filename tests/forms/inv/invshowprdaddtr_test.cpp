@@ -9,9 +9,11 @@
 #include "../../programs/lines/lines_fixture.h"
 #include "controls/look_store.h"
 #include "forms/inv/duechallan.h"
+#include "forms/inv/invbchadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/masters/master_list.h"
 #include "programs/lines/line_save.h"
+#include "programs/lines/serial_capture.h"
 
 namespace orv::forms::inv {
 namespace {
@@ -191,6 +193,68 @@ TEST_F(TradeScreens, TheSalesmansDueChallanBecomesTheLineAndMovesNoStockAgain) {
   EXPECT_EQ(text("topenl", "eunq", "000000051", "bill"), "T");
   EXPECT_EQ(text("twsll", "eunq", saved.at(0).c_str(), "bnunq"), "000000051");
   EXPECT_EQ(screen.challanLine(), "") << "the next line is not from the challan";
+}
+
+// Two phones out on the agent's challan (as its save left them): the serial
+// rows ticked in the due list make one line that asks for no serial.
+TEST_F(TradeScreens, TickedChallanSerialsMakeOneLineWithTheirSerials) {
+  const char* phone = pl::testing::kPhone;
+  add("topenl", {{"unq", "000005"}, {"eunq", "000000052"}, {"f_mprd", phone}, {"f_mpack", kPack}, {"qty", 2},
+                 {"f_magt", kAgent}, {"date", "20240601"}, {"psno", "7"}});
+  for (const char* serial : {"000000001", "000000002"}) {
+    add("topnld", {{"unq", "000005"}, {"eunq", "000000052"}, {"erunq", std::string("00000005") + serial[8] + "0"},
+                   {"f_mprd", phone}, {"f_mbatch", serial}, {"qty", 1}, {"f_magt", kAgent}, {"date", "20240601"},
+                   {"psno", "7"}});
+    engine::Table& b = pl::testing::tableOf(session, "BATCH");
+    ASSERT_TRUE(rows::find(b, {{"code", serial}}, "code"));
+    b.replace({{"qty", engine::Value(0.0)}, {"saleunq", engine::Value("000005")}});
+    b.flush();
+  }
+  ui.messageAnswers = {MsgAnswer::Yes};
+  onOpen = [](QDialog& dlg) {
+    auto* list = qobject_cast<duechallan*>(&dlg);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->lstchallans->list1->rowCount(), 2);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    for (int row : {0, 1}) {
+      list->lstchallans->list1->setCurrentRowIndex(row);
+      QApplication::sendEvent(list->lstchallans->list1, &space);
+    }
+    list->addToInvoice();
+  };
+  invshowprdadd screen(shell, medSale, call(kMedSale), nullptr, LineVariant::Medical);
+  choose(screen, phone);
+  EXPECT_EQ(screen.challanSerials(), (std::vector<std::string>{"0000000510", "0000000520"}));
+  EXPECT_DOUBLE_EQ(screen.entry().qty, 2) << "a piece a ticked serial";
+  EXPECT_EQ(screen.entry().batch, "000000001");
+  const auto before = stockState();
+  ASSERT_TRUE(screen.save()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(opened, std::vector<std::string>{"duechallan"}) << "no serial capture";
+  EXPECT_EQ(pl::testing::wholeTable(session, "prd"), before.at(0)) << "no stock moved";
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(pl::serialRows(session, medSale, saved[0]).size(), 2u);
+  EXPECT_EQ(text("topenl", "eunq", "000000052", "bill"), "T");
+  EXPECT_TRUE(screen.challanSerials().empty()) << "the next line is not from the challan";
+}
+
+// A serial product on a weight invoice takes its serial through the pick.
+TEST_F(TradeScreens, AWeightLineOfASerialProductOpensTheSerialPick) {
+  ui.messageAnswers = {MsgAnswer::Yes};
+  onOpen = [](QDialog& dlg) {
+    auto* pick = qobject_cast<invbchadd*>(&dlg);
+    ASSERT_NE(pick, nullptr);
+    pick->cmbserial->setSeleval("000000002");
+    EXPECT_TRUE(pick->save());
+  };
+  invshowprdadd screen(shell, wSale, call("000021"), nullptr, LineVariant::Weight);
+  choose(screen, pl::testing::kPhone);
+  screen.txtqty->setValue(engine::Value(1.0));
+  screen.txtrate->setValue(engine::Value(5000.0));
+  screen.amountAgain();
+  ASSERT_TRUE(screen.save()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(opened, std::vector<std::string>{"invbchadd"});
+  EXPECT_EQ(text("BATCH", "code", "000000002", "saleunq"), "000021");
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", pl::testing::kPhone}}, "qty"), 1) << "moved once, by the serial row";
 }
 
 TEST_F(TradeScreens, AWeightLineTotalsItsGridAndReopensWithItsOwnUnitWeight) {

@@ -340,6 +340,116 @@ TEST_F(ChallanLines, ASerialWiseProductListsSerialRowsAndHandsBackOnlyTickedOnes
   EXPECT_EQ(picks[0].eunq, "000000052");
 }
 
+// Two phones (serials A1 and A2) out on the agent's challan, saved as the
+// challan entry saves them; a medical invoice line is made of the serial
+// rows ticked in the due list.
+TEST_F(ChallanLines, ChallanSerialsTickedBecomeTheLinesSerialsAndMoveNoStockAgain) {
+  const char* phone = testing::kPhone;
+  // Another salesman's serial row out.
+  add("topnld", {{"unq", "000042"}, {"eunq", "000000421"}, {"erunq", "0000004211"}, {"f_mprd", phone},
+                 {"f_mbatch", "000000003"}, {"qty", 1}, {"f_magt", "A00002"}});
+  const auto recount = recountDifferences(session);
+  const inv::DocumentContext challan = inv::routeDocument(session, inv::DocumentKind::SIP, "S01", "salinv");
+  add(challan.invflh, {{"unq", "000041"}, {"f_mbook", "S01"}, {"date", "20240601"}, {"f_mbrnch", "000001"},
+                       {"f_mas", "R10001"}, {"f_magt", kAgent}, {"psno", "CH-41"}});
+  handOffs.serials = [](Session& s, const inv::DocumentContext& c, std::string_view unq, std::string_view eunq, int) {
+    EXPECT_TRUE(addSerialRow(s, c, unq, eunq, "000000001", 1));
+    EXPECT_TRUE(addSerialRow(s, c, unq, eunq, "000000002", 1));
+  };
+  const LineSaveResult out = saveLine(session, challan, "000041", entry(phone, 2, 5000), LineMode::Add, "",
+                                      generalLineRules(), handOffs);
+  ASSERT_TRUE(out.saved) << ::testing::PrintToString(messages());
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", phone}}, "qty"), 0) << "the challan took both out";
+  EXPECT_EQ(text("BATCH", "code", "000000001", "saleunq"), "000041");
+  const auto afterChallan = stockState();
+
+  const inv::DueChallans due = inv::dueChallans(session, phone, kAgent);
+  ASSERT_TRUE(due.lotwise);
+  ASSERT_EQ(due.rows.size(), 2u);
+  inv::ChallanTicks ticks;
+  for (const inv::DueChallanRow& r : due.rows) ticks.toggle(r.erunq);
+  const std::vector<inv::DueChallanRow> picks = inv::challanPicks(due, ticks, 0);
+  ASSERT_EQ(picks.size(), 2u);
+  int captures = 0;
+  handOffs.serials = [&](Session&, const inv::DocumentContext&, std::string_view, std::string_view, int) { ++captures; };
+  const auto line = [&](double qty, std::vector<std::string> serials) {
+    LineEntry e = entry(phone, qty, 5000);
+    e.batch = picks[0].batch;
+    e.challanSerials = std::move(serials);
+    return e;
+  };
+
+  // Refused with nothing written: the quantity is what the picks bring; a
+  // row picked twice or another salesman's is not due to this line.
+  struct Case {
+    const char* name;
+    LineEntry entry;
+    const char* message;
+  } cases[] = {
+      {"more than the picks", line(3, {picks[0].erunq, picks[1].erunq}),
+       "Quantity is more than due on the Challan (Due : 2.00)"},
+      {"fewer than the picks", line(1, {picks[0].erunq, picks[1].erunq}), kChallanSerialsOverQty},
+      {"a row picked twice", line(2, {picks[0].erunq, picks[0].erunq}), kChallanNotDue},
+      {"another salesman's row", line(2, {picks[0].erunq, "0000004211"}), kChallanNotDue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.calls.clear();
+    EXPECT_FALSE(addMed(medSale, kMedSale, c.entry).saved);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(stockState(), afterChallan);
+    EXPECT_TRUE(inv::testing::rowsWhere(session, "twsll", "unq", kMedSale, {"eunq"}).empty());
+    EXPECT_DOUBLE_EQ(number("topenl", {{"eunq", out.eunq}}, "sqty"), 0);
+  }
+
+  ui.calls.clear();
+  const LineSaveResult r = addMed(medSale, kMedSale, line(2, {picks[0].erunq, picks[1].erunq}));
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(messages());
+  EXPECT_EQ(captures, 0) << "the picks fill the line";
+  for (std::size_t t : {0u, 2u, 3u, 4u}) EXPECT_EQ(stockState().at(t), afterChallan.at(t)) << "no unit moves again";
+  for (const inv::DueChallanRow& p : picks) EXPECT_DOUBLE_EQ(number("BATCH", {{"code", p.batch}}, "qty"), 0);
+  EXPECT_EQ(text("twsll", "eunq", r.eunq.c_str(), "bnunq"), out.eunq);
+  const auto rowsOfLine = inv::testing::rowsWhere(session, "twsld", "eunq", r.eunq, {"f_mbatch", "bnunq", "f_mbook"});
+  ASSERT_EQ(rowsOfLine.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(rowsOfLine[i][1].asText(), picks[i].erunq);
+    EXPECT_EQ(engine::trimmed(rowsOfLine[i][2].asText()), "S08") << "the header copies";
+    EXPECT_EQ(text("topnld", "erunq", picks[i].erunq.c_str(), "bill"), "T");
+    EXPECT_EQ(text("BATCH", "code", picks[i].batch.c_str(), "saleunq"), kMedSale) << "sold by the invoice now";
+  }
+  EXPECT_DOUBLE_EQ(number("topenl", {{"eunq", out.eunq}}, "sqty"), 2);
+  EXPECT_EQ(text("topenl", "eunq", out.eunq.c_str(), "bill"), "T");
+  EXPECT_FALSE(inv::hasDueChallan(session, phone, kAgent));
+  EXPECT_EQ(recountDifferences(session), recount) << "the stock check stays clean";
+
+  // Serial rows deleted one by one make their challan rows due again and
+  // their serials the challan's; the line's delete then releases what is
+  // left, the challan line once. Again with every row deleted first.
+  LineSaveResult billed = r;
+  for (std::size_t rowsFirst : {1u, 2u}) {
+    SCOPED_TRACE(rowsFirst);
+    if (rowsFirst == 2) {
+      billed = addMed(medSale, kMedSale, line(2, {picks[0].erunq, picks[1].erunq}));
+      ASSERT_TRUE(billed.saved) << ::testing::PrintToString(messages());
+    }
+    const auto invoiceRows = serialRows(session, medSale, billed.eunq);
+    ASSERT_EQ(invoiceRows.size(), 2u);
+    for (std::size_t i = 0; i < rowsFirst; ++i) ASSERT_TRUE(deleteSerialRow(session, medSale, invoiceRows[i].erunq));
+    EXPECT_DOUBLE_EQ(number("topenl", {{"eunq", out.eunq}}, "sqty"), 2.0 - static_cast<double>(rowsFirst));
+    EXPECT_EQ(recountDifferences(session), recount);
+    ASSERT_TRUE(deleteLine(session, medSale, billed.eunq, lineRulesFor(medSale), handOffs));
+    EXPECT_DOUBLE_EQ(number("topenl", {{"eunq", out.eunq}}, "sqty"), 0) << "not released twice";
+    EXPECT_EQ(text("topenl", "eunq", out.eunq.c_str(), "bill"), "F");
+    for (const inv::DueChallanRow& p : picks) {
+      EXPECT_EQ(text("topnld", "erunq", p.erunq.c_str(), "bill"), "F");
+      EXPECT_EQ(text("BATCH", "code", p.batch.c_str(), "saleunq"), "000041");
+    }
+    EXPECT_EQ(stockState(), afterChallan);
+    EXPECT_EQ(recountDifferences(session), recount);
+    EXPECT_EQ(inv::dueChallans(session, phone, kAgent).rows.size(), 2u);
+  }
+}
+
 TEST_F(MedicalLines, TheLastDealIsThePartysNewestLineOfTheBookProductAndPack) {
   const auto line = [&](const char* eunq, const char* unq, const char* date, const char* book, double rate,
                         const char* party = "R10001") {
@@ -524,6 +634,76 @@ TEST_F(WeightLines, APurchaseBillTakesItsPieceRowsWithItWhenDeleted) {
   ASSERT_EQ(linePieces(session, "tpurl1", "000022", r.eunq).size(), 2u);
   ASSERT_EQ(inv::deleteDocument(session, wPurchase, "000022"), inv::DeleteResult::Deleted);
   EXPECT_TRUE(linePieces(session, "tpurl1", "000022", r.eunq).empty());
+}
+
+// A product kept per serial on a weight book: every kind of document takes
+// its serials through the capture, the serial rows carry the stock (and no
+// weight), and the line's delete takes them back.
+TEST_F(WeightLines, ASerialProductTakesItsSerialsOnEveryKindOfDocument) {
+  for (const char* menu : {"stkout", "stkin", "opstk", "salinv"}) add("udata", {{"ucode", "ADMIN"}, {"fcd", menu}, {"lv", 1}});
+  const inv::DocumentContext challan = inv::routeDocument(session, inv::DocumentKind::SIP, "S07", "salinv");
+  const inv::DocumentContext issue = inv::routeDocument(session, inv::DocumentKind::STI, "STI", "stkout");
+  const inv::DocumentContext receipt = inv::routeDocument(session, inv::DocumentKind::PTR, "PTR", "stkin");
+  const inv::DocumentContext opening = inv::routeDocument(session, inv::DocumentKind::POB, "POB", "opstk");
+  add(challan.invflh, {{"unq", "000031"}, {"f_mbook", "S07"}, {"date", "20240611"}, {"f_mbrnch", "000001"},
+                       {"f_mas", "R10001"}, {"psno", "CH-1"}});
+  add("tpurh", {{"unq", "000032"}, {"f_mbook", "PTR"}, {"date", "20240611"}, {"f_mbrnch", "000001"}});
+  add("tpurh", {{"unq", "000033"}, {"f_mbook", "POB"}, {"date", "20240401"}, {"f_mbrnch", "000001"}});
+  struct Case {
+    const char* name;
+    const inv::DocumentContext* context;
+    const char* unq;
+    const char* serial;  // A1 is in stock, B1 not yet bought in
+    double phones;       // the phones in stock after the line
+    const char* mark;    // the serial's mark the row sets ...
+    bool marked;         // ... to the document's key, or none on stock documents
+  } cases[] = {
+      {"sales invoice", &wSale, "000021", "000000001", 1, "saleunq", true},
+      {"challan", &challan, "000031", "000000001", 1, "saleunq", true},
+      {"stock issue", &issue, "000023", "000000001", 1, "saleunq", false},
+      {"purchase bill", &wPurchase, "000022", "000000003", 3, "purunq", true},
+      {"stock receipt", &receipt, "000032", "000000003", 3, "purunq", false},
+      {"opening stock", &opening, "000033", "000000003", 3, "purunq", true},
+  };
+  const auto stockFigures = [&](const char* serial) {
+    return std::vector<double>{number("prd", {{"code", testing::kPhone}}, "qty"),
+                               number("tbrstk", {{"f_mprd", testing::kPhone}}, "qty"),
+                               number("tpkstk", {{"f_mprd", testing::kPhone}}, "qty"),
+                               number("mprdp", {{"code", testing::kPhone}}, "qty"),
+                               number("BATCH", {{"code", serial}}, "qty")};
+  };
+  const auto recount = recountDifferences(session);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ui.calls.clear();
+    const std::vector<double> before = stockFigures(k.serial);
+    int captures = 0;
+    handOffs.serials = [&](Session& s, const inv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                           int expected) {
+      ++captures;
+      EXPECT_EQ(expected, 1);
+      EXPECT_TRUE(addSerialRow(s, c, unq, eunq, k.serial, 1)) << ::testing::PrintToString(messages());
+    };
+    LineEntry e = entry(testing::kPhone, 1, 5000);
+    e.weight = d("0.200");
+    e.unitwt = d("0.200");
+    const LineSaveResult r = save(*k.context, k.unq, e);
+    ASSERT_TRUE(r.saved) << ::testing::PrintToString(messages());
+    EXPECT_TRUE(r.serialCapture);
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(serialRows(session, *k.context, r.eunq).size(), 1u);
+    EXPECT_DOUBLE_EQ(number(k.context->invfll.c_str(), {{"eunq", r.eunq}}, "weight"), 0.2) << "the line keeps its weight";
+    EXPECT_DOUBLE_EQ(number("prd", {{"code", testing::kPhone}}, "qty"), k.phones) << "moved once, by the serial row";
+    EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", testing::kPhone}}, "qty"), k.phones);
+    EXPECT_DOUBLE_EQ(number("tpkstk", {{"f_mprd", testing::kPhone}}, "weight"), 0) << "a serial row carries no weight";
+    EXPECT_EQ(text("BATCH", "code", k.serial, k.mark), k.marked ? k.unq : "");
+    EXPECT_EQ(recountDifferences(session), recount) << "the recount agrees";
+    ASSERT_TRUE(deleteLine(session, *k.context, r.eunq, weightLineRules(*k.context), handOffs))
+        << ::testing::PrintToString(messages());
+    EXPECT_EQ(stockFigures(k.serial), before) << "the delete gave the serial back";
+    EXPECT_EQ(text("BATCH", "code", k.serial, k.mark), "") << "and cleared its mark";
+    EXPECT_EQ(recountDifferences(session), recount);
+  }
 }
 
 }  // namespace
