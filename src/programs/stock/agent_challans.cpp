@@ -91,7 +91,7 @@ class Gathering {
   AgentRows run(ChallanGrouping grouping);
   // The agent's challans up to To in order of date and challan number.
   struct Challan {
-    std::string unq, date, bunq;
+    std::string unq, date, bunq, psnoText;
     long long psno = 0, pono = 0;
     Amount netamt;
   };
@@ -151,6 +151,7 @@ std::vector<Gathering::Challan> Gathering::challans() {
                 c.date = std::string(r.raw(fDate));
                 c.bunq = trimmed(r.raw(fBunq));
                 c.psno = numberOf(r.raw(fPsno));
+                c.psnoText = trimmed(r.raw(fPsno));
                 c.pono = numberOf(r.raw(fPono));
                 c.netamt = Amount::ofStored(r.raw(fNet));
                 order.emplace_back(c.date + std::string(r.raw(fPsno)), out.size());
@@ -246,6 +247,7 @@ void Gathering::challanRows(AgentRows& out, ChallanGrouping grouping) {
     row.kind = ChallanRowKind::Challan;
     row.date = c.date;
     row.psno = c.psno;
+    row.psnoText = c.psnoText;
     row.pono = c.pono;
     row.unq = c.unq;
     row.bunq = inv.found ? c.bunq : std::string();
@@ -296,19 +298,19 @@ void Gathering::ledgerRows(AgentRows& out) {
     std::string date;
     std::uint32_t recno;
     Amount amt;
-    std::string desa, unq;
+    std::string desa, unq, bn;
   };
   std::vector<Entry> entries;
   entries.reserve(lgr.keyCount(key));
   const int fMas = lgr.fieldIndex("f_mas"), fDate = lgr.fieldIndex("date"), fAmt = lgr.fieldIndex("amt"),
-            fDesa = lgr.fieldIndex("desa"), fUnq = lgr.fieldIndex("unq");
+            fDesa = lgr.fieldIndex("desa"), fUnq = lgr.fieldIndex("unq"), fBn = lgr.fieldIndex("bn");
   const std::string_view to(to_);
   lgr.scanWhile([&](const Record& r) { return r.raw(fMas) == key && r.raw(fDate) <= to; },
                 [&](const Record& r) {
                   const Amount amt = Amount::ofStored(r.raw(fAmt));
                   if (amt.isZero()) return;
                   entries.push_back({std::string(r.raw(fDate)), r.recno(), amt, trimmed(r.text(fDesa)),
-                                     std::string(r.raw(fUnq))});
+                                     std::string(r.raw(fUnq)), trimmed(r.text(fBn))});
                 });
   // Rows of one date in the order they were stored.
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -323,6 +325,7 @@ void Gathering::ledgerRows(AgentRows& out) {
     row.desa = e.desa;
     row.amt = e.amt;
     row.unq = trimmed(e.unq);
+    row.lgrbn = e.bn;
     out.rows.push_back(std::move(row));
   };
   for (const Entry& e : entries)

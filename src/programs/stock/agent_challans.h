@@ -82,6 +82,9 @@ struct ChallanRow {
   // Of the challan (rows of challans): its key and its invoice's key, blank
   // while pending; of a ledger row: its `unq` in `unq`.
   std::string unq, bunq;
+  // The challan's number as stored, trimmed (rows of challans); the ledger
+  // row's bill number, trimmed (ledger rows).
+  std::string psnoText, lgrbn;
   // Filled by the statement:
   Amount bal;
   long days = 0;
