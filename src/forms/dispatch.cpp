@@ -45,6 +45,7 @@
 #include "lib/work_areas.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/invr/vatcnt.h"
+#include "forms/invr/rptpendingchallan.h"
 
 namespace orv::forms {
 namespace {
@@ -201,6 +202,9 @@ const std::vector<DispatchEntry> kTable = {
     {"insmas", MenuAction::Screen, "insure/i_mas"},
     {"instrn", MenuAction::Screen, "insure/i_trn"},
     {"insdue", MenuAction::Screen, "insure/i_warn"},
+    // the sales analysis centre's "Party Wise Pending Challan " (all branches)
+    {"rptpendingchallan", MenuAction::Screen, "invr/rptpendingchallan", nullptr, false, PdiCondition::Any,
+     &invr::openrptpendingchallan},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},
