@@ -148,5 +148,14 @@ TEST_F(ChallanOutstandingScreens, PendingChallanReportFollowsTheBranchSwitch) {
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "No Transaction Found"), 1);
 }
 
+TEST_F(ChallanOutstandingScreens, PendingChallanReportOpensOnTheSalesAnalysisRight) {
+  const auto outcome = [&] { return dispatch(shell, "rptpendingchallan").result; };
+  EXPECT_EQ(outcome(), DispatchResult::Refused);
+  addRow(session, "udata", {{"ucode", shell.company.usercd}, {"fcd", "rptpendingchallan"}, {"lv", 1}});
+  EXPECT_EQ(outcome(), DispatchResult::Refused);  // its own id grants nothing
+  addRow(session, "udata", {{"ucode", shell.company.usercd}, {"fcd", "salana"}, {"lv", 1}});
+  EXPECT_EQ(outcome(), DispatchResult::Opened);
+}
+
 }  // namespace
 }  // namespace orv::forms::invr::testing
