@@ -80,9 +80,10 @@ stchlgr_os::stchlgr_os(Shell& shell) : GodownScreen(shell, "stchlgr_os", "STCHLG
   txtag1 = daysBox(this, "txtag1", 30);
   txtag2 = daysBox(this, "txtag2", 60);
   txtag3 = daysBox(this, "txtag3", 90);
-  g->addWidget(txtag1, 3, 1);
-  g->addWidget(txtag2, 3, 2);
-  g->addWidget(txtag3, 3, 3);
+  auto* ageing = new QHBoxLayout;
+  for (controls::txt* t : {txtag1, txtag2, txtag3}) ageing->addWidget(t);
+  ageing->addStretch(1);
+  g->addLayout(ageing, 3, 1, 1, 4);
 
   cmdview = new controls::btn(this, "cmdview", "&View");
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
