@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -98,6 +99,13 @@ int main(int argc, char** argv) {
   orv::report::xmlobj x(session, g);
   std::size_t ledgerRows = 0, sheetLines = 0;
   const std::vector<std::string> agent = {"000005"};
+  // ORV_BENCH_PROFILE=N: only the ledger, N times, for a profiler to attach.
+  if (const char* n = std::getenv("ORV_BENCH_PROFILE")) {
+    std::printf("profiling\n");
+    std::fflush(stdout);
+    for (int i = std::atoi(n); i > 0; --i) ps::challanRun(session, x, agent, o, ps::ChallanOutput::Ledger);
+    return 0;
+  }
   const double ledger = orv::bench::medianMs(11, [&] {
     ps::challanRun(session, x, agent, o, ps::ChallanOutput::Ledger);
   });

@@ -1,6 +1,7 @@
 #include "report/workbook.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -208,8 +209,8 @@ class Out {
   }
   Out& num(long v) {
     char b[24];
-    int len = std::snprintf(b, sizeof b, "%ld", v);
-    buf_.append(b, static_cast<std::size_t>(len));
+    const auto res = std::to_chars(b, b + sizeof b, v);
+    buf_.append(b, res.ptr);
     return *this;
   }
   Out& esc(std::string_view s) {

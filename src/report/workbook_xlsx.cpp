@@ -1,6 +1,7 @@
 #include "report/workbook_xlsx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "lib/in_parts.h"
 #include "report/cell_reference.h"
 
 namespace orv::report {
@@ -244,6 +246,75 @@ std::string sheetView(const PageSetup& p) {
   return v + "</sheetView></sheetViews>";
 }
 
+// The <row> elements of the cells order[first, last), whole rows, appended
+// to `out`; their merges to `merges`.
+void sheetRows(const Workbook& book, const std::vector<int>& xfOfStyle, const std::vector<std::uint32_t>& order,
+               std::size_t first, std::size_t last, std::string& out, std::vector<std::string>& merges) {
+  out.reserve((last - first) * 64);
+  std::size_t k = first;
+  // The cells are most of the file: appended in place, no temporaries.
+  char num[24];
+  auto appendNumber = [&](long v) {
+    const auto res = std::to_chars(num, num + sizeof num, v);
+    out.append(num, res.ptr);
+  };
+  std::string ref;
+  while (k < last) {
+    const Cell& first = book.cells[order[k]];
+    const std::int32_t row = first.row;
+    out += "<row r=\"";
+    appendNumber(row);
+    out += '"';
+    std::string_view height = trimBlanks(book.pool.text(first.height));
+    if (!height.empty()) {
+      out += " ht=\"";
+      appendEscaped(out, height);
+      out += "\" customHeight=\"1\"";
+    }
+    out += ">";
+    std::int32_t lastColumn = 0;
+    std::int32_t mergedTo = 0;  // last column of the row's latest merge
+    for (; k < last && book.cells[order[k]].row == row; ++k) {
+      const Cell& c = book.cells[order[k]];
+      // A sheet holds one cell per place: a later cell at the same place,
+      // which the XML file would also have shown over the first, is dropped.
+      if (c.column <= lastColumn) continue;
+      lastColumn = c.column;
+      ref = colno(c.column);
+      const auto res = std::to_chars(num, num + sizeof num, row);
+      ref.append(num, res.ptr);
+      const int xf = c.style < xfOfStyle.size() ? xfOfStyle[c.style] : 0;
+      out += "<c r=\"";
+      out += ref;
+      out += '"';
+      if (xf > 0) {
+        out += " s=\"";
+        appendNumber(xf);
+        out += '"';
+      }
+      std::string_view value = trimBlanks(c.value);
+      if (c.type == CellType::Number && !value.empty()) {
+        out += "><v>";
+        out += value;
+        out += "</v></c>";
+      } else if (c.type == CellType::String && !value.empty()) {
+        out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        appendEscaped(out, value);
+        out += "</t></is></c>";
+      } else {
+        out += "/>";
+      }
+      // Merges may not overlap in .xlsx (a spreadsheet program would
+      // "repair" the file): a cell inside an earlier merge spans nothing.
+      if (c.merge > 0 && c.column > mergedTo) {
+        merges.push_back(ref + ":" + colno(c.column + c.merge) + std::to_string(row));
+        mergedTo = c.column + c.merge;
+      }
+    }
+    out += "</row>";
+  }
+}
+
 std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
   const PageSetup& p = book.setup;
   std::string out;
@@ -270,44 +341,27 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
   }
 
   out += "<sheetData>";
-  std::vector<std::string> merges;
   const auto order = cellOrder(book.cells);
-  std::size_t k = 0;
-  while (k < order.size()) {
-    const Cell& first = book.cells[order[k]];
-    const std::int32_t row = first.row;
-    out += "<row r=\"" + std::to_string(row) + "\"";
-    std::string_view height = trimBlanks(book.pool.text(first.height));
-    if (!height.empty()) out += attr("ht", height) + " customHeight=\"1\"";
-    out += ">";
-    std::int32_t lastColumn = 0;
-    std::int32_t mergedTo = 0;  // last column of the row's latest merge
-    for (; k < order.size() && book.cells[order[k]].row == row; ++k) {
-      const Cell& c = book.cells[order[k]];
-      // A sheet holds one cell per place: a later cell at the same place,
-      // which the XML file would also have shown over the first, is dropped.
-      if (c.column <= lastColumn) continue;
-      lastColumn = c.column;
-      const std::string ref = colno(c.column) + std::to_string(row);
-      const int xf = c.style < xfOfStyle.size() ? xfOfStyle[c.style] : 0;
-      out += "<c r=\"" + ref + "\"";
-      if (xf > 0) out += " s=\"" + std::to_string(xf) + "\"";
-      std::string_view value = trimBlanks(c.value);
-      if (c.type == CellType::Number && !value.empty()) {
-        out += "><v>" + std::string(value) + "</v></c>";
-      } else if (c.type == CellType::String && !value.empty()) {
-        out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + escapeXml(value) + "</t></is></c>";
-      } else {
-        out += "/>";
-      }
-      // Merges may not overlap in .xlsx (a spreadsheet program would
-      // "repair" the file): a cell inside an earlier merge spans nothing.
-      if (c.merge > 0 && c.column > mergedTo) {
-        merges.push_back(ref + ":" + colno(c.column + c.merge) + std::to_string(row));
-        mergedTo = c.column + c.merge;
-      }
-    }
-    out += "</row>";
+  // The rows are most of the file: a large sheet is written in parts, each
+  // a run of whole rows on a thread of its own, joined in order.
+  constexpr std::size_t kCellsPerPart = 20000;
+  const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(order.size() / kCellsPerPart, 1, 8));
+  std::vector<std::size_t> starts(parts + 1, order.size());
+  starts[0] = 0;
+  for (unsigned p = 1; p < parts; ++p) {
+    std::size_t k = std::max(starts[p - 1], order.size() * p / parts);
+    while (k > starts[p - 1] && k < order.size() && book.cells[order[k]].row == book.cells[order[k - 1]].row) ++k;
+    starts[p] = k;
+  }
+  std::vector<std::string> texts(parts);
+  std::vector<std::vector<std::string>> mergesOf(parts);
+  runInParts(parts, [&](unsigned part) {
+    sheetRows(book, xfOfStyle, order, starts[part], starts[part + 1], texts[part], mergesOf[part]);
+  });
+  std::vector<std::string> merges;
+  for (unsigned p = 0; p < parts; ++p) {
+    out += texts[p];
+    merges.insert(merges.end(), mergesOf[p].begin(), mergesOf[p].end());
   }
   out += "</sheetData>";
   if (!merges.empty()) {

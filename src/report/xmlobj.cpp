@@ -1,9 +1,11 @@
 #include "report/xmlobj.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <stdexcept>
 
@@ -97,23 +99,25 @@ std::string firstChars(std::string text, std::size_t limit) {
 // A number as a cell holds it: rounded to four decimals in at most fifteen
 // characters; a large integer part leaves room for fewer decimals. A number
 // too large even for that is written whole rather than lost.
+// printf's "%.*f" text of `v` (to_chars with a precision is specified to
+// give it), without printf's cost: a report places a number per cell.
+std::string fixedText(double v, int decimals) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return std::string(buf, res.ptr);
+}
+
 std::string cellNumber(double v) {
-  char buf[64];
   for (int decimals = 4; decimals >= 0; --decimals) {
     double r = engine::roundHalfAway(v, decimals);
     if (r == 0) r = 0;  // no "-0.0000"
-    int len = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    if (len <= 15) return buf;
+    std::string text = fixedText(r, decimals);
+    if (text.size() <= 15) return text;
   }
-  std::snprintf(buf, sizeof buf, "%.0f", engine::roundHalfAway(v, 0));
-  return buf;
+  return fixedText(engine::roundHalfAway(v, 0), 0);
 }
 
-std::string heightText(double h) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", h);
-  return buf;
-}
+std::string heightText(double h) { return fixedText(h, 2); }
 
 // Further columns spanned; -1 for none.
 std::int32_t mergeOf(const engine::Value& merge) {
@@ -352,15 +356,22 @@ std::string xmlobj::xmlshow() {
   std::filesystem::path file = newWorkbookFile();
   state_->xmlName = file.string();
   finish(book_);
-  writeWorkbookFile(book_, file);
   // The spreadsheet application's open-and-save-in-place step: the same
   // workbook saved as .xlsx beside the XML file, with the columns already
   // fitted when asked (finish). Spreadsheet programs read the XML file's
   // cells but not its page setup; the .xlsx keeps all of it, so that is
-  // the file the desktop opens and printing converts.
+  // the file the desktop opens and printing converts. The two files are
+  // written at once, each reading the finished workbook only.
   std::filesystem::path saved = file;
   saved.replace_extension(".xlsx");
-  writeWorkbookXlsx(book_, saved);
+  auto xlsx = std::async(std::launch::async, [&] { writeWorkbookXlsx(book_, saved); });
+  try {
+    writeWorkbookFile(book_, file);
+  } catch (...) {
+    xlsx.wait();
+    throw;
+  }
+  xlsx.get();
   state_->xlsxName = saved.string();
   session_.ui().openDocument(state_->xlsxName);
   return state_->xmlName;

@@ -175,6 +175,45 @@ TEST_F(WorkbookXlsxTest, OverlappingMergesOfARowAreWrittenOnce) {
   EXPECT_EQ(refs, (std::vector<std::string>{"A1:C1", "E1:F1"}));
 }
 
+TEST_F(WorkbookXlsxTest, ALargeSheetKeepsEveryRowWholeAndInOrder) {
+  // Enough cells for the rows to be written in several parts; each row's
+  // cells are placed last column first, and every tenth row carries a merge.
+  xmlobj x(session_, heading);
+  x.nocolums = 7;
+  x.pg_varclear();
+  constexpr long kRows = 12001;
+  for (long r = 1; r <= kRows; ++r) {
+    for (long c = 7; c >= 1; --c) {
+      if (c == 1 && r % 10 == 0) x.setvalue(r, c, Value("M" + std::to_string(r)), "", Value(1.0));
+      else if (c != 2 || r % 10 != 0) x.setvalue(r, c, Value(static_cast<double>(r * 10 + c)));
+    }
+  }
+  Parsed p;
+  parsePackage(workbookPackage(x.finishedWorkbook()), p);
+  long expectedRow = 1;
+  std::size_t merges = 0;
+  bool allWhole = true;
+  for (auto row : p.sheet.child("worksheet").child("sheetData").children("row")) {
+    ASSERT_EQ(row.attribute("r").as_llong(), expectedRow);
+    std::vector<std::string> refs;
+    for (auto c : row.children("c")) refs.push_back(c.attribute("r").value());
+    const std::string n = std::to_string(expectedRow);
+    const std::vector<std::string> whole = expectedRow % 10 == 0
+        ? std::vector<std::string>{"A" + n, "C" + n, "D" + n, "E" + n, "F" + n, "G" + n}
+        : std::vector<std::string>{"A" + n, "B" + n, "C" + n, "D" + n, "E" + n, "F" + n, "G" + n};
+    if (refs != whole) allWhole = false;
+    ++expectedRow;
+  }
+  for (auto m : p.sheet.child("worksheet").child("mergeCells").children("mergeCell")) {
+    EXPECT_EQ(m.attribute("ref").value(), "A" + std::to_string((merges + 1) * 10) + ":B" +
+                                              std::to_string((merges + 1) * 10));
+    ++merges;
+  }
+  EXPECT_EQ(expectedRow, kRows + 1);
+  EXPECT_TRUE(allWhole);
+  EXPECT_EQ(merges, static_cast<std::size_t>(kRows / 10));
+}
+
 struct FitCase {
   const char* name;
   const char* orientation;

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
+#include "engine/query.h"
 #include "engine/table.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
@@ -116,7 +120,10 @@ class Gathering {
   // Invoices whose RTO and insurance rows are in already.
   std::set<std::string> charged_;
   Table *lines_ = nullptr, *invoices_ = nullptr;
-  std::unordered_map<std::string, Decimal> dp_;  // by the challan's key, blank padded
+  // By the challan's key, blank padded, its bytes packed in a number; a
+  // bit per key hash turns most other challans' lines away before a look-up.
+  std::unordered_map<std::uint64_t, Decimal> dp_;
+  std::vector<std::uint64_t> dpSeen_;
   bool passed_ = false;
   std::optional<engine::TablePlace> linesPlace_, invoicesPlace_;
 };
@@ -131,36 +138,40 @@ Table& Gathering::byKey(std::optional<engine::TablePlace>& place, Table*& table,
 }
 
 std::vector<Gathering::Challan> Gathering::challans() {
-  std::vector<Challan> out;
-  std::vector<std::pair<std::string, std::size_t>> order;  // date + challan number text, as the `date` tag keys them
   Table& h = tableOf(session_, "topenh");
-  engine::TablePlace keep(h);
-  // Stored order is read fastest; the agent's few are sorted after.
-  h.setOrder("");
   const int fDate = h.fieldIndex("date"), fAgent = h.fieldIndex("f_magt"), fUnq = h.fieldIndex("unq"),
             fPsno = h.fieldIndex("psno"), fPono = h.fieldIndex("pono"), fNet = h.fieldIndex("netamt"),
             fBunq = h.fieldIndex("bunq");
   const std::string agent = padded(agent_.code, 6);
   const std::string_view to(to_);
-  h.goTop();
-  h.scanWhile([](const Record&) { return true; },
-              [&](const Record& r) {
-                if (r.raw(fAgent) != agent || r.raw(fDate) > to) return;
-                Challan c;
-                c.unq = trimmed(r.raw(fUnq));
-                c.date = std::string(r.raw(fDate));
-                c.bunq = trimmed(r.raw(fBunq));
-                c.psno = numberOf(r.raw(fPsno));
-                c.psnoText = trimmed(r.raw(fPsno));
-                c.pono = numberOf(r.raw(fPono));
-                c.netamt = Amount::ofStored(r.raw(fNet));
-                order.emplace_back(c.date + std::string(r.raw(fPsno)), out.size());
-                out.push_back(std::move(c));
-              });
+  // Stored order, in parts on threads of their own (the rows are many, the
+  // agent's few); the parts join in record order and the few are sorted.
+  constexpr unsigned kParts = 8;
+  struct Found {
+    std::vector<Challan> challans;
+    std::vector<std::string> keys;  // date + challan number text, as the `date` tag keys them
+  };
+  std::vector<Found> found(kParts);
+  engine::query::scanRecords(h, kParts, [&](unsigned part, const Record& r) {
+    if (r.raw(fAgent) != agent || r.raw(fDate) > to) return;
+    Challan c;
+    c.unq = trimmed(r.raw(fUnq));
+    c.date = std::string(r.raw(fDate));
+    c.bunq = trimmed(r.raw(fBunq));
+    c.psno = numberOf(r.raw(fPsno));
+    c.psnoText = trimmed(r.raw(fPsno));
+    c.pono = numberOf(r.raw(fPono));
+    c.netamt = Amount::ofStored(r.raw(fNet));
+    found[part].keys.push_back(c.date + std::string(r.raw(fPsno)));
+    found[part].challans.push_back(std::move(c));
+  });
+  std::vector<std::pair<std::string, Challan*>> order;
+  for (Found& f : found)
+    for (std::size_t i = 0; i < f.challans.size(); ++i) order.emplace_back(std::move(f.keys[i]), &f.challans[i]);
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Challan> sorted;
-  sorted.reserve(out.size());
-  for (const auto& o : order) sorted.push_back(std::move(out[o.second]));
+  sorted.reserve(order.size());
+  for (auto& o : order) sorted.push_back(std::move(*o.second));
   return sorted;
 }
 
@@ -182,29 +193,59 @@ Invoice Gathering::invoice(const std::string& bunq) {
   return inv;
 }
 
+namespace {
+
+// A key of up to eight bytes as one number; longer keys have none.
+std::optional<std::uint64_t> packedKey(std::string_view key) {
+  if (key.size() > 8) return std::nullopt;
+  std::uint64_t v = 0;
+  for (unsigned char c : key) v = v << 8 | c;
+  return v << 8 | key.size();
+}
+
+constexpr std::size_t kSeenBits = 1 << 16;
+
+std::size_t seenBit(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 48; }
+
+}  // namespace
+
 void Gathering::dpValues(const std::vector<Challan>& list) {
   dp_.clear();
   Table& l = tableOf(session_, "topenl");
   // Many challans: one pass over the lines in stored order beats a seek a
   // challan.
   if (list.size() * 16 < l.recordCount()) return;
-  for (const Challan& c : list) dp_.emplace(padded(c.unq, 6), Decimal());
-  engine::TablePlace keep(l);
-  l.setOrder("");
+  for (const Challan& c : list) {
+    if (!packedKey(padded(c.unq, 6))) return;  // a long key: seek each
+  }
+  dpSeen_.assign(kSeenBits / 64, 0);
+  dp_.reserve(list.size());
+  for (const Challan& c : list) {
+    const std::uint64_t key = *packedKey(padded(c.unq, 6));
+    dp_.emplace(key, Decimal());
+    dpSeen_[seenBit(key) / 64] |= std::uint64_t{1} << seenBit(key) % 64;
+  }
   const int fUnq = l.fieldIndex("unq"), fPrice = l.fieldIndex("sprice"), fQty = l.fieldIndex("qty");
-  l.goTop();
-  l.scanWhile([](const Record&) { return true; },
-              [&](const Record& r) {
-                const auto it = dp_.find(std::string(r.raw(fUnq)));
-                if (it != dp_.end())
-                  it->second = it->second + Decimal::ofStored(r.raw(fPrice)) * Decimal::ofStored(r.raw(fQty));
-              });
+  // In parts on threads of their own; each part's lines are added after,
+  // in record order (exact sums, so the order cannot change them).
+  constexpr unsigned kParts = 8;
+  std::vector<std::vector<std::pair<Decimal*, Decimal>>> hits(kParts);
+  engine::query::scanRecords(l, kParts, [&](unsigned part, const Record& r) {
+    const auto key = packedKey(r.raw(fUnq));
+    if (!key || !(dpSeen_[seenBit(*key) / 64] >> seenBit(*key) % 64 & 1)) return;
+    const auto it = dp_.find(*key);
+    if (it != dp_.end())
+      hits[part].emplace_back(&it->second, Decimal::ofStored(r.raw(fPrice)) * Decimal::ofStored(r.raw(fQty)));
+  });
+  for (const auto& part : hits)
+    for (const auto& [dp, value] : part) *dp = *dp + value;
   passed_ = true;
 }
 
 Amount Gathering::dpValue(const std::string& unq) {
   if (passed_) {
-    const auto it = dp_.find(padded(unq, 6));
+    const auto key = packedKey(padded(unq, 6));
+    const auto it = key ? dp_.find(*key) : dp_.end();
     return it == dp_.end() ? Amount() : Amount::of(it->second);
   }
   Table& l = byKey(linesPlace_, lines_, "topenl");
