@@ -101,11 +101,18 @@ class Gathering {
   };
   std::vector<Challan> challans();
   Invoice invoice(const std::string& bunq);
+  // The challans given rather than read (several agents gathered at once),
+  // their DP values taken from `dpOf` (which holds them all).
+  void preset(std::vector<Challan> list, const Gathering* dpOf) {
+    given_ = std::move(list);
+    hasGiven_ = true;
+    dpOf_ = dpOf;
+  }
+  // The DP values of the challans in one pass, when they are many.
+  void dpValues(const std::vector<Challan>& list);
 
  private:
   Amount dpValue(const std::string& unq);
-  // The DP values of the agent's challans in one pass, when they are many.
-  void dpValues(const std::vector<Challan>& list);
   std::set<std::string> vehicleBooks();
   void challanRows(AgentRows& out, ChallanGrouping grouping);
   void ledgerRows(AgentRows& out);
@@ -126,6 +133,9 @@ class Gathering {
   std::vector<std::uint64_t> dpSeen_;
   bool passed_ = false;
   std::optional<engine::TablePlace> linesPlace_, invoicesPlace_;
+  std::vector<Challan> given_;
+  bool hasGiven_ = false;
+  const Gathering* dpOf_ = nullptr;
 };
 
 Table& Gathering::byKey(std::optional<engine::TablePlace>& place, Table*& table, const char* alias) {
@@ -243,10 +253,11 @@ void Gathering::dpValues(const std::vector<Challan>& list) {
 }
 
 Amount Gathering::dpValue(const std::string& unq) {
-  if (passed_) {
+  const Gathering& d = dpOf_ != nullptr ? *dpOf_ : *this;
+  if (d.passed_) {
     const auto key = packedKey(padded(unq, 6));
-    const auto it = key ? dp_.find(*key) : dp_.end();
-    return it == dp_.end() ? Amount() : Amount::of(it->second);
+    const auto it = key ? d.dp_.find(*key) : d.dp_.end();
+    return it == d.dp_.end() ? Amount() : Amount::of(it->second);
   }
   Table& l = byKey(linesPlace_, lines_, "topenl");
   const std::string key = padded(unq, 6);
@@ -272,9 +283,9 @@ std::set<std::string> Gathering::vehicleBooks() {
 }
 
 void Gathering::challanRows(AgentRows& out, ChallanGrouping grouping) {
-  const std::vector<Challan> list = challans();
+  const std::vector<Challan> list = hasGiven_ ? std::move(given_) : challans();
   out.anyChallan = !list.empty();
-  dpValues(list);
+  if (dpOf_ == nullptr) dpValues(list);
   auto add = [&](ChallanRow row) {
     row.rc = static_cast<long>(out.rows.size()) + 1;
     out.rows.push_back(std::move(row));
@@ -519,6 +530,61 @@ std::optional<ChallanAgent> challanAgent(Session& session, const std::string& co
 AgentRows gatherAgentRows(Session& session, const ChallanAgent& agent, const std::string& to,
                           ChallanGrouping grouping) {
   return Gathering(session, agent, to).run(grouping);
+}
+
+std::vector<AgentRows> gatherAgentsRows(Session& session, const std::vector<ChallanAgent>& agents,
+                                        const std::string& to) {
+  std::vector<AgentRows> out;
+  if (agents.empty()) return out;
+  std::unordered_map<std::string, std::size_t> indexOf;  // the agent's code, blank padded
+  for (std::size_t i = 0; i < agents.size(); ++i) indexOf.emplace(padded(agents[i].code, 6), i);
+  Table& h = tableOf(session, "topenh");
+  const int fDate = h.fieldIndex("date"), fAgent = h.fieldIndex("f_magt"), fUnq = h.fieldIndex("unq"),
+            fPsno = h.fieldIndex("psno"), fPono = h.fieldIndex("pono"), fNet = h.fieldIndex("netamt"),
+            fBunq = h.fieldIndex("bunq");
+  const std::string_view limit(to);
+  // Every agent's challans in one pass, in parts on threads of their own;
+  // each agent's are joined in record order and sorted as the `date` tag
+  // keys them (date + challan number text), as one agent's gathering does.
+  constexpr unsigned kParts = 8;
+  using Keyed = std::pair<std::string, Gathering::Challan>;
+  std::vector<std::vector<std::vector<Keyed>>> found(kParts, std::vector<std::vector<Keyed>>(agents.size()));
+  engine::query::scanRecords(h, kParts, [&](unsigned part, const Record& r) {
+    if (r.raw(fDate) > limit) return;
+    const auto it = indexOf.find(std::string(r.raw(fAgent)));
+    if (it == indexOf.end()) return;
+    Gathering::Challan c;
+    c.unq = trimmed(r.raw(fUnq));
+    c.date = std::string(r.raw(fDate));
+    c.bunq = trimmed(r.raw(fBunq));
+    c.psno = numberOf(r.raw(fPsno));
+    c.psnoText = trimmed(r.raw(fPsno));
+    c.pono = numberOf(r.raw(fPono));
+    c.netamt = Amount::ofStored(r.raw(fNet));
+    std::string key = c.date + std::string(r.raw(fPsno));
+    found[part][it->second].emplace_back(std::move(key), std::move(c));
+  });
+  std::vector<std::vector<Gathering::Challan>> lists(agents.size());
+  std::vector<Gathering::Challan> all;
+  for (std::size_t a = 0; a < agents.size(); ++a) {
+    std::vector<Keyed*> order;
+    for (unsigned p = 0; p < kParts; ++p)
+      for (Keyed& k : found[p][a]) order.push_back(&k);
+    std::stable_sort(order.begin(), order.end(), [](const Keyed* x, const Keyed* y) { return x->first < y->first; });
+    for (Keyed* k : order) {
+      all.push_back(k->second);
+      lists[a].push_back(std::move(k->second));
+    }
+  }
+  Gathering dp(session, agents.front(), to);
+  dp.dpValues(all);
+  out.reserve(agents.size());
+  for (std::size_t a = 0; a < agents.size(); ++a) {
+    Gathering g(session, agents[a], to);
+    g.preset(std::move(lists[a]), &dp);
+    out.push_back(g.run(ChallanGrouping::EachChallan));
+  }
+  return out;
 }
 
 // ---- the statement

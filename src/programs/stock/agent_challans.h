@@ -103,6 +103,11 @@ struct AgentRows {
 // The agent's rows up to `to` (yyyymmdd; no lower bound).
 AgentRows gatherAgentRows(Session& session, const ChallanAgent& agent, const std::string& to,
                           ChallanGrouping grouping = ChallanGrouping::EachChallan);
+// The rows of several agents up to `to`, one AgentRows an agent in the
+// order given: what gatherAgentRows gives each (one row a challan), read in
+// one pass over the challans and one over their lines.
+std::vector<AgentRows> gatherAgentsRows(Session& session, const std::vector<ChallanAgent>& agents,
+                                        const std::string& to);
 
 // ---- the ledger and the PO summary
 

@@ -71,13 +71,18 @@ std::optional<ChallanDuesHandover> prepareChallanOutstanding(Session& session, c
   h.ag1 = ag1;
   h.ag2 = ag2;
   h.ag3 = ag3;
-  for (const ChallanAgent& agent : challanAgents(session, agents)) {
+  std::vector<ChallanAgent> chosen;
+  for (ChallanAgent& agent : challanAgents(session, agents)) {
     if (agent.account.empty()) continue;  // no account to show or to give rows to
     if (std::find(h.accounts.begin(), h.accounts.end(), agent.account) == h.accounts.end())
       h.accounts.push_back(agent.account);
-    AgentRows rows = gatherAgentRows(session, agent, asOn);
-    if (!rows.anyChallan) continue;
-    for (const ChallanRow& r : rows.rows) h.rows.push_back({agent.account, r.date, preparedReference(r), r.amt});
+    chosen.push_back(std::move(agent));
+  }
+  const std::vector<AgentRows> gathered = gatherAgentsRows(session, chosen, asOn);
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (!gathered[i].anyChallan) continue;
+    for (const ChallanRow& r : gathered[i].rows)
+      h.rows.push_back({chosen[i].account, r.date, preparedReference(r), r.amt});
   }
   return h;
 }
