@@ -92,9 +92,9 @@ stchlgr_os_dueshow::stchlgr_os_dueshow(Shell& shell, ps::ChallanDuesHandover han
   // ---- the (always empty) summary, the parties
   auto* top = new QHBoxLayout;
   AGLST = titledList(this, "AGLST", "Outstanding", 2, "200,100", "Name,Amount");
-  MASLST = titledList(this, "MASLST", "Party List", 3, "300,130,100", "Party,City,amt");
-  top->addWidget(AGLST, 2);
-  top->addWidget(MASLST, 3);
+  MASLST = titledList(this, "MASLST", "Party List", 3, "240,120,100", "Party,City,amt");
+  top->addWidget(AGLST, 1);
+  top->addWidget(MASLST, 2);
   auto* sums = new QGridLayout;
   totaldue = totalBox(this, "totaldue");
   ptotdue = totalBox(this, "ptotdue");

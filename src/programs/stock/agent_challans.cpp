@@ -135,6 +135,7 @@ class Gathering {
   std::optional<engine::TablePlace> linesPlace_, invoicesPlace_;
   std::vector<Challan> given_;
   bool hasGiven_ = false;
+  mutable std::unordered_map<std::string, Invoice> invoiceCache_;  // by `bunq`, trimmed
   const Gathering* dpOf_ = nullptr;
 };
 
@@ -188,8 +189,15 @@ std::vector<Gathering::Challan> Gathering::challans() {
 Invoice Gathering::invoice(const std::string& bunq) {
   Invoice inv;
   if (bunq.empty()) return inv;
+  // An invoice billing several challans is read once (once for every agent
+  // of a gathering of several).
+  const Gathering& holder = dpOf_ != nullptr ? *dpOf_ : *this;
+  if (const auto it = holder.invoiceCache_.find(bunq); it != holder.invoiceCache_.end()) return it->second;
   Table& s = byKey(invoicesPlace_, invoices_, "twslh");
-  if (!s.seek(bunq, engine::CompareMode::Exact)) return inv;
+  if (!s.seek(bunq, engine::CompareMode::Exact)) {
+    holder.invoiceCache_.emplace(bunq, inv);
+    return inv;
+  }
   const Record r = s.record();
   inv.found = true;
   inv.key = bunq;
@@ -200,6 +208,7 @@ Invoice Gathering::invoice(const std::string& bunq) {
   inv.rto = Amount::ofStored(r.raw(s.fieldIndex("rtoamt")));
   inv.insurance = Amount::ofStored(r.raw(s.fieldIndex("insuramt")));
   inv.netamt = Amount::ofStored(r.raw(s.fieldIndex("netamt")));
+  holder.invoiceCache_.emplace(bunq, inv);
   return inv;
 }
 
