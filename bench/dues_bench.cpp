@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,6 +164,14 @@ int main(int argc, char** argv) {
   std::size_t fifoRows = 0, billRows = 0, oneRows = 0;
   g.FIFO = true;
   (void)pa::computeDues(session, all);  // the tags read once, as on a first Show
+  // ORV_BENCH_PROFILE=N: only the FIFO dues of every party, N times, for a
+  // profiler to attach.
+  if (const char* n = std::getenv("ORV_BENCH_PROFILE")) {
+    std::printf("profiling\n");
+    std::fflush(stdout);
+    for (int i = std::atoi(n); i > 0; --i) (void)pa::computeDues(session, all);
+    return 0;
+  }
   // CPU time a run (every thread) beside the wall time: the machine is shared.
   double cpu0 = orv::bench::cpuMs();
   const double fifo = medianMs(7, [&] { fifoRows = pa::computeDues(session, all).size(); });

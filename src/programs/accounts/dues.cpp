@@ -212,6 +212,50 @@ struct OlgrBit {
   Amount amt, open, bcomm;  // open: amt + disc − intr + tds + bcomm
 };
 
+// The first of a party's rows with each key, found by the key: an open
+// table of row numbers over the rows' own key bytes, kept between parties
+// of a run so that a party's look-ups allocate nothing.
+class FirstOfKey {
+ public:
+  template <class Bit>
+  void build(const std::vector<Bit>& rows) {
+    std::size_t size = 16;
+    while (size < rows.size() * 2) size *= 2;
+    slots_.assign(size, kEmpty);
+    mask_ = size - 1;
+    for (std::uint32_t i = 0; i < rows.size(); ++i) {
+      const std::string_view key(rows[i].unq.data(), rows[i].unq.size());
+      for (std::size_t at = hash(key) & mask_;; at = (at + 1) & mask_) {
+        if (slots_[at] == kEmpty) {
+          slots_[at] = i;
+          break;
+        }
+        const auto& other = rows[slots_[at]].unq;
+        if (std::string_view(other.data(), other.size()) == key) break;  // the first stays
+      }
+    }
+  }
+  // The row of `key` (the rows given to build), or -1.
+  template <class Bit>
+  long find(const std::vector<Bit>& rows, std::string_view key) const {
+    for (std::size_t at = hash(key) & mask_;; at = (at + 1) & mask_) {
+      if (slots_[at] == kEmpty) return -1;
+      const auto& other = rows[slots_[at]].unq;
+      if (std::string_view(other.data(), other.size()) == key) return slots_[at];
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  static std::size_t hash(std::string_view key) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  std::vector<std::uint32_t> slots_;
+  std::size_t mask_ = 0;
+};
+
 // Rows per party: read by seeks when few parties are asked for, else by one
 // pass over the table in record order (a walk of a tag for every party costs
 // far more than reading every row once).
@@ -415,7 +459,10 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
   auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
 
   std::mutex tableUse;  // the rare row read from the table by record number
-  auto duesOfParty = [&](std::size_t pi, std::vector<DueRow>& out) {
+  struct Indexes {
+    FirstOfKey ledger, olgr;
+  };
+  auto duesOfParty = [&](std::size_t pi, std::vector<DueRow>& out, Indexes& indexes) {
     const Party& party = *parties[pi];
     static const std::vector<LedgerBit> noLines;
     const std::vector<LedgerBit>& lines = ledgerOf[pi] < 0 ? noLines : ledgerRows[static_cast<std::size_t>(ledgerOf[pi])];
@@ -543,25 +590,25 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     // Rows with their fields, then the per-row figures.
     // The first ledger row of a key, of this party (a sales invoice's party
     // row comes after its round-off, tax and sales rows), whatever its date.
-    std::unordered_map<std::string_view, Amount> firstOfKey;
+    FirstOfKey& firstOfKey = indexes.ledger;
+    bool ledgerIndexed = false;
     auto ledgerFirstAmount = [&](std::string_view unq) -> Amount {
       if (lines.size() <= 64) {
         for (const LedgerBit& l : lines)  // in record order
           if (view(l.unq) == unq) return l.amt;
         return Amount();
       }
-      if (firstOfKey.empty())
-        for (const LedgerBit& l : lines) firstOfKey.emplace(view(l.unq), l.amt);
-      auto it = firstOfKey.find(unq);
-      return it == firstOfKey.end() ? Amount() : it->second;
+      if (!ledgerIndexed) firstOfKey.build(lines), ledgerIndexed = true;
+      const long at = firstOfKey.find(lines, unq);
+      return at < 0 ? Amount() : lines[static_cast<std::size_t>(at)].amt;
     };
     // The first outstanding row of a key, of this party, whatever its date.
-    std::unordered_map<std::string_view, Amount> firstOlgrOfKey;
+    FirstOfKey& firstOlgrOfKey = indexes.olgr;
+    bool olgrIndexed = false;
     auto olgrFirstAmount = [&](std::string_view unq) -> Amount {
-      if (firstOlgrOfKey.empty())
-        for (const OlgrBit& b : bills) firstOlgrOfKey.emplace(view(b.unq), b.amt);
-      auto it = firstOlgrOfKey.find(unq);
-      return it == firstOlgrOfKey.end() ? Amount() : it->second;
+      if (!olgrIndexed) firstOlgrOfKey.build(bills), olgrIndexed = true;
+      const long at = firstOlgrOfKey.find(bills, unq);
+      return at < 0 ? Amount() : bills[static_cast<std::size_t>(at)].amt;
     };
     for (const Entry* e : considered) {
       DueRow row;
@@ -649,8 +696,9 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       parties.size() < 256 ? 1 : std::max<std::size_t>(1, std::min(8u, std::thread::hardware_concurrency()));
   std::vector<std::vector<DueRow>> partial(runs);
   auto runOf = [&](std::size_t r) {
+    Indexes indexes;
     for (std::size_t pi = parties.size() * r / runs; pi < parties.size() * (r + 1) / runs; ++pi)
-      duesOfParty(pi, partial[r]);
+      duesOfParty(pi, partial[r], indexes);
   };
   runInParts(static_cast<unsigned>(runs), [&](unsigned r) { runOf(r); });
   std::size_t total = 0;
