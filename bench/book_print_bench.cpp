@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
     });
     std::printf("day book builder and lists (ours): %.1f ms (CPU %.1f ms a run), %zu credit and %zu debit rows\n", ms,
                 (cpuMs() - cpu0) / runs, credit, debit);
+    if (argc <= 3) fs::remove_all(dir);
     return 0;
   }
   if (only == "bills") {
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
     const double ms = billReceiptsMs(dir.string() + "_bills", 30000, 1000000, listed, receipts);
     std::printf("bill receipts register: %.1f ms (%zu bills, %zu receipts)\n", ms, listed, receipts);
     fs::remove_all(dir.string() + "_bills");
+    if (argc <= 3) fs::remove_all(dir);
     return 0;
   }
 
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
   if (std::getenv("ORV_BENCH_RUNNING_ONLY")) {
     std::printf("running balance and period rows (ours): %.1f ms (CPU %.1f ms a run), %zu rows; scan floor %.1f ms\n",
                 running, runningCpu, bookRows, scanFloor);
+    if (argc <= 3) fs::remove_all(dir);
     return 0;
   }
   // SQLite: the same rows, the running sum by a window function.

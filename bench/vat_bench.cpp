@@ -37,6 +37,8 @@
 #include "programs/vat/annexures.h"
 #include "programs/vat/bill_reports.h"
 #include "programs/vat/line_registers.h"
+#include "programs/vat/purchase_summaries.h"
+#include "programs/vat/tax_type_registers.h"
 #include "programs/vat/vat_demo.h"
 #include "report/xmlobj.h"
 
@@ -137,6 +139,148 @@ void lineRegisterBench(orv::Session& session, sqlite3* db) {
   const double indexed = medianMs(7, run);
   std::printf("SQLite join of headers and lines (%ld rows): %.1f ms, with an index on unq %.1f ms\n", rows, plain,
               indexed);
+}
+
+
+// The tax-type-wise sales register over the year with 30 T categories in
+// the master (those the demo's bills do not use stay empty columns), before
+// the writer, beside SQLite's one CASE column per category over the same
+// headers and summaries (h and s of `db`).
+void taxTypeBench(orv::Session& session, sqlite3* db) {
+  orv::engine::Table& stc = orv::programs::accounts::companyTable(session, "stc");
+  std::vector<pv::TaxCategory> cats = pv::taxCategories(session);
+  long taxable = static_cast<long>(std::count_if(cats.begin(), cats.end(), [](const pv::TaxCategory& c) { return c.kind() == 'T'; }));
+  for (int i = 0; taxable < 30; ++i, ++taxable) {
+    char code[8], rate[16];
+    std::snprintf(code, sizeof code, "T%02d", 50 + i);
+    std::snprintf(rate, sizeof rate, "%d.25", 2 + i);
+    stc.appendRecord({{"code", orv::engine::Value(code)}, {"name", orv::engine::Value(std::string("EXTRA ") + code)},
+                      {"strate", orv::engine::Value(rate)}});
+  }
+  cats = pv::taxCategories(session);
+  long rows = 0, columns = 0;
+  Amount check;
+  const double ours = medianMs(7, [&] {
+    const pv::TaxTypeRun r = pv::taxTypeRegister(session, pv::TaxTypeRegister::Sales,
+                                                 {"20160401", "20170331", pv::DealerChoice::All});
+    rows = static_cast<long>(r.reg.grid.rowCount());
+    columns = r.columns;
+    check = r.reg.grid.total(r.reg.grid.columnOf("TOTAL TAX"));
+  });
+  std::printf("vat08new2 of the year, %ld bills in %ld columns, before the writer: %.1f ms (total tax %s)\n", rows,
+              columns, ours, check.text().c_str());
+  std::string sql = "SELECT h.unq, h.date, h.bn, h.amt";
+  for (const pv::TaxCategory& c : cats) {
+    sql += ", sum(CASE WHEN s.cat = '" + c.code + "' THEN s.value END)";
+    if (c.kind() == 'T') sql += ", sum(CASE WHEN s.cat = '" + c.code + "' THEN s.vat END)";
+  }
+  sql += ", h.netamt FROM h JOIN s ON s.unq = h.unq WHERE h.date BETWEEN '20160401' AND '20170331' "
+         "AND substr(h.book,1,2) IN ('SL','S0','S1','S2','S3','S4') GROUP BY h.unq ORDER BY h.date, h.bn";
+  long sqlRows = 0;
+  const double theirs = medianMs(7, [&] {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr);
+    sqlRows = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) ++sqlRows;
+    sqlite3_finalize(q);
+  });
+  std::printf("SQLite's CASE column per category (%ld rows, index on unq): %.1f ms\n", sqlRows, theirs);
+}
+
+// Purchase bills for the C form list: 100,000 headers, a third of them
+// from the out-of-state supplier, four lines each (400,000), written
+// straight into a folder made by buildVatBills (which writes none).
+void addPurchases(const std::string& headerFile, const std::string& lineFile) {
+  auto open = [&](const std::string& file, const char* stem) {
+    auto t = orv::engine::Table::open(file, orv::engine::OpenMode::Exclusive);
+    t->defineTags(orv::data::engineTags(*orv::data::findTable(stem)));
+    return t;
+  };
+  auto headers = open(headerFile, "tpurh");
+  auto lines = open(lineFile, "tpurl");
+  const char* suppliers[] = {"V20001", "V20002", "V20001"};
+  const char* categories[] = {"T15", "T11", "T16", "F10", "T17"};
+  const orv::Date start = orv::Date::fromStored("20160401");
+  for (long i = 0; i < 100000; ++i) {
+    char unq[16], bn[16];
+    std::snprintf(unq, sizeof unq, "%06ld", i + 1);
+    std::snprintf(bn, sizeof bn, "VB/%ld", i + 1);
+    const std::string date = start.addDays(i * 365 / 100000).stored();
+    const char* party = suppliers[i % 3];
+    headers->appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mbook", orv::engine::Value(i % 20 == 7 ? "P51" : "P01")},
+                           {"date", orv::engine::Value(date)}, {"f_mas", orv::engine::Value(party)},
+                           {"bn", orv::engine::Value(bn)}, {"bdate", orv::engine::Value::date(date)},
+                           {"billamt", orv::engine::Value(Amount::fromPaise(10000 + (i * 37) % 900000).text())}});
+    for (int k = 0; k < 4; ++k)
+      lines->appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mas", orv::engine::Value(party)},
+                           {"f_mbook", orv::engine::Value("P01")}, {"date", orv::engine::Value(date)},
+                           {"f_mstcat", orv::engine::Value(categories[(i + k) % 5])}});
+  }
+  headers->flush();
+  lines->flush();
+}
+
+// The C form list by category over the year's 400,000 purchase lines,
+// beside SQLite's supplier set by a join.
+void cformBench(orv::Session& session, sqlite3* db) {
+  long listed = 0;
+  Amount check;
+  const double ours = medianMs(7, [&] {
+    const pv::CFormList l = pv::cformList(session, {"20160401", "20170331", true, false, {"T16"}, ""});
+    listed = static_cast<long>(l.reg.grid.rowCount());
+    check = listed > 0 ? l.reg.grid.total(11) : Amount();
+  });
+  std::printf("C form list by category over %ld purchase lines, %ld bills, before the writer: %.1f ms (check %s)\n",
+              static_cast<long>(orv::programs::accounts::companyTable(session, "tpurl").recordCount()), listed, ours,
+              check.text().c_str());
+  exec(db,
+       "CREATE TABLE ph(unq TEXT, book TEXT, date TEXT, party TEXT, bn TEXT, bdate TEXT, billamt INT);"
+       "CREATE TABLE pl(party TEXT, cat TEXT); CREATE TABLE m(code TEXT PRIMARY KEY, outofstat INT); BEGIN");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO ph VALUES(?,?,?,?,?,?,?)", -1, &st, nullptr);
+  orv::engine::Table& h = orv::programs::accounts::companyTable(session, "tpurh");
+  for (h.goTop(); !h.eof(); h.skip()) {
+    const std::string fields[] = {h.trimmed("unq"), h.trimmed("f_mbook"), h.trimmed("date"), h.trimmed("f_mas"),
+                                  h.trimmed("bn"), h.trimmed("bdate")};
+    for (int i = 0; i < 6; ++i) sqlite3_bind_text(st, i + 1, fields[i].c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 7, Amount::ofStored(h.text("billamt")).paise());
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "INSERT INTO pl VALUES(?,?)", -1, &st, nullptr);
+  orv::engine::Table& l = orv::programs::accounts::companyTable(session, "tpurl");
+  for (l.goTop(); !l.eof(); l.skip()) {
+    sqlite3_bind_text(st, 1, l.trimmed("f_mas").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, l.trimmed("f_mstcat").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO m VALUES(?,?)", -1, &st, nullptr);
+  orv::engine::Table& mas = orv::programs::accounts::companyTable(session, "mas");
+  for (mas.goTop(); !mas.eof(); mas.skip()) {
+    sqlite3_bind_text(st, 1, mas.trimmed("code").c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, mas.logical("outofstat") ? 1 : 0);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT; CREATE INDEX ph_party ON ph(party)");
+  long rows = 0;
+  const double theirs = medianMs(7, [&] {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT h.bn, h.bdate, h.billamt FROM ph h JOIN (SELECT DISTINCT party FROM pl WHERE cat = 'T16') "
+                       "s ON s.party = h.party JOIN m ON m.code = h.party AND m.outofstat = 1 WHERE h.date BETWEEN "
+                       "'20160401' AND '20170331' AND substr(h.book,1,2) IN ('P0','P1','P2','P3','P4') "
+                       "ORDER BY h.bdate, h.bn",
+                       -1, &q, nullptr);
+    rows = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) ++rows;
+    sqlite3_finalize(q);
+  });
+  std::printf("SQLite's supplier set by a join (%ld rows): %.1f ms\n", rows, theirs);
 }
 
 }  // namespace
@@ -309,6 +453,15 @@ int main(int argc, char** argv) {
     std::printf("SQLite GROUP BY of the same dealer rows (%ld dealers): %.1f ms\n", dealers, grouped);
   }
   lineRegisterBench(session, db);
+  taxTypeBench(session, db);
+  if (orv::programs::accounts::companyTable(session, "tpurl").recordCount() == 0) {
+    const std::string h = orv::programs::accounts::companyTable(session, "tpurh").path();
+    const std::string l = orv::programs::accounts::companyTable(session, "tpurl").path();
+    session.workspace().closeAll();
+    addPurchases(h, l);
+    orv::programs::accounts::openDemoCompany(session, dir.string());
+  }
+  cformBench(session, db);
   sqlite3_close(db);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);

@@ -69,6 +69,7 @@
 #include "forms/invr/vatannex.h"
 #include "forms/invr/vatcnt.h"
 #include "forms/invr/vatmiscrpt.h"
+#include "forms/invr/vatregrpt.h"
 #include "forms/accr/fbclstkf.h"
 #include "forms/accr/deprichart.h"
 #include "forms/inv/invprint.h"
@@ -813,6 +814,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const forms::invr::VatAnnexureScreen& s : forms::invr::vatAnnexureScreens()) {
       ScreenCatcher catcher(&menu, s.name, dir);
       tally.add(catcher.run([&] { forms::invr::openvatannex(shell, s.report); }), std::string("VAT screen ") + s.name,
+                catcher.notes_);
+    }
+    for (const forms::invr::VatRegisterScreen& s : forms::invr::vatRegisterScreens()) {
+      ScreenCatcher catcher(&menu, s.name, dir);
+      tally.add(catcher.run([&] { forms::invr::openvatregrpt(shell, s.report); }), std::string("VAT screen ") + s.name,
+                catcher.notes_);
+    }
+    {
+      ScreenCatcher catcher(&menu, "vatcformrequestform", dir);
+      tally.add(catcher.run([&] { forms::invr::openvatcformrequestform(shell); }), "VAT screen vatcformrequestform",
                 catcher.notes_);
     }
   }

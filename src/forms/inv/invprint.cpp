@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "engine/query.h"
+#include "forms/inv/print_selection.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/masters/accounts.h"
@@ -17,51 +18,10 @@ namespace orv::forms::inv {
 using engine::Value;
 namespace pp = programs::print;
 
-namespace {
-
-const char* kHeadings = "Inv.No,Date,Amount,Party,City, Sel.";
-const char* kWidths = "65,85,100,210,100,15";
-
-controls::clist* makeList(QWidget* page, const char* name, const char* title, const char* headings,
-                          const char* widths) {
-  auto* list = new controls::clist(page, name);
-  // "...&List": Alt+L reaches the list of the page shown (the title is its
-  // buddy), where Space ticks the current row.
-  const std::string plain = title;
-  const std::size_t at = plain.rfind("List");
-  list->title = at == std::string::npos ? plain : plain.substr(0, at) + "&" + plain.substr(at);
-  list->setColnos(6);
-  list->setColwdth(widths);
-  list->setColhdng(headings);
-  return list;
-}
-
-// The code of the master's first visible row by name ("" for none).
-std::string firstByName(Session& session, const std::string& alias) {
-  engine::Table* t = session.workspace().byAlias(alias);
-  if (!t) return {};
-  std::string code, name;
-  bool any = false;
-  const std::uint32_t saved = t->recno();
-  for (t->goTop(); !t->eof(); t->skip()) {
-    const std::string n = t->trimmed("name");
-    if (!any || n < name) {
-      any = true;
-      name = n;
-      code = t->trimmed("code");
-    }
-  }
-  if (saved >= 1 && saved <= t->recordCount()) t->go(saved);
-  return code;
-}
-
-std::string stored(const controls::txt* box) {
-  std::string t = box->value().asText();
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
-}  // namespace
+namespace ps = print_selection;
+using ps::kWidths;
+using ps::makeList;
+using ps::stored;
 
 invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
     : shell_(shell), handover_(handover), ctx_(shell.session, shell.company, "INVPRINT.SCX") {
@@ -75,77 +35,23 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   // All six page tabs show: the window is as wide as they are.
   pgf->setUsesScrollButtons(false);
   top->addWidget(pgf, 1);
-  auto page = [&](const char* name, const char* caption) {
-    auto* p = new QWidget(pgf);
-    p->setObjectName(name);
-    pgf->addTab(p, caption);
-    return p;
-  };
-  auto dateBox = [&](QWidget* p, const char* name) {
-    auto* box = new controls::txt(p, name, controls::txt::Kind::Date);
-    box->setValue(Value::date(Date::today().stored()));
-    box->setFixedWidth(100);
-    return box;
-  };
-
-  // "Inv. No. Wise"
-  QWidget* p1 = page("page1", "Inv. No. Wise");
-  auto* g1 = new QGridLayout(p1);
-  txtinvfrom = new controls::txt(p1, "txtinvfrom", controls::txt::Kind::Number);
-  txtinvupto = new controls::txt(p1, "txtinvupto", controls::txt::Kind::Number);
-  for (auto* box : {txtinvfrom, txtinvupto}) {
-    box->setMaxLength(6);
-    box->setDecimals(0);
-    box->setFixedWidth(100);
-  }
-  auto* cmdinvsel = new controls::btn(p1, "cmdinvsel", "Select");
-  g1->addWidget(new QLabel("Inv. No. From", p1), 0, 0);
-  g1->addWidget(txtinvfrom, 0, 1);
-  g1->addWidget(new QLabel("Inv.No. Upto", p1), 0, 2);
-  g1->addWidget(txtinvupto, 0, 3);
-  g1->addWidget(cmdinvsel, 0, 4);
-  lstinv = makeList(p1, "lstinv", "Invoice List", kHeadings, kWidths);
-  g1->addWidget(lstinv, 1, 0, 1, 6);
-  g1->setColumnStretch(5, 1);
-  g1->setRowStretch(1, 1);
-  connect(cmdinvsel, &QPushButton::clicked, this, [this] { selectByNumber(); });
-
-  // "Date Wise"
-  QWidget* p2 = page("page2", "Date Wise");
-  auto* g2 = new QGridLayout(p2);
-  txtdatefrom = dateBox(p2, "txtdatefrom");
-  txtdateupto = dateBox(p2, "txtdateupto");
-  auto* cmddatesel = new controls::btn(p2, "cmddatesel", "Select");
-  g2->addWidget(new QLabel("Date From", p2), 0, 0);
-  g2->addWidget(txtdatefrom, 0, 1);
-  g2->addWidget(new QLabel("Date Upto", p2), 0, 2);
-  g2->addWidget(txtdateupto, 0, 3);
-  g2->addWidget(cmddatesel, 0, 4);
-  lstdate = makeList(p2, "lstdate", "Date Wise Invoice List", kHeadings, kWidths);
-  g2->addWidget(lstdate, 1, 0, 1, 6);
-  g2->setColumnStretch(5, 1);
-  g2->setRowStretch(1, 1);
-  connect(cmddatesel, &QPushButton::clicked, this, [this] { selectByDate(); });
-
-  // "Custom Selection"
-  QWidget* p3 = page("page3", "Custom Selection");
-  auto* g3 = new QVBoxLayout(p3);
-  g3->addWidget(new QLabel("Select / Unselect by Space Key  [F10 to UnSelect All]", p3));
-  lstcustom = makeList(p3, "lstcustom", "Invoice List", kHeadings, kWidths);
-  g3->addWidget(lstcustom, 1);
-
-  // "Party Wise"
-  QWidget* p4 = page("page4", "Party Wise");
-  auto* g4 = new QVBoxLayout(p4);
-  lstparty = makeList(p4, "lstparty", "Party Wise Invoice List", "Party,City,Inv.No,Date,Amount,Sel.",
-                      "210,100,65,85,100,15");
-  g4->addWidget(lstparty, 1);
+  const ps::Pages pages = ps::addPages(pgf);
+  txtinvfrom = pages.invfrom;
+  txtinvupto = pages.invupto;
+  txtdatefrom = pages.datefrom;
+  txtdateupto = pages.dateupto;
+  lstinv = pages.inv;
+  lstdate = pages.date;
+  lstcustom = pages.custom;
+  lstparty = pages.party;
+  connect(pages.numberSelect, &QPushButton::clicked, this, [this] { selectByNumber(); });
+  connect(pages.dateSelect, &QPushButton::clicked, this, [this] { selectByDate(); });
 
   // "Agent Wise/Sales Man" and "Transport Wise"
   auto codePage = [&](const char* name, const char* caption, const char* label, const char* alias,
                       const char* listName, const char* title, controls::dropdownlst*& choice,
                       controls::txt*& from, controls::txt*& upto, controls::clist*& list) {
-    QWidget* p = page(name, caption);
+    QWidget* p = ps::addPage(pgf, name, caption);
     auto* g = new QGridLayout(p);
     choice = new controls::dropdownlst(p, QString("cmb") + listName);
     const std::string table = alias;
@@ -156,8 +62,8 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
     };
     choice->ialias = std::string("cinvprint") + alias;
     choice->setSourcetype(3);
-    from = dateBox(p, (std::string("txt") + listName + "from").c_str());
-    upto = dateBox(p, (std::string("txt") + listName + "upto").c_str());
+    from = ps::dateBox(p, (std::string("txt") + listName + "from").c_str());
+    upto = ps::dateBox(p, (std::string("txt") + listName + "upto").c_str());
     auto* select = new controls::btn(p, QString("cmd") + listName + "sel", "Select");
     g->addWidget(new QLabel(label, p), 0, 0);
     g->addWidget(choice, 0, 1, 1, 3);
@@ -185,8 +91,8 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   connect(pgf, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 3) showPartyList();
     // The agent and transporter lists stand on their first entry by name.
-    if (index == 4) cmbagent->setSeleval(firstByName(shell_.session, "agt"));
-    if (index == 5) cmbtransport->setSeleval(firstByName(shell_.session, "tpt"));
+    if (index == 4) cmbagent->setSeleval(ps::firstByName(shell_.session, "agt"));
+    if (index == 5) cmbtransport->setSeleval(ps::firstByName(shell_.session, "tpt"));
   });
 
   // The copy label, the option group and the buttons.
@@ -231,16 +137,7 @@ invprint::invprint(Shell& shell, const InvoicePrintHandover& handover)
   current_ = handover_.unq21;
   list_ = pp::InvoiceWorkList::build(shell.session, handover_.family, handover_.bkcode21,
                                      shell.session.globals().branchcode);
-  for (const auto& r : list_.rows()) {
-    if (r.unq == current_) {
-      txtinvfrom->setValue(Value(static_cast<double>(pp::numberValue(r.bn))));
-      txtdatefrom->setValue(Value::date(r.storedDate));
-    }
-  }
-  if (!list_.rows().empty()) {
-    txtinvupto->setValue(Value(static_cast<double>(pp::numberValue(list_.rows().front().bn))));
-    txtdateupto->setValue(Value::date(list_.rows().front().storedDate));
-  }
+  ps::openingRanges(list_, current_, pages);
   redraw();
   resize(900, 560);
 }
@@ -258,31 +155,13 @@ pp::InvoicePrintRequest invprint::request() const {
 }
 
 void invprint::fill(controls::clist* list, const std::vector<pp::InvoiceListRow>& rows, bool partyFirst) {
-  list->list1->clear();
-  for (const auto& r : rows) {
-    QStringList cells;
-    if (partyFirst) cells << r.name.c_str() << r.city.c_str();
-    cells << r.bn.c_str() << r.date.c_str() << r.netamt.c_str();
-    if (!partyFirst) cells << r.name.c_str() << r.city.c_str();
-    cells << (r.tik ? "#" : " ");
-    auto* item = new QTreeWidgetItem(cells);
-    item->setData(0, Qt::UserRole, QString::fromStdString(r.unq));
-    list->list1->addTopLevelItem(item);
-  }
-  list->list1->setColumnWidths(list->colwdth());
+  ps::fill(list, rows, partyFirst);
 }
 
 void invprint::redraw() {
   for (auto* l : {lstinv, lstdate, lstcustom}) fill(l, list_.rows());
-  auto ticks = [&](std::vector<pp::InvoiceListRow>& rows) {
-    for (auto& row : rows) {
-      for (const auto& w : list_.rows()) {
-        if (w.unq == row.unq) row.tik = w.tik;
-      }
-    }
-  };
-  ticks(agentRows_);
-  ticks(transportRows_);
+  ps::takeTicks(agentRows_, list_);
+  ps::takeTicks(transportRows_, list_);
   fill(lstagent, agentRows_);
   fill(lsttransport, transportRows_);
   if (pgf->currentIndex() == 3) fill(lstparty, list_.partyList(), true);

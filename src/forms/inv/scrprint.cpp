@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engine/query.h"
+#include "forms/inv/print_selection.h"
 #include "forms/inv/scrinvshow.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -18,50 +19,10 @@ namespace orv::forms::inv {
 using engine::Value;
 namespace pp = programs::print;
 
-namespace {
-
-const char* kHeadings = "Inv.No,Date,Amount,Party,City, Sel.";
-const char* kWidths = "65,85,100,210,100,15";
-
-controls::clist* makeList(QWidget* page, const char* name, const char* title, const char* headings,
-                          const char* widths) {
-  auto* list = new controls::clist(page, name);
-  // "...&List": Alt+L reaches the list of the page shown, where Space ticks.
-  const std::string plain = title;
-  const std::size_t at = plain.rfind("List");
-  list->title = at == std::string::npos ? plain : plain.substr(0, at) + "&" + plain.substr(at);
-  list->setColnos(6);
-  list->setColwdth(widths);
-  list->setColhdng(headings);
-  return list;
-}
-
-std::string stored(const controls::txt* box) {
-  std::string t = box->value().asText();
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
-// The code of the agent first by name ("" for none).
-std::string firstAgent(Session& session) {
-  engine::Table* t = session.workspace().byAlias("agt");
-  if (!t) return {};
-  std::string code, name;
-  bool any = false;
-  const std::uint32_t saved = t->recno();
-  for (t->goTop(); !t->eof(); t->skip()) {
-    const std::string n = t->trimmed("name");
-    if (!any || n < name) {
-      any = true;
-      name = n;
-      code = t->trimmed("code");
-    }
-  }
-  if (saved >= 1 && saved <= t->recordCount()) t->go(saved);
-  return code;
-}
-
-}  // namespace
+namespace ps = print_selection;
+using ps::kWidths;
+using ps::makeList;
+using ps::stored;
 
 scrprint::scrprint(Shell& shell, const NotePrintHandover& handover)
     : shell_(shell), handover_(handover), ctx_(shell.session, shell.company, "SCRPRINT.SCX") {
@@ -76,74 +37,20 @@ scrprint::scrprint(Shell& shell, const NotePrintHandover& handover)
   // Wide enough for every column of the lists, the ticks' column included.
   pgf->setMinimumWidth(680);
   top->addWidget(pgf, 1);
-  auto page = [&](const char* name, const char* caption) {
-    auto* p = new QWidget(pgf);
-    p->setObjectName(name);
-    pgf->addTab(p, caption);
-    return p;
-  };
-  auto dateBox = [&](QWidget* p, const char* name) {
-    auto* box = new controls::txt(p, name, controls::txt::Kind::Date);
-    box->setValue(Value::date(Date::today().stored()));
-    box->setFixedWidth(100);
-    return box;
-  };
-
-  // "Inv. No. Wise"
-  QWidget* p1 = page("page1", "Inv. No. Wise");
-  auto* g1 = new QGridLayout(p1);
-  txtinvfrom = new controls::txt(p1, "txtinvfrom", controls::txt::Kind::Number);
-  txtinvupto = new controls::txt(p1, "txtinvupto", controls::txt::Kind::Number);
-  for (auto* box : {txtinvfrom, txtinvupto}) {
-    box->setMaxLength(6);
-    box->setDecimals(0);
-    box->setFixedWidth(100);
-  }
-  auto* cmdinvsel = new controls::btn(p1, "cmdinvsel", "Select");
-  g1->addWidget(new QLabel("Inv. No. From", p1), 0, 0);
-  g1->addWidget(txtinvfrom, 0, 1);
-  g1->addWidget(new QLabel("Inv.No. Upto", p1), 0, 2);
-  g1->addWidget(txtinvupto, 0, 3);
-  g1->addWidget(cmdinvsel, 0, 4);
-  lstinv = makeList(p1, "lstinv", "Invoice List", kHeadings, kWidths);
-  g1->addWidget(lstinv, 1, 0, 1, 6);
-  g1->setColumnStretch(5, 1);
-  g1->setRowStretch(1, 1);
-  connect(cmdinvsel, &QPushButton::clicked, this, [this] { selectByNumber(); });
-
-  // "Date Wise"
-  QWidget* p2 = page("page2", "Date Wise");
-  auto* g2 = new QGridLayout(p2);
-  txtdatefrom = dateBox(p2, "txtdatefrom");
-  txtdateupto = dateBox(p2, "txtdateupto");
-  auto* cmddatesel = new controls::btn(p2, "cmddatesel", "Select");
-  g2->addWidget(new QLabel("Date From", p2), 0, 0);
-  g2->addWidget(txtdatefrom, 0, 1);
-  g2->addWidget(new QLabel("Date Upto", p2), 0, 2);
-  g2->addWidget(txtdateupto, 0, 3);
-  g2->addWidget(cmddatesel, 0, 4);
-  lstdate = makeList(p2, "lstdate", "Date Wise Invoice List", kHeadings, kWidths);
-  g2->addWidget(lstdate, 1, 0, 1, 6);
-  g2->setColumnStretch(5, 1);
-  g2->setRowStretch(1, 1);
-  connect(cmddatesel, &QPushButton::clicked, this, [this] { selectByDate(); });
-
-  // "Custom Selection"
-  QWidget* p3 = page("page3", "Custom Selection");
-  auto* g3 = new QVBoxLayout(p3);
-  g3->addWidget(new QLabel("Select / Unselect by Space Key  [F10 to UnSelect All]", p3));
-  lstcustom = makeList(p3, "lstcustom", "Invoice List", kHeadings, kWidths);
-  g3->addWidget(lstcustom, 1);
-
-  // "Party Wise"
-  QWidget* p4 = page("page4", "Party Wise");
-  auto* g4 = new QVBoxLayout(p4);
-  lstparty = makeList(p4, "lstparty", "Party Wise Invoice List", "Party,City,Inv.No,Date,Amount,Sel.",
-                      "210,100,65,85,100,15");
-  g4->addWidget(lstparty, 1);
+  const ps::Pages pages = ps::addPages(pgf);
+  txtinvfrom = pages.invfrom;
+  txtinvupto = pages.invupto;
+  txtdatefrom = pages.datefrom;
+  txtdateupto = pages.dateupto;
+  lstinv = pages.inv;
+  lstdate = pages.date;
+  lstcustom = pages.custom;
+  lstparty = pages.party;
+  connect(pages.numberSelect, &QPushButton::clicked, this, [this] { selectByNumber(); });
+  connect(pages.dateSelect, &QPushButton::clicked, this, [this] { selectByDate(); });
 
   // "Agent Wise/Sales Man"
-  QWidget* p5 = page("page5", "Agent Wise/Sales Man");
+  QWidget* p5 = ps::addPage(pgf, "page5", "Agent Wise/Sales Man");
   auto* g5 = new QGridLayout(p5);
   cmbagent = new controls::dropdownlst(p5, "cmbagent");
   cmbagent->source = [](Session& s) {
@@ -154,8 +61,8 @@ scrprint::scrprint(Shell& shell, const NotePrintHandover& handover)
   cmbagent->ialias = "cscrprintagt";
   cmbagent->setSourcetype(3);
   cmbagent->setMinimumWidth(300);
-  txtagtfrom = dateBox(p5, "txtagentfrom");
-  txtagtupto = dateBox(p5, "txtagentupto");
+  txtagtfrom = ps::dateBox(p5, "txtagentfrom");
+  txtagtupto = ps::dateBox(p5, "txtagentupto");
   auto* cmdagtsel = new controls::btn(p5, "cmdagentsel", "Select");
   g5->addWidget(new QLabel("Agent/S.Man", p5), 0, 0);
   g5->addWidget(cmbagent, 0, 1, 1, 3);
@@ -197,17 +104,8 @@ scrprint::scrprint(Shell& shell, const NotePrintHandover& handover)
   // Opening: the work list unticked; the ranges from the current note up to
   // the book's highest number; the agent list on its first agent by name.
   list_ = pp::noteWorkList(shell.session, handover_.family, handover_.bkcode21, shell.session.globals().branchcode);
-  for (const auto& r : list_.rows()) {
-    if (r.unq == handover_.unq21) {
-      txtinvfrom->setValue(Value(static_cast<double>(pp::numberValue(r.bn))));
-      txtdatefrom->setValue(Value::date(r.storedDate));
-    }
-  }
-  if (!list_.rows().empty()) {
-    txtinvupto->setValue(Value(static_cast<double>(pp::numberValue(list_.rows().front().bn))));
-    txtdateupto->setValue(Value::date(list_.rows().front().storedDate));
-  }
-  cmbagent->setSeleval(firstAgent(shell.session));
+  ps::openingRanges(list_, handover_.unq21, pages);
+  cmbagent->setSeleval(ps::firstByName(shell.session, "agt"));
   redraw();
   resize(900, 560);
 }
@@ -222,30 +120,12 @@ pp::NotePrintRequest scrprint::request() const {
 }
 
 void scrprint::fill(controls::clist* list, const std::vector<pp::InvoiceListRow>& rows, bool partyFirst) {
-  list->list1->clear();
-  for (const auto& r : rows) {
-    QStringList cells;
-    if (partyFirst) cells << r.name.c_str() << r.city.c_str();
-    cells << r.bn.c_str() << r.date.c_str() << r.netamt.c_str();
-    if (!partyFirst) cells << r.name.c_str() << r.city.c_str();
-    cells << (r.tik ? "#" : " ");
-    auto* item = new QTreeWidgetItem(cells);
-    item->setData(0, Qt::UserRole, QString::fromStdString(r.unq));
-    list->list1->addTopLevelItem(item);
-  }
-  list->list1->setColumnWidths(list->colwdth());
+  ps::fill(list, rows, partyFirst);
 }
 
 void scrprint::redraw() {
   for (auto* l : {lstinv, lstcustom}) fill(l, list_.rows());
-  auto ticks = [&](std::vector<pp::InvoiceListRow>& rows) {
-    for (auto& row : rows) {
-      for (const auto& w : list_.rows()) {
-        if (w.unq == row.unq) row.tik = w.tik;
-      }
-    }
-  };
-  ticks(agentRows_);
+  ps::takeTicks(agentRows_, list_);
   fill(lstagent, agentRows_);
   // The Date Wise list shows its own ticks until its Select shows the work list's.
   fill(lstdate, dateSelected_ ? list_.rows() : dateRows_);

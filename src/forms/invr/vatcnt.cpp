@@ -9,6 +9,7 @@
 #include "controls/lbl.h"
 #include "forms/invr/vatannex.h"
 #include "forms/invr/vatmiscrpt.h"
+#include "forms/invr/vatregrpt.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::invr {
@@ -25,6 +26,10 @@ std::function<void(Shell&)> annexScreen(VatAnnexure r) {
   return [r](Shell& shell) { openvatannex(shell, r); };
 }
 
+std::function<void(Shell&)> registerScreen(VatRegister r) {
+  return [r](Shell& shell) { openvatregrpt(shell, r); };
+}
+
 }  // namespace
 
 std::vector<VatCentreButton> vatCentreButtons() {
@@ -36,11 +41,11 @@ std::vector<VatCentreButton> vatCentreButtons() {
       {"VAT ENABLED ACCOUNT REGISTERS", "vatmiscrpt", &openvatmiscrpt},
       {"VAT 07 Summary", "vat07summ", annexScreen(VatAnnexure::Vat07Summary)},
       {"VAT 08 Summary", "vat08summ", annexScreen(VatAnnexure::Vat08Summary)},
-      {"VAT 07 A PARTY TAX WISE SUMMARY", "vat07a_taxwise", nullptr},
-      {"C Form Request Form", "vatcformrequestform", nullptr, true},
+      {"VAT 07 A PARTY TAX WISE SUMMARY", "vat07a_taxwise", registerScreen(VatRegister::Vat07aTaxWise)},
+      {"C Form Request Form", "vatcformrequestform", &openvatcformrequestform, true},
       {"VAT 07 A EFF 14-7-2014", "vat07a_140714", annexScreen(VatAnnexure::Vat07a140714)},
-      {"VAT 08 TAX TYPE WISE DETAIL REGISTER", "vat08new2", nullptr},
-      {"VAT 07 TAX TYPE DETAIL REGISTER", "vat08-ii3", nullptr},
+      {"VAT 08 TAX TYPE WISE DETAIL REGISTER", "vat08new2", registerScreen(VatRegister::Vat08New2)},
+      {"VAT 07 TAX TYPE DETAIL REGISTER", "vat08-ii3", registerScreen(VatRegister::Vat08Ii3)},
   };
 }
 
@@ -55,8 +60,8 @@ std::vector<VatCentreButton> oldFormatButtons() {
       {"SALES RETURN - I", "salretreg", billScreen(pv::BillReport::SalesReturn1)},
       {"PURCHASE RETURN - I", "purretreg", billScreen(pv::BillReport::PurchaseReturn1)},
       {"VAT 07 (New Format)", "vat07new", annexScreen(VatAnnexure::Vat07New)},
-      {"VAT 08 PART I (Sales Register)  - II", "vat08new", nullptr},
-      {"VAT 08 PART I (Sales Register)  - III", "vat08new1", nullptr},
+      {"VAT 08 PART I (Sales Register)  - II", "vat08new", registerScreen(VatRegister::Vat08New)},
+      {"VAT 08 PART I (Sales Register)  - III", "vat08new1", registerScreen(VatRegister::Vat08New1)},
       {"SALES RETURN - II", "salretreg2", billScreen(pv::BillReport::SalesReturn2)},
       {"PURCHASE RETURN - II", "purretreg2", billScreen(pv::BillReport::PurchaseReturn2)},
       {"Purchase Register - II", "vat08-ii2", billScreen(pv::BillReport::PurchaseRegister2)},

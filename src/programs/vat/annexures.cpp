@@ -397,12 +397,9 @@ DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoi
 
 // ---- VAT 07 NEW
 
-namespace {
-
-// The schedule groups of the bills `unqs` names: per bill, its products'
-// known groups in group code order.
 std::unordered_map<std::string, std::vector<Schedule>> billSchedules(Session& session,
-                                                                     const std::set<std::string>& unqs) {
+                                                                     const std::set<std::string>& unqs,
+                                                                     const char* linesAlias) {
   auto table = [&](const char* alias) -> engine::Table& {
     engine::Table* t = session.workspace().byAlias(alias);
     if (t == nullptr) throw engine::UsageError(std::string("table ") + alias + " is not open");
@@ -434,7 +431,7 @@ std::unordered_map<std::string, std::vector<Schedule>> billSchedules(Session& se
   }
   std::unordered_map<std::string, std::set<std::string>> codes;
   {
-    engine::Table& l = table("tpurl");
+    engine::Table& l = table(linesAlias);
     const int fUnq = field(l, "unq"), fPrd = field(l, "f_mprd");
     engine::query::scanRecords(l, 1, [&](unsigned, const engine::Record& r) {
       const std::string unq(engine::trim(r.raw(fUnq)));
@@ -449,8 +446,6 @@ std::unordered_map<std::string, std::vector<Schedule>> billSchedules(Session& se
     for (const std::string& code : set) out[unq].push_back(groups.at(code));
   return out;
 }
-
-}  // namespace
 
 Vat07New vat07new(Session& session, const Vat07NewChoice& c) {
   const auto parties = dealerParties(session);

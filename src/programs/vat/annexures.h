@@ -7,6 +7,8 @@
 // plain figures, then written through the report writer; none writes a
 // company table.
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +77,13 @@ DealerAnnexure vat08a(Session& session, const Vat08aChoice& choice);
 struct Schedule {
   std::string name, number;  // the group's `schname`, `schno`
 };
+
+// The schedule groups of the bills `unqs` names, from their lines in
+// `linesAlias` (`tpurl` or `twsll`): per bill, its products' groups known
+// to the group master, in group code order, each once.
+std::unordered_map<std::string, std::vector<Schedule>> billSchedules(Session& session,
+                                                                     const std::set<std::string>& unqs,
+                                                                     const char* linesAlias = "tpurl");
 
 struct Vat07NewBill {
   std::string unq, bn, date;  // bn trimmed; date yyyymmdd
