@@ -26,6 +26,8 @@
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/stchlgr.h"
+#include "forms/invr/stchlgr_os.h"
+#include "forms/invr/stchlgr_os_dueshow.h"
 #include "forms/invr/stklgr.h"
 #include "forms/invr/stklists.h"
 #include "forms/acc/accshowadd.h"
@@ -837,6 +839,28 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     ++tally.failed;
   }
 
+  // The challan dues screen as the challan-wise outstanding's View opens
+  // it: every agent of the demo, as on today, on the first party's first item.
+  try {
+    std::vector<std::string> agents;
+    if (engine::Table* agt = shell.session.workspace().byAlias("agt"))
+      for (agt->goTop(); !agt->eof(); agt->skip()) agents.push_back(agt->trimmed("code"));
+    std::optional<programs::stock::ChallanDuesHandover> handover;
+    if (!agents.empty())
+      handover = programs::stock::prepareChallanOutstanding(shell.session, agents, Date::today().stored(), 30, 60, 90);
+    ScreenCatcher catcher(&menu, "stchlgr_os_dueshow", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::invr::stchlgr_os_dueshow screen(shell, handover.value_or(programs::stock::ChallanDuesHandover{}));
+      screen.chooseParty(0);
+      screen.chooseBill(false, 0);
+      forms::masters::runModal(shell.session, screen);
+    });
+    tally.add(v, "challan dues screen", catcher.notes_);
+  } catch (const std::exception& e) {
+    std::cout << "challan dues screen: " << e.what() << std::endl;
+    ++tally.failed;
+  }
+
   // The stock screens opened from other screens' buttons.
   {
     const std::pair<const char*, std::function<void()>> stockScreens[] = {
@@ -863,6 +887,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"stklgr", [&] { forms::invr::openstklgr(shell); }},
         {"stklastrate", [&] { forms::invr::openstklastrate(shell); }},
         {"stchlgr", [&] { forms::invr::openstchlgr(shell); }},
+        {"stchlgr_os", [&] { forms::invr::openstchlgr_os(shell); }},
     };
     for (const auto& [name, open] : stockScreens) {
       ScreenCatcher catcher(&menu, name, dir);

@@ -46,6 +46,7 @@
 #include "lib/work_areas.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/invr/vatcnt.h"
+#include "forms/invr/rptpendingchallan.h"
 
 namespace orv::forms {
 namespace {
@@ -203,6 +204,9 @@ const std::vector<DispatchEntry> kTable = {
     {"insmas", MenuAction::Screen, "insure/i_mas"},
     {"instrn", MenuAction::Screen, "insure/i_trn"},
     {"insdue", MenuAction::Screen, "insure/i_warn"},
+    // the sales analysis centre's "Party Wise Pending Challan " (all branches)
+    {"rptpendingchallan", MenuAction::Screen, "invr/rptpendingchallan", nullptr, false, PdiCondition::Any,
+     &invr::openrptpendingchallan, "salana"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},
@@ -253,10 +257,11 @@ constexpr const char* kUtilityLevels = "146";
 
 DispatchOutcome dispatch(Shell& shell, std::string_view menuid, const ScreenOpener& opener) {
   Session& session = shell.session;
-  if (!data::getrights(session, shell.company.usercd, menuid, "13456"))
+  const DispatchEntry* entry = findDispatch(menuid, shell.company);
+  const std::string_view rightsId = entry && entry->rightsOf ? std::string_view(entry->rightsOf) : menuid;
+  if (!data::getrights(session, shell.company.usercd, rightsId, "13456"))
     return {DispatchResult::Refused};
 
-  const DispatchEntry* entry = findDispatch(menuid, shell.company);
   DispatchOutcome outcome{DispatchResult::NoAction, entry};
   const ScreenOpener& open = opener ? opener : ScreenOpener(openWithEntry);
   auto openScreen = [&] {

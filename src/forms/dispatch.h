@@ -73,6 +73,9 @@ struct DispatchEntry {
   PdiCondition pdi = PdiCondition::Any;
   // Opens the screen modally; nullptr while it is not in this version.
   void (*open)(Shell& shell) = nullptr;
+  // The menu id whose right opens it, for a screen that another screen opens
+  // in the full menu and that has no menu item of its own; nullptr: its own.
+  const char* rightsOf = nullptr;
 };
 
 // Every menu id of the dispatch, masters first, then the other screens, the

@@ -11,6 +11,7 @@
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/stchlgr.h"
+#include "forms/invr/stchlgr_os.h"
 #include "forms/invr/stklgr.h"
 #include "forms/invr/stklists.h"
 #include "forms/masters/master_list.h"
@@ -80,7 +81,7 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
       {"cmdchlgr", "CHALLAN WISE LEDGER", false, [this] { openstchlgr(shell_); }},
       {"cmdgodown", "GODOWN REPORTS", false, [this] { godownReports(); }},
       {"cmdpdi2", "PDI Register 2", false, [this] { notAvailable(); }},
-      {"cmdchout", "CHALLAN WISE Out Standing", false, [this] { notAvailable(); }},
+      {"cmdchout", "CHALLAN WISE Out Standing", false, [this] { openstchlgr_os(shell_); }},
       {"cmdlastrate", "STOCK BY LAST RATE", false, [this] { openstklastrate(shell_); }},
   };
   auto* grid = new QGridLayout;

@@ -747,4 +747,86 @@ TemporaryLines pendingChallanLines(Session& session) {
   return out;
 }
 
+std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, const std::vector<GivenDueLine>& lines) {
+  if (auto refusal = checkDuesOptions(o)) throw std::invalid_argument(refusal->message);
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const int fctr = o.rcvbl ? -1 : 1;
+  const std::vector<Party> all = readParties(session);
+  const std::vector<const Party*> parties = selectParties(session, o, all);
+  std::vector<DueRow> out;
+  if (parties.empty()) return out;
+  std::unordered_map<std::string, std::vector<std::uint32_t>> linesOf;
+  for (std::uint32_t i = 0; i < lines.size(); ++i) linesOf[textOf(lines[i].account)].push_back(i);
+  auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
+  const Date asOnDate = Date::fromStored(o.date);
+  static const std::vector<std::uint32_t> none;
+  for (const Party* pp : parties) {
+    const Party& party = *pp;
+    // From::Ledger stands for a given line here; `ref` indexes `lines`.
+    std::vector<Entry> bn, rc;
+    if (!party.opbal.isZero()) (billSide(party.opbal) ? bn : rc).push_back({party.opbal * fctr, From::Opening, 0, false});
+    const auto found = linesOf.find(party.code);
+    for (std::uint32_t i : found == linesOf.end() ? none : found->second)
+      (billSide(lines[i].amt) ? bn : rc).push_back({lines[i].amt * fctr, From::Ledger, i, false});
+    for (Entry& e : bn) e.amt = e.amt.magnitude();
+    for (Entry& e : rc) e.amt = e.amt.magnitude();
+    std::vector<Entry*> b, r;
+    for (Entry& e : bn) b.push_back(&e);
+    for (Entry& e : rc) r.push_back(&e);
+    std::vector<Entry> appended;
+    setOff(b, r, appended);
+    for (Entry& e : appended) bn.push_back(e);
+
+    std::vector<const Entry*> considered;
+    Amount total;
+    for (const Entry& e : bn)
+      if (!e.amt.isZero() || o.allpartywithzero) considered.push_back(&e), total += e.amt;
+    const bool listed = o.allpartywithzero || total > Amount() || (o.allParty && !total.isZero());
+    if (!listed || considered.empty()) continue;
+    Entry summary;
+    if (o.sumonly) {
+      summary = *considered.back();
+      summary.amt = total;
+      considered.assign(1, &summary);
+    }
+    for (const Entry* e : considered) {
+      DueRow row;
+      row.f_mas = party.code;
+      row.f_magt = party.agent;
+      row.f_magm = party.group;
+      row.f_mhyp = party.financier;
+      row.area = party.city;
+      row.amt = e->amt;
+      if (e->from == From::Opening) {
+        row.unq = "OPB------";
+        row.bn = "Op.Bal";
+        row.bndt = row.date = row.duedate = g.dtbegfyr;
+      } else {
+        const GivenDueLine& l = lines[e->ref];
+        row.unq = engine::trimRight(l.unq);
+        row.bn = textOf(l.bn);
+        row.date = row.bndt = l.date;
+        row.duedate = engine::trim(l.duedate).empty() ? std::string_view() : std::string_view(l.duedate);
+      }
+      row.oamt = row.amt;
+      long days = daysBetween(asOnDate, row.date.view());
+      row.crday = o.crdayfrm ? party.crday : o.crdays;
+      if (o.odp) days -= row.crday;
+      row.oday = static_cast<int>(days);
+      row.intr = dueInterest(row.amt, party.intrate, days);
+      if (days <= o.ag1)
+        row.ag1 = row.amt;
+      else if (days <= o.ag2)
+        row.ag2 = row.amt;
+      else if (days <= o.ag3)
+        row.ag3 = row.amt;
+      else
+        row.ago = row.amt;
+      if (o.abdue > 0 && row.oday <= o.abdue) continue;
+      out.push_back(std::move(row));
+    }
+  }
+  return out;
+}
+
 }  // namespace orv::programs::accounts

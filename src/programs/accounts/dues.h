@@ -84,6 +84,23 @@ std::optional<DuesRefusal> checkDuesOptions(const DuesOptions& options);
 // (std::invalid_argument otherwise). No filter ticked: no rows.
 std::vector<DueRow> computeDues(Session& session, const DuesOptions& options);
 
+// A line handed in rather than read from the ledger: a signed amount of a
+// party (negative debit, positive credit), its date (yyyymmdd), bill number,
+// key and due date (either may be blank).
+struct GivenDueLine {
+  std::string account, date, bn, unq, duedate;
+  Amount amt;
+};
+// The dues of the options' parties worked out first in, first out from
+// `lines` alone, whatever the setting FIFO and the parties' `outvw` say: the
+// ledger and the outstanding table are not read. Each party's company
+// opening (`mas.opbal`) comes first, then its lines in the order given (not
+// by date); receipts consume the bills in that order. Days count from a
+// line's own date; a row's `oamt` is its open amount. Other options as in
+// computeDues.
+std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& options,
+                                     const std::vector<GivenDueLine>& lines);
+
 // Interest on `amount` at `rate` percent a year for `days` of 365, in whole
 // rupees, reckoned exactly and rounded once half away from zero (2875.00 at
 // 18 % for 73 days is 103.50: 104). A negative amount gives negative

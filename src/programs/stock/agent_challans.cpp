@@ -95,17 +95,24 @@ class Gathering {
   AgentRows run(ChallanGrouping grouping);
   // The agent's challans up to To in order of date and challan number.
   struct Challan {
-    std::string unq, date, bunq;
+    std::string unq, date, bunq, psnoText;
     long long psno = 0, pono = 0;
     Amount netamt;
   };
   std::vector<Challan> challans();
   Invoice invoice(const std::string& bunq);
+  // The challans given rather than read (several agents gathered at once),
+  // their DP values taken from `dpOf` (which holds them all).
+  void preset(std::vector<Challan> list, const Gathering* dpOf) {
+    given_ = std::move(list);
+    hasGiven_ = true;
+    dpOf_ = dpOf;
+  }
+  // The DP values of the challans in one pass, when they are many.
+  void dpValues(const std::vector<Challan>& list);
 
  private:
   Amount dpValue(const std::string& unq);
-  // The DP values of the agent's challans in one pass, when they are many.
-  void dpValues(const std::vector<Challan>& list);
   std::set<std::string> vehicleBooks();
   void challanRows(AgentRows& out, ChallanGrouping grouping);
   void ledgerRows(AgentRows& out);
@@ -126,6 +133,10 @@ class Gathering {
   std::vector<std::uint64_t> dpSeen_;
   bool passed_ = false;
   std::optional<engine::TablePlace> linesPlace_, invoicesPlace_;
+  std::vector<Challan> given_;
+  bool hasGiven_ = false;
+  mutable std::unordered_map<std::string, Invoice> invoiceCache_;  // by `bunq`, trimmed
+  const Gathering* dpOf_ = nullptr;
 };
 
 Table& Gathering::byKey(std::optional<engine::TablePlace>& place, Table*& table, const char* alias) {
@@ -159,6 +170,7 @@ std::vector<Gathering::Challan> Gathering::challans() {
     c.date = std::string(r.raw(fDate));
     c.bunq = trimmed(r.raw(fBunq));
     c.psno = numberOf(r.raw(fPsno));
+    c.psnoText = trimmed(r.raw(fPsno));
     c.pono = numberOf(r.raw(fPono));
     c.netamt = Amount::ofStored(r.raw(fNet));
     found[part].keys.push_back(c.date + std::string(r.raw(fPsno)));
@@ -177,8 +189,15 @@ std::vector<Gathering::Challan> Gathering::challans() {
 Invoice Gathering::invoice(const std::string& bunq) {
   Invoice inv;
   if (bunq.empty()) return inv;
+  // An invoice billing several challans is read once (once for every agent
+  // of a gathering of several).
+  const Gathering& holder = dpOf_ != nullptr ? *dpOf_ : *this;
+  if (const auto it = holder.invoiceCache_.find(bunq); it != holder.invoiceCache_.end()) return it->second;
   Table& s = byKey(invoicesPlace_, invoices_, "twslh");
-  if (!s.seek(bunq, engine::CompareMode::Exact)) return inv;
+  if (!s.seek(bunq, engine::CompareMode::Exact)) {
+    holder.invoiceCache_.emplace(bunq, inv);
+    return inv;
+  }
   const Record r = s.record();
   inv.found = true;
   inv.key = bunq;
@@ -189,6 +208,7 @@ Invoice Gathering::invoice(const std::string& bunq) {
   inv.rto = Amount::ofStored(r.raw(s.fieldIndex("rtoamt")));
   inv.insurance = Amount::ofStored(r.raw(s.fieldIndex("insuramt")));
   inv.netamt = Amount::ofStored(r.raw(s.fieldIndex("netamt")));
+  holder.invoiceCache_.emplace(bunq, inv);
   return inv;
 }
 
@@ -242,10 +262,11 @@ void Gathering::dpValues(const std::vector<Challan>& list) {
 }
 
 Amount Gathering::dpValue(const std::string& unq) {
-  if (passed_) {
+  const Gathering& d = dpOf_ != nullptr ? *dpOf_ : *this;
+  if (d.passed_) {
     const auto key = packedKey(padded(unq, 6));
-    const auto it = key ? dp_.find(*key) : dp_.end();
-    return it == dp_.end() ? Amount() : Amount::of(it->second);
+    const auto it = key ? d.dp_.find(*key) : d.dp_.end();
+    return it == d.dp_.end() ? Amount() : Amount::of(it->second);
   }
   Table& l = byKey(linesPlace_, lines_, "topenl");
   const std::string key = padded(unq, 6);
@@ -271,9 +292,9 @@ std::set<std::string> Gathering::vehicleBooks() {
 }
 
 void Gathering::challanRows(AgentRows& out, ChallanGrouping grouping) {
-  const std::vector<Challan> list = challans();
+  const std::vector<Challan> list = hasGiven_ ? std::move(given_) : challans();
   out.anyChallan = !list.empty();
-  dpValues(list);
+  if (dpOf_ == nullptr) dpValues(list);
   auto add = [&](ChallanRow row) {
     row.rc = static_cast<long>(out.rows.size()) + 1;
     out.rows.push_back(std::move(row));
@@ -287,6 +308,7 @@ void Gathering::challanRows(AgentRows& out, ChallanGrouping grouping) {
     row.kind = ChallanRowKind::Challan;
     row.date = c.date;
     row.psno = c.psno;
+    row.psnoText = c.psnoText;
     row.pono = c.pono;
     row.unq = c.unq;
     row.bunq = inv.found ? c.bunq : std::string();
@@ -337,19 +359,19 @@ void Gathering::ledgerRows(AgentRows& out) {
     std::string date;
     std::uint32_t recno;
     Amount amt;
-    std::string desa, unq;
+    std::string desa, unq, bn;
   };
   std::vector<Entry> entries;
   entries.reserve(lgr.keyCount(key));
   const int fMas = lgr.fieldIndex("f_mas"), fDate = lgr.fieldIndex("date"), fAmt = lgr.fieldIndex("amt"),
-            fDesa = lgr.fieldIndex("desa"), fUnq = lgr.fieldIndex("unq");
+            fDesa = lgr.fieldIndex("desa"), fUnq = lgr.fieldIndex("unq"), fBn = lgr.fieldIndex("bn");
   const std::string_view to(to_);
   lgr.scanWhile([&](const Record& r) { return r.raw(fMas) == key && r.raw(fDate) <= to; },
                 [&](const Record& r) {
                   const Amount amt = Amount::ofStored(r.raw(fAmt));
                   if (amt.isZero()) return;
                   entries.push_back({std::string(r.raw(fDate)), r.recno(), amt, trimmed(r.text(fDesa)),
-                                     std::string(r.raw(fUnq))});
+                                     std::string(r.raw(fUnq)), trimmed(r.text(fBn))});
                 });
   // Rows of one date in the order they were stored.
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -364,6 +386,7 @@ void Gathering::ledgerRows(AgentRows& out) {
     row.desa = e.desa;
     row.amt = e.amt;
     row.unq = trimmed(e.unq);
+    row.lgrbn = e.bn;
     out.rows.push_back(std::move(row));
   };
   for (const Entry& e : entries)
@@ -516,6 +539,61 @@ std::optional<ChallanAgent> challanAgent(Session& session, const std::string& co
 AgentRows gatherAgentRows(Session& session, const ChallanAgent& agent, const std::string& to,
                           ChallanGrouping grouping) {
   return Gathering(session, agent, to).run(grouping);
+}
+
+std::vector<AgentRows> gatherAgentsRows(Session& session, const std::vector<ChallanAgent>& agents,
+                                        const std::string& to) {
+  std::vector<AgentRows> out;
+  if (agents.empty()) return out;
+  std::unordered_map<std::string, std::size_t> indexOf;  // the agent's code, blank padded
+  for (std::size_t i = 0; i < agents.size(); ++i) indexOf.emplace(padded(agents[i].code, 6), i);
+  Table& h = tableOf(session, "topenh");
+  const int fDate = h.fieldIndex("date"), fAgent = h.fieldIndex("f_magt"), fUnq = h.fieldIndex("unq"),
+            fPsno = h.fieldIndex("psno"), fPono = h.fieldIndex("pono"), fNet = h.fieldIndex("netamt"),
+            fBunq = h.fieldIndex("bunq");
+  const std::string_view limit(to);
+  // Every agent's challans in one pass, in parts on threads of their own;
+  // each agent's are joined in record order and sorted as the `date` tag
+  // keys them (date + challan number text), as one agent's gathering does.
+  constexpr unsigned kParts = 8;
+  using Keyed = std::pair<std::string, Gathering::Challan>;
+  std::vector<std::vector<std::vector<Keyed>>> found(kParts, std::vector<std::vector<Keyed>>(agents.size()));
+  engine::query::scanRecords(h, kParts, [&](unsigned part, const Record& r) {
+    if (r.raw(fDate) > limit) return;
+    const auto it = indexOf.find(std::string(r.raw(fAgent)));
+    if (it == indexOf.end()) return;
+    Gathering::Challan c;
+    c.unq = trimmed(r.raw(fUnq));
+    c.date = std::string(r.raw(fDate));
+    c.bunq = trimmed(r.raw(fBunq));
+    c.psno = numberOf(r.raw(fPsno));
+    c.psnoText = trimmed(r.raw(fPsno));
+    c.pono = numberOf(r.raw(fPono));
+    c.netamt = Amount::ofStored(r.raw(fNet));
+    std::string key = c.date + std::string(r.raw(fPsno));
+    found[part][it->second].emplace_back(std::move(key), std::move(c));
+  });
+  std::vector<std::vector<Gathering::Challan>> lists(agents.size());
+  std::vector<Gathering::Challan> all;
+  for (std::size_t a = 0; a < agents.size(); ++a) {
+    std::vector<Keyed*> order;
+    for (unsigned p = 0; p < kParts; ++p)
+      for (Keyed& k : found[p][a]) order.push_back(&k);
+    std::stable_sort(order.begin(), order.end(), [](const Keyed* x, const Keyed* y) { return x->first < y->first; });
+    for (Keyed* k : order) {
+      all.push_back(k->second);
+      lists[a].push_back(std::move(k->second));
+    }
+  }
+  Gathering dp(session, agents.front(), to);
+  dp.dpValues(all);
+  out.reserve(agents.size());
+  for (std::size_t a = 0; a < agents.size(); ++a) {
+    Gathering g(session, agents[a], to);
+    g.preset(std::move(lists[a]), &dp);
+    out.push_back(g.run(ChallanGrouping::EachChallan));
+  }
+  return out;
 }
 
 // ---- the statement

@@ -82,6 +82,9 @@ struct ChallanRow {
   // Of the challan (rows of challans): its key and its invoice's key, blank
   // while pending; of a ledger row: its `unq` in `unq`.
   std::string unq, bunq;
+  // The challan's number as stored, trimmed (rows of challans); the ledger
+  // row's bill number, trimmed (ledger rows).
+  std::string psnoText, lgrbn;
   // Filled by the statement:
   Amount bal;
   long days = 0;
@@ -100,6 +103,11 @@ struct AgentRows {
 // The agent's rows up to `to` (yyyymmdd; no lower bound).
 AgentRows gatherAgentRows(Session& session, const ChallanAgent& agent, const std::string& to,
                           ChallanGrouping grouping = ChallanGrouping::EachChallan);
+// The rows of several agents up to `to`, one AgentRows an agent in the
+// order given: what gatherAgentRows gives each (one row a challan), read in
+// one pass over the challans and one over their lines.
+std::vector<AgentRows> gatherAgentsRows(Session& session, const std::vector<ChallanAgent>& agents,
+                                        const std::string& to);
 
 // ---- the ledger and the PO summary
 

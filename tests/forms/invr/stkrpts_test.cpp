@@ -131,10 +131,11 @@ TEST_F(StockMenu, BranchAwareButtonsCopyTheSelectorAndTheOthersLeaveTheSwitch) {
   EXPECT_TRUE(seenByUpdate.set);
   // The screens that come later say so; the godown reports first want
   // their master file.
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2 * 5);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2 * 4);
   EXPECT_EQ(opened, (std::vector<std::string>{"stkupd", "stkupd", "stklst", "stklst", "stklgr", "stklgr",
                                               "serialchklst", "serialchklst", "stkstmt", "stkstmt", "prdlst", "prdlst",
-                                              "stchlgr", "stchlgr", "stklastrate", "stklastrate"}));
+                                              "stchlgr", "stchlgr", "stchlgr_os", "stchlgr_os", "stklastrate",
+                                              "stklastrate"}));
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Run Verify File from Utility, then Run this Option"), 2);
   menu.cmdexit->click();
 }

@@ -153,6 +153,23 @@ TEST_F(AgentChallans, GatheringTakesChallansThenReceiptsThenOtherDebitsWithAnInv
   EXPECT_FIGURE(debits, -4000.00);
 }
 
+TEST_F(AgentChallans, SeveralAgentsGatheredAtOnceGetTheRowsEachGetsAlone) {
+  const std::vector<ChallanAgent> agents = challanAgents(session, {"A00001", "A00002", "A00003"});
+  ASSERT_EQ(agents.size(), 3u);
+  // Few lines, then many of one challan: the DP values are read in one
+  // pass, then by seeks.
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<AgentRows> together = gatherAgentsRows(session, agents, "20240430");
+    ASSERT_EQ(together.size(), agents.size());
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+      const AgentRows alone = gatherAgentRows(session, agents[i], "20240430");
+      EXPECT_EQ(together[i].anyChallan, alone.anyChallan) << agents[i].code;
+      EXPECT_EQ(described(together[i].rows), described(alone.rows)) << agents[i].code;
+    }
+    for (int i = 0; i < 200; ++i) challanLine("000007", "10", "1");
+  }
+}
+
 TEST_F(AgentChallans, PoSummaryTakesRunsOfOnePoNumberWithTheLastChallansInvoice) {
   // A third challan on invoice 501 in its own run: the invoice's RTO and
   // insurance are in already with the first run, so it brings none.

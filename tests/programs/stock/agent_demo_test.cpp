@@ -18,6 +18,8 @@
 #include "programs/inv/posting_check.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/stock/agent_challans.h"
+#include "programs/stock/agent_outstanding.h"
+#include "programs/stock/pending_challans.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_rebuild.h"
@@ -127,6 +129,59 @@ TEST_F(DemoAgentTest, LedgerListsTheFiveChallansTheInvoicesChargesOnceAndTheRece
   EXPECT_EQ(first.bill->unq, made_->challans.front());
   EXPECT_EQ(first.crDate, Date::fromStored(g->dtbegfyr).addDays(55).stored());
   EXPECT_FIGURE(sheet.crTotal, 20000.00);
+}
+
+TEST_F(DemoAgentTest, OutstandingSumsToTheLedgersLastBalanceAndThePendingReportListsTheUnbilledChallans) {
+  ASSERT_EQ(made_->refusal, "");
+  const std::optional<ChallanAgent> agent = challanAgent(session, made_->agent);
+  ASSERT_TRUE(agent.has_value());
+  const std::string asOn = g->dtendfyr;
+  const auto handover = prepareChallanOutstanding(session, {made_->agent}, asOn, 30, 60, 90);
+  ASSERT_TRUE(handover.has_value());
+  EXPECT_EQ(handover->accounts, std::vector<std::string>{made_->account});
+  const std::vector<accounts::DueRow> dues = challanDues(session, *handover);
+  ASSERT_FALSE(dues.empty());
+
+  ChallanOptions o;
+  o.from = g->dtbegfyr;
+  o.to = asOn;
+  const ChallanStatement s = challanStatement(*agent, gatherAgentRows(session, *agent, asOn).rows, o);
+  ASSERT_FALSE(s.rows.empty());
+  const Amount last = s.rows.back().bal;
+  EXPECT_TRUE(last.negative()) << last;
+  Amount open, aged;
+  for (const accounts::DueRow& r : dues) {
+    open += r.amt;
+    aged += r.ag1 + r.ag2 + r.ag3 + r.ago;
+    EXPECT_EQ(r.f_mas, made_->account);
+    // Each item is aged from its own date less the account's credit days.
+    EXPECT_EQ(r.oday, Date::fromStored(asOn).daysSince(Date::fromStored(r.date.view())) - agent->crday) << r.bn;
+  }
+  EXPECT_EQ(open, -last);
+  EXPECT_EQ(aged, open);
+
+  // The pending challans of the year, every branch: the three challans the
+  // invoice did not bill, beside their party's ledger balance.
+  const std::vector<PendingParty> parties = pendingChallans(session, {g->dtbegfyr, asOn, false, ""});
+  std::size_t listed = 0;
+  for (const PendingParty& p : parties) {
+    listed += p.challans.size();
+    Amount ledger;
+    engine::Table& mas = *session.workspace().byAlias("mas");
+    mas.setOrder("code");
+    ASSERT_TRUE(mas.seek(p.code, engine::CompareMode::Prefix)) << p.code;
+    ledger = Amount::ofStored(mas.record().raw(mas.fieldIndex("opbal")));
+    engine::Table& lgr = *session.workspace().byAlias("lgr");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip())
+      if (lgr.trimmed("f_mas") == p.code) ledger += Amount::ofStored(lgr.record().raw(lgr.fieldIndex("amt")));
+    EXPECT_EQ(p.ledger, ledger) << p.code;
+  }
+  std::size_t unbilled = 0;
+  engine::Table& h = *session.workspace().byAlias("topenh");
+  for (h.goTop(); !h.eof(); h.skip())
+    if (h.trimmed("bunq").empty() && h.trimmed("date") >= g->dtbegfyr && h.trimmed("date") <= asOn) ++unbilled;
+  EXPECT_EQ(listed, unbilled);
+  EXPECT_GE(listed, 3u);
 }
 
 }  // namespace

@@ -1,0 +1,326 @@
+// The agents' challan outstanding: the selection's prepared rows and
+// accounts, the dues worked out first in, first out in the rows' order from
+// the company opening, the refusals of bad input, and the two reports.
+#include "programs/stock/agent_outstanding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../accounts/golden.h"
+#include "../inv/document_fixture.h"
+#include "data/company_globals.h"
+#include "engine/text.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "support/figures.h"
+#include "support/test_company.h"
+
+namespace orv::programs::stock {
+namespace {
+
+namespace pa = programs::accounts;
+using inv::testing::addRow;
+
+Amount rs(const char* text) { return *Amount::parse(text); }
+
+std::vector<std::string> described(const std::vector<PreparedRow>& rows) {
+  std::vector<std::string> out;
+  for (const PreparedRow& r : rows) out.push_back(r.f_mas + " " + r.date + " [" + r.bn + "] " + r.amt.text());
+  return out;
+}
+
+// An item as "party bn date amt oday intr slab", the slab 1 to 4.
+std::vector<std::string> described(const std::vector<pa::DueRow>& rows) {
+  std::vector<std::string> out;
+  for (const pa::DueRow& r : rows) {
+    const int slab = !r.ag1.isZero() ? 1 : !r.ag2.isZero() ? 2 : !r.ag3.isZero() ? 3 : 4;
+    out.push_back(r.f_mas.str() + " " + r.bn + " " + r.date.str() + " " + r.amt.text() + " d" +
+                  std::to_string(r.oday) + " i" + r.intr.text() + " a" + std::to_string(slab));
+  }
+  return out;
+}
+
+class AgentOutstanding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inv::testing::openDocumentCompany(session, company);
+    addRow(session, "bk", {{"code", "SV1"}, {"name", "VEHICLE SALES"}, {"bktype", 4}});
+    addRow(session, "bk", {{"code", "S01"}, {"name", "SALES"}, {"bktype", 1}});
+    addRow(session, "agt", {{"code", "A00002"}, {"name", "RAVI AUTO"}, {"f_mas", "M00010"}});
+    addRow(session, "agt", {{"code", "A00001"}, {"name", "ANAND MOTORS"}, {"f_mas", "M00011"}});
+    addRow(session, "agt", {{"code", "A00003"}, {"name", "ZED CARS"}, {"f_mas", "M00012"}});
+    addRow(session, "mas", {{"code", "M00010"}, {"name", "RAVI AUTO"}, {"city", "NAGPUR"}, {"add1", "MAIN ROAD"},
+                            {"phone1", "2233"}, {"intrate", "18"}, {"crday", 5}});
+    addRow(session, "mas", {{"code", "M00011"}, {"name", "ANAND MOTORS"}, {"city", "WARDHA"}});
+    addRow(session, "mas", {{"code", "M00012"}, {"name", "ZED CARS"}, {"city", "AKOLA"}, {"opbal", "-700.00"}});
+
+    challan("000001", "20240405", "11", "50000.00", "000101");
+    challan("000002", "20240410", "12", "40000.00", "");
+    challan("000003", "20240406", "21", "9000.00", "", "A00001");
+    invoice("000101", "501", "20240408", "50000.00", "1500.00", "2500.00");
+    ledger("C01000001", "M00010", "20240412", "30000.00", "");
+    ledger("SIP000001", "M00010", "20240405", "-50000.00", "");    // the challan's own posting
+    ledger("SV1000101", "M00010", "20240408", "-50000.00", "501");  // the vehicle sale
+    ledger("J01000001", "M00010", "20240402", "-1200.00", "  J 77 ");
+    ledger("C01000002", "M00011", "20240420", "9000.00", "");
+  }
+  void TearDown() override { session.workspace().closeAll(); }
+
+  void challan(const char* unq, const char* date, const char* psno, const char* net, const char* bunq,
+               const char* agent = "A00002") {
+    addRow(session, "topenh", {{"unq", unq},     {"date", date},     {"psno", psno},    {"f_magt", agent},
+                               {"f_mas", "M00099"}, {"netamt", net}, {"bunq", bunq}, {"f_mbook", "SIP"}});
+  }
+  void invoice(const char* unq, const char* bn, const char* date, const char* net, const char* rto, const char* ins) {
+    addRow(session, "twslh", {{"unq", unq},       {"bn", bn},         {"date", date},      {"name", "RAVI"},
+                              {"netamt", net},    {"rtoamt", rto},    {"insuramt", ins},   {"f_mbook", "SV1"}});
+  }
+  void ledger(const char* unq, const char* account, const char* date, const char* amt, const char* bn) {
+    addRow(session, "lgr", {{"unq", unq}, {"f_mas", account}, {"date", date}, {"amt", amt}, {"bn", bn}});
+  }
+  std::optional<ChallanDuesHandover> prepare(const std::vector<std::string>& agents, const char* asOn = "20240430") {
+    return prepareChallanOutstanding(session, agents, asOn, 30, 60, 90);
+  }
+  report::xmlobj writer() {
+    return report::xmlobj(session, report::CompanyHeading{"DEMO MOTORS", "STATION ROAD", "", "NAGPUR"});
+  }
+
+  orv::testing::TestCompany company{"orv_agent_os"};
+  ScriptedUi ui;
+  Session session{ui};
+};
+
+TEST_F(AgentOutstanding, PreparedRowsComeInGatheringOrderWithTheirReferences) {
+  const auto h = prepare({"A00002", "A00001"});
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(ui.calls.empty());
+  // Agents by name: ANAND MOTORS first. Challan 11's invoice brings two more
+  // rows under its number; the challan and vehicle-sale postings are never
+  // taken; the journal debit carries its book and bill number.
+  EXPECT_EQ(h->accounts, (std::vector<std::string>{"M00011", "M00010"}));
+  EXPECT_EQ(described(h->rows), (std::vector<std::string>{
+                                    "M00011 20240406 [21] -9000.00",
+                                    "M00011 20240420 [] 9000.00",
+                                    "M00010 20240405 [11] -50000.00",
+                                    "M00010 20240405 [11] -1500.00",
+                                    "M00010 20240405 [11] -2500.00",
+                                    "M00010 20240410 [12] -40000.00",
+                                    "M00010 20240412 [] 30000.00",
+                                    "M00010 20240402 [J01.J 77] -1200.00",
+                                }));
+}
+
+TEST_F(AgentOutstanding, SelectionCases) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> agents;
+    const char* asOn;
+    std::vector<std::string> accounts;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      // Challan 11 with its two charges and the earlier journal debit; the
+      // agent without challans up to As On gives no rows at all.
+      {"as on before every challan of one agent", {"A00001", "A00002"}, "20240405", {"M00011", "M00010"}, 4},
+      // ZED CARS has no challan: its account is still taken (its opening alone).
+      {"an agent without challans", {"A00003"}, "20240430", {"M00012"}, 0},
+      {"a second view after an untick", {"A00002"}, "20240430", {"M00010"}, 6},
+      {"an unknown code", {"X99999"}, "20240430", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto h = prepare(c.agents, c.asOn);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->accounts, c.accounts);
+    EXPECT_EQ(h->rows.size(), c.rows);
+  }
+  // The second View after unticking ANAND MOTORS no longer shows it.
+  const auto first = prepare({"A00001", "A00002"});
+  const auto second = prepare({"A00002"});
+  ASSERT_TRUE(first && second);
+  std::vector<std::string> shown;
+  for (const pa::DueRow& r : challanDues(session, *second)) shown.push_back(r.f_mas.str());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "M00011"), 0);
+  EXPECT_GT(std::count(shown.begin(), shown.end(), "M00010"), 0);
+}
+
+TEST_F(AgentOutstanding, BadInputIsRefusedNamingTheBoxAndNothingIsGathered) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> agents;
+    const char* asOn;
+    int ag1, ag2, ag3;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no agent ticked", {}, "20240430", 30, 60, 90, "Please select at least one agent"},
+      {"a negative first limit", {"A00002"}, "20240430", -1, 60, 90, "The first Ageing box cannot be below zero"},
+      {"a negative third limit", {"A00002"}, "20240430", 30, 60, -5, "The third Ageing box cannot be below zero"},
+      {"limits that do not rise", {"A00002"}, "20240430", 30, 30, 90,
+       "The second Ageing box must be above the first Ageing box"},
+      {"a third below the second", {"A00002"}, "20240430", 30, 60, 45,
+       "The third Ageing box must be above the second Ageing box"},
+      {"no date", {"A00002"}, "", 30, 60, 90, "As On is not a date"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.calls.clear();
+    EXPECT_FALSE(prepareChallanOutstanding(session, c.agents, c.asOn, c.ag1, c.ag2, c.ag3));
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text, c.message);
+    EXPECT_EQ(ui.calls[0].title, "ORV:Error");
+  }
+  EXPECT_EQ(checkOutstandingInput("20240430", 0, 1, 2), std::nullopt);
+  EXPECT_EQ(checkOutstandingInput("20240430", 30, 60, 45)->box, 3);
+}
+
+// The dues of hand-overs built here: one party RAVI AUTO (18 %, 5 credit
+// days) unless a case changes its master.
+TEST_F(AgentOutstanding, DuesCases) {
+  struct Case {
+    const char* name;
+    std::vector<PreparedRow> rows;
+    const char* opbal;  // RAVI AUTO's company opening
+    const char* rate;
+    int crday;
+    std::vector<std::string> items;
+  };
+  const std::string p = "M00010";
+  const Case cases[] = {
+      {"receipts equal to the debits leave the party out",
+       {{p, "20240405", "11", rs("-500.00")}, {p, "20240410", "", rs("500.00")}}, "0", "18", 5, {}},
+      {"receipts above the debits leave the party out",
+       {{p, "20240405", "11", rs("-500.00")}, {p, "20240410", "", rs("900.00")}}, "0", "18", 5, {}},
+      {"receipts settle in the rows' order, not by date",
+       {{p, "20240410", "11", rs("-400.00")},
+        {p, "20240415", "12", rs("-300.00")},
+        {p, "20240420", "", rs("500.00")},
+        {p, "20240402", "J01.7", rs("-100.00")}},
+       "0", "0", 5,
+       {"M00010 12 20240415 200.00 d10 i0.00 a1", "M00010 J01.7 20240402 100.00 d23 i0.00 a1"}},
+      {"a debit opening is the first bill",
+       {{p, "20240405", "11", rs("-1000.00")}, {p, "20240406", "", rs("3000.00")}}, "-5000.00", "0", 0,
+       {"M00010 Op.Bal 20240401 2000.00 d29 i0.00 a1", "M00010 11 20240405 1000.00 d25 i0.00 a1"}},
+      {"a credit opening is the first receipt", {{p, "20240405", "11", rs("-1000.00")}}, "400.00", "0", 0,
+       {"M00010 11 20240405 600.00 d25 i0.00 a1"}},
+      // As on 30 April less 5 credit days: 31 March is 30 days overdue,
+      // 30 March 31 days.
+      {"A1 days overdue is the first slab, one more the second",
+       {{p, "20240326", "A", rs("-100.00")}, {p, "20240325", "B", rs("-100.00")}}, "0", "0", 5,
+       {"M00010 A 20240326 100.00 d30 i0.00 a1", "M00010 B 20240325 100.00 d31 i0.00 a2"}},
+      {"not yet past the credit days: first slab, no interest", {{p, "20240428", "11", rs("-100.00")}}, "0", "18",
+       5, {"M00010 11 20240428 100.00 d-3 i0.00 a1"}},
+      {"rate 0 gives no interest", {{p, "20240101", "11", rs("-10000.00")}}, "0", "0", 0,
+       {"M00010 11 20240101 10000.00 d120 i0.00 a4"}},
+      // 10,000.00 × 18 % × 45 / 365 = 221.92: 222.00.
+      {"interest to whole rupees", {{p, "20240316", "11", rs("-10000.00")}}, "0", "18", 0,
+       {"M00010 11 20240316 10000.00 d45 i222.00 a2"}},
+      // 2,875.00 × 18 % × 73 / 365 = 103.50 exactly: 104.00 (doubles give 103).
+      {"interest half a rupee rounds up", {{p, "20240217", "11", rs("-2875.00")}}, "0", "18", 0,
+       {"M00010 11 20240217 2875.00 d73 i104.00 a3"}},
+      {"a zero row changes nothing", {{p, "20240405", "11", rs("-100.00")}, {p, "20240406", "", Amount()}}, "0",
+       "0", 0, {"M00010 11 20240405 100.00 d25 i0.00 a1"}},
+  };
+  engine::Table& mas = inv::testing::tableOf(session, "mas");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mas.setOrder("code");
+    ASSERT_TRUE(mas.seek("M00010", engine::CompareMode::Exact));
+    mas.replace("opbal", engine::Value(c.opbal));
+    mas.replace("intrate", engine::Value(c.rate));
+    mas.replace("crday", engine::Value(static_cast<double>(c.crday)));
+    mas.flush();
+    ChallanDuesHandover h;
+    h.asOn = "20240430";
+    h.accounts = {p};
+    h.rows = c.rows;
+    EXPECT_EQ(described(challanDues(session, h)), c.items);
+  }
+}
+
+TEST_F(AgentOutstanding, TheOpeningIsTheCompanysWhateverTheBranchOpeningsSay) {
+  // The working branch's opening row says 9,999: the rows cover every
+  // branch, so the company opening counts; a party without a branch row
+  // keeps its opening too.
+  addRow(session, "masot", {{"code", "M00012"}, {"f_mbrnch", "000001"}, {"opbal", "-9999.00"}});
+  const auto h = prepare({"A00003"});
+  ASSERT_TRUE(h);
+  EXPECT_EQ(described(challanDues(session, *h)), (std::vector<std::string>{"M00012 Op.Bal 20240401 700.00 d29 i0.00 a1"}));
+  const auto other = prepare({"A00002"});
+  ASSERT_TRUE(other);
+  for (const pa::DueRow& r : challanDues(session, *other)) EXPECT_NE(r.bn, "Op.Bal");
+}
+
+TEST_F(AgentOutstanding, TheFifoSettingChangesNothingAndItsDrillDownIsOff) {
+  const auto h = prepare({"A00002", "A00001"});
+  ASSERT_TRUE(h);
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  g.FIFO = false;
+  const std::vector<std::string> off = described(challanDues(session, *h));
+  g.FIFO = true;
+  EXPECT_EQ(described(challanDues(session, *h)), off);
+  // RAVI AUTO: 50,000 + 1,500 + 2,500 + 40,000 + 1,200 less 30,000 received.
+  EXPECT_EQ(off, (std::vector<std::string>{
+                     "M00010 11 20240405 20000.00 d20 i197.00 a1",
+                     "M00010 11 20240405 1500.00 d20 i15.00 a1",
+                     "M00010 11 20240405 2500.00 d20 i25.00 a1",
+                     "M00010 12 20240410 40000.00 d15 i296.00 a1",
+                     "M00010 J01.J 77 20240402 1200.00 d23 i14.00 a1",
+                 }));
+  const pa::DuesOptions o = challanDuesOptions(*h);
+  EXPECT_FALSE(pa::receiptDrillDown(session, o, "M00010", {"C01000001", "20240412", rs("30000.00")}));
+}
+
+TEST_F(AgentOutstanding, ListsHaveNoProductsNoStarAndThePartyListGoesByBillDate) {
+  const auto h = prepare({"A00002"});
+  ASSERT_TRUE(h);
+  const std::vector<pa::DueRow> rows = challanDues(session, *h);
+  const pa::DuesNames names = pa::duesNames(session);
+  for (const pa::DueRow& r : rows) EXPECT_TRUE(pa::billProducts(session, r.unq.str()).empty()) << r.bn;
+  const pa::BillList party = challanPartyBills(rows, "M00010", names);
+  std::vector<std::string> order;
+  for (const pa::BillLine& l : party.lines) {
+    EXPECT_FALSE(l.star);
+    order.push_back(l.row->bn);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"J01.J 77", "11", "11", "11", "12"}));
+  EXPECT_FIGURE(party.amt, 65200.00);
+  for (const pa::BillLine& l : pa::allPartyBills(rows, names).lines) EXPECT_FALSE(l.star);
+}
+
+TEST_F(AgentOutstanding, DetailedAndSummaryWorkbooks) {
+  addRow(session, "agt", {{"code", "A00004"}, {"name", "BHARAT"}, {"f_mas", "M00013"}});
+  addRow(session, "mas", {{"code", "M00013"}, {"name", "BHARAT"}, {"city", "AMRAVATI"}, {"phone1", "99"}});
+  challan("000004", "20240301", "31", "1234.50", "", "A00004");
+  const auto h = prepare({"A00002", "A00003", "A00004"});
+  ASSERT_TRUE(h);
+  const std::vector<pa::DueRow> rows = challanDues(session, *h);
+  const pa::DuesNames names = pa::duesNames(session);
+  {
+    report::xmlobj x = writer();
+    challanDuesWorkbook(x, session, *h, rows, names);
+    // A single item's party: its city line alone under it.
+    const auto texts = [&](long row) { return pa::testing::rowTexts(x, row); };
+    EXPECT_EQ(texts(7)[0], "BHARAT");
+    EXPECT_EQ(engine::trim(texts(8)[0]), "AMRAVATI (99)");
+    pa::testing::expectGolden(pa::testing::workbookText(x), "challan_dues_detailed.xml");
+  }
+  {
+    report::xmlobj x = writer();
+    challanDuesSummary(x, *h, rows, names);
+    pa::testing::expectGolden(pa::testing::workbookText(x), "challan_dues_summary.xml");
+  }
+}
+
+TEST_F(AgentOutstanding, ReportsOfNoItemsHoldTheirHeadOnly) {
+  ChallanDuesHandover h;
+  h.asOn = "20240430";
+  report::xmlobj x = writer();
+  challanDuesSummary(x, h, {}, pa::duesNames(session));
+  EXPECT_EQ(pa::testing::rowTexts(x, 7), (std::vector<std::string>{"Grand Total", "", "", "", "", "", ""}));
+}
+
+}  // namespace
+}  // namespace orv::programs::stock
