@@ -51,6 +51,7 @@ using orv::Amount;
 namespace {
 
 using orv::bench::cpuMs;
+using orv::bench::medianMs;
 
 // The CPU time of the last timed() call, a run (mean over its runs).
 double lastCpu = 0;
