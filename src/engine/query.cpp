@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 
 #include "engine/number.h"
 #include "engine/table_impl.h"
+#include "lib/in_parts.h"
 
 namespace orv::engine::query {
 namespace {
@@ -160,28 +159,7 @@ void scanRecords(Table& source, unsigned parts, const std::function<void(unsigne
     for (std::uint32_t r = first; r <= last; ++r)
       if (d.visible(r, source)) body(part, d.recordOf(r));
   };
-  if (parts == 1) {
-    run(0);
-    return;
-  }
-  std::vector<std::thread> threads;
-  std::vector<std::exception_ptr> errors(parts);
-  for (unsigned p = 1; p < parts; ++p)
-    threads.emplace_back([&, p] {
-      try {
-        run(p);
-      } catch (...) {
-        errors[p] = std::current_exception();
-      }
-    });
-  try {
-    run(0);
-  } catch (...) {
-    errors[0] = std::current_exception();
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+  runInParts(parts, run);
 }
 
 void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsigned parts,
@@ -198,28 +176,7 @@ void visitRecords(Table& source, const std::vector<std::uint32_t>& recnos, unsig
     for (std::size_t i = first; i < last; ++i)
       if (recnos[i] >= 1 && recnos[i] <= n) body(part, i, d.recordOf(recnos[i]));
   };
-  if (parts == 1) {
-    run(0);
-    return;
-  }
-  std::vector<std::thread> threads;
-  std::vector<std::exception_ptr> errors(parts);
-  for (unsigned p = 1; p < parts; ++p)
-    threads.emplace_back([&, p] {
-      try {
-        run(p);
-      } catch (...) {
-        errors[p] = std::current_exception();
-      }
-    });
-  try {
-    run(0);
-  } catch (...) {
-    errors[0] = std::current_exception();
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+  runInParts(parts, run);
 }
 
 void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
@@ -242,28 +199,7 @@ void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
       if (d.visible(r, source)) body(part, d.recordOf(r));
     }
   };
-  if (parts == 1) {
-    run(0);
-    return;
-  }
-  std::vector<std::thread> threads;
-  std::vector<std::exception_ptr> errors(parts);
-  for (unsigned p = 1; p < parts; ++p)
-    threads.emplace_back([&, p] {
-      try {
-        run(p);
-      } catch (...) {
-        errors[p] = std::current_exception();
-      }
-    });
-  try {
-    run(0);
-  } catch (...) {
-    errors[0] = std::current_exception();
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+  runInParts(parts, run);
 }
 
 std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& groupFields,
