@@ -252,7 +252,12 @@ std::string nextBranchStockCode(Table& tbrstk) {
   return code.text();
 }
 
-void estkeff(Session& session, std::string_view lineKey, double factor) {
+bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype) {
+  const std::string p = prefix2(std::string(book));
+  return busstype == 3 && upper(ttype) == "R" && (p == "SC" || p == "PC");
+}
+
+void estkeff(Session& session, std::string_view lineKey, double factor, EffectBasis basis) {
   Globals& g = session.globals();
   Table& lines = required(session, g.invfll);
   std::optional<Line> line = findLine(lines, lineKey);
@@ -268,7 +273,7 @@ void estkeff(Session& session, std::string_view lineKey, double factor) {
     lotwise = prd.logical("lotwise");
     ignoreLots = prd.hasField("ig_lot_pur") && prd.logical("ig_lot_pur");
   }
-  const bool serialWise = movesBySerialRows(lotwise, ignoreLots, line->book);
+  const bool serialWise = basis == EffectBasis::AsKept && movesBySerialRows(lotwise, ignoreLots, line->book);
 
   struct Serial {
     std::string product, batch;

@@ -29,12 +29,19 @@ namespace orv {
 
 class Session;
 
+// What a line's effect is measured by: as its product is kept (a product
+// kept per serial by the line's serial rows, movesBySerialRows), or by the
+// line's own quantity whatever the product's keeping (lines that capture no
+// serial rows: returnMovesByLine).
+enum class EffectBasis { AsKept, Line };
+
 // One line (key `eunq`) on product or serials, branch, pack and
 // pack-in-branch stock. A line that moves by its serial rows
-// (movesBySerialRows) moves every figure by what its rows move, as the
-// rows' own effects would, and no weight. Leaves the line table current,
-// on the line.
-void estkeff(Session& session, std::string_view lineKey, double factor = 1);
+// (movesBySerialRows, basis AsKept) moves every figure by what its rows
+// move, as the rows' own effects would, and no weight. Leaves the line
+// table current, on the line.
+void estkeff(Session& session, std::string_view lineKey, double factor = 1,
+             EffectBasis basis = EffectBasis::AsKept);
 // One serial or lot row (key `erunq`) on product, serial, branch, pack and
 // pack-in-branch stock, counted as it stands (no unit conversion).
 void erstkeff(Session& session, std::string_view rowKey, double factor = 1);
@@ -59,6 +66,13 @@ void stkeff(Session& session, std::string_view documentKey, double factor = 1);
 // purchases (`ig_lot_pur`) and the line's book begins P0 to P5, PO or PC.
 // A product not kept per serial moves by the line's quantity.
 bool movesBySerialRows(bool lotwise, bool ignoredOnPurchase, std::string_view book);
+
+// Whether a line moves by its own quantity and batch row whatever its
+// product's serial keeping: the return lines (type "R") of the notes
+// (books beginning SC or PC) in the medical trade (business type 3), whose
+// line screens take a batch and capture no serial rows. The running effects
+// (basis Line, then estkeffBch) and the stock count follow this one rule.
+bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype);
 
 // The document mark a serial row of book `book` sets when applied: on books
 // beginning with S, the purchase mark for a credit note (SC) and the sale

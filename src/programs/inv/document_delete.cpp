@@ -28,6 +28,7 @@ using engine::Table;
 struct Line {
   std::string eunq, product, bnunq, ttype;
   double qty = 0;
+  std::string book;  // the line's own book code
 };
 
 struct Source {
@@ -213,7 +214,8 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
       for (std::uint32_t r : findRows(lines, "unq", unq)) {
         lines.go(r);
         docLines.push_back({lines.trimmed("eunq"), lines.trimmed("f_mprd"), lines.trimmed("bnunq"),
-                            note ? lines.trimmed("ttype") : std::string(), lines.number("qty")});
+                            note ? lines.trimmed("ttype") : std::string(), lines.number("qty"),
+                            lines.trimmed("f_mbook")});
       }
       for (const Line& line : docLines) {
         bool lotwise = false, etop = false, service = false;
@@ -228,9 +230,14 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
           continue;
         }
         const bool movedStock = !note || notes::isReturnLine(line.ttype, noteKind);
+        // A return line of the medical trade moved by its own quantity and
+        // batch, whatever the product's serial keeping.
+        const bool byLine =
+            note && returnMovesByLine(static_cast<int>(data::companyGlobals(session).BUSSTYPE),
+                                      line.book.empty() ? context.bkcode21 : line.book, line.ttype);
         if (movedStock && !(service && etop)) {
-          if (!service && !etop) estkeff(session, line.eunq, -1);
-          if (context.bkType == static_cast<int>(BookType::Medical)) estkeffBch(session, line.eunq, -1);
+          if (!service && !etop) estkeff(session, line.eunq, -1, byLine ? EffectBasis::Line : EffectBasis::AsKept);
+          if (byLine || context.bkType == static_cast<int>(BookType::Medical)) estkeffBch(session, line.eunq, -1);
         }
         // The serial rows go after the reversal, which reads them.
         if (details != nullptr) deleteRows(*details, "eunq", line.eunq);

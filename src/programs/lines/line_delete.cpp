@@ -64,7 +64,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
     }
     const bool purchase =
         c.kind == inv::DocumentKind::PUR || c.kind == inv::DocumentKind::POB || c.kind == inv::DocumentKind::PCR;
-    const bool rowsCarryStock = lotwise && !(ignored && purchase);
+    const bool rowsCarryStock = !rules.byLine && lotwise && !(ignored && purchase);
 
     // Every check before the first change.
     if (billed && (c.kind == inv::DocumentKind::SIP || c.kind == inv::DocumentKind::SJC))
@@ -123,7 +123,7 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
           }
         }
       } else if (!rowsCarryStock && !service && !etop) {
-        estkeff(session, eunq, -1);
+        estkeff(session, eunq, -1, effectBasis(rules));
         if (rules.batchEffect) estkeffBch(session, eunq, -1);
       }
 

@@ -65,22 +65,23 @@ bool purchaseOrOpening(const inv::DocumentContext& c) {
 
 // Whether the line itself carries the stock effect (and not its serial
 // rows): a product that moves stock, not kept per serial, or kept per serial
-// with its serials ignored on a purchase or opening stock.
-bool lineMovesStock(const inv::DocumentContext& c, const ProductFacts& p) {
+// with its serials ignored on a purchase or opening stock; on lines that
+// move by their own quantity (rules.byLine) every product that moves stock.
+bool lineMovesStock(const inv::DocumentContext& c, const ProductFacts& p, bool byLine) {
   if (p.service || p.etop) return false;
-  return !p.lotwise || (p.ignoredOnPurchase && purchaseOrOpening(c));
+  return byLine || !p.lotwise || (p.ignoredOnPurchase && purchaseOrOpening(c));
 }
 
-bool serialsCaptured(const inv::DocumentContext& c, const ProductFacts& p) {
-  return p.lotwise && !(p.ignoredOnPurchase && purchaseOrOpening(c));
+bool serialsCaptured(const inv::DocumentContext& c, const ProductFacts& p, bool byLine) {
+  return !byLine && p.lotwise && !(p.ignoredOnPurchase && purchaseOrOpening(c));
 }
 
 // How a product's stock moves on a line of the context's book: by the line,
 // by its serial rows, or not at all.
 enum class StockHandling { Line, Serials, None };
-StockHandling handlingOf(const inv::DocumentContext& c, const ProductFacts& p) {
-  if (lineMovesStock(c, p)) return StockHandling::Line;
-  if (serialsCaptured(c, p)) return StockHandling::Serials;
+StockHandling handlingOf(const inv::DocumentContext& c, const ProductFacts& p, bool byLine) {
+  if (lineMovesStock(c, p, byLine)) return StockHandling::Line;
+  if (serialsCaptured(c, p, byLine)) return StockHandling::Serials;
   return StockHandling::None;
 }
 
@@ -469,7 +470,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
   }
   // A product kept per serial has one serial row a piece: a fraction of one
   // could never be filled.
-  if (rules.returnLine && serialsCaptured(c, product) &&
+  if (rules.returnLine && serialsCaptured(c, product, rules.byLine) &&
       Decimal::ofNumber(std::fabs(in.qty)) != Decimal::ofNumber(std::fabs(in.qty)).rounded(0)) {
     refuse(session, kSerialQtyWhole);
     result.focus = "Qty";
@@ -552,7 +553,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       // A return line keeps the stock handling of its product: what it
       // booked per line or per serial is not moved by the other's rules.
       if (refusal.empty() && rules.returnLine && stored.product != trimmed(in.product) &&
-          handlingOf(c, storedProduct) != handlingOf(c, product)) {
+          handlingOf(c, storedProduct, rules.byLine) != handlingOf(c, product, rules.byLine)) {
         refusal = kProductChangeRefused;
         focus = "Model";
       }
@@ -570,7 +571,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     // The challan line the line bills, read again under the lock: an
     // added line names it, an edited one keeps the one it was made from.
     // (A product kept per serial bills its challan through its serial rows.)
-    const std::string challanLine = c.kind != DocumentKind::SLI || serialsCaptured(c, product) ? std::string()
+    const std::string challanLine = c.kind != DocumentKind::SLI || serialsCaptured(c, product, rules.byLine) ? std::string()
                                     : add ? trimmed(in.challanLine)
                                           : stored.challanLine;
     engine::Table* challan = challanLine.empty() ? nullptr : session.workspace().byAlias("topenl");
@@ -608,8 +609,14 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       engine::Table& batches = requireTable(session, "BATCH");
       if (!rows::find(batches, {{"code", batchCode}}, "code") || batches.trimmed("f_mprd") != trimmed(in.product) ||
           batches.trimmed("f_mpack") != trimmed(in.pack)) {
+        // The batch check's own message and focus where the rules give one.
         refusal = "Error in Batch name ";
         focus = "Batch";
+        for (const LineVariantRules::Check& k : rules.checks)
+          if (k.field == LineVariantRules::Field::Batch) {
+            refusal = k.message;
+            focus = k.focus;
+          }
       } else {
         batchText = std::string(engine::trim(batches.record().text("batch")));
         batchExpiry = batches.hasField("expiry") ? batches.trimmed("expiry") : std::string();
@@ -621,7 +628,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     // serial is made from, read again under the lock: each unbilled, of this
     // product and salesman, picked once, together the line's quantity.
     std::vector<ChallanSerialPick> serialPicks;
-    if (refusal.empty() && add && c.kind == DocumentKind::SLI && serialsCaptured(c, product) &&
+    if (refusal.empty() && add && c.kind == DocumentKind::SLI && serialsCaptured(c, product, rules.byLine) &&
         !in.challanSerials.empty()) {
       std::string pickRefusal, pickFocus;
       serialPicks = readChallanSerials(session, c, unq, in, pickRefusal, pickFocus);
@@ -711,8 +718,8 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
     if (refusal.empty()) {
       // 4. The stored line's effect reversed while it holds its old values.
-      if (!add && stored.challanLine.empty() && lineMovesStock(c, storedProduct)) {
-        estkeff(session, eunq, -1);
+      if (!add && stored.challanLine.empty() && lineMovesStock(c, storedProduct, rules.byLine)) {
+        estkeff(session, eunq, -1, effectBasis(rules));
         if (rules.batchEffect) estkeffBch(session, eunq, -1);
       }
       // 5. A new line's key, drawn under the lock.
@@ -755,7 +762,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                      {"cdrate", engine::Value(in.cdrate.rounded(2).text())}});
       if (rules.parts && in.remark) values.push_back({"desa", *in.remark});
       if (rules.freeGoods)
-        values.insert(values.end(), {{"qtyf", engine::Value(qtyf.text())},
+        values.insert(values.end(), {{"qtyf", engine::Value((rules.returnLine ? -qtyf : qtyf).text())},
                                      {"f_mbatch", batchCode},
                                      {"batch", batchText},
                                      {"mrp", engine::Value(magnitude(in.mrp).text())},
@@ -793,8 +800,8 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
         challan->replace({{"sqty", engine::Value(billed.text())},
                           {"bill", engine::Value(billed >= decimalOf(*challan, "qty"))}});
         challan->flush();
-      } else if (lineMovesStock(c, product)) {
-        estkeff(session, eunq, 1);
+      } else if (lineMovesStock(c, product, rules.byLine)) {
+        estkeff(session, eunq, 1, effectBasis(rules));
         if (rules.batchEffect) estkeffBch(session, eunq, 1);
       }
       // The challan serials become the line's serial rows.
@@ -835,7 +842,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
 
   // 9. The serial rows of a product kept per serial.
   result.expectedSerials = expectedSerialRows(in.qty);
-  if (serialsCaptured(c, product)) {
+  if (serialsCaptured(c, product, rules.byLine)) {
     if (!add) {
       LineLocks locks(session, c, LineLocks::Scope::LineOnly, "");
       if (!locks.cancelled()) copyLineIntoDetails(session, c, eunq);

@@ -28,6 +28,7 @@
 
 #include "lib/amount.h"
 #include "lib/session.h"
+#include "lib/stock_effect.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/line_trades.h"
 
@@ -85,6 +86,11 @@ struct LineVariantRules {
   // Party returns: the line is linked to the sales bill it returns, through
   // the `billLink` hand-off, after its stock and serials.
   bool billLink = false;
+  // Lines that capture no serial rows (the medical trade's return lines,
+  // stock_effect.h returnMovesByLine): the line moves stock by its own
+  // quantity (and batch, with batchEffect) whatever the product's serial
+  // keeping; its edit and delete undo it the same way.
+  bool byLine = false;
   // Spare-parts lines (line_parts.h): the parts boxes checked as typed; no
   // warranty mark and no additional cess; VAT % and CST % stored on
   // purchase bills only; a remark typed for a service product kept in
@@ -98,6 +104,10 @@ struct LineVariantRules {
   bool grossRate = false;
   bool rateLog = false;
 };
+// How the stock effects of a line saved or deleted with `rules` measure it.
+inline EffectBasis effectBasis(const LineVariantRules& rules) {
+  return rules.byLine ? EffectBasis::Line : EffectBasis::AsKept;
+}
 // The general line entry's rules.
 LineVariantRules generalLineRules();
 // The medical line entry's rules (books of type 3).

@@ -11,6 +11,7 @@
 #include "lib/locks.h"
 #include "programs/inv/document_delete.h"
 #include "programs/lines/line_save.h"
+#include "programs/lines/medical_returns.h"
 #include "programs/notes/note_kinds.h"
 #include "programs/notes/notecalc.h"
 #include "programs/posting/table_access.h"
@@ -148,7 +149,9 @@ bool deleteNoteLine(Session& session, const inv::DocumentContext& c, std::string
   if (isReturn) {
     lines::LineHandOffs handOffs;
     handOffs.totals = totals;
-    return lines::deleteLine(session, c, eunq, lines::lineRulesFor(c), handOffs);
+    // The rules the line was saved by: in the medical trade a return line
+    // moves by its quantity and batch, whatever the product's keeping.
+    return lines::deleteLine(session, c, eunq, lines::noteReturnRules(c, static_cast<int>(g.BUSSTYPE)), handOffs);
   }
   if (!data::getrights(session, g.usercd, c.menuid1, "1")) return false;
   bool deleted = false;

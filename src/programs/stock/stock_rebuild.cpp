@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/company_globals.h"
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -328,7 +329,9 @@ constexpr std::uint32_t kAhead = 8;
 
 class Count {
  public:
-  Count(Session& session, std::string_view date) : session_(session), date_(engine::trim(date)) {}
+  Count(Session& session, std::string_view date)
+      : session_(session), date_(engine::trim(date)),
+        busstype_(static_cast<int>(data::companyGlobals(session).BUSSTYPE)) {}
 
   void run() {
     readMasters();
@@ -397,12 +400,12 @@ class Count {
       engine::query::scanRecordsAhead(*batch, 1, kAhead, ahead, [&](unsigned, const Record& r) {
         const std::string_view c = trimmedRaw(r, code);
         if (!batchByCode_.find(c)) batchByCode_.emplace(c, r.recno());
-        // Lines move batches of products not kept per serial (medicines).
+        // Lines move batches of products not kept per serial (medicines),
+        // and those of any product on a line that moves by its own
+        // quantity whatever the keeping (lineRow).
         const std::string_view p = trimmedRaw(r, product);
-        const ProductFacts* f = factsOf(p);
-        if (f == nullptr || !f->lotwise)
-          batchByCodePack_.emplace(std::string(c) + "|" + std::string(p) + "|" + std::string(trimmedRaw(r, pack)),
-                                   r.recno());
+        batchByCodePack_.emplace(std::string(c) + "|" + std::string(p) + "|" + std::string(trimmedRaw(r, pack)),
+                                 r.recno());
       });
     }
     if (Table* mprdp = table("mprdp")) {
@@ -539,7 +542,9 @@ class Count {
     const bool lotwise = f != nullptr && f->lotwise;
     const bool counts = !logicalRaw(r, c.bill) && dated(trimmedRaw(r, c.date)) &&
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
-    const bool byRows = !production && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
+    const bool byLine = !production && returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype));
+    const bool byRows =
+        !production && !byLine && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
     if (lotwise && !production)
       part.serialLines.push_back({alias, std::string(trimmedRaw(r, c.key)), std::string(product),
@@ -572,7 +577,9 @@ class Count {
     key.put(8, 8, pack);
     key.put(16, 8, unit);
     key.put(24, 8, branchOf(trimmedRaw(r, c.branch)));
-    if (!production) key.put(32, 10, batch);
+    // A batch row of a product kept per serial is one serial: only a line
+    // moving by its own quantity (byLine) moves it.
+    if (!production && (!lotwise || byLine)) key.put(32, 10, batch);
     key.b[42] = out ? 'S' : ' ';
     key.b[43] = converts ? 'C' : ' ';
     LineGroup& g = part.lines[key];
@@ -711,6 +718,7 @@ class Count {
 
   Session& session_;
   std::string date_;
+  int busstype_ = 0;
   WordMap<ProductFacts> shortFacts_;
   std::unordered_map<std::string, ProductFacts> facts_;  // longer codes
   CodeIndex batchByCode_;  // the first row of each serial or batch code
