@@ -1436,6 +1436,7 @@ void registerEntryScreens(Session& session) {
   screens.lineScreens["invshowprdaddmd"] = &openinvshowprdaddmd;
   screens.lineScreens["invshowprdaddwt"] = &openinvshowprdaddwt;
   registerReturnLineScreens(screens);
+  registerMedicalReturnLineScreens(screens);
   screens.lineScreens["invshowprdaddparts"] = &openinvshowprdaddparts;
   screens.lineScreens["invshowprdaddautoparts"] = &openinvshowprdaddautoparts;
   screens.lineScreens["invshowprdaddauto"] = &openinvshowprdaddauto;

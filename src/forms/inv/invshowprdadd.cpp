@@ -171,7 +171,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   cmbunit->ialias = "cprdunit";
   cmbunit->setMinimumWidth(200);
   // The batch list comes after the unit, in the keyboard order as on the screen.
-  if (variant_ == LineVariant::Medical) createBatchList();
+  if (variant_ == LineVariant::Medical || medicalReturn()) createBatchList();
 
   cmbtax = new controls::dropdownlst(this, "cmbtax");
   // The medical line offers the categories of the document's era, by the
@@ -195,7 +195,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   controls::giveOwnKey(cmbtax, QKeySequence(Qt::ALT | Qt::Key_T));
 
   txtqty = numberBox(this, "txtqty", qtyDecimals);
-  if (variant_ == LineVariant::Medical) txtqtyf = numberBox(this, "txtqtyf", qtyDecimals);
+  if (variant_ == LineVariant::Medical || medicalReturn()) txtqtyf = numberBox(this, "txtqtyf", qtyDecimals);
   txtrate = numberBox(this, "txtrate", 5);
   txtnetrate = numberBox(this, "txtnetrate", 2);
   txtamt = numberBox(this, "txtamt", 2);
@@ -219,6 +219,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
 
   // The variants' controls come before the prices in the keyboard order.
   if (variant_ == LineVariant::Return) createReturn();
+  else if (medicalReturn()) createMedicalReturn();
   else if (variant_ != LineVariant::General) createVariant();
   lstprices = new controls::clist(this, "lstprices");
   lstprices->title = "Prices";
@@ -305,6 +306,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   auto* box = new QVBoxLayout(this);
   box->addLayout(grid);
   if (variant_ == LineVariant::Return) buildReturn(grid);
+  else if (medicalReturn()) buildMedicalReturn(grid);
   else if (variant_ != LineVariant::General) buildVariant(grid, row, box);
   box->addWidget(lstprices, 1);
   box->addLayout(buttons);
@@ -313,6 +315,8 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   cmbmake->setSourcetype(3);
   if (call_.addmode21 && variant_ == LineVariant::Return) {
     returnStart();
+  } else if (call_.addmode21 && medicalReturn()) {
+    medicalReturnStart();
   } else if (call_.addmode21) {
     // Both types start at "%".
     cmbdisctype->setSeleval("1");
@@ -376,6 +380,7 @@ void invshowprdadd::loadEdited() {
   lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   loadPrices();
   if (variant_ == LineVariant::Return) loadEditedReturn();
+  else if (medicalReturn()) loadEditedMedicalReturn();
   else if (variant_ != LineVariant::General) loadEditedVariant();
 }
 
@@ -396,6 +401,7 @@ void invshowprdadd::modelChanged() {
   if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code"))
     etop_ = prd->logical("etop");
   if (variant_ == LineVariant::Return) returnTaxShown();
+  if (medicalReturn()) medicalReturnTaxShown();
   loadPrices();
 }
 
@@ -428,7 +434,8 @@ void invshowprdadd::modelLeft() {
     applyPrice(0);
     taxLeft();
   }
-  if (variant_ != LineVariant::General && variant_ != LineVariant::Return) variantModelLeft();
+  if (medicalReturn()) medicalReturnBatches();
+  else if (variant_ != LineVariant::General && variant_ != LineVariant::Return) variantModelLeft();
 }
 
 void invshowprdadd::packLeft() {
@@ -451,12 +458,14 @@ void invshowprdadd::packLeft() {
     applyPrice(0);
     rateFromInclusive();
   }
-  if (variant_ != LineVariant::General && variant_ != LineVariant::Return) variantPackLeft();
+  if (medicalReturn()) medicalReturnBatches();
+  else if (variant_ != LineVariant::General && variant_ != LineVariant::Return) variantPackLeft();
 }
 
 pl::TaxPercents invshowprdadd::percents() const { return {n(txtcst), n(txtvat)}; }
 
 void invshowprdadd::taxLeft() {
+  if (medicalReturn()) return;  // the unit changes no figure of a medical return
   if (variant_ == LineVariant::Return) {
     returnUnitLeft();
     return;
@@ -476,6 +485,7 @@ void invshowprdadd::taxLeft() {
 }
 
 void invshowprdadd::rateFromInclusive() {
+  if (medicalReturn()) return;  // its rate comes from the price row or the batch
   if (variant_ == LineVariant::Return) {
     returnRateAgain();
     return;
@@ -535,6 +545,10 @@ void invshowprdadd::loadPrices() {
 }
 
 void invshowprdadd::applyPrice(int row) {
+  if (medicalReturn()) {
+    medicalReturnPriceApplied(row);
+    return;
+  }
   if (variant_ == LineVariant::Return) {
     const std::vector<pl::PriceRow> prices = shownPrices();
     returnPriceApplied(row >= 0 && row < static_cast<int>(prices.size()) ? prices[row] : pl::PriceRow{});
@@ -595,6 +609,8 @@ pl::LineEntry invshowprdadd::entry() const {
     e.rcvless = rcvLess_;
     if (partyReturn()) e.plst = e.pcst = 0;
     e.addcess = 0;
+  } else if (medicalReturn()) {
+    medicalReturnEntry(e);
   } else if (variant_ != LineVariant::General) {
     variantEntry(e);
   }
@@ -611,6 +627,10 @@ void invshowprdadd::focusOn(const std::string& control) {
   else if (control == "Qty") to = txtqty;
   else if (control == "Batch") to = cmbbatch;
   else if (control == "Weight") to = txtweight;
+  else if (control == "Free Goods") to = txtqtyf;
+  else if (control == "Rate") to = txtrate;
+  else if (control == "Disc.") to = txtdisc;
+  else if (control == "Scheme") to = txtsch;
   if (to) to->setFocus();
 }
 
@@ -627,6 +647,7 @@ void invshowprdadd::openSerials(Session&, const pinv::DocumentContext& c, std::s
 
 bool invshowprdadd::save() {
   if (variant_ == LineVariant::Return) return saveReturn();
+  if (medicalReturn()) return saveMedicalReturnLine();
   Session& s = shell_.session;
   pl::LineHandOffs handOffs = pl::documentTotalsOnly();
   handOffs.serials = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,

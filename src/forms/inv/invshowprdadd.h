@@ -40,8 +40,10 @@ namespace orv::forms::inv {
 // `invshowprdaddwt` (unit weight, weight, the piece-weight grid, the last
 // purchase), and the return lines of notes `scrinvshowprdadd` (SCR) and
 // `pcrinvshowprdadd` (PCR): quantity stored negative, a discount per piece,
-// the rate from the tax-paid rate (scrinvshowprdadd.cpp).
-enum class LineVariant { General, Medical, Weight, Return };
+// the rate from the tax-paid rate (scrinvshowprdadd.cpp); and the medical
+// trade's return lines `scrinvshowprdaddmd` (SCR) and `pcrinvshowprdaddmd`
+// (PCR): a batch per line with free goods, returned (scrinvshowprdaddmd.cpp).
+enum class LineVariant { General, Medical, Weight, Return, MedicalReturn };
 
 class invshowprdadd : public QDialog {
   Q_OBJECT
@@ -148,6 +150,18 @@ class invshowprdadd : public QDialog {
   void returnPriceApplied(const programs::lines::PriceRow& row);
   std::vector<programs::lines::PriceRow> shownPrices() const;
   bool saveReturn();
+  // The medical return lines' parts (scrinvshowprdaddmd.cpp).
+  bool medicalReturn() const { return variant_ == LineVariant::MedicalReturn; }
+  void createMedicalReturn();
+  void buildMedicalReturn(QGridLayout* grid);
+  void medicalReturnStart();
+  void loadEditedMedicalReturn();
+  void medicalReturnTaxShown();
+  void medicalReturnBatches();
+  void medicalReturnBatchLeft();
+  void medicalReturnPriceApplied(int row);
+  void medicalReturnEntry(programs::lines::LineEntry& e) const;
+  bool saveMedicalReturnLine();
 
   Shell& shell_;
   programs::inv::DocumentContext context_;
@@ -180,6 +194,10 @@ void openscrinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& co
 void openpcrinvshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
 // Puts the two return line screens into the openers.
 void registerReturnLineScreens(DocumentScreens& screens);
+// The medical trade's return lines, modally, and their openers.
+void openscrinvshowprdaddmd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+void openpcrinvshowprdaddmd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call);
+void registerMedicalReturnLineScreens(DocumentScreens& screens);
 // The due challan list of a product for a salesman: the rows chosen with
 // "Add to Invoice" (none on Exit).
 std::vector<programs::inv::DueChallanRow> openduechallan(Shell& shell, const std::string& product,

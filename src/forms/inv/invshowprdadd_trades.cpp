@@ -12,6 +12,7 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "forms/inv/invshowprdadd.h"
+#include "programs/lines/medical_returns.h"
 #include "programs/lines/return_lines.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
@@ -76,6 +77,7 @@ pl::LineVariantRules invshowprdadd::rules() const {
     case LineVariant::Medical: return pl::medicalLineRules();
     case LineVariant::Weight: return pl::weightLineRules(context_);
     case LineVariant::Return: return pl::returnLineRules(context_.kind);
+    case LineVariant::MedicalReturn: return pl::medicalReturnLineRules(context_.kind);
     case LineVariant::General: break;
   }
   return pl::generalLineRules();
@@ -427,6 +429,10 @@ void invshowprdadd::variantPackLeft() {
 }
 
 void invshowprdadd::batchLeft() {
+  if (medicalReturn()) {
+    medicalReturnBatchLeft();
+    return;
+  }
   Session& s = shell_.session;
   loadPrices();
   const std::string code = trimmed(cmbbatch->seleval());

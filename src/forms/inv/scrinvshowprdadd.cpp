@@ -316,7 +316,8 @@ void invshowprdadd::returnPriceApplied(const pl::PriceRow& row) {
 }
 
 std::vector<pl::PriceRow> invshowprdadd::shownPrices() const {
-  if (variant_ == LineVariant::Return && partyReturn()) return pl::productPriceRows(shell_.session, priceProduct_);
+  if ((variant_ == LineVariant::Return || medicalReturn()) && partyReturn())
+    return pl::productPriceRows(shell_.session, priceProduct_);
   return pl::priceRows(shell_.session, priceProduct_, pricePack_);
 }
 
