@@ -34,6 +34,7 @@
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/return_demo.h"
 #include "programs/lines/trade_demo.h"
+#include "programs/lines/medical_return_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -94,7 +95,7 @@ Commands:
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
   demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat | --vat-bills N |
-        --busstype 5|4] DIR
+        --busstype 5|4] [--trade medical] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
@@ -118,6 +119,10 @@ Commands:
       5), parts with item numbers and price rows, and parts bills and
       invoices saved through the parts line entry (a rate sold below its
       price is kept in the rate change log).
+      --trade medical makes the company a medical trader (business type 3)
+      and returns the tablet of its medical books on notes by batch: part
+      of the sale with free goods from its buyer, some of another batch to
+      its supplier, each batch's stock moving with its line.
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -410,7 +415,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills", "--busstype"},
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills", "--busstype", "--trade"},
                       {"--vat"});
     expectPositional(args, 1, command);
     if (args.options.count("--vat-bills")) {
@@ -572,6 +577,18 @@ int run(int argc, char** argv) {
       std::cout << "a medical book with two batches of " << orv::programs::lines::kDemoTablet
                 << " (a sale with free goods, a challan to a salesman billed in part) and a weight book of "
                 << orv::programs::lines::kDemoWire << " weighed coil by coil\n";
+      // A medical trader: the tablet's batches returned on notes.
+      if (args.options.count("--trade") && args.options["--trade"] == "medical") {
+        const auto med = orv::programs::lines::postDemoMedicalReturns(dir);
+        if (!med.refusal.empty()) {
+          std::cerr << "orv-admin: the demo's medical returns stopped at " << med.refusal << "\n";
+          return 1;
+        }
+        std::cout << "a medical trader (business type 3): batch " << med.soldBatch << " of "
+                  << orv::programs::lines::kDemoTablet << " back from its buyer (stock " << med.soldBefore.text()
+                  << " to " << med.soldAfter.text() << "), batch " << med.boughtBatch << " back to its supplier (stock "
+                  << med.boughtBefore.text() << " to " << med.boughtAfter.text() << ")\n";
+      }
       if (busstype != 0) {
         const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
         std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("

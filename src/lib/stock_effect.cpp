@@ -252,9 +252,9 @@ std::string nextBranchStockCode(Table& tbrstk) {
   return code.text();
 }
 
-bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype) {
+bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype, std::string_view batch) {
   const std::string p = prefix2(std::string(book));
-  return busstype == 3 && upper(ttype) == "R" && (p == "SC" || p == "PC");
+  return busstype == 3 && upper(ttype) == "R" && (p == "SC" || p == "PC") && !engine::trim(batch).empty();
 }
 
 void estkeff(Session& session, std::string_view lineKey, double factor, EffectBasis basis) {

@@ -69,10 +69,13 @@ bool movesBySerialRows(bool lotwise, bool ignoredOnPurchase, std::string_view bo
 
 // Whether a line moves by its own quantity and batch row whatever its
 // product's serial keeping: the return lines (type "R") of the notes
-// (books beginning SC or PC) in the medical trade (business type 3), whose
-// line screens take a batch and capture no serial rows. The running effects
-// (basis Line, then estkeffBch) and the stock count follow this one rule.
-bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype);
+// (books beginning SC or PC) in the medical trade (business type 3) that
+// name their batch (`f_mbatch`), as its return line screens save them,
+// capturing no serial rows. (A return line saved before the company took
+// that trade names no batch and keeps moving by its serial rows.) The
+// running effects (basis Line, then estkeffBch), the deletes and the stock
+// count follow this one rule.
+bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype, std::string_view batch);
 
 // The document mark a serial row of book `book` sets when applied: on books
 // beginning with S, the purchase mark for a credit note (SC) and the sale

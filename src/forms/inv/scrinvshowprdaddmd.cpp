@@ -7,10 +7,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <cmath>
 #include <memory>
 
 #include "controls/masters.h"
+#include "controls/screen_check.h"
 #include "engine/query.h"
 #include "engine/text.h"
 #include "forms/inv/invshowprdadd.h"
@@ -200,8 +202,12 @@ void invshowprdadd::buildMedicalReturn(QGridLayout* grid) {
     if (previous != nullptr) setTabOrder(previous, w);
     previous = w;
   }
-  // The Prices list is worked by mouse and its keys, not by Tab.
+  // The Prices list is not in the Tab order: Alt+P reaches it (F2, F3 and
+  // Enter work it there).
   lstprices->list1->setFocusPolicy(Qt::ClickFocus);
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this), &QShortcut::activated, this,
+          [this] { lstprices->list1->setFocus(Qt::ShortcutFocusReason); });
+  controls::giveOwnKey(lstprices->list1, QKeySequence(Qt::ALT | Qt::Key_P));
 }
 
 void invshowprdadd::medicalReturnStart() {

@@ -28,7 +28,7 @@ using engine::Table;
 struct Line {
   std::string eunq, product, bnunq, ttype;
   double qty = 0;
-  std::string book;  // the line's own book code
+  std::string book, batch;  // the line's own book code and batch
 };
 
 struct Source {
@@ -215,7 +215,7 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
         lines.go(r);
         docLines.push_back({lines.trimmed("eunq"), lines.trimmed("f_mprd"), lines.trimmed("bnunq"),
                             note ? lines.trimmed("ttype") : std::string(), lines.number("qty"),
-                            lines.trimmed("f_mbook")});
+                            lines.trimmed("f_mbook"), lines.trimmed("f_mbatch")});
       }
       for (const Line& line : docLines) {
         bool lotwise = false, etop = false, service = false;
@@ -234,7 +234,7 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
         // batch, whatever the product's serial keeping.
         const bool byLine =
             note && returnMovesByLine(static_cast<int>(data::companyGlobals(session).BUSSTYPE),
-                                      line.book.empty() ? context.bkcode21 : line.book, line.ttype);
+                                      line.book.empty() ? context.bkcode21 : line.book, line.ttype, line.batch);
         if (movedStock && !(service && etop)) {
           if (!service && !etop) estkeff(session, line.eunq, -1, byLine ? EffectBasis::Line : EffectBasis::AsKept);
           if (byLine || context.bkType == static_cast<int>(BookType::Medical)) estkeffBch(session, line.eunq, -1);

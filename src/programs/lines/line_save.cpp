@@ -557,6 +557,11 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
         refusal = kProductChangeRefused;
         focus = "Model";
       }
+      if (refusal.empty() && rules.byLine && stored.batch.empty() &&
+          handlingOf(c, storedProduct, false) == StockHandling::Serials) {
+        refusal = kLineKeptBySerials;
+        focus = "Model";
+      }
       if (refusal.empty() && !stored.challanLine.empty() && stored.product != trimmed(in.product)) {
         refusal = kChallanKeepsProduct;
         focus = "Model";

@@ -180,6 +180,12 @@ enum class LineMode { Add, Edit };
 inline constexpr const char* kSerialsBeforeProductChange =
     "Delete the serial numbers of this item before changing its product";
 
+// The refusal of an edit, on a screen whose lines move by themselves
+// (rules.byLine), of a stored line that moves by its serial rows (saved
+// before the company took the medical trade): its rows would be left over.
+inline constexpr const char* kLineKeptBySerials =
+    "This line was saved with its serial numbers: delete it and enter it again";
+
 // The hand-offs of a save. `totals` runs after the locks are released (the
 // program's: cmdcalc with the footer as stored, posted by the accounts);
 // `serials` opens the serial capture of a line of a product kept per

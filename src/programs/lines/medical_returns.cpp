@@ -86,8 +86,11 @@ LineVariantRules medicalReturnLineRules(inv::DocumentKind book) {
   return rules;
 }
 
-LineVariantRules noteReturnRules(const inv::DocumentContext& context, int busstype) {
-  if (busstype == 3 && (context.kind == inv::DocumentKind::SCR || context.kind == inv::DocumentKind::PCR))
+LineVariantRules noteReturnRules(const inv::DocumentContext& context, int busstype, std::string_view book,
+                                 std::string_view ttype, std::string_view batch) {
+  const std::string_view lineBook = engine::trim(book).empty() ? std::string_view(context.bkcode21) : book;
+  if ((context.kind == inv::DocumentKind::SCR || context.kind == inv::DocumentKind::PCR) &&
+      returnMovesByLine(busstype, lineBook, ttype, batch))
     return medicalReturnLineRules(context.kind);
   return lineRulesFor(context);
 }

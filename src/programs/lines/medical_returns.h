@@ -47,9 +47,11 @@ MedicalReturnSide medicalReturnSide(inv::DocumentKind book);
 // The pipeline rules of a medical return line of `book` (SCR or PCR).
 LineVariantRules medicalReturnLineRules(inv::DocumentKind book);
 
-// The rules the note entry applies to a return line it deletes: the
-// medical return rules in the medical trade, else the book's own.
-LineVariantRules noteReturnRules(const inv::DocumentContext& context, int busstype);
+// The rules the note entry applies to a stored return line it deletes (its
+// book, type and batch): the medical return rules where the line moves by
+// itself (returnMovesByLine), else the book's own.
+LineVariantRules noteReturnRules(const inv::DocumentContext& context, int busstype, std::string_view book,
+                                 std::string_view ttype, std::string_view batch);
 
 // The decimals of "Qty" and "Free Goods": the setting QTYDECIMAL, counted
 // as 5 when outside 0 to 5.

@@ -133,6 +133,7 @@ bool deleteNoteLine(Session& session, const inv::DocumentContext& c, std::string
   Table& lineTable = openTable(session, c.invfll);
   // Which rule deletes the line: its own type, never the Type on screen.
   bool found = false, isReturn = false;
+  std::string lineBook, lineType, lineBatch;
   {
     KeepPlace keep(lineTable);
     const auto rows = recordsWith(lineTable, "eunq", eunq, [&](const Record& r) { return r.trimmed("unq") == unq; });
@@ -140,6 +141,9 @@ bool deleteNoteLine(Session& session, const inv::DocumentContext& c, std::string
       lineTable.go(rows.front());
       found = true;
       isReturn = isReturnLine(lineTable.trimmed("ttype"), storedKindOf(session, c, unq));
+      lineBook = lineTable.trimmed("f_mbook");
+      lineType = lineTable.trimmed("ttype");
+      lineBatch = lineTable.hasField("f_mbatch") ? lineTable.trimmed("f_mbatch") : std::string();
     }
   }
   if (!found) return false;
@@ -151,7 +155,7 @@ bool deleteNoteLine(Session& session, const inv::DocumentContext& c, std::string
     handOffs.totals = totals;
     // The rules the line was saved by: in the medical trade a return line
     // moves by its quantity and batch, whatever the product's keeping.
-    return lines::deleteLine(session, c, eunq, lines::noteReturnRules(c, static_cast<int>(g.BUSSTYPE)), handOffs);
+    return lines::deleteLine(session, c, eunq, lines::noteReturnRules(c, static_cast<int>(g.BUSSTYPE), lineBook, lineType, lineBatch), handOffs);
   }
   if (!data::getrights(session, g.usercd, c.menuid1, "1")) return false;
   bool deleted = false;

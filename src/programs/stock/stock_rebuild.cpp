@@ -542,7 +542,7 @@ class Count {
     const bool lotwise = f != nullptr && f->lotwise;
     const bool counts = !logicalRaw(r, c.bill) && dated(trimmedRaw(r, c.date)) &&
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
-    const bool byLine = !production && returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype));
+    const bool byLine = !production && returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype), trimmedRaw(r, c.batch));
     const bool byRows =
         !production && !byLine && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);

@@ -18,6 +18,7 @@
 #include "lines_fixture.h"
 #include "programs/inv/document_delete.h"
 #include "programs/lines/return_lines.h"
+#include "programs/lines/serial_capture.h"
 #include "programs/notes/note_entry.h"
 #include "programs/notes/notecalc.h"
 #include "programs/stock/stock_rebuild.h"
@@ -435,6 +436,40 @@ TEST_F(MedicalReturns, ASerialKeptProductMovesByTheLineAndBatchAndIsUndoneTheSam
     EXPECT_DOUBLE_EQ(batchQty(kB1), b1);
     EXPECT_EQ(recount(), gapsBefore);
   }
+}
+
+TEST_F(MedicalReturns, AReturnSavedWithSerialsBeforeTheTradeKeepsMovingByItsSerials) {
+  // Saved on the general purchase return line while the company was of
+  // type 0: the phone goes back to its supplier with its serial row A1.
+  static constexpr const char* kA1 = "000000001";
+  data::companyGlobals(session).BUSSTYPE = 0;
+  const std::vector<double> before = productStock(kPhone);
+  LineHandOffs withSerial = handOffs;
+  withSerial.serials = [this](Session& s, const inv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                              int) {
+    EXPECT_TRUE(addSerialRow(s, c, unq, eunq, kA1, 1).has_value()) << ::testing::PrintToString(messages());
+  };
+  LineEntry e = entry(kPhone, 1, 100);
+  const LineSaveResult r =
+      saveLine(session, supplier, kNote, e, LineMode::Add, "", returnLineRules(DocumentKind::PCR), withSerial);
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(messages());
+  EXPECT_EQ(productStock(kPhone), plus(before, -1));
+  EXPECT_DOUBLE_EQ(batchQty(kA1), 0);
+  // The company becomes a medical trader: the line still counts by its serial.
+  data::companyGlobals(session).BUSSTYPE = 3;
+  EXPECT_EQ(recount(), gapsBefore);
+  // The medical screen does not rewrite it by line ...
+  ui.calls.clear();
+  const auto state = stockState();
+  EXPECT_FALSE(editMed(DocumentKind::PCR, r.eunq, med(kPhone, 1, "0", kA1)).saved);
+  EXPECT_EQ(messages(), std::vector<std::string>{kLineKeptBySerials});
+  EXPECT_EQ(stockState(), state);
+  // ... and the entry's Del undoes it through its serial row.
+  ASSERT_TRUE(notes::deleteNoteLine(session, supplier, kNote, r.eunq, notes::loadNote(session, supplier, kNote).footer,
+                                    {}));
+  EXPECT_EQ(productStock(kPhone), before);
+  EXPECT_DOUBLE_EQ(batchQty(kA1), 1);
+  EXPECT_EQ(recount(), gapsBefore);
 }
 
 TEST_F(MedicalReturns, TheWholeNoteDeleteUndoesItsLinesByLineAndBatch) {
