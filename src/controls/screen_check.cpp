@@ -241,6 +241,7 @@ namespace {
 void tabRound(QWidget& window, std::vector<QWidget*>& order, std::vector<QPointer<QWidget>>& focusedAt,
               std::vector<std::string>& unseen) {
   QWidget* start = QApplication::focusWidget();
+  if (!ofScreen(start, &window)) return;  // the focus did not come back to the screen
   auto note = [&](QWidget* focused) {
     QWidget* owner = inputOwner(focused, &window);
     if (order.empty() || order.back() != owner) {
@@ -251,7 +252,7 @@ void tabRound(QWidget& window, std::vector<QWidget*>& order, std::vector<QPointe
   note(start);
   const int limit = 3 * static_cast<int>(window.findChildren<QWidget*>().size()) + 10;
   int still = 0;
-  auto shot = [](QWidget* w) { return w->grab().toImage(); };
+  auto shot = [](QWidget* w) { return w ? w->grab().toImage() : QImage(); };
   QWidget* before = start;
   QImage focusedLook = shot(inputOwner(start, &window));
   for (int i = 0; i < limit; ++i) {
@@ -335,6 +336,7 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     faults.push_back("no control of the screen has the focus when it opens");
     return faults;
   }
+  const QPointer<QWidget> first = start;
   std::vector<QWidget*> order;
   std::vector<QPointer<QWidget>> focusedAt;
   std::vector<std::string> unseen;
@@ -347,9 +349,9 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   std::set<QWidget*> reached(order.begin(), order.end());
   std::vector<QWidget*> unreached = unreachedControls(window, reached);
   const bool closed = order.size() > 1 && inputOwner(QApplication::focusWidget(), &window) == order.front();
-  if (!unreached.empty()) {
-    start->setFocus(Qt::OtherFocusReason);
-    waitUntil([&] { return QApplication::focusWidget() == start; }, 2000);
+  if (!unreached.empty() && first) {
+    first->setFocus(Qt::OtherFocusReason);
+    waitUntil([&] { return QApplication::focusWidget() == first; }, 2000);
     std::vector<QWidget*> again;
     std::vector<QPointer<QWidget>> againAt;
     std::vector<std::string> againUnseen;
@@ -385,7 +387,7 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   for (std::size_t i = 0; i < upward.size() && i < 3; ++i)
     faults.push_back("the focus jumps back against the layout from " + describe(upward[i].from) + " to " +
                      describe(upward[i].to));
-  if (start && start->window() == &window) start->setFocus(Qt::OtherFocusReason);
+  if (first && first->window() == &window) first->setFocus(Qt::OtherFocusReason);
   QApplication::processEvents();
   return faults;
 }
