@@ -747,7 +747,18 @@ TemporaryLines pendingChallanLines(Session& session) {
   return out;
 }
 
-std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, const std::vector<GivenDueLine>& lines) {
+namespace {
+
+// What the given dues read of a line, whichever form it is handed in.
+struct GivenView {
+  std::string_view account, date, bn, unq, duedate;
+  Amount amt;
+};
+GivenView viewOf(const GivenDueLine& l) { return {l.account, l.date, l.bn, l.unq, l.duedate, l.amt}; }
+GivenView viewOf(const GivenDueRow& l) { return {l.f_mas.view(), l.date.view(), l.bn.view(), {}, {}, l.amt}; }
+
+template <class Line>
+std::vector<DueRow> givenDues(Session& session, const DuesOptions& o, const std::vector<Line>& lines) {
   if (auto refusal = checkDuesOptions(o)) throw std::invalid_argument(refusal->message);
   const data::CompanyGlobals& g = data::companyGlobals(session);
   const int fctr = o.rcvbl ? -1 : 1;
@@ -755,29 +766,55 @@ std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, con
   const std::vector<const Party*> parties = selectParties(session, o, all);
   std::vector<DueRow> out;
   if (parties.empty()) return out;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> linesOf;
-  for (std::uint32_t i = 0; i < lines.size(); ++i) linesOf[textOf(lines[i].account)].push_back(i);
+  // A party's lines, in the order given; one look-up a run of one party's.
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> linesOf;
+  {
+    std::string_view last;
+    std::vector<std::uint32_t>* of = nullptr;
+    for (std::uint32_t i = 0; i < lines.size(); ++i) {
+      const std::string_view account = engine::trimRight(viewOf(lines[i]).account);
+      if (of == nullptr || account != last) of = &linesOf[account], last = account;
+      of->push_back(i);
+    }
+  }
   auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
   const Date asOnDate = Date::fromStored(o.date);
+  // Rows of one date mostly come together: their days are counted once.
+  FixedText<8> lastDate;
+  long lastDays = 0;
+  bool dated = false;
+  auto daysTo = [&](const FixedText<8>& date) {
+    if (!dated || date != lastDate) lastDays = daysBetween(asOnDate, date.view()), lastDate = date, dated = true;
+    return lastDays;
+  };
   static const std::vector<std::uint32_t> none;
+  reserveLarge(out, lines.size() + parties.size());
+  std::vector<Entry> bn, rc;
+  std::vector<Entry*> b, r;
+  std::vector<Entry> appended;
+  std::vector<const Entry*> considered;
   for (const Party* pp : parties) {
     const Party& party = *pp;
     // From::Ledger stands for a given line here; `ref` indexes `lines`.
-    std::vector<Entry> bn, rc;
+    bn.clear();
+    rc.clear();
     if (!party.opbal.isZero()) (billSide(party.opbal) ? bn : rc).push_back({party.opbal * fctr, From::Opening, 0, false});
     const auto found = linesOf.find(party.code);
-    for (std::uint32_t i : found == linesOf.end() ? none : found->second)
-      (billSide(lines[i].amt) ? bn : rc).push_back({lines[i].amt * fctr, From::Ledger, i, false});
+    for (std::uint32_t i : found == linesOf.end() ? none : found->second) {
+      const Amount amt = viewOf(lines[i]).amt;
+      (billSide(amt) ? bn : rc).push_back({amt * fctr, From::Ledger, i, false});
+    }
     for (Entry& e : bn) e.amt = e.amt.magnitude();
     for (Entry& e : rc) e.amt = e.amt.magnitude();
-    std::vector<Entry*> b, r;
+    b.clear();
+    r.clear();
     for (Entry& e : bn) b.push_back(&e);
     for (Entry& e : rc) r.push_back(&e);
-    std::vector<Entry> appended;
+    appended.clear();
     setOff(b, r, appended);
     for (Entry& e : appended) bn.push_back(e);
 
-    std::vector<const Entry*> considered;
+    considered.clear();
     Amount total;
     for (const Entry& e : bn)
       if (!e.amt.isZero() || o.allpartywithzero) considered.push_back(&e), total += e.amt;
@@ -802,14 +839,14 @@ std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, con
         row.bn = "Op.Bal";
         row.bndt = row.date = row.duedate = g.dtbegfyr;
       } else {
-        const GivenDueLine& l = lines[e->ref];
+        const GivenView l = viewOf(lines[e->ref]);
         row.unq = engine::trimRight(l.unq);
-        row.bn = textOf(l.bn);
+        row.bn = engine::trimRight(l.bn);
         row.date = row.bndt = l.date;
-        row.duedate = engine::trim(l.duedate).empty() ? std::string_view() : std::string_view(l.duedate);
+        row.duedate = engine::trim(l.duedate).empty() ? std::string_view() : l.duedate;
       }
       row.oamt = row.amt;
-      long days = daysBetween(asOnDate, row.date.view());
+      long days = daysTo(row.date);
       row.crday = o.crdayfrm ? party.crday : o.crdays;
       if (o.odp) days -= row.crday;
       row.oday = static_cast<int>(days);
@@ -827,6 +864,16 @@ std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, con
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, const std::vector<GivenDueLine>& lines) {
+  return givenDues(session, o, lines);
+}
+
+std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, const std::vector<GivenDueRow>& lines) {
+  return givenDues(session, o, lines);
 }
 
 }  // namespace orv::programs::accounts
