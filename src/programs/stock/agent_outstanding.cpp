@@ -71,12 +71,26 @@ bool plainAscii(std::string_view raw) {
   return std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Up to eight bytes as a number that orders as the bytes do (zero filled).
+std::uint64_t orderedBytes(std::string_view bytes) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i) v = v << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+  return v;
+}
+
 struct CompactChallan {
+  // The order: the agent, then date and challan number as stored (the
+  // `date` tag's key; every row's texts are of the field's width, so their
+  // bytes zero filled order as the texts do), then record number.
   std::uint32_t agent = 0, recno = 0;
-  FixedText<8> date;
-  FixedText<16> psno;  // as stored: the order's second key
-  FixedText<16> bunq;  // trimmed
+  std::uint64_t date = 0, psno1 = 0, psno2 = 0;
+  FixedText<8> dateText;
+  FixedText<10> reference;  // the challan number trimmed, at most ten characters
+  FixedText<16> bunq;       // trimmed
   Amount net;
+  bool operator<(const CompactChallan& o) const {
+    return std::tie(agent, date, psno1, psno2, recno) < std::tie(o.agent, o.date, o.psno1, o.psno2, o.recno);
+  }
 };
 
 struct CompactInvoice {
@@ -98,14 +112,19 @@ bool gatherPrepared(Session& session, const std::vector<ChallanAgent>& agents, c
                     std::vector<PreparedRow>& out) {
   if (agents.empty()) return true;
   Table& h = tableOf(session, "topenh");
-  if (widthOf(h, "date") != 8 || widthOf(h, "psno") > 16 || widthOf(h, "bunq") > 16) return false;
+  if (widthOf(h, "date") != 8 || widthOf(h, "psno") > 16 || widthOf(h, "bunq") > 16 || widthOf(h, "f_magt") > 8)
+    return false;
   const int fDate = h.fieldIndex("date"), fAgent = h.fieldIndex("f_magt"), fPsno = h.fieldIndex("psno"),
             fNet = h.fieldIndex("netamt"), fBunq = h.fieldIndex("bunq");
   std::vector<std::string> codes;
   codes.reserve(agents.size());
   for (const ChallanAgent& a : agents) codes.push_back(padded(a.code, 6));
-  std::unordered_map<std::string_view, std::uint32_t> indexOf;
-  for (std::uint32_t i = 0; i < codes.size(); ++i) indexOf.emplace(codes[i], i);
+  // By the code's stored bytes packed in a number (a code wider than the
+  // field never matches).
+  const std::size_t agentWidth = widthOf(h, "f_magt");
+  std::unordered_map<std::uint64_t, std::uint32_t> indexOf;
+  for (std::uint32_t i = 0; i < codes.size(); ++i)
+    if (codes[i].size() == agentWidth) indexOf.emplace(orderedBytes(codes[i]), i);
   const std::string_view limit(to);
 
   // The challans of every chosen agent in one pass, in parts.
@@ -113,13 +132,18 @@ bool gatherPrepared(Session& session, const std::vector<ChallanAgent>& agents, c
   std::vector<std::vector<CompactChallan>> found(kParts);
   engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
     if (r.raw(fDate) > limit) return;
-    const auto it = indexOf.find(r.raw(fAgent));
+    const auto it = indexOf.find(orderedBytes(r.raw(fAgent)));
     if (it == indexOf.end()) return;
     CompactChallan c;
     c.agent = it->second;
     c.recno = r.recno();
-    c.date = r.raw(fDate);
-    c.psno = r.raw(fPsno);
+    const std::string_view date = r.raw(fDate), psno = r.raw(fPsno);
+    c.date = orderedBytes(date);
+    c.psno1 = orderedBytes(psno);
+    c.psno2 = orderedBytes(psno.substr(std::min<std::size_t>(8, psno.size())));
+    c.dateText = date;
+    const std::string_view number = engine::trim(psno);
+    c.reference = number.substr(0, std::min<std::size_t>(10, number.size()));
     c.bunq = engine::trim(r.raw(fBunq));
     c.net = Amount::ofStored(r.raw(fNet));
     found[part].push_back(c);
@@ -131,12 +155,7 @@ bool gatherPrepared(Session& session, const std::vector<ChallanAgent>& agents, c
     challans.reserve(n);
     for (auto& f : found) challans.insert(challans.end(), f.begin(), f.end());
   }
-  std::sort(challans.begin(), challans.end(), [](const CompactChallan& a, const CompactChallan& b) {
-    if (a.agent != b.agent) return a.agent < b.agent;
-    if (a.date != b.date) return a.date < b.date;
-    if (a.psno != b.psno) return a.psno < b.psno;
-    return a.recno < b.recno;
-  });
+  std::sort(challans.begin(), challans.end());
 
   // Each invoice once: its charges and whether it is there at all.
   std::unordered_map<std::string_view, std::uint32_t> invoiceOf;  // by `bunq`, trimmed
@@ -239,14 +258,14 @@ bool gatherPrepared(Session& session, const std::vector<ChallanAgent>& agents, c
     const FixedText<6> account(agents[a].account);
     for (std::size_t i = first; i < next; ++i) {
       const CompactChallan& c = challans[i];
-      const FixedText<10> reference(cut(std::string(engine::trim(c.psno.view())), 10));
-      out.push_back({account, c.date, reference, -c.net});
+      const FixedText<10>& reference = c.reference;
+      out.push_back({account, c.dateText, reference, -c.net});
       if (invoiceIndex[i] == UINT32_MAX) continue;
       const CompactInvoice& inv = invoices[invoiceIndex[i]];
       if (!inv.found || chargedBy[inv.charge] == a + 1) continue;
       chargedBy[inv.charge] = a + 1;
       for (const Amount& charge : {inv.rto, inv.insurance})
-        if (!charge.isZero()) out.push_back({account, c.date, reference, -charge});
+        if (!charge.isZero()) out.push_back({account, c.dateText, reference, -charge});
     }
     const std::vector<CompactLedgerRow>& rows = ledgerRows(agents[a].account);
     for (const CompactLedgerRow& r : rows)
