@@ -79,16 +79,20 @@ std::uint64_t orderedBytes(std::string_view bytes) {
 }
 
 struct CompactChallan {
-  // The order: the agent, then date and challan number as stored (the
-  // `date` tag's key; every row's texts are of the field's width, so their
-  // bytes zero filled order as the texts do), then record number.
-  std::uint32_t agent = 0, recno = 0;
-  std::uint64_t date = 0, psno1 = 0, psno2 = 0;
+  std::uint32_t agent = 0;
   FixedText<8> dateText;
   FixedText<10> reference;  // the challan number trimmed, at most ten characters
   FixedText<16> bunq;       // trimmed
   Amount net;
-  bool operator<(const CompactChallan& o) const {
+};
+
+// The order of the challans: the agent, then date and challan number as
+// stored (the `date` tag's key; every row's texts are of the field's width,
+// so their bytes zero filled order as the texts do), then record number.
+struct ChallanOrder {
+  std::uint64_t date, psno1, psno2;
+  std::uint32_t agent, recno, part, index;
+  bool operator<(const ChallanOrder& o) const {
     return std::tie(agent, date, psno1, psno2, recno) < std::tie(o.agent, o.date, o.psno1, o.psno2, o.recno);
   }
 };
@@ -130,17 +134,17 @@ bool gatherPrepared(Session& session, const std::vector<ChallanAgent>& agents, c
   // The challans of every chosen agent in one pass, in parts.
   constexpr unsigned kParts = 8;
   std::vector<std::vector<CompactChallan>> found(kParts);
+  std::vector<std::vector<ChallanOrder>> keys(kParts);
   engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
     if (r.raw(fDate) > limit) return;
     const auto it = indexOf.find(orderedBytes(r.raw(fAgent)));
     if (it == indexOf.end()) return;
     CompactChallan c;
     c.agent = it->second;
-    c.recno = r.recno();
     const std::string_view date = r.raw(fDate), psno = r.raw(fPsno);
-    c.date = orderedBytes(date);
-    c.psno1 = orderedBytes(psno);
-    c.psno2 = orderedBytes(psno.substr(std::min<std::size_t>(8, psno.size())));
+    keys[part].push_back({orderedBytes(date), orderedBytes(psno),
+                          orderedBytes(psno.substr(std::min<std::size_t>(8, psno.size()))), c.agent, r.recno(), part,
+                          static_cast<std::uint32_t>(found[part].size())});
     c.dateText = date;
     const std::string_view number = engine::trim(psno);
     c.reference = number.substr(0, std::min<std::size_t>(10, number.size()));
@@ -150,12 +154,16 @@ bool gatherPrepared(Session& session, const std::vector<ChallanAgent>& agents, c
   });
   std::vector<CompactChallan> challans;
   {
+    // The small keys are sorted, the rows then taken in their order.
+    std::vector<ChallanOrder> order;
     std::size_t n = 0;
-    for (const auto& f : found) n += f.size();
-    challans.reserve(n);
-    for (auto& f : found) challans.insert(challans.end(), f.begin(), f.end());
+    for (const auto& k : keys) n += k.size();
+    order.reserve(n);
+    for (const auto& k : keys) order.insert(order.end(), k.begin(), k.end());
+    std::sort(order.begin(), order.end());
+    challans.reserve(order.size());
+    for (const ChallanOrder& o : order) challans.push_back(found[o.part][o.index]);
   }
-  std::sort(challans.begin(), challans.end());
 
   // Each invoice once: its charges and whether it is there at all.
   std::unordered_map<std::string_view, std::uint32_t> invoiceOf;  // by `bunq`, trimmed

@@ -13,6 +13,7 @@
 #include "../inv/document_fixture.h"
 #include "data/company_globals.h"
 #include "engine/text.h"
+#include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "support/figures.h"
@@ -334,6 +335,33 @@ TEST_F(AgentOutstanding, GivenLinesOfEitherFormGiveTheSameDues) {
   EXPECT_EQ(wide[0].duedate, "20240501");
   EXPECT_EQ(compact[0].unq, "");
   EXPECT_EQ(compact[0].duedate, "");
+}
+
+// Many lines are worked out in runs of parties side by side; the rows must
+// be each party's own, in the parties' order, as when each is worked alone.
+TEST_F(AgentOutstanding, ManyLinesGiveEachPartysDuesAsWhenWorkedAlone) {
+  const std::vector<std::string> accounts = {"M00010", "M00011", "M00012"};
+  ChallanDuesHandover h;
+  h.asOn = "20240430";
+  h.accounts = accounts;
+  const Date start = Date::fromStored("20230401");
+  for (int i = 0; i < 150000; ++i) {
+    const std::string& account = accounts[static_cast<std::size_t>(i / 7 % 3)];
+    const std::string date = start.addDays(i % 390).stored();
+    if (i % 10 == 9)
+      h.rows.push_back({account, date, "", Amount::fromPaise(5000 + i % 13)});
+    else
+      h.rows.push_back({account, date, std::to_string(i % 100000), Amount::fromPaise(-(100 + i % 9700))});
+  }
+  const std::vector<pa::DueRow> together = challanDues(session, h);
+  std::vector<std::string> alone;
+  for (const char* account : {"M00011", "M00010", "M00012"}) {  // by name
+    ChallanDuesHandover one = h;
+    one.accounts = {account};
+    for (const std::string& row : described(challanDues(session, one))) alone.push_back(row);
+  }
+  EXPECT_GT(together.size(), 100000u);
+  EXPECT_EQ(described(together), alone);
 }
 
 TEST_F(AgentOutstanding, TheOpeningIsTheCompanysWhateverTheBranchOpeningsSay) {
