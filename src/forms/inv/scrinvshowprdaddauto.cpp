@@ -241,7 +241,7 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   lstprices = new controls::clist(this, "lstprices");
   lstprices->title = "Prices";
   lstprices->setColnos(9);
-  lstprices->setColwdth("55,55,55,55,55,55,55,55,55");
+  lstprices->setColwdth("92,92,92,92,92,92,92,92,92");
   lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S ,Vat Rate,SCH.Less,Rcv Less,Net Price,Vat Amout,Net S Rate");
   lstprices->InteractiveChange = [this] {
     if (!loadingPrices_) applyPrice(lstprices->list1->currentRowIndex());
@@ -285,9 +285,6 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   place("Tax Type", cmbtax, 0);
   lblserial = place(QString::fromStdString(pl::serialWord(s)), cmbchassis, 2);
   ++row;
-  place("VAT %", txtvat, 0);
-  place("CST %", txtcst, 2);
-  ++row;
   place("Qty", txtqty, 0);
   place("Vat Paid Rate", txtnetrate, 2);
   ++row;
@@ -300,6 +297,9 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   place("Scheme", txtsch, 0);
   place("Sch. Type", cmbschtype, 2);
   ++row;
+  place("VAT %", txtvat, 0);
+  place("CST %", txtcst, 2);
+  ++row;
   place("Sales Bill No", txtbillno, 0);
   place("Sales Bill Date", txtbilldate, 2);
   auto* buttons = new QHBoxLayout;
@@ -311,9 +311,9 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   box->addLayout(grid);
   box->addWidget(lstprices, 1);
   box->addLayout(buttons);
-  QWidget* order[] = {cmbmodel, cmbpack,     cmbunit,   cmbtax,  cmbchassis,  txtvat,     txtcst,
-                      txtqty,   txtnetrate,  txtrate,   txtamt,  txtdisc,     cmbdisctype, txtsch,
-                      cmbschtype, txtbillno, txtbilldate, lstprices->list1, cmdsave, cmdexit};
+  QWidget* order[] = {cmbmodel, cmbpack,    cmbunit,    cmbtax,  cmbchassis, txtqty,    txtnetrate,
+                      txtrate,  txtamt,     txtdisc,    cmbdisctype, txtsch, cmbschtype, txtvat,
+                      txtcst,   txtbillno,  txtbilldate, lstprices->list1, cmdsave, cmdexit};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   cmbmodel->setSourcetype(3);
