@@ -202,6 +202,7 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
     return c;
   };
   cmbchassis->ialias = "batchList";
+  cmbchassis->Text1->installEventFilter(this);
   cmbchassis->cols = 3;
   cmbchassis->colwidth = shell.company.PDIENABLE ? "80,200,200" : "200,0,200";
   cmbchassis->setMinimumWidth(300);
@@ -566,6 +567,33 @@ bool scrinvshowprdaddauto::save() {
 }
 
 void scrinvshowprdaddauto::exitScreen() { reject(); }
+
+void scrinvshowprdaddauto::serialMaster(bool add) {
+  const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
+  if (product.empty() || pack.empty() || !serialKept()) return;
+  controls::MasterHandover& h = controls::masterHandover(shell_.session);
+  h.invkalias = "bch";
+  h.addmode = add;
+  h.code21 = add ? ",,," : trimmed(cmbchassis->seleval());
+  h.prdcode21 = product;
+  h.pkcode21 = pack;
+  if (!add && h.code21.empty()) return;
+  controls::masters(shell_.session, shell_.company, h);
+  const std::string chosen = trimmed(h.code21);
+  cmbchassis->setSourcetype(3);
+  if (!chosen.empty() && chosen != ",,,") cmbchassis->setSeleval(chosen);
+}
+
+bool scrinvshowprdaddauto::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == cmbchassis || watched == cmbchassis->Text1) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+      serialMaster(key == Qt::Key_F2);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 void scrinvshowprdaddauto::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

@@ -58,8 +58,12 @@ class scrinvshowprdaddauto : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // F2 (a new serial) and F3 (the chosen one) on the serial list: the serial
+  // master entry for the line's product and pack; the list is read again.
+  void serialMaster(bool add);
   void loadEdited();
   void focusOn(const std::string& control);
   std::string headerField(const char* field) const;

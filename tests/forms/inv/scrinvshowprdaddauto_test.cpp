@@ -15,6 +15,7 @@
 #include "forms/inv/scrinvshowprdaddauto.h"
 #include "forms/masters/master_list.h"
 #include "programs/lines/return_lines.h"
+#include "programs/notes/note_entry.h"
 
 namespace orv::forms::inv {
 namespace {
@@ -208,6 +209,20 @@ TEST_F(VehicleReturnScreen, EscLeavesWithoutWriting) {
   EXPECT_EQ(screen.result(), QDialog::Rejected);
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(stockState(), before);
+}
+
+// The note entry of a vehicle dealer finds this screen by the name it
+// chooses for a return, and that name opens it.
+TEST_F(VehicleReturnScreen, TheVehicleDealersNoteEntryOpensItForAReturn) {
+  registerEntryScreens(session);
+  std::vector<std::string> opened;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) { opened.push_back(d.objectName().toStdString()); };
+  const std::string name = programs::notes::noteLineScreen(programs::inv::DocumentKind::SCR, 1, 4, 2);
+  auto& screens = documentScreens(session).lineScreens;
+  const auto it = screens.find(name);
+  ASSERT_NE(it, screens.end()) << name;
+  it->second(shell, party, call());
+  EXPECT_EQ(opened, std::vector<std::string>{pl::kVehicleReturnScreen});
 }
 
 }  // namespace
