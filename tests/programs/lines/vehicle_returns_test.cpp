@@ -353,6 +353,41 @@ TEST_F(VehicleReturns, APartReturnedByTheLineHasNoSerialRowAndMovesItsQuantity) 
   EXPECT_EQ(messages(), std::vector<std::string>{"error in " + serialWord(session)});
 }
 
+TEST_F(VehicleReturns, APartsLineEditMovesTheOldQuantityOutAndTheNewIn) {
+  const double parts = stockOf(kPart);
+  const VehicleReturnResult r = save(part("1"));
+  ASSERT_TRUE(r.saved);
+  struct Case {
+    const char* qty;
+    double stock;
+  } cases[] = {{"3", 3}, {"0.25", 0.25}, {"2", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.qty);
+    ASSERT_TRUE(save(part(c.qty), LineMode::Edit, r.eunq).saved) << ::testing::PrintToString(messages());
+    EXPECT_DOUBLE_EQ(stockOf(kPart), parts + c.stock);
+    EXPECT_DOUBLE_EQ(number("twsll", {{"eunq", r.eunq}}, "qty"), -c.stock);
+    expectCleanStock();
+  }
+}
+
+TEST_F(VehicleReturns, TheChassisListGoesByPdiNumberWhenPdiIsOn) {
+  engine::Table& batches = inv::testing::tableOf(session, "BATCH");
+  for (const auto& [code, pdi] : {std::pair{kSold31, 5}, std::pair{kSold32, 2}}) {
+    ASSERT_TRUE(rows::find(batches, {{"code", code}}, "code"));
+    batches.replace("pdino", engine::Value(pdi));
+  }
+  batches.flush();
+  struct Case {
+    bool pdi;
+    std::vector<std::string> order;
+  } cases[] = {{false, {kSold31, kSold32}}, {true, {kSold32, kSold31}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const OfferedVehicle& v : returnableChassis(session, kBike, kPack, c.pdi)) got.push_back(v.code);
+    EXPECT_EQ(got, c.order) << c.pdi;
+  }
+}
+
 TEST_F(VehicleReturns, DiscountAndSchemeByTheirKindOnTheAmount) {
   struct Case {
     const char* name;
