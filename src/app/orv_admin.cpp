@@ -32,6 +32,7 @@
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
 #include "programs/lines/pdi_demo.h"
+#include "programs/lines/vehicle_return_demo.h"
 #include "programs/lines/return_demo.h"
 #include "programs/lines/trade_demo.h"
 #include "programs/lines/medical_return_demo.h"
@@ -95,7 +96,7 @@ Commands:
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
   demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat | --vat-bills N |
-        --busstype 5|4] [--trade medical] DIR
+        --busstype 5|4] [--trade medical|vehicles] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
@@ -123,6 +124,9 @@ Commands:
       and returns the tablet of its medical books on notes by batch: part
       of the sale with free goods from its buyer, some of another batch to
       its supplier, each batch's stock moving with its line.
+      --trade vehicles makes the company a vehicle dealer (business type 4,
+      division 2) and takes back on a party note a bike the demo sold by its
+      chassis, through the vehicle return line: the chassis is in stock again.
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -415,7 +419,8 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills", "--busstype", "--trade"},
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills", "--busstype",
+                                   "--trade"},
                       {"--vat"});
     expectPositional(args, 1, command);
     if (args.options.count("--vat-bills")) {
@@ -435,6 +440,13 @@ int run(int argc, char** argv) {
       if (type != "5" && type != "4") throw UsageError("--busstype takes 5 (service centre) or 4 (automobile), not '" + type + "'");
       busstype = std::stoi(type);
     }
+    const bool vehicleTrade = args.options.count("--trade") && args.options["--trade"] == "vehicles";
+    const bool medicalTrade = args.options.count("--trade") && args.options["--trade"] == "medical";
+    if (args.options.count("--trade") && !vehicleTrade && !medicalTrade)
+      throw UsageError("--trade takes medical or vehicles, not '" + args.options["--trade"] + "'");
+    if (vehicleTrade && busstype == 5) throw UsageError("--trade vehicles is of business type 4, not 5");
+    if (medicalTrade && busstype != 0)
+      throw UsageError("--trade medical is of business type 3, not " + std::to_string(busstype));
     if (std::find(args.flags.begin(), args.flags.end(), "--vat") != args.flags.end()) {
       const std::string dir = orv::data::demoFolder(args.positional[0]);
       const auto vat = orv::programs::vat::buildVatDemo(dir);
@@ -578,7 +590,7 @@ int run(int argc, char** argv) {
                 << " (a sale with free goods, a challan to a salesman billed in part) and a weight book of "
                 << orv::programs::lines::kDemoWire << " weighed coil by coil\n";
       // A medical trader: the tablet's batches returned on notes.
-      if (args.options.count("--trade") && args.options["--trade"] == "medical") {
+      if (medicalTrade) {
         const auto med = orv::programs::lines::postDemoMedicalReturns(dir);
         if (!med.refusal.empty()) {
           std::cerr << "orv-admin: the demo's medical returns stopped at " << med.refusal << "\n";
@@ -598,6 +610,15 @@ int run(int argc, char** argv) {
                     << " message(s)" << (parts.firstMessage.empty() ? "" : "; the first: " + parts.firstMessage) << "\n";
           return 1;
         }
+      }
+      if (vehicleTrade) {
+        const auto back = orv::programs::lines::postDemoVehicleReturn(dir);
+        if (!back.refusal.empty()) {
+          std::cerr << "orv-admin: the demo's vehicle return stopped at " << back.refusal << "\n";
+          return 1;
+        }
+        std::cout << "a vehicle dealer: a bike sold on bill " << back.bill
+                  << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
       }
     }
     std::cout << "Demo installation ready in " << dir << "\n";

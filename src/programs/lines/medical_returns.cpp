@@ -119,13 +119,13 @@ Decimal batchPriceInUnit(const Decimal& price, const Decimal& count, int mode) {
   return Decimal::quotient(price, by, kRateDecimals);
 }
 
-std::optional<FigureRefusal> figureRefusal(const LineEntry& e, int qtyDecimals) {
-  if (!fits(e.qty, 6, qtyDecimals)) return FigureRefusal{"Qty: at most 6 digits and " + std::to_string(qtyDecimals) + " decimals", "Qty"};
+std::optional<MedicalFigureRefusal> figureRefusal(const LineEntry& e, int qtyDecimals) {
+  if (!fits(e.qty, 6, qtyDecimals)) return MedicalFigureRefusal{"Qty: at most 6 digits and " + std::to_string(qtyDecimals) + " decimals", "Qty"};
   if (!fits(e.qtyf, 6, qtyDecimals))
-    return FigureRefusal{"Free Goods: at most 6 digits and " + std::to_string(qtyDecimals) + " decimals", "Free Goods"};
-  if (!fits(e.rate, 7, 5)) return FigureRefusal{"Rate: at most 7 digits and 5 decimals", "Rate"};
-  if (!fits(e.tdisc, 7, 2)) return FigureRefusal{"Disc.: at most 7 digits and 2 decimals", "Disc."};
-  if (!fits(e.sch, 7, 2)) return FigureRefusal{"Scheme: at most 7 digits and 2 decimals", "Scheme"};
+    return MedicalFigureRefusal{"Free Goods: at most 6 digits and " + std::to_string(qtyDecimals) + " decimals", "Free Goods"};
+  if (!fits(e.rate, 7, 5)) return MedicalFigureRefusal{"Rate: at most 7 digits and 5 decimals", "Rate"};
+  if (!fits(e.tdisc, 7, 2)) return MedicalFigureRefusal{"Disc.: at most 7 digits and 2 decimals", "Disc."};
+  if (!fits(e.sch, 7, 2)) return MedicalFigureRefusal{"Scheme: at most 7 digits and 2 decimals", "Scheme"};
   return std::nullopt;
 }
 
@@ -140,7 +140,7 @@ LineSaveResult saveMedicalReturn(Session& session, const inv::DocumentContext& c
     r.focus = focus;
     return r;
   };
-  if (const std::optional<FigureRefusal> bad =
+  if (const std::optional<MedicalFigureRefusal> bad =
           figureRefusal(typed, quantityDecimals(data::companyGlobals(session).QTYDECIMAL)))
     return refuse(bad->message, bad->focus);
   LineEntry e = typed;

@@ -77,10 +77,10 @@ Decimal batchPriceInUnit(const Decimal& price, const Decimal& count, int mode);
 // quantity decimals, the rate within 7 whole digits and 5 decimals, the
 // discount and scheme within 7 and 2. The refusal's text and the control to
 // go to; nullopt when every figure fits.
-struct FigureRefusal {
+struct MedicalFigureRefusal {
   std::string message, focus;
 };
-std::optional<FigureRefusal> figureRefusal(const LineEntry& entry, int qtyDecimals);
+std::optional<MedicalFigureRefusal> figureRefusal(const LineEntry& entry, int qtyDecimals);
 
 // Saves a medical return line of note `unq`: the figures checked as typed;
 // on the purchase side no discount or scheme and the category's CST (when

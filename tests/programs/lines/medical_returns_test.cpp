@@ -161,7 +161,7 @@ TEST(MedicalReturnFigures, FiguresBeyondTheirBoxesAreRefused) {
     LineEntry e;
     e.qty = 1;
     c.set(e);
-    const std::optional<FigureRefusal> r = figureRefusal(e, c.decimals);
+    const std::optional<MedicalFigureRefusal> r = figureRefusal(e, c.decimals);
     EXPECT_EQ(r ? r->focus : std::string(), c.focus);
   }
 }
