@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/error.h"
 #include "engine/table.h"
@@ -103,5 +104,24 @@ inline std::uint64_t ordered(std::string_view text) {
   for (unsigned char c : b) k = (k << 8) | c;
   return k;
 }
+
+// One slot a part of a scan, each on cache lines of its own: the parts run
+// on threads side by side, and slots sharing a line (a vector's end, a
+// last key looked up) would have the threads take the line from each
+// other at every write.
+template <class T>
+class PerPart {
+ public:
+  explicit PerPart(unsigned parts) : slots_(parts) {}
+  T& operator[](unsigned part) { return slots_[part].value; }
+  const T& operator[](unsigned part) const { return slots_[part].value; }
+  unsigned size() const { return static_cast<unsigned>(slots_.size()); }
+
+ private:
+  struct alignas(64) Slot {
+    T value{};
+  };
+  std::vector<Slot> slots_;
+};
 
 }  // namespace orv::programs::vat::tables
