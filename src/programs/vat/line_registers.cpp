@@ -23,6 +23,7 @@ namespace {
 using tables::amountOf;
 using tables::bare;
 using tables::fieldOf;
+using tables::fitsIn;
 using tables::logicalByte;
 using tables::PerPart;
 using tables::textOf;
@@ -109,6 +110,9 @@ class KeyIndex {
   std::vector<std::uint32_t> values_;
   std::size_t mask_ = 0;
 };
+
+// How many records ahead a scan asks for the fields it will read.
+constexpr std::uint32_t kHeadersAhead = 8, kLinesAhead = 16;
 
 constexpr int kind(notes::NoteType t) { return static_cast<int>(t); }
 
@@ -256,6 +260,10 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
   const int fUnq = fieldOf(h, "unq"), fDate = fieldOf(h, "date"), fBn = fieldOf(h, "bn"),
             fBook = fieldOf(h, "f_mbook"), fMas = fieldOf(h, "f_mas"), fOut = fieldOf(h, "outofst"),
             fKind = fieldOf(h, "crdtype"), fDr = fieldOf(h, "drcode"), fSlno = fieldOf(h, "slno");
+  for (const auto& [field, chars] : {std::pair{fUnq, kDocUnqChars}, {fDate, kDocDateChars}, {fBn, kDocNumberChars},
+                                     {fBook, kDocBookChars}, {fMas, kDocCodeChars}, {fDr, kDocCodeChars},
+                                     {fSlno, kDocSlnoChars}})
+    fitsIn(h, field, chars);
   int fAmount[kDocAmounts];
   for (std::size_t i = 0; i < kDocAmounts; ++i) fAmount[i] = fieldOf(h, kDocAmountFields[i]);
   auto bookWanted = [&](std::string_view book) {
@@ -301,22 +309,31 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       return d != 0 ? d < 0 : std::memcmp(a.bn.data(), b.bn.data(), 10) < 0;
     };
     if (!std::is_sorted(kept.begin(), kept.end(), before)) std::stable_sort(kept.begin(), kept.end(), before);
-    std::vector<std::uint32_t> recnos(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) recnos[i] = kept[i].recno;
+    // Each kept header is then read once, in record order, straight into
+    // its document's place; its amounts lie across six cache lines of a
+    // long record, so they are asked for records ahead.
+    const std::uint32_t headerRows = static_cast<std::uint32_t>(h.recordCount());
+    std::vector<std::int32_t> placeOf(headerRows, -1);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (kept[i].recno >= 1 && kept[i].recno <= headerRows) placeOf[kept[i].recno - 1] = static_cast<std::int32_t>(i);
     reserveLarge(scan.docs, kept.size());
     scan.docs.resize(kept.size());
-    engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
-      RegisterDoc& d = scan.docs[i];
-      // The amounts lie apart in a long record: their lines are all asked
-      // for first, so that they come in together rather than one by one.
+    auto ahead = [&](unsigned, int stage, const engine::Record& r) {
+      if (stage != 0 || r.recno() > headerRows || placeOf[r.recno() - 1] < 0) return;
       for (std::size_t a = 0; a < kDocAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
-      d.unq = std::string(bare(r.raw(fUnq)));
-      d.date = std::string(r.raw(fDate));
-      d.bn = std::string(r.raw(fBn));
-      d.book = std::string(bare(r.raw(fBook)));
-      d.party = std::string(bare(r.raw(fMas)));
-      d.drcode = std::string(bare(r.raw(fDr)));
-      d.slno = std::string(bare(r.raw(fSlno)));
+      __builtin_prefetch(r.raw(fKind).data());
+      __builtin_prefetch(r.raw(fOut).data());
+    };
+    engine::query::scanRecordsAhead(h, kParts, kHeadersAhead, ahead, [&](unsigned, const engine::Record& r) {
+      if (r.recno() > headerRows || placeOf[r.recno() - 1] < 0) return;
+      RegisterDoc& d = scan.docs[static_cast<std::size_t>(placeOf[r.recno() - 1])];
+      d.unq = bare(r.raw(fUnq));
+      d.date = r.raw(fDate);
+      d.bn = r.raw(fBn);
+      d.book = bare(r.raw(fBook));
+      d.party = bare(r.raw(fMas));
+      d.drcode = bare(r.raw(fDr));
+      d.slno = bare(r.raw(fSlno));
       d.crdtype = kindOf(r.raw(fKind));
       d.outofst = logicalByte(r.raw(fOut));
       for (std::size_t a = 0; a < kDocAmounts; ++a) d.amounts[a] = amountOf(r.raw(fAmount[a]));
@@ -326,7 +343,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
 
   KeyIndex docOf(scan.docs.size());
   for (std::size_t i = 0; i < scan.docs.size(); ++i)
-    if (scan.docs[i].unq.size() <= 8) docOf.add(packed(scan.docs[i].unq), static_cast<std::uint32_t>(i));
+    docOf.add(packed(scan.docs[i].unq), static_cast<std::uint32_t>(i));
   // A document's rows mostly come together: each part of a scan remembers
   // the last key it looked up.
   struct Last {
@@ -429,7 +446,6 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
               lSrBn = fieldOf(l, "sr_bn"), lSrDt = fieldOf(l, "sr_bndt"), lSrAmt = fieldOf(l, "sr_amt"),
               lSrTax = fieldOf(l, "sr_tax");
     constexpr std::int32_t kNone = -1;
-    constexpr std::uint32_t kLinesAhead = 16;
     const std::size_t lineRows = l.recordCount();
     // By record: its document, then its place in scan.lines (kNone: not kept).
     std::vector<std::int32_t> placeOf(lineRows, kNone);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/fixed_text.h"
 #include "lib/session.h"
 #include "programs/vat/bill_scan.h"
 #include "report/xmlobj.h"
@@ -90,9 +91,18 @@ enum class DocAmount {
 };
 inline constexpr std::size_t kDocAmounts = 15;
 
+// The widths of the header fields a document keeps in place (a table
+// whose fields are wider is refused by the gather with a clear error).
+inline constexpr std::size_t kDocUnqChars = 6, kDocDateChars = 8, kDocNumberChars = 10, kDocBookChars = 3,
+                             kDocCodeChars = 6, kDocSlnoChars = 7;
+
 struct RegisterDoc {
-  std::string unq, date, bn, book, party, drcode;
-  std::string slno;  // trimmed
+  FixedText<kDocUnqChars> unq;       // trimmed
+  FixedText<kDocDateChars> date;     // yyyymmdd as stored
+  FixedText<kDocNumberChars> bn;     // as stored
+  FixedText<kDocBookChars> book;     // trimmed
+  FixedText<kDocCodeChars> party, drcode;  // trimmed
+  FixedText<kDocSlnoChars> slno;     // trimmed
   int crdtype = 0;
   bool outofst = false;
   std::array<Amount, kDocAmounts> amounts{};

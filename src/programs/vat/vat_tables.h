@@ -31,6 +31,14 @@ inline int fieldOf(const engine::Table& t, const char* name) {
   return i;
 }
 
+// A key field kept in place (FixedText<chars>) must fit its room.
+inline void fitsIn(const engine::Table& t, int field, std::size_t chars) {
+  const engine::Field& f = t.fields()[static_cast<std::size_t>(field)];
+  if (static_cast<std::size_t>(f.width) > chars)
+    throw engine::UsageError(t.name() + " field " + f.name + " is " + std::to_string(f.width) +
+                             " characters wide where the VAT reports read " + std::to_string(chars));
+}
+
 inline bool logicalByte(std::string_view raw) {
   const std::string_view t = engine::trim(raw);
   return !t.empty() && (t.front() == 'T' || t.front() == 't' || t.front() == 'Y' || t.front() == 'y');
