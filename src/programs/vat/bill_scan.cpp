@@ -180,9 +180,6 @@ struct Masters {
 
 const std::string kBlank;
 
-// How many records ahead the header read asks for the fields it will read.
-constexpr std::uint32_t kHeadersAhead = 8;
-
 // A note kind as stored: one digit read directly.
 int kindOf(std::string_view raw) {
   const std::string_view t = bare(raw);
@@ -325,26 +322,14 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
     }
     keys = {};
-    // By record: its bill's index, or -1.
-    const std::uint32_t headerRows = static_cast<std::uint32_t>(h.recordCount());
-    std::vector<std::int32_t> billAt(headerRows, -1);
-    for (std::size_t i = 0; i < recnos.size(); ++i)
-      if (recnos[i] >= 1 && recnos[i] <= headerRows)
-        billAt[recnos[i] - 1] = static_cast<std::int32_t>(place.empty() ? i : place[i]);
     reserveLarge(scan.bills, recnos.size());
     scan.bills.resize(recnos.size());
-    // The amounts lie apart in a long record: their lines are asked for
-    // records ahead, so that they come in together rather than one by one.
-    auto ahead = [&](unsigned, int stage, const engine::Record& r) {
-      if (stage != 0 || r.recno() > headerRows || billAt[r.recno() - 1] < 0) return;
-      for (std::size_t a = 0; a < kHeaderAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
-      __builtin_prefetch(r.raw(fOut).data());
-      __builtin_prefetch(r.raw(fKind).data());
-    };
-    engine::query::scanRecordsAhead(h, kParts, kHeadersAhead, ahead, [&](unsigned, const engine::Record& r) {
-      if (r.recno() > headerRows || billAt[r.recno() - 1] < 0) return;
-      Bill& b = scan.bills[static_cast<std::size_t>(billAt[r.recno() - 1])];
+    engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+      Bill& b = scan.bills[place.empty() ? i : place[i]];
       b.recno = r.recno();
+      // The amounts lie apart in a long record: their lines are all asked
+      // for first, so that they come in together rather than one by one.
+      for (std::size_t a = 0; a < kHeaderAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
       for (std::size_t a = 0; a < kHeaderAmounts; ++a) b.amounts[a] = amountOf(r.raw(fAmount[a]));
       const std::string_view partyCode = bare(r.raw(fMas)), book = bare(r.raw(fBook));
       const std::int64_t party = masters->partyOf.find(partyCode);

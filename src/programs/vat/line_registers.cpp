@@ -111,8 +111,8 @@ class KeyIndex {
   std::size_t mask_ = 0;
 };
 
-// How many records ahead a scan asks for the fields it will read.
-constexpr std::uint32_t kHeadersAhead = 8, kLinesAhead = 16;
+// How many records ahead the line read asks for the fields it will read.
+constexpr std::uint32_t kLinesAhead = 16;
 
 constexpr int kind(notes::NoteType t) { return static_cast<int>(t); }
 
@@ -309,24 +309,15 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       return d != 0 ? d < 0 : std::memcmp(a.bn.data(), b.bn.data(), 10) < 0;
     };
     if (!std::is_sorted(kept.begin(), kept.end(), before)) std::stable_sort(kept.begin(), kept.end(), before);
-    // Each kept header is then read once, in record order, straight into
-    // its document's place; its amounts lie across six cache lines of a
-    // long record, so they are asked for records ahead.
-    const std::uint32_t headerRows = static_cast<std::uint32_t>(h.recordCount());
-    std::vector<std::int32_t> placeOf(headerRows, -1);
-    for (std::size_t i = 0; i < kept.size(); ++i)
-      if (kept[i].recno >= 1 && kept[i].recno <= headerRows) placeOf[kept[i].recno - 1] = static_cast<std::int32_t>(i);
+    std::vector<std::uint32_t> recnos(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) recnos[i] = kept[i].recno;
     reserveLarge(scan.docs, kept.size());
     scan.docs.resize(kept.size());
-    auto ahead = [&](unsigned, int stage, const engine::Record& r) {
-      if (stage != 0 || r.recno() > headerRows || placeOf[r.recno() - 1] < 0) return;
+    engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+      RegisterDoc& d = scan.docs[i];
+      // The amounts lie apart in a long record: their lines are all asked
+      // for first, so that they come in together rather than one by one.
       for (std::size_t a = 0; a < kDocAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
-      __builtin_prefetch(r.raw(fKind).data());
-      __builtin_prefetch(r.raw(fOut).data());
-    };
-    engine::query::scanRecordsAhead(h, kParts, kHeadersAhead, ahead, [&](unsigned, const engine::Record& r) {
-      if (r.recno() > headerRows || placeOf[r.recno() - 1] < 0) return;
-      RegisterDoc& d = scan.docs[static_cast<std::size_t>(placeOf[r.recno() - 1])];
       d.unq = bare(r.raw(fUnq));
       d.date = r.raw(fDate);
       d.bn = r.raw(fBn);
