@@ -118,7 +118,7 @@ void lineRegisterBench(orv::Session& session, sqlite3* db) {
   long docs = 0, lines = 0;
   Amount check;
   const double gather = timed(benchRuns, [&] {
-    const pv::LineScan s = pv::scanLines(session, pv::modeSelection(pv::RegisterMode::SAL, "20160401", "20170331"));
+    const pv::LineScan s = pv::scanLines(session, pv::accountSelection(pv::RegisterMode::SAL, "20160401", "20170331"));
     docs = static_cast<long>(s.docs.size());
     lines = static_cast<long>(s.lines.size());
     check = Amount();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "data/company_globals.h"
 #include "engine/error.h"
@@ -236,6 +237,12 @@ LineSelection modeSelection(RegisterMode mode, const std::string& from, const st
   return s;
 }
 
+LineSelection accountSelection(RegisterMode mode, const std::string& from, const std::string& to) {
+  LineSelection s = modeSelection(mode, from, to);
+  s.particulars = false;
+  return s;
+}
+
 LineScan scanLines(Session& session, const LineSelection& sel) {
   const bool sales = sel.side == Side::Sales;
   LineScan scan;
@@ -462,10 +469,12 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
     PerPart<std::vector<LineMore>> more(kParts);
     // A line's fields lie across six cache lines of a long record: they
     // are asked for records ahead, so that the reads wait on none.
+    const bool particulars = sel.particulars;
     const int fetched[] = {lUnq, lQty, lAmt, lType, lLst, lSrBn};
+    const std::size_t nFetched = particulars ? std::size(fetched) : std::size(fetched) - 1;
     auto ahead = [&](unsigned, int stage, const engine::Record& r) {
       if (stage != 0 || r.recno() > lineRows || placeOf[r.recno() - 1] == kNone) return;
-      for (int f : fetched) __builtin_prefetch(r.raw(f).data());
+      for (std::size_t f = 0; f < nFetched; ++f) __builtin_prefetch(r.raw(fetched[f]).data());
     };
     engine::query::scanRecordsAhead(l, kParts, kLinesAhead, ahead, [&](unsigned part, const engine::Record& r) {
       if (r.recno() > lineRows) return;
@@ -480,6 +489,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       line.rate = decimalOf(r.raw(lRate));
       line.amt = amountOf(r.raw(lAmt));
       line.lstamt = amountOf(r.raw(lLst));
+      if (!particulars) return;
       const std::string_view srBn = bare(r.raw(lSrBn)), srDate = bare(r.raw(lSrDt));
       const Amount srAmt = amountOf(r.raw(lSrAmt)), srTax = amountOf(r.raw(lSrTax));
       const bool money = line.ttype == 'O';
@@ -729,7 +739,7 @@ std::vector<std::string> registerHeadings(Side side, bool notes) {
 
 LineRun printAccountRegister(Session& session, report::xmlobj& x, RegisterMode mode, const std::string& from,
                              const std::string& to, long lastRow) {
-  const LineScan scan = scanLines(session, modeSelection(mode, from, to));
+  const LineScan scan = scanLines(session, accountSelection(mode, from, to));
   leavePeriod(session, from, to);
   const bool sales = mode == RegisterMode::SAL || mode == RegisterMode::SCR;
   return printDetailed(session, x, scan, sales, false, registerTitle(mode), from, to, lastRow);

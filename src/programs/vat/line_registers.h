@@ -139,6 +139,9 @@ struct LineSelection {
   // Leave out documents flagged out of state or of a party flagged so.
   bool withinStateOnly = false;
   bool summaries = true;  // read the summary rows
+  // Read the lines' particulars and sold-bill references (LineMore); left
+  // out, every line's moreOf is blank and those fields are not read.
+  bool particulars = true;
 };
 
 struct LineScan {
@@ -170,6 +173,9 @@ LineScan scanLines(Session& session, const LineSelection& selection);
 
 // The selection of a register mode (books, out-of-state rule).
 LineSelection modeSelection(RegisterMode mode, const std::string& from, const std::string& to);
+// The same as the account registers read it: without the lines'
+// particulars, which they do not print.
+LineSelection accountSelection(RegisterMode mode, const std::string& from, const std::string& to);
 
 // ---- the reports
 

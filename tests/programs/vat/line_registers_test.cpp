@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../accounts/golden.h"
@@ -300,6 +301,45 @@ TEST_F(LineRegistersTest, LinesReadInPartsKeepTheirParticulars) {
   for (int i = 0; i < kRows; ++i) kept += (i % 5000 == 1 || i % 5000 == 2) && i % 7 != 0 && i % 1000 != 3;
   EXPECT_EQ(particulars, kept);
   EXPECT_GT(kept, 60);
+}
+
+// The account registers' gather leaves the particulars out and nothing
+// else: the same documents, lines and figures, every line's LineMore blank.
+TEST_F(LineRegistersTest, AccountGatherLeavesOnlyTheParticularsOut) {
+  sale({"000001", "S01", "20240405", "1", "P00001", "10.00", "0.50", "10.50", {{"T05", "10.00", "0.50"}}});
+  sale({"000002", "S02", "20240406", "2", "P00003", "0", "0", "0"});
+  saleLine({"000001", "PR0001", "T05", "1.5", "10", "15.00", "0.75"});
+  saleLine({"000001", "", "T14", "", "", "-7.25", "", "O", "FREIGHT"});
+  Ln back{"000002", "PR0003", "T05", "1.125", "3.5", "3.94", "0.20"};
+  back.srBn = "12";
+  back.srBndt = "20240301";
+  back.srAmt = "100.00";
+  back.srTax = "5.00";
+  saleLine(back);
+  const LineScan full = scanLines(session, modeSelection(RegisterMode::SAL, "20240401", "20240430"));
+  const LineScan account = scanLines(session, accountSelection(RegisterMode::SAL, "20240401", "20240430"));
+  ASSERT_EQ(full.docs.size(), 2u);
+  ASSERT_EQ(account.docs.size(), full.docs.size());
+  ASSERT_EQ(account.lines.size(), 3u);
+  ASSERT_EQ(full.lines.size(), 3u);
+  for (std::size_t d = 0; d < full.docs.size(); ++d) {
+    EXPECT_EQ(account.docs[d].unq, full.docs[d].unq);
+    EXPECT_EQ(account.docs[d].goodsValue, full.docs[d].goodsValue);
+    EXPECT_EQ(account.docs[d].lineCount, full.docs[d].lineCount);
+  }
+  long withMore = 0;
+  for (std::size_t i = 0; i < full.lines.size(); ++i) {
+    const RegisterLine &a = account.lines[i], &f = full.lines[i];
+    EXPECT_EQ(std::tie(a.product, a.category, a.ttype, a.qty, a.rate, a.amt, a.lstamt),
+              std::tie(f.product, f.category, f.ttype, f.qty, f.rate, f.amt, f.lstamt))
+        << i;
+    EXPECT_EQ(a.more, 0u) << i;
+    const LineMore& m = account.moreOf(a);
+    EXPECT_TRUE(m.desa.empty() && m.srBn.empty() && m.srBndt.empty() && m.srAmt.isZero()) << i;
+    withMore += f.more != 0;
+  }
+  // The full gather has both lines' particulars.
+  EXPECT_EQ(withMore, 2);
 }
 
 // The books of a mode, and the sales screen's out-of-state documents.
