@@ -340,30 +340,30 @@ int main(int argc, char** argv) {
   long listed = 0;
   Amount check;
   if (wanted("figures")) {
-  const double scan = timed(benchRuns, [&] {
-    const pv::BillScan s = pv::scanBills(session, pv::Side::Sales, sel);
-    listed = static_cast<long>(s.bills.size());
-    check = Amount();
-    for (const pv::Bill& b : s.bills)
-      for (const pv::Column& c : layout.columns)
-        if (c.figure == pv::Figure::Value) check += s.value(b, c.take);
-        else if (c.figure == pv::Figure::Vat) check += s.vat(b, c.take);
-  });
-  std::printf("scan and figures of %ld VAT 08 bills (of %ld): %.1f ms, CPU %.1f ms (check %s)\n", listed, bills, scan,
-              lastCpu, check.text().c_str());
+    const double scan = timed(benchRuns, [&] {
+      const pv::BillScan s = pv::scanBills(session, pv::Side::Sales, sel);
+      listed = static_cast<long>(s.bills.size());
+      check = Amount();
+      for (const pv::Bill& b : s.bills)
+        for (const pv::Column& c : layout.columns)
+          if (c.figure == pv::Figure::Value) check += s.value(b, c.take);
+          else if (c.figure == pv::Figure::Vat) check += s.vat(b, c.take);
+    });
+    std::printf("scan and figures of %ld VAT 08 bills (of %ld): %.1f ms, CPU %.1f ms (check %s)\n", listed, bills, scan,
+                lastCpu, check.text().c_str());
   }
 
   orv::report::xmlobj x(session, orv::report::CompanyHeading{"DEMO TRADERS", "12 MARKET ROAD", "", "PUNE"});
   const std::string printTo = orv::Date::fromStored("20160401").addDays(365 * 6 / 10).stored();
   long printed = 0;
   if (wanted("print")) {
-  const double print = timed(benchRuns, [&] {
-    printed = pv::printBillReport(session, x, pv::BillReport::Vat08, "20160401", printTo).bills;
-    const std::string file = x.xmlshow();
-    fs::remove(file);
-    fs::remove(x.state().xlsxName);
-  });
-  std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms, CPU %.1f ms\n", printed, print, lastCpu);
+    const double print = timed(benchRuns, [&] {
+      printed = pv::printBillReport(session, x, pv::BillReport::Vat08, "20160401", printTo).bills;
+      const std::string file = x.xmlshow();
+      fs::remove(file);
+      fs::remove(x.state().xlsxName);
+    });
+    std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms, CPU %.1f ms\n", printed, print, lastCpu);
   }
 
   // VAT 08 A and the VAT 08 summary of the year, all dealers and branches,
@@ -372,27 +372,27 @@ int main(int argc, char** argv) {
   Amount annexureValue, summaryValue;
   double annexure = 0, annexureCpu = 0, summary = 0, summaryCpu = 0;
   if (wanted("annexure")) {
-  annexure = timed(benchRuns, [&] {
-    const pv::DealerAnnexure a = pv::vat08a(session, {"20160401", "20170331", pv::DealerChoice::All});
-    buyers = static_cast<long>(a.rows.size());
-    annexureValue = a.value;
-  });
-  annexureCpu = lastCpu;
+    annexure = timed(benchRuns, [&] {
+      const pv::DealerAnnexure a = pv::vat08a(session, {"20160401", "20170331", pv::DealerChoice::All});
+      buyers = static_cast<long>(a.rows.size());
+      annexureValue = a.value;
+    });
+    annexureCpu = lastCpu;
   }
   long lines = 0;
   if (wanted("summary")) {
-  summary = timed(benchRuns, [&] {
-    const pv::CategorySummary s = pv::vat08Summary(session, {"20160401", "20170331", pv::DealerChoice::All});
-    lines = static_cast<long>(s.lines.size());
-    summaryValue = s.value;
-  });
-  summaryCpu = lastCpu;
+    summary = timed(benchRuns, [&] {
+      const pv::CategorySummary s = pv::vat08Summary(session, {"20160401", "20170331", pv::DealerChoice::All});
+      lines = static_cast<long>(s.lines.size());
+      summaryValue = s.value;
+    });
+    summaryCpu = lastCpu;
   }
   if (wanted("annexure") || wanted("summary"))
-  std::printf("VAT 08 A of the year (%ld buyers, value %s): %.1f ms, CPU %.1f ms; VAT 08 summary (%ld categories, "
-              "value %s): %.1f ms, CPU %.1f ms\n",
-              buyers, annexureValue.text().c_str(), annexure, annexureCpu, lines, summaryValue.text().c_str(), summary,
-              summaryCpu);
+    std::printf("VAT 08 A of the year (%ld buyers, value %s): %.1f ms, CPU %.1f ms; VAT 08 summary (%ld categories, "
+                "value %s): %.1f ms, CPU %.1f ms\n",
+                buyers, annexureValue.text().c_str(), annexure, annexureCpu, lines, summaryValue.text().c_str(),
+                summary, summaryCpu);
   if (quick || !onlyPart.empty()) {
     if (wanted("gather")) lineRegisterBench(session, nullptr);
     session.workspace().closeAll();
