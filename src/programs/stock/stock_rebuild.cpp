@@ -7,6 +7,7 @@
 #include <functional>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -172,13 +173,23 @@ struct ProductFacts {
   bool service = false, etop = false, lotwise = false, ignoredOnPurchase = false;
 };
 
-// A line of a product kept per serial, for the serial rows that move for it.
+// A line of a product kept per serial, for the serial rows that move for it;
+// its codes are views of the texts the count keeps (`Count::texts_`).
 struct SerialLine {
-  std::string table, eunq, product, pack, unq;
+  const char* table = "";
+  std::string_view eunq, product, pack, unq;
   bool counts = false;     // dated, unbilled, of a type that moves goods
   bool byRows = false;     // the rows carry its effect
   std::int64_t due = 0;    // its quantity due, for the check of its rows
   std::int64_t rows = 0;   // what its counted rows add up to
+};
+// The same as a part of a scan gathers it: its codes side by side in the
+// part's texts, from `at` on.
+struct PartLine {
+  std::uint32_t at = 0;
+  std::uint8_t eunq = 0, product = 0, pack = 0, unq = 0;
+  bool counts = false, byRows = false;
+  std::int64_t due = 0;
 };
 
 struct Source {
@@ -315,13 +326,15 @@ struct Part {
   std::unordered_map<LineKey, LineGroup, KeyHash> lines;
   std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
   std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
-  std::vector<SerialLine> serialLines;
+  std::vector<PartLine> serialLines;
+  std::vector<char> texts;  // the serial lines' codes
   std::vector<StockNote> notes;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases;
   long rows = 0;
 };
 
 constexpr unsigned kParts = 8;
+constexpr std::uint32_t kSerialRowsPerPart = 15000;
 
 // How many rows ahead of its use an index slot or figure is asked for.
 constexpr std::uint32_t kAhead = 8;
@@ -348,7 +361,7 @@ class Count {
       ++family;
     }
     for (const SerialLine& line : serialLines_)
-      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, line.eunq, kSerialsUnlike});
+      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq), kSerialsUnlike});
   }
 
   std::unordered_map<std::string, Figure> products;
@@ -502,19 +515,36 @@ class Count {
     engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
       lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
     });
-    if (family >= 0) {
+    {
       std::size_t n = 0;
       for (const Part& part : parts) n += part.serialLines.size();
-      serialIndex_[family].reserve(n);
+      if (family >= 0) serialIndex_[family].reserve(n);
+      serialLines_.reserve(serialLines_.size() + n);
     }
     for (Part& part : parts) {
       const std::size_t n = part.serialLines.size();
+      // The part's texts are kept as they are (a vector's move keeps its
+      // block), its lines made views of them.
+      const char* texts = texts_.emplace_back(std::move(part.texts)).data();
+      auto lineOf = [&](const PartLine& p) {
+        SerialLine l;
+        l.table = alias;
+        const char* at = texts + p.at;
+        l.eunq = std::string_view(at, p.eunq);
+        l.product = std::string_view(at += p.eunq, p.product);
+        l.pack = std::string_view(at += p.product, p.pack);
+        l.unq = std::string_view(at += p.pack, p.unq);
+        l.counts = p.counts;
+        l.byRows = p.byRows;
+        l.due = p.due;
+        return l;
+      };
       for (std::size_t i = 0; i < n; ++i) {
         // The index slots are asked for a few lines ahead.
-        if (family >= 0 && i + kAhead < n) serialIndex_[family].prefetch(part.serialLines[i + kAhead].eunq);
-        SerialLine& l = part.serialLines[i];
+        if (family >= 0 && i + kAhead < n) serialIndex_[family].prefetch(lineOf(part.serialLines[i + kAhead]).eunq);
+        const SerialLine l = lineOf(part.serialLines[i]);
         if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
-        serialLines_.push_back(std::move(l));
+        serialLines_.push_back(l);
       }
       // Groups of all parts summed first: each group is applied once.
       if (&part != &parts.front())
@@ -541,10 +571,19 @@ class Count {
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
     const bool byRows = !production && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
-    if (lotwise && !production)
-      part.serialLines.push_back({alias, std::string(trimmedRaw(r, c.key)), std::string(product),
-                                  std::string(trimmedRaw(r, c.pack)), std::string(trimmedRaw(r, c.unq)), counts,
-                                  byRows, due, 0});
+    if (lotwise && !production) {
+      PartLine& l = part.serialLines.emplace_back();
+      l.at = static_cast<std::uint32_t>(part.texts.size());
+      const std::string_view codes[] = {trimmedRaw(r, c.key), product, trimmedRaw(r, c.pack), trimmedRaw(r, c.unq)};
+      for (const std::string_view code : codes) part.texts.insert(part.texts.end(), code.begin(), code.end());
+      l.eunq = static_cast<std::uint8_t>(codes[0].size());
+      l.product = static_cast<std::uint8_t>(codes[1].size());
+      l.pack = static_cast<std::uint8_t>(codes[2].size());
+      l.unq = static_cast<std::uint8_t>(codes[3].size());
+      l.counts = counts;
+      l.byRows = byRows;
+      l.due = due;
+    }
     if (!counts || (f != nullptr && f->service)) return;
     const bool out = outBook(book);
     const std::string_view batch = trimmedRaw(r, c.batch);
@@ -655,7 +694,9 @@ class Count {
     const Columns c(t, "erunq");
     std::vector<Part> parts(kParts);
     rowsOfLine_ = std::vector<std::atomic<std::int64_t>>(serialLines_.size());
-    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+    // The serial tables are short beside the lines and their rows cost
+    // more (three lookups each): parts of fewer rows than a line scan's.
+    engine::query::scanRecordsSplit(t, kParts, kSerialRowsPerPart, [&](unsigned p, const Record& r) {
       serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
     });
     for (std::size_t i = 0; i < rowsOfLine_.size(); ++i) serialLines_[i].rows += rowsOfLine_[i].load();
@@ -720,6 +761,7 @@ class Count {
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
   std::vector<SerialLine> serialLines_;
+  std::deque<std::vector<char>> texts_;  // the serial lines' codes, by part of a scan
   std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> touched_;
