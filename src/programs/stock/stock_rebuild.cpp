@@ -324,6 +324,43 @@ struct BatchMoves {
 // What one thread of a scan gathers; merged in part order afterwards.
 struct Part {
   std::unordered_map<LineKey, LineGroup, KeyHash> lines;
+  // The group of a line's key, found through a flat table of the map's
+  // entries (one probe on the key's hash, no division, no node to chase);
+  // the map is filled in the order the keys are first met, as it would be
+  // by itself, so its order (the order the groups are applied in) is the
+  // same.
+  LineGroup& group(const LineKey& key) {
+    const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
+    if (groupSlots.empty()) groupSlots.assign(1024, GroupSlot{});
+    const std::size_t mask = groupSlots.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      GroupSlot& s = groupSlots[i];
+      if (s.hash == h && s.entry->first == key) return s.entry->second;
+      if (s.hash == 0) {
+        auto& entry = *lines.try_emplace(key).first;
+        s = {h, &entry};
+        if (++groupCount * 2 > groupSlots.size()) growGroups();
+        return entry.second;
+      }
+    }
+  }
+  struct GroupSlot {
+    std::uint64_t hash = 0;
+    std::pair<const LineKey, LineGroup>* entry = nullptr;
+  };
+  std::vector<GroupSlot> groupSlots;
+  std::size_t groupCount = 0;
+  void growGroups() {
+    std::vector<GroupSlot> old = std::move(groupSlots);
+    groupSlots.assign(old.size() * 2, GroupSlot{});
+    const std::size_t mask = groupSlots.size() - 1;
+    for (const GroupSlot& s : old) {
+      if (s.hash == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (groupSlots[i].hash != 0) i = (i + 1) & mask;
+      groupSlots[i] = s;
+    }
+  }
   std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
   std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
   std::vector<PartLine> serialLines;
@@ -614,7 +651,7 @@ class Count {
     if (!production) key.put(32, 10, batch);
     key.b[42] = out ? 'S' : ' ';
     key.b[43] = converts ? 'C' : ' ';
-    LineGroup& g = part.lines[key];
+    LineGroup& g = part.group(key);
     const std::int64_t q = (due + scaledRaw(r, c.qtyf)) * (out ? -1 : 1);
     if (converts && unit == kBaseUnitCode) {
       // Stock notation does not add: each row is brought to minor units.
@@ -694,6 +731,13 @@ class Count {
     const Columns c(t, "erunq");
     std::vector<Part> parts(kParts);
     rowsOfLine_ = std::vector<std::atomic<std::int64_t>>(serialLines_.size());
+    // Nearly every row moves a serial: each part's list is sized for its
+    // share of the rows before it fills.
+    {
+      const std::uint32_t n = t.recordCount();
+      const std::uint32_t used = std::max<std::uint32_t>(1, std::min<std::uint32_t>(kParts, n / kSerialRowsPerPart));
+      for (std::uint32_t p = 0; p < used; ++p) parts[p].batches.reserve(n / used + 16);
+    }
     // The serial tables are short beside the lines and their rows cost
     // more (three lookups each): parts of fewer rows than a line scan's.
     engine::query::scanRecordsSplit(t, kParts, kSerialRowsPerPart, [&](unsigned p, const Record& r) {
