@@ -860,20 +860,24 @@ class Planner {
                 purunq = batch->fieldIndex("purunq"), saleunq = batch->fieldIndex("saleunq");
       const int qtyDecimals = qty < 0 ? 0 : batch->fields()[static_cast<size_t>(qty)].decimals;
       const BatchCount none;
-      for (batch->goTop(); !batch->eof(); batch->skip()) {
-        const Record r = batch->record();
+      // The serials compared in parts on threads of their own, their
+      // changes joined in record order.
+      std::vector<std::vector<Change>> found(kParts);
+      engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
         const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
         // Most serials are as counted: nothing is built for them.
         if ((qty < 0 || !differs(r.number(qty), b.qty.figure(), qtyDecimals)) &&
             (purunq < 0 || trimBlanks(r.raw(purunq)) == (b.purchase.set ? b.purchase.unq() : "")) &&
             (saleunq < 0 || trimBlanks(r.raw(saleunq)) == (b.sale.set ? b.sale.unq() : "")))
-          continue;
+          return;
         Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
         addNumber(ch, r, "qty", b.qty.figure());
         addText(ch, r, "purunq", b.purchase.set ? std::string(b.purchase.unq()) : std::string());
         addText(ch, r, "saleunq", b.sale.set ? std::string(b.sale.unq()) : std::string());
-        if (!ch.values.empty()) changes.push_back(std::move(ch));
-      }
+        if (!ch.values.empty()) found[part].push_back(std::move(ch));
+      });
+      for (std::vector<Change>& part : found)
+        std::move(part.begin(), part.end(), std::back_inserter(changes));
     }
     if (Table* tbrstk = ws.byAlias("tbrstk")) weighted(changes, *tbrstk, "tbrstk", count_.branches, false);
     if (Table* mprdp = ws.byAlias("mprdp")) {
