@@ -14,6 +14,8 @@
 
 #include <sys/mman.h>
 
+#include "lib/in_parts.h"
+
 namespace orv {
 
 template <class T>
@@ -24,6 +26,30 @@ void reserveLarge(std::vector<T>& rows, std::size_t count) {
   const std::uintptr_t to = from + rows.capacity() * sizeof(T);
   const std::uintptr_t first = (from + kLarge - 1) & ~(kLarge - 1), last = to & ~(kLarge - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Room for `count` rows with the block's pages taken at once on `parts`
+// threads (in large pages with `large`, as reserveLarge asks), so that
+// filling the vector after meets no page faults: on a busy machine the
+// system's giving a 100 MB block its pages one fault at a time on one
+// thread cost more than making the rows.
+template <class T>
+void reserveTaken(std::vector<T>& rows, std::size_t count, unsigned parts, bool large = false) {
+  if (large)
+    reserveLarge(rows, count);
+  else
+    rows.reserve(count);
+  constexpr std::uintptr_t kPage = 4096;
+  const auto from = (reinterpret_cast<std::uintptr_t>(rows.data()) + kPage - 1) & ~(kPage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(rows.data()) + rows.capacity() * sizeof(T)) & ~(kPage - 1);
+  if (to <= from || to - from < (std::uintptr_t{1} << 20)) return;
+  const std::uintptr_t pages = (to - from) / kPage;
+  runInParts(parts, [&](unsigned p) {
+    const std::uintptr_t first = from + pages * p / parts * kPage, last = from + pages * (p + 1) / parts * kPage;
+#ifdef MADV_POPULATE_WRITE
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+  });
 }
 
 // Room for `count` rows of a plain kind (trivially copyable: codes, dates

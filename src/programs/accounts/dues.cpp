@@ -55,6 +55,14 @@ std::string_view view(const std::array<char, N>& a) {
 // A number field's amount: the plain stored form ("  -1234.50") read
 // directly, anything else as the amount type reads it.
 Amount fieldAmount(std::string_view raw) {
+  // A blank field (most discounts, interest and charges) reads 0.
+  if (raw.size() == 12) {
+    std::uint64_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, raw.data(), 8);
+    std::memcpy(&tail, raw.data() + 8, 4);
+    if (head == 0x2020202020202020ull && tail == 0x20202020u) return Amount();
+  }
   std::size_t i = 0;
   while (i < raw.size() && raw[i] == ' ') ++i;
   bool negative = false;
@@ -77,7 +85,7 @@ Amount fieldAmount(std::string_view raw) {
   }
   for (; i < raw.size(); ++i)
     if (raw[i] != ' ') return Amount::ofStored(raw);
-  if (digits == 0) return Amount::ofStored(raw);
+  if (digits == 0) return i == raw.size() && !negative && decimals < 0 ? Amount() : Amount::ofStored(raw);
   for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
   return Amount::fromPaise(negative ? -units : units);
 }
@@ -200,6 +208,11 @@ std::vector<const Party*> selectParties(Session& session, const DuesOptions& o, 
 // with zero bytes, which sort first): dates and bill numbers compare as
 // numbers.
 std::uint64_t orderWord(std::string_view s) {
+  if (s.size() >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data(), 8);
+    return __builtin_bswap64(w);
+  }
   std::uint64_t w = 0;
   for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
   return w;
@@ -240,12 +253,35 @@ struct OlgrBit {
   bool sameBill(const OlgrBit& b) const { return bndt == b.bndt && bnHigh == b.bnHigh && bnLow == b.bnLow; }
 };
 
-// By bill date, bill number, then the bill's own row (idxkey blank) first.
-bool billOrder(const OlgrBit* a, const OlgrBit* b) {
-  if (a->bndt != b->bndt) return a->bndt < b->bndt;
-  if (a->bnHigh != b->bnHigh) return a->bnHigh < b->bnHigh;
-  if (a->bnLow != b->bnLow) return a->bnLow < b->bnLow;
-  return a->idxkey < b->idxkey;
+// A row's place in bill order as three numbers and its place in the party's
+// rows (record order) last: sorted on these, rows of equal place keep record
+// order with no buffer as a stable sort needs, and without reaching into
+// the rows for every comparison.
+struct BillPlace {
+  std::uint64_t bndt, bnHigh;
+  std::uint32_t low;  // the bill number's last two bytes, then idxkey in char order
+  std::uint32_t index;
+  friend bool operator<(const BillPlace& a, const BillPlace& b) {
+    if (a.bndt != b.bndt) return a.bndt < b.bndt;
+    if (a.bnHigh != b.bnHigh) return a.bnHigh < b.bnHigh;
+    if (a.low != b.low) return a.low < b.low;
+    return a.index < b.index;
+  }
+};
+// `rows` (pointers into `bills`, in record order) put in bill order.
+void sortBills(std::vector<const OlgrBit*>& rows, std::span<const OlgrBit> bills, std::vector<BillPlace>& places) {
+  places.clear();
+  bool sorted = true;
+  for (const OlgrBit* x : rows) {
+    // A char compares signed: flipping its top bit orders it as unsigned.
+    const std::uint32_t idx = static_cast<unsigned char>(x->idxkey) ^ 0x80u;
+    places.push_back({x->bndt, x->bnHigh, (static_cast<std::uint32_t>(x->bnLow) << 8) | idx,
+                      static_cast<std::uint32_t>(x - bills.data())});
+    if (places.size() > 1 && places.back() < places[places.size() - 2]) sorted = false;
+  }
+  if (sorted) return;
+  std::sort(places.begin(), places.end());
+  for (std::size_t i = 0; i < places.size(); ++i) rows[i] = &bills[places[i].index];
 }
 
 // The first of a party's rows with each key, found by the key: an open
@@ -550,6 +586,7 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     Amount amt;
     std::uint32_t index;
     bool pending;
+    std::uint32_t place = 0;
   };
   struct Scratch {
     FirstOfKey ledger, olgr;
@@ -559,8 +596,17 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
     std::vector<const OlgrBit*> ordered, run;
     std::vector<std::uint32_t> challans;
     std::vector<const Entry*> considered;
+    std::vector<BillPlace> places;
   };
-  auto duesOfParty = [&](std::size_t pi, std::vector<DueRow>& out, Scratch& w) {
+  // A row to be made: where its amount came from, its document's amount,
+  // its overdue days.
+  struct Planned {
+    Entry entry;
+    Amount oamt;
+    long days;
+    std::uint32_t party;
+  };
+  auto duesOfParty = [&](std::size_t pi, std::vector<Planned>& out, Scratch& w) {
     const Party& party = *parties[pi];
     const std::span<const LedgerBit> lines =
         ledgerOf[pi] < 0 ? std::span<const LedgerBit>() : ledgerRows.of(static_cast<std::size_t>(ledgerOf[pi]));
@@ -590,12 +636,15 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       std::vector<Dated>& dated = w.dated;
       dated.clear();
       for (std::uint32_t i = 0; i < lines.size(); ++i)
-        if (lines[i].date <= asOnWord) dated.push_back({lines[i].date, lines[i].amt, i, false});
+        if (lines[i].date <= asOnWord) dated.push_back({lines[i].date, lines[i].amt, i, false, 0});
       if (auto it = pendingOf.find(party.code); it != pendingOf.end())
         for (std::uint32_t i : it->second)
-          dated.push_back({orderWord(o.pending[i].date), amountOf(o.pending[i].amt), i, true});
-      auto byDate = [](const Dated& a, const Dated& b) { return a.date < b.date; };
-      if (!std::is_sorted(dated.begin(), dated.end(), byDate)) std::stable_sort(dated.begin(), dated.end(), byDate);
+          dated.push_back({orderWord(o.pending[i].date), amountOf(o.pending[i].amt), i, true, 0});
+      // Equal dates keep their places: the lines in record order, then the
+      // pending challans as given.
+      for (std::uint32_t k = 0; k < dated.size(); ++k) dated[k].place = k;
+      auto byDate = [](const Dated& a, const Dated& b) { return a.date != b.date ? a.date < b.date : a.place < b.place; };
+      if (!std::is_sorted(dated.begin(), dated.end(), byDate)) std::sort(dated.begin(), dated.end(), byDate);
       for (const Dated& l : dated) {
         Entry e{l.amt * fctr, l.pending ? From::Pending : From::Ledger, l.index, false};
         (billSide(l.amt) ? bn : rc).push_back(e);
@@ -616,8 +665,7 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       ordered.clear();
       for (const OlgrBit& x : bills)
         if (withinLimit(x)) ordered.push_back(&x);
-      if (!std::is_sorted(ordered.begin(), ordered.end(), billOrder))
-        std::stable_sort(ordered.begin(), ordered.end(), billOrder);
+      sortBills(ordered, bills, w.places);
       // The seat's pending challans are bills of their own, by date among
       // the party's bills: goods sent are owed whichever way the party settles.
       std::vector<std::uint32_t>& challans = w.challans;
@@ -655,8 +703,7 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       ordered.clear();
       for (const OlgrBit& x : bills)
         if (x.on && withinLimit(x)) ordered.push_back(&x);
-      if (!std::is_sorted(ordered.begin(), ordered.end(), billOrder))
-        std::stable_sort(ordered.begin(), ordered.end(), billOrder);
+      sortBills(ordered, bills, w.places);
       for (const OlgrBit* x : ordered) {
         // The bank's commission is the firm's own charge, not the party's.
         Entry e{x->amt - x->bcomm * fctr, From::OlgrOnAccount, static_cast<std::uint32_t>(x - bills.data()), true};
@@ -681,7 +728,8 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       considered.assign(1, &summary);
     }
 
-    // Rows with their fields, then the per-row figures.
+    // The rows' figures that need the party's rows: the document's amount
+    // and the days; the rows themselves are made once every party is done.
     // The first ledger row of a key, of this party (a sales invoice's party
     // row comes after its round-off, tax and sales rows), whatever its date.
     FirstOfKey& firstOfKey = w.ledger;
@@ -704,104 +752,149 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       const long at = firstOlgrOfKey.find(bills, unq);
       return at < 0 ? Amount() : bills[static_cast<std::size_t>(at)].amt;
     };
+    const int crday = o.crdayfrm ? party.crday : o.crdays;
     for (const Entry* e : considered) {
-      DueRow row;
-      row.f_mas = party.code;
-      row.f_magt = party.agent;
-      row.f_magm = party.group;
-      row.f_mhyp = party.financier;
-      row.area = party.city;
-      row.amt = e->amt;
+      Planned p{*e, Amount(), 0, static_cast<std::uint32_t>(pi)};
+      // Days from the row's date, or its due date; a row without a due date
+      // (a voucher's, a challan's) counts from its own date.
+      long days = 0;
       switch (e->from) {
         case From::Opening:
-          row.unq = "OPB------";
-          row.bn = "Op.Bal";
-          row.bndt = row.date = row.duedate = yearStart;
+          days = daysBetween(asOnDate, yearStart);
           break;
         case From::Ledger: {
           const LedgerBit& l = lines[e->ref];
-          row.unq = engine::trimRight(view(l.unq));
-          // Texts of another code page are decoded as the table reads them.
-          if (plainAscii(view(l.bn))) {
-            row.bn = textOf(view(l.bn));
-          } else {
-            std::lock_guard<std::mutex> hold(tableUse);
-            lgr.go(l.recno);
-            row.bn = lgr.record().trimmed("bn");
-          }
           const std::array<char, 8> date = wordBytes(l.date), due = wordBytes(l.duedate);
-          row.date = row.bndt = view(date);
-          row.duedate = engine::trimRight(view(due));
-          row.oamt = ledgerFirstAmount(view(l.unq)) * fctr;
+          const bool noDue = engine::trim(view(due)).empty();
+          days = daysBetween(asOnDate, o.bybndt || noDue ? view(date) : view(due));
+          p.oamt = ledgerFirstAmount(view(l.unq)) * fctr;
           break;
         }
         case From::Pending: {
           const TemporaryLine& t = o.pending[e->ref];
-          row.unq = t.unq;
-          row.date = row.bndt = t.date;
-          row.oamt = amountOf(t.amt) * fctr;
+          days = daysBetween(asOnDate, t.date);
+          p.oamt = amountOf(t.amt) * fctr;
           break;
         }
         case From::Olgr:
         case From::OlgrOnAccount: {
           const OlgrBit* x = &bills[e->ref];
-          row.unq = engine::trimRight(view(x->unq));
-          const std::array<char, 10> billNo = x->bn();
-          row.bn = std::string(engine::trimRight(view(billNo)));
-          const std::array<char, 8> date = wordBytes(x->date), bndt = wordBytes(x->bndt), due = wordBytes(x->duedate);
-          row.date = view(date);
-          row.bndt = e->from == From::Olgr ? view(bndt) : row.date.view();
-          row.duedate = x->dueBlank ? std::string_view() : view(due);
+          const std::array<char, 8> date = wordBytes(x->date), due = wordBytes(x->duedate);
+          days = daysBetween(asOnDate, o.bybndt || x->dueBlank ? view(date) : view(due));
           // The document's amount: its first row in the outstanding table
           // (for a bill, the first row of that bill: opening bills share one
           // key); a party on FIFO has its documents in the ledger.
           if (fifo)
-            row.oamt = ledgerFirstAmount(view(x->unq)) * fctr;
+            p.oamt = ledgerFirstAmount(view(x->unq)) * fctr;
           else if (e->from == From::Olgr && x->idxkey == ' ')
-            row.oamt = x->amt * fctr;  // the run's first row is the bill's own
+            p.oamt = x->amt * fctr;  // the run's first row is the bill's own
           else
-            row.oamt = olgrFirstAmount(view(x->unq)) * fctr;
+            p.oamt = olgrFirstAmount(view(x->unq)) * fctr;
           break;
         }
       }
-      row.unq = engine::trimRight(row.unq.view());
-      if (engine::trim(row.duedate.view()).empty()) row.duedate = std::string_view();
-
-      // Days from the row's date, or its due date; a row without a due date
-      // (a voucher's, a challan's) counts from its own date.
-      const std::string_view from = o.bybndt || row.duedate.empty() ? row.date.view() : row.duedate.view();
-      long days = daysBetween(asOnDate, from);
-      row.crday = o.crdayfrm ? party.crday : o.crdays;
-      if (o.odp) days -= row.crday;
-      row.oday = static_cast<int>(days);
-      row.intr = dueInterest(row.amt, party.intrate, days);
-      if (days <= o.ag1)
-        row.ag1 = row.amt;
-      else if (days <= o.ag2)
-        row.ag2 = row.amt;
-      else if (days <= o.ag3)
-        row.ag3 = row.amt;
-      else
-        row.ago = row.amt;
-      if (o.abdue > 0 && row.oday <= o.abdue) continue;
-      out.push_back(std::move(row));
+      if (o.odp) days -= crday;
+      p.days = days;
+      if (o.abdue > 0 && static_cast<int>(days) <= o.abdue) continue;
+      out.push_back(p);
     }
   };
-  // Parties are independent: worked out in parallel runs of parties, their
-  // rows joined in the selection's order.
+
+  // A planned row made: its party's and its source row's fields, its figures.
+  auto makeRow = [&](const Planned& p, DueRow& row) {
+    const Party& party = *parties[p.party];
+    const Entry* e = &p.entry;
+    row.f_mas = party.code;
+    row.f_magt = party.agent;
+    row.f_magm = party.group;
+    row.f_mhyp = party.financier;
+    row.area = party.city;
+    row.amt = e->amt;
+    switch (e->from) {
+      case From::Opening:
+        row.unq = "OPB------";
+        row.bn = "Op.Bal";
+        row.bndt = row.date = row.duedate = yearStart;
+        break;
+      case From::Ledger: {
+        const LedgerBit& l = ledgerRows.of(static_cast<std::size_t>(ledgerOf[p.party]))[e->ref];
+        row.unq = engine::trimRight(view(l.unq));
+        // Texts of another code page are decoded as the table reads them.
+        if (plainAscii(view(l.bn))) {
+          row.bn = textOf(view(l.bn));
+        } else {
+          std::lock_guard<std::mutex> hold(tableUse);
+          lgr.go(l.recno);
+          row.bn = lgr.record().trimmed("bn");
+        }
+        const std::array<char, 8> date = wordBytes(l.date), due = wordBytes(l.duedate);
+        row.date = row.bndt = view(date);
+        row.duedate = engine::trimRight(view(due));
+        break;
+      }
+      case From::Pending: {
+        const TemporaryLine& t = o.pending[e->ref];
+        row.unq = t.unq;
+        row.date = row.bndt = t.date;
+        break;
+      }
+      case From::Olgr:
+      case From::OlgrOnAccount: {
+        const OlgrBit* x = &olgrRows.of(p.party)[e->ref];
+        row.unq = engine::trimRight(view(x->unq));
+        const std::array<char, 10> billNo = x->bn();
+        row.bn = std::string(engine::trimRight(view(billNo)));
+        const std::array<char, 8> date = wordBytes(x->date), bndt = wordBytes(x->bndt), due = wordBytes(x->duedate);
+        row.date = view(date);
+        row.bndt = e->from == From::Olgr ? view(bndt) : row.date.view();
+        row.duedate = x->dueBlank ? std::string_view() : view(due);
+        break;
+      }
+    }
+    row.unq = engine::trimRight(row.unq.view());
+    if (engine::trim(row.duedate.view()).empty()) row.duedate = std::string_view();
+    row.oamt = p.oamt;
+    const long days = p.days;
+    row.crday = o.crdayfrm ? party.crday : o.crdays;
+    row.oday = static_cast<int>(days);
+    row.intr = dueInterest(row.amt, party.intrate, days);
+    if (days <= o.ag1)
+      row.ag1 = row.amt;
+    else if (days <= o.ag2)
+      row.ag2 = row.amt;
+    else if (days <= o.ag3)
+      row.ag3 = row.amt;
+    else
+      row.ago = row.amt;
+  };
+
+  // Parties are independent: planned in parallel runs of parties; then
+  // their rows made in place, in the selection's order, on the same threads.
   const std::size_t runs =
       parties.size() < 256 ? 1 : std::max<std::size_t>(1, std::min(8u, std::thread::hardware_concurrency()));
-  std::vector<std::vector<DueRow>> partial(runs);
-  auto runOf = [&](std::size_t r) {
+  std::vector<std::vector<Planned>> planned(runs);
+  runInParts(static_cast<unsigned>(runs), [&](unsigned r) {
     Scratch scratch;
-    for (std::size_t pi = parties.size() * r / runs; pi < parties.size() * (r + 1) / runs; ++pi)
-      duesOfParty(pi, partial[r], scratch);
-  };
-  runInParts(static_cast<unsigned>(runs), [&](unsigned r) { runOf(r); });
-  std::size_t total = 0;
-  for (const auto& p : partial) total += p.size();
-  reserveLarge(out, total);
-  for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
+    const std::size_t first = parties.size() * r / runs, last = parties.size() * (r + 1) / runs;
+    // A party's rows are at most its lines, its outstanding rows, its
+    // opening and its pending challans.
+    std::size_t most = o.pending.size();
+    for (std::size_t pi = first; pi < last; ++pi)
+      most += olgrRows.of(pi).size() + 1 +
+              (ledgerOf[pi] < 0 ? 0 : ledgerRows.of(static_cast<std::size_t>(ledgerOf[pi])).size());
+    planned[r].reserve(most);
+    for (std::size_t pi = first; pi < last; ++pi) duesOfParty(pi, planned[r], scratch);
+  });
+  std::vector<std::size_t> at(runs + 1, 0);
+  for (std::size_t r = 0; r < runs; ++r) at[r + 1] = at[r] + planned[r].size();
+  // Room for the rows with its pages taken at once on the threads; the rows
+  // made in place (most of the cost of a vector this large is the system
+  // giving it pages).
+  reserveTaken(out, at[runs], static_cast<unsigned>(runs), true);
+  out.resize(at[runs]);
+  runInParts(static_cast<unsigned>(runs), [&](unsigned r) {
+    for (std::size_t k = 0; k < planned[r].size(); ++k) makeRow(planned[r][k], out[at[r] + k]);
+  });
   return out;
 }
 
