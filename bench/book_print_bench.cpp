@@ -178,6 +178,10 @@ int main(int argc, char** argv) {
   }
 
   // The running balance and the period's rows of the busy bank book.
+  if (std::getenv("ORV_BENCH_RUNNING_ONLY")) {
+    std::printf("profiling\n");  // for a profiler to attach from here
+    std::fflush(stdout);
+  }
   std::size_t bookRows = 0, periodRows = 0;
   orv::Amount closing;
   const double runningCpu0 = cpuMs();
