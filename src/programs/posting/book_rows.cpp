@@ -63,6 +63,7 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
   struct Key {
     std::uint64_t dateWord, keyWord;
     std::uint32_t recno;
+    std::uint32_t at;  // the row's place among the book's rows in record order
   };
   auto word = [](const char* bytes) {
     std::uint64_t w = 0;
@@ -82,8 +83,21 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
     std::memcpy(text, date.data(), std::min<std::size_t>(date.size(), 8));
     std::memcpy(text + 8, cd.data(), std::min<std::size_t>(cd.size(), 1));
     std::memcpy(text + 9, unq.data(), std::min<std::size_t>(unq.size(), 6));
-    parts[part].push_back({word(text), word(text + 8), r.recno()});
+    parts[part].push_back({word(text), word(text + 8), r.recno(), 0});
   });
+  // The book's rows in record order (the parts are runs of records, each
+  // in record order), each key knowing its place there.
+  std::vector<std::uint32_t> inRecordOrder;
+  {
+    std::size_t n = 0;
+    for (const auto& p : parts) n += p.size();
+    inRecordOrder.reserve(n);
+    for (auto& p : parts)
+      for (Key& k : p) {
+        k.at = static_cast<std::uint32_t>(inRecordOrder.size());
+        inRecordOrder.push_back(k.recno);
+      }
+  }
   auto before = [](const Key& a, const Key& b) {
     if (a.dateWord != b.dateWord) return a.dateWord < b.dateWord;
     if (a.keyWord != b.keyWord) return a.keyWord < b.keyWord;
@@ -112,13 +126,15 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
       keys.swap(merged);
     }
   }
-  std::vector<std::uint32_t> recnos(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) recnos[i] = keys[i].recno;
+  // Where each row goes in the book's order; the rows are then read in
+  // record order (the table's bytes in turn) and each written to its place.
+  std::vector<std::uint32_t> placeOf(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) placeOf[keys[i].at] = static_cast<std::uint32_t>(i);
   std::vector<BookRow> rows;
   reserveTaken(rows, keys.size(), kParts, true);
   rows.resize(keys.size());
-  engine::query::visitRecords(tcbl, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
-    BookRow& b = rows[i];
+  engine::query::visitRecords(tcbl, inRecordOrder, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+    BookRow& b = rows[placeOf[i]];
     b.date = r.raw(fDate);
     b.cd = r.raw(fCd);
     b.unq = r.raw(fUnq);
