@@ -119,6 +119,10 @@ double billReceiptsMs(const std::filesystem::path& dir, long bills, long rows, s
   orv::data::CompanyGlobals& g = pa::openDemoCompany(session, dir.string());
   (void)g;
   const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7;
+  if (std::getenv("ORV_BENCH_ONLY")) {
+    std::printf("profiling\n");  // for a profiler to attach from here
+    std::fflush(stdout);
+  }
   const double cpu0 = cpuMs();
   const double ms = medianMs(runs, [&] {
     const std::vector<pa::ReceiptBill> got = pa::billReceipts(session, start, end);
@@ -178,6 +182,10 @@ int main(int argc, char** argv) {
   }
 
   // The running balance and the period's rows of the busy bank book.
+  if (std::getenv("ORV_BENCH_RUNNING_ONLY")) {
+    std::printf("profiling\n");  // for a profiler to attach from here
+    std::fflush(stdout);
+  }
   std::size_t bookRows = 0, periodRows = 0;
   orv::Amount closing;
   const double runningCpu0 = cpuMs();

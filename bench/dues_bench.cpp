@@ -165,8 +165,9 @@ int main(int argc, char** argv) {
   g.FIFO = true;
   (void)pa::computeDues(session, all);  // the tags read once, as on a first Show
   // ORV_BENCH_PROFILE=N: only the FIFO dues of every party, N times, for a
-  // profiler to attach.
+  // profiler to attach (bill by bill with ORV_BENCH_BILLWISE=1).
   if (const char* n = std::getenv("ORV_BENCH_PROFILE")) {
+    if (const char* b = std::getenv("ORV_BENCH_BILLWISE"); b != nullptr && *b == '1') g.FIFO = false;
     std::printf("profiling\n");
     std::fflush(stdout);
     for (int i = std::atoi(n); i > 0; --i) (void)pa::computeDues(session, all);

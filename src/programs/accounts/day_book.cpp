@@ -14,6 +14,9 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "lib/date.h"
+#include "lib/in_parts.h"
+#include "lib/word_map.h"
+#include "programs/posting/stored_figures.h"
 
 namespace orv::programs::accounts {
 namespace {
@@ -503,12 +506,34 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     std::memcpy(k.w, bytes, sizeof bytes);
     return k;
   };
-  std::unordered_map<BillKey, std::uint32_t, BillKeyHash> byBill;
-  byBill.reserve(out.size() * 2);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    byBill.emplace(billKey(padded(out[i].party, 6), padded(out[i].date, 8), padded(out[i].bn, 10)),
-                   static_cast<std::uint32_t>(i));
-  if (byBill.empty()) return out;
+  // The listed bills by key: one flat table probed in line (a look-up for
+  // nearly every row of the table), the first bill of a key kept.
+  struct BillSlot {
+    BillKey key;
+    std::uint32_t bill;  // kNoBill: empty
+  };
+  constexpr std::uint32_t kNoBill = 0xFFFFFFFFu;
+  std::size_t slotCount = 16;
+  while (slotCount < out.size() * 2) slotCount *= 2;
+  std::vector<BillSlot> slots(slotCount, BillSlot{{{0, 0, 0}}, kNoBill});
+  const std::size_t slotMask = slotCount - 1;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const BillKey k = billKey(padded(out[i].party, 6), padded(out[i].date, 8), padded(out[i].bn, 10));
+    for (std::size_t at = BillKeyHash()(k) & slotMask;; at = (at + 1) & slotMask) {
+      if (slots[at].bill == kNoBill) {
+        slots[at] = {k, static_cast<std::uint32_t>(i)};
+        break;
+      }
+      if (slots[at].key == k) break;
+    }
+  }
+  auto billOf = [&](const BillKey& k) -> std::uint32_t {
+    for (std::size_t at = BillKeyHash()(k) & slotMask;; at = (at + 1) & slotMask) {
+      const BillSlot& slot = slots[at];
+      if (slot.bill == kNoBill || slot.key == k) return slot.bill;
+    }
+  };
+  if (out.empty()) return out;
   engine::Table& olgr = companyTable(session, "olgr");
   KeepPlace keep(olgr);
   olgr.setOrder("");
@@ -527,78 +552,73 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   struct Part {
     std::vector<Found> found;
     std::vector<std::string> dates;  // the receipt dates met, as stored
-    std::unordered_map<std::uint64_t, std::uint32_t> dateAt;
+    WordMap<std::uint32_t> dateAt;
   };
-  constexpr unsigned kParts = 4;
+  constexpr unsigned kParts = 8;
   std::vector<Part> parts(kParts);
   for (Part& p : parts) p.found.reserve(olgr.recordCount() / kParts + 16);
   engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
-    if (r.raw(fIdx) != "1") return;
-    const auto it = byBill.find(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn)));
-    if (it == byBill.end()) return;
+    const std::string_view idx = r.raw(fIdx);
+    if (idx.size() != 1 || idx[0] != '1') return;
+    const std::uint32_t bill = billOf(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn)));
+    if (bill == kNoBill) return;
     Part& p = parts[part];
     const std::string_view date = r.raw(fDate);
     std::uint32_t at;
     if (date.size() <= 8) {
       const auto [d, added] = p.dateAt.emplace(orderWord(date), static_cast<std::uint32_t>(p.dates.size()));
       if (added) p.dates.emplace_back(date);
-      at = d->second;
+      at = *d;
     } else {
       at = static_cast<std::uint32_t>(p.dates.size());
       p.dates.emplace_back(date);
     }
-    p.found.push_back({it->second, at, paiseOf(r.raw(fAmt)).paise()});
+    const std::string_view amt = r.raw(fAmt);
+    const std::optional<std::int64_t> plain = posting::plainPaise(amt);
+    p.found.push_back({bill, at, plain ? *plain : paiseOf(amt).paise()});
   });
-  // Each bill's receipts sized once, then filled in the parts' order (a
-  // thread for each run of bills); a date's days from an epoch are worked
+  // Each bill's receipts sized once; each part's receipts then go straight
+  // to their places (after the earlier parts' receipts of the bill), the
+  // parts on threads of their own; a date's days from an epoch are worked
   // out once, not once a receipt.
-  std::vector<std::uint32_t> count(out.size(), 0);
-  for (const Part& p : parts)
-    for (const Found& f : p.found) ++count[f.bill];
+  const std::size_t bills = out.size();
+  std::vector<std::uint32_t> place(bills * kParts, 0);  // place[bill * kParts + part]
+  for (unsigned k = 0; k < kParts; ++k)
+    for (const Found& f : parts[k].found) ++place[f.bill * kParts + k];
+  runInParts(bills >= 4096 ? kParts : 1, [&](unsigned run) {
+    const unsigned runs = bills >= 4096 ? kParts : 1;
+    for (std::size_t i = bills * run / runs; i < bills * (run + 1) / runs; ++i) {
+      std::uint32_t total = 0;
+      for (unsigned k = 0; k < kParts; ++k) {
+        const std::uint32_t n = place[i * kParts + k];
+        place[i * kParts + k] = total;
+        total += n;
+      }
+      out[i].receipts.resize(total);
+    }
+  });
   const Date epoch(1900, 1, 1);
   auto dayNumber = [&](const std::string& stored) -> std::optional<long> {
     const Date d = Date::fromStored(stored);
     if (d.empty()) return std::nullopt;
     return d.daysSince(epoch);
   };
-  std::vector<std::optional<long>> billDays(out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) billDays[i] = dayNumber(out[i].date);
-  std::vector<std::vector<std::optional<long>>> partDays(kParts);
-  for (unsigned k = 0; k < kParts; ++k)
-    for (const std::string& d : parts[k].dates) partDays[k].push_back(dayNumber(d));
-  auto fill = [&](std::uint32_t first, std::uint32_t last) {
-    for (std::uint32_t i = first; i < last; ++i) out[i].receipts.reserve(count[i]);
-    for (unsigned k = 0; k < kParts; ++k) {
-      const Part& p = parts[k];
-      for (const Found& f : p.found) {
-        if (f.bill < first || f.bill >= last) continue;
-        const std::optional<long>& d = partDays[k][f.date];
-        const std::optional<long>& b = billDays[f.bill];
-        out[f.bill].receipts.push_back({p.dates[f.date], Amount::fromPaise(f.paise), d && b ? *d - *b : 0});
-      }
+  std::vector<std::optional<long>> billDays(bills);
+  for (std::size_t i = 0; i < bills; ++i) billDays[i] = dayNumber(out[i].date);
+  runInParts(kParts, [&](unsigned k) {
+    const Part& p = parts[k];
+    std::vector<std::optional<long>> days;
+    days.reserve(p.dates.size());
+    for (const std::string& d : p.dates) days.push_back(dayNumber(d));
+    for (const Found& f : p.found) {
+      const std::optional<long>& d = days[f.date];
+      const std::optional<long>& b = billDays[f.bill];
+      BillReceipt& to = out[f.bill].receipts[place[f.bill * kParts + k]++];
+      to.date = p.dates[f.date];
+      to.amt = Amount::fromPaise(f.paise);
+      to.days = d && b ? *d - *b : 0;
     }
-  };
-  const std::uint32_t bills = static_cast<std::uint32_t>(out.size());
-  const unsigned runs = bills >= 4096 ? kParts : 1;
-  std::vector<std::thread> threads;
-  std::vector<std::exception_ptr> errors(runs);
-  for (unsigned k = 1; k < runs; ++k)
-    threads.emplace_back([&, k] {
-      try {
-        fill(static_cast<std::uint32_t>(std::uint64_t(bills) * k / runs),
-             static_cast<std::uint32_t>(std::uint64_t(bills) * (k + 1) / runs));
-      } catch (...) {
-        errors[k] = std::current_exception();
-      }
-    });
-  try {
-    fill(0, static_cast<std::uint32_t>(std::uint64_t(bills) / runs));
-  } catch (...) {
-    errors[0] = std::current_exception();
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+  });
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "lib/date.h"
 #include "lib/in_parts.h"
 #include "lib/large_block.h"
+#include "lib/word_map.h"
 #include "programs/accounts/money.h"
 #include "programs/posting/outstanding.h"
 
@@ -53,6 +55,14 @@ std::string_view view(const std::array<char, N>& a) {
 // A number field's amount: the plain stored form ("  -1234.50") read
 // directly, anything else as the amount type reads it.
 Amount fieldAmount(std::string_view raw) {
+  // A blank field (most discounts, interest and charges) reads 0.
+  if (raw.size() == 12) {
+    std::uint64_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, raw.data(), 8);
+    std::memcpy(&tail, raw.data() + 8, 4);
+    if (head == 0x2020202020202020ull && tail == 0x20202020u) return Amount();
+  }
   std::size_t i = 0;
   while (i < raw.size() && raw[i] == ' ') ++i;
   bool negative = false;
@@ -75,7 +85,7 @@ Amount fieldAmount(std::string_view raw) {
   }
   for (; i < raw.size(); ++i)
     if (raw[i] != ' ') return Amount::ofStored(raw);
-  if (digits == 0) return Amount::ofStored(raw);
+  if (digits == 0) return i == raw.size() && !negative && decimals < 0 ? Amount() : Amount::ofStored(raw);
   for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) units *= 10;
   return Amount::fromPaise(negative ? -units : units);
 }
@@ -194,23 +204,85 @@ std::vector<const Party*> selectParties(Session& session, const DuesOptions& o, 
 
 // ---- what is read of the ledger and the outstanding table
 
+// Up to eight bytes as one number in their order (a shorter text padded
+// with zero bytes, which sort first): dates and bill numbers compare as
+// numbers.
+std::uint64_t orderWord(std::string_view s) {
+  if (s.size() >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data(), 8);
+    return __builtin_bswap64(w);
+  }
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return w;
+}
+// The eight bytes of a word made from an eight-byte field.
+std::array<char, 8> wordBytes(std::uint64_t w) {
+  std::array<char, 8> a;
+  for (int i = 7; i >= 0; --i, w >>= 8) a[static_cast<std::size_t>(i)] = static_cast<char>(w & 0xFF);
+  return a;
+}
+
 struct LedgerBit {
-  std::uint32_t recno = 0;  // 0: a pending-challan line
-  std::uint32_t index = 0;  // in the party's rows, or of the pending line
-  std::array<char, 8> date, duedate;
+  std::uint64_t date = 0, duedate = 0;  // orderWords of the stored dates
+  Amount amt;
+  std::uint32_t recno = 0;
   std::array<char, 9> unq;
   std::array<char, 10> bn;
-  Amount amt;
 };
 
 struct OlgrBit {
-  std::uint32_t recno = 0;
-  std::array<char, 8> bndt, date, duedate;
-  std::array<char, 10> bn;
-  std::array<char, 9> unq;
+  std::uint64_t bndt = 0, date = 0, duedate = 0;  // orderWords of the stored dates
+  std::uint64_t bnHigh = 0;   // the bill number's first eight bytes as a word
+  std::uint16_t bnLow = 0;    // and its last two
   char idxkey = ' ';
+  bool on = false;            // an on-account row (its bill number begins ON)
+  bool dueBlank = false;      // no due date
+  std::array<char, 9> unq;
+  std::uint32_t recno = 0;
   Amount amt, open, bcomm;  // open: amt + disc − intr + tds + bcomm
+  std::array<char, 10> bn() const {
+    std::array<char, 10> a;
+    const std::array<char, 8> h = wordBytes(bnHigh);
+    std::memcpy(a.data(), h.data(), 8);
+    a[8] = static_cast<char>(bnLow >> 8);
+    a[9] = static_cast<char>(bnLow & 0xFF);
+    return a;
+  }
+  bool sameBill(const OlgrBit& b) const { return bndt == b.bndt && bnHigh == b.bnHigh && bnLow == b.bnLow; }
 };
+
+// A row's place in bill order as three numbers and its place in the party's
+// rows (record order) last: sorted on these, rows of equal place keep record
+// order with no buffer as a stable sort needs, and without reaching into
+// the rows for every comparison.
+struct BillPlace {
+  std::uint64_t bndt, bnHigh;
+  std::uint32_t low;  // the bill number's last two bytes, then idxkey in char order
+  std::uint32_t index;
+  friend bool operator<(const BillPlace& a, const BillPlace& b) {
+    if (a.bndt != b.bndt) return a.bndt < b.bndt;
+    if (a.bnHigh != b.bnHigh) return a.bnHigh < b.bnHigh;
+    if (a.low != b.low) return a.low < b.low;
+    return a.index < b.index;
+  }
+};
+// `rows` (pointers into `bills`, in record order) put in bill order.
+void sortBills(std::vector<const OlgrBit*>& rows, std::span<const OlgrBit> bills, std::vector<BillPlace>& places) {
+  places.clear();
+  bool sorted = true;
+  for (const OlgrBit* x : rows) {
+    // A char compares signed: flipping its top bit orders it as unsigned.
+    const std::uint32_t idx = static_cast<unsigned char>(x->idxkey) ^ 0x80u;
+    places.push_back({x->bndt, x->bnHigh, (static_cast<std::uint32_t>(x->bnLow) << 8) | idx,
+                      static_cast<std::uint32_t>(x - bills.data())});
+    if (places.size() > 1 && places.back() < places[places.size() - 2]) sorted = false;
+  }
+  if (sorted) return;
+  std::sort(places.begin(), places.end());
+  for (std::size_t i = 0; i < places.size(); ++i) rows[i] = &bills[places[i].index];
+}
 
 // The first of a party's rows with each key, found by the key: an open
 // table of row numbers over the rows' own key bytes, kept between parties
@@ -218,7 +290,7 @@ struct OlgrBit {
 class FirstOfKey {
  public:
   template <class Bit>
-  void build(const std::vector<Bit>& rows) {
+  void build(std::span<const Bit> rows) {
     std::size_t size = 16;
     while (size < rows.size() * 2) size *= 2;
     slots_.assign(size, kEmpty);
@@ -237,7 +309,7 @@ class FirstOfKey {
   }
   // The row of `key` (the rows given to build), or -1.
   template <class Bit>
-  long find(const std::vector<Bit>& rows, std::string_view key) const {
+  long find(std::span<const Bit> rows, std::string_view key) const {
     for (std::size_t at = hash(key) & mask_;; at = (at + 1) & mask_) {
       if (slots_[at] == kEmpty) return -1;
       const auto& other = rows[slots_[at]].unq;
@@ -261,49 +333,90 @@ class FirstOfKey {
 // far more than reading every row once).
 constexpr std::size_t kSeekParties = 64;
 
-template <class Bit, class Make>
-std::vector<std::vector<Bit>> rowsOfParties(Table& table, const std::vector<const Party*>& parties,
-                                            const char* partyTag, Make make) {
-  std::vector<std::vector<Bit>> out(parties.size());
+// Every party's rows in one block, party by party, each party's in record
+// order.
+template <class Bit>
+struct PartyRows {
+  LargeBlock<Bit> rows;
+  std::vector<std::uint32_t> start;  // a party's first row; one more than the parties
+  std::span<const Bit> of(std::size_t party) const {
+    return {rows.data() + start[party], rows.data() + start[party + 1]};
+  }
+};
+
+// `keep(record)` is a cheap test passed before the party is looked up;
+// `make(record, bit)` fills a row's bit, false to leave the row out.
+template <class Bit, class Keep, class Make>
+PartyRows<Bit> rowsOfParties(Table& table, const std::vector<const Party*>& parties, const char* partyTag, Keep keep,
+                             Make make) {
+  PartyRows<Bit> out;
+  out.start.assign(parties.size() + 1, 0);
   const int fMas = table.fieldIndex("f_mas");
   if (parties.size() <= kSeekParties) {
-    KeepPlace keep(table);
+    std::vector<Bit> rows;
+    KeepPlace keepPlace(table);
     table.setOrder(partyTag);
     for (std::size_t i = 0; i < parties.size(); ++i) {
+      const std::size_t first = rows.size();
       const std::string key = padded(parties[i]->code, 6);
-      if (!table.seek(key, engine::CompareMode::Prefix)) continue;
-      table.scanWhile([&](const Record& r) { return r.raw(fMas) == key; },
-                      [&](const Record& r) { make(r, out[i]); });
-      std::sort(out[i].begin(), out[i].end(), [](const Bit& a, const Bit& b) { return a.recno < b.recno; });
+      if (table.seek(key, engine::CompareMode::Prefix)) {
+        table.scanWhile([&](const Record& r) { return r.raw(fMas) == key; },
+                        [&](const Record& r) {
+                          Bit b;
+                          if (keep(r) && make(r, b)) rows.push_back(b);
+                        });
+        std::sort(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(),
+                  [](const Bit& a, const Bit& b) { return a.recno < b.recno; });
+      }
+      out.start[i + 1] = static_cast<std::uint32_t>(rows.size());
     }
+    out.rows = LargeBlock<Bit>(rows.size());
+    if (!rows.empty()) std::memcpy(out.rows.data(), rows.data(), rows.size() * sizeof(Bit));
     return out;
   }
-  std::unordered_map<std::uint64_t, std::uint32_t> index;
-  for (std::size_t i = 0; i < parties.size(); ++i) index.emplace(codeKey(padded(parties[i]->code, 6)), i);
+  WordMap<std::uint32_t> index;
+  index.reserve(parties.size());
+  for (std::size_t i = 0; i < parties.size(); ++i)
+    index.emplace(codeKey(padded(parties[i]->code, 6)), static_cast<std::uint32_t>(i));
   const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  // Each part's rows by party; parts are runs of consecutive records, so
-  // taken in turn they keep record order.
-  std::vector<std::vector<std::vector<Bit>>> partial(parts, std::vector<std::vector<Bit>>(parties.size()));
-  engine::query::scanRecords(table, parts, [&](unsigned part, const Record& r) {
-    auto it = index.find(codeKey(r.raw(fMas)));
-    if (it != index.end()) make(r, partial[part][it->second]);
+  // Each part's rows in record order with their parties, and its count of
+  // each party's rows; parts are runs of consecutive records, so taken in
+  // turn they keep record order.
+  struct Part {
+    std::vector<Bit> rows;
+    std::vector<std::uint32_t> party;
+    std::vector<std::uint32_t> count;
+  };
+  std::vector<Part> partial(parts);
+  const std::size_t expected = table.recordCount() / parts + 1;
+  runInParts(parts, [&](unsigned p) {
+    reserveLarge(partial[p].rows, expected);
+    partial[p].party.reserve(expected);
+    partial[p].count.assign(parties.size(), 0);
   });
-  // The parts joined party by party, parties shared among the threads.
-  runInParts(parts, [&](unsigned run) {
-    for (std::size_t i = parties.size() * run / parts; i < parties.size() * (run + 1) / parts; ++i) {
-      std::size_t n = 0, holding = 0, used = 0;
-      for (unsigned p = 0; p < parts; ++p)
-        if (!partial[p][i].empty()) n += partial[p][i].size(), holding = p, ++used;
-      if (used == 1) {
-        out[i] = std::move(partial[holding][i]);
-        continue;
-      }
-      out[i].reserve(n);
-      for (unsigned p = 0; p < parts; ++p) {
-        out[i].insert(out[i].end(), partial[p][i].begin(), partial[p][i].end());
-        std::vector<Bit>().swap(partial[p][i]);
-      }
-    }
+  engine::query::scanRecords(table, parts, [&](unsigned part, const Record& r) {
+    if (!keep(r)) return;
+    const std::uint32_t* at = index.find(codeKey(r.raw(fMas)));
+    if (at == nullptr) return;
+    Part& p = partial[part];
+    Bit b;
+    if (!make(r, b)) return;
+    p.rows.push_back(b);
+    p.party.push_back(*at);
+    ++p.count[*at];
+  });
+  // Where each part's rows of a party go: after the earlier parts' rows.
+  std::vector<std::uint32_t> place(parties.size() * parts);
+  std::uint32_t total = 0;
+  for (std::size_t i = 0; i < parties.size(); ++i) {
+    out.start[i] = total;
+    for (unsigned p = 0; p < parts; ++p) place[i * parts + p] = total, total += partial[p].count[i];
+  }
+  out.start[parties.size()] = total;
+  out.rows = LargeBlock<Bit>(total);
+  runInParts(parts, [&](unsigned p) {
+    const Part& part = partial[p];
+    for (std::size_t j = 0; j < part.rows.size(); ++j) out.rows[place[part.party[j] * parts + p]++] = part.rows[j];
   });
   return out;
 }
@@ -408,41 +521,48 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       ledgerOf[i] = static_cast<std::int32_t>(fromLedger.size());
       fromLedger.push_back(parties[i]);
     }
-  auto ledgerRows = rowsOfParties<LedgerBit>(lgr, fromLedger, "code", [&](const Record& r, std::vector<LedgerBit>& to) {
-    const std::string_view unq = r.raw(lUnq);
-    if (isTemporaryKey(unq)) return;  // another seat's or program's temporary line
-    LedgerBit b;
-    b.recno = r.recno();
-    b.date = fixed<8>(r.raw(lDate));
-    b.unq = fixed<9>(unq);
-    b.bn = fixed<10>(r.raw(lBn));
-    b.duedate = fixed<8>(r.raw(lDue));
-    b.amt = fieldAmount(r.raw(lAmt));
-    to.push_back(b);
-  });
+  auto ledgerRows = rowsOfParties<LedgerBit>(
+      lgr, fromLedger, "code", [](const Record&) { return true; },
+      [&](const Record& r, LedgerBit& b) {
+        const std::string_view unq = r.raw(lUnq);
+        if (isTemporaryKey(unq)) return false;  // another seat's or program's temporary line
+        b.recno = r.recno();
+        b.date = orderWord(r.raw(lDate));
+        b.unq = fixed<9>(unq);
+        b.bn = fixed<10>(r.raw(lBn));
+        b.duedate = orderWord(r.raw(lDue));
+        b.amt = fieldAmount(r.raw(lAmt));
+        return true;
+      });
   const int oBndt = olgr.fieldIndex("bndt"), oBn = olgr.fieldIndex("bn"), oIdx = olgr.fieldIndex("idxkey"),
             oDate = olgr.fieldIndex("date"), oDue = olgr.fieldIndex("duedate"), oUnq = olgr.fieldIndex("unq"),
             oAmt = olgr.fieldIndex("amt"), oDisc = olgr.fieldIndex("disc"), oIntr = olgr.fieldIndex("intr"),
             oTds = olgr.fieldIndex("tds"), oBcomm = olgr.fieldIndex("bcomm");
-  auto olgrRows = rowsOfParties<OlgrBit>(olgr, parties, "date", [&](const Record& r, std::vector<OlgrBit>& to) {
-    // With the setting FIFO on every party is worked out from the ledger:
-    // of the outstanding table only the on-account rows count.
-    if (g.FIFO && !onAccount(r.raw(oBn))) return;
-    OlgrBit b;
-    b.recno = r.recno();
-    b.bndt = fixed<8>(r.raw(oBndt));
-    b.bn = fixed<10>(r.raw(oBn));
-    b.date = fixed<8>(r.raw(oDate));
-    b.duedate = fixed<8>(r.raw(oDue));
-    b.unq = fixed<9>(r.raw(oUnq));
-    const std::string_view idx = r.raw(oIdx);
-    b.idxkey = idx.empty() ? ' ' : idx[0];
-    b.amt = fieldAmount(r.raw(oAmt));
-    b.bcomm = fieldAmount(r.raw(oBcomm));
-    b.open = posting::billRowOpen(b.amt, fieldAmount(r.raw(oDisc)), fieldAmount(r.raw(oIntr)),
-                                  fieldAmount(r.raw(oTds)), b.bcomm);
-    to.push_back(b);
-  });
+  auto olgrRows = rowsOfParties<OlgrBit>(
+      olgr, parties, "date",
+      // With the setting FIFO on every party is worked out from the ledger:
+      // of the outstanding table only the on-account rows count.
+      [&](const Record& r) { return !g.FIFO || onAccount(r.raw(oBn)); },
+      [&](const Record& r, OlgrBit& b) {
+        b.recno = r.recno();
+        b.bndt = orderWord(r.raw(oBndt));
+        const std::array<char, 10> bn = fixed<10>(r.raw(oBn));
+        b.bnHigh = orderWord(std::string_view(bn.data(), 8));
+        b.bnLow = static_cast<std::uint16_t>((static_cast<unsigned char>(bn[8]) << 8) | static_cast<unsigned char>(bn[9]));
+        b.on = onAccount(view(bn));
+        b.date = orderWord(r.raw(oDate));
+        const std::string_view due = r.raw(oDue);
+        b.duedate = orderWord(due);
+        b.dueBlank = engine::trim(due).empty();
+        b.unq = fixed<9>(r.raw(oUnq));
+        const std::string_view idx = r.raw(oIdx);
+        b.idxkey = idx.empty() ? ' ' : idx[0];
+        b.amt = fieldAmount(r.raw(oAmt));
+        b.bcomm = fieldAmount(r.raw(oBcomm));
+        b.open = posting::billRowOpen(b.amt, fieldAmount(r.raw(oDisc)), fieldAmount(r.raw(oIntr)),
+                                      fieldAmount(r.raw(oTds)), b.bcomm);
+        return true;
+      });
 
   // The seat's pending challans, by party.
   std::unordered_map<std::string, std::vector<std::uint32_t>> pendingOf;
@@ -451,58 +571,89 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
 
   const std::string yearStart = g.dtbegfyr;
   const Date asOnDate = Date::fromStored(asOn);
+  const std::uint64_t asOnWord = orderWord(asOn);
   // An olgr row within the as-on limit: by bill date its own date; by due
   // date its due date (rows without one, the on-account rows, always).
   auto withinLimit = [&](const OlgrBit& b) {
-    return o.bybndt ? view(b.date) <= asOn : (engine::trim(view(b.duedate)).empty() || view(b.duedate) <= asOn);
+    return o.bybndt ? b.date <= asOnWord : (b.dueBlank || b.duedate <= asOnWord);
   };
   auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
 
   std::mutex tableUse;  // the rare row read from the table by record number
-  struct Indexes {
-    FirstOfKey ledger, olgr;
+  // What a run of parties reuses from one party to the next.
+  struct Dated {
+    std::uint64_t date;
+    Amount amt;
+    std::uint32_t index;
+    bool pending;
+    std::uint32_t place = 0;
   };
-  auto duesOfParty = [&](std::size_t pi, std::vector<DueRow>& out, Indexes& indexes) {
+  struct Scratch {
+    FirstOfKey ledger, olgr;
+    std::vector<Entry> bn, rc, appended;  // bnfile, rcfile
+    std::vector<Entry*> b, r;
+    std::vector<Dated> dated;
+    std::vector<const OlgrBit*> ordered, run;
+    std::vector<std::uint32_t> challans;
+    std::vector<const Entry*> considered;
+    std::vector<BillPlace> places;
+  };
+  // A row to be made: where its amount came from, its document's amount,
+  // its overdue days.
+  struct Planned {
+    Entry entry;
+    Amount oamt;
+    long days;
+    std::uint32_t party;
+  };
+  auto duesOfParty = [&](std::size_t pi, std::vector<Planned>& out, Scratch& w) {
     const Party& party = *parties[pi];
-    static const std::vector<LedgerBit> noLines;
-    const std::vector<LedgerBit>& lines = ledgerOf[pi] < 0 ? noLines : ledgerRows[static_cast<std::size_t>(ledgerOf[pi])];
-    std::vector<OlgrBit>& bills = olgrRows[pi];
-    std::vector<Entry> bn, rc;  // bnfile, rcfile
+    const std::span<const LedgerBit> lines =
+        ledgerOf[pi] < 0 ? std::span<const LedgerBit>() : ledgerRows.of(static_cast<std::size_t>(ledgerOf[pi]));
+    const std::span<const OlgrBit> bills = olgrRows.of(pi);
+    std::vector<Entry>& bn = w.bn;
+    std::vector<Entry>& rc = w.rc;
+    bn.clear();
+    rc.clear();
     const bool fifo = g.FIFO || !party.outvw;
     const Amount opening = party.opbal;
+    auto setOffAll = [&](bool onlyOnAccount) {
+      w.b.clear();
+      w.r.clear();
+      w.appended.clear();
+      for (Entry& e : bn)
+        if (!onlyOnAccount || e.on) e.amt = e.amt.magnitude(), w.b.push_back(&e);
+      for (Entry& e : rc)
+        if (!onlyOnAccount || e.on) e.amt = e.amt.magnitude(), w.r.push_back(&e);
+      setOff(w.b, w.r, w.appended);
+      for (const Entry& e : w.appended) bn.push_back(e);
+    };
 
     if (fifo) {
       if (!opening.isZero()) (billSide(opening) ? bn : rc).push_back({opening * fctr, From::Opening, 0, false});
       // The party's lines up to the as-on date by date, rows of one date in
       // the order written, the seat's pending challans after them.
-      struct Dated {
-        std::string_view date;
-        Amount amt;
-        std::uint32_t index;
-        bool pending;
-      };
-      std::vector<Dated> dated;
-      dated.reserve(lines.size());
+      std::vector<Dated>& dated = w.dated;
+      dated.clear();
       for (std::uint32_t i = 0; i < lines.size(); ++i)
-        if (view(lines[i].date) <= asOn) dated.push_back({view(lines[i].date), lines[i].amt, i, false});
+        if (lines[i].date <= asOnWord) dated.push_back({lines[i].date, lines[i].amt, i, false, 0});
       if (auto it = pendingOf.find(party.code); it != pendingOf.end())
-        for (std::uint32_t i : it->second) dated.push_back({o.pending[i].date, amountOf(o.pending[i].amt), i, true});
-      std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
+        for (std::uint32_t i : it->second)
+          dated.push_back({orderWord(o.pending[i].date), amountOf(o.pending[i].amt), i, true, 0});
+      // Equal dates keep their places: the lines in record order, then the
+      // pending challans as given.
+      for (std::uint32_t k = 0; k < dated.size(); ++k) dated[k].place = k;
+      auto byDate = [](const Dated& a, const Dated& b) { return a.date != b.date ? a.date < b.date : a.place < b.place; };
+      if (!std::is_sorted(dated.begin(), dated.end(), byDate)) std::sort(dated.begin(), dated.end(), byDate);
       for (const Dated& l : dated) {
         Entry e{l.amt * fctr, l.pending ? From::Pending : From::Ledger, l.index, false};
         (billSide(l.amt) ? bn : rc).push_back(e);
       }
-      for (Entry& e : bn) e.amt = e.amt.magnitude();
-      for (Entry& e : rc) e.amt = e.amt.magnitude();
-      std::vector<Entry*> b, r;
-      for (Entry& e : bn) b.push_back(&e);
-      for (Entry& e : rc) r.push_back(&e);
-      std::vector<Entry> appended;
-      setOff(b, r, appended);
-      for (Entry& e : appended) bn.push_back(e);
+      setOffAll(false);
       rc.clear();
     } else {
-      std::vector<const OlgrBit*> run;
+      std::vector<const OlgrBit*>& run = w.run;
+      run.clear();
       Amount sum;
       auto close = [&] {
         if (run.empty()) return;
@@ -510,70 +661,60 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
         run.clear();
         sum = Amount();
       };
-      std::vector<const OlgrBit*> ordered;
+      std::vector<const OlgrBit*>& ordered = w.ordered;
+      ordered.clear();
       for (const OlgrBit& x : bills)
         if (withinLimit(x)) ordered.push_back(&x);
-      std::stable_sort(ordered.begin(), ordered.end(), [](const OlgrBit* a, const OlgrBit* b) {
-        if (a->bndt != b->bndt) return view(a->bndt) < view(b->bndt);
-        if (a->bn != b->bn) return view(a->bn) < view(b->bn);
-        return a->idxkey < b->idxkey;
-      });
+      sortBills(ordered, bills, w.places);
       // The seat's pending challans are bills of their own, by date among
       // the party's bills: goods sent are owed whichever way the party settles.
-      std::vector<std::uint32_t> challans;
+      std::vector<std::uint32_t>& challans = w.challans;
+      challans.clear();
       if (auto it = pendingOf.find(party.code); it != pendingOf.end()) challans = it->second;
       std::stable_sort(challans.begin(), challans.end(),
                        [&](std::uint32_t a, std::uint32_t b) { return o.pending[a].date < o.pending[b].date; });
       std::size_t nextChallan = 0;
-      auto challansBefore = [&](std::string_view bndt) {
-        for (; nextChallan < challans.size() && o.pending[challans[nextChallan]].date < bndt; ++nextChallan) {
+      auto challansBefore = [&](std::uint64_t bndt) {
+        for (; nextChallan < challans.size() && orderWord(o.pending[challans[nextChallan]].date) < bndt;
+             ++nextChallan) {
           close();
           const TemporaryLine& t = o.pending[challans[nextChallan]];
           bn.push_back({amountOf(t.amt) * fctr, From::Pending, challans[nextChallan], false});
         }
       };
       for (const OlgrBit* x : ordered) {
-        if (run.empty() || run.front()->bn != x->bn || run.front()->bndt != x->bndt) challansBefore(view(x->bndt));
-        if (onAccount(view(x->bn))) {
+        if (run.empty() || !run.front()->sameBill(*x)) challansBefore(x->bndt);
+        if (x->on) {
           close();
           bn.push_back({Amount(), From::OlgrOnAccount, static_cast<std::uint32_t>(x - bills.data()), true});
           continue;
         }
-        if (!run.empty() && (run.front()->bn != x->bn || run.front()->bndt != x->bndt)) close();
+        if (!run.empty() && !run.front()->sameBill(*x)) close();
         run.push_back(x);
         sum += x->open;
       }
       close();
-      challansBefore("99999999");
+      challansBefore(orderWord("99999999"));
     }
 
     // On-account rows of olgr, under either method, set off among themselves.
     {
-      std::vector<const OlgrBit*> ordered;
+      std::vector<const OlgrBit*>& ordered = w.ordered;
+      ordered.clear();
       for (const OlgrBit& x : bills)
-        if (withinLimit(x) && onAccount(view(x.bn))) ordered.push_back(&x);
-      std::stable_sort(ordered.begin(), ordered.end(), [](const OlgrBit* a, const OlgrBit* b) {
-        if (a->bndt != b->bndt) return view(a->bndt) < view(b->bndt);
-        if (a->bn != b->bn) return view(a->bn) < view(b->bn);
-        return a->idxkey < b->idxkey;
-      });
+        if (x.on && withinLimit(x)) ordered.push_back(&x);
+      sortBills(ordered, bills, w.places);
       for (const OlgrBit* x : ordered) {
         // The bank's commission is the firm's own charge, not the party's.
         Entry e{x->amt - x->bcomm * fctr, From::OlgrOnAccount, static_cast<std::uint32_t>(x - bills.data()), true};
         (billSide(x->amt) ? bn : rc).push_back(e);
       }
-      std::vector<Entry*> b, r;
-      for (Entry& e : bn)
-        if (e.on) e.amt = e.amt.magnitude(), b.push_back(&e);
-      for (Entry& e : rc)
-        if (e.on) e.amt = e.amt.magnitude(), r.push_back(&e);
-      std::vector<Entry> appended;
-      setOff(b, r, appended);
-      for (Entry& e : appended) bn.push_back(e);
+      setOffAll(true);
     }
 
     // Retention.
-    std::vector<const Entry*> considered;
+    std::vector<const Entry*>& considered = w.considered;
+    considered.clear();
     Amount total;
     for (const Entry& e : bn)
       if (!e.amt.isZero() || o.allpartywithzero) considered.push_back(&e), total += e.amt;
@@ -587,10 +728,11 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       considered.assign(1, &summary);
     }
 
-    // Rows with their fields, then the per-row figures.
+    // The rows' figures that need the party's rows: the document's amount
+    // and the days; the rows themselves are made once every party is done.
     // The first ledger row of a key, of this party (a sales invoice's party
     // row comes after its round-off, tax and sales rows), whatever its date.
-    FirstOfKey& firstOfKey = indexes.ledger;
+    FirstOfKey& firstOfKey = w.ledger;
     bool ledgerIndexed = false;
     auto ledgerFirstAmount = [&](std::string_view unq) -> Amount {
       if (lines.size() <= 64) {
@@ -603,108 +745,156 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       return at < 0 ? Amount() : lines[static_cast<std::size_t>(at)].amt;
     };
     // The first outstanding row of a key, of this party, whatever its date.
-    FirstOfKey& firstOlgrOfKey = indexes.olgr;
+    FirstOfKey& firstOlgrOfKey = w.olgr;
     bool olgrIndexed = false;
     auto olgrFirstAmount = [&](std::string_view unq) -> Amount {
       if (!olgrIndexed) firstOlgrOfKey.build(bills), olgrIndexed = true;
       const long at = firstOlgrOfKey.find(bills, unq);
       return at < 0 ? Amount() : bills[static_cast<std::size_t>(at)].amt;
     };
+    const int crday = o.crdayfrm ? party.crday : o.crdays;
     for (const Entry* e : considered) {
-      DueRow row;
-      row.f_mas = party.code;
-      row.f_magt = party.agent;
-      row.f_magm = party.group;
-      row.f_mhyp = party.financier;
-      row.area = party.city;
-      row.amt = e->amt;
+      Planned p{*e, Amount(), 0, static_cast<std::uint32_t>(pi)};
+      // Days from the row's date, or its due date; a row without a due date
+      // (a voucher's, a challan's) counts from its own date.
+      long days = 0;
       switch (e->from) {
         case From::Opening:
-          row.unq = "OPB------";
-          row.bn = "Op.Bal";
-          row.bndt = row.date = row.duedate = yearStart;
+          days = daysBetween(asOnDate, yearStart);
           break;
         case From::Ledger: {
           const LedgerBit& l = lines[e->ref];
-          row.unq = engine::trimRight(view(l.unq));
-          // Texts of another code page are decoded as the table reads them.
-          if (plainAscii(view(l.bn))) {
-            row.bn = textOf(view(l.bn));
-          } else {
-            std::lock_guard<std::mutex> hold(tableUse);
-            lgr.go(l.recno);
-            row.bn = lgr.record().trimmed("bn");
-          }
-          row.date = row.bndt = view(l.date);
-          row.duedate = engine::trimRight(view(l.duedate));
-          row.oamt = ledgerFirstAmount(view(l.unq)) * fctr;
+          const std::array<char, 8> date = wordBytes(l.date), due = wordBytes(l.duedate);
+          const bool noDue = engine::trim(view(due)).empty();
+          days = daysBetween(asOnDate, o.bybndt || noDue ? view(date) : view(due));
+          p.oamt = ledgerFirstAmount(view(l.unq)) * fctr;
           break;
         }
         case From::Pending: {
           const TemporaryLine& t = o.pending[e->ref];
-          row.unq = t.unq;
-          row.date = row.bndt = t.date;
-          row.oamt = amountOf(t.amt) * fctr;
+          days = daysBetween(asOnDate, t.date);
+          p.oamt = amountOf(t.amt) * fctr;
           break;
         }
         case From::Olgr:
         case From::OlgrOnAccount: {
           const OlgrBit* x = &bills[e->ref];
-          row.unq = engine::trimRight(view(x->unq));
-          row.bn = std::string(engine::trimRight(view(x->bn)));
-          row.date = view(x->date);
-          row.bndt = e->from == From::Olgr ? view(x->bndt) : row.date.view();
-          row.duedate = engine::trim(view(x->duedate)).empty() ? std::string_view() : view(x->duedate);
+          const std::array<char, 8> date = wordBytes(x->date), due = wordBytes(x->duedate);
+          days = daysBetween(asOnDate, o.bybndt || x->dueBlank ? view(date) : view(due));
           // The document's amount: its first row in the outstanding table
           // (for a bill, the first row of that bill: opening bills share one
           // key); a party on FIFO has its documents in the ledger.
           if (fifo)
-            row.oamt = ledgerFirstAmount(view(x->unq)) * fctr;
+            p.oamt = ledgerFirstAmount(view(x->unq)) * fctr;
           else if (e->from == From::Olgr && x->idxkey == ' ')
-            row.oamt = x->amt * fctr;  // the run's first row is the bill's own
+            p.oamt = x->amt * fctr;  // the run's first row is the bill's own
           else
-            row.oamt = olgrFirstAmount(view(x->unq)) * fctr;
+            p.oamt = olgrFirstAmount(view(x->unq)) * fctr;
           break;
         }
       }
-      row.unq = engine::trimRight(row.unq.view());
-      if (engine::trim(row.duedate.view()).empty()) row.duedate = std::string_view();
-
-      // Days from the row's date, or its due date; a row without a due date
-      // (a voucher's, a challan's) counts from its own date.
-      const std::string_view from = o.bybndt || row.duedate.empty() ? row.date.view() : row.duedate.view();
-      long days = daysBetween(asOnDate, from);
-      row.crday = o.crdayfrm ? party.crday : o.crdays;
-      if (o.odp) days -= row.crday;
-      row.oday = static_cast<int>(days);
-      row.intr = dueInterest(row.amt, party.intrate, days);
-      if (days <= o.ag1)
-        row.ag1 = row.amt;
-      else if (days <= o.ag2)
-        row.ag2 = row.amt;
-      else if (days <= o.ag3)
-        row.ag3 = row.amt;
-      else
-        row.ago = row.amt;
-      if (o.abdue > 0 && row.oday <= o.abdue) continue;
-      out.push_back(std::move(row));
+      if (o.odp) days -= crday;
+      p.days = days;
+      if (o.abdue > 0 && static_cast<int>(days) <= o.abdue) continue;
+      out.push_back(p);
     }
   };
-  // Parties are independent: worked out in parallel runs of parties, their
-  // rows joined in the selection's order.
+
+  // A planned row made: its party's and its source row's fields, its figures.
+  auto makeRow = [&](const Planned& p, DueRow& row) {
+    const Party& party = *parties[p.party];
+    const Entry* e = &p.entry;
+    row.f_mas = party.code;
+    row.f_magt = party.agent;
+    row.f_magm = party.group;
+    row.f_mhyp = party.financier;
+    row.area = party.city;
+    row.amt = e->amt;
+    switch (e->from) {
+      case From::Opening:
+        row.unq = "OPB------";
+        row.bn = "Op.Bal";
+        row.bndt = row.date = row.duedate = yearStart;
+        break;
+      case From::Ledger: {
+        const LedgerBit& l = ledgerRows.of(static_cast<std::size_t>(ledgerOf[p.party]))[e->ref];
+        row.unq = engine::trimRight(view(l.unq));
+        // Texts of another code page are decoded as the table reads them.
+        if (plainAscii(view(l.bn))) {
+          row.bn = textOf(view(l.bn));
+        } else {
+          std::lock_guard<std::mutex> hold(tableUse);
+          lgr.go(l.recno);
+          row.bn = lgr.record().trimmed("bn");
+        }
+        const std::array<char, 8> date = wordBytes(l.date), due = wordBytes(l.duedate);
+        row.date = row.bndt = view(date);
+        row.duedate = engine::trimRight(view(due));
+        break;
+      }
+      case From::Pending: {
+        const TemporaryLine& t = o.pending[e->ref];
+        row.unq = t.unq;
+        row.date = row.bndt = t.date;
+        break;
+      }
+      case From::Olgr:
+      case From::OlgrOnAccount: {
+        const OlgrBit* x = &olgrRows.of(p.party)[e->ref];
+        row.unq = engine::trimRight(view(x->unq));
+        const std::array<char, 10> billNo = x->bn();
+        row.bn = std::string(engine::trimRight(view(billNo)));
+        const std::array<char, 8> date = wordBytes(x->date), bndt = wordBytes(x->bndt), due = wordBytes(x->duedate);
+        row.date = view(date);
+        row.bndt = e->from == From::Olgr ? view(bndt) : row.date.view();
+        row.duedate = x->dueBlank ? std::string_view() : view(due);
+        break;
+      }
+    }
+    row.unq = engine::trimRight(row.unq.view());
+    if (engine::trim(row.duedate.view()).empty()) row.duedate = std::string_view();
+    row.oamt = p.oamt;
+    const long days = p.days;
+    row.crday = o.crdayfrm ? party.crday : o.crdays;
+    row.oday = static_cast<int>(days);
+    row.intr = dueInterest(row.amt, party.intrate, days);
+    if (days <= o.ag1)
+      row.ag1 = row.amt;
+    else if (days <= o.ag2)
+      row.ag2 = row.amt;
+    else if (days <= o.ag3)
+      row.ag3 = row.amt;
+    else
+      row.ago = row.amt;
+  };
+
+  // Parties are independent: planned in parallel runs of parties; then
+  // their rows made in place, in the selection's order, on the same threads.
   const std::size_t runs =
       parties.size() < 256 ? 1 : std::max<std::size_t>(1, std::min(8u, std::thread::hardware_concurrency()));
-  std::vector<std::vector<DueRow>> partial(runs);
-  auto runOf = [&](std::size_t r) {
-    Indexes indexes;
-    for (std::size_t pi = parties.size() * r / runs; pi < parties.size() * (r + 1) / runs; ++pi)
-      duesOfParty(pi, partial[r], indexes);
-  };
-  runInParts(static_cast<unsigned>(runs), [&](unsigned r) { runOf(r); });
-  std::size_t total = 0;
-  for (const auto& p : partial) total += p.size();
-  reserveLarge(out, total);
-  for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
+  std::vector<std::vector<Planned>> planned(runs);
+  runInParts(static_cast<unsigned>(runs), [&](unsigned r) {
+    Scratch scratch;
+    const std::size_t first = parties.size() * r / runs, last = parties.size() * (r + 1) / runs;
+    // A party's rows are at most its lines, its outstanding rows, its
+    // opening and its pending challans.
+    std::size_t most = o.pending.size();
+    for (std::size_t pi = first; pi < last; ++pi)
+      most += olgrRows.of(pi).size() + 1 +
+              (ledgerOf[pi] < 0 ? 0 : ledgerRows.of(static_cast<std::size_t>(ledgerOf[pi])).size());
+    planned[r].reserve(most);
+    for (std::size_t pi = first; pi < last; ++pi) duesOfParty(pi, planned[r], scratch);
+  });
+  std::vector<std::size_t> at(runs + 1, 0);
+  for (std::size_t r = 0; r < runs; ++r) at[r + 1] = at[r] + planned[r].size();
+  // Room for the rows with its pages taken at once on the threads; the rows
+  // made in place (most of the cost of a vector this large is the system
+  // giving it pages).
+  reserveTaken(out, at[runs], static_cast<unsigned>(runs), true);
+  out.resize(at[runs]);
+  runInParts(static_cast<unsigned>(runs), [&](unsigned r) {
+    for (std::size_t k = 0; k < planned[r].size(); ++k) makeRow(planned[r][k], out[at[r] + k]);
+  });
   return out;
 }
 

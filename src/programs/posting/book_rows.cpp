@@ -1,6 +1,8 @@
 #include "programs/posting/book_rows.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <cstring>
 #include <tuple>
 
@@ -9,6 +11,8 @@
 #include "engine/table.h"
 #include "engine/text.h"
 #include "lib/large_block.h"
+#include "lib/in_parts.h"
+#include "programs/posting/stored_figures.h"
 #include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
@@ -28,7 +32,7 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
             fUnq = field("unq"), fMas = field("f_mas"), fVn = field("vn"), fAmt = field("amt"), fDisc = field("disc"),
             fIntrs = field("intrs"), fCommi = field("commi"), fTds = field("tds");
   const int fNarr[4] = {field("desa"), field("desb"), field("des3"), field("des4")};
-  constexpr unsigned kParts = 4;
+  constexpr unsigned kParts = 8;
   // A narration of plain ASCII is taken from its bytes; other text is
   // decoded from the table's code page.
   // The engine's trim (blanks before; blanks and NULs after), inline: the
@@ -59,6 +63,7 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
   struct Key {
     std::uint64_t dateWord, keyWord;
     std::uint32_t recno;
+    std::uint32_t at;  // the row's place among the book's rows in record order
   };
   auto word = [](const char* bytes) {
     std::uint64_t w = 0;
@@ -78,39 +83,70 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
     std::memcpy(text, date.data(), std::min<std::size_t>(date.size(), 8));
     std::memcpy(text + 8, cd.data(), std::min<std::size_t>(cd.size(), 1));
     std::memcpy(text + 9, unq.data(), std::min<std::size_t>(unq.size(), 6));
-    parts[part].push_back({word(text), word(text + 8), r.recno()});
+    parts[part].push_back({word(text), word(text + 8), r.recno(), 0});
   });
-  std::vector<Key> keys;
+  // The book's rows in record order (the parts are runs of records, each
+  // in record order), each key knowing its place there.
+  std::vector<std::uint32_t> inRecordOrder;
   {
     std::size_t n = 0;
     for (const auto& p : parts) n += p.size();
-    keys.reserve(n);
-    for (const auto& p : parts) keys.insert(keys.end(), p.begin(), p.end());
+    inRecordOrder.reserve(n);
+    for (auto& p : parts)
+      for (Key& k : p) {
+        k.at = static_cast<std::uint32_t>(inRecordOrder.size());
+        inRecordOrder.push_back(k.recno);
+      }
   }
   auto before = [](const Key& a, const Key& b) {
     if (a.dateWord != b.dateWord) return a.dateWord < b.dateWord;
     if (a.keyWord != b.keyWord) return a.keyWord < b.keyWord;
     return a.recno < b.recno;
   };
-  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
-  std::vector<std::uint32_t> recnos(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) recnos[i] = keys[i].recno;
+  // Each part sorted on its own thread, then the parts merged: parts hold
+  // runs of record numbers, so keys never tie across parts.
+  runInParts(kParts, [&](unsigned p) {
+    if (!std::is_sorted(parts[p].begin(), parts[p].end(), before)) std::sort(parts[p].begin(), parts[p].end(), before);
+  });
+  std::vector<Key> keys;
+  {
+    std::size_t n = 0;
+    for (const auto& p : parts) n += p.size();
+    keys.reserve(n);
+    std::vector<Key> merged;
+    merged.reserve(n);
+    for (const auto& p : parts) {
+      if (p.empty()) continue;
+      if (keys.empty() || !before(p.front(), keys.back())) {
+        keys.insert(keys.end(), p.begin(), p.end());
+        continue;
+      }
+      merged.clear();
+      std::merge(keys.begin(), keys.end(), p.begin(), p.end(), std::back_inserter(merged), before);
+      keys.swap(merged);
+    }
+  }
+  // Where each row goes in the book's order; the rows are then read in
+  // record order (the table's bytes in turn) and each written to its place.
+  std::vector<std::uint32_t> placeOf(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) placeOf[keys[i].at] = static_cast<std::uint32_t>(i);
   std::vector<BookRow> rows;
-  reserveLarge(rows, keys.size());
+  reserveTaken(rows, keys.size(), kParts, true);
   rows.resize(keys.size());
-  engine::query::visitRecords(tcbl, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
-    BookRow& b = rows[i];
+  engine::query::visitRecords(tcbl, inRecordOrder, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+    BookRow& b = rows[placeOf[i]];
     b.date = r.raw(fDate);
     b.cd = r.raw(fCd);
     b.unq = r.raw(fUnq);
     b.account = blanksOff(r.raw(fMas));
     b.branch = blanksOff(r.raw(fBranch));
-    b.vn = static_cast<std::int64_t>(r.number(fVn));
-    b.amt = Amount::ofStored(r.raw(fAmt));
-    b.disc = Amount::ofStored(r.raw(fDisc));
-    b.intrs = Amount::ofStored(r.raw(fIntrs));
-    b.commi = Amount::ofStored(r.raw(fCommi));
-    b.tds = Amount::ofStored(r.raw(fTds));
+    const std::optional<std::int64_t> vn = plainWhole(r.raw(fVn));
+    b.vn = vn ? *vn : static_cast<std::int64_t>(r.number(fVn));
+    b.amt = storedAmount(r.raw(fAmt));
+    b.disc = storedAmount(r.raw(fDisc));
+    b.intrs = storedAmount(r.raw(fIntrs));
+    b.commi = storedAmount(r.raw(fCommi));
+    b.tds = storedAmount(r.raw(fTds));
     for (int k = 0; k < 4; ++k) narration(b.narration[k], r, fNarr[k]);
     b.recno = r.recno();
   });

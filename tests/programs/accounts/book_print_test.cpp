@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounts_fixture.h"
+#include "lib/date.h"
 #include "golden.h"
 #include "programs/posting/book_rows.h"
 #include "programs/posting/cash_book.h"
@@ -147,6 +148,49 @@ TEST_F(BookPrintTest, RowsOfEqualKeyKeepTheirWrittenOrderWithTheirOwnFields) {
                  }));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_LT(rows[0].recno, rows[1].recno);
+}
+
+// Past 100,000 rows the table is read in parts on threads: the parts' rows
+// come together in the book's order, rows of equal date, side and key in
+// record order even when they lie in different parts.
+TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
+  engine::Table& tcbl = table("tcbl");
+  const Date first(2026, 4, 1);
+  for (int i = 0; i < 100200; ++i) {
+    char unq[8];
+    std::snprintf(unq, sizeof unq, "%06d", (i * 31) % 500);
+    const Amount amt = Amount::fromPaise((i % 5 == 0 ? -1 : 1) * (100 + (i * 37) % 9000));
+    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(i % 3 == 1 ? "B01" : "C01")},
+                       {"f_mas", Value("P00001")}, {"date", Value(first.addDays((i * 7919) % 90).stored())},
+                       {"amt", Value(amt.text())}, {"cd", Value(amt.cd())}, {"f_mbrnch", Value("000000")},
+                       {"vn", Value(static_cast<double>(i))}});
+  }
+  // The order by hand: the book's rows in record order, stably sorted by
+  // date, side and key.
+  struct Expected {
+    std::string key;
+    std::uint32_t recno;
+    Amount amt;
+  };
+  std::vector<Expected> expected;
+  for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
+    if (tcbl.text("f_mbook") == "C01")
+      expected.push_back({tcbl.text("date") + tcbl.text("cd") + tcbl.text("unq"), tcbl.recno(),
+                          Amount::ofStored(tcbl.text("amt"))});
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Expected& a, const Expected& b) { return a.key < b.key; });
+  const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
+  ASSERT_EQ(rows.size(), expected.size());
+  Amount running;
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    running += expected[i].amt;
+    if (rows[i].recno != expected[i].recno || rows[i].bal != running || rows[i].amt != expected[i].amt ||
+        rows[i].que != static_cast<long>(i + 1))
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(rows.back().bal, running);
 }
 
 // ---- single column

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "accounts_fixture.h"
+#include "lib/date.h"
 
 namespace orv::programs::accounts::testing {
 namespace {
@@ -602,6 +603,67 @@ TEST_F(DuesTest, OnePassAndSeeksGiveTheSameDues) {
   // P00001 FIFO: opening 1 + bill 100 against 51: the opening goes, 50 of the bill stays.
   EXPECT_EQ(all[0], "P00001 OPB------ 20240401/20240401 0.00 d60 i0.00 s- o0.00");
   EXPECT_EQ(all[1], "P00001 S01000001 20240401/20240401 50.00 d60 i0.00 s2 o100.00");
+}
+
+// Past 100,000 rows a table is read in parts on threads. A party's rows
+// from every part come together in record order: with many rows on one
+// date, the order of a party's bills and receipts decides which bills stay
+// open (FIFO), and a bill's rows come from rows far apart in the table.
+TEST_F(DuesTest, RowsReadInPartsKeepEachPartysRecordOrder) {
+  constexpr int kParties = 65, kRounds = 1560;  // 101,400 rows in each table
+  std::vector<std::string> codes;
+  for (int i = 1; i <= kParties; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "P%05d", i);
+    codes.push_back(code);
+    party({.code = code, .opbal = -double(i), .outvw = true, .intrate = 12});
+  }
+  engine::Table& lgr = table("lgr");
+  engine::Table& olgr = table("olgr");
+  const Date first(2024, 4, 1);
+  auto billNo = [](int round, int p) {
+    char bn[12];
+    std::snprintf(bn, sizeof bn, "A%09d", (round * 7919 + p * 104729) % 1000000000);
+    return std::string(bn);
+  };
+  for (int k = 0; k < kRounds; ++k) {
+    // A handful of dates, out of order: most dates hold many rows.
+    const std::string date = first.addDays((k * 37) % 11).stored();
+    for (int p = 0; p < kParties; ++p) {
+      const std::string& code = codes[static_cast<std::size_t>(p)];
+      char unq[12];
+      const bool receipt = k % 3 == 2;
+      std::snprintf(unq, sizeof unq, "%s%06d", receipt ? "C01" : "S01", (k * kParties + p) % 1000000);
+      const Amount amt = Amount::fromPaise(receipt ? 15000 + 7 * p + k % 13 : -(10000 + 100 * (k % 7) + p));
+      lgr.appendRecord({{"unq", Value(unq)}, {"date", Value(date)}, {"f_mas", Value(code)},
+                        {"amt", Value(amt.text())}, {"cd", Value(amt.cd())}, {"f_mbrnch", Value("000000")}});
+      // Bill by bill: a bill row, or a settlement of the bill of the round
+      // before (which sits a party's worth of rows back, or a part away).
+      const int bill = receipt ? k - 1 : k;
+      const std::string bndt = first.addDays((bill * 37) % 11).stored();
+      const Amount open = receipt ? Amount::fromPaise(4000 + p) : amt;
+      olgr.appendRecord({{"unq", Value(unq)}, {"f_mas", Value(code)}, {"bn", Value(billNo(bill, p))},
+                         {"bndt", Value(bndt)}, {"date", Value(date)}, {"amt", Value(open.text())},
+                         {"idxkey", Value(receipt ? "1" : "")}, {"cd", Value(open.cd())}});
+    }
+  }
+  ASSERT_GT(lgr.recordCount(), 100000u);
+  for (const bool fifo : {true, false}) {
+    globals().FIFO = fifo;
+    DuesOptions many = partyWise(codes);
+    many.allParty = true;
+    std::vector<std::string> all;
+    for (const DueRow& r : computeDues(session, many)) all.push_back(rendered(r) + " " + r.bn + " " + r.duedate.str());
+    std::vector<std::string> one;
+    for (const std::string& c : codes) {
+      DuesOptions o = many;
+      o.parties = {c};
+      for (const DueRow& r : computeDues(session, o)) one.push_back(rendered(r) + " " + r.bn + " " + r.duedate.str());
+    }
+    EXPECT_EQ(all, one) << (fifo ? "FIFO" : "bill by bill");
+    // Every party keeps open bills: more rows than parties.
+    EXPECT_GT(all.size(), static_cast<std::size_t>(kParties) * 10) << (fifo ? "FIFO" : "bill by bill");
+  }
 }
 
 TEST_F(DuesTest, PendingChallansAreTheUnbilledOnesOfEveryBranch) {

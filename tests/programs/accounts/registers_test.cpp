@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "accounts_fixture.h"
+#include "lib/date.h"
 #include "golden.h"
 #include "programs/accounts/day_book.h"
 #include "programs/accounts/registers_print.h"
@@ -162,6 +163,36 @@ TEST_F(RegistersTest, EveryOneOfManyBillsGetsItsOwnReceipts) {
     EXPECT_EQ(b.receipts[1].amt, Amount::fromPaise(i * 100 + 50)) << b.bn;
     EXPECT_EQ(b.receipts[1].date, "20260412") << b.bn;
   }
+}
+
+// Past 100,000 rows the outstanding table is read in parts on threads: a
+// bill's receipts from every part stand in the order they were written.
+TEST_F(RegistersTest, ReceiptsReadInPartsKeepTheOrderOfEntry) {
+  constexpr int kBills = 200, kEach = 501;  // 100,200 settlement rows
+  for (int i = 0; i < kBills; ++i) bill("SLI", i % 2 ? "P00001" : "P00002", "20260410", std::to_string(i + 1), 1000);
+  engine::Table& olgr = table("olgr");
+  const Date billDate(2026, 4, 10);
+  for (int j = 0; j < kEach; ++j)
+    for (int i = kBills - 1; i >= 0; --i) {
+      const std::string bn = std::to_string(i + 1);
+      // The receipt's place among its bill's in its amount, in paise.
+      olgr.appendRecord({{"unq", Value("C01000001")}, {"f_mas", Value(i % 2 ? "P00001" : "P00002")},
+                         {"bndt", Value("20260410")}, {"bn", Value(std::string(10 - bn.size(), ' ') + bn)},
+                         {"idxkey", Value("1")}, {"date", Value(billDate.addDays(j % 40).stored())},
+                         {"amt", Value(Amount::fromPaise(j).text())}});
+    }
+  ASSERT_GT(olgr.recordCount(), 100000u);
+  const std::vector<ReceiptBill> got = billReceipts(session, "20260401", "20260430");
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kBills));
+  std::size_t wrong = 0;
+  for (const ReceiptBill& b : got) {
+    ASSERT_EQ(b.receipts.size(), static_cast<std::size_t>(kEach)) << b.bn;
+    for (int j = 0; j < kEach; ++j) {
+      const BillReceipt& r = b.receipts[static_cast<std::size_t>(j)];
+      if (r.amt != Amount::fromPaise(j) || r.days != j % 40 || r.date != billDate.addDays(j % 40).stored()) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(RegistersTest, JournalRegisterWorkbook) {
