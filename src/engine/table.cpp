@@ -216,6 +216,7 @@ void Table::Impl::syncNow() {
   remap(fileSize);
   std::uint64_t stamp;
   std::memcpy(&stamp, map + kStampOffset, 8);
+  const std::uint64_t seen = cachedStamp;
   DbfHeader probe = header;
   probe.recordCount = le32(map + kCountOffset);
   std::uint32_t rows = rowsPresent(probe, fileSize);
@@ -224,7 +225,12 @@ void Table::Impl::syncNow() {
   header.stamp = stamp;
   cachedStamp = stamp;
   std::memcpy(fixed, map, 32);
-  tagsOthersChanged(old, rows);
+  // With the table to ourselves and neither its stamp nor its count moved
+  // since we last looked (our own writes keep the stamp we cache), no other
+  // writer changed a row: our tags are current, and taking "others'
+  // changes" in would rebuild every tag while no .cdx is bound (exclusive
+  // writes drop it until the next save).
+  if (!(exclusiveUse && rows == old && stamp == seen)) tagsOthersChanged(old, rows);
   if (atEof) recno = rows + 1;
   else if (recno > rows) {
     recno = rows + 1;
@@ -1720,6 +1726,10 @@ std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& k
   d.requireWritable();
   if (!d.exclusiveUse) throw InUseError(d.path + ": keeping rows needs exclusive use");
   d.sync();
+  // The tags as they stand over the old rows: the kept rows' entries carry
+  // over to the new file renumbered, instead of every tag built again.
+  d.tagsReadyLive();
+  std::vector<std::uint32_t> renumbered(static_cast<std::size_t>(d.count()) + 1, 0);
   std::string kept;
   kept.reserve(static_cast<std::size_t>(d.count()) * d.header.recordLength + 1);
   std::uint32_t n = 0, dropped = 0;
@@ -1731,7 +1741,7 @@ std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& k
       continue;
     }
     kept.append(rec, d.header.recordLength);
-    ++n;
+    renumbered[r] = ++n;
   }
   if (d.memory) {
     d.rows.assign(kept.begin(), kept.end());
@@ -1740,7 +1750,7 @@ std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& k
     d.tagsDropFile();  // as pack: a kill before the new file's tags are saved leaves a rebuild
     packIntoNewFile(d, kept, n);
   }
-  d.tagsRebuild();
+  d.tagsKeepRenumbered(renumbered);
   d.tagsSave(true);
   table.goTop();
   return dropped;

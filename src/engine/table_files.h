@@ -14,7 +14,8 @@ namespace orv::engine {
 // Keeps the rows of `table` that `keep` chooses, as pack does: the header
 // and those rows (never the ones marked deleted, which `keep` is not shown)
 // go to a new file beside the table, which is synced and renamed in; then
-// the tags are rebuilt once from it and saved. A kill leaves the old file
+// the tags keep the kept rows' entries, renumbered (no key is computed
+// again: the rows' bytes are the same), and are saved. A kill leaves the old file
 // (and at worst a staging copy, which the next sole opener sweeps) or the
 // new one without its .cdx, which the next opening rebuilds; never a mix.
 // The memo file stays as it is: the kept rows' blocks are where they were.
