@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/table.h"
 
@@ -32,5 +33,10 @@ std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& k
 // Returns whether it did; false leaves the copy's .cdx as it was (it is
 // then rebuilt as before). Throws FileError when the .cdx cannot be written.
 bool adoptCopiedIndex(const std::string& from, const std::string& to);
+
+// Whether the eight stored bytes of a date field are a calendar date
+// yyyymmdd, as Record::date reads it (anything else reads as blank): lets a
+// scan compare a date field's stored bytes without decoding the row.
+bool storedCalendarDay(std::string_view bytes);
 
 }  // namespace orv::engine

@@ -9,7 +9,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <sstream>
+#include <chrono>
+#include <cstdio>
 
 #include "data/company_globals.h"
 #include "data/fileload.h"
@@ -18,6 +21,7 @@
 #include "data/seat_hold.h"
 #include "engine/error.h"
 #include "engine/path.h"
+#include "engine/query.h"
 #include "engine/table.h"
 #include "engine/table_files.h"
 #include "engine/test_hooks.h"
@@ -40,6 +44,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Table;
+// TRACE-TEMP
+inline void traceMark(const char* what) {
+  static auto last = std::chrono::steady_clock::now();
+  if (!std::getenv("ORV_YE_TRACE")) return;
+  auto now = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "    [%-28s %7.1f ms]\n", what, std::chrono::duration<double, std::milli>(now - last).count());
+  last = now;
+}
 using engine::Value;
 
 constexpr const char* kJournal = "progdata/YEAREND.JNL";
@@ -303,6 +315,44 @@ std::string dateOf(const Table& t, const char* field) {
 }
 std::string dateOf(const engine::Record& r, const char* field) { return r.value(field).asText(); }
 
+// A date read from its stored bytes, as dateOf reads it but without
+// decoding the row: the cuts test every row of the largest tables. A date
+// field gives its day, or empty when blank or no calendar date; a text
+// field of digits and blanks its bytes as they are (the text it reads as
+// in every code page). The
+// field is found once per table; anything else is read by dateOf.
+class StoredDay {
+ public:
+  explicit StoredDay(const char* field) : field_(field) {}
+  std::string_view of(const engine::Record& r) {
+    if (&r.table() != table_) {
+      table_ = &r.table();
+      const int i = table_->fieldIndex(field_);
+      index_ = i;
+      type_ = i >= 0 ? table_->fields()[static_cast<std::size_t>(i)].type : '?';
+    }
+    if (type_ == 'D') {
+      const std::string_view bytes = r.raw(index_);
+      return engine::storedCalendarDay(bytes) ? bytes : std::string_view();
+    }
+    if (type_ == 'C') {
+      const std::string_view bytes = r.raw(index_);
+      bool plain = true;
+      for (const char c : bytes) plain = plain && ((c >= '0' && c <= '9') || c == ' ');
+      if (plain) return bytes;
+    }
+    slow_ = dateOf(r, field_);
+    return slow_;
+  }
+
+ private:
+  const char* field_;
+  const engine::Table* table_ = nullptr;
+  int index_ = -1;
+  char type_ = '?';
+  std::string slow_;
+};
+
 // Which rows of a table a cut drops.
 using RowTest = std::function<bool(const engine::Record&)>;
 using Cuts = std::vector<std::pair<std::string, RowTest>>;
@@ -320,8 +370,10 @@ void cutTables(FolderSession& fsn, const Cuts& cuts) {
   if (std::string busy = hold.take(wanted); !busy.empty())
     throw engine::InUseError(busy + ": the year end cannot take the copy's table for itself");
   for (const auto& [alias, drop] : cuts)
-    if (fsn.table(alias.c_str()) != nullptr)
+    if (fsn.table(alias.c_str()) != nullptr) {
       (void)hold.keepRows(alias, [&drop](const engine::Record& r) { return !drop(r); });
+      traceMark(alias.c_str());
+    }
 }
 
 // ---- what the old year gives the new one, read after its rebuild
@@ -429,9 +481,14 @@ struct InstallmentHeader {
   std::string eunq;
 };
 
+// The current row's values in field order (so a field's position in the
+// table is its place here).
 std::vector<std::pair<std::string, Value>> rowValues(const Table& t) {
   std::vector<std::pair<std::string, Value>> out;
-  for (const engine::Field& f : t.fields()) out.emplace_back(f.name, t.value(f.name));
+  const engine::Record r = t.record();
+  const std::vector<engine::Field>& fields = t.fields();
+  out.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) out.emplace_back(fields[i].name, r.value(static_cast<int>(i)));
   return out;
 }
 
@@ -443,19 +500,22 @@ void setValue(std::vector<std::pair<std::string, Value>>& row, const std::string
 void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installment>& dues,
                 std::vector<InstallmentHeader>& headers) {
   auto after = [&e8](const char* field) {
-    return RowTest([&e8, field](const engine::Record& r) { return dateOf(r, field) > e8; });
+    return RowTest([&e8, day = StoredDay(field)](const engine::Record& r) mutable { return day.of(r) > e8; });
   };
   Cuts cuts;
   for (const char* alias : {"tcbl", "tjll", "tslsh", "tslsl", "tpurh", "tpurh2", "tpurl", "tpurld", "lgr", "olgr",
                             "twslh", "twslh2", "twsll", "twsld", "vins"})
     cuts.emplace_back(alias, after("date"));
-  const RowTest installmentAfter = [&e8](const engine::Record& r) {
-    return dateOf(r, "instdate") > e8 && dateOf(r, "bndt") > e8;
+  const RowTest installmentAfter = [&e8, inst = StoredDay("instdate"),
+                                    bill = StoredDay("bndt")](const engine::Record& r) mutable {
+    return inst.of(r) > e8 && bill.of(r) > e8;
   };
   cuts.emplace_back("twshil", installmentAfter);
   cuts.emplace_back("twslhi", installmentAfter);
   cuts.emplace_back("twslhr", after("recdate"));
+  traceMark("old tests set");
   cutTables(old, cuts);
+  traceMark("old cut");
   engine::Unit unit(old.g->path.substr(0, old.g->path.size() - 1));
   // Unpaid installments: noted for the new year; every old row's `trec` 0.
   std::set<std::string> owing;
@@ -476,6 +536,7 @@ void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installme
       if (owing.count(t->trimmed("eunq"))) headers.push_back({rowValues(*t), t->trimmed("eunq")});
   }
   unit.commit();
+  traceMark("old unit");
 }
 
 // ---- the new year
@@ -497,25 +558,35 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       std::uint32_t first = 0;  // the bill's own row when it has one, else its first row
       bool own = false;
     };
-    std::map<std::string, Bill> bills;
-    std::vector<std::string> order;
+    // A bill by its key (account, bill date, bill number), in the order
+    // first met.
+    struct Bills {
+      std::unordered_map<std::string, std::size_t> at;
+      std::vector<std::pair<std::string, Bill>> list;
+    };
     olgr.setOrder("");
-    // By field position and stored bytes: this walks every bill row.
+    // By field position and stored bytes: this walks every bill row, in
+    // parts of consecutive rows on threads of their own.
     const auto at = [&olgr](const char* name) {
       const int i = olgr.fieldIndex(name);
       if (i < 0) throw engine::ValueError(olgr.name() + ": no field " + name);
       return i;
     };
-    const int fDate = at("date"), fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"),
+    const int fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"),
               fDisc = at("disc"), fIntr = at("intr"), fTds = at("tds"), fBcomm = at("bcomm"), fIdx = at("idxkey");
-    std::string key;
-    for (olgr.goTop(); !olgr.eof(); olgr.skip()) {
-      const engine::Record r = olgr.record();
-      if (r.value(fDate).asText() > e8) continue;
+    (void)at("date");
+    constexpr unsigned kParts = 4;
+    std::vector<Bills> parts(kParts);
+    std::vector<StoredDay> days(kParts, StoredDay("date"));
+    std::vector<std::string> keys(kParts);
+    engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
+      if (days[part].of(r) > e8) return;
+      std::string& key = keys[part];
       key.assign(r.raw(fMas)).append("|").append(r.raw(fBndt)).append("|").append(r.raw(fBn));
-      auto [it, added] = bills.try_emplace(key);
-      if (added) order.push_back(key);
-      Bill& b = it->second;
+      Bills& mine = parts[part];
+      auto [it, added] = mine.at.try_emplace(key, mine.list.size());
+      if (added) mine.list.emplace_back(key, Bill{});
+      Bill& b = mine.list[it->second].second;
       b.open += posting::billRowOpen(Amount::ofStored(r.raw(fAmt)), Amount::ofStored(r.raw(fDisc)),
                                      Amount::ofStored(r.raw(fIntr)), Amount::ofStored(r.raw(fTds)),
                                      Amount::ofStored(r.raw(fBcomm)));
@@ -524,24 +595,55 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
         b.first = r.recno();
         b.own = own;
       }
-    }
-    for (const std::string& key : order) {
-      const Bill& b = bills[key];
+    });
+    // The parts joined in row order: a bill met in an earlier part keeps
+    // its place and its first row, unless only a later part holds its own.
+    Bills& all = parts[0];
+    for (unsigned p = 1; p < kParts; ++p)
+      for (auto& [key, later] : parts[p].list) {
+        auto [it, added] = all.at.try_emplace(key, all.list.size());
+        if (added) {
+          all.list.emplace_back(std::move(key), later);
+          continue;
+        }
+        Bill& b = all.list[it->second].second;
+        b.open += later.open;
+        if (later.own && !b.own) {
+          b.first = later.first;
+          b.own = true;
+        }
+      }
+    std::vector<Bill> bills;
+    bills.reserve(all.list.size());
+    for (const auto& [key, b] : all.list) bills.push_back(b);
+    parts.clear();
+    // The fields the carried row changes, by position in the row.
+    std::vector<std::pair<int, const char*>> zeroed;
+    for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"})
+      if (const int i = olgr.fieldIndex(f); i >= 0) zeroed.emplace_back(i, f);
+    const int fUnq = olgr.fieldIndex("unq"), fCd = olgr.fieldIndex("cd");
+    const Value zero{std::string("0")}, opening{std::string(kOpeningKey)}, none{std::string()};
+    carried.reserve(bills.size() / 4);
+    for (const Bill& b : bills) {
       if (b.open.isZero()) continue;
       olgr.go(b.first);
       auto row = rowValues(olgr);
-      setValue(row, "unq", Value(std::string(kOpeningKey)));
-      setValue(row, "idxkey", Value(std::string()));
-      setValue(row, "amt", Value(b.open.text()));
-      setValue(row, "cd", Value(b.open.cd()));
-      for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"}) setValue(row, f, Value(std::string("0")));
+      const auto set = [&row](int i, const Value& v) {
+        if (i >= 0) row[static_cast<std::size_t>(i)].second = v;
+      };
+      set(fUnq, opening);
+      set(fIdx, none);
+      set(fAmt, Value(b.open.text()));
+      set(fCd, Value(b.open.cd()));
+      for (const auto& [i, f] : zeroed) set(i, zero);
       carried.push_back(std::move(row));
     }
   }
 
+  traceMark("bills read");
   // The cut: what lies on or before E goes (the sets that choose read first).
   auto upTo = [&e8](const char* field) {
-    return RowTest([&e8, field](const engine::Record& r) { return dateOf(r, field) <= e8; });
+    return RowTest([&e8, day = StoredDay(field)](const engine::Record& r) mutable { return day.of(r) <= e8; });
   };
   Cuts cuts;
   if (!g.FIFO) cuts.emplace_back("olgr", upTo("date"));
@@ -554,13 +656,14 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       if (t->trimmed("bn") == "Cl.Stock") closingStock.insert(t->trimmed("unq"));
   }
   for (const char* alias : {"tpurh", "tpurh2", "tpurl", "tpurld"})
-    cuts.emplace_back(alias, [&e8, &closingStock](const engine::Record& r) {
-      if (dateOf(r, "date") > e8) return false;
+    cuts.emplace_back(alias, [&e8, &closingStock, day = StoredDay("date")](const engine::Record& r) mutable {
+      if (day.of(r) > e8) return false;
       if (r.table().hasField("bn") && r.trimmed("bn") == "Cl.Stock") return false;
       return !closingStock.count(r.trimmed("unq"));
     });
-  const RowTest installmentUpTo = [&e8](const engine::Record& r) {
-    return dateOf(r, "instdate") <= e8 || dateOf(r, "bndt") <= e8;
+  const RowTest installmentUpTo = [&e8, inst = StoredDay("instdate"),
+                                   bill = StoredDay("bndt")](const engine::Record& r) mutable {
+    return inst.of(r) <= e8 || bill.of(r) <= e8;
   };
   cuts.emplace_back("twslhi", installmentUpTo);
   cuts.emplace_back("twshil", installmentUpTo);
@@ -576,6 +679,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                       [&billedChallans](const engine::Record& r) { return billedChallans.count(r.trimmed("unq")) > 0; });
   cutTables(fresh, cuts);
 
+  traceMark("new cut");
   engine::Unit unit(g.path.substr(0, g.path.size() - 1));
   // Accounts: the closing as of E; trading and profit and loss, and the
   // inventory (carried as stock), at 0.
@@ -596,6 +700,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   }
   result.openingDifference = sum;
 
+  traceMark("mas");
   // Branch openings: each branch at its own closing; with one branch every
   // row of an account at the account's opening.
   if (Table* tmas = fresh.table("masot")) {
@@ -629,13 +734,14 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       }
   }
 
+  traceMark("tmas");
   if (!g.FIFO) {
     Table& olgr = *fresh.table("olgr");
-    Table::BatchAppend batch(olgr);
-    for (const auto& row : carried) olgr.appendRecord(row);
+    olgr.appendRecords(carried);
     result.carriedBills = static_cast<int>(carried.size());
   }
 
+  traceMark("carried appended");
   Table* serials = fresh.table("BATCH");
   std::map<std::string, std::uint32_t> serialRow;
   if (serials != nullptr) {
@@ -657,6 +763,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       if (!t->trimmed("f_mbatch").empty()) carrySerial(t->trimmed("f_mbatch"));
   }
 
+  traceMark("serials");
   // Cash and bank books: each opens at N1 with its closing as of E, on the
   // row its master names.
   if (Table* books = fresh.table("bk")) {
@@ -689,6 +796,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
     }
   }
 
+  traceMark("books");
   // Opening stock: one purchase-side document of book "POB" per tax
   // category (and branch, with several), its lines from the stock as of E.
   Table& heads = *fresh.table("tpurh");
@@ -713,6 +821,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   // pending challans and those billed after E, the closing-stock bills):
   // counted as of E in the new folder, and left out of the openings, so
   // that the new year's count gives the old year's closing stock again.
+  traceMark("highest");
   (void)stock::stprdupd(fresh.session, e8);
   std::map<std::pair<std::string, std::string>, std::string> leftPack;
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> leftBranch;
@@ -730,6 +839,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   if (serials != nullptr)
     for (serials->goTop(); !serials->eof(); serials->skip())
       leftSerial[serials->trimmed("code")] = Decimal::ofStored(serials->text("qty"));
+  traceMark("stprdupd+left");
   stock::units::ProductUnits units;
   units.read(fresh.session, "");
   // The opening of a pack: the old closing less what is left, in the
@@ -861,6 +971,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
         }
       }
     }
+  traceMark("stock docs");
   // Unpaid installments: what is still due, as "OPB000000" rows.
   if (Table* rows = fresh.table("twshil")) {
     std::map<std::string, Amount> perSale;
@@ -883,8 +994,10 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
         heads2->appendRecord(row);
       }
   }
+  traceMark("installments");
   unit.commit();
 
+  traceMark("commit");
   // Serials sold and carried nowhere go (sold as the old year's count
   // left them: the count of what is left above cleared the marks here).
   if (serials != nullptr) {
@@ -1110,13 +1223,17 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
     std::vector<InstallmentHeader> headers;
     {
       step("Cutting the old year");
+      traceMark("before old open");
       FolderSession old(install, j.oldStage, g, g.dtbegfyr, g.dtendfyr);
+      traceMark("old opened");
       cutOldYear(old, e8, dues, headers);
     }
+    traceMark("old closed");
     engine::crashStep("yearend:old-cut");
     {
       step("Opening the new year");
       FolderSession fresh(install, j.newStage, g, n1, n2);
+      traceMark("new opened");
       openNewYear(fresh, carry, e8, n1, dues, headers, result);
       step("Counting the new year's stock");
       // The running stock and serial marks of the new year from its own
