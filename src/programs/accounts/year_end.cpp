@@ -11,8 +11,6 @@
 #include <set>
 #include <unordered_map>
 #include <sstream>
-#include <chrono>
-#include <cstdio>
 
 #include "data/company_globals.h"
 #include "data/fileload.h"
@@ -44,14 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Table;
-// TRACE-TEMP
-inline void traceMark(const char* what) {
-  static auto last = std::chrono::steady_clock::now();
-  if (!std::getenv("ORV_YE_TRACE")) return;
-  auto now = std::chrono::steady_clock::now();
-  std::fprintf(stderr, "    [%-28s %7.1f ms]\n", what, std::chrono::duration<double, std::milli>(now - last).count());
-  last = now;
-}
+
 using engine::Value;
 
 constexpr const char* kJournal = "progdata/YEAREND.JNL";
@@ -319,8 +310,8 @@ std::string dateOf(const engine::Record& r, const char* field) { return r.value(
 // decoding the row: the cuts test every row of the largest tables. A date
 // field gives its day, or empty when blank or no calendar date; a text
 // field of digits and blanks its bytes as they are (the text it reads as
-// in every code page). The
-// field is found once per table; anything else is read by dateOf.
+// in every code page). The field is found once per table; anything else
+// is read by dateOf.
 class StoredDay {
  public:
   explicit StoredDay(const char* field) : field_(field) {}
@@ -370,10 +361,8 @@ void cutTables(FolderSession& fsn, const Cuts& cuts) {
   if (std::string busy = hold.take(wanted); !busy.empty())
     throw engine::InUseError(busy + ": the year end cannot take the copy's table for itself");
   for (const auto& [alias, drop] : cuts)
-    if (fsn.table(alias.c_str()) != nullptr) {
+    if (fsn.table(alias.c_str()) != nullptr)
       (void)hold.keepRows(alias, [&drop](const engine::Record& r) { return !drop(r); });
-      traceMark(alias.c_str());
-    }
 }
 
 // ---- what the old year gives the new one, read after its rebuild
@@ -513,9 +502,7 @@ void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installme
   cuts.emplace_back("twshil", installmentAfter);
   cuts.emplace_back("twslhi", installmentAfter);
   cuts.emplace_back("twslhr", after("recdate"));
-  traceMark("old tests set");
   cutTables(old, cuts);
-  traceMark("old cut");
   engine::Unit unit(old.g->path.substr(0, old.g->path.size() - 1));
   // Unpaid installments: noted for the new year; every old row's `trec` 0.
   std::set<std::string> owing;
@@ -536,7 +523,6 @@ void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installme
       if (owing.count(t->trimmed("eunq"))) headers.push_back({rowValues(*t), t->trimmed("eunq")});
   }
   unit.commit();
-  traceMark("old unit");
 }
 
 // ---- the new year
@@ -640,7 +626,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
     }
   }
 
-  traceMark("bills read");
   // The cut: what lies on or before E goes (the sets that choose read first).
   auto upTo = [&e8](const char* field) {
     return RowTest([&e8, day = StoredDay(field)](const engine::Record& r) mutable { return day.of(r) <= e8; });
@@ -679,7 +664,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                       [&billedChallans](const engine::Record& r) { return billedChallans.count(r.trimmed("unq")) > 0; });
   cutTables(fresh, cuts);
 
-  traceMark("new cut");
   engine::Unit unit(g.path.substr(0, g.path.size() - 1));
   // Accounts: the closing as of E; trading and profit and loss, and the
   // inventory (carried as stock), at 0.
@@ -700,7 +684,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   }
   result.openingDifference = sum;
 
-  traceMark("mas");
   // Branch openings: each branch at its own closing; with one branch every
   // row of an account at the account's opening.
   if (Table* tmas = fresh.table("masot")) {
@@ -734,14 +717,12 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       }
   }
 
-  traceMark("tmas");
   if (!g.FIFO) {
     Table& olgr = *fresh.table("olgr");
     olgr.appendRecords(carried);
     result.carriedBills = static_cast<int>(carried.size());
   }
 
-  traceMark("carried appended");
   Table* serials = fresh.table("BATCH");
   std::map<std::string, std::uint32_t> serialRow;
   if (serials != nullptr) {
@@ -763,7 +744,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       if (!t->trimmed("f_mbatch").empty()) carrySerial(t->trimmed("f_mbatch"));
   }
 
-  traceMark("serials");
   // Cash and bank books: each opens at N1 with its closing as of E, on the
   // row its master names.
   if (Table* books = fresh.table("bk")) {
@@ -796,7 +776,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
     }
   }
 
-  traceMark("books");
   // Opening stock: one purchase-side document of book "POB" per tax
   // category (and branch, with several), its lines from the stock as of E.
   Table& heads = *fresh.table("tpurh");
@@ -821,7 +800,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   // pending challans and those billed after E, the closing-stock bills):
   // counted as of E in the new folder, and left out of the openings, so
   // that the new year's count gives the old year's closing stock again.
-  traceMark("highest");
   (void)stock::stprdupd(fresh.session, e8);
   std::map<std::pair<std::string, std::string>, std::string> leftPack;
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> leftBranch;
@@ -839,7 +817,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   if (serials != nullptr)
     for (serials->goTop(); !serials->eof(); serials->skip())
       leftSerial[serials->trimmed("code")] = Decimal::ofStored(serials->text("qty"));
-  traceMark("stprdupd+left");
   stock::units::ProductUnits units;
   units.read(fresh.session, "");
   // The opening of a pack: the old closing less what is left, in the
@@ -971,7 +948,6 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
         }
       }
     }
-  traceMark("stock docs");
   // Unpaid installments: what is still due, as "OPB000000" rows.
   if (Table* rows = fresh.table("twshil")) {
     std::map<std::string, Amount> perSale;
@@ -994,10 +970,8 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
         heads2->appendRecord(row);
       }
   }
-  traceMark("installments");
   unit.commit();
 
-  traceMark("commit");
   // Serials sold and carried nowhere go (sold as the old year's count
   // left them: the count of what is left above cleared the marks here).
   if (serials != nullptr) {
@@ -1223,17 +1197,13 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
     std::vector<InstallmentHeader> headers;
     {
       step("Cutting the old year");
-      traceMark("before old open");
       FolderSession old(install, j.oldStage, g, g.dtbegfyr, g.dtendfyr);
-      traceMark("old opened");
       cutOldYear(old, e8, dues, headers);
     }
-    traceMark("old closed");
     engine::crashStep("yearend:old-cut");
     {
       step("Opening the new year");
       FolderSession fresh(install, j.newStage, g, n1, n2);
-      traceMark("new opened");
       openNewYear(fresh, carry, e8, n1, dues, headers, result);
       step("Counting the new year's stock");
       // The running stock and serial marks of the new year from its own
