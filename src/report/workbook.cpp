@@ -1,5 +1,7 @@
 #include "report/workbook.h"
 
+#include "lib/in_parts.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -200,11 +202,14 @@ std::string twoDecimals(double v) {
 // Buffers the output and hands it to the stream in large chunks.
 class Out {
  public:
-  explicit Out(std::ostream& os) : os_(os) { buf_.reserve(kChunk + 4096); }
+  explicit Out(std::ostream& os) : os_(&os), buf_(own_) { buf_.reserve(kChunk + 4096); }
+  // Into a text of the caller's, kept whole.
+  explicit Out(std::string& into) : buf_(into) {}
   ~Out() { flush(); }
 
   Out& raw(std::string_view s) {
     buf_.append(s);
+    if (buf_.size() >= kChunk) flush();
     return *this;
   }
   Out& num(long v) {
@@ -251,14 +256,16 @@ class Out {
     return nl();
   }
   void flush() {
-    os_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    if (!os_) return;
+    os_->write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
     buf_.clear();
   }
 
  private:
   static constexpr std::size_t kChunk = 1 << 20;
-  std::ostream& os_;
-  std::string buf_;
+  std::ostream* os_ = nullptr;
+  std::string own_;
+  std::string& buf_;
 };
 
 void writeStyle(Out& o, const CellStyle& s) {
@@ -340,25 +347,11 @@ void writeStyles(Out& o, const Workbook& book) {
   o.line(" </Styles>");
 }
 
-// Cell positions in writing order: by row, then column, stable.
-std::vector<std::uint32_t> cellOrder(const std::vector<Cell>& cells) {
-  std::vector<std::uint32_t> order(cells.size());
-  std::iota(order.begin(), order.end(), 0u);
-  auto before = [&](std::uint32_t a, std::uint32_t b) {
-    const Cell& x = cells[a];
-    const Cell& y = cells[b];
-    return x.row != y.row ? x.row < y.row : x.column < y.column;
-  };
-  if (!std::is_sorted(order.begin(), order.end(), before)) {
-    std::stable_sort(order.begin(), order.end(), before);
-  }
-  return order;
-}
-
-void writeRows(Out& o, const Workbook& book) {
-  const auto order = cellOrder(book.cells);
-  std::size_t k = 0;
-  while (k < order.size()) {
+// The rows from order[from] to order[to], whole rows.
+void writeRows(Out& o, const Workbook& book, const std::vector<std::uint32_t>& order, std::size_t from,
+               std::size_t to) {
+  std::size_t k = from;
+  while (k < to) {
     const Cell& first = book.cells[order[k]];
     const std::int32_t row = first.row;
     o.raw("   <Row").attr("ss:Index", row);
@@ -366,7 +359,7 @@ void writeRows(Out& o, const Workbook& book) {
     if (!height.empty()) o.raw(" ss:AutoFitHeight=\"0\"").attr("ss:Height", height);
     o.raw(">").nl();
     std::int32_t previous = 0;
-    for (; k < order.size() && book.cells[order[k]].row == row; ++k) {
+    for (; k < to && book.cells[order[k]].row == row; ++k) {
       const Cell& c = book.cells[order[k]];
       o.raw("    <Cell");
       if (c.column != previous + 1) o.attr("ss:Index", c.column);
@@ -386,6 +379,24 @@ void writeRows(Out& o, const Workbook& book) {
     }
     o.line("   </Row>");
   }
+}
+
+// The rows are most of the file: a large sheet's are laid out in parts,
+// each a run of whole rows on a thread of its own, and written in order.
+void writeRows(Out& o, const Workbook& book) {
+  const auto order = cellOrder(book.cells);
+  const std::vector<std::size_t> starts = rowParts(book, order, 20000);
+  const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+  if (parts == 1) {
+    writeRows(o, book, order, 0, order.size());
+    return;
+  }
+  std::vector<std::string> texts(parts);
+  runInParts(parts, [&](unsigned part) {
+    Out into(texts[part]);
+    writeRows(into, book, order, starts[part], starts[part + 1]);
+  });
+  for (const std::string& t : texts) o.raw(t);
 }
 
 void writeOptions(Out& o, const PageSetup& p) {
@@ -429,6 +440,34 @@ void writeOptions(Out& o, const PageSetup& p) {
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> cellOrder(const std::vector<Cell>& cells) {
+  std::vector<std::uint32_t> order(cells.size());
+  std::iota(order.begin(), order.end(), 0u);
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const Cell& x = cells[a];
+    const Cell& y = cells[b];
+    return x.row != y.row ? x.row < y.row : x.column < y.column;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), before)) {
+    std::stable_sort(order.begin(), order.end(), before);
+  }
+  return order;
+}
+
+std::vector<std::size_t> rowParts(const Workbook& book, const std::vector<std::uint32_t>& order,
+                                  std::size_t cellsPerPart) {
+  const unsigned parts =
+      static_cast<unsigned>(std::clamp<std::size_t>(order.size() / std::max<std::size_t>(cellsPerPart, 1), 1, 8));
+  std::vector<std::size_t> starts(parts + 1, order.size());
+  starts[0] = 0;
+  for (unsigned p = 1; p < parts; ++p) {
+    std::size_t k = std::max(starts[p - 1], order.size() * p / parts);
+    while (k > starts[p - 1] && k < order.size() && book.cells[order[k]].row == book.cells[order[k - 1]].row) ++k;
+    starts[p] = k;
+  }
+  return starts;
+}
 
 void writeWorkbook(const Workbook& book, std::ostream& out) {
   Out o(out);

@@ -87,6 +87,17 @@ struct Workbook {
   std::vector<const CellStyle*> usedStyles() const;
 };
 
+// The positions of the cells in writing order: by row, then column, cells
+// at one place in the order they were added.
+std::vector<std::uint32_t> cellOrder(const std::vector<Cell>& cells);
+
+// Where the parts of a large sheet's rows begin in `order`, each a run of
+// whole rows of about `cellsPerPart` cells (at most eight parts), with
+// order.size() last: a writer lays out each part on a thread of its own
+// and joins them in order.
+std::vector<std::size_t> rowParts(const Workbook& book, const std::vector<std::uint32_t>& order,
+                                  std::size_t cellsPerPart);
+
 // Writes the workbook as UTF-8 XML with CRLF line ends. Cells are written
 // ordered by row and then column (cells at the same place in the order they
 // were added); the model itself is not changed. Only the catalogue styles

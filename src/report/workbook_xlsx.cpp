@@ -200,17 +200,6 @@ class StyleSheet {
 
 // ---- the sheet
 
-std::vector<std::uint32_t> cellOrder(const std::vector<Cell>& cells) {
-  std::vector<std::uint32_t> order(cells.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const Cell& x = cells[a];
-    const Cell& y = cells[b];
-    return x.row != y.row ? x.row < y.row : x.column < y.column;
-  });
-  return order;
-}
-
 // "R1:R7" as the rows 1 and 7; {0, 0} when it holds none.
 std::pair<long, long> titleRows(std::string_view range) {
   long first = 0, last = 0;
@@ -344,15 +333,8 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
   const auto order = cellOrder(book.cells);
   // The rows are most of the file: a large sheet is written in parts, each
   // a run of whole rows on a thread of its own, joined in order.
-  constexpr std::size_t kCellsPerPart = 20000;
-  const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(order.size() / kCellsPerPart, 1, 8));
-  std::vector<std::size_t> starts(parts + 1, order.size());
-  starts[0] = 0;
-  for (unsigned p = 1; p < parts; ++p) {
-    std::size_t k = std::max(starts[p - 1], order.size() * p / parts);
-    while (k > starts[p - 1] && k < order.size() && book.cells[order[k]].row == book.cells[order[k - 1]].row) ++k;
-    starts[p] = k;
-  }
+  const std::vector<std::size_t> starts = rowParts(book, order, 20000);
+  const unsigned parts = static_cast<unsigned>(starts.size() - 1);
   std::vector<std::string> texts(parts);
   std::vector<std::vector<std::string>> mergesOf(parts);
   runInParts(parts, [&](unsigned part) {

@@ -1,9 +1,17 @@
 #include "report/xlsx_package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "lib/in_parts.h"
 
 namespace orv::report {
 namespace {
@@ -58,6 +66,112 @@ constexpr const char* kStyles =
 <cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>
 </styleSheet>)";
 
+// A part deflated ahead of the zip writer, with what its entry records.
+struct Deflated {
+  std::string data;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+
+// Text of this size or more is deflated in pieces on threads of their
+// own. Each piece is a raw deflate stream of its own, ended on a byte
+// boundary by a sync flush (the last by the stream's end), so the pieces
+// laid end to end are one valid stream; their checksums are combined.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+void deflatePiece(const char* text, std::size_t size, bool last, std::string& out, std::uint32_t& crc) {
+  z_stream z{};
+  // The fastest level: a sheet of a large report is tens of megabytes of
+  // XML, and the default level spends seconds on it for a few per cent.
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("cannot deflate a workbook part");
+  out.resize(deflateBound(&z, size) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text));
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int done = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool whole = (last ? done == Z_STREAM_END : done == Z_OK) && z.avail_in == 0;
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  if (!whole) throw std::runtime_error("cannot deflate a workbook part");
+  crc = static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(text), static_cast<uInt>(size)));
+}
+
+Deflated deflated(const std::string& content) {
+  const std::size_t pieces = std::max<std::size_t>(1, (content.size() + kPiece - 1) / kPiece);
+  std::vector<std::string> out(pieces);
+  std::vector<std::uint32_t> crcs(pieces);
+  const unsigned threads = static_cast<unsigned>(
+      std::min<std::size_t>(pieces, std::max(1u, std::min(8u, std::thread::hardware_concurrency()))));
+  runInParts(threads, [&](unsigned t) {
+    for (std::size_t i = t; i < pieces; i += threads) {
+      const std::size_t from = i * kPiece;
+      const std::size_t size = std::min(kPiece, content.size() - std::min(from, content.size()));
+      deflatePiece(content.data() + from, size, i + 1 == pieces, out[i], crcs[i]);
+    }
+  });
+  Deflated d;
+  d.size = content.size();
+  std::size_t total = 0;
+  for (const std::string& o : out) total += o.size();
+  d.data.reserve(total);
+  for (std::size_t i = 0; i < pieces; ++i) {
+    d.data += out[i];
+    const std::size_t from = i * kPiece;
+    const std::size_t size = std::min(kPiece, content.size() - std::min(from, content.size()));
+    d.crc = i == 0 ? crcs[0]
+                   : static_cast<std::uint32_t>(crc32_combine(d.crc, crcs[i], static_cast<z_off_t>(size)));
+  }
+  return d;
+}
+
+// A zip source handing libzip a part already deflated: the writer copies
+// its bytes as they are, with the sizes and checksum it reports.
+struct Reading {
+  const Deflated* part;
+  std::size_t at;
+};
+
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* r = static_cast<Reading*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      r->at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const std::size_t n = std::min<std::size_t>(len, r->part->data.size() - r->at);
+      std::memcpy(data, r->part->data.data() + r->at, n);
+      r->at += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                  ZIP_STAT_ENCRYPTION_METHOD;
+      st->size = r->part->size;
+      st->comp_size = r->part->data.size();
+      st->crc = r->part->crc;
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->encryption_method = ZIP_EM_NONE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return 2 * sizeof(int);
+    case ZIP_SOURCE_FREE:
+      delete r;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return -1;
+  }
+}
+
 struct ZipCloser {
   void operator()(zip_t* z) const {
     if (z) zip_discard(z);
@@ -102,26 +216,31 @@ XlsxPackage XlsxPackage::read(const std::filesystem::path& file) {
 }
 
 void XlsxPackage::write(const std::filesystem::path& file) const {
+  // [Content_Types].xml goes first, as readers expect.
+  std::vector<std::pair<const std::string*, const std::string*>> order;
+  if (has("[Content_Types].xml")) order.emplace_back(&parts_.find("[Content_Types].xml")->first, &part("[Content_Types].xml"));
+  for (const auto& [name, content] : parts_)
+    if (name != "[Content_Types].xml") order.emplace_back(&name, &content);
+  // Deflated before the archive is opened, the large sheet in pieces on
+  // threads: libzip would deflate every part on this one.
+  std::vector<Deflated> packed;
+  packed.reserve(order.size());
+  for (const auto& entry : order) packed.push_back(deflated(*entry.second));
+
   int error = 0;
   zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!z) throw std::runtime_error("cannot write workbook " + file.string());
   std::unique_ptr<zip_t, ZipCloser> guard(z);
-  // [Content_Types].xml goes first, as readers expect.
-  auto add = [&](const std::string& name, const std::string& content) {
-    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string& name = *order[i].first;
+    auto reading = std::make_unique<Reading>(Reading{&packed[i], 0});
+    zip_source_t* src = zip_source_function(z, deflatedSource, reading.get());
+    if (src) reading.release();  // the source frees it
     zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
       if (src) zip_source_free(src);
       throw std::runtime_error("cannot write " + name + " into " + file.string());
     }
-    // The fastest deflate level: a sheet of a large report is tens of
-    // megabytes of XML, and the default level spends seconds on it for a
-    // few per cent of size.
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-  };
-  if (has("[Content_Types].xml")) add("[Content_Types].xml", part("[Content_Types].xml"));
-  for (const auto& [name, content] : parts_) {
-    if (name != "[Content_Types].xml") add(name, content);
   }
   if (zip_close(z) != 0) throw std::runtime_error("cannot write workbook " + file.string());
   guard.release();

@@ -82,6 +82,47 @@ TEST_F(WriterTest, RowsAndCellsComeOutInRowAndColumnOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{"3h13: 2=b 2=b2", "12h: =a 4=d 4=d2"}));
 }
 
+TEST_F(WriterTest, ALargeSheetKeepsEveryRowWholeAndInOrder) {
+  // Enough cells for the rows to be laid out in several parts; each row's
+  // cells are placed last column first, every tenth row with a merge and
+  // a gap, so a part starting inside a row would split or reorder it.
+  xmlobj x(session_, heading);
+  x.pagetitle_t = 0;
+  x.nocolums = 7;
+  x.pg_varclear();
+  constexpr long kRows = 12001;
+  for (long r = 1; r <= kRows; ++r) {
+    for (long c = 7; c >= 1; --c) {
+      if (c == 1 && r % 10 == 0) x.setvalue(r, c, engine::Value("M" + std::to_string(r)), "", engine::Value(1.0));
+      else if (c != 2 || r % 10 != 0) x.setvalue(r, c, engine::Value(std::to_string(r * 10 + c)));
+    }
+  }
+  pugi::xml_document doc;
+  parseWorkbook(written(x.finishedWorkbook()), doc);
+  long expectedRow = 1;
+  long wrongRows = 0;
+  for (auto row : doc.child("Workbook").child("Worksheet").child("Table").children("Row")) {
+    ASSERT_EQ(row.attribute("ss:Index").as_llong(), expectedRow);
+    std::string cells;
+    for (auto cell : row.children("Cell")) {
+      cells += std::string(cell.attribute("ss:Index").value()) + "/" + cell.attribute("ss:MergeAcross").value() +
+               "=" + cell.child_value("Data") + " ";
+    }
+    const long r = expectedRow;
+    auto v = [&](long c) { return std::to_string(r * 10 + c); };
+    const std::string whole = r % 10 == 0
+        ? "/1=M" + std::to_string(r) + " 3/=" + v(3) + " /=" + v(4) + " /=" + v(5) + " /=" + v(6) + " /=" + v(7) + " "
+        : "/=" + v(1) + " /=" + v(2) + " /=" + v(3) + " /=" + v(4) + " /=" + v(5) + " /=" + v(6) + " /=" + v(7) + " ";
+    if (cells != whole) {
+      if (wrongRows == 0) ADD_FAILURE() << "row " << r << ": " << cells << " against " << whole;
+      ++wrongRows;
+    }
+    ++expectedRow;
+  }
+  EXPECT_EQ(expectedRow, kRows + 1);
+  EXPECT_EQ(wrongRows, 0);
+}
+
 TEST_F(WriterTest, SplitsMarginsAndScaleFollowTheProperties) {
   xmlobj x(session_, heading);
   x.sh = 0;

@@ -214,6 +214,40 @@ TEST_F(WorkbookXlsxTest, ALargeSheetKeepsEveryRowWholeAndInOrder) {
   EXPECT_EQ(merges, static_cast<std::size_t>(kRows / 10));
 }
 
+TEST_F(WorkbookXlsxTest, PartsOfEverySizeReadBackAsWritten) {
+  // The large parts are deflated in pieces and joined; an empty part, one
+  // piece exactly, one byte over and a part of many pieces must each read
+  // back (libzip checks every part's checksum as it reads) byte for byte.
+  auto text = [](std::size_t n, unsigned seed) {
+    std::string t(n, '\0');
+    std::uint32_t v = seed;
+    for (std::size_t i = 0; i < n; ++i) {
+      v = v * 1103515245u + 12345u;
+      // Mostly repeating XML with some noise, as a sheet is.
+      t[i] = (v >> 16) % 7 == 0 ? static_cast<char>(v >> 24) : "<c r=\"A1\"><v>1</v></c>"[i % 22];
+    }
+    return t;
+  };
+  const std::size_t piece = std::size_t{1} << 20;
+  const std::pair<const char*, std::size_t> parts[] = {
+      {"empty.xml", 0}, {"small.xml", 100}, {"one_piece.xml", piece},
+      {"one_byte_over.xml", piece + 1}, {"many_pieces.xml", 9 * piece + 12345}};
+  XlsxPackage pkg = XlsxPackage::empty();
+  unsigned seed = 1;
+  for (const auto& [name, size] : parts) pkg.set(name, text(size, seed++));
+  const auto file = folder_ / "parts.xlsx";
+  pkg.write(file);
+  const XlsxPackage back = XlsxPackage::read(file);
+  seed = 1;
+  for (const auto& [name, size] : parts) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(back.has(name));
+    EXPECT_EQ(back.part(name).size(), size);
+    EXPECT_TRUE(back.part(name) == text(size, seed++));
+  }
+  EXPECT_EQ(back.part("[Content_Types].xml"), XlsxPackage::empty().part("[Content_Types].xml"));
+}
+
 struct FitCase {
   const char* name;
   const char* orientation;
