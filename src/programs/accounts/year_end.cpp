@@ -42,7 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Table;
-
 using engine::Value;
 
 constexpr const char* kJournal = "progdata/YEAREND.JNL";
@@ -308,10 +307,10 @@ std::string dateOf(const engine::Record& r, const char* field) { return r.value(
 
 // A date read from its stored bytes, as dateOf reads it but without
 // decoding the row: the cuts test every row of the largest tables. A date
-// field gives its day, or empty when blank or no calendar date; a text
-// field of digits and blanks its bytes as they are (the text it reads as
-// in every code page). The field is found once per table; anything else
-// is read by dateOf.
+// field gives its day, or empty when blank; a text field of digits and
+// blanks its bytes as they are (the text it reads as in every code page).
+// The field is found once per table; anything else (a date field holding
+// no date among them) is read by dateOf.
 class StoredDay {
  public:
   explicit StoredDay(const char* field) : field_(field) {}
@@ -324,7 +323,9 @@ class StoredDay {
     }
     if (type_ == 'D') {
       const std::string_view bytes = r.raw(index_);
-      return engine::storedCalendarDay(bytes) ? bytes : std::string_view();
+      if (engine::storedCalendarDay(bytes)) return bytes;
+      if (engine::trim(bytes).empty()) return {};
+      // No date: read as dateOf reads it, which counts it in the warnings.
     }
     if (type_ == 'C') {
       const std::string_view bytes = r.raw(index_);
