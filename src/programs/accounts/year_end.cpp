@@ -540,70 +540,13 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   std::vector<std::vector<std::pair<std::string, Value>>> carried;
   if (!g.FIFO) {
     Table& olgr = *fresh.table("olgr");
-    struct Bill {
-      Amount open;
-      std::uint32_t first = 0;  // the bill's own row when it has one, else its first row
-      bool own = false;
-    };
-    // A bill by its key (account, bill date, bill number), in the order
-    // first met.
-    struct Bills {
-      std::unordered_map<std::string, std::size_t> at;
-      std::vector<std::pair<std::string, Bill>> list;
-    };
-    olgr.setOrder("");
-    // By field position and stored bytes: this walks every bill row, in
-    // parts of consecutive rows on threads of their own.
     const auto at = [&olgr](const char* name) {
       const int i = olgr.fieldIndex(name);
       if (i < 0) throw engine::ValueError(olgr.name() + ": no field " + name);
       return i;
     };
-    const int fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"),
-              fDisc = at("disc"), fIntr = at("intr"), fTds = at("tds"), fBcomm = at("bcomm"), fIdx = at("idxkey");
-    (void)at("date");
-    constexpr unsigned kParts = 4;
-    std::vector<Bills> parts(kParts);
-    std::vector<StoredDay> days(kParts, StoredDay("date"));
-    std::vector<std::string> keys(kParts);
-    engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
-      if (days[part].of(r) > e8) return;
-      std::string& key = keys[part];
-      key.assign(r.raw(fMas)).append("|").append(r.raw(fBndt)).append("|").append(r.raw(fBn));
-      Bills& mine = parts[part];
-      auto [it, added] = mine.at.try_emplace(key, mine.list.size());
-      if (added) mine.list.emplace_back(key, Bill{});
-      Bill& b = mine.list[it->second].second;
-      b.open += posting::billRowOpen(Amount::ofStored(r.raw(fAmt)), Amount::ofStored(r.raw(fDisc)),
-                                     Amount::ofStored(r.raw(fIntr)), Amount::ofStored(r.raw(fTds)),
-                                     Amount::ofStored(r.raw(fBcomm)));
-      const bool own = engine::trim(r.raw(fIdx)).empty();
-      if (b.first == 0 || (own && !b.own)) {
-        b.first = r.recno();
-        b.own = own;
-      }
-    });
-    // The parts joined in row order: a bill met in an earlier part keeps
-    // its place and its first row, unless only a later part holds its own.
-    Bills& all = parts[0];
-    for (unsigned p = 1; p < kParts; ++p)
-      for (auto& [key, later] : parts[p].list) {
-        auto [it, added] = all.at.try_emplace(key, all.list.size());
-        if (added) {
-          all.list.emplace_back(std::move(key), later);
-          continue;
-        }
-        Bill& b = all.list[it->second].second;
-        b.open += later.open;
-        if (later.own && !b.own) {
-          b.first = later.first;
-          b.own = true;
-        }
-      }
-    std::vector<Bill> bills;
-    bills.reserve(all.list.size());
-    for (const auto& [key, b] : all.list) bills.push_back(b);
-    parts.clear();
+    const int fAmt = at("amt"), fIdx = at("idxkey");
+    const std::vector<BillUpTo> bills = billsUpTo(olgr, e8, 4);
     // The fields the carried row changes, by position in the row.
     std::vector<std::pair<int, const char*>> zeroed;
     for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"})
@@ -611,7 +554,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
     const int fUnq = olgr.fieldIndex("unq"), fCd = olgr.fieldIndex("cd");
     const Value zero{std::string("0")}, opening{std::string(kOpeningKey)}, none{std::string()};
     carried.reserve(bills.size() / 4);
-    for (const Bill& b : bills) {
+    for (const BillUpTo& b : bills) {
       if (b.open.isZero()) continue;
       olgr.go(b.first);
       auto row = rowValues(olgr);
@@ -1013,6 +956,63 @@ std::vector<data::SeatHold::Wanted> companyAliases(Session& session, const std::
 }
 
 }  // namespace
+
+std::vector<BillUpTo> billsUpTo(engine::Table& olgr, const std::string& e8, unsigned parts) {
+  // A bill by its key, in the order first met.
+  struct Bills {
+    std::unordered_map<std::string, std::size_t> at;
+    std::vector<BillUpTo> list;
+  };
+  olgr.setOrder("");
+  // By field position and stored bytes: this walks every bill row.
+  const auto at = [&olgr](const char* name) {
+    const int i = olgr.fieldIndex(name);
+    if (i < 0) throw engine::ValueError(olgr.name() + ": no field " + name);
+    return i;
+  };
+  const int fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"), fDisc = at("disc"),
+            fIntr = at("intr"), fTds = at("tds"), fBcomm = at("bcomm"), fIdx = at("idxkey");
+  (void)at("date");
+  parts = std::max(1u, parts);
+  std::vector<Bills> found(parts);
+  std::vector<StoredDay> days(parts, StoredDay("date"));
+  std::vector<std::string> keys(parts);
+  engine::query::scanRecords(olgr, parts, [&](unsigned part, const engine::Record& r) {
+    if (days[part].of(r) > e8) return;
+    std::string& key = keys[part];
+    key.assign(r.raw(fMas)).append("|").append(r.raw(fBndt)).append("|").append(r.raw(fBn));
+    Bills& mine = found[part];
+    auto [it, added] = mine.at.try_emplace(key, mine.list.size());
+    if (added) mine.list.push_back({key, Amount(), 0, false});
+    BillUpTo& b = mine.list[it->second];
+    b.open += posting::billRowOpen(Amount::ofStored(r.raw(fAmt)), Amount::ofStored(r.raw(fDisc)),
+                                   Amount::ofStored(r.raw(fIntr)), Amount::ofStored(r.raw(fTds)),
+                                   Amount::ofStored(r.raw(fBcomm)));
+    const bool own = engine::trim(r.raw(fIdx)).empty();
+    if (b.first == 0 || (own && !b.own)) {
+      b.first = r.recno();
+      b.own = own;
+    }
+  });
+  // The parts joined in row order: a bill met in an earlier part keeps its
+  // place and its row, unless only a later part holds its own row.
+  Bills& all = found[0];
+  for (unsigned p = 1; p < parts; ++p)
+    for (BillUpTo& later : found[p].list) {
+      auto [it, added] = all.at.try_emplace(later.key, all.list.size());
+      if (added) {
+        all.list.push_back(std::move(later));
+        continue;
+      }
+      BillUpTo& b = all.list[it->second];
+      b.open += later.open;
+      if (later.own && !b.own) {
+        b.first = later.first;
+        b.own = true;
+      }
+    }
+  return std::move(all.list);
+}
 
 std::string newYearEnd(const std::string& n1, const std::string& openYearEnd) {
   const Date first = Date::fromStored(n1);
