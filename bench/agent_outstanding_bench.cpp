@@ -11,11 +11,13 @@
 // agent's outstanding as the dues screen opens on it (the rows gathered and
 // handed over, the dues worked out, the party list and both item lists
 // built), and the pending challan report of the year (the parties' ledger
-// sums and its workbook's cells).
+// sums and its workbook's cells). With ORV_BENCH_STEPS set, each run's
+// lists are timed apart on the error stream.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -99,27 +101,43 @@ int main(int argc, char** argv) {
               demo.accounts, kChallans, kAgents);
 
   std::size_t prepared = 0, items = 0, parties = 0, pending = 0;
-  double gathering = 0;
+  double gathering = 0, working = 0, listing = 0;
+  auto since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  };
+  const double cpu0 = orv::bench::cpuMs();
   const double outstanding = orv::bench::medianMs(11, [&] {
     const auto t0 = std::chrono::steady_clock::now();
     const auto h = ps::prepareChallanOutstanding(session, codes, demo.yearEnd, 30, 60, 90);
-    gathering = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    gathering = since(t0);
+    const auto t1 = std::chrono::steady_clock::now();
     const std::vector<pa::DueRow> dues = ps::challanDues(session, *h);
+    working = since(t1);
+    const auto t2 = std::chrono::steady_clock::now();
     const pa::DuesNames names = pa::duesNames(session);
     const pa::PartyList list = pa::duesParties(dues, pa::DuesSummary::Party, "", names);
+    const auto t3 = std::chrono::steady_clock::now();
     const pa::BillList all = pa::allPartyBills(dues, names);
+    const auto t4 = std::chrono::steady_clock::now();
     const pa::BillList first = ps::challanPartyBills(dues, list.lines.empty() ? "" : list.lines[0].code, names);
+    listing = since(t2);
+    if (std::getenv("ORV_BENCH_STEPS"))
+      std::fprintf(stderr, "names and parties %.1f, all parties' bills %.1f, first party's %.1f\n", since(t2) - since(t3),
+                   since(t3) - since(t4), since(t4));
     prepared = h->rows.size();
     items = dues.size();
     if (all.lines.size() != dues.size() || first.lines.size() > dues.size()) std::printf("lists disagree\n");
   });
+  const double outstandingCpu = (orv::bench::cpuMs() - cpu0) / 11;
   const ps::PendingChallanOptions o{demo.yearStart, demo.yearEnd, false, ""};
+  const double cpu1 = orv::bench::cpuMs();
   const double sums = orv::bench::medianMs(11, [&] {
     const std::vector<ps::PendingParty> p = ps::pendingChallans(session, o);
     parties = p.size();
     pending = 0;
     for (const ps::PendingParty& party : p) pending += party.challans.size();
   });
+  const double sumsCpu = (orv::bench::cpuMs() - cpu1) / 11;
   const std::vector<ps::PendingParty> list = ps::pendingChallans(session, o);
   const double sheet = orv::bench::medianMs(5, [&] {
     orv::report::xmlobj x(session, g);
@@ -128,8 +146,12 @@ int main(int argc, char** argv) {
   std::printf("%-62s %9.1f ms  (%zu rows handed over, %zu open items)\n",
               "50 agents' outstanding to the open dues screen", outstanding, prepared, items);
   std::printf("%-62s %9.1f ms\n", "  of which the rows gathered (last run)", gathering);
+  std::printf("%-62s %9.1f ms\n", "  and the dues worked out (last run)", working);
+  std::printf("%-62s %9.1f ms\n", "  and the lists built (last run)", listing);
+  std::printf("%-62s %9.1f ms\n", "  CPU a run (every thread)", outstandingCpu);
   std::printf("%-62s %9.1f ms  (%zu parties, %zu challans)\n", "pending challans with the parties' ledger sums", sums,
               parties, pending);
+  std::printf("%-62s %9.1f ms\n", "  CPU a run (every thread)", sumsCpu);
   std::printf("%-62s %9.1f ms\n", "  and the report's cells placed", sheet);
   session.workspace().closeAll();
   if (own) std::filesystem::remove_all(dir);

@@ -16,7 +16,8 @@
 // headers and lines. Each figure is the median wall time, with the CPU time
 // of every thread (user and system) a run beside it. With a third argument
 // `quick` the SQLite parts are left out (for runs of two builds side by
-// side).
+// side); a fourth argument (`scan`, `figures`, `print`, `annexure`,
+// `summary`, `gather`) runs only that part, 30 times, for a profiler.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ using orv::bench::medianMs;
 
 // The CPU time of the last timed() call, a run (mean over its runs).
 double lastCpu = 0;
+
+// The one part to run (empty: all), and the runs a figure is the median of.
+std::string onlyPart;
+int benchRuns = 7;
+bool wanted(const char* part) { return onlyPart.empty() || onlyPart == part; }
 
 // The median wall time of `runs` runs of `body`; the CPU time a run goes
 // to lastCpu.
@@ -111,8 +117,8 @@ void addLines(const std::string& headerFile, const std::string& lineFile) {
 void lineRegisterBench(orv::Session& session, sqlite3* db) {
   long docs = 0, lines = 0;
   Amount check;
-  const double gather = timed(7, [&] {
-    const pv::LineScan s = pv::scanLines(session, pv::modeSelection(pv::RegisterMode::SAL, "20160401", "20170331"));
+  const double gather = timed(benchRuns, [&] {
+    const pv::LineScan s = pv::scanLines(session, pv::accountSelection(pv::RegisterMode::SAL, "20160401", "20170331"));
     docs = static_cast<long>(s.docs.size());
     lines = static_cast<long>(s.lines.size());
     check = Amount();
@@ -307,6 +313,7 @@ int main(int argc, char** argv) {
   const long bills = argc > 1 ? std::stol(argv[1]) : 100000;
   const bool own = argc <= 2;
   const bool quick = argc > 3 && std::string(argv[3]) == "quick";
+  if (argc > 4) onlyPart = argv[4], benchRuns = 30;
   const fs::path dir = own ? fs::temp_directory_path() / ("orv_vatbench_" + std::to_string(::getpid())) : fs::path(argv[2]);
   if (own) pv::buildVatBills(dir.string(), bills);
 
@@ -326,56 +333,68 @@ int main(int argc, char** argv) {
   sel.from = "20160401";
   sel.to = "20170331";
 
-  const double scanOnly = timed(7, [&] { pv::scanBills(session, pv::Side::Sales, sel); });
-  std::printf("scan alone: %.1f ms, CPU %.1f ms\n", scanOnly, lastCpu);
+  if (wanted("scan")) {
+    const double scanOnly = timed(benchRuns, [&] { pv::scanBills(session, pv::Side::Sales, sel); });
+    std::printf("scan alone: %.1f ms, CPU %.1f ms\n", scanOnly, lastCpu);
+  }
   long listed = 0;
   Amount check;
-  const double scan = timed(7, [&] {
-    const pv::BillScan s = pv::scanBills(session, pv::Side::Sales, sel);
-    listed = static_cast<long>(s.bills.size());
-    check = Amount();
-    for (const pv::Bill& b : s.bills)
-      for (const pv::Column& c : layout.columns)
-        if (c.figure == pv::Figure::Value) check += s.value(b, c.take);
-        else if (c.figure == pv::Figure::Vat) check += s.vat(b, c.take);
-  });
-  std::printf("scan and figures of %ld VAT 08 bills (of %ld): %.1f ms, CPU %.1f ms (check %s)\n", listed, bills, scan,
-              lastCpu, check.text().c_str());
+  if (wanted("figures")) {
+    const double scan = timed(benchRuns, [&] {
+      const pv::BillScan s = pv::scanBills(session, pv::Side::Sales, sel);
+      listed = static_cast<long>(s.bills.size());
+      check = Amount();
+      for (const pv::Bill& b : s.bills)
+        for (const pv::Column& c : layout.columns)
+          if (c.figure == pv::Figure::Value) check += s.value(b, c.take);
+          else if (c.figure == pv::Figure::Vat) check += s.vat(b, c.take);
+    });
+    std::printf("scan and figures of %ld VAT 08 bills (of %ld): %.1f ms, CPU %.1f ms (check %s)\n", listed, bills, scan,
+                lastCpu, check.text().c_str());
+  }
 
   orv::report::xmlobj x(session, orv::report::CompanyHeading{"DEMO TRADERS", "12 MARKET ROAD", "", "PUNE"});
   const std::string printTo = orv::Date::fromStored("20160401").addDays(365 * 6 / 10).stored();
   long printed = 0;
-  const double print = timed(7, [&] {
-    printed = pv::printBillReport(session, x, pv::BillReport::Vat08, "20160401", printTo).bills;
-    const std::string file = x.xmlshow();
-    fs::remove(file);
-    fs::remove(x.state().xlsxName);
-  });
-  std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms, CPU %.1f ms\n", printed, print, lastCpu);
+  if (wanted("print")) {
+    const double print = timed(benchRuns, [&] {
+      printed = pv::printBillReport(session, x, pv::BillReport::Vat08, "20160401", printTo).bills;
+      const std::string file = x.xmlshow();
+      fs::remove(file);
+      fs::remove(x.state().xlsxName);
+    });
+    std::printf("Print of %ld VAT 08 bills with its workbook: %.1f ms, CPU %.1f ms\n", printed, print, lastCpu);
+  }
 
   // VAT 08 A and the VAT 08 summary of the year, all dealers and branches,
   // before the writer; and the grouping of one dealer row a bill alone.
   long buyers = 0;
   Amount annexureValue, summaryValue;
-  const double annexure = timed(7, [&] {
-    const pv::DealerAnnexure a = pv::vat08a(session, {"20160401", "20170331", pv::DealerChoice::All});
-    buyers = static_cast<long>(a.rows.size());
-    annexureValue = a.value;
-  });
-  const double annexureCpu = lastCpu;
+  double annexure = 0, annexureCpu = 0, summary = 0, summaryCpu = 0;
+  if (wanted("annexure")) {
+    annexure = timed(benchRuns, [&] {
+      const pv::DealerAnnexure a = pv::vat08a(session, {"20160401", "20170331", pv::DealerChoice::All});
+      buyers = static_cast<long>(a.rows.size());
+      annexureValue = a.value;
+    });
+    annexureCpu = lastCpu;
+  }
   long lines = 0;
-  const double summary = timed(7, [&] {
-    const pv::CategorySummary s = pv::vat08Summary(session, {"20160401", "20170331", pv::DealerChoice::All});
-    lines = static_cast<long>(s.lines.size());
-    summaryValue = s.value;
-  });
-  const double summaryCpu = lastCpu;
-  std::printf("VAT 08 A of the year (%ld buyers, value %s): %.1f ms, CPU %.1f ms; VAT 08 summary (%ld categories, "
-              "value %s): %.1f ms, CPU %.1f ms\n",
-              buyers, annexureValue.text().c_str(), annexure, annexureCpu, lines, summaryValue.text().c_str(), summary,
-              summaryCpu);
-  if (quick) {
-    lineRegisterBench(session, nullptr);
+  if (wanted("summary")) {
+    summary = timed(benchRuns, [&] {
+      const pv::CategorySummary s = pv::vat08Summary(session, {"20160401", "20170331", pv::DealerChoice::All});
+      lines = static_cast<long>(s.lines.size());
+      summaryValue = s.value;
+    });
+    summaryCpu = lastCpu;
+  }
+  if (wanted("annexure") || wanted("summary"))
+    std::printf("VAT 08 A of the year (%ld buyers, value %s): %.1f ms, CPU %.1f ms; VAT 08 summary (%ld categories, "
+                "value %s): %.1f ms, CPU %.1f ms\n",
+                buyers, annexureValue.text().c_str(), annexure, annexureCpu, lines, summaryValue.text().c_str(),
+                summary, summaryCpu);
+  if (quick || !onlyPart.empty()) {
+    if (wanted("gather")) lineRegisterBench(session, nullptr);
     session.workspace().closeAll();
     if (own) fs::remove_all(dir);
     return 0;

@@ -32,6 +32,7 @@
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
 #include "programs/lines/pdi_demo.h"
+#include "programs/lines/vehicle_return_demo.h"
 #include "programs/lines/return_demo.h"
 #include "programs/lines/trade_demo.h"
 #include "programs/stock/godown_demo.h"
@@ -94,7 +95,7 @@ Commands:
       Sets the company's setting KEY (yes/no as Y or N, dates as DD/MM/YYYY).
 
   demo [--ledger-rows N | --line-rows N | --cash-rows N --journal-lines N | --vat | --vat-bills N |
-        --busstype 5|4] DIR
+        --busstype 5|4] [--trade vehicles] DIR
       Builds a demo installation in DIR with one company-year ("DEMO TRADERS",
       code DT, the current financial year), user ADMIN with every right and no
       password, schedules, books, accounts, tax categories and products.
@@ -118,6 +119,9 @@ Commands:
       5), parts with item numbers and price rows, and parts bills and
       invoices saved through the parts line entry (a rate sold below its
       price is kept in the rate change log).
+      --trade vehicles makes the company a vehicle dealer (business type 4,
+      division 2) and takes back on a party note a bike the demo sold by its
+      chassis, through the vehicle return line: the chassis is in stock again.
 
   check DIR [--repost]
       Opens each company-year of the installation DIR (undoing first any
@@ -410,7 +414,8 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") {
-    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills", "--busstype"},
+    auto args = parse(argc, argv, 2, {"--ledger-rows", "--line-rows", "--cash-rows", "--journal-lines", "--vat-bills", "--busstype",
+                                   "--trade"},
                       {"--vat"});
     expectPositional(args, 1, command);
     if (args.options.count("--vat-bills")) {
@@ -430,6 +435,10 @@ int run(int argc, char** argv) {
       if (type != "5" && type != "4") throw UsageError("--busstype takes 5 (service centre) or 4 (automobile), not '" + type + "'");
       busstype = std::stoi(type);
     }
+    const bool vehicleTrade = args.options.count("--trade") && args.options["--trade"] == "vehicles";
+    if (args.options.count("--trade") && !vehicleTrade)
+      throw UsageError("--trade takes vehicles, not '" + args.options["--trade"] + "'");
+    if (vehicleTrade && busstype == 5) throw UsageError("--trade vehicles is of business type 4, not 5");
     if (std::find(args.flags.begin(), args.flags.end(), "--vat") != args.flags.end()) {
       const std::string dir = orv::data::demoFolder(args.positional[0]);
       const auto vat = orv::programs::vat::buildVatDemo(dir);
@@ -581,6 +590,15 @@ int run(int argc, char** argv) {
                     << " message(s)" << (parts.firstMessage.empty() ? "" : "; the first: " + parts.firstMessage) << "\n";
           return 1;
         }
+      }
+      if (vehicleTrade) {
+        const auto back = orv::programs::lines::postDemoVehicleReturn(dir);
+        if (!back.refusal.empty()) {
+          std::cerr << "orv-admin: the demo's vehicle return stopped at " << back.refusal << "\n";
+          return 1;
+        }
+        std::cout << "a vehicle dealer: a bike sold on bill " << back.bill
+                  << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
       }
     }
     std::cout << "Demo installation ready in " << dir << "\n";

@@ -46,6 +46,7 @@
 #include "forms/inv/invshow_challan_rtoadd.h"
 #include "forms/inv/invautosalebchadd.h"
 #include "forms/inv/invshowprdaddauto.h"
+#include "forms/inv/scrinvshowprdaddauto.h"
 #include "forms/inv/invbatchshowprdadd.h"
 #include "forms/inv/pdigen.h"
 #include "programs/lines/vehicle_lines.h"
@@ -572,6 +573,23 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         tally.add(v, "vehicle line screen", catcher.notes_);
       }
     }
+  }
+
+  // The vehicle dealer's return line, on a return note of the demo when
+  // there is one (nothing is saved: Esc closes).
+  {
+    const programs::inv::DocumentContext c =
+        programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SCR, "");
+    forms::inv::LineHandOver h;
+    h.unq21 = "999999";
+    if (engine::Table* notes = shell.session.workspace().byAlias(c.invflh))
+      for (notes->goTop(); !notes->eof() && h.unq21 == "999999"; notes->skip())
+        if (notes->trimmed("f_mbook") == c.bkcode21 && notes->number("crdtype") == 1) h.unq21 = notes->trimmed("unq");
+    h.bkcode21 = c.bkcode21;
+    h.bksubtype = "SCR";
+    ScreenCatcher catcher(&menu, programs::lines::kVehicleReturnScreen, dir);
+    controls::ScreenVerdict v = catcher.run([&] { forms::inv::openscrinvshowprdaddauto(shell, c, h); });
+    tally.add(v, "vehicle return line screen", catcher.notes_);
   }
 
   // The vehicle register in both modes, the PDI entry adding an opening

@@ -232,25 +232,16 @@ void giveOwnKey(QWidget* control, const QKeySequence& key) {
   control->setProperty(kOwnKeyProperty, key.toString());
 }
 
-std::vector<std::string> keyboardFaults(QWidget& window) {
-  std::vector<std::string> faults;
+namespace {
+
+// One round of Tab from the control that has the focus, until the focus
+// comes back, stands still or leaves the screen: the input controls it
+// reached in order (`order`, `focusedAt` their focused parts) and the check
+// boxes and lists whose focus does not show (`unseen`).
+void tabRound(QWidget& window, std::vector<QWidget*>& order, std::vector<QPointer<QWidget>>& focusedAt,
+              std::vector<std::string>& unseen) {
   QWidget* start = QApplication::focusWidget();
-  if (!start || start->window() != &window) {
-    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
-      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
-        w->setFocus(Qt::TabFocusReason);
-        break;
-      }
-    QApplication::processEvents();
-    start = QApplication::focusWidget();
-  }
-  if (!start || start->window() != &window) {
-    faults.push_back("no control of the screen has the focus when it opens");
-    return faults;
-  }
-  // Tab from the first focus until it comes back, stands still or leaves.
-  std::vector<QWidget*> order;
-  std::vector<QPointer<QWidget>> focusedAt;
+  if (!ofScreen(start, &window)) return;  // the focus did not come back to the screen
   auto note = [&](QWidget* focused) {
     QWidget* owner = inputOwner(focused, &window);
     if (order.empty() || order.back() != owner) {
@@ -261,8 +252,7 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   note(start);
   const int limit = 3 * static_cast<int>(window.findChildren<QWidget*>().size()) + 10;
   int still = 0;
-  std::vector<std::string> unseen;
-  auto shot = [](QWidget* w) { return w->grab().toImage(); };
+  auto shot = [](QWidget* w) { return w ? w->grab().toImage() : QImage(); };
   QWidget* before = start;
   QImage focusedLook = shot(inputOwner(start, &window));
   for (int i = 0; i < limit; ++i) {
@@ -302,10 +292,12 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     if (inputOwner(now, &window) == order.front() && order.size() > 1) break;
     note(now);
   }
-  for (const std::string& u : unseen) faults.push_back(u + " shows no visible focus");
+}
 
-  // Every enabled input control: reached, or a key of its own.
-  std::set<QWidget*> reached(order.begin(), order.end());
+// The enabled input controls of the screen that no Tab of `reached` came
+// to and that have no key of their own.
+std::vector<QWidget*> unreachedControls(QWidget& window, const std::set<QWidget*>& reached) {
+  std::vector<QWidget*> out;
   for (QWidget* w : checkedControls(window)) {
     if (!isInput(w) || !w->isEnabled() || readOnlyBox(w) || reached.count(w)) continue;
     if (qobject_cast<QTabBar*>(w->parentWidget()) || w->objectName().startsWith("qt_")) continue;
@@ -317,8 +309,57 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
       for (QWidget* r : reached)
         if (qobject_cast<QRadioButton*>(r) && r->parentWidget() == w->parentWidget()) inside = true;
     if (inside || hasOwnKey(w)) continue;
-    faults.push_back(describe(w) + " is reached by neither Tab/Enter nor a key of its own");
+    out.push_back(w);
   }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> keyboardFaults(QWidget& window) {
+  std::vector<std::string> faults;
+  QWidget* start = QApplication::focusWidget();
+  if (!start || start->window() != &window) {
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    // A busy machine may hand the focus over a moment later.
+    waitUntil([&] {
+      QWidget* f = QApplication::focusWidget();
+      return f != nullptr && f->window() == &window;
+    }, 2000);
+    start = QApplication::focusWidget();
+  }
+  if (!start || start->window() != &window) {
+    faults.push_back("no control of the screen has the focus when it opens");
+    return faults;
+  }
+  const QPointer<QWidget> first = start;
+  std::vector<QWidget*> order;
+  std::vector<QPointer<QWidget>> focusedAt;
+  std::vector<std::string> unseen;
+  tabRound(window, order, focusedAt, unseen);
+  for (const std::string& u : unseen) faults.push_back(u + " shows no visible focus");
+
+  // Every enabled input control: reached, or a key of its own. A round cut
+  // short by a busy machine (the focus landing late) is taken once more
+  // from the start before a control counts as unreached.
+  std::set<QWidget*> reached(order.begin(), order.end());
+  std::vector<QWidget*> unreached = unreachedControls(window, reached);
+  const bool closed = order.size() > 1 && inputOwner(QApplication::focusWidget(), &window) == order.front();
+  if (!unreached.empty() && first) {
+    first->setFocus(Qt::OtherFocusReason);
+    waitUntil([&] { return QApplication::focusWidget() == first; }, 2000);
+    std::vector<QWidget*> again;
+    std::vector<QPointer<QWidget>> againAt;
+    std::vector<std::string> againUnseen;
+    tabRound(window, again, againAt, againUnseen);
+    reached.insert(again.begin(), again.end());
+    unreached = unreachedControls(window, reached);
+  }
+  for (QWidget* w : unreached) faults.push_back(describe(w) + " is reached by neither Tab/Enter nor a key of its own");
 
   // The order: a step up that does not move to the right goes against the
   // layout (a step up and right is the next column). Every round of Tab
@@ -329,7 +370,6 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     int top;  // where it lands
   };
   std::vector<Step> upward;
-  const bool closed = order.size() > 1 && inputOwner(QApplication::focusWidget(), &window) == order.front();
   for (std::size_t i = 1; i <= order.size(); ++i) {
     if (i == order.size() && !closed) break;
     QWidget* from = order[i - 1];
@@ -347,7 +387,7 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   for (std::size_t i = 0; i < upward.size() && i < 3; ++i)
     faults.push_back("the focus jumps back against the layout from " + describe(upward[i].from) + " to " +
                      describe(upward[i].to));
-  if (start && start->window() == &window) start->setFocus(Qt::OtherFocusReason);
+  if (first && first->window() == &window) first->setFocus(Qt::OtherFocusReason);
   QApplication::processEvents();
   return faults;
 }

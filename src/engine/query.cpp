@@ -202,6 +202,24 @@ void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
   runInParts(parts, run);
 }
 
+void scanRecordsSplit(Table& source, unsigned parts, std::uint32_t rowsPerPart,
+                      const std::function<void(unsigned part, const Record&)>& body) {
+  Table::Impl& d = source.impl();
+  d.sync();
+  const std::uint32_t n = d.count();
+  if (parts == 0) parts = 1;
+  rowsPerPart = std::max<std::uint32_t>(rowsPerPart, 1);
+  if (d.filter) parts = 1;
+  parts = std::min<unsigned>(parts, std::max<std::uint32_t>(1, n / rowsPerPart));
+  auto run = [&](unsigned part) {
+    const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t(n) * part / parts) + 1;
+    const std::uint32_t last = static_cast<std::uint32_t>(std::uint64_t(n) * (part + 1) / parts);
+    for (std::uint32_t r = first; r <= last; ++r)
+      if (d.visible(r, source)) body(part, d.recordOf(r));
+  };
+  runInParts(parts, run);
+}
+
 std::unique_ptr<Cursor> groupSum(Table& source, const std::vector<std::string>& groupFields,
                                  const std::vector<std::string>& sumFields, const Predicate& where) {
   auto gidx = resolve(source, groupFields);

@@ -62,6 +62,11 @@ void scanRecordsAhead(Table& source, unsigned parts, std::uint32_t distance,
                       const std::function<void(unsigned part, int stage, const Record&)>& ahead,
                       const std::function<void(unsigned part, const Record&)>& body);
 
+// scanRecords with the least rows a part takes given by the caller (1 or
+// more), for a scan whose rows cost much more than their reading.
+void scanRecordsSplit(Table& source, unsigned parts, std::uint32_t rowsPerPart,
+                      const std::function<void(unsigned part, const Record&)>& body);
+
 // One row per distinct combination of `fields`, ordered by them.
 std::unique_ptr<Cursor> distinct(Table& source, const std::vector<std::string>& fields,
                                  const Predicate& where = {});

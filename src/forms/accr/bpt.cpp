@@ -1,4 +1,5 @@
 #include "forms/accr/bpt.h"
+#include "forms/accr/ledger_panel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,13 +21,6 @@ using engine::Value;
 
 namespace {
 
-controls::txt* readOnly(QWidget* parent, const QString& name) {
-  auto* t = new controls::txt(parent, name);
-  t->setReadOnly(true);
-  t->setFocusPolicy(Qt::NoFocus);
-  return t;
-}
-
 // "9999999999.99": the amount with two decimals.
 QString maskText(Amount a) { return QString::fromStdString(a.text()); }
 
@@ -42,7 +36,7 @@ bpt::bpt(Shell& shell, pa::FinalStatement statement)
   setWindowTitle(QString::fromStdString(pa::headingWord(statement)));
   setModal(true);
   auto* box = new QVBoxLayout(this);
-  txtheading = readOnly(this, "txtheading");
+  txtheading = readOnlyBox(this, "txtheading");
   txtheading->setAlignment(Qt::AlignCenter);
   QFont f = txtheading->font();
   f.setBold(true);
@@ -67,15 +61,15 @@ bpt::bpt(Shell& shell, pa::FinalStatement statement)
   sides->addWidget(lstleft, 0, 0, 1, 2);
   sides->addWidget(lstright, 0, 2, 1, 2);
   lblgrossl = new controls::lbl(this, "lblgrossl", "");
-  txtgrossl = readOnly(this, "txtgrossl");
+  txtgrossl = readOnlyBox(this, "txtgrossl");
   lblgrossr = new controls::lbl(this, "lblgrossr", "");
-  txtgrossr = readOnly(this, "txtgrossr");
+  txtgrossr = readOnlyBox(this, "txtgrossr");
   lblresultl = new controls::lbl(this, "lblresultl", "");
-  txtresultl = readOnly(this, "txtresultl");
+  txtresultl = readOnlyBox(this, "txtresultl");
   lblresultr = new controls::lbl(this, "lblresultr", "");
-  txtresultr = readOnly(this, "txtresultr");
-  txtltotal = readOnly(this, "txtltotal");
-  txtrtotal = readOnly(this, "txtrtotal");
+  txtresultr = readOnlyBox(this, "txtresultr");
+  txtltotal = readOnlyBox(this, "txtltotal");
+  txtrtotal = readOnlyBox(this, "txtrtotal");
   for (controls::txt* t : {txtgrossl, txtgrossr, txtresultl, txtresultr, txtltotal, txtrtotal}) {
     t->setAlignment(Qt::AlignRight);
     t->setMaximumWidth(160);

@@ -45,13 +45,6 @@ QButtonGroup* options(QWidget* parent, QGridLayout* grid, int row, const QString
   return group;
 }
 
-controls::txt* readOnly(QWidget* parent, const QString& name) {
-  auto* t = new controls::txt(parent, name);
-  t->setReadOnly(true);
-  t->setFocusPolicy(Qt::NoFocus);
-  return t;
-}
-
 std::unique_ptr<engine::Cursor> accountsByName(Session& session) {
   engine::Table& accounts = pa::companyTable(session, "mas");
   auto out = std::make_unique<engine::Cursor>(
@@ -148,41 +141,16 @@ QWidget* ledger::buildViewPage() {
   top->setColumnStretch(6, 1);
   box->addLayout(top);
 
-  lstledger = new controls::clist(page, "lstledger");
-  lstledger->title = "A/c Ledger";
-  lstledger->setColnos(6);
-  lstledger->setColwdth("75,275,107,107,107,18");
-  lstledger->setColhdng("Date,Partidulars,Debit,Credit,Balance,C/D");
-  lstledger->setMinimumHeight(250);
-  box->addWidget(lstledger, 1);
+  QGridLayout* bottom = buildLedgerPanel(page, box, "75,275,107,107,107,18");
   lstledger->InteractiveChange = [this] { lineChanged(); };
   lstledger->list1->installEventFilter(this);
   connect(lstledger->list1, &QTreeWidget::itemDoubleClicked, this, [this] { drillDown(); });
-
-  auto* bottom = new QGridLayout;
-  bottom->addWidget(new controls::lbl(page, "lblopening", "Opening Balance"), 0, 0);
-  txtopening = readOnly(page, "txtopening");
-  bottom->addWidget(txtopening, 0, 1);
-  txtclosing = readOnly(page, "txtclosing");
-  txtcredits = readOnly(page, "txtcredits");
-  txtdebits = readOnly(page, "txtdebits");
-  bottom->addWidget(txtdebits, 0, 2);
-  bottom->addWidget(txtcredits, 0, 3);
-  bottom->addWidget(txtclosing, 0, 4);
-  bottom->addWidget(new controls::lbl(page, "lblnaration", "Naration"), 1, 0);
-  for (int i = 0; i < 4; ++i) {
-    txtnar[i] = readOnly(page, QString("txtnar%1").arg(i + 1));
-    bottom->addWidget(txtnar[i], 1 + i / 2, 1 + i % 2 * 2, 1, 2);
-  }
-  bottom->addWidget(new controls::lbl(page, "lblbook", "Linked Book"), 3, 0);
-  txtbook = readOnly(page, "txtbook");
-  bottom->addWidget(txtbook, 3, 1, 1, 2);
   vehiclebox = new QWidget(page);
   vehiclebox->setObjectName("vehiclebox");
   auto* vehicle = new QHBoxLayout(vehiclebox);
   vehicle->setContentsMargins(0, 0, 0, 0);
-  txtchallan = readOnly(vehiclebox, "txtchallan");
-  txthyp = readOnly(vehiclebox, "txthyp");
+  txtchallan = readOnlyBox(vehiclebox, "txtchallan");
+  txthyp = readOnlyBox(vehiclebox, "txthyp");
   vehicle->addWidget(new controls::lbl(vehiclebox, "lblchallan", "Challan No."));
   vehicle->addWidget(txtchallan);
   vehicle->addWidget(new controls::lbl(vehiclebox, "lblhyp", "Hypothication"));
@@ -270,7 +238,7 @@ QWidget* ledger::buildPrintPage() {
   txtlastpage->setMaximumWidth(110);
   txtlastpage->setValue(Value(0));
   grid->addWidget(txtlastpage, row, 1);
-  txtlastrow = readOnly(page, "txtlastrow");
+  txtlastrow = readOnlyBox(page, "txtlastrow");
   grid->addWidget(txtlastrow, row++, 2);
   auto* buttons = new QHBoxLayout;
   cmdprint = new controls::btn(page, "cmdprint", "P&rint");
@@ -321,50 +289,22 @@ void ledger::viewLedger() {
   scope.to = txtto->value().asText();
   scope.branch = branchview->getbranchcode();
   shown_ = pa::accountLedger(shell_.session, scope, temporary_);
-  txtopening->setText(QString::fromStdString(pa::balanceText(shown_.opening)));
-  txtclosing->setText(QString::fromStdString(pa::balanceText(shown_.closing)));
-  txtcredits->setText(QString::fromStdString(shown_.credits.text()));
-  txtdebits->setText(QString::fromStdString(shown_.debits.text()));
+  showLedgerTotals(shown_);
   fillList();
 }
 
 void ledger::fillList() {
-  // Amounts are 12 characters at least and wider when they need it (crores
-  // with the paise), so the columns hold the widest the ledger can store.
-  engine::Cursor rows({{"date", 'C', 8, 0}, {"desa", 'C', 30, 0}, {"debit", 'C', 17, 0}, {"credit", 'C', 17, 0},
-                       {"bal", 'C', 17, 0}, {"cd", 'C', 1, 0}},
-                      "lgrview");
-  for (const pa::LedgerLine& l : shown_.lines)
-    rows.appendRecord({{"date", Value(c8toc8(l.date))},
-                       {"desa", Value(l.desa)},
-                       {"debit", Value(l.amt.negative() ? pa::amountText(l.amt) : std::string(12, ' '))},
-                       {"credit", Value(!l.amt.negative() ? pa::amountText(l.amt) : std::string(12, ' '))},
-                       {"bal", Value(pa::amountText(l.bal))},
-                       {"cd", Value(l.bal.negative() ? "D" : "C")}});
-  rows.goTop();
-  lstledger->list1->setRows(rows);
-  if (!shown_.lines.empty()) lstledger->list1->setCurrentRowIndex(0);
+  fillLedgerList(shown_.lines, false, "lgrview");
   lineChanged();
 }
 
 void ledger::lineChanged() {
-  const int row = lstledger->list1->currentRowIndex();
-  for (controls::txt* t : txtnar) t->clear();
-  txtbook->clear();
   txtchallan->clear();
   txthyp->clear();
-  if (row < 0 || row >= static_cast<int>(shown_.lines.size())) return;
-  const pa::LedgerLine& l = shown_.lines[static_cast<std::size_t>(row)];
-  const std::string* texts[] = {&l.desa, &l.desb, &l.des3, &l.des4};
-  for (int i = 0; i < 4; ++i) txtnar[i]->setText(QString::fromStdString(*texts[i]));
+  const pa::LedgerLine* line = showLedgerLine(shell_.session, shown_.lines);
+  if (line == nullptr) return;
+  const pa::LedgerLine& l = *line;
   const std::string book = pa::trim(l.unq.substr(0, 3));
-  engine::Table& books = pa::companyTable(shell_.session, "bk");
-  {
-    pa::KeepPlace keep(books);
-    books.setOrder("code");
-    if (!book.empty() && books.seek(book, engine::CompareMode::Exact))
-      txtbook->setText(QString::fromStdString(books.trimmed("name")));
-  }
   if (!book.empty() && book[0] == 'S' && l.unq.size() >= 9) {
     if (engine::Table* sales = shell_.session.workspace().byAlias("twslh")) {
       pa::KeepPlace keep(*sales);

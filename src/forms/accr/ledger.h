@@ -21,6 +21,7 @@
 #include "controls/report_controls.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
+#include "forms/accr/ledger_panel.h"
 #include "forms/dispatch.h"
 #include "programs/accounts/ledger.h"
 #include "programs/accounts/ledger_print.h"
@@ -28,7 +29,7 @@
 
 namespace orv::forms::accr {
 
-class ledger : public QDialog {
+class ledger : public QDialog, public LedgerPanel {
   Q_OBJECT
  public:
   explicit ledger(Shell& shell);
@@ -62,13 +63,6 @@ class ledger : public QDialog {
   controls::branchselect* branchview = nullptr;
   controls::btn* cmdview = nullptr;
   controls::btn* cmdexit = nullptr;
-  controls::clist* lstledger = nullptr;
-  controls::txt* txtopening = nullptr;
-  controls::txt* txtclosing = nullptr;
-  controls::txt* txtcredits = nullptr;
-  controls::txt* txtdebits = nullptr;
-  controls::txt* txtnar[4] = {};
-  controls::txt* txtbook = nullptr;
   QWidget* vehiclebox = nullptr;
   controls::txt* txtchallan = nullptr;
   controls::txt* txthyp = nullptr;

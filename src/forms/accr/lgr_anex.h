@@ -12,12 +12,13 @@
 #include "controls/lbl.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
+#include "forms/accr/ledger_panel.h"
 #include "forms/dispatch.h"
 #include "programs/accounts/ledger.h"
 
 namespace orv::forms::accr {
 
-class lgr_anex : public QDialog {
+class lgr_anex : public QDialog, public LedgerPanel {
   Q_OBJECT
  public:
   lgr_anex(Shell& shell, const std::string& account);
@@ -30,13 +31,6 @@ class lgr_anex : public QDialog {
   controls::txt* txtaccount = nullptr;
   controls::txt* txtfrom = nullptr;
   controls::txt* txtto = nullptr;
-  controls::clist* lstledger = nullptr;
-  controls::txt* txtopening = nullptr;
-  controls::txt* txtclosing = nullptr;
-  controls::txt* txtcredits = nullptr;
-  controls::txt* txtdebits = nullptr;
-  controls::txt* txtnar[4] = {};
-  controls::txt* txtbook = nullptr;
   controls::btn* cmdexit = nullptr;
 
  protected:

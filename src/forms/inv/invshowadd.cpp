@@ -3,6 +3,7 @@
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/invshowprdadd_parts.h"
 #include "forms/inv/invshowprdaddauto.h"
+#include "forms/inv/scrinvshowprdaddauto.h"
 #include "forms/inv/scrinvshowadd.h"
 
 #include <QApplication>
@@ -1439,6 +1440,7 @@ void registerEntryScreens(Session& session) {
   screens.lineScreens["invshowprdaddparts"] = &openinvshowprdaddparts;
   screens.lineScreens["invshowprdaddautoparts"] = &openinvshowprdaddautoparts;
   screens.lineScreens["invshowprdaddauto"] = &openinvshowprdaddauto;
+  screens.lineScreens[programs::lines::kVehicleReturnScreen] = &openscrinvshowprdaddauto;
   registerNoteEntryScreens(session);
 }
 

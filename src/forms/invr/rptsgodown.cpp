@@ -88,24 +88,6 @@ GodownScreen::GodownScreen(Shell& shell, const char* name, const char* screenFil
                                    Qt::WindowCloseButtonHint));
 }
 
-void GodownScreen::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leave();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void GodownScreen::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();  // left by Exit only
-}
-
-void GodownScreen::leave() {
-  leaving_ = true;
-  reject();
-}
-
 controls::dropdownlst* GodownScreen::godownList(QWidget* parent, const char* name) {
   return masterList(parent, name, "mgdwn");
 }

@@ -8,6 +8,7 @@
 
 #include "controls/btn.h"
 #include "controls/dropdownlst.h"
+#include "controls/exit_only_dialog.h"
 #include "controls/report_controls.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
@@ -18,14 +19,11 @@
 namespace orv::forms::invr {
 
 // A modal screen left by Exit or Esc; its close box does nothing.
-class GodownScreen : public QDialog {
+class GodownScreen : public controls::ExitOnlyDialog {
  public:
   explicit GodownScreen(Shell& shell, const char* name, const char* screenFile);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void leave();
   // The godown list, every godown by name.
   controls::dropdownlst* godownList(QWidget* parent, const char* name);
   // The chosen godown's name ("" when none).
@@ -34,9 +32,6 @@ class GodownScreen : public QDialog {
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;
-
- private:
-  bool leaving_ = false;
 };
 
 class rptsgodown : public GodownScreen {

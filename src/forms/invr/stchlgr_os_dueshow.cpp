@@ -30,7 +30,10 @@ using dl::titledList;
 using dl::totalBox;
 
 stchlgr_os_dueshow::stchlgr_os_dueshow(Shell& shell, ps::ChallanDuesHandover handover)
-    : shell_(shell), ctx_(shell.session, shell.company, "STCHLGR_OS_DUESHOW.SCX"), handover_(std::move(handover)),
+    : controls::ExitOnlyDialog(true),
+      shell_(shell),
+      ctx_(shell.session, shell.company, "STCHLGR_OS_DUESHOW.SCX"),
+      handover_(std::move(handover)),
       options_(ps::challanDuesOptions(handover_)) {
   setObjectName("stchlgr_os_dueshow");
   ctx_.attach(this);
@@ -138,10 +141,7 @@ stchlgr_os_dueshow::stchlgr_os_dueshow(Shell& shell, ps::ChallanDuesHandover han
   connect(cmdPrint, &QPushButton::clicked, this, [this] { print(); });
   connect(Btn2, &QPushButton::clicked, this, [this] { summaryOnly(); });
   connect(cmdreload, &QPushButton::clicked, this, [this] { reload(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] {
-    leaving_ = true;
-    accept();
-  });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
 
   resize(1000, 700);
   setWindowState(Qt::WindowMaximized);
@@ -305,20 +305,6 @@ bool stchlgr_os_dueshow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && !itfix->isChecked()) clearProducts();
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void stchlgr_os_dueshow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leaving_ = true;
-    accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void stchlgr_os_dueshow::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();  // left by Exit (or Esc) only
 }
 
 void openstchlgr_os_dueshow(Shell& shell, ps::ChallanDuesHandover handover) {

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <vector>
 
+#include "controls/exit_only_dialog.h"
 #include "controls/btn.h"
 #include "controls/clist.h"
 #include "controls/screen.h"
@@ -23,7 +24,7 @@
 
 namespace orv::forms::invr {
 
-class stchlgr_os_dueshow : public QDialog {
+class stchlgr_os_dueshow : public controls::ExitOnlyDialog {
  public:
   stchlgr_os_dueshow(Shell& shell, programs::stock::ChallanDuesHandover handover);
 
@@ -51,8 +52,6 @@ class stchlgr_os_dueshow : public QDialog {
   controls::btn *cmdPrint = nullptr, *Btn2 = nullptr, *cmdreload = nullptr, *cmdexit = nullptr;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -75,7 +74,6 @@ class stchlgr_os_dueshow : public QDialog {
   // The current choices; at load they match no row.
   std::string mascd_ = ".ss", bn_ = "xcv34", bndt_ = ".", unq_ = "xx..";
   bool filling_ = false;
-  bool leaving_ = false;
 };
 
 void openstchlgr_os_dueshow(Shell& shell, programs::stock::ChallanDuesHandover handover);

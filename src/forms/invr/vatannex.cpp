@@ -236,24 +236,6 @@ bool vatannexrpt::print() {
   return true;
 }
 
-void vatannexrpt::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leave();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void vatannexrpt::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();
-}
-
-void vatannexrpt::leave() {
-  leaving_ = true;
-  reject();
-}
-
 void openvatannex(Shell& shell, VatAnnexure report) {
   vatannexrpt screen(shell, report);
   masters::runModal(shell.session, screen);

@@ -8,6 +8,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+
+#include "controls/exit_only_dialog.h"
 #include <QLabel>
 #include <vector>
 
@@ -30,7 +32,7 @@ struct VatAnnexureScreen {
 };
 const std::vector<VatAnnexureScreen>& vatAnnexureScreens();
 
-class vatannexrpt : public QDialog {
+class vatannexrpt : public controls::ExitOnlyDialog {
  public:
   vatannexrpt(Shell& shell, VatAnnexure report);
 
@@ -54,14 +56,11 @@ class vatannexrpt : public QDialog {
   controls::btn* cmdexit = nullptr;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   QButtonGroup* options(QWidget* parent, const char* name, const char* caption, const std::vector<const char*>& items,
                         int start);
   std::optional<std::string> branch();
-  void leave();
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;

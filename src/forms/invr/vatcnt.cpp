@@ -70,7 +70,8 @@ std::vector<VatCentreButton> oldFormatButtons() {
 
 VatCentre::VatCentre(Shell& shell, const char* name, const char* caption, const char* screenFile,
                      std::vector<VatCentreButton> buttons)
-    : shell_(shell), ctx_(shell.session, shell.company, screenFile), entries_(std::move(buttons)) {
+    : controls::ExitOnlyDialog(true), shell_(shell), ctx_(shell.session, shell.company, screenFile),
+      entries_(std::move(buttons)) {
   setObjectName(name);
   ctx_.attach(this);
   setWindowTitle(caption);
@@ -130,24 +131,6 @@ void VatCentre::choose(std::size_t i) {
 void VatCentre::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   flccentre->run();
-}
-
-void VatCentre::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leave();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void VatCentre::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();
-}
-
-void VatCentre::leave() {
-  leaving_ = true;
-  accept();
 }
 
 // ---- the bill-wise report screen
@@ -241,24 +224,6 @@ bool vatbillrpt::print() {
   const std::string missing = pv::vatInNoColumnText(run);
   if (!missing.empty()) ui.message(missing, "ORV:Info", MsgIcon::Information);
   return true;
-}
-
-void vatbillrpt::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leave();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void vatbillrpt::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();
-}
-
-void vatbillrpt::leave() {
-  leaving_ = true;
-  reject();
 }
 
 void openvatcnt(Shell& shell) {

@@ -6,6 +6,8 @@
 // bill-wise VAT reports (programs/vat/bill_reports.h): a date range,
 // "Print" and "Exit".
 #include <QDialog>
+
+#include "controls/exit_only_dialog.h"
 #include <QLabel>
 #include <functional>
 #include <string>
@@ -32,7 +34,7 @@ struct VatCentreButton {
 
 // A modal centre, left only by Exit (or Esc); its caption blinks while it
 // is shown.
-class VatCentre : public QDialog {
+class VatCentre : public controls::ExitOnlyDialog {
  public:
   VatCentre(Shell& shell, const char* name, const char* caption, const char* screenFile,
             std::vector<VatCentreButton> buttons);
@@ -48,11 +50,8 @@ class VatCentre : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
-  void leave();
   Shell& shell_;
   controls::ScreenContext ctx_;
   std::vector<VatCentreButton> entries_;
@@ -64,7 +63,7 @@ class VatCentre : public QDialog {
 std::vector<VatCentreButton> vatCentreButtons();
 std::vector<VatCentreButton> oldFormatButtons();
 
-class vatbillrpt : public QDialog {
+class vatbillrpt : public controls::ExitOnlyDialog {
  public:
   vatbillrpt(Shell& shell, programs::vat::BillReport report);
 
@@ -79,11 +78,8 @@ class vatbillrpt : public QDialog {
   controls::btn* cmdexit = nullptr;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
-  void leave();
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;

@@ -178,24 +178,6 @@ void vatlinerpt::showEvent(QShowEvent* event) {
     lblcaption->setText(QString::fromStdString(pv::registerCaption(mode_)));
 }
 
-void vatlinerpt::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leave();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void vatlinerpt::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();
-}
-
-void vatlinerpt::leave() {
-  leaving_ = true;
-  reject();
-}
-
 void openvatmiscrpt(Shell& shell) {
   VatCentre screen(shell, "vatmiscrpt", "VAT ENABLED ACCOUNT REGISTER", "VATMISCRPT.SCX", vatMiscButtons());
   // The menu's heading blinks its own caption.

@@ -9,6 +9,8 @@
 // registers' choice, "Print" and "Exit".
 #include <QButtonGroup>
 #include <QDialog>
+
+#include "controls/exit_only_dialog.h"
 #include <QLabel>
 #include <QRadioButton>
 #include <string>
@@ -38,7 +40,7 @@ const std::vector<LineScreenInfo>& lineScreens();
 // `mode21` and opens its screen.
 std::vector<VatCentreButton> vatMiscButtons();
 
-class vatlinerpt : public QDialog {
+class vatlinerpt : public controls::ExitOnlyDialog {
  public:
   // The account registers read their mode from `shell.menu.mode21` here.
   vatlinerpt(Shell& shell, LineScreen screen);
@@ -62,11 +64,8 @@ class vatlinerpt : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
-  void leave();
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;

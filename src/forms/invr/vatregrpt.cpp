@@ -245,24 +245,6 @@ bool vatregrpt::print() {
   return true;
 }
 
-void vatregrpt::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leave();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void vatregrpt::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();
-}
-
-void vatregrpt::leave() {
-  leaving_ = true;
-  reject();
-}
-
 // ---- the C form request list
 
 vatcformrequestform::vatcformrequestform(Shell& shell)
@@ -362,24 +344,6 @@ bool vatcformrequestform::view() {
   }
   xmlobj_.xmlshow();
   return true;
-}
-
-void vatcformrequestform::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    leave();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void vatcformrequestform::closeEvent(QCloseEvent* event) {
-  if (leaving_) QDialog::closeEvent(event);
-  else event->ignore();
-}
-
-void vatcformrequestform::leave() {
-  leaving_ = true;
-  reject();
 }
 
 void openvatregrpt(Shell& shell, VatRegister report) {

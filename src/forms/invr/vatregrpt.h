@@ -10,6 +10,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+
+#include "controls/exit_only_dialog.h"
 #include <QLabel>
 #include <optional>
 #include <string>
@@ -33,7 +35,7 @@ struct VatRegisterScreen {
 };
 const std::vector<VatRegisterScreen>& vatRegisterScreens();
 
-class vatregrpt : public QDialog {
+class vatregrpt : public controls::ExitOnlyDialog {
  public:
   vatregrpt(Shell& shell, VatRegister report);
 
@@ -54,12 +56,9 @@ class vatregrpt : public QDialog {
   controls::btn* cmdoldprint = nullptr;  // hidden and disabled: never reached
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   std::optional<std::string> branch();
-  void leave();
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;
@@ -67,7 +66,7 @@ class vatregrpt : public QDialog {
   bool leaving_ = false;
 };
 
-class vatcformrequestform : public QDialog {
+class vatcformrequestform : public controls::ExitOnlyDialog {
  public:
   explicit vatcformrequestform(Shell& shell);
 
@@ -84,11 +83,8 @@ class vatcformrequestform : public QDialog {
   controls::btn* cmdexit = nullptr;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
-  void leave();
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;

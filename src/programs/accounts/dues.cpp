@@ -747,7 +747,18 @@ TemporaryLines pendingChallanLines(Session& session) {
   return out;
 }
 
-std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, const std::vector<GivenDueLine>& lines) {
+namespace {
+
+// What the given dues read of a line, whichever form it is handed in.
+struct GivenView {
+  std::string_view account, date, bn, unq, duedate;
+  Amount amt;
+};
+GivenView viewOf(const GivenDueLine& l) { return {l.account, l.date, l.bn, l.unq, l.duedate, l.amt}; }
+GivenView viewOf(const GivenDueRow& l) { return {l.f_mas.view(), l.date.view(), l.bn.view(), {}, {}, l.amt}; }
+
+template <class Line>
+std::vector<DueRow> givenDues(Session& session, const DuesOptions& o, const std::vector<Line>& lines) {
   if (auto refusal = checkDuesOptions(o)) throw std::invalid_argument(refusal->message);
   const data::CompanyGlobals& g = data::companyGlobals(session);
   const int fctr = o.rcvbl ? -1 : 1;
@@ -755,78 +766,150 @@ std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, con
   const std::vector<const Party*> parties = selectParties(session, o, all);
   std::vector<DueRow> out;
   if (parties.empty()) return out;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> linesOf;
-  for (std::uint32_t i = 0; i < lines.size(); ++i) linesOf[textOf(lines[i].account)].push_back(i);
-  auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
-  const Date asOnDate = Date::fromStored(o.date);
-  static const std::vector<std::uint32_t> none;
-  for (const Party* pp : parties) {
-    const Party& party = *pp;
-    // From::Ledger stands for a given line here; `ref` indexes `lines`.
-    std::vector<Entry> bn, rc;
-    if (!party.opbal.isZero()) (billSide(party.opbal) ? bn : rc).push_back({party.opbal * fctr, From::Opening, 0, false});
-    const auto found = linesOf.find(party.code);
-    for (std::uint32_t i : found == linesOf.end() ? none : found->second)
-      (billSide(lines[i].amt) ? bn : rc).push_back({lines[i].amt * fctr, From::Ledger, i, false});
-    for (Entry& e : bn) e.amt = e.amt.magnitude();
-    for (Entry& e : rc) e.amt = e.amt.magnitude();
-    std::vector<Entry*> b, r;
-    for (Entry& e : bn) b.push_back(&e);
-    for (Entry& e : rc) r.push_back(&e);
-    std::vector<Entry> appended;
-    setOff(b, r, appended);
-    for (Entry& e : appended) bn.push_back(e);
-
-    std::vector<const Entry*> considered;
-    Amount total;
-    for (const Entry& e : bn)
-      if (!e.amt.isZero() || o.allpartywithzero) considered.push_back(&e), total += e.amt;
-    const bool listed = o.allpartywithzero || total > Amount() || (o.allParty && !total.isZero());
-    if (!listed || considered.empty()) continue;
-    Entry summary;
-    if (o.sumonly) {
-      summary = *considered.back();
-      summary.amt = total;
-      considered.assign(1, &summary);
-    }
-    for (const Entry* e : considered) {
-      DueRow row;
-      row.f_mas = party.code;
-      row.f_magt = party.agent;
-      row.f_magm = party.group;
-      row.f_mhyp = party.financier;
-      row.area = party.city;
-      row.amt = e->amt;
-      if (e->from == From::Opening) {
-        row.unq = "OPB------";
-        row.bn = "Op.Bal";
-        row.bndt = row.date = row.duedate = g.dtbegfyr;
-      } else {
-        const GivenDueLine& l = lines[e->ref];
-        row.unq = engine::trimRight(l.unq);
-        row.bn = textOf(l.bn);
-        row.date = row.bndt = l.date;
-        row.duedate = engine::trim(l.duedate).empty() ? std::string_view() : std::string_view(l.duedate);
-      }
-      row.oamt = row.amt;
-      long days = daysBetween(asOnDate, row.date.view());
-      row.crday = o.crdayfrm ? party.crday : o.crdays;
-      if (o.odp) days -= row.crday;
-      row.oday = static_cast<int>(days);
-      row.intr = dueInterest(row.amt, party.intrate, days);
-      if (days <= o.ag1)
-        row.ag1 = row.amt;
-      else if (days <= o.ag2)
-        row.ag2 = row.amt;
-      else if (days <= o.ag3)
-        row.ag3 = row.amt;
-      else
-        row.ago = row.amt;
-      if (o.abdue > 0 && row.oday <= o.abdue) continue;
-      out.push_back(std::move(row));
+  // A party's lines, in the order given; one look-up a run of one party's.
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> linesOf;
+  {
+    std::string_view last;
+    std::vector<std::uint32_t>* of = nullptr;
+    for (std::uint32_t i = 0; i < lines.size(); ++i) {
+      const std::string_view account = engine::trimRight(viewOf(lines[i]).account);
+      if (of == nullptr || account != last) of = &linesOf[account], last = account;
+      of->push_back(i);
     }
   }
+  static const std::vector<std::uint32_t> none;
+  std::vector<const std::vector<std::uint32_t>*> linesOfParty(parties.size(), &none);
+  for (std::size_t p = 0; p < parties.size(); ++p)
+    if (const auto found = linesOf.find(parties[p]->code); found != linesOf.end()) linesOfParty[p] = &found->second;
+  auto billSide = [&](const Amount& a) { return o.rcvbl ? a.negative() : (!a.negative() && !a.isZero()); };
+  const Date asOnDate = Date::fromStored(o.date);
+
+  // The parties [first, last) into `rows`.
+  auto duesOf = [&](std::size_t first, std::size_t last, std::vector<DueRow>& rows) {
+    // Rows of one date mostly come together: their days are counted once.
+    FixedText<8> lastDate;
+    long lastDays = 0;
+    bool dated = false;
+    auto daysTo = [&](const FixedText<8>& date) {
+      if (!dated || date != lastDate) lastDays = daysBetween(asOnDate, date.view()), lastDate = date, dated = true;
+      return lastDays;
+    };
+    std::vector<Entry> bn, rc;
+    std::vector<Entry*> b, r;
+    std::vector<Entry> appended;
+    std::vector<const Entry*> considered;
+    for (std::size_t pi = first; pi < last; ++pi) {
+      const Party& party = *parties[pi];
+      // From::Ledger stands for a given line here; `ref` indexes `lines`.
+      bn.clear();
+      rc.clear();
+      if (!party.opbal.isZero())
+        (billSide(party.opbal) ? bn : rc).push_back({party.opbal * fctr, From::Opening, 0, false});
+      for (std::uint32_t i : *linesOfParty[pi]) {
+        const Amount amt = viewOf(lines[i]).amt;
+        (billSide(amt) ? bn : rc).push_back({amt * fctr, From::Ledger, i, false});
+      }
+      for (Entry& e : bn) e.amt = e.amt.magnitude();
+      for (Entry& e : rc) e.amt = e.amt.magnitude();
+      b.clear();
+      r.clear();
+      for (Entry& e : bn) b.push_back(&e);
+      for (Entry& e : rc) r.push_back(&e);
+      appended.clear();
+      setOff(b, r, appended);
+      for (Entry& e : appended) bn.push_back(e);
+
+      considered.clear();
+      Amount total;
+      for (const Entry& e : bn)
+        if (!e.amt.isZero() || o.allpartywithzero) considered.push_back(&e), total += e.amt;
+      const bool listed = o.allpartywithzero || total > Amount() || (o.allParty && !total.isZero());
+      if (!listed || considered.empty()) continue;
+      Entry summary;
+      if (o.sumonly) {
+        summary = *considered.back();
+        summary.amt = total;
+        considered.assign(1, &summary);
+      }
+      // What every row of the party carries.
+      DueRow model;
+      model.f_mas = party.code;
+      model.f_magt = party.agent;
+      model.f_magm = party.group;
+      model.f_mhyp = party.financier;
+      model.area = party.city;
+      model.crday = o.crdayfrm ? party.crday : o.crdays;
+      for (const Entry* e : considered) {
+        DueRow row = model;
+        row.amt = e->amt;
+        if (e->from == From::Opening) {
+          row.unq = "OPB------";
+          row.bn = "Op.Bal";
+          row.bndt = row.date = row.duedate = g.dtbegfyr;
+        } else {
+          const GivenView l = viewOf(lines[e->ref]);
+          row.unq = engine::trimRight(l.unq);
+          row.bn = engine::trimRight(l.bn);
+          row.date = row.bndt = l.date;
+          row.duedate = engine::trim(l.duedate).empty() ? std::string_view() : l.duedate;
+        }
+        row.oamt = row.amt;
+        long days = daysTo(row.date);
+        if (o.odp) days -= row.crday;
+        row.oday = static_cast<int>(days);
+        row.intr = dueInterest(row.amt, party.intrate, days);
+        if (days <= o.ag1)
+          row.ag1 = row.amt;
+        else if (days <= o.ag2)
+          row.ag2 = row.amt;
+        else if (days <= o.ag3)
+          row.ag3 = row.amt;
+        else
+          row.ago = row.amt;
+        if (o.abdue > 0 && row.oday <= o.abdue) continue;
+        rows.push_back(std::move(row));
+      }
+    }
+  };
+  // Parties are independent: many lines are worked out in runs of parties
+  // of about as many lines each, on threads of their own, their rows joined
+  // in the selection's order.
+  constexpr std::size_t kLinesPerRun = 50000;
+  const std::size_t runs = std::min<std::size_t>(
+      {parties.size(), std::max<std::size_t>(1, lines.size() / kLinesPerRun),
+       std::max<std::size_t>(1, std::min(8u, std::thread::hardware_concurrency()))});
+  std::vector<std::size_t> bounds{0};
+  {
+    std::size_t taken = 0;
+    for (std::size_t p = 0; p < parties.size() && bounds.size() < runs; ++p) {
+      taken += linesOfParty[p]->size() + 1;
+      if (taken * runs >= (lines.size() + parties.size()) * bounds.size()) bounds.push_back(p + 1);
+    }
+    bounds.push_back(parties.size());
+  }
+  std::vector<std::vector<DueRow>> partial(bounds.size() - 1);
+  runInParts(static_cast<unsigned>(partial.size()), [&](unsigned r) {
+    std::size_t expected = 0;
+    for (std::size_t p = bounds[r]; p < bounds[r + 1]; ++p) expected += linesOfParty[p]->size() + 1;
+    reserveLarge(partial[r], expected);
+    duesOf(bounds[r], bounds[r + 1], partial[r]);
+  });
+  if (partial.size() == 1) return std::move(partial[0]);
+  std::size_t total = 0;
+  for (const auto& p : partial) total += p.size();
+  reserveLarge(out, total);
+  for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
   return out;
+}
+
+}  // namespace
+
+std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, const std::vector<GivenDueLine>& lines) {
+  return givenDues(session, o, lines);
+}
+
+std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& o, const std::vector<GivenDueRow>& lines) {
+  return givenDues(session, o, lines);
 }
 
 }  // namespace orv::programs::accounts

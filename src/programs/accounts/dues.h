@@ -100,6 +100,17 @@ struct GivenDueLine {
 // computeDues.
 std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& options,
                                      const std::vector<GivenDueLine>& lines);
+// The same over lines kept in place (hand-overs of hundreds of thousands of
+// lines): a party's code, the date, the bill number and the signed amount;
+// no key or due date.
+struct GivenDueRow {
+  FixedText<6> f_mas;
+  FixedText<8> date;
+  FixedText<10> bn;
+  Amount amt;
+};
+std::vector<DueRow> computeGivenDues(Session& session, const DuesOptions& options,
+                                     const std::vector<GivenDueRow>& lines);
 
 // Interest on `amount` at `rate` percent a year for `days` of 365, in whole
 // rupees, reckoned exactly and rounded once half away from zero (2875.00 at

@@ -68,16 +68,6 @@ long daysBetween(std::string_view to, std::string_view from) {
   return t.daysSince(f);
 }
 
-// A ledger row that the challan rows stand for: a challan's own posting
-// (the challan book "SIP", or the challan key "SCH" this system posts
-// challans under), the registration charges a pending challan posted
-// ("CHP") or its invoice posted ("RTO"), and a vehicle invoice. Taking them
-// too would debit the agent twice.
-bool challanPosting(std::string_view unq, const std::set<std::string>& vehicleBooks) {
-  const std::string book = trimmed(unq.substr(0, std::min<std::size_t>(3, unq.size())));
-  return book == "SIP" || book == "SCH" || book == "CHP" || book == "RTO" || vehicleBooks.count(book) > 0;
-}
-
 // The billing invoice of a challan as the statement shows it.
 struct Invoice {
   bool found = false;
@@ -278,18 +268,7 @@ Amount Gathering::dpValue(const std::string& unq) {
   return Amount::of(dp);
 }
 
-std::set<std::string> Gathering::vehicleBooks() {
-  std::set<std::string> out;
-  Table* bk = session_.workspace().byAlias("bk");
-  if (bk == nullptr) return out;
-  engine::TablePlace keep(*bk);
-  bk->setOrder("");
-  for (bk->goTop(); !bk->eof(); bk->skip()) {
-    const std::string code = bk->trimmed("code");
-    if (!code.empty() && code.front() == 'S' && static_cast<long>(bk->number("bktype")) == 4) out.insert(code);
-  }
-  return out;
-}
+std::set<std::string> Gathering::vehicleBooks() { return vehicleSaleBooks(session_); }
 
 void Gathering::challanRows(AgentRows& out, ChallanGrouping grouping) {
   const std::vector<Challan> list = hasGiven_ ? std::move(given_) : challans();
@@ -511,6 +490,25 @@ std::string amountText12(const Amount& amount) {
 }
 
 // ---- agents and the gathering
+
+bool challanPosting(std::string_view unq, const std::set<std::string>& vehicleBooks) {
+  const std::string book = trimmed(unq.substr(0, std::min<std::size_t>(3, unq.size())));
+  return book == "SIP" || book == "SCH" || book == "CHP" || book == "RTO" || vehicleBooks.count(book) > 0;
+}
+
+std::set<std::string> vehicleSaleBooks(Session& session) {
+  std::set<std::string> out;
+  Table* bk = session.workspace().byAlias("bk");
+  if (bk == nullptr) return out;
+  engine::TablePlace keep(*bk);
+  bk->setOrder("");
+  for (bk->goTop(); !bk->eof(); bk->skip()) {
+    const std::string code = bk->trimmed("code");
+    if (!code.empty() && code.front() == 'S' && static_cast<long>(bk->number("bktype")) == 4) out.insert(code);
+  }
+  return out;
+}
+
 
 std::vector<ChallanAgent> challanAgents(Session& session, const std::vector<std::string>& codes) {
   std::set<std::string> wanted;

@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/amount.h"
@@ -99,6 +101,15 @@ struct AgentRows {
   bool anyChallan = false;  // the agent has a challan dated up to To
   std::vector<ChallanRow> rows;  // in gathering order, rc from 1
 };
+
+// A ledger row that the challan rows stand for: a challan's own posting
+// (the challan book "SIP", or the challan key "SCH" this system posts
+// challans under), the registration charges a pending challan posted
+// ("CHP") or its invoice posted ("RTO"), and a vehicle invoice (a book of
+// `vehicleBooks`). Taking them too would debit the agent twice.
+bool challanPosting(std::string_view unq, const std::set<std::string>& vehicleBooks);
+// The vehicle sales books: codes beginning "S" of book type 4.
+std::set<std::string> vehicleSaleBooks(Session& session);
 
 // The agent's rows up to `to` (yyyymmdd; no lower bound).
 AgentRows gatherAgentRows(Session& session, const ChallanAgent& agent, const std::string& to,

@@ -24,15 +24,14 @@
 
 namespace orv::programs::stock {
 
-// One prepared row: the agent's account, the row's date (yyyymmdd), its
-// signed amount (negative debit) and its reference: the challan number on a
-// challan row and on the RTO and insurance rows that follow it, the ledger
-// row's book code, a point and its bill number on another debit (at most ten
-// characters), blank on a receipt.
-struct PreparedRow {
-  std::string f_mas, date, bn;
-  Amount amt;
-};
+// One prepared row: the agent's account (`f_mas`), the row's date
+// (yyyymmdd), its signed amount (negative debit) and its reference (`bn`):
+// the challan number on a challan row and on the RTO and insurance rows that
+// follow it, the ledger row's book code, a point and its bill number on
+// another debit (at most ten characters), blank on a receipt. Kept in place:
+// the hand-over of many agents runs to hundreds of thousands of rows, and
+// the dues take it as it is.
+using PreparedRow = accounts::GivenDueRow;
 
 // What the selection hands to the dues screen.
 struct ChallanDuesHandover {

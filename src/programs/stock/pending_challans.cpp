@@ -59,8 +59,11 @@ std::vector<PendingParty> pendingChallans(Session& session, const PendingChallan
             fRto = h.fieldIndex("rtoamt"), fIns = h.fieldIndex("insuramt"), fDue = h.fieldIndex("duedate");
   const std::string branch = padded(o.branch, 6);
   auto ofBranch = [&](const Record& r, int field) { return !o.branchWise || r.raw(field).substr(0, 6) == branch; };
-  std::vector<Found> found;
-  engine::query::scanRecords(h, 1, [&](unsigned, const Record& r) {
+  // The pending challans in parts on threads of their own, joined in
+  // record order.
+  constexpr unsigned kParts = 8;
+  std::vector<std::vector<Found>> pieces(kParts);
+  engine::query::scanRecords(h, kParts, [&](unsigned part, const Record& r) {
     const std::string_view date = r.raw(fDate);
     if (!engine::trim(r.raw(fBunq)).empty() || date < o.from || date > o.to || !ofBranch(r, fBranch)) return;
     Found f;
@@ -71,24 +74,59 @@ std::vector<PendingParty> pendingChallans(Session& session, const PendingChallan
     f.challan.amt = Amount::ofStored(r.raw(fNet)) + Amount::ofStored(r.raw(fRto)) + Amount::ofStored(r.raw(fIns));
     const std::string_view due = r.raw(fDue);
     f.challan.duedate = engine::trim(due).empty() ? std::string() : std::string(due);
-    found.push_back(std::move(f));
+    pieces[part].push_back(std::move(f));
   });
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return std::tie(a.party, a.challan.date, a.psnoStored) < std::tie(b.party, b.challan.date, b.psnoStored);
-  });
+  std::vector<Found*> found;
+  for (auto& piece : pieces)
+    for (Found& f : piece) found.push_back(&f);
+  // By party, date and challan number as stored, rows of one key in record
+  // order. Texts of the fields' widths: their bytes zero filled into
+  // numbers order as the texts do, when the fields are narrow enough.
+  const std::size_t partyWidth = static_cast<std::size_t>(h.fields()[static_cast<std::size_t>(fMas)].width),
+                    dateWidth = static_cast<std::size_t>(h.fields()[static_cast<std::size_t>(fDate)].width),
+                    psnoWidth = static_cast<std::size_t>(h.fields()[static_cast<std::size_t>(fPsno)].width);
+  if (partyWidth <= 8 && dateWidth <= 8 && psnoWidth <= 16) {
+    struct Keyed {
+      std::uint64_t party, date, psno1, psno2;
+      std::uint32_t at;
+    };
+    auto bytes = [](std::string_view b) {
+      std::uint64_t v = 0;
+      for (std::size_t i = 0; i < 8; ++i) v = v << 8 | (i < b.size() ? static_cast<unsigned char>(b[i]) : 0u);
+      return v;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(found.size());
+    for (std::uint32_t i = 0; i < found.size(); ++i) {
+      const std::string_view psno(found[i]->psnoStored);
+      keyed.push_back({bytes(found[i]->party), bytes(found[i]->challan.date), bytes(psno),
+                       bytes(psno.substr(std::min<std::size_t>(8, psno.size()))), i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      return std::tie(a.party, a.date, a.psno1, a.psno2, a.at) < std::tie(b.party, b.date, b.psno1, b.psno2, b.at);
+    });
+    std::vector<Found*> ordered;
+    ordered.reserve(found.size());
+    for (const Keyed& k : keyed) ordered.push_back(found[k.at]);
+    found = std::move(ordered);
+  } else {
+    std::stable_sort(found.begin(), found.end(), [](const Found* a, const Found* b) {
+      return std::tie(a->party, a->challan.date, a->psnoStored) < std::tie(b->party, b->challan.date, b->psnoStored);
+    });
+  }
 
   std::vector<PendingParty> parties;
   std::unordered_map<std::uint64_t, std::size_t> at;
-  for (Found& f : found) {
-    auto [it, fresh] = at.emplace(codeKey(f.party), parties.size());
+  for (Found* f : found) {
+    auto [it, fresh] = at.emplace(codeKey(f->party), parties.size());
     if (fresh) {
       PendingParty p;
-      p.code = trimmed(f.party);
+      p.code = trimmed(f->party);
       parties.push_back(std::move(p));
     }
     PendingParty& p = parties[it->second];
-    p.challanTotal += f.challan.amt;
-    p.challans.push_back(std::move(f.challan));
+    p.challanTotal += f->challan.amt;
+    p.challans.push_back(std::move(f->challan));
   }
   if (parties.empty()) return parties;
 

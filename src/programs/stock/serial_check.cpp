@@ -1,19 +1,17 @@
 #include "programs/stock/serial_check.h"
 
 #include <algorithm>
-#include <deque>
-#include <iterator>
+#include <array>
+#include <cstdint>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <string_view>
-#include <tuple>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/query.h"
 #include "engine/table.h"
+#include "lib/code_key.h"
 #include "lib/date.h"
-#include "lib/word_map.h"
+#include "lib/in_parts.h"
 
 namespace orv::programs::stock {
 
@@ -27,309 +25,277 @@ std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
 
 Table* tableOf(Session& session, std::string_view alias) { return session.workspace().byAlias(alias); }
 
+// The serial master and the serial rows are summed in this many parts of
+// their codes (by a hash of the code or line key), each on a thread of its
+// own, so that a code's rows stay in record order in one part and the parts
+// need no joining: the table is first read in parts of records, each
+// putting its rows in order into one list per part of the codes; each part
+// of the codes then takes its lists in record order, with the map slots its
+// rows lead to asked for a few rows ahead (the slots are where the time
+// goes: the codes come in no order of theirs). The lines are read in parts
+// of records.
+constexpr unsigned kParts = 4;
+constexpr unsigned kLineParts = 6;
+constexpr std::size_t kAhead = 8;
+constexpr std::uint32_t kRowsPerPart = 20000;
+
+// Rows gathered by the parts of records (first index) for each part of the
+// codes (second), and the way through them in record order.
+template <class Row>
+using Gathered = std::array<std::array<std::vector<Row>, kParts>, kParts>;
+template <class Row, class F>
+void inRecordOrder(const Gathered<Row>& gathered, unsigned codePart, F&& f) {
+  std::size_t n = 0;
+  for (const auto& byCode : gathered) n += byCode[codePart].size();
+  // Each row with the row kAhead on (nullptr near the end).
+  std::vector<const Row*> rows;
+  rows.reserve(n);
+  for (const auto& byCode : gathered)
+    for (const Row& r : byCode[codePart]) rows.push_back(&r);
+  for (std::size_t i = 0; i < rows.size(); ++i) f(*rows[i], i + kAhead < rows.size() ? rows[i + kAhead] : nullptr);
+}
+
+unsigned partOf(const CodeKey& k) { return static_cast<unsigned>((codeHash(k) >> 40) % kParts); }
+
+// A product by its entry among the products; kNoProduct for a code the
+// product master lacks (never a line's product: only the lines of products
+// kept per serial are checked).
+constexpr std::uint32_t kNoProduct = ~std::uint32_t{0};
+
 struct Product {
-  std::string name;
+  std::string code, name;
   bool lotwise = false;
 };
 
-// Lookups by a field's trimmed text without making a string of it.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-template <typename T>
-using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
-
-// A map by code without a string made per lookup: a code of digits only
-// (line keys, serial codes) is held as a number with its length, so "0001"
-// and "001" stay apart; any other code of up to eight characters as its
-// bytes; a longer one as its text.
-template <typename T>
-class CodeMap {
- public:
-  // Room for `n` codes of either kind.
-  void reserve(std::size_t n) {
-    numbers_.reserve(n);
-    short_.reserve(n);
+// The products by code, a code on two rows taking the later row's facts.
+struct Products {
+  std::vector<Product> rows;
+  CodeKeyMap<std::uint32_t> at;  // code -> entry in `rows`
+  std::uint32_t indexOf(const CodeKey& code) const {
+    const std::uint32_t* i = at.find(code);
+    return i == nullptr ? kNoProduct : *i;
   }
-  std::size_t size() const { return values_.size(); }
-  const T* find(std::string_view code) const {
-    const std::uint32_t* at = nullptr;
-    if (const auto n = number(code)) {
-      at = numbers_.find(*n);
-    } else if (const auto b = bytes(code)) {
-      at = short_.find(*b);
-    } else {
-      const auto it = texts_.find(code);
-      if (it != texts_.end()) at = &it->second;
-    }
-    return at == nullptr ? nullptr : &values_[*at];
-  }
-  // Asks for the cache line where a lookup of `code` starts.
-  void prefetch(std::string_view code) const {
-    if (const auto n = number(code)) {
-      numbers_.prefetch(*n);
-    } else if (const auto b = bytes(code)) {
-      short_.prefetch(*b);
-    }
-  }
-  // The i-th code first met and its value.
-  std::string_view codeAt(std::size_t i) const { return codes_[i]; }
-  T& valueAt(std::size_t i) { return values_[i]; }
-  // A reference valid until the next new code.
-  T& operator[](std::string_view code) {
-    const std::uint32_t next = static_cast<std::uint32_t>(values_.size());
-    std::uint32_t at;
-    if (const auto n = number(code)) {
-      at = *numbers_.emplace(*n, next).first;
-    } else if (const auto b = bytes(code)) {
-      at = *short_.emplace(*b, next).first;
-    } else {
-      at = texts_.emplace(std::string(code), next).first->second;
-    }
-    if (at == next) {
-      values_.emplace_back();
-      codes_.emplace_back(code);
-    }
-    return values_[at];
-  }
-  // Every code with its value, in the order the codes were first met.
-  template <typename F>
-  void forEach(F&& f) {
-    for (std::size_t i = 0; i < values_.size(); ++i) f(std::string_view(codes_[i]), values_[i]);
-  }
-
- private:
-  static std::optional<std::uint64_t> number(std::string_view code) {
-    if (code.empty() || code.size() > 17) return std::nullopt;
-    std::uint64_t v = 0;
-    for (const char c : code) {
-      if (c < '0' || c > '9') return std::nullopt;
-      v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return v * 32 + code.size();
-  }
-  static std::optional<std::uint64_t> bytes(std::string_view code) {
-    if (code.size() > 8 || code.find('\0') != std::string_view::npos) return std::nullopt;
-    std::uint64_t v = 0;
-    std::memcpy(&v, code.data(), code.size());
-    return v;
-  }
-  WordMap<std::uint32_t> numbers_, short_;
-  TextMap<std::uint32_t> texts_;
-  std::deque<T> values_;
-  std::deque<std::string> codes_;
 };
 
-// What the serial rows of one line key hold.
-struct LineSerials {
-  Decimal qty;  // every row with the key
-  // The quantity by document: almost always one, held in place.
-  std::string document;
-  Decimal documentQty;
-  std::vector<std::pair<std::string, Decimal>> otherDocuments;
-  Decimal qtyOf(std::string_view unq) const {
-    if (unq == document) return documentQty;
-    for (const auto& [doc, q] : otherDocuments)
-      if (doc == unq) return q;
+// The serial master's product of each code, a code on two rows taking the
+// later row's, one map per part of the codes.
+struct MasterProducts {
+  std::array<CodeKeyMap<std::uint32_t>, kParts> productOf;
+  const std::uint32_t* find(const CodeKey& serial) const { return productOf[partOf(serial)].find(serial); }
+  void prefetch(const CodeKey& serial) const { productOf[partOf(serial)].prefetch(serial); }
+};
+
+void readMaster(Table* batch, const Products& products, CodeKeys& codes, MasterProducts& master) {
+  if (batch == nullptr) return;
+  batch->setFilter({});
+  batch->setOrder("");
+  const int fCode = batch->fieldIndex("code"), fPrd = batch->fieldIndex("f_mprd");
+  const std::size_t n = batch->recordCount();
+  struct Row {
+    CodeKey code;
+    std::uint32_t product;
+  };
+  Gathered<Row> gathered;
+  for (auto& byCode : gathered)
+    for (auto& g : byCode) g.reserve(n / (kParts * kParts) + n / 64 + 16);
+  engine::query::scanRecordsSplit(*batch, kParts, kRowsPerPart, [&](unsigned part, const Record& r) {
+    const CodeKey code = codes.of(engine::trim(r.raw(fCode)));
+    gathered[part][partOf(code)].push_back({code, products.indexOf(codes.of(engine::trim(r.raw(fPrd))))});
+  });
+  runInParts(kParts, [&](unsigned part) {
+    CodeKeyMap<std::uint32_t>& into = master.productOf[part];
+    into.reserve(n / kParts + n / 16 + 16);
+    inRecordOrder(gathered, part, [&](const Row& row, const Row* ahead) {
+      if (ahead != nullptr) into.prefetch(ahead->code);
+      into[row.code] = row.product;
+    });
+  });
+}
+
+constexpr std::uint32_t kNoMore = ~std::uint32_t{0};
+
+// What the serial rows of one line key hold: the quantity of every row,
+// the quantity by document (almost always one, held in place; others in a
+// list of the part's), the product the first row names and whether any
+// row, or the serial master row a row names, names another (a serial the
+// master lacks standing for another product).
+struct KeyRows {
+  Decimal qty, documentQty;
+  CodeKey document;
+  std::uint32_t product = kNoProduct;
+  std::uint32_t more = kNoMore;
+  bool mixed = false;
+};
+struct MoreDocument {
+  CodeKey document;
+  Decimal qty;
+  std::uint32_t next = kNoMore;
+};
+
+struct SerialRows {
+  std::array<CodeKeyMap<KeyRows>, kParts> keys;
+  std::array<std::vector<MoreDocument>, kParts> more;
+
+  const KeyRows* find(const CodeKey& key, unsigned& part) const {
+    part = partOf(key);
+    return keys[part].find(key);
+  }
+  Decimal qtyOf(const KeyRows& k, unsigned part, const CodeKey& document) const {
+    if (k.document == document) return k.documentQty;
+    for (std::uint32_t i = k.more; i != kNoMore; i = more[part][i].next)
+      if (more[part][i].document == document) return more[part][i].qty;
     return Decimal();
   }
-  void add(std::string_view unq, const Decimal& q) {
-    if (!named) document = unq;  // the first row of the key (its product is named after)
-    if (unq == document) {
-      documentQty = documentQty + q;
-      return;
-    }
-    for (auto& [doc, sum] : otherDocuments)
-      if (doc == unq) {
-        sum = sum + q;
-        return;
-      }
-    otherDocuments.emplace_back(std::string(unq), q);
-  }
-  std::string product;  // the first product a row names, its own or its master row's
-  bool named = false;   // a product was named
-  bool mixed = false;   // the rows name more than one product
 };
 
-void nameProduct(LineSerials& s, std::string_view code) {
-  if (!s.named) {
-    s.product = code;
-    s.named = true;
-    return;
-  }
-  if (code != s.product) s.mixed = true;
-}
-
-// A serial master row that does not exist stands for another product.
-constexpr std::string_view kNoSuchSerial = "\x01";
-
-// The rows of a later part of the table folded into what the earlier
-// parts gathered for the same key, as if read after them.
-void fold(LineSerials& into, LineSerials&& later) {
-  if (!into.named) {
-    into = std::move(later);
-    return;
-  }
-  if (!later.named) return;  // no row
-  // Its documents in the order their rows came, each with its sum; its
-  // products all the first one unless mixed.
-  into.qty = into.qty + later.qty;
-  into.add(later.document, later.documentQty);
-  for (const auto& [doc, q] : later.otherDocuments) into.add(doc, q);
-  nameProduct(into, later.product);
-  if (later.mixed) into.mixed = true;
-}
-
-constexpr unsigned kParts = 4;
-
-// How many codes ahead a fold asks for its entries.
-constexpr std::size_t kAhead = 8;
-
-// Folds every code of `from` into `into` in the order they were first met
-// (values asked for a few codes ahead: the codes of a part come in no order
-// of `into`'s slots).
-template <typename T, typename F>
-void foldAll(CodeMap<T>& into, CodeMap<T>& from, F&& f) {
-  const std::size_t n = from.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) into.prefetch(from.codeAt(i + kAhead));
-    f(into[from.codeAt(i)], from.valueAt(i));
-  }
-}
-
-// One pass over a serial table: by line key, the quantity by document and
-// the products its rows name. The table is read in parts on threads of
-// their own, folded together in record order.
-// The serial master's product of each code: the product codes once, the
-// serials naming them by their place.
-struct MasterProducts {
-  CodeMap<std::uint32_t> productOf;  // serial code -> entry in `products`
-  std::vector<std::string> products;
-  const std::string* find(std::string_view serial) const {
-    const std::uint32_t* at = productOf.find(serial);
-    return at == nullptr ? nullptr : &products[*at];
-  }
-};
-
-CodeMap<LineSerials> readSerialRows(Table* rows, const MasterProducts& masterProduct) {
-  if (rows == nullptr) return {};
+// One pass over a serial table by every part's thread, each summing the
+// rows of its own line keys in record order.
+void readSerialRows(Table* rows, const MasterProducts& master, const Products& products, CodeKeys& codes,
+                    SerialRows& out) {
+  if (rows == nullptr) return;
   rows->setFilter({});
   rows->setOrder("");
   const int fUnq = rows->fieldIndex("unq"), fEunq = rows->fieldIndex("eunq"), fPrd = rows->fieldIndex("f_mprd"),
             fBatch = rows->fieldIndex("f_mbatch"), fQty = rows->fieldIndex("qty");
-  std::vector<CodeMap<LineSerials>> parts(kParts);
-  for (auto& p : parts) p.reserve(rows->recordCount() / kParts + 16);
-  engine::query::scanRecords(*rows, kParts, [&](unsigned part, const Record& r) {
-    const std::string_view eunq = engine::trim(r.raw(fEunq)), unq = engine::trim(r.raw(fUnq));
-    const Decimal qty = Decimal::ofStored(r.raw(fQty));
-    LineSerials& s = parts[part][eunq];
-    s.qty = s.qty + qty;
-    s.add(unq, qty);
-    nameProduct(s, engine::trim(r.raw(fPrd)));
-    const std::string* master = masterProduct.find(engine::trim(r.raw(fBatch)));
-    nameProduct(s, master == nullptr ? kNoSuchSerial : std::string_view(*master));
+  const std::size_t n = rows->recordCount();
+  struct Row {
+    CodeKey key, document, serial;
+    Decimal qty;
+    std::uint32_t product;
+  };
+  Gathered<Row> gathered;
+  for (auto& byCode : gathered)
+    for (auto& g : byCode) g.reserve(n / (kParts * kParts) + n / 64 + 16);
+  engine::query::scanRecordsSplit(*rows, kParts, kRowsPerPart, [&](unsigned part, const Record& r) {
+    const CodeKey key = codes.of(engine::trim(r.raw(fEunq)));
+    gathered[part][partOf(key)].push_back({key, codes.of(engine::trim(r.raw(fUnq))), codes.of(engine::trim(r.raw(fBatch))),
+                         Decimal::ofStored(r.raw(fQty)), products.indexOf(codes.of(engine::trim(r.raw(fPrd))))});
   });
-  CodeMap<LineSerials> out = std::move(parts.front());
-  {
-    std::size_t n = out.size();
-    for (std::size_t k = 1; k < parts.size(); ++k) n += parts[k].size();
-    out.reserve(n);
-  }
-  for (std::size_t k = 1; k < parts.size(); ++k)
-    foldAll(out, parts[k], [](LineSerials& into, LineSerials& later) { fold(into, std::move(later)); });
-  return out;
+  runInParts(kParts, [&](unsigned part) {
+    CodeKeyMap<KeyRows>& keys = out.keys[part];
+    std::vector<MoreDocument>& more = out.more[part];
+    keys.reserve(n / kParts + n / 16 + 16);
+    inRecordOrder(gathered, part, [&](const Row& row, const Row* ahead) {
+      if (ahead != nullptr) {
+        keys.prefetch(ahead->key);
+        master.prefetch(ahead->serial);
+      }
+      const std::uint32_t* masterProduct = master.find(row.serial);
+      const auto [s, added] = keys.emplace(row.key);
+      if (added) {
+        s->qty = row.qty;
+        s->document = row.document;
+        s->documentQty = row.qty;
+        s->product = row.product;
+        s->mixed = masterProduct == nullptr || *masterProduct != row.product;
+        return;
+      }
+      s->qty = s->qty + row.qty;
+      if (row.product != s->product || masterProduct == nullptr || *masterProduct != s->product) s->mixed = true;
+      if (row.document == s->document) {
+        s->documentQty = s->documentQty + row.qty;
+        return;
+      }
+      bool found = false;
+      for (std::uint32_t m = s->more; m != kNoMore && !found; m = more[m].next)
+        if (more[m].document == row.document) {
+          more[m].qty = more[m].qty + row.qty;
+          found = true;
+        }
+      if (found) return;
+      more.push_back({row.document, row.qty, s->more});
+      s->more = static_cast<std::uint32_t>(more.size() - 1);
+    });
+  });
 }
 
-// The first eight bytes of a text as a number that orders as the texts do
-// (bytes unsigned, a shorter text padded with zero bytes): two texts whose
-// words differ compare as their words.
-std::uint64_t orderWord(std::string_view text) {
+// The first 8 bytes of a text from `from` as a number that orders as the
+// texts do (bytes unsigned, a shorter text padded with zero bytes).
+std::uint64_t orderWord(std::string_view text, std::size_t from = 0) {
   std::uint64_t w = 0;
-  for (std::size_t i = 0; i < 8; ++i)
+  for (std::size_t i = from; i < from + 8; ++i)
     w = (w << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   return w;
 }
 
-void checkLines(Table* lines, const CodeMap<LineSerials>& serials, const CodeMap<Product>& products, bool salesSide,
-                std::vector<SerialMismatch>& out) {
+// A mismatch found by a line's part, its texts kept short in place.
+struct Found {
+  std::uint32_t product;  // entry of the products
+  bool star;              // the product check's row (name + " ***")
+  std::uint32_t recno;
+  Decimal lineQty, serialQty;
+  std::string bn, date;
+};
+
+void checkLines(Table* lines, const SerialRows& serials, const Products& products, CodeKeys& codes,
+                const std::vector<std::uint32_t>& rank, bool salesSide, std::vector<SerialMismatch>& out) {
   if (lines == nullptr) return;
   lines->setFilter({});
   lines->setOrder("");
   const int fUnq = lines->fieldIndex("unq"), fEunq = lines->fieldIndex("eunq"), fPrd = lines->fieldIndex("f_mprd"),
             fQty = lines->fieldIndex("qty"), fBn = lines->fieldIndex("bn"), fDate = lines->fieldIndex("date"),
             fBook = lines->fieldIndex("f_mbook");
-  // Parts on threads of their own, their findings joined in record order.
-  std::vector<std::vector<SerialMismatch>> parts(kParts);
-  engine::query::scanRecords(*lines, kParts, [&](unsigned part, const Record& r) {
-    const std::string_view code = engine::trim(r.raw(fPrd));
-    const Product* product = products.find(code);
-    if (product == nullptr || !product->lotwise) return;
+  std::vector<std::vector<Found>> parts(kLineParts);
+  engine::query::scanRecords(*lines, kLineParts, [&](unsigned part, const Record& r) {
+    const std::uint32_t index = products.indexOf(codes.of(engine::trim(r.raw(fPrd))));
+    if (index == kNoProduct || !products.rows[index].lotwise) return;
     const Decimal qty = Decimal::ofStored(r.raw(fQty));
-    const LineSerials* key = serials.find(engine::trim(r.raw(fEunq)));
+    unsigned keyPart = 0;
+    const KeyRows* key = serials.find(codes.of(engine::trim(r.raw(fEunq))), keyPart);
     Decimal serialQty;
-    if (key != nullptr) serialQty = key->qtyOf(engine::trim(r.raw(fUnq)));
+    if (key != nullptr) serialQty = serials.qtyOf(*key, keyPart, codes.of(engine::trim(r.raw(fUnq))));
     const bool quantityDiffers = qty != serialQty;
-    const bool otherProduct = key != nullptr && (key->mixed || key->product != code);
+    const bool otherProduct = key != nullptr && (key->mixed || key->product != index);
     if (!quantityDiffers && !otherProduct) return;
-    std::vector<SerialMismatch>& found = parts[part];
-    const std::string bn = trimmed(r.raw(fBn)), date = std::string(r.raw(fDate));
-    if (quantityDiffers) found.push_back({std::string(code), product->name, qty, serialQty, bn, date});
+    std::vector<Found>& found = parts[part];
+    const std::string_view bn = engine::trim(r.raw(fBn)), date = r.raw(fDate);
+    if (quantityDiffers) found.push_back({index, false, r.recno(), qty, serialQty, std::string(bn), std::string(date)});
     if (!otherProduct) return;
     const bool creditNote = salesSide && engine::trim(r.raw(fBook)) == "SCR";
-    found.push_back({std::string(code), product->name + " ***", qty, key->qty, creditNote ? "SR/" + bn : bn, date});
+    found.push_back({index, true, r.recno(), qty, key->qty, creditNote ? "SR/" + std::string(bn) : std::string(bn),
+                     std::string(date)});
   });
-  std::size_t n = out.size();
-  for (const auto& p : parts) n += p.size();
-  out.reserve(n);
-  for (auto& p : parts) std::move(p.begin(), p.end(), std::back_inserter(out));
-  // The list's order: name (without trailing blanks), code, date, bill.
-  // Each (name, code) is ranked once, so that rows sort on numbers and
-  // compare texts only for the bill of one group and date.
-  struct PairHash {
-    std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
-      return std::hash<std::string_view>{}(p.first) * 31 + std::hash<std::string_view>{}(p.second);
-    }
-  };
-  std::unordered_map<std::pair<std::string_view, std::string_view>, std::uint32_t, PairHash> groups;
-  std::vector<std::uint32_t> groupOf(out.size());
-  std::vector<std::pair<std::string_view, std::string_view>> distinct;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto [it, added] =
-        groups.emplace(std::pair<std::string_view, std::string_view>(out[i].name, out[i].product),
-                       static_cast<std::uint32_t>(distinct.size()));
-    if (added) distinct.push_back(it->first);
-    groupOf[i] = it->second;
-  }
-  std::vector<std::uint32_t> byName(distinct.size());
-  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
-  std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
-  std::vector<std::uint32_t> rank(distinct.size());
-  for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
-  // The date and the bill carry their first eight bytes as numbers in the
-  // texts' own order, so that the sort compares rows without reaching them;
-  // the texts themselves decide only when those are equal.
+  // The list's order: name (without trailing blanks), code, date, bill;
+  // equal rows in record order, a line's quantity row before its product
+  // row. The sort's entries carry the product's rank, the date's first
+  // eight bytes and the bill's first sixteen as numbers in the texts' own
+  // order; the texts decide only between equal numbers of longer texts.
   struct Place {
-    std::uint32_t rank, at;
-    std::uint64_t date, bn;
+    std::uint32_t rank, part, at, recno;
+    std::uint64_t date, bn0, bn1;
+    bool star, longTexts;
   };
-  std::vector<Place> at(out.size());
-  for (std::uint32_t i = 0; i < at.size(); ++i)
-    at[i] = {rank[groupOf[i]], i, orderWord(out[i].date), orderWord(out[i].bn)};
-  std::sort(at.begin(), at.end(), [&](const Place& x, const Place& y) {
+  std::size_t total = 0;
+  for (const auto& p : parts) total += p.size();
+  std::vector<Place> places;
+  places.reserve(total);
+  for (std::uint32_t p = 0; p < parts.size(); ++p)
+    for (std::uint32_t i = 0; i < parts[p].size(); ++i) {
+      const Found& f = parts[p][i];
+      places.push_back({rank[2 * f.product + (f.star ? 1 : 0)], p, i, f.recno, orderWord(f.date), orderWord(f.bn),
+                        orderWord(f.bn, 8), f.star, f.date.size() > 8 || f.bn.size() > 16});
+    }
+  std::sort(places.begin(), places.end(), [&](const Place& x, const Place& y) {
     if (x.rank != y.rank) return x.rank < y.rank;
     if (x.date != y.date) return x.date < y.date;
-    if (x.bn != y.bn) return x.bn < y.bn;
-    const SerialMismatch& a = out[x.at];
-    const SerialMismatch& b = out[y.at];
-    if (a.date != b.date) return a.date < b.date;
-    if (a.bn != b.bn) return a.bn < b.bn;
-    return x.at < y.at;  // equal rows keep their order
+    if (x.bn0 != y.bn0) return x.bn0 < y.bn0;
+    if (x.bn1 != y.bn1) return x.bn1 < y.bn1;
+    if (x.longTexts || y.longTexts) {
+      const Found& a = parts[x.part][x.at];
+      const Found& b = parts[y.part][y.at];
+      if (a.date != b.date) return a.date < b.date;
+      if (a.bn != b.bn) return a.bn < b.bn;
+    }
+    if (x.recno != y.recno) return x.recno < y.recno;
+    return x.star < y.star;
   });
-  std::vector<SerialMismatch> sorted;
-  sorted.reserve(out.size());
-  for (const Place& p : at) sorted.push_back(std::move(out[p.at]));
-  out = std::move(sorted);
+  out.reserve(out.size() + total);
+  for (const Place& p : places) {
+    Found& f = parts[p.part][p.at];
+    const Product& product = products.rows[f.product];
+    out.push_back({product.code, f.star ? product.name + " ***" : product.name, f.lineQty, f.serialQty,
+                   std::move(f.bn), std::move(f.date)});
+  }
 }
 
 std::string upper(std::string s) {
@@ -370,59 +336,55 @@ void section(report::xmlobj& x, const char* caption, const std::vector<SerialMis
 }  // namespace
 
 SerialCheck serialCheckList(Session& session) {
-  CodeMap<Product> products;
+  CodeKeys codes;
+  Products products;
   if (Table* prd = tableOf(session, "prd")) {
     prd->setFilter({});
     prd->setOrder("");
-    for (prd->goTop(); !prd->eof(); prd->skip())
-      products[prd->trimmed("code")] = Product{prd->trimmed("name"), prd->logical("lotwise")};
-  }
-  // The serial master read in parts on threads of their own; a code on
-  // two rows takes the later row's product, as reading in record order.
-  MasterProducts masterProduct;
-  if (Table* batch = tableOf(session, "BATCH")) {
-    batch->setFilter({});
-    batch->setOrder("");
-    const int fCode = batch->fieldIndex("code"), fPrd = batch->fieldIndex("f_mprd");
-    struct Part {
-      CodeMap<std::uint32_t> productOf;  // entries of this part's products
-      std::vector<std::string> products;
-      TextMap<std::uint32_t> productAt;
-    };
-    std::vector<Part> parts(kParts);
-    for (Part& p : parts) p.productOf.reserve(batch->recordCount() / kParts + 16);
-    engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
-      Part& p = parts[part];
-      const std::string_view product = engine::trim(r.raw(fPrd));
-      auto it = p.productAt.find(product);
-      if (it == p.productAt.end()) {
-        it = p.productAt.emplace(std::string(product), static_cast<std::uint32_t>(p.products.size())).first;
-        p.products.emplace_back(product);
+    const int fCode = prd->fieldIndex("code");
+    products.at.reserve(prd->recordCount());
+    for (prd->goTop(); !prd->eof(); prd->skip()) {
+      const Record r = prd->record();
+      const std::string_view code = engine::trim(r.raw(fCode));
+      const auto [at, added] = products.at.emplace(codes.of(code));
+      if (added) {
+        *at = static_cast<std::uint32_t>(products.rows.size());
+        products.rows.push_back({std::string(code), {}, false});
       }
-      p.productOf[engine::trim(r.raw(fCode))] = it->second;
-    });
-    TextMap<std::uint32_t> productAt;
-    std::size_t codes = 0;
-    for (const Part& p : parts) codes += p.productOf.size();
-    masterProduct.productOf.reserve(codes);
-    for (Part& p : parts) {
-      std::vector<std::uint32_t> renamed(p.products.size());
-      for (std::size_t i = 0; i < p.products.size(); ++i) {
-        auto it = productAt.find(p.products[i]);
-        if (it == productAt.end()) {
-          it = productAt.emplace(p.products[i], static_cast<std::uint32_t>(masterProduct.products.size())).first;
-          masterProduct.products.push_back(p.products[i]);
-        }
-        renamed[i] = it->second;
-      }
-      foldAll(masterProduct.productOf, p.productOf, [&](std::uint32_t& into, std::uint32_t at) { into = renamed[at]; });
+      Product& p = products.rows[*at];
+      p.name = prd->trimmed("name");
+      p.lotwise = prd->logical("lotwise");
     }
   }
+  // The rank of each product's (name, code) and of its (name + " ***",
+  // code): the list sorts on these.
+  std::vector<std::uint32_t> rank(2 * products.rows.size());
+  {
+    std::vector<std::pair<std::string, std::uint32_t>> names;
+    names.reserve(rank.size());
+    for (std::uint32_t i = 0; i < products.rows.size(); ++i) {
+      names.emplace_back(products.rows[i].name, 2 * i);
+      names.emplace_back(products.rows[i].name + " ***", 2 * i + 1);
+    }
+    std::sort(names.begin(), names.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return products.rows[a.second / 2].code < products.rows[b.second / 2].code;
+    });
+    for (std::uint32_t r = 0; r < names.size(); ++r) rank[names[r].second] = r;
+  }
+  MasterProducts master;
+  readMaster(tableOf(session, "BATCH"), products, codes, master);
   SerialCheck out;
-  checkLines(tableOf(session, "tpurl"), readSerialRows(tableOf(session, "tpurld"), masterProduct), products, false,
-             out.purchase);
-  checkLines(tableOf(session, "twsll"), readSerialRows(tableOf(session, "twsld"), masterProduct), products, true,
-             out.sales);
+  {
+    SerialRows serials;
+    readSerialRows(tableOf(session, "tpurld"), master, products, codes, serials);
+    checkLines(tableOf(session, "tpurl"), serials, products, codes, rank, false, out.purchase);
+  }
+  {
+    SerialRows serials;
+    readSerialRows(tableOf(session, "twsld"), master, products, codes, serials);
+    checkLines(tableOf(session, "twsll"), serials, products, codes, rank, true, out.sales);
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -172,13 +173,23 @@ struct ProductFacts {
   bool service = false, etop = false, lotwise = false, ignoredOnPurchase = false;
 };
 
-// A line of a product kept per serial, for the serial rows that move for it.
+// A line of a product kept per serial, for the serial rows that move for it;
+// its codes are views of the texts the count keeps (`Count::texts_`).
 struct SerialLine {
-  std::string table, eunq, product, pack, unq;
+  const char* table = "";
+  std::string_view eunq, product, pack, unq;
   bool counts = false;     // dated, unbilled, of a type that moves goods
   bool byRows = false;     // the rows carry its effect
   std::int64_t due = 0;    // its quantity due, for the check of its rows
   std::int64_t rows = 0;   // what its counted rows add up to
+};
+// The same as a part of a scan gathers it: its codes side by side in the
+// part's texts, from `at` on.
+struct PartLine {
+  std::uint32_t at = 0;
+  std::uint8_t eunq = 0, product = 0, pack = 0, unq = 0;
+  bool counts = false, byRows = false;
+  std::int64_t due = 0;
 };
 
 struct Source {
@@ -313,15 +324,54 @@ struct BatchMoves {
 // What one thread of a scan gathers; merged in part order afterwards.
 struct Part {
   std::unordered_map<LineKey, LineGroup, KeyHash> lines;
+  // The group of a line's key, found through a flat table of the map's
+  // entries (one probe on the key's hash, no division, no node to chase);
+  // the map is filled in the order the keys are first met, as it would be
+  // by itself, so its order (the order the groups are applied in) is the
+  // same.
+  LineGroup& group(const LineKey& key) {
+    const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
+    if (groupSlots.empty()) groupSlots.assign(1024, GroupSlot{});
+    const std::size_t mask = groupSlots.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      GroupSlot& s = groupSlots[i];
+      if (s.hash == h && s.entry->first == key) return s.entry->second;
+      if (s.hash == 0) {
+        auto& entry = *lines.try_emplace(key).first;
+        s = {h, &entry};
+        if (++groupCount * 2 > groupSlots.size()) growGroups();
+        return entry.second;
+      }
+    }
+  }
+  struct GroupSlot {
+    std::uint64_t hash = 0;
+    std::pair<const LineKey, LineGroup>* entry = nullptr;
+  };
+  std::vector<GroupSlot> groupSlots;
+  std::size_t groupCount = 0;
+  void growGroups() {
+    std::vector<GroupSlot> old = std::move(groupSlots);
+    groupSlots.assign(old.size() * 2, GroupSlot{});
+    const std::size_t mask = groupSlots.size() - 1;
+    for (const GroupSlot& s : old) {
+      if (s.hash == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (groupSlots[i].hash != 0) i = (i + 1) & mask;
+      groupSlots[i] = s;
+    }
+  }
   std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
   std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
-  std::vector<SerialLine> serialLines;
+  std::vector<PartLine> serialLines;
+  std::vector<char> texts;  // the serial lines' codes
   std::vector<StockNote> notes;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases;
   long rows = 0;
 };
 
 constexpr unsigned kParts = 8;
+constexpr std::uint32_t kSerialRowsPerPart = 15000;
 
 // How many rows ahead of its use an index slot or figure is asked for.
 constexpr std::uint32_t kAhead = 8;
@@ -348,7 +398,7 @@ class Count {
       ++family;
     }
     for (const SerialLine& line : serialLines_)
-      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, line.eunq, kSerialsUnlike});
+      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq), kSerialsUnlike});
   }
 
   std::unordered_map<std::string, Figure> products;
@@ -502,19 +552,36 @@ class Count {
     engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
       lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
     });
-    if (family >= 0) {
+    {
       std::size_t n = 0;
       for (const Part& part : parts) n += part.serialLines.size();
-      serialIndex_[family].reserve(n);
+      if (family >= 0) serialIndex_[family].reserve(n);
+      serialLines_.reserve(serialLines_.size() + n);
     }
     for (Part& part : parts) {
       const std::size_t n = part.serialLines.size();
+      // The part's texts are kept as they are (a vector's move keeps its
+      // block), its lines made views of them.
+      const char* texts = texts_.emplace_back(std::move(part.texts)).data();
+      auto lineOf = [&](const PartLine& p) {
+        SerialLine l;
+        l.table = alias;
+        const char* at = texts + p.at;
+        l.eunq = std::string_view(at, p.eunq);
+        l.product = std::string_view(at += p.eunq, p.product);
+        l.pack = std::string_view(at += p.product, p.pack);
+        l.unq = std::string_view(at += p.pack, p.unq);
+        l.counts = p.counts;
+        l.byRows = p.byRows;
+        l.due = p.due;
+        return l;
+      };
       for (std::size_t i = 0; i < n; ++i) {
         // The index slots are asked for a few lines ahead.
-        if (family >= 0 && i + kAhead < n) serialIndex_[family].prefetch(part.serialLines[i + kAhead].eunq);
-        SerialLine& l = part.serialLines[i];
+        if (family >= 0 && i + kAhead < n) serialIndex_[family].prefetch(lineOf(part.serialLines[i + kAhead]).eunq);
+        const SerialLine l = lineOf(part.serialLines[i]);
         if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
-        serialLines_.push_back(std::move(l));
+        serialLines_.push_back(l);
       }
       // Groups of all parts summed first: each group is applied once.
       if (&part != &parts.front())
@@ -541,10 +608,19 @@ class Count {
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
     const bool byRows = !production && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
-    if (lotwise && !production)
-      part.serialLines.push_back({alias, std::string(trimmedRaw(r, c.key)), std::string(product),
-                                  std::string(trimmedRaw(r, c.pack)), std::string(trimmedRaw(r, c.unq)), counts,
-                                  byRows, due, 0});
+    if (lotwise && !production) {
+      PartLine& l = part.serialLines.emplace_back();
+      l.at = static_cast<std::uint32_t>(part.texts.size());
+      const std::string_view codes[] = {trimmedRaw(r, c.key), product, trimmedRaw(r, c.pack), trimmedRaw(r, c.unq)};
+      for (const std::string_view code : codes) part.texts.insert(part.texts.end(), code.begin(), code.end());
+      l.eunq = static_cast<std::uint8_t>(codes[0].size());
+      l.product = static_cast<std::uint8_t>(codes[1].size());
+      l.pack = static_cast<std::uint8_t>(codes[2].size());
+      l.unq = static_cast<std::uint8_t>(codes[3].size());
+      l.counts = counts;
+      l.byRows = byRows;
+      l.due = due;
+    }
     if (!counts || (f != nullptr && f->service)) return;
     const bool out = outBook(book);
     const std::string_view batch = trimmedRaw(r, c.batch);
@@ -575,7 +651,7 @@ class Count {
     if (!production) key.put(32, 10, batch);
     key.b[42] = out ? 'S' : ' ';
     key.b[43] = converts ? 'C' : ' ';
-    LineGroup& g = part.lines[key];
+    LineGroup& g = part.group(key);
     const std::int64_t q = (due + scaledRaw(r, c.qtyf)) * (out ? -1 : 1);
     if (converts && unit == kBaseUnitCode) {
       // Stock notation does not add: each row is brought to minor units.
@@ -655,7 +731,16 @@ class Count {
     const Columns c(t, "erunq");
     std::vector<Part> parts(kParts);
     rowsOfLine_ = std::vector<std::atomic<std::int64_t>>(serialLines_.size());
-    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+    // Nearly every row moves a serial: each part's list is sized for its
+    // share of the rows before it fills.
+    {
+      const std::uint32_t n = t.recordCount();
+      const std::uint32_t used = std::max<std::uint32_t>(1, std::min<std::uint32_t>(kParts, n / kSerialRowsPerPart));
+      for (std::uint32_t p = 0; p < used; ++p) parts[p].batches.reserve(n / used + 16);
+    }
+    // The serial tables are short beside the lines and their rows cost
+    // more (three lookups each): parts of fewer rows than a line scan's.
+    engine::query::scanRecordsSplit(t, kParts, kSerialRowsPerPart, [&](unsigned p, const Record& r) {
       serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
     });
     for (std::size_t i = 0; i < rowsOfLine_.size(); ++i) serialLines_[i].rows += rowsOfLine_[i].load();
@@ -720,6 +805,7 @@ class Count {
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
   std::vector<SerialLine> serialLines_;
+  std::deque<std::vector<char>> texts_;  // the serial lines' codes, by part of a scan
   std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> touched_;
@@ -774,20 +860,24 @@ class Planner {
                 purunq = batch->fieldIndex("purunq"), saleunq = batch->fieldIndex("saleunq");
       const int qtyDecimals = qty < 0 ? 0 : batch->fields()[static_cast<size_t>(qty)].decimals;
       const BatchCount none;
-      for (batch->goTop(); !batch->eof(); batch->skip()) {
-        const Record r = batch->record();
+      // The serials compared in parts on threads of their own, their
+      // changes joined in record order.
+      std::vector<std::vector<Change>> found(kParts);
+      engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
         const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
         // Most serials are as counted: nothing is built for them.
         if ((qty < 0 || !differs(r.number(qty), b.qty.figure(), qtyDecimals)) &&
             (purunq < 0 || trimBlanks(r.raw(purunq)) == (b.purchase.set ? b.purchase.unq() : "")) &&
             (saleunq < 0 || trimBlanks(r.raw(saleunq)) == (b.sale.set ? b.sale.unq() : "")))
-          continue;
+          return;
         Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
         addNumber(ch, r, "qty", b.qty.figure());
         addText(ch, r, "purunq", b.purchase.set ? std::string(b.purchase.unq()) : std::string());
         addText(ch, r, "saleunq", b.sale.set ? std::string(b.sale.unq()) : std::string());
-        if (!ch.values.empty()) changes.push_back(std::move(ch));
-      }
+        if (!ch.values.empty()) found[part].push_back(std::move(ch));
+      });
+      for (std::vector<Change>& part : found)
+        std::move(part.begin(), part.end(), std::back_inserter(changes));
     }
     if (Table* tbrstk = ws.byAlias("tbrstk")) weighted(changes, *tbrstk, "tbrstk", count_.branches, false);
     if (Table* mprdp = ws.byAlias("mprdp")) {

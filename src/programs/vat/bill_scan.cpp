@@ -20,6 +20,7 @@ namespace {
 using tables::amountOf;
 using tables::bare;
 using tables::fieldOf;
+using tables::fitsIn;
 using tables::logicalByte;
 using tables::ordered;
 using tables::packed;
@@ -186,14 +187,6 @@ int kindOf(std::string_view raw) {
   return static_cast<int>(Decimal::ofStored(t).rounded(0).units());
 }
 
-// A key field a bill keeps in place must fit its room.
-void fitsIn(const engine::Table& t, int field, std::size_t chars) {
-  const engine::Field& f = t.fields()[static_cast<std::size_t>(field)];
-  if (static_cast<std::size_t>(f.width) > chars)
-    throw engine::UsageError(t.name() + " field " + f.name + " is " + std::to_string(f.width) +
-                             " characters wide where the VAT reports read " + std::to_string(chars));
-}
-
 }  // namespace
 
 std::size_t BillScan::partyCount() const {
@@ -273,7 +266,7 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       std::vector<Kept> keys;
       std::vector<std::uint32_t> recnos;
     };
-    std::vector<Part> parts(kParts);
+    tables::PerPart<Part> parts(kParts);
     const std::uint64_t first = ordered(from), last = ordered(to);
     const bool wholeDates = from.size() == 8 && to.size() == 8;
     engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
@@ -302,15 +295,15 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
     std::vector<std::uint32_t> recnos;
     {
       std::size_t n = 0;
-      for (const Part& p : parts) n += p.keys.size();
+      for (unsigned p = 0; p < kParts; ++p) n += parts[p].keys.size();
       keys.reserve(n);
       recnos.reserve(n);
-      for (const Part& p : parts) {
-        keys.insert(keys.end(), p.keys.begin(), p.keys.end());
-        recnos.insert(recnos.end(), p.recnos.begin(), p.recnos.end());
+      for (unsigned p = 0; p < kParts; ++p) {
+        keys.insert(keys.end(), parts[p].keys.begin(), parts[p].keys.end());
+        recnos.insert(recnos.end(), parts[p].recnos.begin(), parts[p].recnos.end());
+        parts[p] = {};
       }
     }
-    parts.clear();
     // Date, then the bill number as stored text; VAT 07 keeps the tables'
     // record order within a date. No sort at all when the table is in that
     // order already.
@@ -373,14 +366,14 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
     std::uint32_t bill, category;
     Amount value, vat;
   };
-  std::vector<std::vector<Found>> parts(kParts);
+  tables::PerPart<std::vector<Found>> parts(kParts);
   // A bill's rows mostly come together: each part remembers the last key
   // it looked up.
   struct Last {
     std::string key;
     std::int64_t bill = -1;
   };
-  std::vector<Last> lastOf(kParts);
+  tables::PerPart<Last> lastOf(kParts);
   engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
   const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
             sVat = fieldOf(s, "lstamt");
@@ -400,16 +393,17 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
                            amountOf(r.raw(sValue)), amountOf(r.raw(sVat))});
   });
   std::vector<std::uint32_t> start(scan.bills.size() + 1, 0);
-  for (const auto& p : parts)
-    for (const Found& f : p) ++start[f.bill + 1];
+  for (unsigned p = 0; p < kParts; ++p)
+    for (const Found& f : parts[p]) ++start[f.bill + 1];
   for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
   std::vector<Found> laid(start.back());
   {
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const auto& p : parts)
-      for (const Found& f : p) laid[next[f.bill]++] = f;
+    for (unsigned p = 0; p < kParts; ++p) {
+      for (const Found& f : parts[p]) laid[next[f.bill]++] = f;
+      parts[p] = {};
+    }
   }
-  parts.clear();
   scan.totals.reserve(laid.size());
   for (std::size_t b = 0; b < scan.bills.size(); ++b) {
     Bill& bill = scan.bills[b];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "data/company_globals.h"
 #include "engine/error.h"
@@ -23,7 +24,9 @@ namespace {
 using tables::amountOf;
 using tables::bare;
 using tables::fieldOf;
+using tables::fitsIn;
 using tables::logicalByte;
+using tables::PerPart;
 using tables::textOf;
 constexpr auto open = tables::whole;
 
@@ -108,6 +111,9 @@ class KeyIndex {
   std::vector<std::uint32_t> values_;
   std::size_t mask_ = 0;
 };
+
+// How many records ahead the line read asks for the fields it will read.
+constexpr std::uint32_t kLinesAhead = 16;
 
 constexpr int kind(notes::NoteType t) { return static_cast<int>(t); }
 
@@ -231,6 +237,12 @@ LineSelection modeSelection(RegisterMode mode, const std::string& from, const st
   return s;
 }
 
+LineSelection accountSelection(RegisterMode mode, const std::string& from, const std::string& to) {
+  LineSelection s = modeSelection(mode, from, to);
+  s.particulars = false;
+  return s;
+}
+
 LineScan scanLines(Session& session, const LineSelection& sel) {
   const bool sales = sel.side == Side::Sales;
   LineScan scan;
@@ -255,6 +267,10 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
   const int fUnq = fieldOf(h, "unq"), fDate = fieldOf(h, "date"), fBn = fieldOf(h, "bn"),
             fBook = fieldOf(h, "f_mbook"), fMas = fieldOf(h, "f_mas"), fOut = fieldOf(h, "outofst"),
             fKind = fieldOf(h, "crdtype"), fDr = fieldOf(h, "drcode"), fSlno = fieldOf(h, "slno");
+  for (const auto& [field, chars] : {std::pair{fUnq, kDocUnqChars}, {fDate, kDocDateChars}, {fBn, kDocNumberChars},
+                                     {fBook, kDocBookChars}, {fMas, kDocCodeChars}, {fDr, kDocCodeChars},
+                                     {fSlno, kDocSlnoChars}})
+    fitsIn(h, field, chars);
   int fAmount[kDocAmounts];
   for (std::size_t i = 0; i < kDocAmounts; ++i) fAmount[i] = fieldOf(h, kDocAmountFields[i]);
   auto bookWanted = [&](std::string_view book) {
@@ -271,7 +287,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       std::array<char, 8> date;
       std::array<char, 10> bn;
     };
-    std::vector<std::vector<Kept>> parts(kParts);
+    PerPart<std::vector<Kept>> parts(kParts);
     engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
@@ -292,8 +308,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       std::memcpy(k.bn.data(), bn.data(), std::min<std::size_t>(bn.size(), 10));
     });
     std::vector<Kept> kept;
-    for (const auto& p : parts) kept.insert(kept.end(), p.begin(), p.end());
-    parts.clear();
+    for (unsigned p = 0; p < kParts; ++p) kept.insert(kept.end(), parts[p].begin(), parts[p].end());
     // Date, then the number as stored text (right-aligned numbers sort as
     // numbers).
     auto before = [](const Kept& a, const Kept& b) {
@@ -310,13 +325,13 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       // The amounts lie apart in a long record: their lines are all asked
       // for first, so that they come in together rather than one by one.
       for (std::size_t a = 0; a < kDocAmounts; ++a) __builtin_prefetch(r.raw(fAmount[a]).data());
-      d.unq = std::string(bare(r.raw(fUnq)));
-      d.date = std::string(r.raw(fDate));
-      d.bn = std::string(r.raw(fBn));
-      d.book = std::string(bare(r.raw(fBook)));
-      d.party = std::string(bare(r.raw(fMas)));
-      d.drcode = std::string(bare(r.raw(fDr)));
-      d.slno = std::string(bare(r.raw(fSlno)));
+      d.unq = bare(r.raw(fUnq));
+      d.date = r.raw(fDate);
+      d.bn = r.raw(fBn);
+      d.book = bare(r.raw(fBook));
+      d.party = bare(r.raw(fMas));
+      d.drcode = bare(r.raw(fDr));
+      d.slno = bare(r.raw(fSlno));
       d.crdtype = kindOf(r.raw(fKind));
       d.outofst = logicalByte(r.raw(fOut));
       for (std::size_t a = 0; a < kDocAmounts; ++a) d.amounts[a] = amountOf(r.raw(fAmount[a]));
@@ -326,14 +341,14 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
 
   KeyIndex docOf(scan.docs.size());
   for (std::size_t i = 0; i < scan.docs.size(); ++i)
-    if (scan.docs[i].unq.size() <= 8) docOf.add(packed(scan.docs[i].unq), static_cast<std::uint32_t>(i));
+    docOf.add(packed(scan.docs[i].unq), static_cast<std::uint32_t>(i));
   // A document's rows mostly come together: each part of a scan remembers
   // the last key it looked up.
   struct Last {
     std::uint64_t key = 0;
     std::int64_t doc = -1;
   };
-  std::vector<Last> lastOf(kParts);
+  PerPart<Last> lastOf(kParts);
   auto findRun = [&](unsigned part, std::string_view raw) -> std::int64_t {
     const std::string_view unq = bare(raw);
     if (unq.empty() || unq.size() > 8) return -1;
@@ -366,7 +381,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       bool service;
       Amount value, vat;
     };
-    std::vector<std::vector<Found>> parts(kParts);
+    PerPart<std::vector<Found>> parts(kParts);
     // The service categories by code (a short list), and each part's last
     // category looked up.
     std::vector<Code> serviceCodes;
@@ -376,7 +391,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       Code code = 0;
       bool service = false;
     };
-    std::vector<LastCategory> lastCategory(kParts);
+    PerPart<LastCategory> lastCategory(kParts);
     engine::Table& s = open(session, sales ? "twslh2" : "tpurh2");
     const int sUnq = fieldOf(s, "unq"), sCat = fieldOf(s, "f_mstcat"), sValue = fieldOf(s, sales ? "tsale" : "tpur"),
               sVat = fieldOf(s, "lstamt");
@@ -401,8 +416,8 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       Amount goodsValue, goodsTax, serviceValue, serviceTax;
     };
     std::vector<Sums> sums(scan.docs.size());
-    for (const auto& p : parts)
-      for (const Found& f : p) {
+    for (unsigned p = 0; p < kParts; ++p)
+      for (const Found& f : parts[p]) {
         Sums& d = sums[f.doc];
         (f.service ? d.serviceValue : d.goodsValue) += f.value;
         (f.service ? d.serviceTax : d.goodsTax) += f.vat;
@@ -417,31 +432,55 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
   }
 
   {
-    // Each line of a kept document is read once, in record order (the
-    // reads run ahead of the scan), and then laid out document by document
-    // (a counting sort keeps record order, which is the order of entry).
+    // The lines are read twice in record order, in parts on threads of
+    // their own: once for their documents alone (each record's first
+    // bytes), which gives every document its run of lines and every kept
+    // line its place in that run (record order, the order of entry); then
+    // each kept line is read straight into its place.
     engine::Table& l = open(session, sales ? "twsll" : "tpurl");
     const int lUnq = fieldOf(l, "unq"), lPrd = fieldOf(l, "f_mprd"), lCat = fieldOf(l, "f_mstcat"),
               lType = fieldOf(l, "ttype"), lDesa = fieldOf(l, "desa"), lQty = fieldOf(l, "qty"),
               lRate = fieldOf(l, "rate"), lAmt = fieldOf(l, "amt"), lLst = fieldOf(l, "lstamt"),
               lSrBn = fieldOf(l, "sr_bn"), lSrDt = fieldOf(l, "sr_bndt"), lSrAmt = fieldOf(l, "sr_amt"),
               lSrTax = fieldOf(l, "sr_tax");
-    struct Owned {
-      std::uint32_t doc;
-      RegisterLine line;
-    };
-    std::vector<std::vector<Owned>> parts(kParts);
-    scan.more.assign(kParts, {});
+    constexpr std::int32_t kNone = -1;
     const std::size_t lineRows = l.recordCount();
+    // By record: its document, then its place in scan.lines (kNone: not kept).
+    std::vector<std::int32_t> placeOf(lineRows, kNone);
     engine::query::scanRecords(l, kParts, [&](unsigned part, const engine::Record& r) {
-      const std::int64_t doc = findRun(part, r.raw(lUnq));
-      if (doc < 0) return;
-      for (int f : {lQty, lAmt, lType, lLst, lSrBn}) __builtin_prefetch(r.raw(f).data());
-      std::vector<Owned>& mine = parts[part];
-      if (mine.capacity() == 0) reserveLarge(mine, lineRows);  // room asked for, taken as it fills
-      Owned& o = mine.emplace_back();
-      o.doc = static_cast<std::uint32_t>(doc);
-      RegisterLine& line = o.line;
+      if (r.recno() > lineRows) return;
+      placeOf[r.recno() - 1] = static_cast<std::int32_t>(findRun(part, r.raw(lUnq)));
+    });
+    const std::size_t nDocs = scan.docs.size();
+    std::vector<std::uint32_t> next(nDocs, 0);
+    for (const std::int32_t doc : placeOf)
+      if (doc != kNone) ++next[static_cast<std::size_t>(doc)];
+    std::uint32_t at = 0;
+    for (std::size_t d = 0; d < nDocs; ++d) {
+      scan.docs[d].firstLine = at;
+      scan.docs[d].lineCount = next[d];
+      next[d] = at;
+      at += scan.docs[d].lineCount;
+    }
+    for (std::int32_t& place : placeOf)
+      if (place != kNone) place = static_cast<std::int32_t>(next[static_cast<std::size_t>(place)]++);
+    reserveLarge(scan.lines, at);
+    scan.lines.resize(at);
+    PerPart<std::vector<LineMore>> more(kParts);
+    // A line's fields lie across six cache lines of a long record: they
+    // are asked for records ahead, so that the reads wait on none.
+    const bool particulars = sel.particulars;
+    const int fetched[] = {lUnq, lQty, lAmt, lType, lLst, lSrBn};
+    const std::size_t nFetched = particulars ? std::size(fetched) : std::size(fetched) - 1;
+    auto ahead = [&](unsigned, int stage, const engine::Record& r) {
+      if (stage != 0 || r.recno() > lineRows || placeOf[r.recno() - 1] == kNone) return;
+      for (std::size_t f = 0; f < nFetched; ++f) __builtin_prefetch(r.raw(fetched[f]).data());
+    };
+    engine::query::scanRecordsAhead(l, kParts, kLinesAhead, ahead, [&](unsigned part, const engine::Record& r) {
+      if (r.recno() > lineRows) return;
+      const std::int32_t place = placeOf[r.recno() - 1];
+      if (place == kNone) return;
+      RegisterLine& line = scan.lines[static_cast<std::size_t>(place)];
       line.product = codeOf(r.raw(lPrd));
       line.category = codeOf(r.raw(lCat));
       const std::string_view type = bare(r.raw(lType));
@@ -450,38 +489,19 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       line.rate = decimalOf(r.raw(lRate));
       line.amt = amountOf(r.raw(lAmt));
       line.lstamt = amountOf(r.raw(lLst));
+      if (!particulars) return;
       const std::string_view srBn = bare(r.raw(lSrBn)), srDate = bare(r.raw(lSrDt));
       const Amount srAmt = amountOf(r.raw(lSrAmt)), srTax = amountOf(r.raw(lSrTax));
       const bool money = line.ttype == 'O';
       if (money || !srBn.empty() || !srDate.empty() || !srAmt.isZero() || !srTax.isZero()) {
-        std::vector<LineMore>& more = scan.more[part];
-        more.push_back(LineMore{money ? textOf(r, lDesa) : std::string(), std::string(srBn), std::string(srDate),
+        std::vector<LineMore>& mine = more[part];
+        mine.push_back(LineMore{money ? textOf(r, lDesa) : std::string(), std::string(srBn), std::string(srDate),
                                 srAmt, srTax});
-        line.more = (static_cast<std::uint32_t>(part) << 26) | static_cast<std::uint32_t>(more.size());
+        line.more = (static_cast<std::uint32_t>(part) << 26) | static_cast<std::uint32_t>(mine.size());
       }
     });
-    // Each part's lines of a document follow the earlier parts' (records
-    // in order), so each part lays its own out on its own thread.
-    const std::size_t nDocs = scan.docs.size();
-    std::vector<std::vector<std::uint32_t>> placeOf(kParts, std::vector<std::uint32_t>(nDocs, 0));
-    for (unsigned p = 0; p < kParts; ++p)
-      for (const Owned& o : parts[p]) ++placeOf[p][o.doc];
-    std::uint32_t at = 0;
-    for (std::size_t d = 0; d < nDocs; ++d) {
-      scan.docs[d].firstLine = at;
-      for (unsigned p = 0; p < kParts; ++p) {
-        const std::uint32_t n = placeOf[p][d];
-        placeOf[p][d] = at;
-        at += n;
-      }
-      scan.docs[d].lineCount = at - scan.docs[d].firstLine;
-    }
-    reserveLarge(scan.lines, at);
-    scan.lines.resize(at);
-    runInParts(kParts, [&](unsigned p) {
-      std::vector<std::uint32_t>& next = placeOf[p];
-      for (const Owned& o : parts[p]) scan.lines[next[o.doc]++] = o.line;
-    });
+    scan.more.resize(kParts);
+    for (unsigned p = 0; p < kParts; ++p) scan.more[p] = std::move(more[p]);
   }
   return scan;
 }
@@ -719,7 +739,7 @@ std::vector<std::string> registerHeadings(Side side, bool notes) {
 
 LineRun printAccountRegister(Session& session, report::xmlobj& x, RegisterMode mode, const std::string& from,
                              const std::string& to, long lastRow) {
-  const LineScan scan = scanLines(session, modeSelection(mode, from, to));
+  const LineScan scan = scanLines(session, accountSelection(mode, from, to));
   leavePeriod(session, from, to);
   const bool sales = mode == RegisterMode::SAL || mode == RegisterMode::SCR;
   return printDetailed(session, x, scan, sales, false, registerTitle(mode), from, to, lastRow);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/fixed_text.h"
 #include "lib/session.h"
 #include "programs/vat/bill_scan.h"
 #include "report/xmlobj.h"
@@ -90,9 +91,18 @@ enum class DocAmount {
 };
 inline constexpr std::size_t kDocAmounts = 15;
 
+// The widths of the header fields a document keeps in place (a table
+// whose fields are wider is refused by the gather with a clear error).
+inline constexpr std::size_t kDocUnqChars = 6, kDocDateChars = 8, kDocNumberChars = 10, kDocBookChars = 3,
+                             kDocCodeChars = 6, kDocSlnoChars = 7;
+
 struct RegisterDoc {
-  std::string unq, date, bn, book, party, drcode;
-  std::string slno;  // trimmed
+  FixedText<kDocUnqChars> unq;       // trimmed
+  FixedText<kDocDateChars> date;     // yyyymmdd as stored
+  FixedText<kDocNumberChars> bn;     // as stored
+  FixedText<kDocBookChars> book;     // trimmed
+  FixedText<kDocCodeChars> party, drcode;  // trimmed
+  FixedText<kDocSlnoChars> slno;     // trimmed
   int crdtype = 0;
   bool outofst = false;
   std::array<Amount, kDocAmounts> amounts{};
@@ -129,6 +139,9 @@ struct LineSelection {
   // Leave out documents flagged out of state or of a party flagged so.
   bool withinStateOnly = false;
   bool summaries = true;  // read the summary rows
+  // Read the lines' particulars and sold-bill references (LineMore); left
+  // out, every line's moreOf is blank and those fields are not read.
+  bool particulars = true;
 };
 
 struct LineScan {
@@ -160,6 +173,9 @@ LineScan scanLines(Session& session, const LineSelection& selection);
 
 // The selection of a register mode (books, out-of-state rule).
 LineSelection modeSelection(RegisterMode mode, const std::string& from, const std::string& to);
+// The same as the account registers read it: without the lines'
+// particulars, which they do not print.
+LineSelection accountSelection(RegisterMode mode, const std::string& from, const std::string& to);
 
 // ---- the reports
 

@@ -181,12 +181,26 @@ CFormList cformList(Session& session, const CFormChoice& c) {
   if (byCategory) {
     engine::Table& l = tables::whole(session, "tpurl");
     const int fParty = tables::fieldOf(l, "f_mas"), fCategory = tables::fieldOf(l, "f_mstcat");
-    engine::query::scanRecords(l, 1, [&](unsigned, const engine::Record& r) {
-      const std::string_view category = engine::trim(r.raw(fCategory));
+    // Read in parts on threads of their own, each keeping its own set and
+    // passing over the party it met last (a bill's lines come together).
+    constexpr unsigned kParts = 4;
+    struct Last {
+      bool met = false;
+      std::string party;
+    };
+    tables::PerPart<std::unordered_set<std::string>> found(kParts);
+    tables::PerPart<Last> last(kParts);
+    engine::query::scanRecords(l, kParts, [&](unsigned part, const engine::Record& r) {
+      const std::string_view category = tables::bare(r.raw(fCategory));
       if (std::find(ticked.begin(), ticked.end(), category) == ticked.end()) return;
-      const std::string_view party = engine::trim(r.raw(fParty));
-      if (suppliers.find(std::string(party)) == suppliers.end()) suppliers.emplace(party);
+      const std::string_view party = tables::bare(r.raw(fParty));
+      Last& seen = last[part];
+      if (seen.met && seen.party == party) return;
+      seen.met = true;
+      seen.party.assign(party);
+      found[part].emplace(party);
     });
+    for (unsigned p = 0; p < kParts; ++p) suppliers.merge(found[p]);
   }
   const std::string account(engine::trim(c.account));
   const auto parties = dealerParties(session);

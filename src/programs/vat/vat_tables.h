@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/error.h"
 #include "engine/table.h"
@@ -28,6 +29,14 @@ inline int fieldOf(const engine::Table& t, const char* name) {
   const int i = t.fieldIndex(name);
   if (i < 0) throw engine::UsageError(t.name() + " has no field " + name);
   return i;
+}
+
+// A key field kept in place (FixedText<chars>) must fit its room.
+inline void fitsIn(const engine::Table& t, int field, std::size_t chars) {
+  const engine::Field& f = t.fields()[static_cast<std::size_t>(field)];
+  if (static_cast<std::size_t>(f.width) > chars)
+    throw engine::UsageError(t.name() + " field " + f.name + " is " + std::to_string(f.width) +
+                             " characters wide where the VAT reports read " + std::to_string(chars));
 }
 
 inline bool logicalByte(std::string_view raw) {
@@ -103,5 +112,24 @@ inline std::uint64_t ordered(std::string_view text) {
   for (unsigned char c : b) k = (k << 8) | c;
   return k;
 }
+
+// One slot a part of a scan, each on cache lines of its own: the parts run
+// on threads side by side, and slots sharing a line (a vector's end, a
+// last key looked up) would have the threads take the line from each
+// other at every write.
+template <class T>
+class PerPart {
+ public:
+  explicit PerPart(unsigned parts) : slots_(parts) {}
+  T& operator[](unsigned part) { return slots_[part].value; }
+  const T& operator[](unsigned part) const { return slots_[part].value; }
+  unsigned size() const { return static_cast<unsigned>(slots_.size()); }
+
+ private:
+  struct alignas(64) Slot {
+    T value{};
+  };
+  std::vector<Slot> slots_;
+};
 
 }  // namespace orv::programs::vat::tables

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "../inv/document_fixture.h"
 #include "data/company_globals.h"
 #include "engine/text.h"
+#include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "support/figures.h"
@@ -110,6 +112,73 @@ TEST_F(AgentOutstanding, PreparedRowsComeInGatheringOrderWithTheirReferences) {
                                     "M00010 20240412 [] 30000.00",
                                     "M00010 20240402 [J01.J 77] -1200.00",
                                 }));
+}
+
+// The hand-over is gathered in one compact pass of its own; it must give
+// exactly what the statements' gathering gives the same agents, row for row.
+TEST_F(AgentOutstanding, TheHandOverHoldsTheStatementsRowsOfEveryChosenAgent) {
+  // BETA AGENCY shares RAVI AUTO's account and, on challan 9, its invoice.
+  addRow(session, "agt", {{"code", "A00004"}, {"name", "BETA AGENCY"}, {"f_mas", "M00010"}});
+  challan("000004", "20240405", "9", "7000.00", "000101", "A00004");
+  challan("000005", "20240405", "10", "6000.00", "000102", "A00004");  // no such invoice
+  challan("000006", "20240405", "10", "5000.00", "", "A00004");        // same date and number
+  challan("000007", "20240501", "40", "4000.00", "", "A00004");        // after As On 30 April
+  challan("000008", "20240407", "31", "3000.00", "B00103", "A00004");
+  challan("000009", "20240408", "32", "2000.00", "b00103", "A00004");  // the key in small letters
+  challan("000010", "20240409", "13", "1000.00", "000104");            // RAVI: two challans, one invoice
+  challan("000011", "20240409", "14", "1100.00", "000104");
+  invoice("B00103", "503", "20240407", "3000.00", "700.00", "0");
+  invoice("000104", "504", "20240409", "2100.00", "250.00", "350.00");
+  // Receipts of one date stored against their keys' order; the postings the
+  // challan rows stand for; a key with a leading blank; a long bill number;
+  // a zero row; a row after As On.
+  ledger("C01000009", "M00010", "20240412", "100.00", "");
+  ledger("C01000003", "M00010", "20240412", "200.00", "");
+  ledger("CHP000001", "M00010", "20240406", "-300.00", "9");
+  ledger("RTO000001", "M00010", "20240406", "-400.00", "9");
+  ledger("SCH000004", "M00010", "20240405", "-7000.00", "9");
+  ledger(" J0100009", "M00010", "20240403", "-80.00", "8");
+  ledger("J02000001", "M00010", "20240403", "-90.00", "1234567890");
+  ledger("J03000001", "M00010", "20240403", "0.00", "5");
+  ledger("J04000001", "M00010", "20240502", "-60.00", "6");
+
+  auto statementRows = [&](const std::vector<std::string>& codes, const std::string& asOn) {
+    std::vector<ChallanAgent> chosen;
+    for (ChallanAgent& a : challanAgents(session, codes))
+      if (!a.account.empty()) chosen.push_back(std::move(a));
+    std::vector<PreparedRow> rows;
+    const std::vector<AgentRows> gathered = gatherAgentsRows(session, chosen, asOn);
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+      if (gathered[i].anyChallan)
+        for (const ChallanRow& r : gathered[i].rows) rows.push_back({chosen[i].account, r.date, preparedReference(r), r.amt});
+    return described(rows);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> agents;
+    const char* asOn;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"every agent, the shared account twice", {"A00002", "A00004", "A00001", "A00003"}, "20240430", 30},
+      {"one agent as on the first challans' day", {"A00004"}, "20240405", 8},
+      {"after every row", {"A00004", "A00002"}, "20240601", 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto h = prepare(c.agents, c.asOn);
+    ASSERT_TRUE(h);
+    const std::vector<std::string> expected = statementRows(c.agents, c.asOn);
+    EXPECT_EQ(described(h->rows), expected);
+    EXPECT_EQ(expected.size(), c.rows);
+  }
+  // Each agent meeting invoice 000101 is charged its RTO amount once.
+  const auto h = prepare({"A00002", "A00004"});
+  ASSERT_TRUE(h);
+  const std::vector<std::string> rows = described(h->rows);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "M00010 20240405 [11] -1500.00"), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "M00010 20240405 [9] -1500.00"), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "M00010 20240403 [J02.123456] -90.00"), 2);
 }
 
 TEST_F(AgentOutstanding, SelectionCases) {
@@ -238,6 +307,61 @@ TEST_F(AgentOutstanding, DuesCases) {
     h.rows = c.rows;
     EXPECT_EQ(described(challanDues(session, h)), c.items);
   }
+}
+
+// The given lines come in two forms: with a key and a due date each, or
+// kept in place without them. Both settle and age alike.
+TEST_F(AgentOutstanding, GivenLinesOfEitherFormGiveTheSameDues) {
+  ChallanDuesHandover h;
+  h.asOn = "20240430";
+  h.accounts = {"M00012", "M00010"};
+  h.rows = {{"M00010", "20240310", "11", rs("-400.00")}, {"M00012", "20240405", "7", rs("-50.00")},
+            {"M00010", "20240415", "12", rs("-300.00")}, {"M00010", "20240420", "", rs("500.00")},
+            {"M00010", "20240402", "J01.7", rs("-100.00")}};
+  std::vector<pa::GivenDueLine> lines;
+  for (const PreparedRow& r : h.rows)
+    lines.push_back({r.f_mas.str(), r.date.str(), r.bn.str(), "K" + r.bn.str(), r.bn.empty() ? "" : "20240501", r.amt});
+  const std::vector<pa::DueRow> compact = challanDues(session, h);
+  const std::vector<pa::DueRow> wide = pa::computeGivenDues(session, challanDuesOptions(h), lines);
+  // Parties by name; RAVI AUTO at 18 % less 5 credit days.
+  const std::vector<std::string> items = {"M00010 12 20240415 200.00 d10 i1.00 a1",
+                                          "M00010 J01.7 20240402 100.00 d23 i1.00 a1",
+                                          "M00012 Op.Bal 20240401 700.00 d29 i0.00 a1",
+                                          "M00012 7 20240405 50.00 d25 i0.00 a1"};
+  EXPECT_EQ(described(compact), items);
+  EXPECT_EQ(described(wide), items);
+  ASSERT_EQ(wide.size(), 4u);
+  EXPECT_EQ(wide[0].unq, "K12");
+  EXPECT_EQ(wide[0].duedate, "20240501");
+  EXPECT_EQ(compact[0].unq, "");
+  EXPECT_EQ(compact[0].duedate, "");
+}
+
+// Many lines are worked out in runs of parties side by side; the rows must
+// be each party's own, in the parties' order, as when each is worked alone.
+TEST_F(AgentOutstanding, ManyLinesGiveEachPartysDuesAsWhenWorkedAlone) {
+  const std::vector<std::string> accounts = {"M00010", "M00011", "M00012"};
+  ChallanDuesHandover h;
+  h.asOn = "20240430";
+  h.accounts = accounts;
+  const Date start = Date::fromStored("20230401");
+  for (int i = 0; i < 150000; ++i) {
+    const std::string& account = accounts[static_cast<std::size_t>(i / 7 % 3)];
+    const std::string date = start.addDays(i % 390).stored();
+    if (i % 10 == 9)
+      h.rows.push_back({account, date, "", Amount::fromPaise(5000 + i % 13)});
+    else
+      h.rows.push_back({account, date, std::to_string(i % 100000), Amount::fromPaise(-(100 + i % 9700))});
+  }
+  const std::vector<pa::DueRow> together = challanDues(session, h);
+  std::vector<std::string> alone;
+  for (const char* account : {"M00011", "M00010", "M00012"}) {  // by name
+    ChallanDuesHandover one = h;
+    one.accounts = {account};
+    for (const std::string& row : described(challanDues(session, one))) alone.push_back(row);
+  }
+  EXPECT_GT(together.size(), 100000u);
+  EXPECT_EQ(described(together), alone);
 }
 
 TEST_F(AgentOutstanding, TheOpeningIsTheCompanysWhateverTheBranchOpeningsSay) {

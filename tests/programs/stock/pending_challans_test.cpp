@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../accounts/golden.h"
@@ -70,6 +72,48 @@ std::string described(const PendingParty& p) {
                   drCr(p.netDue()) + ":";
   for (const PendingChallan& c : p.challans) s += " " + c.date + "/" + c.psno + "/" + c.amt.text() + "/" + c.duedate;
   return s;
+}
+
+// Many challans are read in parts side by side: each party's still come by
+// date and number as stored, those of one date and number in record order.
+TEST_F(PendingChallans, ManyChallansComeByDateAndNumberInRecordOrderWithin) {
+  engine::Table& h = inv::testing::tableOf(session, "topenh");
+  struct Made {
+    std::string party, date, psno;
+    Amount amt;
+  };
+  std::vector<Made> made;  // the pending ones, in record order
+  const char* parties[] = {"M00001", "M00002", "M00003"};
+  for (int i = 0; i < 100000; ++i) {
+    const std::string party = parties[i % 3];
+    const std::string date = "202404" + std::string(i % 29 < 9 ? "0" : "") + std::to_string(i % 29 + 1);
+    const std::string psno = std::to_string(i % 7 * 10);  // "0", "10" ... "60": "60" before "7" were it there
+    const Amount amt = Amount::fromPaise(1000000 + i);  // the record order, seen in the amount
+    const bool billed = i % 5 == 4;
+    h.appendRecord({{"unq", engine::Value("X" + std::to_string(i % 100000))}, {"f_mas", engine::Value(party)},
+                    {"date", engine::Value(date)}, {"psno", engine::Value(psno)},
+                    {"netamt", engine::Value(amt.text())}, {"bunq", engine::Value(billed ? "000900" : "")},
+                    {"f_mbrnch", engine::Value("000001")}, {"f_mbook", engine::Value("SIP")}});
+    if (!billed) made.push_back({party, date, psno, amt});
+  }
+  h.flush();
+  std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+    return std::tie(a.party, a.date, a.psno) < std::tie(b.party, b.date, b.psno);
+  });
+  const std::vector<PendingParty> found = pendingChallans(session, all());
+  // The fixture's own pending challans join them.
+  std::vector<std::string> expected, shown;
+  for (const char* code : {"M00002", "M00001", "M00003"}) {  // ANIL, KAMAL, ZEENAT
+    for (const Made& m : made)
+      if (m.party == code) expected.push_back(m.date + "/" + m.psno + "/" + m.amt.text());
+    for (const PendingParty& p : found)
+      if (p.code == code)
+        for (const PendingChallan& c : p.challans)
+          if (c.amt.paise() >= 1000000) shown.push_back(c.date + "/" + c.psno + "/" + c.amt.text());
+  }
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(shown.size(), 80000u);
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(PendingChallans, Cases) {

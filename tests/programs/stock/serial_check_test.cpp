@@ -158,6 +158,45 @@ TEST_F(SerialCheckList, RowsOfOneKeyFarApartInALongTableCountTogether) {
   EXPECT_TRUE(check.sales.empty());
 }
 
+// Products the product master lacks, named by a serial row or by the
+// serial master row it names: another product than the line's, however
+// many such rows a key has; a product the master does keep, agreeing with
+// the line's, is no mismatch.
+TEST_F(SerialCheckList, ProductsTheMasterLacksAreAnotherProductThanTheLines) {
+  add("BATCH", {{"code", "000000501"}, {"batch", "S501"}, {"f_mprd", "ZZ9999"}, {"f_mpack", testing::kPack}});
+  const struct {
+    const char* name;
+    const char* rowProducts[2];  // the key's rows, one unit each (nullptr: none)
+    const char* serials[2];
+    bool listed;
+  } cases[] = {
+      {"the row's own product unknown", {"ZZ9998", nullptr}, {kSerial1, nullptr}, true},
+      {"the serial master row's product unknown", {kPhone, nullptr}, {"000000501", nullptr}, true},
+      {"two rows of two unknown products", {"ZZ9998", "ZZ9997"}, {kSerial1, kSerial2}, true},
+      {"an unknown product after the line's own", {kPhone, "ZZ9998"}, {kSerial1, kSerial2}, true},
+      {"the line's product on every row and master row", {kPhone, kPhone}, {kSerial1, kSerial2}, false},
+  };
+  std::vector<std::string> want;
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    const std::string doc = "0004" + std::to_string(10 + n), eunq = doc + "001", bn = "B" + std::to_string(n);
+    int units = 0;
+    for (int k = 0; k < 2; ++k) {
+      if (c.rowProducts[k] == nullptr) continue;
+      ++units;
+      serialRow("tpurld", eunq + std::to_string(k + 1), eunq, doc, "P01", "20240601", kBranchA, c.rowProducts[k],
+                c.serials[k], 1);
+    }
+    purchase(eunq, doc, "20240601", kPhone, units, bn.c_str());
+    if (c.listed) want.push_back("L00001 PHONE *** " + std::to_string(units) + "/" + std::to_string(units) + " " + bn +
+                                 " 20240601");
+  }
+  const SerialCheck check = serialCheckList(session);
+  EXPECT_EQ(describe(check.purchase), want) << "only the product check lists them: the quantities agree";
+  EXPECT_TRUE(check.sales.empty());
+}
+
 TEST_F(SerialCheckList, TheWorkbookGroupsEachProductUnderItsModelRow) {
   purchase("000003001", "000003", "20240503", kPhone, 2, "A3");
   purchase("000005001", "000005", "20240505", kPhone, 1, "A5");

@@ -1,5 +1,6 @@
 // The stock rebuild counted from document rows: one table of cases, each a
 // few rows written into the line tables and the figures the rebuild leaves.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <variant>
@@ -309,6 +310,57 @@ TEST_F(StockCompany, LineSavedByAnotherSeatWhileTheRebuildWaitsIsCounted) {
   EXPECT_DOUBLE_EQ(number("tbrstk", {{"f_mprd", kCharger}}, "qty"), 1.0);
   for (const char* alias : {"twsll", "tpurl", "prd", "BATCH", "tbrstk", "mprdp", "tpkstk"})
     EXPECT_FALSE(tableOf(session, alias).holdsTableLock()) << alias << " is released after the run";
+}
+
+}  // namespace
+}  // namespace orv::programs::stock::testing
+
+namespace orv::programs::stock::testing {
+namespace {
+
+// A serial table long enough to be counted in several parts: every row
+// counted once, and a serial's purchase mark taken by date, then by table
+// order, across the parts.
+TEST_F(StockCompany, SerialRowsFarApartInALongTableCountAndMarkAsInOrder) {
+  constexpr int kFill = 40000;
+  using engine::Value;
+  // X: two purchases of one date at the two ends of the table, the later
+  // row's mark wins; Y: the earlier row carries the later date and wins.
+  add("BATCH", {{"code", "000800001"}, {"batch", "X"}, {"f_mprd", kPhone}, {"f_mpack", kPack}});
+  add("BATCH", {{"code", "000800002"}, {"batch", "Y"}, {"f_mprd", kPhone}, {"f_mpack", kPack}});
+  serialRow("tpurld", "0000010011", "000001001", "000001", "P01", "20240501", kBranchA, kPhone, "000800001", 1);
+  serialRow("tpurld", "0000020011", "000002001", "000002", "P01", "20240510", kBranchA, kPhone, "000800002", 1);
+  {
+    engine::Table& batch = tableOf(session, "BATCH");
+    engine::Table& rows = tableOf(session, "tpurld");
+    engine::Table::BatchAppend a(batch), b(rows);
+    char code[16], key[16];
+    for (int i = 0; i < kFill; ++i) {
+      std::snprintf(code, sizeof code, "F%08d", i);
+      std::snprintf(key, sizeof key, "9%08d", i);
+      batch.appendRecord({{"code", Value(code)}, {"f_mprd", Value(kPhone)}, {"f_mpack", Value(kPack)}});
+      rows.appendRecord({{"erunq", Value(std::string(key) + "1")}, {"eunq", Value(key)}, {"unq", Value("000900")},
+                         {"f_mbook", Value("P01")}, {"date", Value("20240501")}, {"f_mbrnch", Value(kBranchA)},
+                         {"f_mprd", Value(kPhone)}, {"f_mbatch", Value(code)}, {"qty", Value(1.0)}});
+    }
+  }
+  serialRow("tpurld", "0000030011", "000003001", "000003", "P01", "20240502", kBranchA, kPhone, "000800002", 1);
+  serialRow("tpurld", "0000040011", "000004001", "000004", "P01", "20240501", kBranchA, kPhone, "000800001", 1);
+
+  const RebuildResult result = stprdupd(session, kDate);
+  ASSERT_TRUE(result.rebuilt);
+  EXPECT_EQ(result.rowsCounted, kFill + 4);
+  EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), kFill + 4.0);
+  EXPECT_DOUBLE_EQ(number("tbrstk", {{"f_mprd", kPhone}, {"f_mbrnch", kBranchA}}, "qty"), kFill + 4.0);
+  EXPECT_DOUBLE_EQ(number("BATCH", {{"code", "000800001"}}, "qty"), 2.0);
+  EXPECT_EQ(text("BATCH", {{"code", "000800001"}}, "purunq"), "000004") << "same date: the later row";
+  EXPECT_DOUBLE_EQ(number("BATCH", {{"code", "000800002"}}, "qty"), 2.0);
+  EXPECT_EQ(text("BATCH", {{"code", "000800002"}}, "purunq"), "000002") << "the later date, read first";
+  for (const char* fill : {"F00000000", "F00019999", "F00039999"}) {
+    EXPECT_DOUBLE_EQ(number("BATCH", {{"code", fill}}, "qty"), 1.0) << fill;
+    EXPECT_EQ(text("BATCH", {{"code", fill}}, "purunq"), "000900") << fill;
+  }
+  EXPECT_TRUE(stockDifferences(session, kDate).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../accounts/golden.h"
@@ -254,6 +255,91 @@ TEST_F(LineRegistersTest, LinesReadInPartsKeepTheOrderOfEntry) {
     }
     EXPECT_EQ(wrong, 0) << scan.docs[d].unq;
   }
+}
+
+// Over many line rows read in parts, the rare lines with a particular or a
+// sold bill keep their own (each part keeps those it read), deleted lines
+// stay out, and lines of documents outside the range stay out too.
+TEST_F(LineRegistersTest, LinesReadInPartsKeepTheirParticulars) {
+  sale({"000001", "S01", "20240406", "2", "P00001", "0", "0", "0"});
+  sale({"000002", "S01", "20240405", "1", "P00003", "0", "0", "0"});
+  sale({"000003", "S01", "20240505", "3", "P00003", "0", "0", "0"});  // after the range
+  engine::Table& l = table("twsll");
+  constexpr int kRows = 210000;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string n = std::to_string(i);
+    const char* unq = i % 7 == 0 ? "000003" : i % 2 == 0 ? "000001" : "000002";
+    std::vector<std::pair<std::string, Value>> fields = {
+        {"unq", Value(unq)}, {"qty", Value(n)}, {"amt", Value("1.00")}};
+    if (i % 5000 == 1) fields.push_back({"sr_bn", Value("B" + n)});
+    if (i % 5000 == 2) fields.insert(fields.end(), {{"ttype", Value("O")}, {"desa", Value("NOTE " + n)}});
+    l.appendRecord(fields);
+  }
+  // Every 1000th row is marked deleted.
+  for (int i = 3; i < kRows; i += 1000) {
+    l.go(static_cast<std::uint32_t>(i + 1));
+    l.deleteRecord();
+  }
+  const LineScan scan = scanLines(session, modeSelection(RegisterMode::SAL, "20240401", "20240430"));
+  ASSERT_EQ(scan.docs.size(), 2u);
+  long expected = 0, wrong = 0, particulars = 0;
+  for (int i = 0; i < kRows; ++i) expected += i % 7 != 0 && i % 1000 != 3;
+  for (const RegisterDoc& d : scan.docs)
+    for (const RegisterLine& line : scan.linesOf(d)) {
+      const long q = static_cast<long>(line.qty.rounded(0).units());
+      const std::string n = std::to_string(q);
+      const LineMore& m = scan.moreOf(line);
+      const std::string bn = q % 5000 == 1 ? "B" + n : "", desa = q % 5000 == 2 ? "NOTE " + n : "";
+      if (q % 7 == 0 || q % 1000 == 3 || (q % 2 == 0) != (d.unq == "000001") || m.srBn != bn || m.desa != desa)
+        ++wrong;
+      particulars += !m.srBn.empty() || !m.desa.empty();
+    }
+  EXPECT_EQ(static_cast<long>(scan.lines.size()), expected);
+  EXPECT_EQ(wrong, 0);
+  // Of the rows with a particular, those of document 000003 are out.
+  long kept = 0;
+  for (int i = 0; i < kRows; ++i) kept += (i % 5000 == 1 || i % 5000 == 2) && i % 7 != 0 && i % 1000 != 3;
+  EXPECT_EQ(particulars, kept);
+  EXPECT_GT(kept, 60);
+}
+
+// The account registers' gather leaves the particulars out and nothing
+// else: the same documents, lines and figures, every line's LineMore blank.
+TEST_F(LineRegistersTest, AccountGatherLeavesOnlyTheParticularsOut) {
+  sale({"000001", "S01", "20240405", "1", "P00001", "10.00", "0.50", "10.50", {{"T05", "10.00", "0.50"}}});
+  sale({"000002", "S02", "20240406", "2", "P00003", "0", "0", "0"});
+  saleLine({"000001", "PR0001", "T05", "1.5", "10", "15.00", "0.75"});
+  saleLine({"000001", "", "T14", "", "", "-7.25", "", "O", "FREIGHT"});
+  Ln back{"000002", "PR0003", "T05", "1.125", "3.5", "3.94", "0.20"};
+  back.srBn = "12";
+  back.srBndt = "20240301";
+  back.srAmt = "100.00";
+  back.srTax = "5.00";
+  saleLine(back);
+  const LineScan full = scanLines(session, modeSelection(RegisterMode::SAL, "20240401", "20240430"));
+  const LineScan account = scanLines(session, accountSelection(RegisterMode::SAL, "20240401", "20240430"));
+  ASSERT_EQ(full.docs.size(), 2u);
+  ASSERT_EQ(account.docs.size(), full.docs.size());
+  ASSERT_EQ(account.lines.size(), 3u);
+  ASSERT_EQ(full.lines.size(), 3u);
+  for (std::size_t d = 0; d < full.docs.size(); ++d) {
+    EXPECT_EQ(account.docs[d].unq, full.docs[d].unq);
+    EXPECT_EQ(account.docs[d].goodsValue, full.docs[d].goodsValue);
+    EXPECT_EQ(account.docs[d].lineCount, full.docs[d].lineCount);
+  }
+  long withMore = 0;
+  for (std::size_t i = 0; i < full.lines.size(); ++i) {
+    const RegisterLine &a = account.lines[i], &f = full.lines[i];
+    EXPECT_EQ(std::tie(a.product, a.category, a.ttype, a.qty, a.rate, a.amt, a.lstamt),
+              std::tie(f.product, f.category, f.ttype, f.qty, f.rate, f.amt, f.lstamt))
+        << i;
+    EXPECT_EQ(a.more, 0u) << i;
+    const LineMore& m = account.moreOf(a);
+    EXPECT_TRUE(m.desa.empty() && m.srBn.empty() && m.srBndt.empty() && m.srAmt.isZero()) << i;
+    withMore += f.more != 0;
+  }
+  // The full gather has both lines' particulars.
+  EXPECT_EQ(withMore, 2);
 }
 
 // The books of a mode, and the sales screen's out-of-state documents.

@@ -578,6 +578,27 @@ TEST_F(CFormTest, ByCategoryListsEveryBillOfTheSuppliersThatBoughtIt) {
             (Texts{"C form Request Purcase List (Tax Cat. Wise)", "From:01/04/2024 To:30/04/2024"}));
 }
 
+// Over many line rows the supplier set is read in parts: a supplier whose
+// only ticked line lies deep in the table counts, one of untouched
+// categories does not, and a line of a blank party before a supplier's
+// does not hide it.
+TEST_F(CFormTest, ByCategoryFindsSuppliersOverManyLines) {
+  header("000001", "P01", "20240405", "D00001", "INV-1", "20240404", "100.00");
+  header("000002", "P01", "20240406", "D00002", "INV-2", "20240403", "200.00");
+  engine::Table& l = table("tpurl");
+  constexpr int kRows = 160000;
+  for (int i = 0; i < kRows; ++i) {
+    const bool late = i == kRows - 10, blank = i == kRows - 11;
+    l.appendRecord({{"unq", Value("000009")},
+                    {"f_mas", Value(late ? "D00002" : blank ? "" : "D00001")},
+                    {"f_mstcat", Value(late || blank ? "T05" : "T14")}});
+  }
+  const CFormList l5 = cformList(session, {from, to, true, false, {"T05"}, ""});
+  EXPECT_EQ(billNos(l5), (Texts{"GUJARAT METALS INV-2"}));
+  const CFormList l14 = cformList(session, {from, to, true, false, {"T14"}, ""});
+  EXPECT_EQ(billNos(l14), (Texts{"DELHI IMPEX INV-1"}));
+}
+
 TEST_F(CFormTest, ByAccountListsTheBillsOfThatDebitAccount) {
   header("000001", "P01", "20240405", "D00001", "INV-1", "20240404", "100.00", "EXP001");
   header("000002", "P01", "20240405", "D00002", "INV-2", "20240403", "200.00", "EXP001");
