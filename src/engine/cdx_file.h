@@ -184,6 +184,10 @@ class CdxFile {
   // Bytes of log in the bound file (to decide when to write a snapshot).
   std::uint64_t logBytes() const;
 
+  // Lets go of the bound file (one this seat has just removed): the next
+  // writeSnapshot writes a first file instead of finding its file gone.
+  void release() { unbind(); }
+
  private:
   std::string path_;
   std::string problem_;

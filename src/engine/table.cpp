@@ -216,6 +216,7 @@ void Table::Impl::syncNow() {
   remap(fileSize);
   std::uint64_t stamp;
   std::memcpy(&stamp, map + kStampOffset, 8);
+  const std::uint64_t seen = cachedStamp;
   DbfHeader probe = header;
   probe.recordCount = le32(map + kCountOffset);
   std::uint32_t rows = rowsPresent(probe, fileSize);
@@ -224,7 +225,12 @@ void Table::Impl::syncNow() {
   header.stamp = stamp;
   cachedStamp = stamp;
   std::memcpy(fixed, map, 32);
-  tagsOthersChanged(old, rows);
+  // With the table to ourselves and neither its stamp nor its count moved
+  // since we last looked (our own writes keep the stamp we cache), no other
+  // writer changed a row: our tags are current, and taking "others'
+  // changes" in would rebuild every tag while no .cdx is bound (exclusive
+  // writes drop it until the next save).
+  if (!(exclusiveUse && rows == old && stamp == seen)) tagsOthersChanged(old, rows);
   if (atEof) recno = rows + 1;
   else if (recno > rows) {
     recno = rows + 1;
@@ -1520,6 +1526,39 @@ void Table::appendRecord(const std::vector<std::pair<std::string, Value>>& value
   place(d, d.count());
 }
 
+void Table::appendRecords(const std::vector<std::vector<std::pair<std::string, Value>>>& rows) {
+  Impl& d = *d_;
+  d.requireWritable();
+  if (rows.empty()) return;
+  std::vector<std::vector<Encoded>> enc;
+  enc.reserve(rows.size());
+  for (const auto& values : rows) enc.push_back(encodeAll(d, values));
+  d.lockHeader();
+  std::uint32_t first = 0;
+  try {
+    if (d.batchDepth == 0) d.sync();
+    else d.flushPending();  // rows of an open batch go first, keyed
+    first = d.count() + 1;
+    std::string bytes;
+    bytes.reserve(rows.size() * d.header.recordLength);
+    std::string rec;
+    for (std::vector<Encoded>& e : enc) {
+      rec = d.blank;
+      patch(d, rec, e);
+      bytes += rec;
+    }
+    appendRows(d, bytes, static_cast<std::uint32_t>(rows.size()), false);
+    d.pendingRow = 0;
+    d.tagsAppendedMany(first, d.count());
+  } catch (...) {
+    d.unlockHeader();
+    throw;
+  }
+  d.unlockHeader();
+  d.atBof = false;
+  place(d, d.count());
+}
+
 void Table::replace(std::string_view field, const Value& value) { replace({{std::string(field), value}}); }
 
 namespace {
@@ -1629,7 +1668,16 @@ namespace {
 // the new one, never a mix. The new file keeps the old one's mode (and owner
 // and group where allowed) and is taken for exclusive use before it is
 // renamed in; then this Table reads it.
-void packIntoNewFile(Table::Impl& d, std::string& kept, std::uint32_t n) {
+// Rows kept, as runs of consecutive rows in the mapped file (first row,
+// how many): written straight from the map, no copy of the rows made.
+using RowRuns = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+void addToRuns(RowRuns& runs, std::uint32_t row) {
+  if (!runs.empty() && runs.back().first + runs.back().second == row) ++runs.back().second;
+  else runs.emplace_back(row, 1);
+}
+
+void packIntoNewFile(Table::Impl& d, const RowRuns& runs, std::uint32_t n) {
   std::string image(reinterpret_cast<const char*>(d.map), d.header.headerLength);
   std::uint64_t stamp;
   std::memcpy(&stamp, d.map + kStampOffset, 8);
@@ -1643,7 +1691,8 @@ void packIntoNewFile(Table::Impl& d, std::string& kept, std::uint32_t n) {
   std::memcpy(image.data() + 1, fixedBytes + 1, 3);
   std::memcpy(image.data() + kCountOffset, fixedBytes + kCountOffset, 4);
   std::memcpy(image.data() + kStampOffset, &stamp, 8);
-  kept += '\x1A';
+  const char end = '\x1A';
+  std::uint64_t keptBytes = 1;
 
   struct stat old {};
   if (::fstat(d.fd, &old) != 0) throw FileError(d.path + ": cannot read: " + std::strerror(errno));
@@ -1655,7 +1704,12 @@ void packIntoNewFile(Table::Impl& d, std::string& kept, std::uint32_t n) {
     if (::fchmod(fd, old.st_mode & 07777) != 0)
       throw FileError(d.path + ": cannot set the packed copy's mode: " + std::strerror(errno));
     writeWhole(fd, image.data(), image.size(), temp);
-    writeWhole(fd, kept.data(), kept.size(), temp);
+    for (const auto& [first, count] : runs) {
+      const std::size_t bytes = static_cast<std::size_t>(count) * d.header.recordLength;
+      writeWhole(fd, d.recordBytes(first), bytes, temp);
+      keptBytes += bytes;
+    }
+    writeWhole(fd, &end, 1, temp);
     if (::fsync(fd) != 0) throw FileError(d.path + ": cannot sync the packed copy: " + std::strerror(errno));
     if (!tryLockRange(fd, kOpenByte, 1, LockKind::Write))
       throw FileError(d.path + ": cannot lock the packed copy");
@@ -1678,12 +1732,24 @@ void packIntoNewFile(Table::Impl& d, std::string& kept, std::uint32_t n) {
   d.mapLength = 0;
   ::close(d.fd);
   d.fd = fd;
-  d.fileSize = image.size() + kept.size();
+  d.fileSize = image.size() + keptBytes;
   d.remap(d.fileSize);
   d.header.recordCount = n;
   d.header.stamp = stamp;
   d.cachedStamp = stamp;
   std::memcpy(d.fixed, d.map, 32);
+}
+
+// A cursor's rows cut to the runs kept.
+void keepRunsInMemory(Table::Impl& d, const RowRuns& runs, std::uint32_t n) {
+  std::vector<char> kept;
+  kept.reserve(static_cast<std::size_t>(n) * d.header.recordLength);
+  for (const auto& [first, count] : runs) {
+    const char* from = d.recordBytes(first);
+    kept.insert(kept.end(), from, from + static_cast<std::size_t>(count) * d.header.recordLength);
+  }
+  d.rows.swap(kept);
+  d.header.recordCount = n;
 }
 
 }  // namespace
@@ -1693,20 +1759,19 @@ void Table::pack() {
   d.requireWritable();
   if (!d.exclusiveUse) throw InUseError(d.path + ": pack needs exclusive use");
   d.sync();
-  std::string kept;
+  RowRuns runs;
   std::uint32_t n = 0;
   for (std::uint32_t r = 1; r <= d.count(); ++r) {
     const char* rec = d.recordBytes(r);
     if (rec[0] == '*') continue;
-    kept.append(rec, d.header.recordLength);
+    addToRuns(runs, r);
     ++n;
   }
   if (d.memory) {
-    d.rows.assign(kept.begin(), kept.end());
-    d.header.recordCount = n;
+    keepRunsInMemory(d, runs, n);
   } else {
     d.tagsDropFile();  // the old .cdx goes first: a crash meanwhile leaves a rebuild
-    packIntoNewFile(d, kept, n);
+    packIntoNewFile(d, runs, n);
   }
   d.tagsRebuild();
   d.tagsSave(true);
@@ -1720,8 +1785,11 @@ std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& k
   d.requireWritable();
   if (!d.exclusiveUse) throw InUseError(d.path + ": keeping rows needs exclusive use");
   d.sync();
-  std::string kept;
-  kept.reserve(static_cast<std::size_t>(d.count()) * d.header.recordLength + 1);
+  // The tags as they stand over the old rows: the kept rows' entries carry
+  // over to the new file renumbered, instead of every tag built again.
+  d.tagsReadyLive();
+  std::vector<std::uint32_t> renumbered(static_cast<std::size_t>(d.count()) + 1, 0);
+  RowRuns runs;
   std::uint32_t n = 0, dropped = 0;
   for (std::uint32_t r = 1; r <= d.count(); ++r) {
     const char* rec = d.recordBytes(r);
@@ -1730,21 +1798,22 @@ std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& k
       ++dropped;
       continue;
     }
-    kept.append(rec, d.header.recordLength);
-    ++n;
+    addToRuns(runs, r);
+    renumbered[r] = ++n;
   }
   if (d.memory) {
-    d.rows.assign(kept.begin(), kept.end());
-    d.header.recordCount = n;
+    keepRunsInMemory(d, runs, n);
   } else {
     d.tagsDropFile();  // as pack: a kill before the new file's tags are saved leaves a rebuild
-    packIntoNewFile(d, kept, n);
+    packIntoNewFile(d, runs, n);
   }
-  d.tagsRebuild();
+  d.tagsKeepRenumbered(renumbered);
   d.tagsSave(true);
   table.goTop();
   return dropped;
 }
+
+bool storedCalendarDay(std::string_view bytes) { return validDate(bytes); }
 
 void Table::zap() {
   Impl& d = *d_;

@@ -236,6 +236,12 @@ class Table {
   // Appends a record holding `values` (other fields blank) in one write and
   // makes it current: the fast way to add rows, same rules as replace.
   void appendRecord(const std::vector<std::pair<std::string, Value>>& values);
+  // Appends one record for each of `rows` (as appendRecord would, in that
+  // order) in one write: one header write, one entry of a running unit's
+  // journal, the tags keyed once for them all. Every row is encoded before
+  // anything is written, so a value that does not fit appends none. The
+  // last one becomes current.
+  void appendRecords(const std::vector<std::vector<std::pair<std::string, Value>>>& rows);
   // Holds the table's header lock from construction to destruction, so a
   // seat appending many rows at once (posting, imports) pays for the lock
   // once, not once a row: every append, replace and memo write of this

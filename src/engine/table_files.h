@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/table.h"
 
@@ -14,7 +15,8 @@ namespace orv::engine {
 // Keeps the rows of `table` that `keep` chooses, as pack does: the header
 // and those rows (never the ones marked deleted, which `keep` is not shown)
 // go to a new file beside the table, which is synced and renamed in; then
-// the tags are rebuilt once from it and saved. A kill leaves the old file
+// the tags keep the kept rows' entries, renumbered (no key is computed
+// again: the rows' bytes are the same), and are saved. A kill leaves the old file
 // (and at worst a staging copy, which the next sole opener sweeps) or the
 // new one without its .cdx, which the next opening rebuilds; never a mix.
 // The memo file stays as it is: the kept rows' blocks are where they were.
@@ -31,5 +33,10 @@ std::uint32_t keepRows(Table& table, const std::function<bool(const Record&)>& k
 // Returns whether it did; false leaves the copy's .cdx as it was (it is
 // then rebuilt as before). Throws FileError when the .cdx cannot be written.
 bool adoptCopiedIndex(const std::string& from, const std::string& to);
+
+// Whether the eight stored bytes of a date field are a calendar date
+// yyyymmdd, as Record::date reads it (anything else reads as blank): lets a
+// scan compare a date field's stored bytes without decoding the row.
+bool storedCalendarDay(std::string_view bytes);
 
 }  // namespace orv::engine

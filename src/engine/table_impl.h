@@ -175,6 +175,16 @@ struct Table::Impl {
   void tagsLogChange(std::uint32_t n);  // under the header lock
   void tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount);
   void tagsRebuild();
+  // Reads every tag taken from the .cdx but not read yet, with the rows
+  // changed since its snapshot, and leaves the rows marked deleted out of
+  // every tag (before the file under them is replaced).
+  void tagsReadyLive();
+  // After the rows were cut to those kept, in their order (keepRows): each
+  // tag keeps the entries of the rows kept, renumbered by `renumbered`
+  // (old number -> new, 0 for a row gone). A row keeps its bytes, so its
+  // keys are the same, and a renumbering that keeps the rows' order keeps
+  // the tags' order: no key is computed and nothing is sorted.
+  void tagsKeepRenumbered(const std::vector<std::uint32_t>& renumbered);
   void tagsSave(bool force);        // snapshot when alone (or exclusive)
   void tagsClose();                 // saves when worth it and alone
   void tagsDropFile();              // removes the .cdx (before pack, zap)

@@ -400,6 +400,37 @@ void Table::Impl::tagsRebuild() {
   tags->dirty = true;
 }
 
+void Table::Impl::tagsReadyLive() {
+  if (!tags) return;
+  readyAll(*this, *tags);
+  includeDead(*this, *tags, false);  // put back at the next read that shows them
+}
+
+void Table::Impl::tagsKeepRenumbered(const std::vector<std::uint32_t>& renumbered) {
+  if (!tags) return;
+  TagState& s = *tags;
+  std::string keys;
+  std::vector<std::uint32_t> recnos;
+  for (TagState::Tag& t : s.tags) {
+    if (t.deferred) throw UsageError(name + ": tag " + t.def.name + " not read before the rows were cut");
+    const std::size_t w = static_cast<std::size_t>(t.index.keyWidth());
+    t.index.exportSorted(keys, recnos);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < recnos.size(); ++i) {
+      const std::uint32_t old = recnos[i];
+      const std::uint32_t now = old < renumbered.size() ? renumbered[old] : 0;
+      if (now == 0) continue;
+      if (kept != i) std::memcpy(keys.data() + kept * w, keys.data() + i * w, w);
+      recnos[kept++] = now;
+    }
+    t.index.clear();
+    t.index.loadSorted(keys.data(), recnos.data(), kept, /*checkOrder=*/false);
+  }
+  s.rebuilt = true;        // the .cdx went before the cut: a save writes them
+  s.dirty = true;
+  ++s.generation;
+}
+
 namespace {
 
 // Whether a snapshot is worth writing when not asked for: when the file
@@ -449,6 +480,7 @@ void Table::Impl::tagsClose() { tagsSave(false); }
 void Table::Impl::tagsDropFile() {
   if (!tags || !tags->cdx) return;
   if (auto existing = resolvePath(tags->cdx->path())) ::unlink(existing->c_str());
+  tags->cdx->release();
   tags->bound = false;
   tags->logChanges = false;
 }

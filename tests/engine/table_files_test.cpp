@@ -295,3 +295,141 @@ TEST(AdoptCopiedIndex, TheTableItselfIsNoCopy) {
   EXPECT_EQ(codesInOrder(*t, "code"), (std::vector<std::string>{"K1", "K2", "K4", "K5", "K7", "K8"}));
   EXPECT_EQ(calls, 0);
 }
+
+namespace {
+
+// Three tags over 120 rows: a unique code, a group of twelve rows each
+// (duplicates, kept in record order), and a descending one.
+std::vector<TagDef> groupTags(int& calls) {
+  std::vector<TagDef> defs = {
+      {"code", [](const Record& r) { return r.text("code"); }, false, 5, "code"},
+      {"grp", [](const Record& r) { return r.text("grp"); }, false, 2, "grp"},
+      {"datedesc", [](const Record& r) { return r.text("date") + r.text("code"); }, true, 13, "date+code desc"}};
+  for (TagDef& t : defs) {
+    auto inner = t.key;
+    t.key = [&calls, inner](const Record& r) {
+      ++calls;
+      return inner(r);
+    };
+  }
+  return defs;
+}
+
+// Each tag's walk: the codes in its order.
+std::map<std::string, std::vector<std::string>> walks(Table& t) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const char* tag : {"code", "grp", "datedesc"}) out[tag] = codesInOrder(t, tag);
+  t.setOrder("");
+  return out;
+}
+
+}  // namespace
+
+TEST(KeepRows, TheTagsCarriedOverAreTheTagsOfTheKeptRows) {
+  struct Case {
+    const char* name;
+    // Done on the opened table (its tags from the .cdx, not read yet)
+    // before the cut.
+    std::function<void(Table&)> before;
+  } cases[] = {
+      {"tags as loaded", [](Table&) {}},
+      {"rows changed, deleted and added since the tags were saved",
+       [](Table& t) {
+         for (std::uint32_t n : {5u, 17u, 40u, 41u}) {
+           t.go(n);
+           t.replace({{"grp", Value(std::string("G0"))}, {"date", Value(std::string("20231201"))}});
+         }
+         for (std::uint32_t n : {2u, 30u, 77u}) {
+           t.go(n);
+           t.deleteRecord();
+         }
+         for (int i = 0; i < 70; ++i)  // enough to be keyed as one batch
+           t.appendRecord({{"code", Value("N" + std::to_string(100 + i))},
+                           {"grp", Value("G" + std::to_string(i % 3))},
+                           {"date", Value("202402" + std::to_string(10 + i % 18))}});
+       }},
+      {"deleted rows shown and read in a tag's order",
+       [](Table& t) {
+         for (std::uint32_t n : {9u, 10u, 11u}) {
+           t.go(n);
+           t.deleteRecord();
+         }
+         t.setShowDeleted(true);
+         (void)codesInOrder(t, "grp");
+         t.setShowDeleted(false);
+         t.setShowDeleted(true);  // and still shown at the cut
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string path = tmp / "rows.dbf";
+    int calls = 0;
+    {
+      auto t = Table::create(path, {{"code", 'C', 5, 0}, {"grp", 'C', 2, 0}, {"date", 'C', 8, 0}});
+      for (int i = 1; i <= 120; ++i)
+        t->appendRecord({{"code", Value("K" + std::to_string(1000 + i))},
+                         {"grp", Value("G" + std::to_string(i % 10))},
+                         {"date", Value("202401" + std::to_string(10 + (i * 7) % 19))}});
+      t->defineTags(groupTags(calls));
+    }
+    auto t = Table::open(path, OpenMode::Exclusive);
+    t->defineTags(groupTags(calls));
+    c.before(*t);
+    const auto keep = [](const Record& r) {
+      const std::string code = r.trimmed("code");
+      return r.text("date") > "20240115" || code.back() == '3' || code[0] == 'N';
+    };
+    const std::uint32_t gone = keepRows(*t, keep);
+    EXPECT_GT(gone, 20u);
+    t->setShowDeleted(false);
+    const auto carried = walks(*t);
+    EXPECT_EQ(carried.at("code").size(), t->recordCount());
+    // The same tags built from the kept rows.
+    t->reindex();
+    EXPECT_EQ(walks(*t), carried);
+    // Every kept code found by a seek on its own row.
+    t->setOrder("code");
+    for (std::uint32_t n = 1; n <= t->recordCount(); ++n) {
+      t->go(n);
+      const std::string code = t->trimmed("code");
+      ASSERT_TRUE(t->seek(code)) << code;
+      EXPECT_EQ(t->recno(), n) << code;
+    }
+    t.reset();
+    // The saved tags are taken by the next opening and answer the same.
+    calls = 0;
+    auto again = Table::open(path);
+    again->defineTags(groupTags(calls));
+    EXPECT_EQ(walks(*again), carried);
+    EXPECT_EQ(calls, 0) << "the tags were not saved with the new file";
+  }
+}
+
+TEST(KeepRows, NoKeyIsComputedAgainForTheRowsKept) {
+  TempDir tmp;
+  const std::string path = tmp / "rows.dbf";
+  int calls = 0;
+  {
+    auto t = Table::create(path, {{"code", 'C', 5, 0}, {"grp", 'C', 2, 0}, {"date", 'C', 8, 0}});
+    for (int i = 1; i <= 200; ++i)
+      t->appendRecord({{"code", Value("K" + std::to_string(1000 + i))},
+                       {"grp", Value("G" + std::to_string(i % 10))},
+                       {"date", Value("202401" + std::to_string(10 + i % 19))}});
+    t->defineTags(groupTags(calls));
+  }
+  auto t = Table::open(path, OpenMode::Exclusive);
+  t->defineTags(groupTags(calls));
+  calls = 0;
+  EXPECT_EQ(keepRows(*t, [](const Record& r) { return r.text("grp") != "G4"; }), 20u);
+  EXPECT_EQ(calls, 0);
+  std::vector<std::string> g5 = {};
+  t->setOrder("grp");
+  ASSERT_TRUE(t->seek("G5"));
+  for (; !t->eof() && t->trimmed("grp") == "G5"; t->skip()) g5.push_back(t->trimmed("code"));
+  EXPECT_EQ(g5, (std::vector<std::string>{"K1005", "K1015", "K1025", "K1035", "K1045", "K1055", "K1065", "K1075",
+                                          "K1085", "K1095", "K1105", "K1115", "K1125", "K1135", "K1145", "K1155",
+                                          "K1165", "K1175", "K1185", "K1195"}));
+  t->setOrder("grp");
+  EXPECT_FALSE(t->seek("G4"));
+}

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 
 #include "data/company_globals.h"
@@ -18,6 +19,7 @@
 #include "data/seat_hold.h"
 #include "engine/error.h"
 #include "engine/path.h"
+#include "engine/query.h"
 #include "engine/table.h"
 #include "engine/table_files.h"
 #include "engine/test_hooks.h"
@@ -303,6 +305,46 @@ std::string dateOf(const Table& t, const char* field) {
 }
 std::string dateOf(const engine::Record& r, const char* field) { return r.value(field).asText(); }
 
+// A date read from its stored bytes, as dateOf reads it but without
+// decoding the row: the cuts test every row of the largest tables. A date
+// field gives its day, or empty when blank; a text field of digits and
+// blanks its bytes as they are (the text it reads as in every code page).
+// The field is found once per table; anything else (a date field holding
+// no date among them) is read by dateOf.
+class StoredDay {
+ public:
+  explicit StoredDay(const char* field) : field_(field) {}
+  std::string_view of(const engine::Record& r) {
+    if (&r.table() != table_) {
+      table_ = &r.table();
+      const int i = table_->fieldIndex(field_);
+      index_ = i;
+      type_ = i >= 0 ? table_->fields()[static_cast<std::size_t>(i)].type : '?';
+    }
+    if (type_ == 'D') {
+      const std::string_view bytes = r.raw(index_);
+      if (engine::storedCalendarDay(bytes)) return bytes;
+      if (engine::trim(bytes).empty()) return {};
+      // No date: read as dateOf reads it, which counts it in the warnings.
+    }
+    if (type_ == 'C') {
+      const std::string_view bytes = r.raw(index_);
+      bool plain = true;
+      for (const char c : bytes) plain = plain && ((c >= '0' && c <= '9') || c == ' ');
+      if (plain) return bytes;
+    }
+    slow_ = dateOf(r, field_);
+    return slow_;
+  }
+
+ private:
+  const char* field_;
+  const engine::Table* table_ = nullptr;
+  int index_ = -1;
+  char type_ = '?';
+  std::string slow_;
+};
+
 // Which rows of a table a cut drops.
 using RowTest = std::function<bool(const engine::Record&)>;
 using Cuts = std::vector<std::pair<std::string, RowTest>>;
@@ -429,9 +471,14 @@ struct InstallmentHeader {
   std::string eunq;
 };
 
+// The current row's values in field order (so a field's position in the
+// table is its place here).
 std::vector<std::pair<std::string, Value>> rowValues(const Table& t) {
   std::vector<std::pair<std::string, Value>> out;
-  for (const engine::Field& f : t.fields()) out.emplace_back(f.name, t.value(f.name));
+  const engine::Record r = t.record();
+  const std::vector<engine::Field>& fields = t.fields();
+  out.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) out.emplace_back(fields[i].name, r.value(static_cast<int>(i)));
   return out;
 }
 
@@ -443,14 +490,15 @@ void setValue(std::vector<std::pair<std::string, Value>>& row, const std::string
 void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installment>& dues,
                 std::vector<InstallmentHeader>& headers) {
   auto after = [&e8](const char* field) {
-    return RowTest([&e8, field](const engine::Record& r) { return dateOf(r, field) > e8; });
+    return RowTest([&e8, day = StoredDay(field)](const engine::Record& r) mutable { return day.of(r) > e8; });
   };
   Cuts cuts;
   for (const char* alias : {"tcbl", "tjll", "tslsh", "tslsl", "tpurh", "tpurh2", "tpurl", "tpurld", "lgr", "olgr",
                             "twslh", "twslh2", "twsll", "twsld", "vins"})
     cuts.emplace_back(alias, after("date"));
-  const RowTest installmentAfter = [&e8](const engine::Record& r) {
-    return dateOf(r, "instdate") > e8 && dateOf(r, "bndt") > e8;
+  const RowTest installmentAfter = [&e8, inst = StoredDay("instdate"),
+                                    bill = StoredDay("bndt")](const engine::Record& r) mutable {
+    return inst.of(r) > e8 && bill.of(r) > e8;
   };
   cuts.emplace_back("twshil", installmentAfter);
   cuts.emplace_back("twslhi", installmentAfter);
@@ -492,56 +540,39 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   std::vector<std::vector<std::pair<std::string, Value>>> carried;
   if (!g.FIFO) {
     Table& olgr = *fresh.table("olgr");
-    struct Bill {
-      Amount open;
-      std::uint32_t first = 0;  // the bill's own row when it has one, else its first row
-      bool own = false;
-    };
-    std::map<std::string, Bill> bills;
-    std::vector<std::string> order;
-    olgr.setOrder("");
-    // By field position and stored bytes: this walks every bill row.
     const auto at = [&olgr](const char* name) {
       const int i = olgr.fieldIndex(name);
       if (i < 0) throw engine::ValueError(olgr.name() + ": no field " + name);
       return i;
     };
-    const int fDate = at("date"), fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"),
-              fDisc = at("disc"), fIntr = at("intr"), fTds = at("tds"), fBcomm = at("bcomm"), fIdx = at("idxkey");
-    std::string key;
-    for (olgr.goTop(); !olgr.eof(); olgr.skip()) {
-      const engine::Record r = olgr.record();
-      if (r.value(fDate).asText() > e8) continue;
-      key.assign(r.raw(fMas)).append("|").append(r.raw(fBndt)).append("|").append(r.raw(fBn));
-      auto [it, added] = bills.try_emplace(key);
-      if (added) order.push_back(key);
-      Bill& b = it->second;
-      b.open += posting::billRowOpen(Amount::ofStored(r.raw(fAmt)), Amount::ofStored(r.raw(fDisc)),
-                                     Amount::ofStored(r.raw(fIntr)), Amount::ofStored(r.raw(fTds)),
-                                     Amount::ofStored(r.raw(fBcomm)));
-      const bool own = engine::trim(r.raw(fIdx)).empty();
-      if (b.first == 0 || (own && !b.own)) {
-        b.first = r.recno();
-        b.own = own;
-      }
-    }
-    for (const std::string& key : order) {
-      const Bill& b = bills[key];
+    const int fAmt = at("amt"), fIdx = at("idxkey");
+    const std::vector<BillUpTo> bills = billsUpTo(olgr, e8, 4);
+    // The fields the carried row changes, by position in the row.
+    std::vector<std::pair<int, const char*>> zeroed;
+    for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"})
+      if (const int i = olgr.fieldIndex(f); i >= 0) zeroed.emplace_back(i, f);
+    const int fUnq = olgr.fieldIndex("unq"), fCd = olgr.fieldIndex("cd");
+    const Value zero{std::string("0")}, opening{std::string(kOpeningKey)}, none{std::string()};
+    carried.reserve(bills.size() / 4);
+    for (const BillUpTo& b : bills) {
       if (b.open.isZero()) continue;
       olgr.go(b.first);
       auto row = rowValues(olgr);
-      setValue(row, "unq", Value(std::string(kOpeningKey)));
-      setValue(row, "idxkey", Value(std::string()));
-      setValue(row, "amt", Value(b.open.text()));
-      setValue(row, "cd", Value(b.open.cd()));
-      for (const char* f : {"disc", "intr", "tds", "bcomm", "recamt"}) setValue(row, f, Value(std::string("0")));
+      const auto set = [&row](int i, const Value& v) {
+        if (i >= 0) row[static_cast<std::size_t>(i)].second = v;
+      };
+      set(fUnq, opening);
+      set(fIdx, none);
+      set(fAmt, Value(b.open.text()));
+      set(fCd, Value(b.open.cd()));
+      for (const auto& [i, f] : zeroed) set(i, zero);
       carried.push_back(std::move(row));
     }
   }
 
   // The cut: what lies on or before E goes (the sets that choose read first).
   auto upTo = [&e8](const char* field) {
-    return RowTest([&e8, field](const engine::Record& r) { return dateOf(r, field) <= e8; });
+    return RowTest([&e8, day = StoredDay(field)](const engine::Record& r) mutable { return day.of(r) <= e8; });
   };
   Cuts cuts;
   if (!g.FIFO) cuts.emplace_back("olgr", upTo("date"));
@@ -554,13 +585,14 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       if (t->trimmed("bn") == "Cl.Stock") closingStock.insert(t->trimmed("unq"));
   }
   for (const char* alias : {"tpurh", "tpurh2", "tpurl", "tpurld"})
-    cuts.emplace_back(alias, [&e8, &closingStock](const engine::Record& r) {
-      if (dateOf(r, "date") > e8) return false;
+    cuts.emplace_back(alias, [&e8, &closingStock, day = StoredDay("date")](const engine::Record& r) mutable {
+      if (day.of(r) > e8) return false;
       if (r.table().hasField("bn") && r.trimmed("bn") == "Cl.Stock") return false;
       return !closingStock.count(r.trimmed("unq"));
     });
-  const RowTest installmentUpTo = [&e8](const engine::Record& r) {
-    return dateOf(r, "instdate") <= e8 || dateOf(r, "bndt") <= e8;
+  const RowTest installmentUpTo = [&e8, inst = StoredDay("instdate"),
+                                   bill = StoredDay("bndt")](const engine::Record& r) mutable {
+    return inst.of(r) <= e8 || bill.of(r) <= e8;
   };
   cuts.emplace_back("twslhi", installmentUpTo);
   cuts.emplace_back("twshil", installmentUpTo);
@@ -631,8 +663,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
 
   if (!g.FIFO) {
     Table& olgr = *fresh.table("olgr");
-    Table::BatchAppend batch(olgr);
-    for (const auto& row : carried) olgr.appendRecord(row);
+    olgr.appendRecords(carried);
     result.carriedBills = static_cast<int>(carried.size());
   }
 
@@ -925,6 +956,63 @@ std::vector<data::SeatHold::Wanted> companyAliases(Session& session, const std::
 }
 
 }  // namespace
+
+std::vector<BillUpTo> billsUpTo(engine::Table& olgr, const std::string& e8, unsigned parts) {
+  // A bill by its key, in the order first met.
+  struct Bills {
+    std::unordered_map<std::string, std::size_t> at;
+    std::vector<BillUpTo> list;
+  };
+  olgr.setOrder("");
+  // By field position and stored bytes: this walks every bill row.
+  const auto at = [&olgr](const char* name) {
+    const int i = olgr.fieldIndex(name);
+    if (i < 0) throw engine::ValueError(olgr.name() + ": no field " + name);
+    return i;
+  };
+  const int fMas = at("f_mas"), fBndt = at("bndt"), fBn = at("bn"), fAmt = at("amt"), fDisc = at("disc"),
+            fIntr = at("intr"), fTds = at("tds"), fBcomm = at("bcomm"), fIdx = at("idxkey");
+  (void)at("date");
+  parts = std::max(1u, parts);
+  std::vector<Bills> found(parts);
+  std::vector<StoredDay> days(parts, StoredDay("date"));
+  std::vector<std::string> keys(parts);
+  engine::query::scanRecords(olgr, parts, [&](unsigned part, const engine::Record& r) {
+    if (days[part].of(r) > e8) return;
+    std::string& key = keys[part];
+    key.assign(r.raw(fMas)).append("|").append(r.raw(fBndt)).append("|").append(r.raw(fBn));
+    Bills& mine = found[part];
+    auto [it, added] = mine.at.try_emplace(key, mine.list.size());
+    if (added) mine.list.push_back({key, Amount(), 0, false});
+    BillUpTo& b = mine.list[it->second];
+    b.open += posting::billRowOpen(Amount::ofStored(r.raw(fAmt)), Amount::ofStored(r.raw(fDisc)),
+                                   Amount::ofStored(r.raw(fIntr)), Amount::ofStored(r.raw(fTds)),
+                                   Amount::ofStored(r.raw(fBcomm)));
+    const bool own = engine::trim(r.raw(fIdx)).empty();
+    if (b.first == 0 || (own && !b.own)) {
+      b.first = r.recno();
+      b.own = own;
+    }
+  });
+  // The parts joined in row order: a bill met in an earlier part keeps its
+  // place and its row, unless only a later part holds its own row.
+  Bills& all = found[0];
+  for (unsigned p = 1; p < parts; ++p)
+    for (BillUpTo& later : found[p].list) {
+      auto [it, added] = all.at.try_emplace(later.key, all.list.size());
+      if (added) {
+        all.list.push_back(std::move(later));
+        continue;
+      }
+      BillUpTo& b = all.list[it->second];
+      b.open += later.open;
+      if (later.own && !b.own) {
+        b.first = later.first;
+        b.own = true;
+      }
+    }
+  return std::move(all.list);
+}
 
 std::string newYearEnd(const std::string& n1, const std::string& openYearEnd) {
   const Date first = Date::fromStored(n1);

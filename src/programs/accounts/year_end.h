@@ -28,10 +28,12 @@
 // "yearend:old-built", "yearend:new-copied", "yearend:old-cut",
 // "yearend:new-built", "yearend:ready", "yearend:old-moved",
 // "yearend:old-placed", "yearend:new-placed", "yearend:listed".
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/table.h"
 #include "lib/amount.h"
 #include "lib/session.h"
 
@@ -76,6 +78,22 @@ std::string yearEndRefusal(Session& session, const YearEndRequest& request, std:
 // again) and the new year is listed in `progdata/years.dbf` and in
 // `controls/actyears.dbf`. On a refusal nothing is changed.
 YearEndResult fbsepyr(Session& session, const YearEndRequest& request);
+
+// A bill of the bill rows (`olgr`) dated on or before a day: its key
+// (account, bill date and bill number as stored, joined by "|"), what it
+// still asks (the sum of posting::billRowOpen over those rows), and the row
+// its carry copies: its own row (blank `idxkey`) when it has one there,
+// else its first.
+struct BillUpTo {
+  std::string key;
+  Amount open;
+  std::uint32_t first = 0;
+  bool own = false;
+};
+// The bills of `olgr`'s rows dated on or before `e8`, in the order their
+// first rows stand, read in up to `parts` parts of consecutive rows on
+// threads of their own (the parts give the same bills as one part).
+std::vector<BillUpTo> billsUpTo(engine::Table& olgr, const std::string& e8, unsigned parts);
 
 // Finishes or undoes a year end that a kill interrupted, from the journal
 // of the installation `installFolder`. Returns true when it found one to
