@@ -13,6 +13,7 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/lines/demo_trade.h"
 #include "programs/lines/medical_returns.h"
 #include "programs/lines/trade_demo.h"
 #include "programs/notes/money_lines.h"
@@ -133,15 +134,8 @@ std::pair<std::string, std::string> returnNote(Session& session, data::CompanyGl
 DemoMedicalReturns postDemoMedicalReturns(const std::string& given) {
   const std::string dir = std::filesystem::absolute(given).string();
   DemoMedicalReturns made;
-  {
-    // The business type, before the company is opened for the returns.
-    ScriptedUi ui;
-    Session session(ui);
-    const data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
-    const std::string data = g.path;
-    session.workspace().closeAll();
-    data::setCompanySetting(data, "DT", "BUSSTYPE", "3");
-  }
+  // The business type, before the company is opened for the returns.
+  setDemoTrade(dir, 3);
   ScriptedUi ui;
   Session session(ui);
   data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);

@@ -19,6 +19,7 @@
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_context.h"
+#include "programs/lines/demo_trade.h"
 #include "programs/lines/line_locks.h"
 #include "programs/lines/line_parts.h"
 #include "programs/lines/line_save.h"
@@ -78,16 +79,8 @@ PartsDemo addPartsDemo(const std::string& given, int busstype) {
   if (busstype != 5 && busstype != 4) throw std::invalid_argument("the parts demo is of business type 5 or 4");
   const std::string dir = std::filesystem::absolute(given).string();
   PartsDemo made;
-  {
-    // The business type, before the company is opened for the parts.
-    ScriptedUi ui;
-    Session session(ui);
-    const data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
-    const std::string data = g.path;
-    session.workspace().closeAll();
-    data::setCompanySetting(data, "DT", "BUSSTYPE", std::to_string(busstype));
-    data::setCompanySetting(data, "DT", "BUSSDIV", "0");
-  }
+  // The business type, before the company is opened for the parts.
+  setDemoTrade(dir, busstype, 0);
 
   ScriptedUi ui;
   Session session(ui);

@@ -11,6 +11,7 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/lines/demo_trade.h"
 #include "programs/lines/return_bills.h"
 #include "programs/lines/return_lines.h"
 #include "programs/lines/serial_capture.h"
@@ -54,23 +55,6 @@ Sold firstSerialSale(Session& session) {
   throw Refused{"no handset sold on a bill"};
 }
 
-// The next party note's number and the day it can be dated: after the
-// sale and after the book's last note.
-void nextNote(Session& session, const std::string& saleDate, long& number, std::string& date) {
-  engine::Table& headers = accounts::companyTable(session, "twslh");
-  accounts::KeepPlace keep(headers);
-  headers.setOrder("");
-  number = 0;
-  std::string last = saleDate;
-  for (headers.goTop(); !headers.eof(); headers.skip()) {
-    if (headers.trimmed("f_mbook") != "SCR") continue;
-    number = std::max(number, std::atol(engine::trimmed(headers.text("bn")).c_str()));
-    last = std::max(last, headers.trimmed("date"));
-  }
-  ++number;
-  date = Date::fromStored(last).addDays(1).stored();
-}
-
 }  // namespace
 
 DemoHandsetReturn postDemoHandsetReturn(const std::string& dir) {
@@ -82,7 +66,7 @@ DemoHandsetReturn postDemoHandsetReturn(const std::string& dir) {
     const Sold sold = firstSerialSale(session);
     const inv::DocumentContext ctx = inv::routeDocument(session, inv::DocumentKind::SCR, "");
     notes::NoteEntry e;
-    nextNote(session, sold.date, e.number, e.date);
+    nextDemoNote(session, sold.date, e.number, e.date);
     if (e.date > g.dtendfyr) throw Refused{"no day left in the year for the return"};
     e.party = sold.party;
     e.agent = "000001";

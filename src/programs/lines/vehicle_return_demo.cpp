@@ -13,6 +13,7 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/lines/demo_trade.h"
 #include "programs/lines/return_bills.h"
 #include "programs/lines/vehicle_returns.h"
 #include "programs/notes/money_lines.h"
@@ -65,36 +66,13 @@ Sold firstReturnableSale(Session& session) {
   throw Refused{"no vehicle sold by its chassis on a bill"};
 }
 
-void nextNote(Session& session, const std::string& saleDate, long& number, std::string& date) {
-  engine::Table& headers = accounts::companyTable(session, "twslh");
-  accounts::KeepPlace keep(headers);
-  headers.setOrder("");
-  number = 0;
-  std::string last = saleDate;
-  for (headers.goTop(); !headers.eof(); headers.skip()) {
-    if (headers.trimmed("f_mbook") != "SCR") continue;
-    number = std::max(number, std::atol(engine::trimmed(headers.text("bn")).c_str()));
-    last = std::max(last, headers.trimmed("date"));
-  }
-  ++number;
-  date = Date::fromStored(last).addDays(1).stored();
-}
-
 }  // namespace
 
 DemoVehicleReturn postDemoVehicleReturn(const std::string& given) {
   const std::string dir = std::filesystem::absolute(given).string();
   DemoVehicleReturn made;
-  {
-    // The trade, before the company is opened for the return.
-    ScriptedUi ui;
-    Session session(ui);
-    const data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
-    const std::string data = g.path;
-    session.workspace().closeAll();
-    data::setCompanySetting(data, "DT", "BUSSTYPE", "4");
-    data::setCompanySetting(data, "DT", "BUSSDIV", "2");
-  }
+  // The trade, before the company is opened for the return.
+  setDemoTrade(dir, 4, 2);
   ScriptedUi ui;
   Session session(ui);
   data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
@@ -102,7 +80,7 @@ DemoVehicleReturn postDemoVehicleReturn(const std::string& given) {
     const Sold sold = firstReturnableSale(session);
     const inv::DocumentContext ctx = inv::routeDocument(session, inv::DocumentKind::SCR, "");
     notes::NoteEntry e;
-    nextNote(session, sold.date, e.number, e.date);
+    nextDemoNote(session, sold.date, e.number, e.date);
     if (e.date > g.dtendfyr) throw Refused{"no day left in the year for the vehicle's return"};
     e.party = sold.party;
     e.agent = "000001";
