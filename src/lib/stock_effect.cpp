@@ -281,6 +281,9 @@ void fallBack(Session& session, const std::vector<Reversed>& reversed, std::stri
 
   // Production issues naming a batch, then the serial rows family by
   // family, as the count reads them (visible rows, in record order).
+  const auto field = [](const engine::Record& r, std::string_view name) {
+    return r.table().hasField(name) ? r.trimmed(name) : std::string();
+  };
   const auto billed = [](const engine::Record& r) { return r.table().hasField("bill") && r.logical("bill"); };
   const auto typeMovesNothing = [](const engine::Record& r) {
     return r.table().hasField("ttype") && passedOverType(r.trimmed("ttype"));
@@ -295,8 +298,8 @@ void fallBack(Session& session, const std::vector<Reversed>& reversed, std::stri
     engine::query::scanRecords(t, 1, [&](unsigned, const engine::Record& r) {
       std::string serial = r.trimmed("f_mbatch");
       if (!codes.count(serial) || (alias == leavingAlias && leaving.count(r.recno())) || billed(r)) return;
-      found.push_back({r.recno(), std::move(serial), r.trimmed("f_mprd"), r.trimmed("f_mbook"), r.trimmed("date"),
-                       r.trimmed("unq"), r.table().hasField("eunq") ? r.trimmed("eunq") : std::string()});
+      found.push_back({r.recno(), std::move(serial), field(r, "f_mprd"), field(r, "f_mbook"), field(r, "date"),
+                       field(r, "unq"), field(r, "eunq")});
     });
     return found;
   };
@@ -308,8 +311,8 @@ void fallBack(Session& session, const std::vector<Reversed>& reversed, std::stri
       if (!codes.count(serial) || (leavingAlias == "tsopl" && leaving.count(r.recno())) || billed(r) ||
           typeMovesNothing(r))
         return;
-      found.push_back({r.recno(), std::move(serial), r.trimmed("f_mprd"), r.trimmed("f_mbook"), r.trimmed("date"),
-                       r.trimmed("unq"), ""});
+      found.push_back({r.recno(), std::move(serial), field(r, "f_mprd"), field(r, "f_mbook"), field(r, "date"),
+                       field(r, "unq"), ""});
     });
     for (const Found& f : found)
       if (!factsOf(f.product).service) offer(f.serial, f.book, f.date, 0, f.recno, f.unq);
@@ -327,13 +330,13 @@ void fallBack(Session& session, const std::vector<Reversed>& reversed, std::stri
       bool hasLine = false;
       if (lines != nullptr) {
         engine::TablePlace kept(*lines);
-        if (rows::find(*lines, {{"eunq", f.eunq}}, "eunq")) {
+        if (!f.eunq.empty() && rows::find(*lines, {{"eunq", f.eunq}}, "eunq")) {
           hasLine = true;
           const engine::Record line = lines->record();
           if (billed(line) || typeMovesNothing(line)) continue;
-          const Facts& lf = factsOf(line.trimmed("f_mprd"));
-          if (!movesBySerialRows(lf.lotwise, lf.ignoredOnPurchase, line.trimmed("f_mbook"))) continue;
-          unq = line.trimmed("unq");
+          const Facts& lf = factsOf(field(line, "f_mprd"));
+          if (!movesBySerialRows(lf.lotwise, lf.ignoredOnPurchase, field(line, "f_mbook"))) continue;
+          unq = field(line, "unq");
         }
       }
       const Facts& own = factsOf(f.product);
