@@ -69,6 +69,27 @@ int main(int argc, char** argv) {
     std::printf("no sales serial row found\n");
     return 1;
   }
+  // How many serial rows name the same serial (each is weighed by the
+  // reversal).
+  long sharing = 0;
+  for (const char* alias : {"twsld", "topnld", "tjobld", "tpurld"})
+    if (orv::engine::Table* t = session.workspace().byAlias(alias)) {
+      const int column = t->fieldIndex("f_mbatch");
+      std::string serial;
+      {
+        details->setOrder("");
+        orv::engine::Table& d = *details;
+        for (d.goTop(); !d.eof(); d.skip())
+          if (d.trimmed("erunq") == row) {
+            serial = d.trimmed("f_mbatch");
+            break;
+          }
+      }
+      if (column < 0) continue;
+      for (t->goTop(); !t->eof(); t->skip())
+        if (t->trimmed("f_mbatch") == serial) ++sharing;
+    }
+  std::printf("serial rows naming the serial: %ld\n", sharing);
   const int runs = std::getenv("ORV_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("ORV_BENCH_RUNS"))) : 21;
   const double rowMs = orv::bench::medianMs(runs, [&] {
     orv::erstkeff(session, row, -1);

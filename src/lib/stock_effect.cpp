@@ -250,7 +250,7 @@ struct LatestMark {
 void fallBack(Session& session, const std::vector<Reversed>& reversed, std::string_view leavingAlias,
               const std::set<std::uint32_t>& leaving) {
   if (reversed.empty()) return;
-  std::set<std::string> codes;
+  std::set<std::string, std::less<>> codes;
   for (const Reversed& r : reversed) codes.insert(r.serial);
   std::map<std::pair<std::string, SerialMark>, LatestMark> latest;
 
@@ -292,31 +292,35 @@ void fallBack(Session& session, const std::vector<Reversed>& reversed, std::stri
     std::uint32_t recno;
     std::string serial, product, book, date, unq, eunq;
   };
-  auto gather = [&](Table& t, std::string_view alias) {
+  // The rows naming one of the serials, found by the serial field's stored
+  // text alone (most rows name another), in parts on threads of their own.
+  auto gather = [&](Table& t, std::string_view alias, bool lineTable) {
     std::vector<Found> found;
-    if (!t.hasField("f_mbatch")) return found;
-    engine::query::scanRecords(t, 1, [&](unsigned, const engine::Record& r) {
-      std::string serial = r.trimmed("f_mbatch");
-      if (!codes.count(serial) || (alias == leavingAlias && leaving.count(r.recno())) || billed(r)) return;
-      found.push_back({r.recno(), std::move(serial), field(r, "f_mprd"), field(r, "f_mbook"), field(r, "date"),
-                       field(r, "unq"), field(r, "eunq")});
+    const int column = t.fieldIndex("f_mbatch");
+    if (column < 0) return found;
+    constexpr unsigned kParts = 4;
+    std::vector<std::vector<std::uint32_t>> hits(kParts);
+    engine::query::scanRecords(t, kParts, [&](unsigned part, const engine::Record& r) {
+      std::string_view v = r.raw(column);
+      while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+      while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+      if (!v.empty() && codes.find(v) != codes.end()) hits[part].push_back(r.recno());
     });
+    engine::TablePlace kept(t);
+    for (const std::vector<std::uint32_t>& part : hits)
+      for (std::uint32_t recno : part) {
+        if (alias == leavingAlias && leaving.count(recno)) continue;
+        t.go(recno);
+        const engine::Record r = t.record();
+        if (billed(r) || (lineTable && typeMovesNothing(r))) continue;
+        found.push_back({recno, r.trimmed("f_mbatch"), field(r, "f_mprd"), field(r, "f_mbook"), field(r, "date"),
+                         field(r, "unq"), field(r, "eunq")});
+      }
     return found;
   };
-  if (Table* t = session.workspace().byAlias("tsopl")) {
-    std::vector<Found> found;
-    engine::query::scanRecords(*t, 1, [&](unsigned, const engine::Record& r) {
-      if (!r.table().hasField("f_mbatch")) return;
-      std::string serial = r.trimmed("f_mbatch");
-      if (!codes.count(serial) || (leavingAlias == "tsopl" && leaving.count(r.recno())) || billed(r) ||
-          typeMovesNothing(r))
-        return;
-      found.push_back({r.recno(), std::move(serial), field(r, "f_mprd"), field(r, "f_mbook"), field(r, "date"),
-                       field(r, "unq"), ""});
-    });
-    for (const Found& f : found)
+  if (Table* t = session.workspace().byAlias("tsopl"))
+    for (const Found& f : gather(*t, "tsopl", true))
       if (!factsOf(f.product).service) offer(f.serial, f.book, f.date, 0, f.recno, f.unq);
-  }
   const std::pair<const char*, const char*> families[] = {
       {"twsll", "twsld"}, {"topenl", "topnld"}, {"tjobl", "tjobld"}, {"tpurl", "tpurld"}};
   int order = 0;
@@ -325,7 +329,7 @@ void fallBack(Session& session, const std::vector<Reversed>& reversed, std::stri
     Table* details = session.workspace().byAlias(detailAlias);
     if (details == nullptr) continue;
     Table* lines = session.workspace().byAlias(lineAlias);
-    for (const Found& f : gather(*details, detailAlias)) {
+    for (const Found& f : gather(*details, detailAlias, false)) {
       std::string unq = f.unq;
       bool hasLine = false;
       if (lines != nullptr) {
