@@ -149,8 +149,15 @@ bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string
   if (offer != SerialOffer::NotBoughtIn && offer != SerialOffer::SoldOut) return false;
   engine::Table& batches = requireTable(session, "BATCH");
   if (!findSerial(batches, serial)) return false;
-  if (offer == SerialOffer::NotBoughtIn) return !batches.trimmed("saleunq").empty();
-  return batches.number("qty") + 1e-9 < std::fabs(rowQty);
+  const bool stillHere = batches.number("qty") + 1e-9 >= std::fabs(rowQty);
+  if (offer == SerialOffer::NotBoughtIn) {
+    const std::string sale = batches.trimmed("saleunq"), code = batches.trimmed("code");
+    if (sale.empty()) return false;
+    // Sent back to the supplier and bought in again: the unit is here, its
+    // sale mark the supplier's note's.
+    return !(stillHere && sentBackBySupplier(session, sale, code) && !takenOutBySale(session, sale, code));
+  }
+  return !stillHere;
 }
 
 int serialQuantity(Session& session, const inv::DocumentContext& c, std::string_view eunq) {

@@ -81,7 +81,9 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& context, std:
 
 // Whether reversing a row of `rowQty` of `serial` on book `bookCode` would
 // count again a unit that has left since the row brought it in: on a
-// purchase book or opening stock, a serial sold since (its `saleunq` set);
+// purchase book or opening stock, a serial sold since (its `saleunq` set,
+// unless it names a supplier's note that sent the serial back and the
+// serial is in stock again: bought in once more since);
 // on a party's return, a serial whose stock is below the row's quantity
 // (sold again or sent back to the supplier). False on other books.
 bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string_view serial, double rowQty);

@@ -37,7 +37,9 @@ constexpr const char* kReturn2 = "000006";     // SCR 18/06
 constexpr const char* kSendBack = "000004";    // PCR 20/06
 constexpr const char* kPurchase2 = "000005";   // P02 25/06
 
-enum class Step { Buy, Sell, Return, DeleteReturn, SellAgain, ReturnAgain, SendBack, BuyAgain };
+enum class Step {
+  Buy, Sell, Return, DeleteReturn, SellAgain, ReturnAgain, SendBack, BuyAgain, DeleteRebuy, DeleteFirstPurchase
+};
 
 struct History {
   const char* name;
@@ -108,7 +110,7 @@ class ReturnedSerials : public testing::LinesCompany, public ::testing::WithPara
 
   void run(Step s) {
     switch (s) {
-      case Step::Buy: line(purchase, kPurchase, false); break;
+      case Step::Buy: bought = line(purchase, kPurchase, false).value_or(""); break;
       case Step::Sell: line(sale, kInvoice, false); break;
       case Step::Return: returned = line(party, kReturn, true).value_or(""); break;
       case Step::DeleteReturn:
@@ -118,7 +120,17 @@ class ReturnedSerials : public testing::LinesCompany, public ::testing::WithPara
       case Step::SellAgain: line(sale, kInvoice2, false); break;
       case Step::ReturnAgain: line(party, kReturn2, true); break;
       case Step::SendBack: line(supplier, kSendBack, true); break;
-      case Step::BuyAgain: line(purchase, kPurchase2, false); break;
+      case Step::BuyAgain: rebought = line(purchase, kPurchase2, false).value_or(""); break;
+      // Neither purchase is refused as sold since: the serial went back to
+      // the supplier, and what either brought in is here.
+      case Step::DeleteRebuy:
+        EXPECT_TRUE(deleteLine(session, purchase, rebought, generalLineRules(), handOffs))
+            << ::testing::PrintToString(messages());
+        break;
+      case Step::DeleteFirstPurchase:
+        EXPECT_TRUE(deleteLine(session, purchase, bought, generalLineRules(), handOffs))
+            << ::testing::PrintToString(messages());
+        break;
     }
   }
 
@@ -132,7 +144,7 @@ class ReturnedSerials : public testing::LinesCompany, public ::testing::WithPara
 
   inv::DocumentContext party, supplier;
   std::map<std::string, std::string> before;
-  std::string returned;
+  std::string returned, bought, rebought;
 };
 
 TEST_P(ReturnedSerials, ThePicksOfferWhatTheFirmHoldsAndTheCountAgrees) {
@@ -181,6 +193,9 @@ const History kHistories[] = {
     {"SentBackToTheSupplier", {Step::Buy, Step::SendBack}, 0, {"P02", "PTR"}},
     {"BoughtAgainAfterGoingBack", {Step::Buy, Step::SendBack, Step::BuyAgain}, 1, {"S01", "PCR", "STI"}},
     {"ReturnedThenSentBack", {Step::Buy, Step::Sell, Step::Return, Step::SendBack}, 0, {"P02", "PTR"}},
+    {"RebuyDeleted", {Step::Buy, Step::SendBack, Step::BuyAgain, Step::DeleteRebuy}, 0, {"P02", "PTR"}},
+    {"FirstPurchaseDeletedAfterTheRebuy", {Step::Buy, Step::SendBack, Step::BuyAgain, Step::DeleteFirstPurchase}, 0,
+     {"P02", "PTR"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Histories, ReturnedSerials, ::testing::ValuesIn(kHistories),
