@@ -16,6 +16,45 @@
 #include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
+namespace {
+
+constexpr unsigned kParts = 8;
+
+// The engine's trim (blanks before; blanks and NULs after), inline: the
+// scans trim several fields a row.
+std::string_view blanksOff(std::string_view v) {
+  std::size_t b = 0, e = v.size();
+  while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\0')) --e;
+  while (b < e && v[b] == ' ') ++b;
+  return v.substr(b, e - b);
+}
+
+// A narration of plain ASCII is taken from its bytes; other text is decoded
+// from the table's code page.
+void readNarration(std::string& into, const engine::Record& r, int field) {
+  // Blanks are plain ASCII, so only the text between them is looked at.
+  const std::string_view text = blanksOff(r.raw(field));
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    high |= w;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  if ((high & 0x8080808080808080ull) == 0)
+    into.assign(text);
+  else
+    into = engine::trimmed(r.text(field));
+}
+
+int fieldOf(const engine::Table& tcbl, const char* name) {
+  const int i = tcbl.fieldIndex(name);
+  if (i < 0) throw engine::UsageError(std::string("tcbl has no field ") + name);
+  return i;
+}
+
+}  // namespace
 
 std::vector<BookRow> bookRows(Session& session, std::string_view book, std::string_view branch) {
   engine::Table& tcbl = detail::openTable(session, "tcbl");
@@ -23,40 +62,10 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
   tcbl.setOrder("");
   const std::string_view wanted = engine::trim(book);
   const std::string_view seat = engine::trim(branch);
-  auto field = [&](const char* name) {
-    const int i = tcbl.fieldIndex(name);
-    if (i < 0) throw engine::UsageError(std::string("tcbl has no field ") + name);
-    return i;
-  };
+  auto field = [&](const char* name) { return fieldOf(tcbl, name); };
   const int fBook = field("f_mbook"), fBranch = field("f_mbrnch"), fDate = field("date"), fCd = field("cd"),
             fUnq = field("unq"), fMas = field("f_mas"), fVn = field("vn"), fAmt = field("amt"), fDisc = field("disc"),
             fIntrs = field("intrs"), fCommi = field("commi"), fTds = field("tds");
-  const int fNarr[4] = {field("desa"), field("desb"), field("des3"), field("des4")};
-  constexpr unsigned kParts = 8;
-  // A narration of plain ASCII is taken from its bytes; other text is
-  // decoded from the table's code page.
-  // The engine's trim (blanks before; blanks and NULs after), inline: the
-  // scan trims several fields a row.
-  auto blanksOff = [](std::string_view v) {
-    std::size_t b = 0, e = v.size();
-    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\0')) --e;
-    while (b < e && v[b] == ' ') ++b;
-    return v.substr(b, e - b);
-  };
-  auto narration = [&](std::string& into, const engine::Record& r, int field) {
-    // Blanks are plain ASCII, so only the text between them is looked at.
-    const std::string_view text = blanksOff(r.raw(field));
-    std::uint64_t high = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, text.data() + i, 8);
-      high |= w;
-    }
-    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
-    if ((high & 0x8080808080808080ull) == 0) into.assign(text);
-    else into = engine::trimmed(r.text(field));
-  };
   // First the book's rows are found on their raw bytes, each with its
   // place in the order (date, side, key as two words, and record number);
   // then they are decoded once, straight into their places.
@@ -147,7 +156,6 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
     b.intrs = storedAmount(r.raw(fIntrs));
     b.commi = storedAmount(r.raw(fCommi));
     b.tds = storedAmount(r.raw(fTds));
-    for (int k = 0; k < 4; ++k) narration(b.narration[k], r, fNarr[k]);
     b.recno = r.recno();
   });
   Amount running;
@@ -158,6 +166,21 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
     b.bal = running;
   }
   return rows;
+}
+
+std::vector<BookNarration> bookNarrations(Session& session, const std::vector<BookRow>& rows) {
+  engine::Table& tcbl = detail::openTable(session, "tcbl");
+  const int fUnq = fieldOf(tcbl, "unq"), fDate = fieldOf(tcbl, "date");
+  const int fNarr[4] = {fieldOf(tcbl, "desa"), fieldOf(tcbl, "desb"), fieldOf(tcbl, "des3"), fieldOf(tcbl, "des4")};
+  std::vector<std::uint32_t> recnos(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) recnos[i] = rows[i].recno;
+  std::vector<BookNarration> out(rows.size());
+  engine::query::visitRecords(tcbl, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+    // The row's key and date as bookRows took them from the same bytes.
+    if (r.raw(fUnq) != rows[i].unq.view() || r.raw(fDate) != rows[i].date.view()) return;
+    for (int k = 0; k < 4; ++k) readNarration(out[i][static_cast<std::size_t>(k)], r, fNarr[k]);
+  });
+  return out;
 }
 
 std::size_t firstOnOrAfter(const std::vector<BookRow>& rows, std::string_view from) {

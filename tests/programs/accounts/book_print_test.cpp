@@ -136,10 +136,14 @@ TEST_F(BookPrintTest, RowsOfEqualKeyKeepTheirWrittenOrderWithTheirOwnFields) {
        {"C01", "P00002", "20260405", 20, "000007", 0, 2, 0, "000001", "SECOND, A LONGER NARRATION"},
        {"C01", "P00001", "20260405", -5, "000007"}});
   const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
+  const std::vector<posting::BookNarration> narrations = posting::bookNarrations(session, rows);
+  ASSERT_EQ(narrations.size(), rows.size());
   std::vector<std::string> got;
-  for (const posting::BookRow& r : rows)
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const posting::BookRow& r = rows[i];
     got.push_back(r.date + " " + r.cd + " " + r.account + " " + r.branch + " " + r.amt.text() + " " + r.disc.text() +
-                  " " + r.intrs.text() + " [" + r.narration[0] + "] " + r.bal.text());
+                  " " + r.intrs.text() + " [" + narrations[i][0] + "] " + r.bal.text());
+  }
   EXPECT_EQ(got, (std::vector<std::string>{
                      "20260405 C P00001 000000 10.00 1.00 0.00 [FIRST] 10.00",
                      "20260405 C P00002 000001 20.00 0.00 2.00 [SECOND, A LONGER NARRATION] 30.00",
@@ -163,7 +167,8 @@ TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
     tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(i % 3 == 1 ? "B01" : "C01")},
                        {"f_mas", Value("P00001")}, {"date", Value(first.addDays((i * 7919) % 90).stored())},
                        {"amt", Value(amt.text())}, {"cd", Value(amt.cd())}, {"f_mbrnch", Value("000000")},
-                       {"vn", Value(static_cast<double>(i))}});
+                       {"vn", Value(static_cast<double>(i))}, {"desa", Value("ROW " + std::to_string(i))},
+                       {"des4", Value(i % 2 ? "ODD" : "")}});
   }
   // The order by hand: the book's rows in record order, stably sorted by
   // date, side and key.
@@ -171,12 +176,13 @@ TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
     std::string key;
     std::uint32_t recno;
     Amount amt;
+    std::string desa, des4;
   };
   std::vector<Expected> expected;
   for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
     if (tcbl.text("f_mbook") == "C01")
       expected.push_back({tcbl.text("date") + tcbl.text("cd") + tcbl.text("unq"), tcbl.recno(),
-                          Amount::ofStored(tcbl.text("amt"))});
+                          Amount::ofStored(tcbl.text("amt")), tcbl.trimmed("desa"), tcbl.trimmed("des4")});
   std::stable_sort(expected.begin(), expected.end(),
                    [](const Expected& a, const Expected& b) { return a.key < b.key; });
   const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
@@ -191,6 +197,78 @@ TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
   }
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(rows.back().bal, running);
+  // The narrations, read in parts too, each by its row's place.
+  const std::vector<posting::BookNarration> narrations = posting::bookNarrations(session, rows);
+  ASSERT_EQ(narrations.size(), rows.size());
+  std::size_t wrongText = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (narrations[i][0] != expected[i].desa || narrations[i][3] != expected[i].des4 || !narrations[i][1].empty())
+      ++wrongText;
+  EXPECT_EQ(wrongText, 0u);
+}
+
+// The narration lines are read by the rows' record numbers, for whichever
+// rows are asked in whatever order; each comes trimmed as the table holds
+// it, plain or not; a record that no longer holds its row reads blank.
+TEST_F(BookPrintTest, NarrationsAreReadForTheRowsAskedByTheirRecords) {
+  struct Case {
+    const char* name;
+    const char* unq;
+    std::vector<std::string> stored;  // desa, desb, des3, des4
+    posting::BookNarration read;
+  };
+  const std::vector<Case> cases = {
+      {"one line", "000001", {"PAID VIDE CHQ 1234", "", "", ""}, {"PAID VIDE CHQ 1234", "", "", ""}},
+      {"blanks around", "000002", {"  LEADING AND TRAILING  ", "", "   ", ""}, {"LEADING AND TRAILING", "", "", ""}},
+      {"four lines, one full", "000003",
+       {"FIRST", "SECOND LINE OF THE NARRATION", "THIRTY CHARACTERS EXACTLY 1234", "4"},
+       {"FIRST", "SECOND LINE OF THE NARRATION", "THIRTY CHARACTERS EXACTLY 1234", "4"}},
+      {"none", "000004", {"", "", "", ""}, {"", "", "", ""}},
+      {"not plain text", "000005", {"CHÃQUE REÃ§U", "", "", "â¹ 100"},
+       {"CHÃQUE REÃ§U", "", "", "â¹ 100"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    add("tcbl", {{"unq", Value(c.unq)}, {"f_mbook", Value("C01")}, {"f_mas", Value("P00001")},
+                 {"date", Value("2026040" + std::to_string(i + 1))}, {"amt", Value(10.0)}, {"cd", Value("C")},
+                 {"f_mbrnch", Value("000000")}, {"desa", Value(c.stored[0])}, {"desb", Value(c.stored[1])},
+                 {"des3", Value(c.stored[2])}, {"des4", Value(c.stored[3])}});
+    // Another book's row between them.
+    add("tcbl", {{"unq", Value(c.unq)}, {"f_mbook", Value("B01")}, {"f_mas", Value("P00001")},
+                 {"date", Value("2026040" + std::to_string(i + 1))}, {"amt", Value(10.0)}, {"cd", Value("C")},
+                 {"desa", Value("THE BANK'S ROW")}});
+  }
+  const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
+  ASSERT_EQ(rows.size(), cases.size());
+  const std::vector<posting::BookNarration> all = posting::bookNarrations(session, rows);
+  ASSERT_EQ(all.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(all[i], cases[i].read) << cases[i].name;
+
+  // Some of the rows, backwards.
+  const std::vector<posting::BookRow> some = {rows[4], rows[2], rows[0]};
+  const std::vector<posting::BookNarration> backwards = posting::bookNarrations(session, some);
+  ASSERT_EQ(backwards.size(), 3u);
+  EXPECT_EQ(backwards[0], cases[4].read);
+  EXPECT_EQ(backwards[1], cases[2].read);
+  EXPECT_EQ(backwards[2], cases[0].read);
+
+  // A record whose key or date has changed since the rows were read, and a
+  // row that names no record, read blank; the others are still read.
+  engine::Table& tcbl = table("tcbl");
+  tcbl.go(rows[0].recno);
+  tcbl.replace("unq", Value("000099"));
+  tcbl.go(rows[3].recno);
+  tcbl.replace("date", Value("20260420"));
+  posting::BookRow none = rows[1];
+  none.recno = 0;
+  const std::vector<posting::BookNarration> after =
+      posting::bookNarrations(session, {rows[0], rows[1], rows[2], rows[3], none});
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0], (posting::BookNarration{})) << "the key changed";
+  EXPECT_EQ(after[1], cases[1].read);
+  EXPECT_EQ(after[2], cases[2].read);
+  EXPECT_EQ(after[3], (posting::BookNarration{})) << "the date changed";
+  EXPECT_EQ(after[4], (posting::BookNarration{})) << "no record";
 }
 
 // ---- single column
