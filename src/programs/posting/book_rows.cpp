@@ -146,9 +146,23 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
   };
   // Each part's keys sorted on its own thread, then the parts merged:
   // parts hold runs of record numbers, so keys never tie across parts.
+  // Vouchers are mostly entered in date order: when a part's dates are,
+  // only each date's rows need sorting.
   runInParts(kParts, [&](unsigned p) {
     std::vector<Key>& k = parts[p].keys;
-    if (!std::is_sorted(k.begin(), k.end(), before)) std::sort(k.begin(), k.end(), before);
+    if (std::is_sorted(k.begin(), k.end(), before)) return;
+    const bool datesInOrder =
+        std::is_sorted(k.begin(), k.end(), [](const Key& a, const Key& b) { return a.dateWord < b.dateWord; });
+    if (!datesInOrder) {
+      std::sort(k.begin(), k.end(), before);
+      return;
+    }
+    for (auto day = k.begin(); day != k.end();) {
+      auto next = day + 1;
+      while (next != k.end() && next->dateWord == day->dateWord) ++next;
+      if (!std::is_sorted(day, next, before)) std::sort(day, next, before);
+      day = next;
+    }
   });
   std::vector<Key> keys;
   {
@@ -170,8 +184,10 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
     }
   }
   // The rows copied into the book's order, in runs on threads.
+  // Its pages taken on the threads first, in small pages: asking for large
+  // ones cost more CPU than it saved on this host.
   std::vector<BookRow> rows;
-  reserveTaken(rows, keys.size(), kParts, true);
+  reserveTaken(rows, keys.size(), kParts);
   rows.resize(keys.size());
   // Each run sums its own rows as it copies them; the runs before it then
   // add their totals, so the running balance is the book's from its first

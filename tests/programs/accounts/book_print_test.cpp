@@ -156,7 +156,9 @@ TEST_F(BookPrintTest, RowsOfEqualKeyKeepTheirWrittenOrderWithTheirOwnFields) {
 
 // Past 100,000 rows the table is read in parts on threads: the parts' rows
 // come together in the book's order, rows of equal date, side and key in
-// record order even when they lie in different parts.
+// record order even when they lie in different parts; so for a book whose
+// rows were written in date order (C01's dates are scattered, B01's run in
+// record order with sides and keys mixed within each date).
 TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
   engine::Table& tcbl = table("tcbl");
   const Date first(2026, 4, 1);
@@ -164,8 +166,10 @@ TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
     char unq[8];
     std::snprintf(unq, sizeof unq, "%06d", (i * 31) % 500);
     const Amount amt = Amount::fromPaise((i % 5 == 0 ? -1 : 1) * (100 + (i * 37) % 9000));
-    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(i % 3 == 1 ? "B01" : "C01")},
-                       {"f_mas", Value("P00001")}, {"date", Value(first.addDays((i * 7919) % 90).stored())},
+    const bool bank = i % 3 == 1;
+    const int day = bank ? static_cast<int>(static_cast<long>(i) * 90 / 100200) : (i * 7919) % 90;
+    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(bank ? "B01" : "C01")},
+                       {"f_mas", Value("P00001")}, {"date", Value(first.addDays(day).stored())},
                        {"amt", Value(amt.text())}, {"cd", Value(amt.cd())}, {"f_mbrnch", Value("000000")},
                        {"vn", Value(static_cast<double>(i))}, {"desa", Value("ROW " + std::to_string(i))},
                        {"des4", Value(i % 2 ? "ODD" : "")}});
@@ -178,33 +182,36 @@ TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
     Amount amt;
     std::string desa, des4;
   };
-  std::vector<Expected> expected;
-  for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
-    if (tcbl.text("f_mbook") == "C01")
-      expected.push_back({tcbl.text("date") + tcbl.text("cd") + tcbl.text("unq"), tcbl.recno(),
-                          Amount::ofStored(tcbl.text("amt")), tcbl.trimmed("desa"), tcbl.trimmed("des4")});
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const Expected& a, const Expected& b) { return a.key < b.key; });
-  const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
-  ASSERT_EQ(rows.size(), expected.size());
-  Amount running;
-  std::size_t wrong = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    running += expected[i].amt;
-    if (rows[i].recno != expected[i].recno || rows[i].bal != running || rows[i].amt != expected[i].amt ||
-        rows[i].que != static_cast<long>(i + 1))
-      ++wrong;
+  for (const char* book : {"C01", "B01"}) {
+    SCOPED_TRACE(book);
+    std::vector<Expected> expected;
+    for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
+      if (tcbl.text("f_mbook") == book)
+        expected.push_back({tcbl.text("date") + tcbl.text("cd") + tcbl.text("unq"), tcbl.recno(),
+                            Amount::ofStored(tcbl.text("amt")), tcbl.trimmed("desa"), tcbl.trimmed("des4")});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.key < b.key; });
+    const std::vector<posting::BookRow> rows = posting::bookRows(session, book, "");
+    ASSERT_EQ(rows.size(), expected.size());
+    Amount running;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      running += expected[i].amt;
+      if (rows[i].recno != expected[i].recno || rows[i].bal != running || rows[i].amt != expected[i].amt ||
+          rows[i].que != static_cast<long>(i + 1))
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(rows.back().bal, running);
+    // The narrations, read in parts too, each by its row's place.
+    const std::vector<posting::BookNarration> narrations = posting::bookNarrations(session, rows);
+    ASSERT_EQ(narrations.size(), rows.size());
+    std::size_t wrongText = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (narrations[i][0] != expected[i].desa || narrations[i][3] != expected[i].des4 || !narrations[i][1].empty())
+        ++wrongText;
+    EXPECT_EQ(wrongText, 0u);
   }
-  EXPECT_EQ(wrong, 0u);
-  EXPECT_EQ(rows.back().bal, running);
-  // The narrations, read in parts too, each by its row's place.
-  const std::vector<posting::BookNarration> narrations = posting::bookNarrations(session, rows);
-  ASSERT_EQ(narrations.size(), rows.size());
-  std::size_t wrongText = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (narrations[i][0] != expected[i].desa || narrations[i][3] != expected[i].des4 || !narrations[i][1].empty())
-      ++wrongText;
-  EXPECT_EQ(wrongText, 0u);
 }
 
 // The narration lines are read by the rows' record numbers, for whichever
