@@ -62,12 +62,12 @@ struct Fields {
 BookRow rowOf(const Record& r, const Fields& f) {
   BookRow b;
   b.recno = r.recno();
-  b.key = std::string(r.raw(f.unq));
-  b.account = std::string(trimView(r.raw(f.mas)));
-  b.date = std::string(trimView(r.raw(f.date)));
-  b.clearingDate = std::string(trimView(r.raw(f.clrdate)));
-  b.branch = std::string(trimView(r.raw(f.branch)));
-  b.pstunq = std::string(trimView(r.raw(f.pstunq)));
+  b.key = r.raw(f.unq);
+  b.account = trimView(r.raw(f.mas));
+  b.date = trimView(r.raw(f.date));
+  b.clearingDate = trimView(r.raw(f.clrdate));
+  b.branch = trimView(r.raw(f.branch));
+  b.pstunq = trimView(r.raw(f.pstunq));
   b.number = wholeNumber(r.raw(f.vn));
   b.amt = accounts::paiseOf(r.raw(f.amt));
   return b;
@@ -130,13 +130,13 @@ struct OrderKey {
   }
 };
 
-std::uint64_t keyBytes(const std::string& key) {
+std::uint64_t keyBytes(std::string_view key) {
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < 6; ++i) n = (n << 8) | static_cast<unsigned char>(i < key.size() ? key[i] : ' ');
   return n;
 }
 
-std::uint32_t dateNumber(const std::string& yyyymmdd) {
+std::uint32_t dateNumber(std::string_view yyyymmdd) {
   std::uint32_t n = 0;
   for (char c : yyyymmdd) n = n * 10 + static_cast<std::uint32_t>(c >= '0' && c <= '9' ? c - '0' : 0);
   return n;
@@ -155,7 +155,11 @@ std::vector<BookRow> readBookRows(Session& session, const std::string& book, con
   const std::string code(trimView(book));
   const std::string own(trimView(branch));
   const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  std::vector<std::vector<BookRow>> partial(parts);
+  // A cache line each: the parts' threads grow their own lists side by side.
+  struct alignas(64) Part {
+    std::vector<BookRow> rows;
+  };
+  std::vector<Part> partial(parts);
   // Compared as stored (blank padded), so the scan trims nothing of the
   // rows it passes over.
   std::string bookField = code, branchField = own;
@@ -163,20 +167,22 @@ std::vector<BookRow> readBookRows(Session& session, const std::string& book, con
   branchField.resize(tcbl.fields()[static_cast<std::size_t>(f.branch)].width, ' ');
   engine::query::scanRecords(tcbl, parts, [&](unsigned part, const Record& r) {
     const std::string_view b = r.raw(f.book);
+    // Most rows are another book's: their first byte tells.
+    if (!code.empty() && !b.empty() && b[0] != code[0] && b[0] != ' ') return;
     if (b != bookField && trimView(b) != code) return;
     if (!own.empty()) {
       const std::string_view br = r.raw(f.branch);
       if (br != branchField && trimView(br) != own) return;
     }
-    partial[part].push_back(rowOf(r, f));
+    partial[part].rows.push_back(rowOf(r, f));
   });
   // The parts are consecutive runs of records: joined in part order they
   // stand in record order.
   std::vector<BookRow> out;
   std::size_t n = 0;
-  for (const auto& p : partial) n += p.size();
+  for (const auto& p : partial) n += p.rows.size();
   out.reserve(n);
-  for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
+  for (auto& p : partial) std::move(p.rows.begin(), p.rows.end(), std::back_inserter(out));
   return out;
 }
 
@@ -260,7 +266,7 @@ BookListing negativeBalanceListing(Session& session, const std::string& book, co
 }
 
 bool automaticRow(const BookRow& row, const std::string& book) {
-  return row.key.starts_with("   ") || row.account == std::string(trimView(book)) + "BBB" || !row.pstunq.empty();
+  return row.key.view().starts_with("   ") || row.account == std::string(trimView(book)) + "BBB" || !row.pstunq.empty();
 }
 
 std::optional<ActionRefusal> actionRefusal(BookAction action, const BookRow& row, const std::string& book,
@@ -277,7 +283,7 @@ std::optional<ActionRefusal> actionRefusal(BookAction action, const BookRow& row
       if (automaticRow(row, book)) return ActionRefusal{"Autoposted Entry found, Cann't Delete", "ORV:Error"};
       return std::nullopt;
     case BookAction::Print:
-      if (row.key.starts_with("   ") || row.account.starts_with(std::string(trimView(book))))
+      if (row.key.view().starts_with("   ") || row.account.view().starts_with(trimView(book)))
         return ActionRefusal{"Autoposted Entry found, Cann't Edit", "ORV:Error"};
       return std::nullopt;
   }
