@@ -14,6 +14,7 @@
 #include "engine/workspace.h"
 #include "lib/locks.h"
 #include "programs/accounts/money.h"
+#include "programs/posting/stored_figures.h"
 
 namespace orv::programs::vouchers {
 namespace {
@@ -25,6 +26,15 @@ std::string_view trimView(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
+}
+
+// Two short fields' bytes alike, compared in line (a library call a row
+// cost more than the compare).
+bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 std::int64_t wholeNumber(std::string_view raw) {
@@ -69,7 +79,10 @@ BookRow rowOf(const Record& r, const Fields& f) {
   b.branch = trimView(r.raw(f.branch));
   b.pstunq = trimView(r.raw(f.pstunq));
   b.number = wholeNumber(r.raw(f.vn));
-  b.amt = accounts::paiseOf(r.raw(f.amt));
+  // The plain stored form read in line; any other text as paiseOf reads it.
+  const std::string_view amt = r.raw(f.amt);
+  const std::optional<std::int64_t> plain = posting::plainPaise(amt);
+  b.amt = plain ? Amount::fromPaise(*plain) : accounts::paiseOf(amt);
   return b;
 }
 
@@ -169,10 +182,10 @@ std::vector<BookRow> readBookRows(Session& session, const std::string& book, con
     const std::string_view b = r.raw(f.book);
     // Most rows are another book's: their first byte tells.
     if (!code.empty() && !b.empty() && b[0] != code[0] && b[0] != ' ') return;
-    if (b != bookField && trimView(b) != code) return;
+    if (!sameBytes(b, bookField) && trimView(b) != code) return;
     if (!own.empty()) {
       const std::string_view br = r.raw(f.branch);
-      if (br != branchField && trimView(br) != own) return;
+      if (!sameBytes(br, branchField) && trimView(br) != own) return;
     }
     partial[part].rows.push_back(rowOf(r, f));
   });
