@@ -156,6 +156,28 @@ std::string rightAligned(std::int64_t n, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
+// The narrations of a print's rows, read a block of rows at a time as the
+// print reaches them: a print stopped at its last row reads no further.
+class NarrationsAhead {
+ public:
+  NarrationsAhead(Session& session, const std::vector<BookRow>& rows) : session_(session), rows_(rows) {}
+  const BookNarration& of(std::size_t i) {
+    if (i < first_ || i >= first_ + block_.size()) {
+      constexpr std::size_t kBlock = 16384;
+      first_ = i;
+      const std::size_t count = std::min(kBlock, rows_.size() - i);
+      block_ = posting::bookNarrations(session_, std::span<const BookRow>(rows_).subspan(i, count));
+    }
+    return block_[i - first_];
+  }
+
+ private:
+  Session& session_;
+  const std::vector<BookRow>& rows_;
+  std::size_t first_ = 0;
+  std::vector<BookNarration> block_;
+};
+
 // ---- the styles
 
 struct Print {
@@ -166,8 +188,8 @@ struct Print {
   Sheet sheet;
 };
 
-void singleColumn(Print& p, const std::vector<BookRow>& rows, const std::vector<BookNarration>& narrations,
-                  const Amount& opening) {
+void singleColumn(Print& p, const std::vector<BookRow>& rows, const Amount& opening) {
+  NarrationsAhead narrations(p.session, rows);
   const data::CompanyGlobals& g = data::companyGlobals(p.session);
   const std::string discountName = p.names.special(g.cddisc), commissionName = p.names.special(g.cdcomm);
   Sheet& s = p.sheet;
@@ -187,7 +209,7 @@ void singleColumn(Print& p, const std::vector<BookRow>& rows, const std::vector<
       const Value paid = receipt ? Value() : number(r.amt.magnitude() - r.commi);
       s.line({Value(c8toc(r.date)), Value(receipt ? "To" : "By"), Value(a.name), received, paid, magnitude(r.bal),
               Value(balanceSide(r.bal))});
-      for (const std::string& l : subLines(a, narrations[i], p.o.withAddress)) s.line({Value(), Value(), Value(l)});
+      for (const std::string& l : subLines(a, narrations.of(i), p.o.withAddress)) s.line({Value(), Value(), Value(l)});
       if (!r.disc.isZero()) {
         if (receipt) {
           s.line({Value(), Value("To"), Value(a.name), number(r.disc)});
@@ -217,8 +239,8 @@ void singleColumn(Print& p, const std::vector<BookRow>& rows, const std::vector<
   }
 }
 
-void plain(Print& p, const std::vector<BookRow>& rows, const std::vector<BookNarration>& narrations,
-           const Amount& opening) {
+void plain(Print& p, const std::vector<BookRow>& rows, const Amount& opening) {
+  NarrationsAhead narrations(p.session, rows);
   Sheet& s = p.sheet;
   s.line({Value(), Value(), Value("Opening Balance ..."), Value(), Value(), Value(), magnitude(opening),
           Value(balanceSide(opening))});
@@ -232,7 +254,7 @@ void plain(Print& p, const std::vector<BookRow>& rows, const std::vector<BookNar
     const BookRow& r = rows[i];
     const Particulars a = p.names.of(r.account);
     const bool receipt = r.amt.positive();
-    const BookNarration& n = narrations[i];
+    const BookNarration& n = narrations.of(i);
     s.line({Value(c8toc(r.date)), Value(rightAligned(r.vn, 10)), Value(joined({a.name, a.add1, a.add2, a.city})),
             Value(joined({n[0], n[1], n[2], n[3]})),
             receipt ? number(r.amt) : Value(), receipt ? Value() : magnitude(r.amt), magnitude(r.bal),
@@ -449,9 +471,9 @@ bool printFinancialBook(Session& session, report::xmlobj& x, const BookPrintOpti
   x.pg_head();
   if (period.empty()) return true;
   switch (o.style) {
-    case BookStyle::SingleColumn: singleColumn(p, period, posting::bookNarrations(session, period), opening); break;
+    case BookStyle::SingleColumn: singleColumn(p, period, opening); break;
     case BookStyle::DoubleColumn: doubleColumn(p, period, opening); break;
-    case BookStyle::Plain: plain(p, period, posting::bookNarrations(session, period), opening); break;
+    case BookStyle::Plain: plain(p, period, opening); break;
   }
   return true;
 }
@@ -478,7 +500,7 @@ bool printReceiptPaymentRegister(Session& session, report::xmlobj& x, RegisterKi
   s.columns({"DATE", " ", "PARTICULARS", "NET AMOUNT", "DISCOUNT", "INTEREST", "BANK COMM.", title},
             {55, 2, 150, 70, 60, 60, 60, 70});
   x.state().hdng = title + " REGISTOR (" + trim(bookName(session, o.book)) + ")";
-  const std::vector<BookNarration> narrations = posting::bookNarrations(session, rows);
+  NarrationsAhead narrations(session, rows);
   x.state().hdng1 = periodText(o.from, o.to);
   x.pg_head();
   Amount net, disc, intrs, commi, amt;
@@ -496,7 +518,7 @@ bool printReceiptPaymentRegister(Session& session, report::xmlobj& x, RegisterKi
     const Amount rowNet = r.amt.magnitude() + r.disc - r.intrs - r.commi;
     s.line({Value(firstOfDay ? c8toc(r.date) : std::string(10, ' ')), Value(), Value(particulars), number(rowNet),
             number(r.disc), number(r.intrs), number(r.commi), magnitude(r.amt)});
-    for (const std::string& n : narrations[i])
+    for (const std::string& n : narrations.of(i))
       if (!n.empty()) s.line({Value(), Value(), Value(n)});
     net += rowNet;
     disc += r.disc;
@@ -529,7 +551,7 @@ bool printContraRegister(Session& session, report::xmlobj& x, const RegisterOpti
   Sheet s(x);
   s.columns({"DATE", " ", "PARTICULARS", "RECEIPT", "PAYMENT"}, {65, 10, 250, 80, 80});
   x.state().hdng = "CONTRA REGISTOR (" + name + ")";
-  const std::vector<BookNarration> narrations = posting::bookNarrations(session, rows);
+  NarrationsAhead narrations(session, rows);
   x.state().hdng1 = name + " " + periodText(o.from, o.to);
   x.pg_head();
   Amount received, paid;
@@ -545,7 +567,7 @@ bool printContraRegister(Session& session, report::xmlobj& x, const RegisterOpti
     if (other.empty()) other = r.account;
     s.line({Value(c8toc(r.date)), Value(), Value(other.substr(0, 30)), r.amt.positive() ? number(r.amt) : Value(),
             r.amt.negative() ? magnitude(r.amt) : Value()});
-    for (const std::string& n : narrations[i])
+    for (const std::string& n : narrations.of(i))
       if (!n.empty()) s.line({Value(), Value(), Value(n)});
   }
   // The totals are the whole register's, also when the rows stopped early.

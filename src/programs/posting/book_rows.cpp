@@ -223,6 +223,10 @@ std::vector<BookRow> bookRows(Session& session, std::string_view book, std::stri
 }
 
 std::vector<BookNarration> bookNarrations(Session& session, const std::vector<BookRow>& rows) {
+  return bookNarrations(session, std::span<const BookRow>(rows));
+}
+
+std::vector<BookNarration> bookNarrations(Session& session, std::span<const BookRow> rows) {
   engine::Table& tcbl = detail::openTable(session, "tcbl");
   const int fUnq = fieldOf(tcbl, "unq"), fDate = fieldOf(tcbl, "date");
   const int fNarr[4] = {fieldOf(tcbl, "desa"), fieldOf(tcbl, "desb"), fieldOf(tcbl, "des3"), fieldOf(tcbl, "des4")};

@@ -5,6 +5,7 @@
 // one seat's view never changes the balances another seat is looking at.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,7 @@ using BookNarration = std::array<std::string, 4>;
 // by their place in `rows`: one pass over their records, in parts on
 // threads. A record that no longer holds its row (its key or date no longer
 // the row's) gives blank lines, never another row's text.
+std::vector<BookNarration> bookNarrations(Session& session, std::span<const BookRow> rows);
 std::vector<BookNarration> bookNarrations(Session& session, const std::vector<BookRow>& rows);
 
 // The first row of `rows` dated on or after `from`; rows.size() when none.

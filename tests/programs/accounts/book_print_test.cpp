@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -415,6 +416,33 @@ TEST_F(BookPrintTest, PlainTotalsRunFromTheStartOfThePeriod) {
                          "||Total Transaction||1300.00|100.00", "",
                          "10/06/2026|         7|RAMESH TRADERS 12 MAIN ROAD CAMP PUNE|||50.00|1150.00|Dr",
                          "||Total Transaction||1300.00|150.00", ""}));
+}
+
+// A print reads its rows' narrations a block of rows at a time as it
+// reaches them: past the first block every row still prints its own.
+TEST_F(BookPrintTest, PlainPrintOfManyRowsShowsEachRowsOwnNarration) {
+  engine::Table& tcbl = table("tcbl");
+  const Date first(2026, 4, 1);
+  constexpr int kRows = 20000;
+  for (int i = 0; i < kRows; ++i) {
+    char unq[8];
+    std::snprintf(unq, sizeof unq, "%06d", i + 1);
+    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value("C01")}, {"f_mas", Value("P00001")},
+                       {"date", Value(first.addDays(i * 60 / kRows).stored())}, {"amt", Value("1.00")},
+                       {"cd", Value("C")}, {"f_mbrnch", Value("000000")}, {"vn", Value(static_cast<double>(i))},
+                       {"desa", Value("NARRATION " + std::to_string(i))}});
+  }
+  report::xmlobj x(session, globals());
+  ASSERT_TRUE(print(x, BookStyle::Plain, "C01", "20260401", "20260630"));
+  std::vector<std::pair<long, std::string>> shown;  // the NARATION column, by workbook row
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.column == 4 && c.value.rfind("NARRATION ", 0) == 0) shown.emplace_back(c.row, c.value);
+  std::sort(shown.begin(), shown.end());
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(kRows));
+  std::size_t wrong = 0;
+  for (int i = 0; i < kRows; ++i)
+    if (shown[static_cast<std::size_t>(i)].second != "NARRATION " + std::to_string(i)) ++wrong;
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(BookPrintTest, ZeroRunningBalancePrintsAnEmptyBalanceAndTwoBlanks) {
