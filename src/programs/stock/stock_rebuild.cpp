@@ -320,7 +320,19 @@ struct Key {
   std::string_view at(std::size_t from, std::size_t width) const {
     return engine::trim(std::string_view(b.data() + from, width));
   }
-  bool operator==(const Key&) const = default;
+  // Word by word, in line (a call to memcmp a row cost more than the words).
+  bool operator==(const Key& o) const {
+    std::size_t at = 0;
+    for (; at + 8 <= N; at += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, b.data() + at, 8);
+      std::memcpy(&y, o.b.data() + at, 8);
+      if (x != y) return false;
+    }
+    for (; at < N; ++at)
+      if (b[at] != o.b[at]) return false;
+    return true;
+  }
 };
 // The key's bytes taken eight at a time, each word mixed in.
 struct KeyHash {
@@ -352,6 +364,50 @@ struct LineGroup {
 // Serial rows: the line's product, the row's product, the line's pack,
 // branch, then "L" when the row has its line.
 using SerialKey = Key<33>;
+
+// Sums by key in a flat table (one probe on the key's hash, no node per
+// key), the keys kept in the order first met.
+template <std::size_t N>
+class KeyTally {
+ public:
+  std::int64_t& operator[](const Key<N>& key) {
+    const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
+    if (slots_.empty()) slots_.assign(1024, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.hash == h && entries_[s.index].first == key) return entries_[s.index].second;
+      if (s.hash == 0) {
+        s = {h, static_cast<std::uint32_t>(entries_.size())};
+        entries_.emplace_back(key, 0);
+        if (entries_.size() * 2 > slots_.size()) grow();
+        return entries_.back().second;
+      }
+    }
+  }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t index = 0;
+  };
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.hash == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (slots_[i].hash != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::vector<std::pair<Key<N>, std::int64_t>> entries_;
+};
 
 struct BatchMoves {
   std::int64_t qty = 0;  // as the rows stand, not converted
@@ -427,7 +483,7 @@ struct Part {
       groupSlots[i] = s;
     }
   }
-  std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
+  KeyTally<33> serials;
   std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
   std::vector<PartLine> serialLines;
   std::vector<char> texts;  // the serial lines' codes
