@@ -131,6 +131,19 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // ORV_BENCH_ONLY=rewrite times the rebuild at two dates in turn alone, so
+  // each run rewrites the figures the one before left (for profiling).
+  if (std::getenv("ORV_BENCH_ONLY") && std::string(std::getenv("ORV_BENCH_ONLY")) == "rewrite") {
+    ps::RebuildResult first = ps::stprdupd(session, "");
+    const double cpu0 = cpuMs();
+    const double rewrite =
+        medianMs(runs, [&](int i) { first = ps::stprdupd(session, i % 2 ? "" : "20000101"); });
+    std::printf("stock rebuild, figures rewritten %.1f ms (CPU %.1f ms a run; %ld rows counted, %ld written)\n",
+                rewrite, (cpuMs() - cpu0) / runs, first.rowsCounted, first.rowsWritten);
+    if (argc <= 2) fs::remove_all(dir);
+    return 0;
+  }
+
   // Two dates, so that every run rewrites the figures the one before left.
   ps::RebuildResult last;
   const double rebuild = medianMs(runs, [&](int i) { last = ps::stprdupd(session, i % 2 ? "20000101" : ""); });

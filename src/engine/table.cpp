@@ -1413,24 +1413,28 @@ bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std:
   }
 }
 
-// Puts encoded values into `record` (memos written first).
-void patch(Table::Impl& d, std::string& record, std::vector<Encoded>& values) {
+// Puts encoded values into the record at `record` (recordLength bytes; memos
+// written first).
+void patchInPlace(Table::Impl& d, char* record, std::vector<Encoded>& values) {
   for (Encoded& e : values) {
     const FieldLayout& f = d.layoutOf(e.field);
     if (e.memo) {
       std::uint32_t block = d.writeMemo(e.bytes);
       if (f.field.width == 4) {
-        std::memcpy(record.data() + f.offset, &block, 4);
+        std::memcpy(record + f.offset, &block, 4);
       } else {
         std::string ptr = block ? std::to_string(block) : std::string();
         ptr.insert(0, 10 - ptr.size(), ' ');
-        std::memcpy(record.data() + f.offset, ptr.data(), 10);
+        std::memcpy(record + f.offset, ptr.data(), 10);
       }
     } else {
-      std::memcpy(record.data() + f.offset, e.bytes.data(), e.bytes.size());
+      std::memcpy(record + f.offset, e.bytes.data(), e.bytes.size());
     }
   }
 }
+
+// Puts encoded values into `record` (memos written first).
+void patch(Table::Impl& d, std::string& record, std::vector<Encoded>& values) { patchInPlace(d, record.data(), values); }
 
 std::vector<Encoded> encodeAll(const Table::Impl& d, const std::vector<std::pair<std::string, Value>>& values) {
   std::vector<Encoded> out;
@@ -1611,6 +1615,84 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
     crashStep("replace:written");
     if (!d.memory) d.writeFixedHeader();
   });
+}
+
+void Table::replaceRecords(const std::vector<RowValues>& rows) {
+  Impl& d = *d_;
+  d.requireWritable();
+  if (rows.empty()) return;
+  // Every value encoded before anything is written; the field names (the
+  // same few on most rows) looked up once each.
+  std::vector<std::pair<std::string_view, int>> known;
+  auto fieldOf = [&](const std::string& name) {
+    for (const auto& [k, i] : known)
+      if (k == name) return i;
+    const int i = d.requireField(name);
+    known.emplace_back(name, i);
+    return i;
+  };
+  std::vector<std::vector<Encoded>> enc(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    enc[r].resize(rows[r].values.size());
+    for (std::size_t v = 0; v < rows[r].values.size(); ++v)
+      encodeField(d, fieldOf(rows[r].values[v].first), rows[r].values[v].second, enc[r][v], nullptr);
+  }
+  // The rows in number order, a number's changes in the order given.
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return rows[a].recno < rows[b].recno; });
+  std::vector<std::uint32_t> recnos;  // distinct, ascending
+  std::vector<std::uint32_t> firstChange;  // recnos[k]'s first entry in `order`
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (recnos.empty() || recnos.back() != rows[order[k]].recno) {
+      recnos.push_back(rows[order[k]].recno);
+      firstChange.push_back(static_cast<std::uint32_t>(k));
+    }
+  }
+  firstChange.push_back(static_cast<std::uint32_t>(order.size()));
+  bool writing = false;
+  d.lockHeader();
+  try {
+    // Under the header lock: others' work up to now taken in, none after.
+    d.sync();
+    if (recnos.front() == 0 || recnos.back() > d.count())
+      throw UsageError(d.name + ": replace of record " + std::to_string(recnos.front() == 0 ? 0 : recnos.back()) +
+                       " outside the table");
+    // In runs of rows whose new bytes stay in the cache: each run's journal
+    // entry and change-log entries are written before its rows, as for one
+    // replace, all under the one header lock.
+    constexpr std::size_t kRun = 4096;
+    const std::size_t length = d.header.recordLength;
+    std::string bytes;
+    bytes.reserve(std::min(recnos.size(), kRun) * length);
+    std::vector<std::uint32_t> run;
+    for (std::size_t from = 0; from < recnos.size(); from += kRun) {
+      const std::size_t to = std::min(recnos.size(), from + kRun);
+      bytes.resize((to - from) * length);
+      for (std::size_t k = from; k < to; ++k) {
+        char* rec = bytes.data() + (k - from) * length;
+        std::memcpy(rec, d.recordBytes(recnos[k]), length);
+        for (std::uint32_t c = firstChange[k]; c < firstChange[k + 1]; ++c) patchInPlace(d, rec, enc[order[c]]);
+      }
+      run.assign(recnos.begin() + static_cast<std::ptrdiff_t>(from), recnos.begin() + static_cast<std::ptrdiff_t>(to));
+      if (detail::activeUnit) detail::unitBeforeWriteMany(d, run, bytes.data());
+      if (!d.memory) d.tagsLogChanges(run);
+      crashStep("replace:logged");
+      writing = true;
+      for (std::size_t k = from; k < to; ++k) {
+        d.writeRecord(recnos[k], bytes.data() + (k - from) * length);
+        crashStep("replace:written");
+      }
+    }
+    if (!d.memory) d.writeFixedHeader();
+  } catch (...) {
+    d.unlockHeader();
+    if (writing) d.tagsChangedMany(recnos);
+    throw;
+  }
+  d.unlockHeader();
+  d.tagsChangedMany(recnos);
 }
 
 namespace {

@@ -242,6 +242,20 @@ class Table {
   // anything is written, so a value that does not fit appends none. The
   // last one becomes current.
   void appendRecords(const std::vector<std::vector<std::pair<std::string, Value>>>& rows);
+  // Sets fields of several records, each named by its number, as replace()
+  // would one after the other (a number named twice takes its changes in
+  // order), in one go: every value is encoded before anything is written,
+  // so a value that does not fit (or a number outside the table) changes
+  // no row; one header lock over the whole write; a running unit's
+  // before-images, then the change-log entries, each written as one block
+  // before the first row; one stamp; the rows re-keyed once at the end. A unit
+  // rolled back, or a seat killed at any step inside a unit, leaves every
+  // row as before. The current record stays where it was.
+  struct RowValues {
+    std::uint32_t recno = 0;
+    std::vector<std::pair<std::string, Value>> values;
+  };
+  void replaceRecords(const std::vector<RowValues>& rows);
   // Holds the table's header lock from construction to destruction, so a
   // seat appending many rows at once (posting, imports) pays for the lock
   // once, not once a row: every append, replace and memo write of this

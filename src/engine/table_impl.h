@@ -173,6 +173,10 @@ struct Table::Impl {
   void tagsAppendedMany(std::uint32_t first, std::uint32_t last);  // a batch of them
   void tagsChanged(std::uint32_t n); // a row of ours changed
   void tagsLogChange(std::uint32_t n);  // under the header lock
+  // The same for many rows at once (replaceRecords): one change-log write
+  // for them all, and the rows re-keyed in one pass.
+  void tagsLogChanges(const std::vector<std::uint32_t>& rows);  // under the header lock
+  void tagsChangedMany(const std::vector<std::uint32_t>& rows);
   void tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount);
   void tagsRebuild();
   // Reads every tag taken from the .cdx but not read yet, with the rows

@@ -357,6 +357,32 @@ void Table::Impl::tagsLogChange(std::uint32_t n) {
   tags->cdx->appendChange(n);
 }
 
+// Many rows at once (Table::replaceRecords): one change-log write, one
+// re-keying pass.
+void Table::Impl::tagsLogChanges(const std::vector<std::uint32_t>& rows) {
+  if (rows.empty() || !tags || !tags->cdx || !tags->logChanges) return;
+  if (exclusiveUse) {
+    tagsDropFile();  // as for one change (tagsLogChange)
+    tags->dirty = true;
+    return;
+  }
+  tags->cdx->appendChanges(rows);
+}
+
+void Table::Impl::tagsChangedMany(const std::vector<std::uint32_t>& rows) {
+  if (!tags || rows.empty()) return;
+  TagState& s = *tags;
+  for (TagState::Tag& t : s.tags) {
+    if (t.deferred) {
+      for (std::uint32_t n : rows) deferRows(t, n, n);
+      continue;
+    }
+    for (std::uint32_t n : rows) placeRow(*this, s.deadIncluded, t, n);
+  }
+  ++s.generation;
+  s.dirty = true;
+}
+
 void Table::Impl::tagsOthersChanged(std::uint32_t oldCount, std::uint32_t newCount) {
   if (!tags || tags->tags.empty()) return;
   TagState& s = *tags;

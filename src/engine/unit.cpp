@@ -17,6 +17,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/error.h"
@@ -37,6 +39,10 @@
 //     'R' before-image of a record that existed before the unit (data: the record)
 //     'A' a row the unit appended (data: the 8-byte hash of its bytes)
 //     'H' a later content of such a row (data: its hash)
+//     'B' before-images of parts of many records of one table that existed
+//         before the unit (record number 0; data: for each record, u32 its
+//         number, u16 offset and u16 length of the part, the part's bytes);
+//         the rest of each record was as before the unit when it was written
 // A short or damaged last entry is one whose write the kill cut: the change
 // it guards was never made (each entry is written before its change).
 // The seat holds a write lock on byte kLockBase of its journal for as long
@@ -80,8 +86,9 @@ struct Entry {
   std::string data;
 };
 
-std::string encode(const Entry& e) {
-  std::string out;
+// Appends the entry's bytes to `out`.
+void encodeTo(std::string& out, const Entry& e) {
+  const std::size_t start = out.size();
   put<std::uint32_t>(out, 0);
   out += e.kind;
   put<std::uint16_t>(out, static_cast<std::uint16_t>(e.path.size()));
@@ -89,10 +96,9 @@ std::string encode(const Entry& e) {
   put<std::uint32_t>(out, e.recno);
   put<std::uint32_t>(out, static_cast<std::uint32_t>(e.data.size()));
   out += e.data;
-  std::uint32_t total = static_cast<std::uint32_t>(out.size() + 8);
-  std::memcpy(out.data(), &total, 4);
-  put<std::uint64_t>(out, fnv(out.data(), out.size()));
-  return out;
+  std::uint32_t total = static_cast<std::uint32_t>(out.size() - start + 8);
+  std::memcpy(out.data() + start, &total, 4);
+  put<std::uint64_t>(out, fnv(out.data() + start, out.size() - start));
 }
 
 // The entries of a journal's bytes, up to the first damaged one.
@@ -186,14 +192,24 @@ struct Unit::State {
   Unit* unit = nullptr;             // the object that owns this state
   std::vector<Entry> entries;       // as written to the journal, for rolling back in-process
   std::map<std::string, Table::Impl*> live;  // table path -> its open object (nullptr once closed)
-  std::set<std::pair<std::string, std::uint32_t>> imaged;    // before-image written
-  std::set<std::pair<std::string, std::uint32_t>> appended;  // rows of this unit
+  // By table path: the bytes of each row whose before-image is written
+  // (from, to: the whole row, or the part a 'B' entry holds; the rest of
+  // the row is as it was before the unit), and the rows this unit appended.
+  struct Imaged {
+    std::uint32_t from = 0, to = 0;
+  };
+  std::map<std::string, std::unordered_map<std::uint32_t, Imaged>> imaged;
+  std::map<std::string, std::unordered_set<std::uint32_t>> appended;
+  bool ours(const std::string& path, std::uint32_t n) const {
+    auto it = appended.find(path);
+    return it != appended.end() && it->second.count(n) > 0;
+  }
   std::vector<Table::Impl*> tableLocks;
   std::vector<std::pair<Table::Impl*, std::uint32_t>> recordLocks;
 
   void open();
   void write(const Entry& e);
-  void writeMany(const std::vector<Entry>& es);
+  void writeMany(std::vector<Entry>&& es);
   void finishJournal(bool removeOnly);
   void releaseLocks();
   // Undoes the entries from `from` on (0: the whole unit).
@@ -254,11 +270,14 @@ void Unit::State::open() {
   size = head.size();
 }
 
-void Unit::State::writeMany(const std::vector<Entry>& es) {
+void Unit::State::writeMany(std::vector<Entry>&& es) {
   const bool first = fd < 0;
   if (first) open();
   std::string bytes;
-  for (const Entry& e : es) bytes += encode(e);
+  std::size_t total = 0;
+  for (const Entry& e : es) total += 23 + e.path.size() + e.data.size();
+  bytes.reserve(total);
+  for (const Entry& e : es) encodeTo(bytes, e);
   try {
     writeAll(fd, bytes, journalPath);
   } catch (...) {
@@ -270,7 +289,7 @@ void Unit::State::writeMany(const std::vector<Entry>& es) {
     throw;
   }
   size += bytes.size();
-  entries.insert(entries.end(), es.begin(), es.end());
+  entries.insert(entries.end(), std::make_move_iterator(es.begin()), std::make_move_iterator(es.end()));
   if (first) {
     // The journal and its name are on the disk before the first change.
     if (::fdatasync(fd) != 0) throw FileError(journalPath + ": cannot sync: " + std::strerror(errno));
@@ -280,7 +299,7 @@ void Unit::State::writeMany(const std::vector<Entry>& es) {
   crashStep("unit:journalled");
 }
 
-void Unit::State::write(const Entry& e) { writeMany({e}); }
+void Unit::State::write(const Entry& e) { writeMany(std::vector<Entry>{e}); }
 
 void Unit::State::releaseLocks() {
   for (auto& [d, recno] : recordLocks)
@@ -315,9 +334,24 @@ void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
   for (const Entry* e : newestFirst)
     if (e->kind == 'A' || e->kind == 'H') ours[e->recno].insert(e->data);
   d.syncNow();
+  const std::size_t length = d.header.recordLength;
   for (const Entry* e : newestFirst) {
     if (e->kind == 'R') {
-      if (e->data.size() == d.header.recordLength) detail::restoreRecord(d, e->recno, e->data.data());
+      if (e->data.size() == length) detail::restoreRecord(d, e->recno, e->data.data());
+    } else if (e->kind == 'B') {
+      // Each record's part put back into the record as it stands.
+      std::string_view in = e->data;
+      std::string row;
+      std::uint32_t n = 0;
+      std::uint16_t from = 0, size = 0;
+      while (get(in, n) && get(in, from) && get(in, size) && in.size() >= size) {
+        const std::string_view part = in.substr(0, size);
+        in.remove_prefix(size);
+        if (n == 0 || n > d.count() || std::size_t{from} + size > length) continue;
+        row.assign(d.recordBytes(n), length);
+        std::memcpy(row.data() + from, part.data(), size);
+        detail::restoreRecord(d, n, row.data());
+      }
     } else if (e->kind == 'A') {
       // Only a row still holding what this unit wrote is ours: an append the
       // kill cut before it was counted may have been overwritten since by
@@ -534,13 +568,71 @@ Unit::State* unitFor(Table::Impl& d) {
 void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes) {
   Unit::State* s = unitFor(d);
   if (!s) return;
-  auto key = std::make_pair(d.path, n);
-  if (s->appended.count(key)) {
+  if (s->ours(d.path, n)) {
     s->write({'H', d.path, n, hashBytes(newBytes, d.header.recordLength)});
     return;
   }
-  if (!s->imaged.insert(key).second) return;
-  s->write({'R', d.path, n, std::string(d.recordBytes(n), d.header.recordLength)});
+  const std::uint32_t length = d.header.recordLength;
+  auto& imaged = s->imaged[d.path];
+  auto it = imaged.find(n);
+  if (it != imaged.end()) {
+    // Imaged in part: nothing more to keep while the bytes outside that part
+    // stay as they were.
+    const char* now = d.recordBytes(n);
+    const Unit::State::Imaged part = it->second;
+    if (std::memcmp(now, newBytes, part.from) == 0 &&
+        std::memcmp(now + part.to, newBytes + part.to, length - part.to) == 0)
+      return;
+  }
+  // The whole row as it is now; undone newest first, an earlier part's image
+  // then puts that part back as before the unit. Noted once written: a
+  // journal write that failed leaves the row unchanged and its image still
+  // to write.
+  s->write({'R', d.path, n, std::string(d.recordBytes(n), length)});
+  imaged[n] = {0, length};
+}
+
+void unitBeforeWriteMany(Table::Impl& d, const std::vector<std::uint32_t>& rows, const char* newRows) {
+  Unit::State* s = unitFor(d);
+  if (!s || rows.empty()) return;
+  const std::uint32_t length = d.header.recordLength;
+  auto& imaged = s->imaged[d.path];
+  auto mine = s->appended.find(d.path);
+  std::vector<Entry> es;
+  // The rows that existed before the unit: only the bytes this write changes
+  // (from the first to the last that differ) are kept, all in one entry.
+  Entry block{'B', d.path, 0, {}};
+  std::vector<std::pair<std::uint32_t, Unit::State::Imaged>> noted;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::uint32_t n = rows[i];
+    const char* next = newRows + i * length;
+    if (mine != s->appended.end() && mine->second.count(n)) {
+      es.push_back({'H', d.path, n, hashBytes(next, length)});
+      continue;
+    }
+    const char* now = d.recordBytes(n);
+    std::uint32_t from = 0, to = length;
+    while (from < length && now[from] == next[from]) ++from;
+    if (from == length) continue;  // the row stays as it is
+    while (to > from && now[to - 1] == next[to - 1]) --to;
+    auto it = imaged.find(n);
+    if (it != imaged.end()) {
+      if (from >= it->second.from && to <= it->second.to) continue;
+      // The part imaged before and this one, and the bytes between (as
+      // they were: outside an image nothing has changed yet).
+      from = std::min(from, it->second.from);
+      to = std::max(to, it->second.to);
+    }
+    put<std::uint32_t>(block.data, n);
+    put<std::uint16_t>(block.data, static_cast<std::uint16_t>(from));
+    put<std::uint16_t>(block.data, static_cast<std::uint16_t>(to - from));
+    block.data.append(now + from, to - from);
+    noted.push_back({n, {from, to}});
+  }
+  if (!block.data.empty()) es.push_back(std::move(block));
+  if (es.empty()) return;
+  s->writeMany(std::move(es));
+  for (const auto& [n, part] : noted) imaged[n] = part;
 }
 
 void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std::uint32_t count) {
@@ -551,9 +643,9 @@ void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std
   for (std::uint32_t i = 0; i < count; ++i) {
     const char* row = rows + static_cast<size_t>(i) * d.header.recordLength;
     es.push_back({'A', d.path, first + i, hashBytes(row, d.header.recordLength)});
-    s->appended.emplace(d.path, first + i);
+    s->appended[d.path].insert(first + i);
   }
-  s->writeMany(es);
+  s->writeMany(std::move(es));
 }
 
 void unitForget(Table::Impl& d) {

@@ -2,6 +2,7 @@
 // Between the table's write paths and the unit of work (unit.cpp). Not part
 // of the engine's public interface.
 #include <cstdint>
+#include <vector>
 
 #include "engine/table_impl.h"
 #include "engine/unit.h"
@@ -14,6 +15,10 @@ extern thread_local Unit::State* activeUnit;
 
 // Before record `n` of `d` is overwritten with `newBytes` (a whole record).
 void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes);
+// Before each record `rows[i]` of `d` is overwritten with the whole record
+// at `newRows + i * recordLength`: the journal's entries for them all in
+// one write. The numbers are distinct.
+void unitBeforeWriteMany(Table::Impl& d, const std::vector<std::uint32_t>& rows, const char* newRows);
 // Before rows first..first+count-1 (`rows`, count whole records) are
 // appended. Under the table's header lock.
 void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std::uint32_t count);

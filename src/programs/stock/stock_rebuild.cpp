@@ -23,6 +23,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/amount.h"
+#include "lib/in_parts.h"
 #include "lib/locks.h"
 #include "lib/stock_effect.h"
 #include "lib/unit_conversion.h"
@@ -237,24 +238,58 @@ std::int64_t scaledRaw(const Record& r, int column) {
 }
 
 // An index of codes (serial codes, line keys): codes of digits, as nearly
-// all are, kept as numbers with their width; others as text.
+// all are, kept as numbers with their width, in shards by a hash of the
+// number (so that threads can fill the shards side by side); others as
+// text. The first value given a code stays.
 class CodeIndex {
  public:
+  static constexpr unsigned kShards = 8;
   void emplace(std::string_view code, std::uint32_t value) {
-    if (const std::uint64_t k = number(code)) numeric_.emplace(k, value);
+    if (const std::uint64_t k = number(code)) numeric_[shardOf(k)].emplace(k, value);
     else other_.emplace(std::string(code), value);
   }
   const std::uint32_t* find(std::string_view code) const {
     if (const std::uint64_t k = number(code)) {
-      return numeric_.find(k);
+      return numeric_[shardOf(k)].find(k);
     }
     auto it = other_.find(std::string(code));
     return it == other_.end() ? nullptr : &it->second;
   }
-  void reserve(std::size_t n) { numeric_.reserve(n); }
+  void reserve(std::size_t n) {
+    for (WordMap<std::uint32_t>& m : numeric_) m.reserve(n / kShards + n / (4 * kShards) + 16);
+  }
   // Asks for the cache line where a lookup of `code` starts.
   void prefetch(std::string_view code) const {
-    if (const std::uint64_t k = number(code)) numeric_.prefetch(k);
+    if (const std::uint64_t k = number(code)) numeric_[shardOf(k)].prefetch(k);
+  }
+  // Adds the codes codeOf(first) .. codeOf(last - 1), each with its number
+  // as value, in that order: a thread per shard of the numeric codes, the
+  // others on this one.
+  template <class CodeOf>
+  void emplaceAll(std::uint32_t first, std::uint32_t last, const CodeOf& codeOf) {
+    if (last - first < 20000) {
+      for (std::uint32_t i = first; i < last; ++i) emplace(codeOf(i), i);
+      return;
+    }
+    // Each code's number and shard once (in parts of the codes), then each
+    // shard takes its own in order.
+    const std::uint32_t n = last - first;
+    std::vector<std::uint64_t> keys(n);
+    std::vector<std::uint8_t> shards(n);
+    runInParts(kShards, [&](unsigned part) {
+      const std::uint32_t from = static_cast<std::uint32_t>(std::uint64_t{n} * part / kShards),
+                          to = static_cast<std::uint32_t>(std::uint64_t{n} * (part + 1) / kShards);
+      for (std::uint32_t i = from; i < to; ++i) {
+        keys[i] = number(codeOf(first + i));
+        shards[i] = static_cast<std::uint8_t>(keys[i] == 0 ? kShards : shardOf(keys[i]));
+      }
+    });
+    runInParts(kShards, [&](unsigned shard) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (shards[i] == shard) numeric_[shard].emplace(keys[i], first + i);
+    });
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (keys[i] == 0) other_.emplace(std::string(codeOf(first + i)), first + i);
   }
 
  private:
@@ -268,7 +303,8 @@ class CodeIndex {
     }
     return v * 32 + code.size() + 1;
   }
-  WordMap<std::uint32_t> numeric_;
+  static unsigned shardOf(std::uint64_t k) { return static_cast<unsigned>((k * 0x9E3779B97F4A7C15ull) >> 61); }
+  WordMap<std::uint32_t> numeric_[kShards];
   std::unordered_map<std::string, std::uint32_t> other_;
 };
 
@@ -284,7 +320,19 @@ struct Key {
   std::string_view at(std::size_t from, std::size_t width) const {
     return engine::trim(std::string_view(b.data() + from, width));
   }
-  bool operator==(const Key&) const = default;
+  // Word by word, in line (a call to memcmp a row cost more than the words).
+  bool operator==(const Key& o) const {
+    std::size_t at = 0;
+    for (; at + 8 <= N; at += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, b.data() + at, 8);
+      std::memcpy(&y, o.b.data() + at, 8);
+      if (x != y) return false;
+    }
+    for (; at < N; ++at)
+      if (b[at] != o.b[at]) return false;
+    return true;
+  }
 };
 // The key's bytes taken eight at a time, each word mixed in.
 struct KeyHash {
@@ -317,13 +365,86 @@ struct LineGroup {
 // branch, then "L" when the row has its line.
 using SerialKey = Key<33>;
 
+// Sums by key in a flat table (one probe on the key's hash, no node per
+// key), the keys kept in the order first met.
+template <std::size_t N>
+class KeyTally {
+ public:
+  std::int64_t& operator[](const Key<N>& key) {
+    const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
+    if (slots_.empty()) slots_.assign(1024, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.hash == h && entries_[s.index].first == key) return entries_[s.index].second;
+      if (s.hash == 0) {
+        s = {h, static_cast<std::uint32_t>(entries_.size())};
+        entries_.emplace_back(key, 0);
+        if (entries_.size() * 2 > slots_.size()) grow();
+        return entries_.back().second;
+      }
+    }
+  }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t index = 0;
+  };
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.hash == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (slots_[i].hash != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::vector<std::pair<Key<N>, std::int64_t>> entries_;
+};
+
 struct BatchMoves {
   std::int64_t qty = 0;  // as the rows stand, not converted
   Mark purchase, sale;
 };
 
+// What the library's book rules give each book a scan meets, asked once a
+// book (book codes are short and few): no text is built for a row.
+template <class T>
+class ByBook {
+ public:
+  template <class Compute>
+  T get(std::string_view book, const Compute& compute) {
+    if (book.size() > 8) return compute();
+    std::uint64_t k = 0;
+    std::memcpy(&k, book.data(), book.size());
+    const std::uint8_t length = static_cast<std::uint8_t>(book.size());
+    for (const Entry& e : entries_)
+      if (e.key == k && e.length == length) return e.value;
+    const T v = compute();
+    if (entries_.size() < 64) entries_.push_back({k, length, v});
+    return v;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key;
+    std::uint8_t length;
+    T value;
+  };
+  std::vector<Entry> entries_;
+};
+
 // What one thread of a scan gathers; merged in part order afterwards.
 struct Part {
+  ByBook<bool> bySerialRows[2][2];  // movesBySerialRows by lotwise and ignoredOnPurchase
+  ByBook<SerialMark> marks;         // serialMarkOf(book, true)
   std::unordered_map<LineKey, LineGroup, KeyHash> lines;
   // The group of a line's key, found through a flat table of the map's
   // entries (one probe on the key's hash, no division, no node to chase);
@@ -362,7 +483,7 @@ struct Part {
       groupSlots[i] = s;
     }
   }
-  std::unordered_map<SerialKey, std::int64_t, KeyHash> serials;
+  KeyTally<33> serials;
   std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
   std::vector<PartLine> serialLines;
   std::vector<char> texts;  // the serial lines' codes
@@ -440,6 +561,8 @@ class Count {
                 pack = batch->fieldIndex("f_mpack");
       batchByCode_.reserve(batch->recordCount());
       batches.resize(std::size_t{batch->recordCount()} + 1);
+      sameCodeNext_.assign(batches.size(), 0);
+      productPack_.resize(batches.size());
       pendingQty_.assign(batches.size(), 0);
       pending_.assign(batches.size(), 0);
       // Record order on this thread, each code's index slot asked for a
@@ -449,13 +572,21 @@ class Count {
       };
       engine::query::scanRecordsAhead(*batch, 1, kAhead, ahead, [&](unsigned, const Record& r) {
         const std::string_view c = trimmedRaw(r, code);
-        if (!batchByCode_.find(c)) batchByCode_.emplace(c, r.recno());
         // Lines move batches of products not kept per serial (medicines),
         // and those of any product on a line that moves by its own
-        // quantity whatever the keeping (lineRow).
-        const std::string_view p = trimmedRaw(r, product);
-        batchByCodePack_.emplace(std::string(c) + "|" + std::string(p) + "|" + std::string(trimmedRaw(r, pack)),
-                                 r.recno());
+        // quantity whatever the keeping (lineRow): by code, product and
+        // pack, the first such row (batchRowOf).
+        const std::uint32_t n = r.recno();
+        const std::string_view p = trimmedRaw(r, product), k = trimmedRaw(r, pack);
+        productPack_[n] = CodePair(p, k);
+        if (productPack_[n].longer) longPairs_.emplace(n, pairText(p, k));
+        if (const std::uint32_t* first = batchByCode_.find(c)) {
+          std::uint32_t at = *first;
+          while (sameCodeNext_[at] != 0) at = sameCodeNext_[at];
+          sameCodeNext_[at] = n;
+        } else {
+          batchByCode_.emplace(c, n);
+        }
       });
     }
     if (Table* mprdp = table("mprdp")) {
@@ -538,9 +669,9 @@ class Count {
     return it == facts_.end() ? nullptr : &it->second;
   }
 
-  void mark(BatchMoves& b, std::string_view book, std::string_view date, std::int64_t seq,
+  void mark(Part& part, BatchMoves& b, std::string_view book, std::string_view date, std::int64_t seq,
             std::string_view unq) const {
-    switch (serialMarkOf(book, true)) {
+    switch (part.marks.get(book, [&] { return serialMarkOf(book, true); })) {
       case SerialMark::Purchase: b.purchase.offer(date, seq, unq); break;
       case SerialMark::Sale: b.sale.offer(date, seq, unq); break;
       case SerialMark::None: break;
@@ -561,6 +692,7 @@ class Count {
       if (family >= 0) serialIndex_[family].reserve(n);
       serialLines_.reserve(serialLines_.size() + n);
     }
+    const std::uint32_t firstLine = static_cast<std::uint32_t>(serialLines_.size());
     for (Part& part : parts) {
       const std::size_t n = part.serialLines.size();
       // The part's texts are kept as they are (a vector's move keeps its
@@ -579,13 +711,7 @@ class Count {
         l.due = p.due;
         return l;
       };
-      for (std::size_t i = 0; i < n; ++i) {
-        // The index slots are asked for a few lines ahead.
-        if (family >= 0 && i + kAhead < n) serialIndex_[family].prefetch(lineOf(part.serialLines[i + kAhead]).eunq);
-        const SerialLine l = lineOf(part.serialLines[i]);
-        if (family >= 0) serialIndex_[family].emplace(l.eunq, static_cast<std::uint32_t>(serialLines_.size()));
-        serialLines_.push_back(l);
-      }
+      for (std::size_t i = 0; i < n; ++i) serialLines_.push_back(lineOf(part.serialLines[i]));
       // Groups of all parts summed first: each group is applied once.
       if (&part != &parts.front())
         for (const auto& [key, group] : part.lines) {
@@ -597,6 +723,10 @@ class Count {
       notes.insert(notes.end(), part.notes.begin(), part.notes.end());
       rowsCounted += part.rows;
     }
+    // The family's lines indexed by key, the index's shards filled side by side.
+    if (family >= 0)
+      serialIndex_[family].emplaceAll(firstLine, static_cast<std::uint32_t>(serialLines_.size()),
+                                      [&](std::uint32_t i) { return serialLines_[i].eunq; });
     for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
     for (const Part& part : parts) mergeBatches(part);
   }
@@ -609,9 +739,14 @@ class Count {
     const bool lotwise = f != nullptr && f->lotwise;
     const bool counts = !logicalRaw(r, c.bill) && dated(trimmedRaw(r, c.date)) &&
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
-    const bool byLine = !production && returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype), trimmedRaw(r, c.batch));
-    const bool byRows =
-        !production && !byLine && movesBySerialRows(lotwise, f != nullptr && f->ignoredOnPurchase, book);
+    // Whether a line moves by its own quantity matters only for a product
+    // kept per serial (below: its rows, and its batch key).
+    const bool byLine = !production && lotwise &&
+                        returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype), trimmedRaw(r, c.batch));
+    const bool ignored = f != nullptr && f->ignoredOnPurchase;
+    const bool byRows = !production && !byLine && part.bySerialRows[lotwise][ignored].get(book, [&] {
+      return movesBySerialRows(lotwise, ignored, book);
+    });
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
     if (lotwise && !production) {
       PartLine& l = part.serialLines.emplace_back();
@@ -636,7 +771,7 @@ class Count {
         BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
         const std::int64_t q = scaledRaw(r, c.qty);
         m.qty += out ? -q : q;
-        mark(m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
+        mark(part, m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
         moved = true;
       }
     }
@@ -696,8 +831,7 @@ class Count {
     br.weight += g.weight;
     if (converts) br.qty.addMinor(notation, minor);
     if (converts && !batch.empty()) {
-      auto bt = batchByCodePack_.find(batch + "|" + product + "|" + pack);
-      if (bt != batchByCodePack_.end()) batches[bt->second].qty.addMinor(notation, minor);
+      if (const std::uint32_t bt = batchRowOf(batch, product, pack)) batches[bt].qty.addMinor(notation, minor);
     }
     auto pr = packRow_.find(product + "|" + pack);
     if (converts && pr != packRow_.end()) packs[pr->second].addMinor(notation, minor);
@@ -779,7 +913,7 @@ class Count {
     if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
       BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
       m.qty += moved;
-      mark(m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
+      mark(part, m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
     }
     SerialKey key;
     key.put(0, 8, l != nullptr ? std::string_view(l->product) : rowProduct);
@@ -807,7 +941,33 @@ class Count {
   WordMap<ProductFacts> shortFacts_;
   std::unordered_map<std::string, ProductFacts> facts_;  // longer codes
   CodeIndex batchByCode_;  // the first row of each serial or batch code
-  std::unordered_map<std::string, std::uint32_t> batchByCodePack_, packRow_;
+  std::unordered_map<std::string, std::uint32_t> packRow_;
+  // A product and pack code side by side, packed into numbers with their
+  // lengths; a code longer than 8 bytes (no C6 code is) marks the pair
+  // `longer`, compared through its text (longPairs_).
+  struct CodePair {
+    std::uint64_t product = 0, pack = 0;
+    std::uint8_t productLength = 0, packLength = 0;
+    bool longer = false;
+    CodePair() = default;
+    CodePair(std::string_view p, std::string_view k)
+        : product(packed(p)), pack(packed(k)), productLength(static_cast<std::uint8_t>(std::min<std::size_t>(p.size(), 255))),
+          packLength(static_cast<std::uint8_t>(std::min<std::size_t>(k.size(), 255))), longer(p.size() > 8 || k.size() > 8) {}
+    bool operator==(const CodePair&) const = default;
+  };
+  static std::string pairText(std::string_view p, std::string_view k) { return std::string(p) + "|" + std::string(k); }
+  std::vector<CodePair> productPack_;         // by recno of BATCH
+  std::unordered_map<std::uint32_t, std::string> longPairs_;  // by recno of BATCH, the longer pairs' texts
+  std::vector<std::uint32_t> sameCodeNext_;   // by recno of BATCH: the next row of its code, 0 for none
+  // The first BATCH row of a code, product and pack; 0 when none.
+  std::uint32_t batchRowOf(std::string_view code, std::string_view product, std::string_view pack) const {
+    const std::uint32_t* first = batchByCode_.find(code);
+    if (first == nullptr) return 0;
+    const CodePair want(product, pack);
+    for (std::uint32_t at = *first; at != 0; at = sameCodeNext_[at])
+      if (productPack_[at] == want && (!want.longer || longPairs_.at(at) == pairText(product, pack))) return at;
+    return 0;
+  }
   std::unordered_map<std::string, UnitFacts> productUnits_;
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
@@ -844,7 +1004,9 @@ bool differs(double stored, double counted, int decimals) {
 
 class Planner {
  public:
-  explicit Planner(Count& count) : count_(count) {}
+  // `running`: each change also tells what the row holds now (the check
+  // shows it; the rebuild only writes).
+  Planner(Count& count, bool running) : count_(count), running_(running) {}
 
   std::vector<Change> plan(Session& session) {
     std::vector<Change> changes;
@@ -873,15 +1035,26 @@ class Planner {
       std::vector<std::vector<Change>> found(kParts);
       engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
         const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
+        const double stored = qty < 0 ? 0 : r.number(qty), counted = b.qty.figure();
+        const std::string_view purchase = b.purchase.set ? b.purchase.unq() : "", sale = b.sale.set ? b.sale.unq() : "";
+        const bool qtyDiffers = qty >= 0 && differs(stored, counted, qtyDecimals);
+        const bool purchaseDiffers = purunq >= 0 && trimBlanks(r.raw(purunq)) != purchase;
+        const bool saleDiffers = saleunq >= 0 && trimBlanks(r.raw(saleunq)) != sale;
         // Most serials are as counted: nothing is built for them.
-        if ((qty < 0 || !differs(r.number(qty), b.qty.figure(), qtyDecimals)) &&
-            (purunq < 0 || trimBlanks(r.raw(purunq)) == (b.purchase.set ? b.purchase.unq() : "")) &&
-            (saleunq < 0 || trimBlanks(r.raw(saleunq)) == (b.sale.set ? b.sale.unq() : "")))
-          return;
+        if (!qtyDiffers && !purchaseDiffers && !saleDiffers) return;
         Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
-        addNumber(ch, r, "qty", b.qty.figure());
-        addText(ch, r, "purunq", b.purchase.set ? std::string(b.purchase.unq()) : std::string());
-        addText(ch, r, "saleunq", b.sale.set ? std::string(b.sale.unq()) : std::string());
+        if (qtyDiffers) {
+          ch.values.emplace_back("qty", Value(counted));
+          if (running_) ch.running.push_back(numberText(stored));
+        }
+        if (purchaseDiffers) {
+          ch.values.emplace_back("purunq", Value(std::string(purchase)));
+          if (running_) ch.running.emplace_back(trimBlanks(r.raw(purunq)));
+        }
+        if (saleDiffers) {
+          ch.values.emplace_back("saleunq", Value(std::string(sale)));
+          if (running_) ch.running.emplace_back(trimBlanks(r.raw(saleunq)));
+        }
         if (!ch.values.empty()) found[part].push_back(std::move(ch));
       });
       for (std::vector<Change>& part : found)
@@ -903,31 +1076,33 @@ class Planner {
   }
 
  private:
-  static Change start(Table& t, const char* alias, std::string row, std::uint32_t recno) {
+  Change start(Table& t, const char* alias, std::string row, std::uint32_t recno) const {
     Change ch;
+    ch.values.reserve(3);
+    if (running_) ch.running.reserve(3);
     ch.table = &t;
     ch.alias = alias;
     ch.row = std::move(row);
     ch.recno = recno;
     return ch;
   }
-  static void addNumber(Change& ch, const Record& r, const char* field, double counted) {
+  void addNumber(Change& ch, const Record& r, const char* field, double counted) const {
     const int i = ch.table->fieldIndex(field);
     if (i < 0) return;
     const double stored = r.number(i);
     if (!differs(stored, counted, ch.table->fields()[static_cast<size_t>(i)].decimals)) return;
     ch.values.emplace_back(field, Value(counted));
-    ch.running.push_back(numberText(stored));
+    if (running_) ch.running.push_back(numberText(stored));
   }
-  static void addText(Change& ch, const Record& r, const char* field, const std::string& counted) {
+  void addText(Change& ch, const Record& r, const char* field, const std::string& counted) const {
     const int i = ch.table->fieldIndex(field);
     if (i < 0) return;
     const std::string_view stored = trimBlanks(r.raw(i));
     if (stored == counted) return;
     ch.values.emplace_back(field, Value(counted));
-    ch.running.emplace_back(stored);
+    if (running_) ch.running.emplace_back(stored);
   }
-  static void number(std::vector<Change>& changes, Table& t, const char* alias, std::string row, const Record& r,
+  void number(std::vector<Change>& changes, Table& t, const char* alias, std::string row, const Record& r,
                      std::initializer_list<std::pair<const char*, double>> figures) {
     Change ch = start(t, alias, std::move(row), r.recno());
     for (const auto& [field, v] : figures) addNumber(ch, r, field, v);
@@ -988,6 +1163,7 @@ class Planner {
   }
 
   Count& count_;
+  bool running_ = true;
 };
 
 // The locks of a run, in the writers' order; empty when a wait was
@@ -1029,16 +1205,24 @@ RebuildResult stprdupd(Session& session, std::string_view date) {
   }
   Count count(session, date);
   count.run();
-  std::vector<Change> changes = Planner(count).plan(session);
-  for (const Change& ch : changes) {
-    if (ch.recno == 0) {
-      std::vector<std::pair<std::string, Value>> row = ch.keys;
-      row.insert(row.end(), ch.values.begin(), ch.values.end());
-      ch.table->appendRecord(row);
-    } else {
-      ch.table->go(ch.recno);
-      ch.table->replace(ch.values);
+  std::vector<Change> changes = Planner(count, false).plan(session);
+  // Each table's changes in one write: its rows replaced, then its new rows
+  // appended (the planner lists a table's changes together).
+  for (std::size_t i = 0; i < changes.size();) {
+    Table* t = changes[i].table;
+    std::vector<Table::RowValues> replaced;
+    std::vector<std::vector<std::pair<std::string, Value>>> added;
+    for (; i < changes.size() && changes[i].table == t; ++i) {
+      Change& ch = changes[i];
+      if (ch.recno == 0) {
+        std::vector<std::pair<std::string, Value>>& row = added.emplace_back(std::move(ch.keys));
+        row.insert(row.end(), ch.values.begin(), ch.values.end());
+      } else {
+        replaced.push_back({ch.recno, std::move(ch.values)});
+      }
     }
+    t->replaceRecords(replaced);
+    t->appendRecords(added);
   }
   unit.commit();
   result.rebuilt = true;
@@ -1055,7 +1239,7 @@ std::vector<StockDifference> stockDifferences(Session& session, std::string_view
   if (!locks) throw LockCancelled("stock check: a lock wait was cancelled");
   Count count(session, date);
   count.run();
-  for (const Change& ch : Planner(count).plan(session)) {
+  for (const Change& ch : Planner(count, true).plan(session)) {
     for (size_t i = 0; i < ch.values.size(); ++i) {
       const Value& v = ch.values[i].second;
       std::string counted = v.isNumber() ? numberText(v.asNumber()) : std::string(engine::trim(v.asText()));

@@ -199,6 +199,20 @@ const std::vector<Case>& cases() {
          f.line("twsll", "000000002", "000002", "S01", "20240602", kBranchA, kMedicine, kPcs, 4, {{"f_mbatch", kBatch}});
        },
        {{"BATCH", {{"code", kBatch}}, "qty", 6.0}, {"prd", {{"code", kMedicine}}, "qty", 6.0}}},
+      {"ABatchCodeOnSeveralProductsMovesTheFirstRowOfTheLinesProductAndPack",
+       [](F& f) {
+         f.add("BATCH", {{"code", "000000011"}, {"batch", "C11"}, {"f_mprd", kCharger}, {"f_mpack", kPack}});
+         f.add("BATCH", {{"code", "000000011"}, {"batch", "M11"}, {"f_mprd", kMedicine}, {"f_mpack", kPack}});
+         f.add("BATCH",
+               {{"code", "000000011"}, {"batch", "M11 again"}, {"f_mprd", kMedicine}, {"f_mpack", kPack}, {"qty", 5}});
+         f.line("tpurl", "000000001", "000001", "P02", "20240601", kBranchA, kMedicine, kPcs, 7,
+                {{"f_mbatch", "000000011"}});
+         f.line("tpurl", "000000002", "000001", "P02", "20240601", kBranchA, kCharger, kBox, 2,
+                {{"f_mbatch", "000000011"}});
+       },
+       {{"BATCH", {{"batch", "C11"}}, "qty", 2.0},
+        {"BATCH", {{"batch", "M11"}}, "qty", 7.0},
+        {"BATCH", {{"batch", "M11 again"}}, "qty", 0.0}}},
       {"ServiceCentreRowsCountOnTheirReceiptBookOnly",
        [](F& f) {
          f.line("tsrvl", "000000001", "000001", "WCR", "20240601", kBranchA, kCharger, kBox, 2);
