@@ -24,6 +24,7 @@
 #include "controls/dropdownlst.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
 #include "programs/inv/document_context.h"
@@ -45,7 +46,7 @@ namespace orv::forms::inv {
 // (PCR): a batch per line with free goods, returned (scrinvshowprdaddmd.cpp).
 enum class LineVariant { General, Medical, Weight, Return, MedicalReturn };
 
-class invshowprdadd : public QDialog {
+class invshowprdadd : public line_parts::LineDialog {
   Q_OBJECT
  public:
   invshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call,
@@ -55,7 +56,6 @@ class invshowprdadd : public QDialog {
   // "Save": the line as typed through the pipeline. True when saved.
   bool save();
   // "Exit".
-  void exitScreen();
 
   // The handlers of the list chain and the fields, in the order the user
   // passes them.
@@ -115,7 +115,6 @@ class invshowprdadd : public QDialog {
   void setPieces(const std::vector<programs::lines::PieceWeight>& rows);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

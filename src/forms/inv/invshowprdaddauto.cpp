@@ -262,10 +262,7 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
     if (!loadingPrices_) applyPrice(lstprices->list1->currentRowIndex());
   };
   lstprices->setMinimumHeight(120);
-  cmdsave = new controls::btn(this, "cmdsave", "&Save");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+  saveExitButtons(cmdsave, cmdexit, [this] { save(); });
 
   // The chain's leave handling.
   line_parts::whenLeft(this, {{cmbmodel, [this] { modelLeft(); }},
@@ -281,33 +278,19 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
   });
 
   CaptionGrid grid(this);
-  const auto place = [&](const QString& caption, QWidget* w, int col) { return grid.place(caption, w, col); };
-  place("Item Name", cmbmodel, 0);
-  grid.layout()->addWidget(lblstock, grid.row(), 2, 1, 2);
-  grid.next();
-  place("Pack/Size", cmbpack, 0);
-  place("Unit", cmbunit, 2);
-  grid.next();
-  lblserial = place(QString::fromStdString(pl::serialWord(s)), cmbchassis, 0);
-  place("Tax Type", cmbtax, 2);
-  grid.next();
-  place("Qty", txtqty, 0);
-  place("Vat Paid Rate", txtnetrate, 2);
-  grid.next();
-  place("Rate", txtrate, 0);
-  place("Amount", txtamt, 2);
-  grid.next();
-  place("Disc.", txtdisc, 0);
-  place("Disc. Type", cmbdisctype, 2);
-  grid.next();
-  place("Scheme", txtsch, 0);
-  place("Sch. Type", cmbschtype, 2);
-  grid.next();
-  place("CST %", txtcst, 0);
-  place("VAT %", txtvat, 2);
-  grid.next();
-  lbldp = place("D.P.", txtdp, 0);
-  grid.layout()->addWidget(chkapply, grid.row(), 3);
+  grid.put(lblstock, 2, 2);
+  grid.line("Item Name", cmbmodel);
+  grid.line("Pack/Size", cmbpack, "Unit", cmbunit);
+  grid.line(QString::fromStdString(pl::serialWord(s)), cmbchassis, "Tax Type", cmbtax);
+  grid.line("Qty", txtqty, "Vat Paid Rate", txtnetrate);
+  grid.line("Rate", txtrate, "Amount", txtamt);
+  grid.line("Disc.", txtdisc, "Disc. Type", cmbdisctype);
+  grid.line("Scheme", txtsch, "Sch. Type", cmbschtype);
+  grid.line("CST %", txtcst, "VAT %", txtvat);
+  grid.put(chkapply, 3);
+  grid.line("D.P.", txtdp);
+  lblserial = grid.labelOf(cmbchassis);
+  lbldp = grid.labelOf(txtdp);
   const bool challan = context_.kind == pinv::DocumentKind::SIP;
   lbldp->setVisible(challan);
   txtdp->setVisible(challan);

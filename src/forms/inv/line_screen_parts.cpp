@@ -1,10 +1,12 @@
 #include "forms/inv/line_screen_parts.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <algorithm>
 #include <optional>
 
 #include "controls/masters.h"
+#include "controls/screen_check.h"
 #include "data/rights.h"
 #include "engine/query.h"
 #include "engine/text.h"
@@ -182,6 +184,14 @@ void whenLeftOf(QObject* owner, const Leaving* leaving) {
                    [leaving](QWidget* old, QWidget* now) { leaveLists(*leaving, old, now); });
 }
 
+void ownKey(QWidget* owner, QWidget* control, QWidget* focus, const QKeySequence& key) {
+  control->setFocusPolicy(Qt::ClickFocus);
+  QObject::connect(new QShortcut(key, owner), &QShortcut::activated, owner, [control, focus] {
+    if (control->isEnabled()) focus->setFocus(Qt::ShortcutFocusReason);
+  });
+  controls::giveOwnKey(control, key);
+}
+
 void tabChain(std::initializer_list<QWidget*> order) {
   QWidget* const* w = order.begin();
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(w[i - 1], w[i]);
@@ -200,7 +210,20 @@ QLabel* CaptionGrid::place(const QString& caption, QWidget* w, int col) {
   label->setBuddy(w);
   grid_->addWidget(label, row_, col);
   grid_->addWidget(w, row_, col + 1);
+  labels_.push_back({w, label});
   return label;
+}
+
+void CaptionGrid::line(const QString& caption, QWidget* w, const QString& caption2, QWidget* w2) {
+  place(caption, w, 0);
+  if (w2 != nullptr) place(caption2, w2, 2);
+  next();
+}
+
+QLabel* CaptionGrid::labelOf(const QWidget* w) const {
+  for (const auto& [widget, label] : labels_)
+    if (widget == w) return label;
+  return nullptr;
 }
 
 bool masterKey(QObject* watched, QEvent* event, const QWidget* target, bool& add) {
@@ -216,7 +239,7 @@ bool masterKey(QObject* watched, QEvent* event, const controls::dropdownlst* lis
   return masterKey(watched, event, static_cast<const QWidget*>(list), add) || masterKey(watched, event, list->Text1, add);
 }
 
-void serialMaster(Shell& shell, controls::dropdownlst* list, const std::string& product, const std::string& pack,
+bool serialMaster(Shell& shell, controls::dropdownlst* list, const std::string& product, const std::string& pack,
                   bool add) {
   controls::MasterHandover& h = controls::masterHandover(shell.session);
   h.invkalias = "bch";
@@ -224,11 +247,12 @@ void serialMaster(Shell& shell, controls::dropdownlst* list, const std::string& 
   h.code21 = add ? ",,," : trimmed(list->seleval());
   h.prdcode21 = product;
   h.pkcode21 = pack;
-  if (!add && h.code21.empty()) return;
+  if (!add && h.code21.empty()) return false;
   controls::masters(shell.session, shell.company, h);
   const std::string chosen = trimmed(h.code21);
   list->setSourcetype(3);
   if (!chosen.empty() && chosen != ",,,") list->setSeleval(chosen);
+  return true;
 }
 
 bool priceMaster(Shell& shell, const std::string& product, const std::string& pack, const char* right,
@@ -314,6 +338,13 @@ void choosePrice(controls::clist* prices, const std::vector<std::string>& codes,
   for (std::size_t i = 0; i < codes.size(); ++i)
     if (codes[i] == code) prices->list1->setCurrentRowIndex(static_cast<int>(i));
   loading = false;
+}
+
+void LineDialog::saveExitButtons(controls::btn*& save, controls::btn*& exit, std::function<void()> onSave) {
+  save = new controls::btn(this, "cmdsave", "&Save");
+  exit = new controls::btn(this, "cmdexit", "E&xit");
+  connect(save, &QPushButton::clicked, this, std::move(onSave));
+  connect(exit, &QPushButton::clicked, this, [this] { exitScreen(); });
 }
 
 void LineDialog::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/btn.h"
 #include "controls/clist.h"
 #include "controls/dropdownlst.h"
 #include "controls/txt.h"
@@ -96,6 +98,10 @@ void whenLeft(QObject* owner, Leaving leaving);
 // The same for a list the screen keeps (and may add to after).
 void whenLeftOf(QObject* owner, const Leaving* leaving);
 
+// `control` out of the tab order, reached by its own `key` (which puts the
+// focus on `focus`, while the control is enabled).
+void ownKey(QWidget* owner, QWidget* control, QWidget* focus, const QKeySequence& key);
+
 // Tab goes through `order` as given.
 void tabChain(std::initializer_list<QWidget*> order);
 
@@ -108,6 +114,14 @@ class CaptionGrid {
  public:
   explicit CaptionGrid(QWidget* owner) : owner_(owner), grid_(new QGridLayout) {}
   QLabel* place(const QString& caption, QWidget* w, int col);
+  // A row of one or two pairs (at columns 0 and 2), then the next row.
+  void line(const QString& caption, QWidget* w, const QString& caption2 = {}, QWidget* w2 = nullptr);
+  // A widget without caption on the current row.
+  void put(QWidget* w, int col, int span = 1) { grid_->addWidget(w, row_, col, 1, span); }
+  // The caption placed beside `w` (null for none).
+  QLabel* labelOf(const QWidget* w) const;
+  // Every control placed with its caption, in the order placed.
+  const std::vector<std::pair<const QWidget*, QLabel*>>& labels() const { return labels_; }
   void next() { ++row_; }
   int row() const { return row_; }
   QGridLayout* layout() const { return grid_; }
@@ -116,6 +130,7 @@ class CaptionGrid {
   QWidget* owner_;
   QGridLayout* grid_;
   int row_ = 0;
+  std::vector<std::pair<const QWidget*, QLabel*>> labels_;
 };
 
 // F2 or F3 pressed on `list` (or the text inside it): true, with `add` set
@@ -125,8 +140,9 @@ bool masterKey(QObject* watched, QEvent* event, const QWidget* target, bool& add
 
 // The batch/serial master entry for `product` and `pack` (F2 a new one, F3
 // the one chosen in `list`); the list is read again and the one saved
-// chosen.
-void serialMaster(Shell& shell, controls::dropdownlst* list, const std::string& product, const std::string& pack,
+// chosen. False when F3 found nothing chosen (nothing opened, the list not
+// read again).
+bool serialMaster(Shell& shell, controls::dropdownlst* list, const std::string& product, const std::string& pack,
                   bool add);
 
 // The price master entry for the product and pack (F2 a new row, F3 the
@@ -160,6 +176,8 @@ class LineDialog : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The "&Save" and "E&xit" buttons: Save runs `onSave`, Exit exitScreen().
+  void saveExitButtons(controls::btn*& save, controls::btn*& exit, std::function<void()> onSave);
 };
 
 }  // namespace orv::forms::inv::line_parts

@@ -186,10 +186,7 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
     if (!loadingPrices_) applyPrice(lstprices->list1->currentRowIndex());
   };
   lstprices->setMinimumHeight(120);
-  cmdsave = new controls::btn(this, "cmdsave", "&Save");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+  saveExitButtons(cmdsave, cmdexit, [this] { save(); });
   connect(chkparts, &QCheckBox::toggled, this, [this] { partsToggled(); });
 
   line_parts::whenLeft(this, {{cmbmodel, [this] { productLeft(); }},
@@ -200,33 +197,17 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   for (controls::txt* box : {txtqty, txtrate, txtdisc, txtsch}) box->lostevent = [this] { amountAgain(); };
 
   CaptionGrid grid(this);
-  const auto place = [&](const QString& caption, QWidget* w, int col) { return grid.place(caption, w, col); };
-  place("Item Name", cmbmodel, 0);
-  grid.layout()->addWidget(chkparts, grid.row(), 3);
-  grid.next();
-  place("Pack/Size", cmbpack, 0);
-  place("Unit", cmbunit, 2);
-  grid.next();
-  place("Tax Type", cmbtax, 0);
-  lblserial = place(QString::fromStdString(pl::serialWord(s)), cmbchassis, 2);
-  grid.next();
-  place("Qty", txtqty, 0);
-  place("Vat Paid Rate", txtnetrate, 2);
-  grid.next();
-  place("Rate", txtrate, 0);
-  place("Amount", txtamt, 2);
-  grid.next();
-  place("Disc.", txtdisc, 0);
-  place("Disc. Type", cmbdisctype, 2);
-  grid.next();
-  place("Scheme", txtsch, 0);
-  place("Sch. Type", cmbschtype, 2);
-  grid.next();
-  place("VAT %", txtvat, 0);
-  place("CST %", txtcst, 2);
-  grid.next();
-  place("Sales Bill No", txtbillno, 0);
-  place("Sales Bill Date", txtbilldate, 2);
+  grid.put(chkparts, 3);
+  grid.line("Item Name", cmbmodel);
+  grid.line("Pack/Size", cmbpack, "Unit", cmbunit);
+  grid.line("Tax Type", cmbtax, QString::fromStdString(pl::serialWord(s)), cmbchassis);
+  grid.line("Qty", txtqty, "Vat Paid Rate", txtnetrate);
+  grid.line("Rate", txtrate, "Amount", txtamt);
+  grid.line("Disc.", txtdisc, "Disc. Type", cmbdisctype);
+  grid.line("Scheme", txtsch, "Sch. Type", cmbschtype);
+  grid.line("VAT %", txtvat, "CST %", txtcst);
+  grid.line("Sales Bill No", txtbillno, "Sales Bill Date", txtbilldate);
+  lblserial = grid.labelOf(cmbchassis);
   auto* box = new QVBoxLayout(this);
   box->addLayout(grid.layout());
   box->addWidget(lstprices, 1);
