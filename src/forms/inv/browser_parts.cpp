@@ -4,6 +4,7 @@
 
 #include "engine/query.h"
 #include "engine/text.h"
+#include "lib/date.h"
 #include "programs/inv/document_rows.h"
 
 namespace orv::forms::inv::browser_parts {
@@ -109,6 +110,25 @@ void ledgerPeriodOnce(bool& set, const data::CompanyGlobals& company, controls::
   from->setValue(engine::Value::date(company.dtbegfyr));
   to->setValue(engine::Value::date(company.dtendfyr));
   set = true;
+}
+
+std::string StoredHeader::date(const char* field) const {
+  if (!has(field)) return {};
+  const std::string d = trimmed(row->date(field));
+  return d.empty() ? d : c8toc(d);
+}
+
+StoredHeader storedHeader(Session& s, const pinv::DocumentContext& context, const std::string& unq) {
+  StoredHeader h;
+  h.table = &pinv::requiredTable(s, context.invflh);
+  if (!unq.empty()) {
+    const auto rows = pinv::findRows(*h.table, "unq", unq);
+    if (!rows.empty()) {
+      h.table->go(rows.front());
+      h.row = h.table->record();
+    }
+  }
+  return h;
 }
 
 std::size_t previousPlace(std::size_t pos, std::size_t size) { return pos == 0 ? 0 : std::min(pos, size) - 1; }

@@ -25,6 +25,7 @@
 #include "controls/txt.h"
 #include "forms/dispatch.h"
 #include "programs/inv/browser_actions.h"
+#include "programs/inv/document_context.h"
 
 namespace orv::forms::inv::browser_parts {
 
@@ -74,6 +75,18 @@ void accountList(controls::dropdownlst* list, const char* ialias, const char* wi
 // The ledger period starts as the financial year and is kept while the
 // browser is open.
 void ledgerPeriodOnce(bool& set, const data::CompanyGlobals& company, controls::txt* from, controls::txt* to);
+
+// The stored header row of document `unq` as it is now (no row when `unq`
+// is blank or gone): the list may be older than the row.
+struct StoredHeader {
+  engine::Table* table = nullptr;
+  std::optional<engine::Record> row;
+  bool has(const char* field) const { return row && table->hasField(field); }
+  std::string text(const char* field) const { return has(field) ? row->trimmed(field) : std::string(); }
+  // dd/mm/yyyy; blank for no date.
+  std::string date(const char* field) const;
+};
+StoredHeader storedHeader(Session& s, const programs::inv::DocumentContext& context, const std::string& unq);
 
 // The place before `pos` in a list of `size` (the last from after the end).
 std::size_t previousPlace(std::size_t pos, std::size_t size);

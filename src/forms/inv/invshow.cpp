@@ -661,23 +661,12 @@ void invshow::valfill() {
 
   // The stored header (its e-way number, for one, may have changed since
   // the list was taken).
-  engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
-  std::optional<engine::Record> rec;
-  if (any) {
-    const auto rows = pinv::findRows(h, "unq", invunq_);
-    if (!rows.empty()) {
-      h.go(rows.front());
-      rec = h.record();
-    }
-  }
-  auto text = [&](const char* f) { return rec && h.hasField(f) ? rec->trimmed(f) : std::string(); };
-  auto num = [&](const char* f) { return rec && h.hasField(f) ? rec->number(f) : 0.0; };
-  auto flag = [&](const char* f) { return rec && h.hasField(f) && rec->logical(f); };
-  auto date = [&](const char* f) {
-    if (!rec || !h.hasField(f)) return std::string();
-    const std::string d = rec->date(f);
-    return trimmed(d).empty() ? std::string() : c8toc(d);
-  };
+  const browser_parts::StoredHeader stored = browser_parts::storedHeader(session, ctx_, invunq_);
+  const std::optional<engine::Record>& rec = stored.row;
+  auto text = [&](const char* f) { return stored.text(f); };
+  auto num = [&](const char* f) { return stored.has(f) ? rec->number(f) : 0.0; };
+  auto flag = [&](const char* f) { return stored.has(f) && rec->logical(f); };
+  auto date = [&](const char* f) { return stored.date(f); };
   auto set = [](controls::txt* t, const std::string& v) { t->setText(QString::fromStdString(v)); };
   const DocumentKind kind = ctx_.kind;
   const bool salesKinds = kind == DocumentKind::SLI || kind == DocumentKind::SIP;

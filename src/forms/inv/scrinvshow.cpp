@@ -406,22 +406,12 @@ void scrinvshow::valfill() {
   shell_.menu.bk1 = ctx_.bkcode21;
   if (any) cmbvouchers->setSeleval(unq_);
 
-  engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
-  std::optional<engine::Record> rec;
-  if (any) {
-    const auto rows = pinv::findRows(h, "unq", unq_);
-    if (!rows.empty()) {
-      h.go(rows.front());
-      rec = h.record();
-    }
-  }
-  auto text = [&](const char* f) { return rec && h.hasField(f) ? rec->trimmed(f) : std::string(); };
-  auto amt = [&](const char* f) { return rec && h.hasField(f) ? Amount::ofStored(rec->text(f)) : Amount(); };
-  auto date = [&](const char* f) {
-    if (!rec || !h.hasField(f)) return std::string();
-    const std::string d = trimmed(rec->date(f));
-    return d.empty() ? d : c8toc(d);
-  };
+  const browser_parts::StoredHeader stored = browser_parts::storedHeader(session, ctx_, unq_);
+  engine::Table& h = *stored.table;
+  const std::optional<engine::Record>& rec = stored.row;
+  auto text = [&](const char* f) { return stored.text(f); };
+  auto amt = [&](const char* f) { return stored.has(f) ? Amount::ofStored(rec->text(f)) : Amount(); };
+  auto date = [&](const char* f) { return stored.date(f); };
   auto set = [](controls::txt* t, const std::string& v) { t->setText(QString::fromStdString(v)); };
   auto setAmount = [&](controls::txt* t, const char* f) { set(t, amountText(amt(f))); };
 
