@@ -6,12 +6,15 @@
 // a line, F3 edit it, F4 delete it, Esc) seen before the controls.
 #include <QDialog>
 #include <QEvent>
+#include <algorithm>
+#include <vector>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "controls/btn.h"
+#include "controls/clist.h"
 #include "controls/dropdownlst.h"
 #include "controls/txt.h"
 #include "engine/table.h"
@@ -53,6 +56,25 @@ void whenListLeft(QDialog* screen, QObject* watched, QEvent* event, std::initial
 // inside an open drop-down list, which keeps its own F2/F3. Null
 // otherwise.
 QWidget* screenKeyTarget(QDialog* screen, QObject* watched, QEvent* event);
+
+// A line list filled with `rows` (each row's cells as given, up to the
+// headings), its columns headed and sized.
+void fillTextList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
+                  const std::vector<std::vector<std::string>>& rows);
+// The same with rows that carry a sort text and a key: the rows in sort
+// order, `keys` their keys in the same order.
+template <class Row>
+void fillSortedList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
+                    std::vector<Row>& rows, std::vector<std::string>& keys) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.sort < b.sort; });
+  std::vector<std::vector<std::string>> cells;
+  keys.clear();
+  for (const Row& row : rows) {
+    cells.push_back(row.cells);
+    keys.push_back(row.key);
+  }
+  fillTextList(list, headings, widths, cells);
+}
 
 // The line keys: F2 add, F3 edit, F4 delete (each while its button is
 // enabled), Esc `escape`. True when `key` was one of them.

@@ -1109,7 +1109,6 @@ void invshowadd::refreshLines() {
         listed.back().cells.push_back(orv::fixedWidth(lines.number("weight"), 12, 3));
     }
   }
-  std::stable_sort(listed.begin(), listed.end(), [](const Row& x, const Row& y) { return x.sort < y.sort; });
   controls::clist* list = linesInUse();
   std::vector<std::string> headings;
   std::string widths;
@@ -1130,23 +1129,7 @@ void invshowadd::refreshLines() {
       widths += ",90";
     }
   }
-  std::vector<engine::Field> fields;
-  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});
-  engine::Cursor cursor(fields);
-  for (const Row& row : listed) {
-    std::vector<std::pair<std::string, engine::Value>> values;
-    for (std::size_t i = 0; i < row.cells.size() && i < fields.size(); ++i)
-      values.emplace_back(fields[i].name, engine::Value(row.cells[i]));
-    cursor.appendRecord(values);
-    lineKeys_.push_back(row.key);
-  }
-  std::string joined;
-  for (const auto& h : headings) joined += (joined.empty() ? "" : ",") + h;
-  list->setColnos(static_cast<int>(headings.size()));
-  list->setColwdth(widths);
-  list->setColhdng(joined);
-  list->list1->setRows(cursor);
-  list->list1->setColumnWidths(widths);
+  entry_parts::fillSortedList(list, headings, widths, listed, lineKeys_);
   // Enabling: the line buttons and the footer pages need a line; Add stops
   // at the item limit.
   const bool any = !lineKeys_.empty();

@@ -80,25 +80,7 @@ struct ListRow {
 };
 void fillList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
               std::vector<ListRow>& rows, std::vector<std::string>& keys) {
-  std::stable_sort(rows.begin(), rows.end(), [](const ListRow& a, const ListRow& b) { return a.sort < b.sort; });
-  std::vector<engine::Field> fields;
-  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});
-  engine::Cursor cursor(fields);
-  keys.clear();
-  for (const ListRow& row : rows) {
-    std::vector<std::pair<std::string, engine::Value>> values;
-    for (std::size_t i = 0; i < row.cells.size() && i < fields.size(); ++i)
-      values.emplace_back(fields[i].name, engine::Value(row.cells[i]));
-    cursor.appendRecord(values);
-    keys.push_back(row.key);
-  }
-  std::string joined;
-  for (const auto& h : headings) joined += (joined.empty() ? "" : ",") + h;
-  list->setColnos(static_cast<int>(headings.size()));
-  list->setColwdth(widths);
-  list->setColhdng(joined);
-  list->list1->setRows(cursor);
-  list->list1->setColumnWidths(widths);
+  entry_parts::fillSortedList(list, headings, widths, rows, keys);
 }
 
 constexpr const char* kNotInBranch = "This note is not in this branch";
