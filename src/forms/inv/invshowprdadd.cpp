@@ -16,6 +16,7 @@
 #include "forms/inv/invbchadd.h"
 #include "forms/inv/invshowbchadd.h"
 #include "forms/inv/line_screen_parts.h"
+#include "forms/inv/scrinvshowretadd.h"
 #include "data/rights.h"
 #include "forms/masters/master_list.h"
 #include "forms/masters/masrateadd.h"
@@ -24,11 +25,13 @@
 #include "programs/lines/line_locks.h"
 #include "programs/lines/line_parts.h"
 #include "programs/lines/line_prices.h"
+#include "programs/notes/money_lines.h"
 
 namespace orv::forms::inv {
 
 namespace pl = programs::lines;
 namespace pinv = programs::inv;
+namespace pn = programs::notes;
 using engine::Value;
 using line_parts::numberBox;
 using line_parts::tableOr;
@@ -542,6 +545,86 @@ bool invshowprdadd::save() {
   const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
   pl::LineSaveResult r = pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21, rules(), handOffs,
                                       call_.addmode21 ? call_.invItemLimit21 : 0);
+  if (bool closed = false; !lineSavedHere(r, closed) || closed) return r.saved;
+  // Ready for the next line: figures cleared, lists, types and percentages kept.
+  for (controls::txt* box : {txtqty, txtrate, txtamt, txtnetrate, txtdisc, txtsch}) box->setValue(Value(0.0));
+  // The stock as the saved line left it.
+  stockFigure_ = pl::branchPackStock(s, priceProduct_, pricePack_);
+  lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
+  if (variant_ != LineVariant::General) variantCleared();
+  cmbmake->setFocus();
+  return true;
+}
+
+QLabel* invshowprdadd::captionOf(const std::string& name) const {
+  auto it = captions_.find(name);
+  return it == captions_.end() ? nullptr : it->second;
+}
+
+void invshowprdadd::hideCaptioned(QWidget* w, const char* name) {
+  w->setVisible(false);
+  w->setEnabled(false);
+  if (QLabel* l = captionOf(name)) l->setVisible(false);
+}
+
+void invshowprdadd::placeCaptioned(QGridLayout* grid, const std::string& text, QWidget* w, int row, int col) {
+  QLabel* label = captionOf(text);
+  if (label == nullptr) {
+    label = new QLabel(QString::fromStdString(text), this);
+    label->setBuddy(w);
+    captions_[text] = label;
+  } else {
+    grid->removeWidget(label);
+    grid->removeWidget(w);
+  }
+  grid->addWidget(label, row, col);
+  grid->addWidget(w, row, col + 1);
+}
+
+void invshowprdadd::taxTextsOnTop(QGridLayout* grid) {
+  auto* texts = new QWidget(this);
+  auto* row = new QHBoxLayout(texts);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(txttaxname, 1);
+  row->addWidget(txttaxrate);
+  grid->addWidget(texts, 0, 3);
+}
+
+std::pair<std::string, std::string> invshowprdadd::listedOrLastLine() const {
+  std::string make, model;
+  if (engine::Table* lines = tableOr(shell_.session, context_.invfll.c_str())) {
+    const std::string listed = trimmed(call_.listLine);
+    if (!listed.empty() && rows::find(*lines, {{"eunq", listed}, {"unq", call_.unq21}}, "eunq")) {
+      make = lines->trimmed("f_mcmpny");
+      model = lines->trimmed("f_mprd");
+    } else {
+      std::string last;
+      for (std::uint32_t r : rows::findAll(*lines, {{"unq", call_.unq21}}, "unq")) {
+        lines->go(r);
+        if (lines->trimmed("eunq") > last) {
+          last = lines->trimmed("eunq");
+          make = lines->trimmed("f_mcmpny");
+          model = lines->trimmed("f_mprd");
+        }
+      }
+    }
+  }
+  return {make, model};
+}
+
+pl::LineHandOffs invshowprdadd::returnHandOffs() {
+  pl::LineHandOffs handOffs;
+  handOffs.totals = pn::storedFooterTotals;
+  handOffs.billLink = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                             std::string_view product) {
+    openscrinvshowretadd(shell_, c,
+                         {std::string(unq), std::string(eunq), std::string(product), pl::noteParty(ss, c, unq)});
+  };
+  return handOffs;
+}
+
+bool invshowprdadd::lineSavedHere(const pl::LineSaveResult& r, bool& closed) {
+  closed = false;
   if (!r.saved) {
     focusOn(r.focus);
     return false;
@@ -550,15 +633,8 @@ bool invshowprdadd::save() {
   if (call_.lineSaved) call_.lineSaved(r.eunq);
   if (!call_.addmode21 || r.itemLimitReached) {
     accept();
-    return true;
+    closed = true;
   }
-  // Ready for the next line: figures cleared, lists, types and percentages kept.
-  for (controls::txt* box : {txtqty, txtrate, txtamt, txtnetrate, txtdisc, txtsch}) box->setValue(Value(0.0));
-  // The stock as the saved line left it.
-  stockFigure_ = pl::branchPackStock(s, priceProduct_, pricePack_);
-  lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
-  if (variant_ != LineVariant::General) variantCleared();
-  cmbmake->setFocus();
   return true;
 }
 

@@ -125,6 +125,24 @@ class invshowprdadd : public line_parts::LineDialog {
   programs::lines::TaxPercents percents() const;
   void openSerials(Session& session, const programs::inv::DocumentContext& c, std::string_view unq,
                    std::string_view eunq, int expected);
+  // What the variants and returns do to the general layout: a caption by
+  // its text, a control hidden with its caption, a control (with its
+  // caption, made when there is none) placed at a row and column, the tax
+  // texts put where the category list stood.
+  QLabel* captionOf(const std::string& name) const;
+  void hideCaptioned(QWidget* w, const char* name);
+  void placeCaptioned(QGridLayout* grid, const std::string& text, QWidget* w, int row, int col);
+  void taxTextsOnTop(QGridLayout* grid);
+  // The make and model of the line selected in the note's list, else of the
+  // note's last line (by key): never another document's.
+  std::pair<std::string, std::string> listedOrLastLine() const;
+  // A return's hand-offs: the note's stored footer totals, and the link to
+  // the sales bill returned.
+  programs::lines::LineHandOffs returnHandOffs();
+  // A save's answer taken: a refusal focuses its control (false); a saved
+  // line goes to the document, and an edit, or the item limit reached,
+  // closes the screen (true, `closed` set).
+  bool lineSavedHere(const programs::lines::LineSaveResult& r, bool& closed);
   // The variants' parts (invshowprdadd_trades.cpp).
   void createBatchList();
   void createVariant();

@@ -144,6 +144,34 @@ double branchStock(Session& s, const std::string& product) {
   return 0;
 }
 
+void returnFigureBox(controls::txt* box, int whole, int decimals) {
+  box->setDecimals(decimals);
+  box->setIntegerDigits(whole);
+  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+    if (text.contains('-')) {
+      QString clean = text;
+      clean.remove('-');
+      box->setText(clean);
+    }
+  });
+}
+
+Decimal boxValue(const controls::txt* box) { return Decimal::ofNumber(box->value().asNumber()); }
+
+ProductCategory productCategory(Session& s, const std::string& product) {
+  ProductCategory c;
+  engine::Table* prd = tableOr(s, "prd");
+  if (prd == nullptr || !rows::find(*prd, {{"code", product}}, "code")) return c;
+  c.code = prd->trimmed("f_mstcat");
+  engine::Table* stc = tableOr(s, "stc");
+  if (stc == nullptr || c.code.empty() || !rows::find(*stc, {{"code", c.code}}, "code")) return c;
+  c.found = true;
+  c.name = stc->trimmed("name");
+  c.strate = Decimal::ofStored(stc->record().text("strate"));
+  if (stc->hasField("cst")) c.cst = Decimal::ofStored(stc->record().text("cst"));
+  return c;
+}
+
 std::string firstDetailBatch(Session& s, const programs::inv::DocumentContext& context, const std::string& eunq) {
   engine::Table& details = pl::requireTable(s, context.invflld);
   std::vector<std::uint32_t> own = rows::findAll(details, {{"eunq", eunq}}, "eunq");

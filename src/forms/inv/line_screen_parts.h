@@ -81,6 +81,22 @@ std::vector<CodeName> packUnits(Session& s, const std::string& product, const st
 // The branch's stock of `product` (0 when there is no row).
 double branchStock(Session& s, const std::string& product);
 
+// A return line's figure box: `whole` digits, `decimals` places, no minus
+// sign (the save makes the quantities negative itself).
+void returnFigureBox(controls::txt* box, int whole, int decimals);
+
+// A box's figure as its value reads it.
+Decimal boxValue(const controls::txt* box);
+
+// The tax category of `product` as the product master names it, with the
+// category's rates (found: the category row is there).
+struct ProductCategory {
+  bool found = false;
+  std::string code, name;
+  Decimal strate, cst;
+};
+ProductCategory productCategory(Session& s, const std::string& product);
+
 // The batch (serial, chassis) of the first detail row of line `eunq`
 // (blank for none).
 std::string firstDetailBatch(Session& s, const programs::inv::DocumentContext& context, const std::string& eunq);
