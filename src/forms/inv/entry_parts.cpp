@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "controls/lbl.h"
 #include "engine/error.h"
 #include "engine/query.h"
 
@@ -32,6 +33,24 @@ ListSource accountsWhere(std::function<bool(Session&, const engine::Record&)> ke
         *mas, [](const engine::Record& r) { return r.text("name"); }, false,
         [&s, keep](const engine::Record& r) { return keep(s, r); }, {"name", "add1", "city", "code"});
   };
+}
+
+QGridLayout* amountGrid(QWidget* box, std::map<std::string, controls::txt*>& boxes, AmountItems items, int perRow,
+                        const AmountBoxMaker& makeBox, const QMargins* margins) {
+  auto* grid = new QGridLayout(box);
+  grid->setVerticalSpacing(2);
+  if (margins) grid->setContentsMargins(*margins);
+  int i = 0;
+  for (const auto& [caption, field, computed] : items) {
+    controls::txt* t = makeBox(box, field, computed);
+    boxes[field] = t;
+    grid->addWidget(new controls::lbl(box, QString::fromStdString(std::string("lbl") + field),
+                                      QString::fromStdString(caption)),
+                    i / perRow, 2 * (i % perRow));
+    grid->addWidget(t, i / perRow, 2 * (i % perRow) + 1);
+    ++i;
+  }
+  return grid;
 }
 
 void tellOnce(Session& s, std::string& told, const std::string& refusal) {

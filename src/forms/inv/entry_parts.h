@@ -6,6 +6,10 @@
 // a line, F3 edit it, F4 delete it, Esc) seen before the controls.
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
+#include <QMargins>
+#include <map>
+#include <tuple>
 #include <algorithm>
 #include <vector>
 #include <functional>
@@ -35,6 +39,14 @@ ListSource byName(std::string alias);
 
 // The accounts `keep` lets through, by name, with address and city.
 ListSource accountsWhere(std::function<bool(Session&, const engine::Record&)> keep);
+
+// A grid of captioned amount boxes, `perRow` pairs a row, kept in `boxes`
+// by field (box and caption named by the field); `makeBox` makes a box,
+// computed ones read-only. `margins` (when given) the grid's.
+using AmountItems = std::initializer_list<std::tuple<std::string, const char*, bool>>;  // caption, field, computed
+using AmountBoxMaker = std::function<controls::txt*(QWidget* parent, const char* field, bool computed)>;
+QGridLayout* amountGrid(QWidget* box, std::map<std::string, controls::txt*>& boxes, AmountItems items, int perRow,
+                        const AmountBoxMaker& makeBox, const QMargins* margins = nullptr);
 
 // `refusal` told once until it changes (the totals run at every box left);
 // a blank refusal clears what was told.

@@ -348,23 +348,16 @@ void invshowadd::build() {
   auto* page2 = new QWidget;
   pages->addTab(page1, "Amt Calculations");
   pages->addTab(page2, "LR Details");
-  auto amountGrid = [&](QWidget* box, std::map<std::string, controls::txt*>& boxes,
-                        std::initializer_list<std::tuple<const char*, const char*, bool>> items, int perRow) {
-    auto* grid = new QGridLayout(box);
-    grid->setVerticalSpacing(2);
-    int i = 0;
-    for (const auto& [caption, field, computed] : items) {
-      auto* t = entryBox(box, field, 85, controls::txt::Kind::Number);
+  const auto amountGrid = [](QWidget* box, std::map<std::string, controls::txt*>& boxes,
+                              entry_parts::AmountItems items, int perRow) {
+    return entry_parts::amountGrid(box, boxes, items, perRow, [](QWidget* p, const char* field, bool computed) {
+      auto* t = entryBox(p, field, 85, controls::txt::Kind::Number);
       if (computed) {
         t->setReadOnly(true);
         t->setFocusPolicy(Qt::ClickFocus);
       }
-      boxes[field] = t;
-      grid->addWidget(label(box, (std::string("lbl") + field).c_str(), caption), i / perRow, 2 * (i % perRow));
-      grid->addWidget(t, i / perRow, 2 * (i % perRow) + 1);
-      ++i;
-    }
-    return grid;
+      return t;
+    });
   };
   saldtl = new QGroupBox(page1);
   saldtl->setObjectName("saldtl");

@@ -327,20 +327,12 @@ void scrinvshowadd::build() {
   // ---- "Amt Calculations, LR Details"
   footBox = new QGroupBox("Amt Calculations, LR Details", this);
   footBox->setObjectName("pgfooter");
-  auto grid = [&](QGroupBox* box, std::map<std::string, controls::txt*>& boxes,
-                  std::initializer_list<std::tuple<std::string, const char*, bool>> items, int perRow) {
-    auto* gl = new QGridLayout(box);
-    gl->setVerticalSpacing(2);
-    gl->setContentsMargins(4, 2, 4, 2);
-    int i = 0;
-    for (const auto& [caption, field, computed] : items) {
-      auto* t = amountBox(box, field, 9, computed);
-      boxes[field] = t;
-      gl->addWidget(label(box, std::string("lbl") + field, caption), i / perRow, 2 * (i % perRow));
-      gl->addWidget(t, i / perRow, 2 * (i % perRow) + 1);
-      ++i;
-    }
-    return gl;
+  const QMargins footMargins(4, 2, 4, 2);
+  auto grid = [&](QGroupBox* box, std::map<std::string, controls::txt*>& boxes, entry_parts::AmountItems items,
+                  int perRow) {
+    return entry_parts::amountGrid(
+        box, boxes, items, perRow,
+        [&](QWidget* p, const char* field, bool computed) { return amountBox(p, field, 9, computed); }, &footMargins);
   };
   saldtl = new QGroupBox(footBox);
   saldtl->setObjectName("saldtl");
