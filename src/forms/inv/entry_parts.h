@@ -73,11 +73,10 @@ QWidget* screenKeyTarget(QDialog* screen, QObject* watched, QEvent* event);
 // headings), its columns headed and sized.
 void fillTextList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
                   const std::vector<std::vector<std::string>>& rows);
-// The same with rows that carry a sort text and a key: the rows in sort
-// order, `keys` their keys in the same order.
+// Rows that carry a sort text and a key put in sort order (equal texts
+// keep their order): their cells, with `keys` their keys in the same order.
 template <class Row>
-void fillSortedList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
-                    std::vector<Row>& rows, std::vector<std::string>& keys) {
+std::vector<std::vector<std::string>> sortedCells(std::vector<Row>& rows, std::vector<std::string>& keys) {
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.sort < b.sort; });
   std::vector<std::vector<std::string>> cells;
   keys.clear();
@@ -85,7 +84,13 @@ void fillSortedList(controls::clist* list, const std::vector<std::string>& headi
     cells.push_back(row.cells);
     keys.push_back(row.key);
   }
-  fillTextList(list, headings, widths, cells);
+  return cells;
+}
+// A line list filled with such rows in sort order.
+template <class Row>
+void fillSortedList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
+                    std::vector<Row>& rows, std::vector<std::string>& keys) {
+  fillTextList(list, headings, widths, sortedCells(rows, keys));
 }
 
 // The line keys: F2 add, F3 edit, F4 delete (each while its button is
