@@ -22,6 +22,43 @@ using dl::titledList;
 using dl::totalBox;
 
 template <class Dialog>
+QVBoxLayout* DuesScreen<Dialog>::dueLists(const ListShape& shape) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setSpacing(4);
+  auto* top = new QHBoxLayout;
+  AGLST = titledList(this, "AGLST", "Outstanding", 2, shape.summaryWidths, "Name,Amount");
+  MASLST = titledList(this, "MASLST", "Party List", 3, shape.partyWidths, "Party,City,amt");
+  top->addWidget(AGLST, shape.summaryStretch);
+  top->addWidget(MASLST, shape.partyStretch);
+  top->addLayout(sumsGrid());
+  outer->addLayout(top, 3);
+  pgf = new QTabWidget(this);
+  pgf->setObjectName(shape.tabsName);
+  std::string slabHeads;
+  for (const std::string& h : shape.ageingHeadings) slabHeads += "," + h;
+  lstparty = titledList(pgf, shape.partyBillsName, "Outstanding", 11, shape.partyBillsWidths,
+                        "bn,date,duedate,amt,*,o.days,interst" + slabHeads);
+  lstall = titledList(pgf, shape.allBillsName, "Outstanding", 10, shape.allBillsWidths,
+                      "Party,City,bn,date,amt,*" + slabHeads);
+  pgf->addTab(lstparty, "Party Wise");
+  pgf->addTab(lstall, "All Parties");
+  outer->addWidget(pgf, 4);
+  outer->addLayout(totalsRow());
+  return outer;
+}
+
+template <class Dialog>
+void DuesScreen<Dialog>::sideButtons(QHBoxLayout* bottom,
+                                     const std::function<std::vector<controls::btn*>()>& makeButtons) {
+  QGridLayout* side = billAmountGrid();
+  const std::vector<controls::btn*> buttons = makeButtons();
+  int row = 1;
+  for (controls::btn* b : buttons) side->addWidget(b, row++, 0, 1, 2);
+  side->setRowStretch(row, 1);
+  bottom->addLayout(side, 2);
+}
+
+template <class Dialog>
 QGridLayout* DuesScreen<Dialog>::sumsGrid() {
   auto* sums = new QGridLayout;
   totaldue = totalBox(this, "totaldue");

@@ -12,6 +12,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QTabWidget>
+#include <QVBoxLayout>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +64,24 @@ class DuesScreen : public Dialog {
   virtual std::string billAmount(const programs::accounts::DueRow& row) const = 0;
 
   // ---- the window's pieces, created in the order they are laid out
+  // The summary and party lists with the sums beside them, the Party Wise
+  // and All Parties bill lists under their tabs, and the bill totals: the
+  // window's layout, to which the screen adds the bottom row.
+  struct ListShape {
+    const char* summaryWidths;
+    const char* partyWidths;
+    int summaryStretch, partyStretch;
+    const char* tabsName;
+    const char* partyBillsName;
+    const char* partyBillsWidths;
+    const char* allBillsName;
+    const char* allBillsWidths;
+    std::vector<std::string> ageingHeadings;
+  };
+  QVBoxLayout* dueLists(const ListShape& shape);
+  // "BILL AMOUNT" and under it the buttons `makeButtons` makes, a row each,
+  // into `bottom`.
+  void sideButtons(QHBoxLayout* bottom, const std::function<std::vector<controls::btn*>()>& makeButtons);
   // "Total Dues" and "Party Wise Dues".
   QGridLayout* sumsGrid();
   // "Net Due", "Interest" and the ageing totals.

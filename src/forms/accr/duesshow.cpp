@@ -34,46 +34,20 @@ duesshow::duesshow(Shell& shell, const pa::DuesOptions& options)
   setWindowTitle("Outstanding");
   setModal(true);
   setWindowFlag(Qt::WindowCloseButtonHint, false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setSpacing(4);
-
-  // ---- summary, parties and their totals
-  auto* top = new QHBoxLayout;
-  AGLST = titledList(this, "AGLST", "Outstanding", 2, "250,100", "Name,Amount");
-  MASLST = titledList(this, "MASLST", "Party List", 3, "300,130,100", "Party,City,amt");
-  top->addWidget(AGLST, 2);
-  top->addWidget(MASLST, 3);
-  top->addLayout(sumsGrid());
-  outer->addLayout(top, 3);
-
-  // ---- the bill lists
-  pgf = new QTabWidget(this);
-  pgf->setObjectName("pgf");
-  const std::vector<std::string> ageing = pa::ageingHeadings(options_.ag1, options_.ag2, options_.ag3);
-  std::string slabHeads;
-  for (const std::string& h : ageing) slabHeads += "," + h;
-  lstparty = titledList(pgf, "lstparty", "Outstanding", 11, "90,80,80,100,10,40,80,100,100,100,100",
-                        "bn,date,duedate,amt,*,o.days,interst" + slabHeads);
-  lstall = titledList(pgf, "lstall", "Outstanding", 10, "150,60,90,80,100,10,80,80,80,80",
-                      "Party,City,bn,date,amt,*" + slabHeads);
-  pgf->addTab(lstparty, "Party Wise");
-  pgf->addTab(lstall, "All Parties");
-  outer->addWidget(pgf, 4);
-
-  outer->addLayout(totalsRow());
+  // ---- summary, parties and their totals, the bill lists
+  QVBoxLayout* outer = dueLists({"250,100", "300,130,100", 2, 3, "pgf", "lstparty",
+                                 "90,80,80,100,10,40,80,100,100,100,100", "lstall", "150,60,90,80,100,10,80,80,80,80",
+                                 pa::ageingHeadings(options_.ag1, options_.ag2, options_.ag3)});
 
   // ---- receipts, items, buttons
   auto* bottom = new QHBoxLayout;
   detailLists(bottom);
-  QGridLayout* side = billAmountGrid();
-  cmdprint = new controls::btn(this, "cmdprint", "&Print in Style 1");
-  cmdreload = new controls::btn(this, "cmdreload", "&Reload Outstanding");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  side->addWidget(cmdprint, 1, 0, 1, 2);
-  side->addWidget(cmdreload, 2, 0, 1, 2);
-  side->addWidget(cmdexit, 3, 0, 1, 2);
-  side->setRowStretch(4, 1);
-  bottom->addLayout(side, 2);
+  sideButtons(bottom, [this] {
+    cmdprint = new controls::btn(this, "cmdprint", "&Print in Style 1");
+    cmdreload = new controls::btn(this, "cmdreload", "&Reload Outstanding");
+    cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+    return std::vector<controls::btn*>{cmdprint, cmdreload, cmdexit};
+  });
   outer->addLayout(bottom, 3);
 
   watchLists(110);

@@ -98,7 +98,8 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
     const std::string make = trimmed(cmbmake->seleval());
     if (make.empty()) return c;
     for (const line_parts::ProductRow& p :
-         line_parts::productRows(ss, [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }))
+         line_parts::productRows(
+             ss, [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"}))
       c->appendRecord({{"name", p.name}, {"code", p.code}, {"stock", stockText(p.stock)}});
     return c;
   };

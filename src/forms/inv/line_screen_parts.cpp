@@ -89,12 +89,13 @@ std::string lastLineField(Session& s, const programs::inv::DocumentContext& cont
   return last;
 }
 
-std::vector<ProductRow> productRows(Session& s, const std::function<bool(const engine::Record&)>& keep) {
+std::vector<ProductRow> productRows(Session& s, const std::function<bool(const engine::Record&)>& keep,
+                                    const std::vector<std::string>& fields) {
   std::vector<ProductRow> out;
   engine::Table* prd = tableOr(s, "prd");
   if (prd == nullptr) return out;
   auto found = engine::query::orderBy(
-      *prd, [](const engine::Record& r) { return r.text("name"); }, false, keep, {});
+      *prd, [](const engine::Record& r) { return r.text("name"); }, false, keep, fields);
   for (found->goTop(); !found->eof(); found->skip()) {
     ProductRow p;
     p.code = found->trimmed("code");

@@ -67,12 +67,14 @@ struct CodeName {
   std::string code, name;
 };
 // The products `keep` lets through, by name, with their HSN code and item
-// code where the product master has them, and the branch's stock.
+// code where the product master has them (and `fields`, when given, lets
+// them through), and the branch's stock.
 struct ProductRow {
   std::string code, name, hsn, icode;
   double stock = 0;
 };
-std::vector<ProductRow> productRows(Session& s, const std::function<bool(const engine::Record&)>& keep);
+std::vector<ProductRow> productRows(Session& s, const std::function<bool(const engine::Record&)>& keep,
+                                    const std::vector<std::string>& fields = {});
 
 // The packs of `product`, in the order the product's pack rows stand.
 std::vector<CodeName> productPacks(Session& s, const std::string& product);

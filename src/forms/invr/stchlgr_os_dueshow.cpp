@@ -40,47 +40,21 @@ stchlgr_os_dueshow::stchlgr_os_dueshow(Shell& shell, ps::ChallanDuesHandover han
   setModal(true);
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setSpacing(4);
-
-  // ---- the (always empty) summary, the parties
-  auto* top = new QHBoxLayout;
-  AGLST = titledList(this, "AGLST", "Outstanding", 2, "200,100", "Name,Amount");
-  MASLST = titledList(this, "MASLST", "Party List", 3, "240,120,100", "Party,City,amt");
-  top->addWidget(AGLST, 1);
-  top->addWidget(MASLST, 2);
-  top->addLayout(sumsGrid());
-  outer->addLayout(top, 3);
-
-  // ---- the item lists
-  pgf = new QTabWidget(this);
-  pgf->setObjectName("Outstanding");
-  std::string slabHeads;
-  for (const std::string& h : pa::ageingHeadings(handover_.ag1, handover_.ag2, handover_.ag3)) slabHeads += "," + h;
-  lstparty = titledList(pgf, "maswise", "Outstanding", 11, "70,80,80,95,10,45,75,90,90,90,95",
-                        "bn,date,duedate,amt,*,o.days,interst" + slabHeads);
-  lstall = titledList(pgf, "all", "Outstanding", 10, "150,80,70,80,95,10,90,90,90,95",
-                      "Party,City,bn,date,amt,*" + slabHeads);
-  pgf->addTab(lstparty, "Party Wise");
-  pgf->addTab(lstall, "All Parties");
-  outer->addWidget(pgf, 4);
-
-  outer->addLayout(totalsRow());
+  // ---- the (always empty) summary, the parties, the item lists
+  QVBoxLayout* outer = dueLists({"200,100", "240,120,100", 1, 2, "Outstanding", "maswise",
+                                 "70,80,80,95,10,45,75,90,90,90,95", "all", "150,80,70,80,95,10,90,90,90,95",
+                                 pa::ageingHeadings(handover_.ag1, handover_.ag2, handover_.ag3)});
 
   // ---- receipts, products, buttons
   auto* bottom = new QHBoxLayout;
   detailLists(bottom);
-  QGridLayout* side = billAmountGrid();
-  cmdreload = new controls::btn(this, "cmdreload", "&Reload Outstanding");
-  cmdPrint = new controls::btn(this, "cmdPrint", "&Print in Style 2");
-  Btn2 = new controls::btn(this, "Btn2", "&Summary Only");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  side->addWidget(cmdreload, 1, 0, 1, 2);
-  side->addWidget(cmdPrint, 2, 0, 1, 2);
-  side->addWidget(Btn2, 3, 0, 1, 2);
-  side->addWidget(cmdexit, 4, 0, 1, 2);
-  side->setRowStretch(5, 1);
-  bottom->addLayout(side, 2);
+  sideButtons(bottom, [this] {
+    cmdreload = new controls::btn(this, "cmdreload", "&Reload Outstanding");
+    cmdPrint = new controls::btn(this, "cmdPrint", "&Print in Style 2");
+    Btn2 = new controls::btn(this, "Btn2", "&Summary Only");
+    cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+    return std::vector<controls::btn*>{cmdreload, cmdPrint, Btn2, cmdexit};
+  });
   outer->addLayout(bottom, 3);
   for (controls::btn* b : {cmdreload, cmdPrint, Btn2, cmdexit}) b->setAutoDefault(true);
 
