@@ -153,7 +153,7 @@ void invshowprdadd::buildReturn(QGridLayout* grid) {
     cmbtax->setVisible(false);
   } else {
     if (taxCaption) taxCaption->setText("Tax");
-    auto* label = new QLabel("Tax line_parts::ProductCategory", this);
+    auto* label = new QLabel("Tax Category", this);
     label->setBuddy(cmbtax);
     grid->addWidget(label, 8, 0);
     grid->addWidget(cmbtax, 8, 1);
