@@ -14,6 +14,7 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "forms/inv/browser_parts.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/invprint.h"
 #include "forms/inv/invshow_challan_rtoadd.h"
@@ -35,6 +36,9 @@ namespace orv::forms::inv {
 
 namespace pinv = programs::inv;
 using pinv::DocumentKind;
+using browser_parts::button;
+using browser_parts::label;
+using browser_parts::shownBox;
 
 namespace {
 
@@ -93,20 +97,6 @@ invshow::invshow(Shell& shell, const pinv::DocumentContext& context, QWidget* pa
 invshow::~invshow() = default;
 
 void invshow::build() {
-  auto label = [this](QWidget* parent, const char* name, const char* caption) {
-    return new controls::lbl(parent, name, caption);
-  };
-  auto box = [](QWidget* parent, const char* name, int width = 0) {
-    auto* t = new controls::txt(parent, name);
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::ClickFocus);
-    if (width > 0) t->setMinimumWidth(width);
-    return t;
-  };
-  auto button = [](QWidget* parent, const char* name, const char* caption) {
-    return new controls::btn(parent, name, caption);
-  };
-
   lblhead = label(this, "lblhead", "SALES INVOICE");
   QFont big = lblhead->font();
   big.setPointSize(big.pointSize() + 4);
@@ -132,29 +122,29 @@ void invshow::build() {
   head->setHorizontalSpacing(6);
   head->setVerticalSpacing(2);
   lblno = label(this, "lblno", "Invoice No.");
-  txtbn = box(this, "txtbn", 90);
-  txtdate = box(this, "txtdate", 90);
-  txtcscr = box(this, "txtcscr", 60);
+  txtbn = shownBox(this, "txtbn", 90);
+  txtdate = shownBox(this, "txtdate", 90);
+  txtcscr = shownBox(this, "txtcscr", 60);
   lblchno = label(this, "lblchno", "Challan No.");
-  txtchno = box(this, "txtchno", 120);
-  txtparty = box(this, "txtparty", 260);
-  txtcrday = box(this, "txtcrday", 50);
-  txtduedate = box(this, "txtduedate", 90);
-  txtaddr = box(this, "txtaddr", 260);
-  txtphone = box(this, "txtphone", 110);
+  txtchno = shownBox(this, "txtchno", 120);
+  txtparty = shownBox(this, "txtparty", 260);
+  txtcrday = shownBox(this, "txtcrday", 50);
+  txtduedate = shownBox(this, "txtduedate", 90);
+  txtaddr = shownBox(this, "txtaddr", 260);
+  txtphone = shownBox(this, "txtphone", 110);
   lblgstin = label(this, "lblgstin", "GSTIN ");
-  txtgstin = box(this, "txtgstin", 140);
-  txtagent = box(this, "txtagent", 160);
-  txtthrough = box(this, "txtthrough", 160);
+  txtgstin = shownBox(this, "txtgstin", 140);
+  txtagent = shownBox(this, "txtagent", 160);
+  txtthrough = shownBox(this, "txtthrough", 160);
   lblbillno = label(this, "lblbillno", "Invoice No.");
-  txtbillno = box(this, "txtbillno", 100);
+  txtbillno = shownBox(this, "txtbillno", 100);
   lblbdate = label(this, "lblbdate", "Bill Date");
-  txtbdate = box(this, "txtbdate", 90);
+  txtbdate = shownBox(this, "txtbdate", 90);
   lblbillamt = label(this, "lblbillamt", "Bill Amount");
-  txtbillamt = box(this, "txtbillamt", 100);
-  txtlr = box(this, "txtlr", 160);
+  txtbillamt = shownBox(this, "txtbillamt", 100);
+  txtlr = shownBox(this, "txtlr", 160);
   lblewaybn = label(this, "lblewaybn", "EWAY BN");
-  txtewaybn = box(this, "txtewaybn", 110);
+  txtewaybn = shownBox(this, "txtewaybn", 110);
   chkgenew = new QCheckBox(this);
   chkgenew->setObjectName("chkgenew");
   int r = 0;
@@ -230,7 +220,7 @@ void invshow::build() {
   infoBox->addLayout(details, 1);
   lineinfo->setVisible(false);
   lstserial->list1->installEventFilter(this);
-  txtitemtotal = box(pgitems, "txtitemtotal", 80);
+  txtitemtotal = shownBox(pgitems, "txtitemtotal", 80);
   cmdlineinfo = button(pgitems, "cmdlineinfo", "Line Info");
   auto* itemsBox = new QVBoxLayout(pgitems);
   itemsBox->setContentsMargins(2, 2, 2, 2);
@@ -284,23 +274,10 @@ void invshow::build() {
   pgf2 = new QWidget(pages);
   pgf2->setObjectName("pgf2");
   auto* f2 = new QHBoxLayout(pgf2);
-  auto fieldBox = [&](QWidget* parent, const char* name,
-                      const std::vector<std::pair<const char*, const char*>>& fields,
-                      std::map<std::string, controls::txt*>& boxes, int columns) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    auto* g = new QGridLayout(w);
-    g->setContentsMargins(2, 2, 2, 2);
-    g->setVerticalSpacing(2);
-    int i = 0;
-    for (const auto& [caption, field] : fields) {
-      const std::string boxName = std::string("txt") + field;
-      g->addWidget(label(w, ("lbl" + std::string(field)).c_str(), caption), i / columns, (i % columns) * 2);
-      boxes[field] = box(w, boxName.c_str(), 80);
-      g->addWidget(boxes[field], i / columns, (i % columns) * 2 + 1);
-      ++i;
-    }
-    return w;
+  const browser_parts::FieldGridShape boxGrid{"", 2};
+  const auto fieldBox = [&](QWidget* parent, const char* name, const browser_parts::Fields& fields,
+                            std::map<std::string, controls::txt*>& boxes, int columns) {
+    return browser_parts::fieldGrid(parent, name, fields, boxes, columns, boxGrid);
   };
   financebox = fieldBox(pgf2, "financebox",
                         {{"Hyp.By", "f_mhyp"}, {"Exchange By", "f_masexc"}, {"Down Payment", "downpay"},
@@ -333,44 +310,23 @@ void invshow::build() {
   otherBox->addStretch(1);
   sidepages->addTab(other, "Other Activities");
 
-  auto* ledgerPage = new QWidget(sidepages);
-  ledgerPage->setObjectName("pgledger");
-  cmdledger = button(ledgerPage, "cmdledger", "A/c Ledger");
-  ledgerbox = new QWidget(ledgerPage);
-  ledgerbox->setObjectName("ledgerbox");
-  cmbaccount = new controls::dropdownlst(ledgerbox, "cmbaccount");
-  cmbaccount->setMinimumWidth(250);
-  txtledfrom = new controls::txt(ledgerbox, "txtledfrom", controls::txt::Kind::Date);
-  txtledto = new controls::txt(ledgerbox, "txtledto", controls::txt::Kind::Date);
-  cmdledview = button(ledgerbox, "cmdledview", "View");
-  txtopening = box(ledgerbox, "txtopening", 120);
-  txtclosing = box(ledgerbox, "txtclosing", 120);
-  lstledger = new controls::clist(ledgerbox, "lstledger");
-  lstledger->title = "A/c Ledger";
-  auto* lg = new QGridLayout(ledgerbox);
-  lg->setContentsMargins(0, 0, 0, 0);
-  lg->addWidget(cmbaccount, 0, 0, 1, 4);
-  lg->addWidget(label(ledgerbox, "lblledfrom", "From"), 1, 0);
-  lg->addWidget(txtledfrom, 1, 1);
-  lg->addWidget(label(ledgerbox, "lblledto", "To"), 1, 2);
-  lg->addWidget(txtledto, 1, 3);
-  lg->addWidget(cmdledview, 1, 4);
-  lg->addWidget(label(ledgerbox, "lblopening", "Opening"), 2, 0);
-  lg->addWidget(txtopening, 2, 1);
-  lg->addWidget(label(ledgerbox, "lblclosing", "Closing"), 2, 2);
-  lg->addWidget(txtclosing, 2, 3);
-  lg->addWidget(lstledger, 3, 0, 1, 5);
-  ledgerbox->setVisible(false);
-  auto* ledgerLayout = new QVBoxLayout(ledgerPage);
-  ledgerLayout->addWidget(cmdledger);
-  ledgerLayout->addWidget(ledgerbox, 1);
-  ledgerLayout->addStretch(0);
-  sidepages->addTab(ledgerPage, "A/c Ledger");
+  const browser_parts::LedgerPage ledger =
+      browser_parts::ledgerPage(sidepages, {"A/c Ledger", "View", 250, 4, 1, false, Qt::Alignment()});
+  cmdledger = ledger.toggle;
+  ledgerbox = ledger.box;
+  cmbaccount = ledger.account;
+  txtledfrom = ledger.from;
+  txtledto = ledger.to;
+  cmdledview = ledger.view;
+  txtopening = ledger.opening;
+  txtclosing = ledger.closing;
+  lstledger = ledger.rows;
+  sidepages->addTab(ledger.page, "A/c Ledger");
 
   auto* tranPage = new QWidget(sidepages);
   tranPage->setObjectName("pgtran");
   cmdtranview = button(tranPage, "cmdtranview", "View");
-  txtclbal = box(tranPage, "txtclbal", 150);
+  txtclbal = shownBox(tranPage, "txtclbal", 150);
   lsttran = new controls::clist(tranPage, "lsttran");
   auto* tranLayout = new QGridLayout(tranPage);
   tranLayout->addWidget(label(tranPage, "lblclbal", "Closing Bal."), 0, 0);
@@ -384,9 +340,9 @@ void invshow::build() {
   lsttax->title = "Tax Collected Detail";
   // 70 pixels each: with the amounts beside them the footer fits a screen
   // of 1024 pixels.
-  txtsgst = box(this, "txtsgst", 70);
-  txtcgst = box(this, "txtcgst", 70);
-  txtigst = box(this, "txtigst", 70);
+  txtsgst = shownBox(this, "txtsgst", 70);
+  txtcgst = shownBox(this, "txtcgst", 70);
+  txtigst = shownBox(this, "txtigst", 70);
   lbltaxsgst = label(this, "lblsgst", "S.G.S.T.");
   lbltaxcgst = label(this, "lblcgst", "C.G.S.T.");
   lbltaxigst = label(this, "lbligst", "I.G.S.T.");
@@ -405,21 +361,21 @@ void invshow::build() {
   {
     auto* g = static_cast<QGridLayout*>(purchasefooter->layout());
     g->addWidget(label(purchasefooter, "lbldiffbill", "Diff. in Bill"), 3, 0);
-    txtdiffbill = box(purchasefooter, "txtdiffbill", 80);
+    txtdiffbill = shownBox(purchasefooter, "txtdiffbill", 80);
     g->addWidget(txtdiffbill, 3, 1);
   }
   cashbox = new QWidget(this);
   cashbox->setObjectName("cashbox");
-  txtrecno = box(cashbox, "txtrecno", 60);
-  txtcashrec = box(cashbox, "txtcashrec", 90);
+  txtrecno = shownBox(cashbox, "txtrecno", 60);
+  txtcashrec = shownBox(cashbox, "txtcashrec", 90);
   auto* cash = new QHBoxLayout(cashbox);
   cash->setContentsMargins(0, 0, 0, 0);
   cash->addWidget(label(cashbox, "lblrecno", "Receipt No."));
   cash->addWidget(txtrecno);
   cash->addWidget(label(cashbox, "lblcashrec", "Amount"));
   cash->addWidget(txtcashrec);
-  txtamt = box(this, "txtamt", 100);
-  txtdamt = box(this, "txtdamt", 80);
+  txtamt = shownBox(this, "txtamt", 100);
+  txtdamt = shownBox(this, "txtdamt", 80);
 
   auto* taxCol = new QVBoxLayout;
   taxCol->addWidget(lsttax, 1);
@@ -705,23 +661,12 @@ void invshow::valfill() {
 
   // The stored header (its e-way number, for one, may have changed since
   // the list was taken).
-  engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
-  std::optional<engine::Record> rec;
-  if (any) {
-    const auto rows = pinv::findRows(h, "unq", invunq_);
-    if (!rows.empty()) {
-      h.go(rows.front());
-      rec = h.record();
-    }
-  }
-  auto text = [&](const char* f) { return rec && h.hasField(f) ? rec->trimmed(f) : std::string(); };
-  auto num = [&](const char* f) { return rec && h.hasField(f) ? rec->number(f) : 0.0; };
-  auto flag = [&](const char* f) { return rec && h.hasField(f) && rec->logical(f); };
-  auto date = [&](const char* f) {
-    if (!rec || !h.hasField(f)) return std::string();
-    const std::string d = rec->date(f);
-    return trimmed(d).empty() ? std::string() : c8toc(d);
-  };
+  const browser_parts::StoredHeader stored = browser_parts::storedHeader(session, ctx_, invunq_);
+  const std::optional<engine::Record>& rec = stored.row;
+  auto text = [&](const char* f) { return stored.text(f); };
+  auto num = [&](const char* f) { return stored.has(f) ? rec->number(f) : 0.0; };
+  auto flag = [&](const char* f) { return stored.has(f) && rec->logical(f); };
+  auto date = [&](const char* f) { return stored.date(f); };
   auto set = [](controls::txt* t, const std::string& v) { t->setText(QString::fromStdString(v)); };
   const DocumentKind kind = ctx_.kind;
   const bool salesKinds = kind == DocumentKind::SLI || kind == DocumentKind::SIP;
@@ -1224,7 +1169,7 @@ void invshow::moveTo(std::size_t index) {
 }
 void invshow::first() { moveTo(0); }
 void invshow::last() { moveTo(list_.empty() ? 0 : list_.size() - 1); }
-void invshow::prev() { moveTo(pos_ == 0 || pos_ >= list_.size() ? (pos_ >= list_.size() && !list_.empty() ? list_.size() - 1 : 0) : pos_ - 1); }
+void invshow::prev() { moveTo(browser_parts::previousPlace(pos_, list_.size())); }
 void invshow::next() { moveTo(pos_ + 1); }
 
 void invshow::ewayBillDetails() {
@@ -1254,24 +1199,17 @@ void invshow::listUnposted() {
 }
 
 bool invshow::findDate() {
-  const engine::Value v = txtfinddate->value();
-  const auto at = pinv::findByDate(list_, v.isText() || v.isDate() ? trimmed(v.asText()) : std::string());
-  if (!at) {
-    shell_.session.ui().message("Date Not Found", "ORV:Error", MsgIcon::None, MsgButtons::Ok);
-    return false;
-  }
-  moveTo(*at);
-  return true;
+  const auto at = browser_parts::foundOrSaid(
+      shell_.session, pinv::findByDate(list_, browser_parts::dateText(txtfinddate)), "Date Not Found");
+  if (at) moveTo(*at);
+  return at.has_value();
 }
 
 bool invshow::findNumber() {
-  const auto at = pinv::findByNumber(list_, ctx_.kind, txtfindno->text().toStdString());
-  if (!at) {
-    shell_.session.ui().message("Invoice Not Found", "ORV:Error", MsgIcon::None, MsgButtons::Ok);
-    return false;
-  }
-  moveTo(*at);
-  return true;
+  const auto at = browser_parts::foundOrSaid(
+      shell_.session, pinv::findByNumber(list_, ctx_.kind, txtfindno->text().toStdString()), "Invoice Not Found");
+  if (at) moveTo(*at);
+  return at.has_value();
 }
 
 // ---- add, edit, delete
@@ -1283,13 +1221,7 @@ bool invshow::notAvailable(bool available) {
 
 void invshow::reload(std::optional<std::string> show) {
   list_ = pinv::documentList(shell_.session, ctx_);
-  pos_ = list_.empty() ? 0 : list_.size() - 1;
-  if (show) {
-    pos_ = list_.size();
-    for (std::size_t i = 0; i < list_.size(); ++i)
-      if (list_[i].unq == *show) pos_ = i;
-    if (pos_ >= list_.size() && !list_.empty()) pos_ = list_.size() - 1;
-  }
+  pos_ = browser_parts::placeOf(list_, show.value_or(""));
   cmbvouchers->setSourcetype(3);
   valfill();
 }
@@ -1485,19 +1417,7 @@ void invshow::ledgerToggle() {
   const bool show = ledgerbox->isHidden();
   ledgerbox->setVisible(show);
   if (!show) return;
-  cmbaccount->source = [](Session& s) {
-    engine::Table& mas = pinv::requiredTable(s, "mas");
-    return engine::query::orderBy(
-        mas, [](const engine::Record& r) { return r.text("name"); }, false, {}, {"name", "add1", "city", "code"});
-  };
-  cmbaccount->ialias = "cledacc";
-  cmbaccount->iorder = "name";
-  cmbaccount->codevalue = "code";
-  cmbaccount->cols = 3;
-  cmbaccount->colwidth = "250,150,100";
-  cmbaccount->invokemaster = true;
-  cmbaccount->invokealias = "acc";
-  cmbaccount->setSourcetype(3);
+  browser_parts::accountList(cmbaccount, "cledacc", "250,150,100");
   engine::Table& h = pinv::requiredTable(shell_.session, ctx_.invflh);
   std::string party;
   if (hasDocument()) {
@@ -1508,23 +1428,15 @@ void invshow::ledgerToggle() {
     }
   }
   cmbaccount->setSeleval(party);
-  // The period starts as the financial year and is kept while the browser is open.
-  if (!ledgerPeriodSet_) {
-    txtledfrom->setValue(engine::Value::date(shell_.company.dtbegfyr));
-    txtledto->setValue(engine::Value::date(shell_.company.dtendfyr));
-    ledgerPeriodSet_ = true;
-  }
+  browser_parts::ledgerPeriodOnce(ledgerPeriodSet_, shell_.company, txtledfrom, txtledto);
   ledgerView();
   txtledfrom->setFocus();
 }
 
 void invshow::ledgerView() {
-  auto dateOf = [](const controls::txt* t) {
-    const engine::Value v = t->value();
-    return v.isText() || v.isDate() ? trimmed(v.asText()) : std::string();
-  };
-  const pinv::LedgerView v = pinv::accountLedger(shell_.session, cmbaccount->seleval(), shell_.session.globals().branchcode,
-                                                 dateOf(txtledfrom), dateOf(txtledto));
+  const pinv::LedgerView v =
+      pinv::accountLedger(shell_.session, cmbaccount->seleval(), shell_.session.globals().branchcode,
+                          browser_parts::dateText(txtledfrom), browser_parts::dateText(txtledto));
   txtopening->setText(QString::fromStdString(pinv::balanceText(v.opening, 12)));
   txtclosing->setText(QString::fromStdString(pinv::balanceText(v.closing, 12)));
   std::vector<std::vector<std::string>> rows;
@@ -1593,21 +1505,11 @@ bool invshow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) showSerials();
     else if (event->type() == QEvent::FocusOut) setList(lstserial, {"Serial", "REF. NO", "QTY"}, "140,140,60", {});
   }
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-      case Qt::Key_F2: case Qt::Key_F3: case Qt::Key_F4: case Qt::Key_PageUp: case Qt::Key_PageDown:
-      case Qt::Key_F11: case Qt::Key_F12:
-        // A drop-down list keeps F2/F3 (add or edit its master in place).
-        if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_F3) && watched != this) {
-          for (QObject* o = watched; o != nullptr && o != this; o = o->parent())
-            if (qobject_cast<controls::dropdownlst*>(o) != nullptr) return false;
-        }
-        keyPressEvent(key);
-        return true;
-      default: break;
-    }
-  }
+  if (browser_parts::browserKey(this, watched, event,
+                                {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_F11,
+                                 Qt::Key_F12},
+                                [this](QKeyEvent* key) { keyPressEvent(key); }))
+    return true;
   return QDialog::eventFilter(watched, event);
 }
 

@@ -5,6 +5,8 @@
 #include "forms/inv/invshowprdaddauto.h"
 #include "forms/inv/scrinvshowprdaddauto.h"
 #include "forms/inv/scrinvshowadd.h"
+#include "forms/inv/entry_parts.h"
+#include "forms/inv/line_screen_parts.h"
 
 #include <QApplication>
 #include <QDate>
@@ -44,6 +46,7 @@ using pinv::NumberField;
 namespace {
 
 using engine::trimmed;
+using entry_parts::entryBox;
 
 // The settings of a drop-down list whose F2/F3 add or edit the master
 // `master` in place: its look-store name, columns and their widths.
@@ -58,16 +61,7 @@ void masterList(controls::dropdownlst& list, const char* ialias, int cols, const
   list.setSourcetype(3);
 }
 
-// A drop-down list's rows: the table open under `alias`, by name, showing
-// name and code.
-std::function<std::unique_ptr<engine::Cursor>(Session&)> byName(std::string alias) {
-  return [alias](Session& s) {
-    engine::Table* t = s.workspace().byAlias(alias);
-    if (t == nullptr) throw engine::UsageError("table " + alias + " is not open");
-    return engine::query::orderBy(
-        *t, [](const engine::Record& r) { return r.text("name"); }, false, nullptr, {"name", "code"});
-  };
-}
+using entry_parts::byName;
 std::string textOf(const QLineEdit* t) { return trimmed(t->text().toStdString()); }
 double numberOf(const controls::txt* t) { return std::atof(textOf(t).c_str()); }
 std::string dateOf(const controls::txt* t) {
@@ -156,26 +150,13 @@ invshowadd::~invshowadd() { qApp->removeEventFilter(this); }
 void invshowadd::build() {
   Session& session = shell_.session;
   auto label = [](QWidget* p, const char* name, const char* caption) { return new controls::lbl(p, name, caption); };
-  auto text = [](QWidget* p, const char* name, int width, controls::txt::Kind kind = controls::txt::Kind::Text) {
-    auto* t = new controls::txt(p, name, kind);
-    t->setMinimumWidth(width);
-    return t;
-  };
   auto readOnly = [&](QWidget* p, const char* name, int width) {
-    auto* t = text(p, name, width, controls::txt::Kind::Number);
+    auto* t = entryBox(p, name, width, controls::txt::Kind::Number);
     t->setReadOnly(true);
     t->setFocusPolicy(Qt::ClickFocus);
     return t;
   };
-  auto accounts = [](std::function<bool(Session&, const engine::Record&)> keep) {
-    return [keep](Session& s) {
-      engine::Table* mas = s.workspace().byAlias("mas");
-      if (mas == nullptr) throw engine::UsageError("table mas is not open");
-      return engine::query::orderBy(
-          *mas, [](const engine::Record& r) { return r.text("name"); }, false,
-          [&s, keep](const engine::Record& r) { return keep(s, r); }, {"name", "add1", "city", "code"});
-    };
-  };
+  const auto accounts = entry_parts::accountsWhere;
 
   lblhead = label(this, "lblhead", "");
   QFont big = lblhead->font();
@@ -191,15 +172,12 @@ void invshowadd::build() {
   auto* g = new QGridLayout(head);
   g->setVerticalSpacing(3);
   lblinv = label(head, "lblinv", "Invoice No.");
-  bn = text(head, "bn", 80, controls::txt::Kind::Number);
+  bn = entryBox(head, "bn", 80, controls::txt::Kind::Number);
   bn->setDecimals(0);
-  bn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop: Alt+N reaches it
-  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), this), &QShortcut::activated, this, [this] {
-    if (bn->isEnabled()) bn->setFocus(Qt::ShortcutFocusReason);
-  });
-  controls::giveOwnKey(bn, QKeySequence(Qt::ALT | Qt::Key_N));
-  psno = text(head, "psno", 110);
-  date = text(head, "date", 95, controls::txt::Kind::Date);
+  // Not a tab stop: Alt+N reaches it.
+  line_parts::ownKey(this, bn, bn, QKeySequence(Qt::ALT | Qt::Key_N));
+  psno = entryBox(head, "psno", 110);
+  date = entryBox(head, "date", 95, controls::txt::Kind::Date);
   date->setMaximumWidth(120);
   cscr = new QComboBox(head);
   cscr->setObjectName("cscr");
@@ -258,33 +236,33 @@ void invshowadd::build() {
   invmas2->source = accounts([](Session&, const engine::Record&) { return true; });
   masterList(*invmas2, "invmas2disp", 3, "280,280,150", "acc", 200);
 
-  pname = text(head, "pname", 200);
+  pname = entryBox(head, "pname", 200);
   pname->setMaxLength(30);
-  padd = text(head, "padd", 200);
+  padd = entryBox(head, "padd", 200);
   padd->setMaxLength(30);
-  padd2 = text(head, "padd2", 160);
+  padd2 = entryBox(head, "padd2", 160);
   padd2->setMaxLength(30);
-  fname = text(head, "fname", 160);
+  fname = entryBox(head, "fname", 160);
   fname->setMaxLength(30);
-  city = text(head, "city", 120);
+  city = entryBox(head, "city", 120);
   city->setMaxLength(20);
   crdays = readOnly(head, "crdays", 50);
-  duedate = text(head, "duedate", 95, controls::txt::Kind::Date);
+  duedate = entryBox(head, "duedate", 95, controls::txt::Kind::Date);
   duedate->datecheck = false;
-  tin = text(head, "tin", 130);
+  tin = entryBox(head, "tin", 130);
   tin->setMaxLength(15);
-  ph = text(head, "ph", 110);
+  ph = entryBox(head, "ph", 110);
   ph->setMaxLength(15);
-  dlno = text(head, "dlno", 110);
+  dlno = entryBox(head, "dlno", 110);
   dlno->setMaxLength(15);
-  pbn = text(head, "pbn", 110);
+  pbn = entryBox(head, "pbn", 110);
   pbn->setMaxLength(10);
-  bdate = text(head, "bdate", 95, controls::txt::Kind::Date);
+  bdate = entryBox(head, "bdate", 95, controls::txt::Kind::Date);
   bdate->datecheck = false;
-  billamt = text(head, "billamt", 90, controls::txt::Kind::Number);
-  pono = text(head, "pono", 70, controls::txt::Kind::Number);
+  billamt = entryBox(head, "billamt", 90, controls::txt::Kind::Number);
+  pono = entryBox(head, "pono", 70, controls::txt::Kind::Number);
   pono->setDecimals(0);
-  podate = text(head, "podate", 95, controls::txt::Kind::Date);
+  podate = entryBox(head, "podate", 95, controls::txt::Kind::Date);
   podate->datecheck = false;
   igst = readOnly(head, "IGST", 85);
   cgst = readOnly(head, "CGST", 85);
@@ -370,23 +348,16 @@ void invshowadd::build() {
   auto* page2 = new QWidget;
   pages->addTab(page1, "Amt Calculations");
   pages->addTab(page2, "LR Details");
-  auto amountGrid = [&](QWidget* box, std::map<std::string, controls::txt*>& boxes,
-                        std::initializer_list<std::tuple<const char*, const char*, bool>> items, int perRow) {
-    auto* grid = new QGridLayout(box);
-    grid->setVerticalSpacing(2);
-    int i = 0;
-    for (const auto& [caption, field, computed] : items) {
-      auto* t = text(box, field, 85, controls::txt::Kind::Number);
+  const auto amountGrid = [](QWidget* box, std::map<std::string, controls::txt*>& boxes,
+                              entry_parts::AmountItems items, int perRow) {
+    return entry_parts::amountGrid(box, boxes, items, perRow, [](QWidget* p, const char* field, bool computed) {
+      auto* t = entryBox(p, field, 85, controls::txt::Kind::Number);
       if (computed) {
         t->setReadOnly(true);
         t->setFocusPolicy(Qt::ClickFocus);
       }
-      boxes[field] = t;
-      grid->addWidget(label(box, (std::string("lbl") + field).c_str(), caption), i / perRow, 2 * (i % perRow));
-      grid->addWidget(t, i / perRow, 2 * (i % perRow) + 1);
-      ++i;
-    }
-    return grid;
+      return t;
+    });
   };
   saldtl = new QGroupBox(page1);
   saldtl->setObjectName("saldtl");
@@ -456,7 +427,7 @@ void invshowadd::build() {
        std::initializer_list<std::tuple<const char*, const char*, controls::txt::Kind>>{
            {"Cases", "cases", controls::txt::Kind::Number}, {"L.R.No.", "grno", controls::txt::Kind::Text},
            {"Date", "grdt", controls::txt::Kind::Date}, {"Veh.No", "vehno", controls::txt::Kind::Text}}) {
-    auto* t = text(lrdtl, field, 95, kind);
+    auto* t = entryBox(lrdtl, field, 95, kind);
     if (kind == controls::txt::Kind::Date) t->datecheck = false;
     if (std::string(field) == "cases") t->setDecimals(0);
     lrBoxes[field] = t;
@@ -467,7 +438,7 @@ void invshowadd::build() {
   lrBoxes["vehno"]->setMaxLength(15);
   int ri = 0;
   for (const char* field : {"remark", "remarkb", "remarkc", "remarkd"}) {
-    auto* t = text(lrdtl, field, 260);
+    auto* t = entryBox(lrdtl, field, 260);
     t->setMaxLength(50);
     lrBoxes[field] = t;
     lg->addWidget(label(lrdtl, (std::string("lbl") + field).c_str(), ri == 0 ? "Remark" : ""), ri, 4);
@@ -486,7 +457,7 @@ void invshowadd::build() {
              {"Job No.", "refno", controls::txt::Kind::Text, 10}, {"Order No,", "ordno", controls::txt::Kind::Text, 15},
              {"Order Date", "orddt", controls::txt::Kind::Date, 0},
              {"Vehicle No", "trans", controls::txt::Kind::Text, 15}}) {
-      auto* t = text(jobDtl, field, 95, kind);
+      auto* t = entryBox(jobDtl, field, 95, kind);
       if (len > 0) t->setMaxLength(len);
       jobBoxes[field] = t;
       jg->addWidget(label(jobDtl, (std::string("lbl") + field).c_str(), caption), i, 0);
@@ -534,7 +505,7 @@ void invshowadd::build() {
       QWidget* w = c.list;
       std::string name = c.list ? c.list->objectName().toStdString() : std::string(c.field);
       if (c.field != nullptr) {
-        auto* t = text(hpDtl, c.field, c.number ? 85 : 115,
+        auto* t = entryBox(hpDtl, c.field, c.number ? 85 : 115,
                        c.number ? controls::txt::Kind::Number : controls::txt::Kind::Text);
         if (!c.number) t->setMaxLength(std::string(c.field) == "covernote" ? 30 : 50);
         hpBoxes[c.field] = t;
@@ -982,14 +953,8 @@ void invshowadd::showFooter(const pinv::DocumentFooter& f) {
 }
 
 void invshowadd::tellRefusal(const std::string& refusal) {
-  if (refusal.empty()) {
-    refusalShown_.clear();
-    return;
-  }
   // The totals run at every box left: a refusal is told once per save.
-  if (refusal == refusalShown_) return;
-  refusalShown_ = refusal;
-  shell_.session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
+  entry_parts::tellOnce(shell_.session, refusalShown_, refusal);
 }
 
 void invshowadd::pageTwoListLeft() {
@@ -1137,7 +1102,6 @@ void invshowadd::refreshLines() {
         listed.back().cells.push_back(orv::fixedWidth(lines.number("weight"), 12, 3));
     }
   }
-  std::stable_sort(listed.begin(), listed.end(), [](const Row& x, const Row& y) { return x.sort < y.sort; });
   controls::clist* list = linesInUse();
   std::vector<std::string> headings;
   std::string widths;
@@ -1158,23 +1122,7 @@ void invshowadd::refreshLines() {
       widths += ",90";
     }
   }
-  std::vector<engine::Field> fields;
-  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});
-  engine::Cursor cursor(fields);
-  for (const Row& row : listed) {
-    std::vector<std::pair<std::string, engine::Value>> values;
-    for (std::size_t i = 0; i < row.cells.size() && i < fields.size(); ++i)
-      values.emplace_back(fields[i].name, engine::Value(row.cells[i]));
-    cursor.appendRecord(values);
-    lineKeys_.push_back(row.key);
-  }
-  std::string joined;
-  for (const auto& h : headings) joined += (joined.empty() ? "" : ",") + h;
-  list->setColnos(static_cast<int>(headings.size()));
-  list->setColwdth(widths);
-  list->setColhdng(joined);
-  list->list1->setRows(cursor);
-  list->list1->setColumnWidths(widths);
+  entry_parts::fillSortedList(list, headings, widths, listed, lineKeys_);
   // Enabling: the line buttons and the footer pages need a line; Add stops
   // at the item limit.
   const bool any = !lineKeys_.empty();
@@ -1212,14 +1160,7 @@ void invshowadd::openLineScreen(bool add) {
     cmdcalc(true);
   };
   if (add) eunq = "xxx";
-  const std::string name = pinv::lineScreenName(layout_.lineScreen);
-  auto& screens = documentScreens(session).lineScreens;
-  auto it = screens.find(name);
-  if (it == screens.end() || !it->second) {
-    session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
-    return;
-  }
-  it->second(shell_, ctx_, h);
+  if (!entry_parts::openLineScreen(shell_, ctx_, pinv::lineScreenName(layout_.lineScreen), h)) return;
   refreshLines();
   cmdcalc(true);
 }
@@ -1358,44 +1299,20 @@ void invshowadd::endOfEntry() {
 
 bool invshowadd::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
-    // Judged once the focus has settled: moving into the list's own
-    // pop-up is not leaving it.
-    for (controls::dropdownlst* d : {tptdisp, hypdisp, invExchdisp, invRTOdisp, invINSdisp})
-      if (watched == d->Text1) {
-        QTimer::singleShot(0, this, [this, d] {
-          QWidget* f = QApplication::focusWidget();
-          const bool inside = f && (f == d || d->isAncestorOf(f) ||
-                                    (d->List1 && (f == d->List1 || d->List1->isAncestorOf(f))));
-          if (!inside && !closing_) pageTwoListLeft();
-        });
-        break;
-      }
+    entry_parts::whenListLeft(this, watched, event, {tptdisp, hypdisp, invExchdisp, invRTOdisp, invINSdisp}, closing_,
+                              [this] { pageTwoListLeft(); });
     return QDialog::eventFilter(watched, event);
   }
-  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  // A screen opened over this one keeps its keys.
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
-    return QDialog::eventFilter(watched, event);
+  // A screen opened over this one keeps its keys; so does an open drop-down
+  // list its own F2/F3 (add or edit the master).
+  QWidget* w = entry_parts::screenKeyTarget(this, watched, event);
+  if (w == nullptr) return QDialog::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
-  // An open drop-down list keeps its own F2/F3 (add or edit the master).
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* d = qobject_cast<controls::dropdownlst*>(p); d && d->expanded() && key != Qt::Key_Escape)
-      return QDialog::eventFilter(watched, event);
+  if (entry_parts::lineKey(key, w,
+                           {cmdadd, cmdedit, cmddel, [this] { lineAdd(); }, [this] { lineEdit(); },
+                            [this] { lineDel(); }, [this](QWidget* from) { escape(from); }}))
+    return true;
   switch (key) {
-    case Qt::Key_F2:
-      if (cmdadd->isEnabled()) lineAdd();
-      return true;
-    case Qt::Key_F3:
-      if (cmdedit->isEnabled()) lineEdit();
-      return true;
-    case Qt::Key_F4:
-      if (cmddel->isEnabled()) lineDel();
-      return true;
-    case Qt::Key_Escape:
-      escape(w);
-      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // Enter on the Mode list takes the mode and moves on, as Tab does.

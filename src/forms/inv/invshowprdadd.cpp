@@ -15,25 +15,30 @@
 #include "engine/text.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/inv/invshowbchadd.h"
+#include "forms/inv/line_screen_parts.h"
+#include "forms/inv/scrinvshowretadd.h"
 #include "data/rights.h"
 #include "forms/masters/master_list.h"
 #include "forms/masters/masrateadd.h"
 #include "lib/number_format.h"
 #include "lib/rows.h"
 #include "programs/lines/line_locks.h"
+#include "programs/lines/line_parts.h"
 #include "programs/lines/line_prices.h"
+#include "programs/notes/money_lines.h"
 
 namespace orv::forms::inv {
 
 namespace pl = programs::lines;
 namespace pinv = programs::inv;
+namespace pn = programs::notes;
 using engine::Value;
+using line_parts::numberBox;
+using line_parts::tableOr;
 
 namespace {
 
 using engine::trimmed;
-
-engine::Table* tableOr(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
 
 // A small in-memory list of name, code and a shown stock figure.
 std::unique_ptr<engine::Cursor> nameCodeCursor(const std::string& name) {
@@ -51,35 +56,17 @@ std::string stockLabel(double qty) {
   return "Stock : " + QString::number(engine::roundHalfAway(qty, 5), 'f', 2).toStdString();
 }
 
-controls::txt* numberBox(QWidget* parent, const char* name, int decimals) {
-  auto* box = new controls::txt(parent, name, controls::txt::Kind::Number);
-  box->setDecimals(decimals);
-  box->setValue(Value(0.0));
-  return box;
-}
-
 double n(const controls::txt* box) { return box->value().asNumber(); }
 
 controls::dropdownlst* typeList(QWidget* parent, const char* name) {
-  auto* list = new controls::dropdownlst(parent, name);
-  list->source = [](Session&) {
-    auto c = nameCodeCursor("ctypes");
-    for (int i = 0; i < 3; ++i) c->appendRecord({{"name", pl::kDiscountTypeCaptions[i]}, {"code", std::to_string(i + 1)}});
-    return c;
-  };
-  list->ialias = std::string("c") + name;
-  list->iorder = "name";
-  list->codevalue = "code";
-  list->setMinimumWidth(80);
-  list->setSourcetype(3);
-  return list;
+  return line_parts::discountTypeList(parent, name, nameCodeCursor, true);
 }
 
 }  // namespace
 
 invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call,
                              QWidget* parent, LineVariant variant)
-    : QDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWPRDADD.SCX"),
+    : LineDialog(parent), shell_(shell), context_(context), call_(call), ctx_(shell.session, shell.company, "INVSHOWPRDADD.SCX"),
       variant_(variant) {
   setObjectName("invshowprdadd");
   ctx_.attach(this);
@@ -109,19 +96,11 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   cmbmodel->source = [this](Session& ss) {
     auto c = nameCodeCursor("cprdmodel");
     const std::string make = trimmed(cmbmake->seleval());
-    engine::Table* prd = tableOr(ss, "prd");
-    if (prd == nullptr || make.empty()) return c;
-    auto found = engine::query::orderBy(
-        *prd, [](const engine::Record& r) { return r.text("name"); }, false,
-        [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"});
-    engine::Table* branch = tableOr(ss, "tbrstk");
-    for (found->goTop(); !found->eof(); found->skip()) {
-      const std::string code = found->trimmed("code");
-      double qty = 0;
-      if (branch && rows::find(*branch, {{"f_mprd", code}, {"f_mbrnch", ss.globals().branchcode}}, "prd"))
-        qty = branch->number("qty");
-      c->appendRecord({{"name", found->trimmed("name")}, {"code", code}, {"stock", stockText(qty)}});
-    }
+    if (make.empty()) return c;
+    for (const line_parts::ProductRow& p :
+         line_parts::productRows(
+             ss, [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"}))
+      c->appendRecord({{"name", p.name}, {"code", p.code}, {"stock", stockText(p.stock)}});
     return c;
   };
   cmbmodel->ialias = "cprdmodel";
@@ -135,16 +114,8 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   cmbpack->source = [this](Session& ss) {
     auto c = nameCodeCursor("cprdpack");
     const std::string product = trimmed(cmbmodel->seleval());
-    engine::Table* mprdp = tableOr(ss, "mprdp");
-    engine::Table* packs = tableOr(ss, "mpack");
-    if (mprdp == nullptr || product.empty()) return c;
-    for (std::uint32_t r : rows::findAll(*mprdp, {{"code", product}}, "code")) {
-      mprdp->go(r);
-      const std::string pack = mprdp->trimmed("f_mpack");
-      std::string name = pack;
-      if (packs && rows::find(*packs, {{"code", pack}}, "code")) name = packs->trimmed("name");
-      c->appendRecord({{"name", name}, {"code", pack}, {"stock", stockText(pl::branchPackStock(ss, product, pack))}});
-    }
+    for (const line_parts::CodeName& p : line_parts::productPacks(ss, product))
+      c->appendRecord({{"name", p.name}, {"code", p.code}, {"stock", stockText(pl::branchPackStock(ss, product, p.code))}});
     return c;
   };
   cmbpack->ialias = "cprdpack";
@@ -155,17 +126,9 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   cmbunit = new controls::dropdownlst(this, "cmbunit");
   cmbunit->source = [this](Session& ss) {
     auto c = nameCodeCursor("cprdunit");
-    const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-    engine::Table* mprdu = tableOr(ss, "mprdu");
-    engine::Table* ucmas = tableOr(ss, "ucmas");
-    if (mprdu == nullptr || product.empty()) return c;
-    for (std::uint32_t r : rows::findAll(*mprdu, {{"code", product}, {"f_mpack", pack}}, "code")) {
-      mprdu->go(r);
-      const std::string unit = mprdu->trimmed("f_ucmas");
-      std::string name = unit;
-      if (ucmas && rows::find(*ucmas, {{"code", unit}}, "code")) name = ucmas->trimmed("name");
-      c->appendRecord({{"name", name}, {"code", unit}});
-    }
+    for (const line_parts::CodeName& u :
+         line_parts::packUnits(ss, trimmed(cmbmodel->seleval()), trimmed(cmbpack->seleval())))
+      c->appendRecord({{"name", u.name}, {"code", u.code}});
     return c;
   };
   cmbunit->ialias = "cprdunit";
@@ -179,20 +142,11 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   const bool gstBook = variant_ == LineVariant::Medical
                            ? pinv::isGstEra(shell.company.GSTAPPLY, shell.company.GSTDATE, headerField("date"))
                            : context_.book.gstbook == 1;
-  cmbtax->source = [gstBook](Session& ss) {
-    engine::Table* stc = tableOr(ss, "stc");
-    if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");
-    return engine::query::orderBy(
-        *stc, [](const engine::Record& r) { return r.text("name"); }, false,
-        [gstBook](const engine::Record& r) { return (r.trimmed("ftype") == "G") == gstBook; }, {"name", "code"});
-  };
+  cmbtax->source = [gstBook](Session& ss) { return line_parts::categoryCursor(ss, gstBook); };
   cmbtax->ialias = "cprdtax";
   cmbtax->setMinimumWidth(200);
-  cmbtax->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab: Alt+T reaches it
-  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this), &QShortcut::activated, this, [this] {
-    if (cmbtax->isEnabled()) cmbtax->Text1->setFocus(Qt::ShortcutFocusReason);
-  });
-  controls::giveOwnKey(cmbtax, QKeySequence(Qt::ALT | Qt::Key_T));
+  // Skipped by Tab: Alt+T reaches it.
+  line_parts::ownKey(this, cmbtax, cmbtax->Text1, QKeySequence(Qt::ALT | Qt::Key_T));
 
   txtqty = numberBox(this, "txtqty", qtyDecimals);
   if (variant_ == LineVariant::Medical || medicalReturn()) txtqtyf = numberBox(this, "txtqtyf", qtyDecimals);
@@ -230,10 +184,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   lstprices->setMinimumHeight(150);
   lstprices->list1->installEventFilter(this);
 
-  cmdsave = new controls::btn(this, "cmdsave", "&Save");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+  saveExitButtons(cmdsave, cmdexit, [this] { save(); });
 
   // The chain: make, model, pack, unit, tax category.
   // The lists' leave handling runs when the focus moves out of a list.
@@ -243,13 +194,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
               {cmbpack, [this] { packLeft(); }},
               {cmbunit, [this] { taxLeft(); }},
               {cmbtax, [this] { taxLeft(); }}};
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    for (const auto& [list, leave] : leaving_) {
-      const bool wasIn = old && (old == list || list->isAncestorOf(old));
-      const bool isIn = now && (now == list || list->isAncestorOf(now));
-      if (wasIn && !isIn) leave();
-    }
-  });
+  line_parts::whenLeftOf(this, &leaving_);
   txtnetrate->lostevent = [this] { rateFromInclusive(); };
   txtmargin->lostevent = [this] { rateFromInclusive(); };
   for (controls::txt* box : {txtqty, txtrate, txtdisc, txtsch, txtaddcess}) box->lostevent = [this] { amountAgain(); };
@@ -260,54 +205,26 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
     if (n(txtvat) != 0) txtcst->setValue(Value(0.0));
   });
 
-  auto* grid = new QGridLayout;
-  int row = 0;
-  const auto place = [&](const char* caption, QWidget* w, int col) {
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(w);
-    captions_[caption] = label;
-    grid->addWidget(label, row, col);
-    grid->addWidget(w, row, col + 1);
-  };
-  place("Make", cmbmake, 0);
-  place("Tax Type", cmbtax, 2);
-  ++row;
-  place("Model", cmbmodel, 0);
-  grid->addWidget(lblstock, row, 2, 1, 2);
-  ++row;
-  place("Pack/Size", cmbpack, 0);
-  place("Unit", cmbunit, 2);
-  ++row;
-  place("Qty", txtqty, 0);
-  place("Vat Paid Rate", txtnetrate, 2);
-  ++row;
-  place("Rate", txtrate, 0);
-  place("Amount", txtamt, 2);
-  ++row;
-  place("Disc.", txtdisc, 0);
-  place("Disc. Type", cmbdisctype, 2);
-  ++row;
-  place("Scheme", txtsch, 0);
-  place("Sch. Type", cmbschtype, 2);
-  ++row;
-  place("CST %", txtcst, 0);
-  place("VAT %", txtvat, 2);
-  ++row;
-  place("Etop Margin", txtmargin, 0);
-  place("Additional CESS ", txtaddcess, 2);
-  ++row;
-  grid->addWidget(chkwarranty, row, 1);
-  ++row;
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdsave);
-  buttons->addWidget(cmdexit);
-  buttons->addStretch(1);
+  line_parts::CaptionGrid grid(this);
+  grid.line("Make", cmbmake, "Tax Type", cmbtax);
+  grid.put(lblstock, 2, 2);
+  grid.line("Model", cmbmodel);
+  grid.line("Pack/Size", cmbpack, "Unit", cmbunit);
+  grid.line("Qty", txtqty, "Vat Paid Rate", txtnetrate);
+  grid.line("Rate", txtrate, "Amount", txtamt);
+  grid.line("Disc.", txtdisc, "Disc. Type", cmbdisctype);
+  grid.line("Scheme", txtsch, "Sch. Type", cmbschtype);
+  grid.line("CST %", txtcst, "VAT %", txtvat);
+  grid.line("Etop Margin", txtmargin, "Additional CESS ", txtaddcess);
+  grid.put(chkwarranty, 1);
+  grid.next();
+  for (const auto& [w, label] : grid.labels()) captions_[label->text().toStdString()] = label;
+  QHBoxLayout* buttons = line_parts::buttonRow({cmdsave, cmdexit});
   auto* box = new QVBoxLayout(this);
-  box->addLayout(grid);
-  if (variant_ == LineVariant::Return) buildReturn(grid);
-  else if (medicalReturn()) buildMedicalReturn(grid);
-  else if (variant_ != LineVariant::General) buildVariant(grid, row, box);
+  box->addLayout(grid.layout());
+  if (variant_ == LineVariant::Return) buildReturn(grid.layout());
+  else if (medicalReturn()) buildMedicalReturn(grid.layout());
+  else if (variant_ != LineVariant::General) buildVariant(grid.layout(), grid.row(), box);
   box->addWidget(lstprices, 1);
   box->addLayout(buttons);
 
@@ -322,13 +239,7 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
     cmbdisctype->setSeleval("1");
     cmbschtype->setSeleval("1");
     // The make of the last line of the table, normally the one just entered.
-    std::string lastMake;
-    if (engine::Table* lines = tableOr(s, context_.invfll.c_str()); lines && lines->recordCount() > 0) {
-      lines->setOrder("");
-      lines->goBottom();
-      if (!lines->eof()) lastMake = lines->trimmed("f_mcmpny");
-    }
-    cmbmake->setSelevalNew(lastMake);
+    cmbmake->setSelevalNew(line_parts::lastLineField(s, context_, "f_mcmpny"));
     makeLeft();
     cmbmodel->setSelevalNew("");
     modelChanged();
@@ -391,11 +302,7 @@ void invshowprdadd::makeLeft() {
 void invshowprdadd::modelChanged() {
   Session& s = shell_.session;
   priceProduct_ = trimmed(cmbmodel->seleval());
-  double qty = 0;
-  if (engine::Table* branch = tableOr(s, "tbrstk"))
-    if (rows::find(*branch, {{"f_mprd", priceProduct_}, {"f_mbrnch", s.globals().branchcode}}, "prd"))
-      qty = branch->number("qty");
-  stockFigure_ = qty;
+  stockFigure_ = line_parts::branchStock(s, priceProduct_);
   lblstock->setText(QString::fromStdString(stockLabel(stockFigure_)));
   etop_ = false;
   if (engine::Table* prd = tableOr(s, "prd"); prd && rows::find(*prd, {{"code", priceProduct_}}, "code"))
@@ -524,24 +431,9 @@ void invshowprdadd::amountAgain() {
 
 void invshowprdadd::loadPrices() {
   const std::vector<pl::PriceRow> prices = shownPrices();
-  auto c = std::make_unique<engine::Cursor>(
-      std::vector<engine::Field>{{"pv", 'N', 12, 2}, {"pvr", 'N', 12, 2}, {"svatpaid", 'N', 12, 2},
-                                 {"sprice", 'N', 12, 2}, {"schless", 'N', 12, 2}, {"rcvless", 'N', 12, 2},
-                                 {"netprice", 'N', 12, 2}, {"sv", 'N', 12, 2}, {"netsv", 'N', 12, 2}},
-      "cprdprices");
-  priceCodes_.clear();
-  for (const pl::PriceRow& p : prices) {
-    c->appendRecord({{"pv", p.pv}, {"pvr", p.pvr}, {"svatpaid", p.svatpaid}, {"sprice", p.sprice},
-                     {"schless", p.schless}, {"rcvless", p.rcvless}, {"netprice", p.netprice}, {"sv", p.sv},
-                     {"netsv", p.netsv}});
-    priceCodes_.push_back(p.code);
-  }
   // Reading the list selects its newest row without applying it: a row is
   // applied when the user chooses it, or by the chain in add mode.
-  loadingPrices_ = true;
-  lstprices->list1->setRows(*c);
-  if (!priceCodes_.empty()) lstprices->list1->setCurrentRowIndex(0);
-  loadingPrices_ = false;
+  line_parts::fillPrices(lstprices, prices, line_parts::PriceColumns::Numbers, priceCodes_, loadingPrices_);
 }
 
 void invshowprdadd::applyPrice(int row) {
@@ -585,8 +477,7 @@ pl::LineEntry invshowprdadd::entry() const {
   e.pack = trimmed(cmbpack->seleval());
   e.unit = trimmed(cmbunit->seleval());
   e.category = trimmed(cmbtax->seleval());
-  const int row = lstprices->list1->currentRowIndex();
-  if (row >= 0 && row < static_cast<int>(priceCodes_.size())) e.priceRow = priceCodes_[row];
+  e.priceRow = line_parts::highlightedCode(lstprices, priceCodes_);
   e.qty = n(txtqty);
   e.rate = n(txtrate);
   e.netrate = n(txtnetrate);
@@ -655,16 +546,7 @@ bool invshowprdadd::save() {
   const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
   pl::LineSaveResult r = pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21, rules(), handOffs,
                                       call_.addmode21 ? call_.invItemLimit21 : 0);
-  if (!r.saved) {
-    focusOn(r.focus);
-    return false;
-  }
-  savedEunq_ = r.eunq;
-  if (call_.lineSaved) call_.lineSaved(r.eunq);
-  if (!call_.addmode21 || r.itemLimitReached) {
-    accept();
-    return true;
-  }
+  if (bool closed = false; !lineSavedHere(r, closed) || closed) return r.saved;
   // Ready for the next line: figures cleared, lists, types and percentages kept.
   for (controls::txt* box : {txtqty, txtrate, txtamt, txtnetrate, txtdisc, txtsch}) box->setValue(Value(0.0));
   // The stock as the saved line left it.
@@ -675,62 +557,106 @@ bool invshowprdadd::save() {
   return true;
 }
 
-void invshowprdadd::exitScreen() { reject(); }
+QLabel* invshowprdadd::captionOf(const std::string& name) const {
+  auto it = captions_.find(name);
+  return it == captions_.end() ? nullptr : it->second;
+}
+
+void invshowprdadd::hideCaptioned(QWidget* w, const char* name) {
+  w->setVisible(false);
+  w->setEnabled(false);
+  if (QLabel* l = captionOf(name)) l->setVisible(false);
+}
+
+void invshowprdadd::placeCaptioned(QGridLayout* grid, const std::string& text, QWidget* w, int row, int col) {
+  QLabel* label = captionOf(text);
+  if (label == nullptr) {
+    label = new QLabel(QString::fromStdString(text), this);
+    label->setBuddy(w);
+    captions_[text] = label;
+  } else {
+    grid->removeWidget(label);
+    grid->removeWidget(w);
+  }
+  grid->addWidget(label, row, col);
+  grid->addWidget(w, row, col + 1);
+}
+
+void invshowprdadd::taxTextsOnTop(QGridLayout* grid) {
+  auto* texts = new QWidget(this);
+  auto* row = new QHBoxLayout(texts);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(txttaxname, 1);
+  row->addWidget(txttaxrate);
+  grid->addWidget(texts, 0, 3);
+}
+
+std::pair<std::string, std::string> invshowprdadd::listedOrLastLine() const {
+  std::string make, model;
+  if (engine::Table* lines = tableOr(shell_.session, context_.invfll.c_str())) {
+    const std::string listed = trimmed(call_.listLine);
+    if (!listed.empty() && rows::find(*lines, {{"eunq", listed}, {"unq", call_.unq21}}, "eunq")) {
+      make = lines->trimmed("f_mcmpny");
+      model = lines->trimmed("f_mprd");
+    } else {
+      std::string last;
+      for (std::uint32_t r : rows::findAll(*lines, {{"unq", call_.unq21}}, "unq")) {
+        lines->go(r);
+        if (lines->trimmed("eunq") > last) {
+          last = lines->trimmed("eunq");
+          make = lines->trimmed("f_mcmpny");
+          model = lines->trimmed("f_mprd");
+        }
+      }
+    }
+  }
+  return {make, model};
+}
+
+pl::LineHandOffs invshowprdadd::returnHandOffs() {
+  pl::LineHandOffs handOffs;
+  handOffs.totals = pn::storedFooterTotals;
+  handOffs.billLink = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
+                             std::string_view product) {
+    openscrinvshowretadd(shell_, c,
+                         {std::string(unq), std::string(eunq), std::string(product), pl::noteParty(ss, c, unq)});
+  };
+  return handOffs;
+}
+
+bool invshowprdadd::lineSavedHere(const pl::LineSaveResult& r, bool& closed) {
+  closed = false;
+  if (!r.saved) {
+    focusOn(r.focus);
+    return false;
+  }
+  savedEunq_ = r.eunq;
+  if (call_.lineSaved) call_.lineSaved(r.eunq);
+  if (!call_.addmode21 || r.itemLimitReached) {
+    accept();
+    closed = true;
+  }
+  return true;
+}
 
 void invshowprdadd::priceMaster(bool add) {
-  Session& s = shell_.session;
-  if (priceProduct_.empty() || pricePack_.empty()) return;
-  if (!data::getrights(s, shell_.company.usercd, "pricemas", "641")) return;
-  controls::MasterHandover handover;
-  handover.addmode = add;
-  handover.prdcode21 = priceProduct_;
-  handover.pkcode21 = pricePack_;
-  const int row = lstprices->list1->currentRowIndex();
-  if (!add) {
-    if (row < 0 || row >= static_cast<int>(priceCodes_.size())) return;
-    handover.code21 = priceCodes_[row];
-  }
-  controls::MasterCall call{s, shell_.company, handover};
-  masters::masrateadd screen(call);
-  masters::runModal(s, screen);
-  loadPrices();
+  if (line_parts::priceMaster(shell_, priceProduct_, pricePack_, pl::kPriceMasterRight, lstprices, priceCodes_, add))
+    loadPrices();
 }
 
 bool invshowprdadd::eventFilter(QObject* watched, QEvent* event) {
-  if (cmbbatch != nullptr && (watched == cmbbatch || watched == cmbbatch->Text1) && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    // F2 a new batch of the product and pack, F3 the chosen one, in the
-    // batch master entry; the list is read again and the batch saved chosen.
-    if ((key == Qt::Key_F2 || key == Qt::Key_F3) && !priceProduct_.empty() && !pricePack_.empty()) {
-      controls::MasterHandover& h = controls::masterHandover(shell_.session);
-      h.invkalias = "bch";
-      h.addmode = key == Qt::Key_F2;
-      h.code21 = h.addmode ? ",,," : trimmed(cmbbatch->seleval());
-      h.prdcode21 = priceProduct_;
-      h.pkcode21 = pricePack_;
-      if (h.addmode || !h.code21.empty()) controls::masters(shell_.session, shell_.company, h);
-      const std::string chosen = trimmed(h.code21);
-      cmbbatch->setSourcetype(3);
-      if (!chosen.empty() && chosen != ",,,") cmbbatch->setSeleval(chosen);
-      return true;
-    }
+  bool add = false;
+  // F2 a new batch of the product and pack, F3 the chosen one, in the
+  // batch master entry; the list is read again and the batch saved chosen.
+  if (line_parts::masterKey(watched, event, cmbbatch, add) && !priceProduct_.empty() && !pricePack_.empty()) {
+    if (!line_parts::serialMaster(shell_, cmbbatch, priceProduct_, pricePack_, add)) cmbbatch->setSourcetype(3);
+    return true;
   }
-  if (watched == lstprices->list1 && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
-      priceMaster(key == Qt::Key_F2);
-      return true;
-    }
+  if (line_parts::masterKey(watched, event, lstprices->list1, add)) {
+    priceMaster(add);
+    return true;
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void invshowprdadd::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    exitScreen();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void openinvshowprdadd(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call) {

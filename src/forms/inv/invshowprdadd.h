@@ -24,6 +24,7 @@
 #include "controls/dropdownlst.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
 #include "programs/inv/document_context.h"
@@ -45,7 +46,7 @@ namespace orv::forms::inv {
 // (PCR): a batch per line with free goods, returned (scrinvshowprdaddmd.cpp).
 enum class LineVariant { General, Medical, Weight, Return, MedicalReturn };
 
-class invshowprdadd : public QDialog {
+class invshowprdadd : public line_parts::LineDialog {
   Q_OBJECT
  public:
   invshowprdadd(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call,
@@ -55,7 +56,6 @@ class invshowprdadd : public QDialog {
   // "Save": the line as typed through the pipeline. True when saved.
   bool save();
   // "Exit".
-  void exitScreen();
 
   // The handlers of the list chain and the fields, in the order the user
   // passes them.
@@ -115,7 +115,6 @@ class invshowprdadd : public QDialog {
   void setPieces(const std::vector<programs::lines::PieceWeight>& rows);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -126,6 +125,24 @@ class invshowprdadd : public QDialog {
   programs::lines::TaxPercents percents() const;
   void openSerials(Session& session, const programs::inv::DocumentContext& c, std::string_view unq,
                    std::string_view eunq, int expected);
+  // What the variants and returns do to the general layout: a caption by
+  // its text, a control hidden with its caption, a control (with its
+  // caption, made when there is none) placed at a row and column, the tax
+  // texts put where the category list stood.
+  QLabel* captionOf(const std::string& name) const;
+  void hideCaptioned(QWidget* w, const char* name);
+  void placeCaptioned(QGridLayout* grid, const std::string& text, QWidget* w, int row, int col);
+  void taxTextsOnTop(QGridLayout* grid);
+  // The make and model of the line selected in the note's list, else of the
+  // note's last line (by key): never another document's.
+  std::pair<std::string, std::string> listedOrLastLine() const;
+  // A return's hand-offs: the note's stored footer totals, and the link to
+  // the sales bill returned.
+  programs::lines::LineHandOffs returnHandOffs();
+  // A save's answer taken: a refusal focuses its control (false); a saved
+  // line goes to the document, and an edit, or the item limit reached,
+  // closes the screen (true, `closed` set).
+  bool lineSavedHere(const programs::lines::LineSaveResult& r, bool& closed);
   // The variants' parts (invshowprdadd_trades.cpp).
   void createBatchList();
   void createVariant();

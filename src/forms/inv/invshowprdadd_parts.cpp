@@ -18,6 +18,7 @@
 #include "engine/text.h"
 #include "forms/masters/master_list.h"
 #include "forms/inv/invshowprdadd.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/masters/masrateadd.h"
 #include "lib/date.h"
 #include "lib/rows.h"
@@ -31,24 +32,14 @@ namespace pl = programs::lines;
 namespace pinv = programs::inv;
 using engine::Value;
 using engine::trimmed;
+using line_parts::numberBox;
+using line_parts::tableOr;
 
 namespace {
 
-engine::Table* tableOr(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
-
-controls::txt* numberBox(QWidget* parent, const char* name, int decimals) {
-  auto* box = new controls::txt(parent, name, controls::txt::Kind::Number);
-  box->setDecimals(decimals);
-  box->setValue(Value(0.0));
-  return box;
-}
-
 double n(const controls::txt* box) { return box->value().asNumber(); }
 // A box's figure exactly as it shows it.
-Decimal exact(const controls::txt* box) {
-  const std::optional<Decimal> d = Decimal::parse(engine::trim(box->text().toStdString()));
-  return d ? *d : Decimal();
-}
+Decimal exact(const controls::txt* box) { return line_parts::boxDecimal(box); }
 Value shownValue(const Decimal& d) { return Value(d.toNumber()); }
 
 std::string figure(const Decimal& d, int decimals) {
@@ -58,27 +49,19 @@ std::string figure(const Decimal& d, int decimals) {
   return t;
 }
 
+std::unique_ptr<engine::Cursor> typeCursor(const std::string& name) {
+  return std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 5, 0}, {"code", 'C', 1, 0}}, name);
+}
+
 controls::dropdownlst* typeList(QWidget* parent, const char* name) {
-  auto* list = new controls::dropdownlst(parent, name);
-  list->source = [](Session&) {
-    auto c = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 5, 0}, {"code", 'C', 1, 0}},
-                                              "ctypes");
-    for (int i = 0; i < 3; ++i) c->appendRecord({{"name", pl::kDiscountTypeCaptions[i]}, {"code", std::to_string(i + 1)}});
-    return c;
-  };
-  list->ialias = std::string("c") + name;
-  list->iorder = "name";
-  list->codevalue = "code";
-  list->setMinimumWidth(80);
-  list->setSourcetype(3);
-  return list;
+  return line_parts::discountTypeList(parent, name, typeCursor, true);
 }
 
 }  // namespace
 
 invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call,
                                        Trade trade, QWidget* parent)
-    : QDialog(parent),
+    : LineDialog(parent),
       shell_(shell),
       context_(context),
       call_(call),
@@ -146,17 +129,8 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   cmbpack->source = [this](Session& ss) {
     auto c = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 30, 0}, {"code", 'C', 6, 0}},
                                               "cprdpack");
-    engine::Table* mprdp = tableOr(ss, "mprdp");
-    engine::Table* packs = tableOr(ss, "mpack");
-    if (mprdp == nullptr || product_.empty()) return c;
     std::vector<std::pair<std::string, std::string>> found;
-    for (std::uint32_t r : rows::findAll(*mprdp, {{"code", product_}}, "code")) {
-      mprdp->go(r);
-      const std::string pack = mprdp->trimmed("f_mpack");
-      std::string name = pack;
-      if (packs && rows::find(*packs, {{"code", pack}}, "code")) name = packs->trimmed("name");
-      found.emplace_back(name, pack);
-    }
+    for (const line_parts::CodeName& p : line_parts::productPacks(ss, product_)) found.emplace_back(p.name, p.code);
     // Automobile lines start at the product's first pack by name.
     if (auto_()) std::sort(found.begin(), found.end());
     for (const auto& [name, pack] : found) c->appendRecord({{"name", name}, {"code", pack}});
@@ -169,16 +143,8 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   cmbunit->source = [this](Session& ss) {
     auto c = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 30, 0}, {"code", 'C', 6, 0}},
                                               "cprdunit");
-    engine::Table* mprdu = tableOr(ss, "mprdu");
-    engine::Table* ucmas = tableOr(ss, "ucmas");
-    if (mprdu == nullptr || product_.empty()) return c;
-    for (std::uint32_t r : rows::findAll(*mprdu, {{"code", product_}, {"f_mpack", pack_}}, "code")) {
-      mprdu->go(r);
-      const std::string unit = mprdu->trimmed("f_ucmas");
-      std::string name = unit;
-      if (ucmas && rows::find(*ucmas, {{"code", unit}}, "code")) name = ucmas->trimmed("name");
-      c->appendRecord({{"name", name}, {"code", unit}});
-    }
+    for (const line_parts::CodeName& u : line_parts::packUnits(ss, product_, pack_))
+      c->appendRecord({{"name", u.name}, {"code", u.code}});
     return c;
   };
   cmbunit->ialias = "cprdunit";
@@ -189,13 +155,7 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   // categories of the document's date, which the user may change.
   const bool gst = auto_() ? pinv::isGstEra(true, shell.company.GSTDATE, headerField("date"))
                            : context_.book.gstbook == 1;
-  cmbtax->source = [gst](Session& ss) {
-    engine::Table* stc = tableOr(ss, "stc");
-    if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");
-    return engine::query::orderBy(
-        *stc, [](const engine::Record& r) { return r.text("name"); }, false,
-        [gst](const engine::Record& r) { return (r.trimmed("ftype") == "G") == gst; }, {"name", "code"});
-  };
+  cmbtax->source = [gst](Session& ss) { return line_parts::categoryCursor(ss, gst); };
   cmbtax->ialias = "cprdtax";
   cmbtax->setMinimumWidth(200);
   cmbtax->setFocusPolicy(Qt::ClickFocus);
@@ -234,11 +194,7 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   // Out of the tab order, each with a key of its own: the tax category
   // (Alt+T) and, on automobile lines, the trade discount and scheme.
   const auto ownKey = [this](QWidget* control, QWidget* focus, QKeySequence key) {
-    control->setFocusPolicy(Qt::ClickFocus);
-    connect(new QShortcut(key, this), &QShortcut::activated, this, [control, focus] {
-      if (control->isEnabled()) focus->setFocus(Qt::ShortcutFocusReason);
-    });
-    controls::giveOwnKey(control, key);
+    line_parts::ownKey(this, control, focus, key);
   };
   if (auto_()) {
     ownKey(cmbtax, cmbtax->Text1, QKeySequence(Qt::ALT | Qt::Key_T));
@@ -259,22 +215,13 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
   lstprices->setMinimumHeight(130);
   lstprices->list1->installEventFilter(this);
 
-  cmdsave = new controls::btn(this, "cmdsave", "&Save");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+  saveExitButtons(cmdsave, cmdexit, [this] { save(); });
 
   leaving_ = {{cmbitemno, [this] { itemNoLeft(); }},
               {cmbitemname, [this] { itemNameLeft(); }},
               {cmbpack, [this] { packLeft(); }},
               {cmbtax, [this] { taxLeft(); }}};
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    for (const auto& [list, leave] : leaving_) {
-      const bool wasIn = old && (old == list || list->isAncestorOf(old));
-      const bool isIn = now && (now == list || list->isAncestorOf(now));
-      if (wasIn && !isIn) leave();
-    }
-  });
+  line_parts::whenLeftOf(this, &leaving_);
   txtnetrate->lostevent = [this] { rateAgain(); };
   if (auto_()) {
     for (controls::txt* box : {txtlrate, txtcdrate, txtremark}) box->lostevent = [this] { rateAgain(); };
@@ -284,64 +231,33 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
     for (controls::txt* box : {txtqty, txtrate, txtdisc, txtsch, txtcallno}) box->lostevent = [this] { amountAgain(); };
   }
 
-  auto* grid = new QGridLayout;
-  int row = 0;
-  const auto place = [&](const char* caption, QWidget* w, int col) {
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(w);
-    grid->addWidget(label, row, col);
-    grid->addWidget(w, row, col + 1);
-    return label;
-  };
-  place("Item No.", cmbitemno, 0);
-  place("Tax Type", cmbtax, 2);
-  ++row;
-  place("Item Name", cmbitemname, 0);
-  grid->addWidget(lblstock, row, 2, 1, 2);
-  ++row;
-  place("Pack/Size", cmbpack, 0);
-  place("Unit", cmbunit, 2);
-  ++row;
-  place("Qty", txtqty, 0);
-  place("Vat Paid Rate", txtnetrate, 2);
-  ++row;
-  if (auto_()) {
-    place("Gross Rate", txtlrate, 0);
-    place("Disc.", txtcdrate, 2);
-    ++row;
-  }
-  place("Rate", txtrate, 0);
-  place("Amount", txtamt, 2);
-  ++row;
-  place(auto_() ? "Tr.Disc." : "Disc.", txtdisc, 0);
-  place(auto_() ? "Tr.Disc Type" : "Disc. Type", cmbdisctype, 2);
-  ++row;
-  place("Scheme", txtsch, 0);
-  place("Sch. Type", cmbschtype, 2);
-  ++row;
-  place("CST %", txtcst, 0);
-  place("VAT %", txtvat, 2);
-  ++row;
+  line_parts::CaptionGrid grid(this);
+  grid.line("Item No.", cmbitemno, "Tax Type", cmbtax);
+  grid.put(lblstock, 2, 2);
+  grid.line("Item Name", cmbitemname);
+  grid.line("Pack/Size", cmbpack, "Unit", cmbunit);
+  grid.line("Qty", txtqty, "Vat Paid Rate", txtnetrate);
+  if (auto_()) grid.line("Gross Rate", txtlrate, "Disc.", txtcdrate);
+  grid.line("Rate", txtrate, "Amount", txtamt);
+  grid.line(auto_() ? "Tr.Disc." : "Disc.", txtdisc, auto_() ? "Tr.Disc Type" : "Disc. Type", cmbdisctype);
+  grid.line("Scheme", txtsch, "Sch. Type", cmbschtype);
+  grid.line("CST %", txtcst, "VAT %", txtvat);
   if (!auto_()) {
-    QLabel* a = place("Call No.", txtcallno, 0);
-    QLabel* b = place("Call Date", txtcalldate, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{a, b, txtcallno, txtcalldate}) w->setVisible(callShown);
+    grid.line("Call No.", txtcallno, "Call Date", txtcalldate);
+    for (QWidget* w : std::initializer_list<QWidget*>{grid.labelOf(txtcallno), grid.labelOf(txtcalldate), txtcallno,
+                                                      txtcalldate})
+      w->setVisible(callShown);
   } else {
     auto* label = new QLabel("Remark", this);
     label->setBuddy(txtremark);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(txtremark, row, 1, 1, 3);
+    grid.put(label, 0);
+    grid.put(txtremark, 1, 3);
+    grid.next();
   }
-  ++row;
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdsave);
-  buttons->addWidget(cmdexit);
-  buttons->addStretch(1);
   auto* box = new QVBoxLayout(this);
-  box->addLayout(grid);
+  box->addLayout(grid.layout());
   box->addWidget(lstprices, 1);
-  box->addLayout(buttons);
+  box->addLayout(line_parts::buttonRow({cmdsave, cmdexit}));
 
   cmbitemno->setSourcetype(3);
   cmbitemname->setSourcetype(3);
@@ -360,9 +276,7 @@ invshowprdaddparts::invshowprdaddparts(Shell& shell, const pinv::DocumentContext
 invshowprdaddparts::~invshowprdaddparts() { controls::masterHandover(shell_.session).pkcode21.clear(); }
 
 std::string invshowprdaddparts::headerField(const char* field) const {
-  engine::Table* header = tableOr(shell_.session, context_.invflh.c_str());
-  if (header == nullptr || !header->hasField(field) || !rows::find(*header, {{"unq", call_.unq21}}, "unq")) return "";
-  return header->trimmed(field);
+  return line_parts::headerField(shell_.session, context_, call_.unq21, field);
 }
 
 void invshowprdaddparts::itemsAgain() { cmbitemno->setSourcetype(3); }
@@ -498,22 +412,7 @@ void invshowprdaddparts::amountAgain() {
 
 void invshowprdaddparts::loadPrices() {
   const std::vector<pl::PriceRow> prices = pl::priceRows(shell_.session, product_, pack_);
-  auto c = std::make_unique<engine::Cursor>(
-      std::vector<engine::Field>{{"pv", 'N', 12, 2}, {"pvr", 'N', 12, 2}, {"svatpaid", 'N', 12, 2},
-                                 {"sprice", 'N', 12, 2}, {"schless", 'N', 12, 2}, {"rcvless", 'N', 12, 2},
-                                 {"netprice", 'N', 12, 2}, {"sv", 'N', 12, 2}, {"netsv", 'N', 12, 2}},
-      "cprdprices");
-  priceCodes_.clear();
-  for (const pl::PriceRow& p : prices) {
-    c->appendRecord({{"pv", p.pv}, {"pvr", p.pvr}, {"svatpaid", p.svatpaid}, {"sprice", p.sprice},
-                     {"schless", p.schless}, {"rcvless", p.rcvless}, {"netprice", p.netprice}, {"sv", p.sv},
-                     {"netsv", p.netsv}});
-    priceCodes_.push_back(p.code);
-  }
-  loadingPrices_ = true;
-  lstprices->list1->setRows(*c);
-  if (!priceCodes_.empty()) lstprices->list1->setCurrentRowIndex(0);
-  loadingPrices_ = false;
+  line_parts::fillPrices(lstprices, prices, line_parts::PriceColumns::Numbers, priceCodes_, loadingPrices_);
 }
 
 void invshowprdaddparts::applyPrice(int row) {
@@ -586,8 +485,7 @@ pl::LineEntry invshowprdaddparts::entry() const {
   e.category = trimmed(cmbtax->seleval());
   if (engine::Table* prd = tableOr(shell_.session, "prd"); prd && rows::find(*prd, {{"code", e.product}}, "code"))
     e.make = prd->trimmed("f_mcmpny");
-  const int row = lstprices->list1->currentRowIndex();
-  if (row >= 0 && row < static_cast<int>(priceCodes_.size())) e.priceRow = priceCodes_[row];
+  e.priceRow = line_parts::highlightedCode(lstprices, priceCodes_);
   e.qty = n(txtqty);
   e.rate = n(txtrate);
   e.netrate = n(txtnetrate);
@@ -656,44 +554,16 @@ bool invshowprdaddparts::save() {
   return true;
 }
 
-void invshowprdaddparts::exitScreen() { reject(); }
-
 void invshowprdaddparts::priceMaster(bool add) {
-  Session& s = shell_.session;
-  if (product_.empty() || pack_.empty()) return;
-  if (!data::getrights(s, shell_.company.usercd, "pricemas", pl::kPriceMasterRight)) return;
-  controls::MasterHandover handover;
-  handover.addmode = add;
-  handover.prdcode21 = product_;
-  handover.pkcode21 = pack_;
-  const int row = lstprices->list1->currentRowIndex();
-  if (!add) {
-    if (row < 0 || row >= static_cast<int>(priceCodes_.size())) return;
-    handover.code21 = priceCodes_[row];
-  }
-  controls::MasterCall call{s, shell_.company, handover};
-  masters::masrateadd screen(call);
-  masters::runModal(s, screen);
-  loadPrices();
+  if (line_parts::priceMaster(shell_, product_, pack_, pl::kPriceMasterRight, lstprices, priceCodes_, add)) loadPrices();
 }
 
 bool invshowprdaddparts::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lstprices->list1 && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
-      priceMaster(key == Qt::Key_F2);
-      return true;
-    }
+  if (bool add = false; line_parts::masterKey(watched, event, lstprices->list1, add)) {
+    priceMaster(add);
+    return true;
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void invshowprdaddparts::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    exitScreen();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void openinvshowprdaddparts(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call) {

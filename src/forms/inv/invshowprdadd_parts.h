@@ -21,6 +21,7 @@
 #include "controls/dropdownlst.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
 #include "programs/inv/document_context.h"
@@ -29,7 +30,7 @@
 
 namespace orv::forms::inv {
 
-class invshowprdaddparts : public QDialog {
+class invshowprdaddparts : public line_parts::LineDialog {
   Q_OBJECT
  public:
   enum class Trade { Service, Automobile };
@@ -38,7 +39,6 @@ class invshowprdaddparts : public QDialog {
   ~invshowprdaddparts() override;
 
   bool save();
-  void exitScreen();
 
   // The list chain, in the order the user passes it.
   void itemNoLeft();
@@ -68,7 +68,6 @@ class invshowprdaddparts : public QDialog {
   controls::btn *cmdsave, *cmdexit;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -223,61 +223,39 @@ void invshowprdadd::createVariant() {
 }
 
 void invshowprdadd::buildVariant(QGridLayout* grid, int row, QVBoxLayout*) {
-  const auto caption = [this](const std::string& name) -> QLabel* {
-    auto it = captions_.find(name);
-    return it == captions_.end() ? nullptr : it->second;
-  };
-  const auto hide = [&](QWidget* w, const char* name) {
-    w->setVisible(false);
-    w->setEnabled(false);
-    if (QLabel* l = caption(name)) l->setVisible(false);
-  };
-  const auto place = [&](const std::string& text, QWidget* w, int r, int col) {
-    QLabel* label = caption(text);
-    if (label == nullptr) {
-      label = new QLabel(QString::fromStdString(text), this);
-      label->setBuddy(w);
-      captions_[text] = label;
-    } else {
-      grid->removeWidget(label);
-      grid->removeWidget(w);
-    }
-    grid->addWidget(label, r, col);
-    grid->addWidget(w, r, col + 1);
-  };
-  if (QLabel* l = caption("Model")) l->setText("Product");
-  hide(txtmargin, "Etop Margin");
-  hide(txtaddcess, "Additional CESS ");
+  if (QLabel* l = captionOf("Model")) l->setText("Product");
+  hideCaptioned(txtmargin, "Etop Margin");
+  hideCaptioned(txtaddcess, "Additional CESS ");
   chkwarranty->setVisible(false);
   chkwarranty->setEnabled(false);
 
   if (variant_ == LineVariant::Medical) {
-    hide(txtnetrate, "Vat Paid Rate");
+    hideCaptioned(txtnetrate, "Vat Paid Rate");
     // The batch and its MRP under the pack, the free goods beside the
     // quantity, the figures below them.
     const std::string word = trimmed(shell_.company.LBL_SERIAL).empty() ? "Batch" : trimmed(shell_.company.LBL_SERIAL);
-    place(word, cmbbatch, 3, 0);
-    caption(word)->setObjectName("lblSerial");
-    place("MRP", txtmrp, 3, 2);
-    place("Qty", txtqty, 4, 0);
-    place("Free Goods", txtqtyf, 4, 2);
-    place("Rate", txtrate, 5, 0);
-    place("Amount", txtamt, 5, 2);
-    place("Disc.", txtdisc, 6, 0);
-    place("Disc. Type", cmbdisctype, 6, 2);
-    place("Scheme", txtsch, 7, 0);
-    place("Sch. Type", cmbschtype, 7, 2);
-    place("CST %", txtcst, 8, 0);
-    place("VAT %", txtvat, 8, 2);
+    placeCaptioned(grid, word, cmbbatch, 3, 0);
+    captionOf(word)->setObjectName("lblSerial");
+    placeCaptioned(grid, "MRP", txtmrp, 3, 2);
+    placeCaptioned(grid, "Qty", txtqty, 4, 0);
+    placeCaptioned(grid, "Free Goods", txtqtyf, 4, 2);
+    placeCaptioned(grid, "Rate", txtrate, 5, 0);
+    placeCaptioned(grid, "Amount", txtamt, 5, 2);
+    placeCaptioned(grid, "Disc.", txtdisc, 6, 0);
+    placeCaptioned(grid, "Disc. Type", cmbdisctype, 6, 2);
+    placeCaptioned(grid, "Scheme", txtsch, 7, 0);
+    placeCaptioned(grid, "Sch. Type", cmbschtype, 7, 2);
+    placeCaptioned(grid, "CST %", txtcst, 8, 0);
+    placeCaptioned(grid, "VAT %", txtvat, 8, 2);
     grid->addWidget(lblolddetails, 9, 0, 1, 4);
     return;
   }
 
-  if (QLabel* l = caption("Vat Paid Rate")) l->setText("GST Paid Rate");
-  hide(txtcst, "CST %");
-  hide(txtvat, "VAT %");
-  place("Unit.Wt", txtunitwt, row, 0);
-  place("Weight", txtweight, row, 2);
+  if (QLabel* l = captionOf("Vat Paid Rate")) l->setText("GST Paid Rate");
+  hideCaptioned(txtcst, "CST %");
+  hideCaptioned(txtvat, "VAT %");
+  placeCaptioned(grid, "Unit.Wt", txtunitwt, row, 0);
+  placeCaptioned(grid, "Weight", txtweight, row, 2);
   grid->addWidget(lbllastcost, row + 1, 0, 1, 4);
   grid->addWidget(wtdtl, 0, 4, row + 2, 1);
 }

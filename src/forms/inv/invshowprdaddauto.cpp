@@ -12,6 +12,7 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "forms/inv/invautosalebchadd.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
 #include "programs/lines/line_locks.h"
@@ -24,10 +25,13 @@ namespace pl = programs::lines;
 namespace pinv = programs::inv;
 using engine::trimmed;
 using engine::Value;
+using line_parts::tableOr;
+using line_parts::numberBox;
+using line_parts::CaptionGrid;
+using line_parts::boxDecimal;
+using line_parts::putFigure;
 
 namespace {
-
-engine::Table* tableOr(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
 
 std::unique_ptr<engine::Cursor> listCursor(const std::string& name) {
   return std::make_unique<engine::Cursor>(
@@ -35,40 +39,8 @@ std::unique_ptr<engine::Cursor> listCursor(const std::string& name) {
       name);
 }
 
-controls::txt* numberBox(QWidget* parent, const char* name, int decimals) {
-  auto* box = new controls::txt(parent, name, controls::txt::Kind::Number);
-  box->setDecimals(decimals);
-  box->setValue(Value(0.0));
-  return box;
-}
-
-Decimal dec(const controls::txt* box) {
-  const std::optional<Decimal> d = Decimal::parse(trimmed(box->text().toStdString()));
-  return d ? *d : Decimal();
-}
-
-// A figure in its box with the box's decimals, exactly.
-void put(controls::txt* box, const Decimal& d) {
-  const int decimals = std::clamp(box->decimals(), 0, 9);
-  std::string t = d.rounded(decimals).text();
-  const auto point = t.find('.');
-  const int have = point == std::string::npos ? 0 : static_cast<int>(t.size() - point - 1);
-  if (decimals > 0 && point == std::string::npos) t += '.';
-  if (decimals > have) t.append(static_cast<std::size_t>(decimals - have), '0');
-  box->setText(QString::fromStdString(t));
-}
-
 controls::dropdownlst* typeList(QWidget* parent, const char* name) {
-  auto* list = new controls::dropdownlst(parent, name);
-  list->source = [](Session&) {
-    auto c = listCursor("ctypes");
-    for (int i = 0; i < 3; ++i) c->appendRecord({{"name", pl::kDiscountTypeCaptions[i]}, {"code", std::to_string(i + 1)}});
-    return c;
-  };
-  list->ialias = std::string("c") + name;
-  list->setMinimumWidth(80);
-  list->setSourcetype(3);
-  return list;
+  return line_parts::discountTypeList(parent, name, listCursor, false);
 }
 
 struct Column {
@@ -186,7 +158,7 @@ void VehicleDetailsWindow::keyPressEvent(QKeyEvent* event) {
 
 invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call,
                                      QWidget* parent)
-    : QDialog(parent), shell_(shell), context_(context), call_(call),
+    : LineDialog(parent), shell_(shell), context_(context), call_(call),
       ctx_(shell.session, shell.company, "INVSHOWPRDADDAUTO.SCX") {
   setObjectName("invshowprdaddauto");
   ctx_.attach(this);
@@ -199,24 +171,12 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
   cmbmodel = new controls::dropdownlst(this, "cmbmodel");
   cmbmodel->source = [](Session& ss) {
     auto c = listCursor("cprdmodel");
-    engine::Table* prd = tableOr(ss, "prd");
-    if (prd == nullptr) return c;
-    auto found = engine::query::orderBy(
-        *prd, [](const engine::Record& r) { return r.text("name"); }, false,
-        [](const engine::Record& r) { return r.logical("lotwise"); }, {});
-    engine::Table* branch = tableOr(ss, "tbrstk");
-    for (found->goTop(); !found->eof(); found->skip()) {
-      const std::string code = found->trimmed("code");
-      double qty = 0;
-      if (branch && rows::find(*branch, {{"f_mprd", code}, {"f_mbrnch", ss.globals().branchcode}}, "prd"))
-        qty = branch->number("qty");
-      std::string name = found->trimmed("name");
-      if (found->hasField("hsncode")) name += " " + found->trimmed("hsncode");
-      c->appendRecord({{"name", name},
-                       {"icode", found->hasField("icode") ? found->trimmed("icode") : std::string()},
-                       {"stock", Decimal::ofNumber(qty).rounded(2).text()},
-                       {"code", code}});
-    }
+    for (const line_parts::ProductRow& p :
+         line_parts::productRows(ss, [](const engine::Record& r) { return r.logical("lotwise"); }))
+      c->appendRecord({{"name", p.hsn.empty() ? p.name : p.name + " " + p.hsn},
+                       {"icode", p.icode},
+                       {"stock", Decimal::ofNumber(p.stock).rounded(2).text()},
+                       {"code", p.code}});
     return c;
   };
   cmbmodel->ialias = "cprdmodel";
@@ -229,17 +189,8 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
   cmbpack = new controls::dropdownlst(this, "cmbpack");
   cmbpack->source = [this](Session& ss) {
     auto c = listCursor("cprdpack");
-    const std::string product = trimmed(cmbmodel->seleval());
-    engine::Table* mprdp = tableOr(ss, "mprdp");
-    engine::Table* packs = tableOr(ss, "mpack");
-    if (mprdp == nullptr || product.empty()) return c;
-    for (std::uint32_t r : rows::findAll(*mprdp, {{"code", product}}, "code")) {
-      mprdp->go(r);
-      const std::string pack = mprdp->trimmed("f_mpack");
-      std::string name = pack;
-      if (packs && rows::find(*packs, {{"code", pack}}, "code")) name = packs->trimmed("name");
-      c->appendRecord({{"name", name}, {"code", pack}});
-    }
+    for (const line_parts::CodeName& p : line_parts::productPacks(ss, trimmed(cmbmodel->seleval())))
+      c->appendRecord({{"name", p.name}, {"code", p.code}});
     return c;
   };
   cmbpack->ialias = "cprdpack";
@@ -248,17 +199,9 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
   cmbunit = new controls::dropdownlst(this, "cmbunit");
   cmbunit->source = [this](Session& ss) {
     auto c = listCursor("cprdunit");
-    const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-    engine::Table* mprdu = tableOr(ss, "mprdu");
-    engine::Table* ucmas = tableOr(ss, "ucmas");
-    if (mprdu == nullptr || product.empty()) return c;
-    for (std::uint32_t r : rows::findAll(*mprdu, {{"code", product}, {"f_mpack", pack}}, "code")) {
-      mprdu->go(r);
-      const std::string unit = mprdu->trimmed("f_ucmas");
-      std::string name = unit;
-      if (ucmas && rows::find(*ucmas, {{"code", unit}}, "code")) name = ucmas->trimmed("name");
-      c->appendRecord({{"name", name}, {"code", unit}});
-    }
+    for (const line_parts::CodeName& u :
+         line_parts::packUnits(ss, trimmed(cmbmodel->seleval()), trimmed(cmbpack->seleval())))
+      c->appendRecord({{"name", u.name}, {"code", u.code}});
     return c;
   };
   cmbunit->ialias = "cprdunit";
@@ -285,13 +228,7 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
 
   cmbtax = new controls::dropdownlst(this, "cmbtax");
   const bool gst = pl::vehicleGstCategories(shell.company.GSTDATE, headerField("date"));
-  cmbtax->source = [gst](Session& ss) {
-    engine::Table* stc = tableOr(ss, "stc");
-    if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");
-    return engine::query::orderBy(
-        *stc, [](const engine::Record& r) { return r.text("name"); }, false,
-        [gst](const engine::Record& r) { return (r.trimmed("ftype") == "G") == gst; }, {"name", "code"});
-  };
+  cmbtax->source = [gst](Session& ss) { return line_parts::categoryCursor(ss, gst); };
   cmbtax->ialias = "cprdtax";
   cmbtax->setMinimumWidth(220);
 
@@ -325,81 +262,45 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
     if (!loadingPrices_) applyPrice(lstprices->list1->currentRowIndex());
   };
   lstprices->setMinimumHeight(120);
-  cmdsave = new controls::btn(this, "cmdsave", "&Save");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+  saveExitButtons(cmdsave, cmdexit, [this] { save(); });
 
   // The chain's leave handling.
-  const std::vector<std::pair<QWidget*, std::function<void()>>> leaving = {
-      {cmbmodel, [this] { modelLeft(); }}, {cmbpack, [this] { packLeft(); }}, {cmbtax, [this] { taxLeft(); }}};
-  connect(qApp, &QApplication::focusChanged, this, [leaving](QWidget* old, QWidget* now) {
-    for (const auto& [list, leave] : leaving) {
-      const bool wasIn = old && (old == list || list->isAncestorOf(old));
-      const bool isIn = now && (now == list || list->isAncestorOf(now));
-      if (wasIn && !isIn) leave();
-    }
-  });
+  line_parts::whenLeft(this, {{cmbmodel, [this] { modelLeft(); }},
+                              {cmbpack, [this] { packLeft(); }},
+                              {cmbtax, [this] { taxLeft(); }}});
   txtnetrate->lostevent = [this] { rateAgain(); };
   for (controls::txt* box : {txtqty, txtrate}) box->lostevent = [this] { amountAgain(); };
   connect(txtcst, &QLineEdit::textEdited, this, [this] {
-    if (!dec(txtcst).isZero()) txtvat->setValue(Value(0.0));
+    if (!boxDecimal(txtcst).isZero()) txtvat->setValue(Value(0.0));
   });
   connect(txtvat, &QLineEdit::textEdited, this, [this] {
-    if (!dec(txtvat).isZero()) txtcst->setValue(Value(0.0));
+    if (!boxDecimal(txtvat).isZero()) txtcst->setValue(Value(0.0));
   });
 
-  auto* grid = new QGridLayout;
-  int row = 0;
-  const auto place = [&](const QString& caption, QWidget* w, int col) {
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(w);
-    grid->addWidget(label, row, col);
-    grid->addWidget(w, row, col + 1);
-    return label;
-  };
-  place("Item Name", cmbmodel, 0);
-  grid->addWidget(lblstock, row, 2, 1, 2);
-  ++row;
-  place("Pack/Size", cmbpack, 0);
-  place("Unit", cmbunit, 2);
-  ++row;
-  lblserial = place(QString::fromStdString(pl::serialWord(s)), cmbchassis, 0);
-  place("Tax Type", cmbtax, 2);
-  ++row;
-  place("Qty", txtqty, 0);
-  place("Vat Paid Rate", txtnetrate, 2);
-  ++row;
-  place("Rate", txtrate, 0);
-  place("Amount", txtamt, 2);
-  ++row;
-  place("Disc.", txtdisc, 0);
-  place("Disc. Type", cmbdisctype, 2);
-  ++row;
-  place("Scheme", txtsch, 0);
-  place("Sch. Type", cmbschtype, 2);
-  ++row;
-  place("CST %", txtcst, 0);
-  place("VAT %", txtvat, 2);
-  ++row;
-  lbldp = place("D.P.", txtdp, 0);
-  grid->addWidget(chkapply, row, 3);
+  CaptionGrid grid(this);
+  grid.put(lblstock, 2, 2);
+  grid.line("Item Name", cmbmodel);
+  grid.line("Pack/Size", cmbpack, "Unit", cmbunit);
+  grid.line(QString::fromStdString(pl::serialWord(s)), cmbchassis, "Tax Type", cmbtax);
+  grid.line("Qty", txtqty, "Vat Paid Rate", txtnetrate);
+  grid.line("Rate", txtrate, "Amount", txtamt);
+  grid.line("Disc.", txtdisc, "Disc. Type", cmbdisctype);
+  grid.line("Scheme", txtsch, "Sch. Type", cmbschtype);
+  grid.line("CST %", txtcst, "VAT %", txtvat);
+  grid.put(chkapply, 3);
+  grid.line("D.P.", txtdp);
+  lblserial = grid.labelOf(cmbchassis);
+  lbldp = grid.labelOf(txtdp);
   const bool challan = context_.kind == pinv::DocumentKind::SIP;
   lbldp->setVisible(challan);
   txtdp->setVisible(challan);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdsave);
-  buttons->addWidget(cmdexit);
-  buttons->addStretch(1);
   auto* box = new QVBoxLayout(this);
-  box->addLayout(grid);
+  box->addLayout(grid.layout());
   box->addWidget(lstprices, 1);
-  box->addLayout(buttons);
-  QWidget* order[] = {cmbmodel, cmbpack, cmbunit, cmbchassis, cmbtax, txtqty, txtnetrate, txtrate, txtamt,
-                      txtdisc, cmbdisctype, txtsch, cmbschtype, txtcst, txtvat, txtdp, chkapply, lstprices->list1,
-                      cmdsave, cmdexit};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  box->addLayout(line_parts::buttonRow({cmdsave, cmdexit}));
+  line_parts::tabChain({cmbmodel, cmbpack, cmbunit, cmbchassis, cmbtax, txtqty, txtnetrate, txtrate, txtamt, txtdisc,
+                        cmbdisctype, txtsch, cmbschtype, txtcst, txtvat, txtdp, chkapply, lstprices->list1, cmdsave,
+                        cmdexit});
 
   detailsWindow = [this](std::vector<pl::NewVehicle> rows, bool pdiColumns) -> std::optional<std::vector<pl::NewVehicle>> {
     VehicleDetailsWindow window(std::move(rows), pdiColumns, this);
@@ -415,13 +316,7 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
   cmbdisctype->setSeleval("1");
   cmbschtype->setSeleval("1");
   if (call_.addmode21) {
-    std::string last;
-    if (engine::Table* lines = tableOr(s, context_.invfll.c_str()); lines && lines->recordCount() > 0) {
-      lines->setOrder("");
-      lines->goBottom();
-      if (!lines->eof()) last = lines->trimmed("f_mprd");
-    }
-    cmbmodel->setSelevalNew(last);
+    cmbmodel->setSelevalNew(line_parts::lastLineField(s, context_, "f_mprd"));
     modelLeft();
   } else {
     loadEdited();
@@ -433,9 +328,7 @@ invshowprdaddauto::invshowprdaddauto(Shell& shell, const pinv::DocumentContext& 
 invshowprdaddauto::~invshowprdaddauto() { controls::masterHandover(shell_.session).pkcode21.clear(); }
 
 std::string invshowprdaddauto::headerField(const char* field) const {
-  engine::Table* header = shell_.session.workspace().byAlias(context_.invflh);
-  if (header == nullptr || !rows::find(*header, {{"unq", call_.unq21}}, "unq") || !header->hasField(field)) return {};
-  return header->trimmed(field);
+  return line_parts::headerField(shell_.session, context_, call_.unq21, field);
 }
 
 Decimal invshowprdaddauto::categoryRate(const char* field) const {
@@ -445,29 +338,12 @@ Decimal invshowprdaddauto::categoryRate(const char* field) const {
   return Decimal::ofStored(stc->record().text(field));
 }
 
-std::string invshowprdaddauto::firstPriceRow() const {
-  const int row = lstprices->list1->currentRowIndex();
-  return row >= 0 && row < static_cast<int>(priceCodes_.size()) ? priceCodes_[row] : std::string();
-}
+std::string invshowprdaddauto::firstPriceRow() const { return line_parts::highlightedCode(lstprices, priceCodes_); }
 
 void invshowprdaddauto::loadPrices() {
-  Session& s = shell_.session;
   const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-  const auto two = [](double v) { return Amount::ofNumber(v).text(); };
-  engine::Cursor c({{"pv", 'C', 14, 0}, {"pvr", 'C', 14, 0}, {"svatpaid", 'C', 14, 0}, {"netprice", 'C', 14, 0},
-                    {"sv", 'C', 14, 0}, {"netsv", 'C', 14, 0}},
-                   "cprdprices");
-  priceCodes_.clear();
-  if (!product.empty())
-    for (const pl::PriceRow& p : pl::priceRows(s, product, pack)) {
-      c.appendRecord({{"pv", two(p.pv)}, {"pvr", two(p.pvr)}, {"svatpaid", two(p.svatpaid)},
-                      {"netprice", two(p.netprice)}, {"sv", two(p.sv)}, {"netsv", two(p.netsv)}});
-      priceCodes_.push_back(p.code);
-    }
-  loadingPrices_ = true;
-  lstprices->list1->setRows(c);
-  if (!priceCodes_.empty()) lstprices->list1->setCurrentRowIndex(0);
-  loadingPrices_ = false;
+  line_parts::fillPrices(lstprices, product.empty() ? std::vector<pl::PriceRow>{} : pl::priceRows(shell_.session, product, pack),
+                         line_parts::PriceColumns::ShortFigures, priceCodes_, loadingPrices_);
 }
 
 void invshowprdaddauto::applyPrice(int row) {
@@ -478,8 +354,8 @@ void invshowprdaddauto::applyPrice(int row) {
   const pl::UnitFactor f = pl::unitFactorOf(s, product, pack, trimmed(cmbunit->seleval()));
   const pl::PriceShown shown = pl::applyPriceRow(pl::isSalesBook(context_.bkcode21), prices[row].svatpaid,
                                                  prices[row].pvatpaid, prices[row].netprice, f.factor, f.mode);
-  put(txtnetrate, Decimal::ofNumber(shown.inclusiveRate).rounded(2));
-  put(txtrate, Decimal::ofNumber(shown.rate).rounded(5));
+  putFigure(txtnetrate, Decimal::ofNumber(shown.inclusiveRate).rounded(2));
+  putFigure(txtrate, Decimal::ofNumber(shown.rate).rounded(5));
   rateAgain();
 }
 
@@ -490,13 +366,7 @@ void invshowprdaddauto::loadEdited() {
     throw std::logic_error("invshowprdaddauto: line " + call_.eunq21 + " is not stored");
   const engine::Record r = lines.record();
   storedProduct_ = r.trimmed("f_mprd");
-  engine::Table& details = pl::requireTable(s, context_.invflld);
-  std::vector<std::uint32_t> own = rows::findAll(details, {{"eunq", call_.eunq21}}, "eunq");
-  std::sort(own.begin(), own.end());
-  if (!own.empty()) {
-    details.go(own.front());
-    storedVehicle_ = details.trimmed("f_mbatch");
-  }
+  storedVehicle_ = line_parts::firstDetailBatch(s, context_, call_.eunq21);
   cmbmodel->setSeleval(storedProduct_);
   cmbpack->setSourcetype(3);
   cmbpack->setSeleval(r.trimmed("f_mpack"));
@@ -508,26 +378,17 @@ void invshowprdaddauto::loadEdited() {
   cmbtax->setSourcetype(3);
   cmbtax->setSeleval(r.trimmed("f_mstcat"));
   Decimal qty = Decimal::ofStored(r.text("qty"));
-  put(txtqty, qty.negative() ? -qty : qty);
-  put(txtrate, Decimal::ofStored(r.text("rate")));
-  put(txtamt, Decimal::ofStored(r.text("amt")));
-  put(txtdisc, Decimal::ofStored(r.text("tdisc")));
-  put(txtsch, Decimal::ofStored(r.text("sch")));
-  put(txtnetrate, Decimal::ofStored(r.text("netrate")));
-  cmbdisctype->setSeleval(std::to_string(static_cast<int>(pl::discountTypeOf(static_cast<int>(r.number("tdisctype"))))));
-  cmbschtype->setSeleval(std::to_string(static_cast<int>(pl::discountTypeOf(static_cast<int>(r.number("schtype"))))));
-  if (context_.kind == pinv::DocumentKind::SIP && lines.hasField("sprice")) put(txtdp, Decimal::ofStored(r.text("sprice")));
+  putFigure(txtqty, qty.negative() ? -qty : qty);
+  line_parts::putStored(r, {{txtrate, "rate"}, {txtamt, "amt"}, {txtdisc, "tdisc"}, {txtsch, "sch"}, {txtnetrate, "netrate"}});
+  line_parts::chooseStoredTypes(r, cmbdisctype, cmbschtype);
+  if (context_.kind == pinv::DocumentKind::SIP && lines.hasField("sprice")) putFigure(txtdp, Decimal::ofStored(r.text("sprice")));
   if (trimmed(context_.bkcode21).starts_with('P')) {
-    put(txtcst, Decimal::ofStored(r.text("pcst")));
-    put(txtvat, Decimal::ofStored(r.text("plst")));
+    putFigure(txtcst, Decimal::ofStored(r.text("pcst")));
+    putFigure(txtvat, Decimal::ofStored(r.text("plst")));
   }
   // The prices read, the line's own row chosen, nothing applied.
   loadPrices();
-  const std::string priced = r.trimmed("f_mrate");
-  loadingPrices_ = true;
-  for (std::size_t i = 0; i < priceCodes_.size(); ++i)
-    if (priceCodes_[i] == priced) lstprices->list1->setCurrentRowIndex(static_cast<int>(i));
-  loadingPrices_ = false;
+  line_parts::choosePrice(lstprices, priceCodes_, r.trimmed("f_mrate"), loadingPrices_);
 }
 
 void invshowprdaddauto::modelLeft() {
@@ -548,10 +409,7 @@ void invshowprdaddauto::modelLeft() {
   }
   // New vehicles are typed in their window: the chassis list is not used.
   cmbchassis->setEnabled(way_ != pl::VehicleWay::NewVehicles);
-  double stock = 0;
-  if (engine::Table* branch = tableOr(s, "tbrstk"))
-    if (rows::find(*branch, {{"f_mprd", product}, {"f_mbrnch", s.globals().branchcode}}, "prd"))
-      stock = branch->number("qty");
+  const double stock = line_parts::branchStock(s, product);
   lblstock->setText(QString::fromStdString("Stock : " + Decimal::ofNumber(stock).rounded(2).text()));
 }
 
@@ -572,8 +430,8 @@ void invshowprdaddauto::taxLeft() {
       outOfState = mas->hasField("outofstat") && mas->logical("outofstat");
     const pl::VehicleTaxPercents p =
         pl::vehicleTaxPercents(trimmed(cmbtax->seleval()), categoryRate("strate"), categoryRate("cst"), outOfState);
-    put(txtvat, p.vat);
-    put(txtcst, p.cst);
+    putFigure(txtvat, p.vat);
+    putFigure(txtcst, p.cst);
   }
   if (call_.addmode21) rateAgain();
 }
@@ -581,11 +439,11 @@ void invshowprdaddauto::taxLeft() {
 void invshowprdaddauto::rateAgain() {
   int decimals = static_cast<int>(shell_.company.VATRTROUND);
   if (decimals <= 0 || decimals > 9) decimals = 4;
-  put(txtrate, pl::vehicleRate(dec(txtnetrate), trimmed(cmbtax->seleval()), categoryRate("strate"), dec(txtrate), decimals));
+  putFigure(txtrate, pl::vehicleRate(boxDecimal(txtnetrate), trimmed(cmbtax->seleval()), categoryRate("strate"), boxDecimal(txtrate), decimals));
   amountAgain();
 }
 
-void invshowprdaddauto::amountAgain() { put(txtamt, Amount::of(dec(txtqty) * dec(txtrate)).toDecimal()); }
+void invshowprdaddauto::amountAgain() { putFigure(txtamt, Amount::of(boxDecimal(txtqty) * boxDecimal(txtrate)).toDecimal()); }
 
 pl::VehicleLineEntry invshowprdaddauto::entry() const {
   pl::VehicleLineEntry e;
@@ -594,19 +452,19 @@ pl::VehicleLineEntry invshowprdaddauto::entry() const {
   e.unit = trimmed(cmbunit->seleval());
   e.category = trimmed(cmbtax->seleval());
   e.priceRow = firstPriceRow();
-  e.qty = dec(txtqty);
-  e.rate = dec(txtrate);
-  e.netrate = dec(txtnetrate);
-  e.dprate = dec(txtdp);
-  e.amt = Amount::of(dec(txtamt));
+  e.qty = boxDecimal(txtqty);
+  e.rate = boxDecimal(txtrate);
+  e.netrate = boxDecimal(txtnetrate);
+  e.dprate = boxDecimal(txtdp);
+  e.amt = Amount::of(boxDecimal(txtamt));
   e.tdisctype = std::atoi(trimmed(cmbdisctype->seleval()).c_str());
   e.schtype = std::atoi(trimmed(cmbschtype->seleval()).c_str());
   if (e.tdisctype == 0) e.tdisctype = 1;
   if (e.schtype == 0) e.schtype = 1;
-  e.tdisc = dec(txtdisc);
-  e.sch = dec(txtsch);
-  e.plst = dec(txtvat);
-  e.pcst = dec(txtcst);
+  e.tdisc = boxDecimal(txtdisc);
+  e.sch = boxDecimal(txtsch);
+  e.plst = boxDecimal(txtvat);
+  e.pcst = boxDecimal(txtcst);
   e.vehicle = trimmed(cmbchassis->seleval());
   e.applyToSame = chkapply->isChecked();
   return e;
@@ -690,42 +548,19 @@ bool invshowprdaddauto::save() {
   return true;
 }
 
-void invshowprdaddauto::exitScreen() { reject(); }
-
 void invshowprdaddauto::vehicleMaster(bool add) {
   if (context_.kind == pinv::DocumentKind::SLI || context_.kind == pinv::DocumentKind::SIP) return;
   const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
   if (product.empty() || pack.empty()) return;
-  controls::MasterHandover& h = controls::masterHandover(shell_.session);
-  h.invkalias = "bch";
-  h.addmode = add;
-  h.code21 = add ? ",,," : trimmed(cmbchassis->seleval());
-  h.prdcode21 = product;
-  h.pkcode21 = pack;
-  if (!add && h.code21.empty()) return;
-  controls::masters(shell_.session, shell_.company, h);
-  const std::string chosen = trimmed(h.code21);
-  cmbchassis->setSourcetype(3);
-  if (!chosen.empty() && chosen != ",,,") cmbchassis->setSeleval(chosen);
+  line_parts::serialMaster(shell_, cmbchassis, product, pack, add);
 }
 
 bool invshowprdaddauto::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == cmbchassis || watched == cmbchassis->Text1) && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
-      vehicleMaster(key == Qt::Key_F2);
-      return true;
-    }
+  if (bool add = false; line_parts::masterKey(watched, event, cmbchassis, add)) {
+    vehicleMaster(add);
+    return true;
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void invshowprdaddauto::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    exitScreen();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void openinvshowprdaddauto(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call) {

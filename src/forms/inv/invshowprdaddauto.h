@@ -23,6 +23,7 @@
 #include "controls/txt.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/line_screen_parts.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/vehicle_lines.h"
 
@@ -53,7 +54,7 @@ class VehicleDetailsWindow : public QDialog {
 inline constexpr const char* kVehicleDetailsCaption =
     "Vehicle Details (Chassis & Engine No) To Save [CTRL+W], Exit Without Save [ESC]";
 
-class invshowprdaddauto : public QDialog {
+class invshowprdaddauto : public line_parts::LineDialog {
   Q_OBJECT
  public:
   invshowprdaddauto(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call,
@@ -63,7 +64,6 @@ class invshowprdaddauto : public QDialog {
   // "Save": the details window or the pick where the way asks, then the
   // vehicle save. True when lines were written.
   bool save();
-  void exitScreen();
   void modelLeft();
   void packLeft();
   void taxLeft();
@@ -92,7 +92,6 @@ class invshowprdaddauto : public QDialog {
   controls::btn *cmdsave, *cmdexit;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

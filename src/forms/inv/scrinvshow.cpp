@@ -12,6 +12,7 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
+#include "forms/inv/browser_parts.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "lib/amount.h"
 #include "lib/date.h"
@@ -25,6 +26,10 @@ namespace orv::forms::inv {
 namespace pinv = programs::inv;
 namespace pn = programs::notes;
 using pinv::DocumentKind;
+using browser_parts::button;
+using browser_parts::dateText;
+using browser_parts::label;
+using browser_parts::shownBox;
 
 namespace {
 
@@ -44,11 +49,6 @@ std::string masterField(Session& session, std::string_view alias, std::string_vi
 void fill(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
           const std::vector<std::vector<std::string>>& rows) {
   controls::fillTextRows(list, headings, widths, rows);
-}
-
-std::string dateText(const controls::txt* t) {
-  const engine::Value v = t->value();
-  return v.isText() || v.isDate() ? trimmed(v.asText()) : std::string();
 }
 
 // An amount as the boxes show it: 2 decimals, 12 places.
@@ -78,19 +78,6 @@ scrinvshow::scrinvshow(Shell& shell, const pinv::DocumentContext& context, QWidg
 scrinvshow::~scrinvshow() = default;
 
 void scrinvshow::build() {
-  auto label = [](QWidget* parent, const char* name, const char* caption) {
-    return new controls::lbl(parent, name, caption);
-  };
-  auto box = [](QWidget* parent, const char* name, int width = 0) {
-    auto* t = new controls::txt(parent, name);
-    t->setReadOnly(true);
-    t->setFocusPolicy(Qt::ClickFocus);
-    if (width > 0) t->setMinimumWidth(width);
-    return t;
-  };
-  auto button = [](QWidget* parent, const char* name, const char* caption) {
-    return new controls::btn(parent, name, caption);
-  };
   const bool party = layout_.partyExtras;
 
   lblbook = label(this, "lblbook", "");
@@ -113,23 +100,23 @@ void scrinvshow::build() {
   hg->setContentsMargins(4, 2, 4, 2);
   hg->setVerticalSpacing(2);
   lblno = label(head, "lblno", layout_.numberCaption.c_str());
-  txtbn = box(head, "txtbn", 90);
-  txtdate = box(head, "txtdate", 90);
-  txtparty = box(head, "txtparty", 240);
-  txtagent = box(head, "txtagent", 160);
-  txtacpost = box(head, "txtacpost", 40);
+  txtbn = shownBox(head, "txtbn", 90);
+  txtdate = shownBox(head, "txtdate", 90);
+  txtparty = shownBox(head, "txtparty", 240);
+  txtagent = shownBox(head, "txtagent", 160);
+  txtacpost = shownBox(head, "txtacpost", 40);
   lblmode = label(head, "lblmode", "Mode");
-  txtmode = box(head, "txtmode", 60);
+  txtmode = shownBox(head, "txtmode", 60);
   lbladdr = label(head, "lbladdr", "Address");
-  txtaddr = box(head, "txtaddr", 240);
+  txtaddr = shownBox(head, "txtaddr", 240);
   lblgstin = label(head, "lblgstin", "GSTIN");
-  txtgstin = box(head, "txtgstin", 130);
+  txtgstin = shownBox(head, "txtgstin", 130);
   lblrefno = label(head, "lblrefno", "Invoice No.");
-  txtrefno = box(head, "txtrefno", 110);
+  txtrefno = shownBox(head, "txtrefno", 110);
   lblrefdate = label(head, "lblrefdate", "Date");
-  txtrefdate = box(head, "txtrefdate", 90);
+  txtrefdate = shownBox(head, "txtrefdate", 90);
   lblrefamt = label(head, "lblrefamt", "Amt");
-  txtrefamt = box(head, "txtrefamt", 100);
+  txtrefamt = shownBox(head, "txtrefamt", 100);
   hg->addWidget(lblno, 0, 0);
   hg->addWidget(txtbn, 0, 1);
   hg->addWidget(label(head, "lbldate", "Date"), 0, 2);
@@ -187,7 +174,7 @@ void scrinvshow::build() {
   lstserial->title = serialWord + " Detail";
   fill(lstserial, {serialWord, " Ref. No.", " Qty"}, "100,80,45", {});
   lstserial->list1->installEventFilter(this);
-  txttotal = box(pgitems, "txttotal", 80);
+  txttotal = shownBox(pgitems, "txttotal", 80);
   auto* itemsLayout = new QHBoxLayout(pgitems);
   itemsLayout->setContentsMargins(2, 2, 2, 2);
   itemsLayout->addWidget(panels, 3);
@@ -234,40 +221,19 @@ void scrinvshow::build() {
   otherLayout->addStretch(1);
   sidepages->addTab(pgother, "Other Activities");
 
-  pgledger = new QWidget(sidepages);
-  pgledger->setObjectName("pgledger");
-  cmdledger = button(pgledger, "cmdledger", "3");
+  const browser_parts::LedgerPage ledger =
+      browser_parts::ledgerPage(sidepages, {"3", "&View", 220, 5, 2, true, Qt::AlignLeft});
+  pgledger = ledger.page;
+  cmdledger = ledger.toggle;
   cmdledger->setStyleSheet("color: blue; font-weight: bold;");
-  ledgerbox = new QWidget(pgledger);
-  ledgerbox->setObjectName("ledgerbox");
-  cmbaccount = new controls::dropdownlst(ledgerbox, "cmbaccount");
-  cmbaccount->setMinimumWidth(220);
-  txtledfrom = new controls::txt(ledgerbox, "txtledfrom", controls::txt::Kind::Date);
-  txtledto = new controls::txt(ledgerbox, "txtledto", controls::txt::Kind::Date);
-  cmdledview = button(ledgerbox, "cmdledview", "&View");
-  txtopening = box(ledgerbox, "txtopening", 120);
-  txtclosing = box(ledgerbox, "txtclosing", 120);
-  lstledger = new controls::clist(ledgerbox, "lstledger");
-  lstledger->title = "A/c Ledger";
-  auto* lg = new QGridLayout(ledgerbox);
-  lg->setContentsMargins(0, 0, 0, 0);
-  lg->addWidget(cmbaccount, 0, 0, 1, 5);
-  lg->addWidget(label(ledgerbox, "lblledfrom", "From"), 1, 0);
-  lg->addWidget(txtledfrom, 1, 1);
-  lg->addWidget(label(ledgerbox, "lblledto", "To"), 1, 2);
-  lg->addWidget(txtledto, 1, 3);
-  lg->addWidget(cmdledview, 1, 4);
-  lg->addWidget(label(ledgerbox, "lblopening", "Opening"), 2, 0);
-  lg->addWidget(txtopening, 2, 1);
-  lg->addWidget(label(ledgerbox, "lblclosing", "Closing"), 2, 2);
-  lg->addWidget(txtclosing, 2, 3, 1, 2);
-  lg->addWidget(lstledger, 3, 0, 1, 5);
-  lg->setRowStretch(3, 1);
-  ledgerbox->setVisible(false);
-  auto* ledgerLayout = new QVBoxLayout(pgledger);
-  ledgerLayout->addWidget(cmdledger, 0, Qt::AlignLeft);
-  ledgerLayout->addWidget(ledgerbox, 1);
-  ledgerLayout->addStretch(0);
+  ledgerbox = ledger.box;
+  cmbaccount = ledger.account;
+  txtledfrom = ledger.from;
+  txtledto = ledger.to;
+  cmdledview = ledger.view;
+  txtopening = ledger.opening;
+  txtclosing = ledger.closing;
+  lstledger = ledger.rows;
   sidepages->addTab(pgledger, "A/c Ledger");
 
   // ---- FOOTER
@@ -276,23 +242,9 @@ void scrinvshow::build() {
   lsttax = new controls::clist(foot, "lsttax");
   lsttax->title = "Tax Collected Detail";
   fill(lsttax, {"Tax Type", "Collected on", "Tax Amt"}, "110,85,70", {});
-  auto fieldGrid = [&](QWidget* parent, const char* name,
-                       const std::vector<std::pair<const char*, const char*>>& fields,
-                       std::map<std::string, controls::txt*>& boxes, int columns) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    auto* g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setVerticalSpacing(2);
-    int i = 0;
-    for (const auto& [caption, field] : fields) {
-      auto* l = label(w, ("lbl" + std::string(name) + field).c_str(), caption);
-      boxes[field] = box(w, ("txt" + std::string(name) + field).c_str(), 80);
-      g->addWidget(l, i / columns, (i % columns) * 2);
-      g->addWidget(boxes[field], i / columns, (i % columns) * 2 + 1);
-      ++i;
-    }
-    return w;
+  const auto fieldGrid = [&](QWidget* parent, const char* name, const browser_parts::Fields& fields,
+                             std::map<std::string, controls::txt*>& boxes, int columns) {
+    return browser_parts::fieldGrid(parent, name, fields, boxes, columns, {name, 0});
   };
   auto* lrbox = fieldGrid(foot, "lr",
                           {{"L.R.No.", "grno"}, {"Date", "grdt"}, {"Through", "f_mtpt"}, {"Cases", "cases"},
@@ -306,8 +258,8 @@ void scrinvshow::build() {
   lbltaxlabel = salesfooter->findChild<controls::lbl*>("lblsalelstamt");
   tdsbox = new QWidget(foot);
   tdsbox->setObjectName("tdsbox");
-  txttds = box(tdsbox, "txttds", 80);
-  txttdsac = box(tdsbox, "txttdsac", 160);
+  txttds = shownBox(tdsbox, "txttds", 80);
+  txttdsac = shownBox(tdsbox, "txttdsac", 160);
   {
     auto* t = new QHBoxLayout(tdsbox);
     t->setContentsMargins(0, 0, 0, 0);
@@ -322,14 +274,14 @@ void scrinvshow::build() {
                              purchaseBoxes, 3);
   {
     auto* g = static_cast<QGridLayout*>(purchasefooter->layout());
-    txtdiffbill = box(purchasefooter, "txtdiffbill", 80);
+    txtdiffbill = shownBox(purchasefooter, "txtdiffbill", 80);
     g->addWidget(label(purchasefooter, "lbldiffbill", "Diff. in Bill"), 2, 4);
     g->addWidget(txtdiffbill, 2, 5);
   }
   freightbox = new QGroupBox("Freight Paid", foot);
   freightbox->setObjectName("freightbox");
-  txtfrtrec = box(freightbox, "txtfrtrec", 60);
-  txtfrtamt = box(freightbox, "txtfrtamt", 80);
+  txtfrtrec = shownBox(freightbox, "txtfrtrec", 60);
+  txtfrtamt = shownBox(freightbox, "txtfrtamt", 80);
   {
     auto* f = new QHBoxLayout(freightbox);
     f->setContentsMargins(4, 0, 4, 0);
@@ -338,8 +290,8 @@ void scrinvshow::build() {
     f->addWidget(label(freightbox, "lblfrtamt", "Amount"));
     f->addWidget(txtfrtamt);
   }
-  txtamt = box(foot, "txtamt", 90);
-  txtdiscp = box(foot, "txtdiscp", 80);
+  txtamt = shownBox(foot, "txtamt", 90);
+  txtdiscp = shownBox(foot, "txtdiscp", 80);
   auto* fl = new QHBoxLayout(foot);
   fl->setContentsMargins(4, 2, 4, 2);
   fl->addWidget(lsttax, 2);
@@ -454,22 +406,12 @@ void scrinvshow::valfill() {
   shell_.menu.bk1 = ctx_.bkcode21;
   if (any) cmbvouchers->setSeleval(unq_);
 
-  engine::Table& h = pinv::requiredTable(session, ctx_.invflh);
-  std::optional<engine::Record> rec;
-  if (any) {
-    const auto rows = pinv::findRows(h, "unq", unq_);
-    if (!rows.empty()) {
-      h.go(rows.front());
-      rec = h.record();
-    }
-  }
-  auto text = [&](const char* f) { return rec && h.hasField(f) ? rec->trimmed(f) : std::string(); };
-  auto amt = [&](const char* f) { return rec && h.hasField(f) ? Amount::ofStored(rec->text(f)) : Amount(); };
-  auto date = [&](const char* f) {
-    if (!rec || !h.hasField(f)) return std::string();
-    const std::string d = trimmed(rec->date(f));
-    return d.empty() ? d : c8toc(d);
-  };
+  const browser_parts::StoredHeader stored = browser_parts::storedHeader(session, ctx_, unq_);
+  engine::Table& h = *stored.table;
+  const std::optional<engine::Record>& rec = stored.row;
+  auto text = [&](const char* f) { return stored.text(f); };
+  auto amt = [&](const char* f) { return stored.has(f) ? Amount::ofStored(rec->text(f)) : Amount(); };
+  auto date = [&](const char* f) { return stored.date(f); };
   auto set = [](controls::txt* t, const std::string& v) { t->setText(QString::fromStdString(v)); };
   auto setAmount = [&](controls::txt* t, const char* f) { set(t, amountText(amt(f))); };
 
@@ -600,27 +542,21 @@ void scrinvshow::moveTo(std::size_t index) {
 }
 void scrinvshow::first() { moveTo(0); }
 void scrinvshow::last() { moveTo(list_.empty() ? 0 : list_.size() - 1); }
-void scrinvshow::prev() { moveTo(pos_ == 0 ? 0 : std::min(pos_, list_.size()) - 1); }
+void scrinvshow::prev() { moveTo(browser_parts::previousPlace(pos_, list_.size())); }
 void scrinvshow::next() { moveTo(pos_ + 1); }
 
 bool scrinvshow::findDate() {
-  const auto at = pinv::findByDate(list_, dateText(txtfinddate));
-  if (!at) {
-    shell_.session.ui().message("Date Not Found", "ORV:Error", MsgIcon::None, MsgButtons::Ok);
-    return false;
-  }
-  moveTo(*at);
-  return true;
+  const auto at =
+      browser_parts::foundOrSaid(shell_.session, pinv::findByDate(list_, dateText(txtfinddate)), "Date Not Found");
+  if (at) moveTo(*at);
+  return at.has_value();
 }
 
 bool scrinvshow::findNumber() {
-  const auto at = pinv::findByNumber(list_, ctx_.kind, txtfindno->text().toStdString());
-  if (!at) {
-    shell_.session.ui().message("Invoice Not Found", "ORV:Error", MsgIcon::None, MsgButtons::Ok);
-    return false;
-  }
-  moveTo(*at);
-  return true;
+  const auto at = browser_parts::foundOrSaid(
+      shell_.session, pinv::findByNumber(list_, ctx_.kind, txtfindno->text().toStdString()), "Invoice Not Found");
+  if (at) moveTo(*at);
+  return at.has_value();
 }
 
 void scrinvshow::voucherChosen() {
@@ -637,10 +573,7 @@ void scrinvshow::voucherChosen() {
 
 void scrinvshow::reload(const std::string& show) {
   list_ = pinv::documentList(shell_.session, ctx_);
-  pos_ = list_.empty() ? 0 : list_.size() - 1;
-  if (!show.empty())
-    for (std::size_t i = 0; i < list_.size(); ++i)
-      if (list_[i].unq == show) pos_ = i;
+  pos_ = browser_parts::placeOf(list_, show);
   cmbvouchers->setSourcetype(3);
   valfill();
 }
@@ -725,25 +658,9 @@ void scrinvshow::ledgerToggle() {
   if (show) sidepages->setCurrentWidget(pgledger);
   widenLedger();
   if (!show) return;
-  cmbaccount->source = [](Session& s) {
-    engine::Table& mas = pinv::requiredTable(s, "mas");
-    return engine::query::orderBy(
-        mas, [](const engine::Record& r) { return r.text("name"); }, false, {}, {"name", "add1", "city", "code"});
-  };
-  cmbaccount->ialias = "crledacc";
-  cmbaccount->iorder = "name";
-  cmbaccount->codevalue = "code";
-  cmbaccount->cols = 3;
-  cmbaccount->colwidth = "220,140,100";
-  cmbaccount->invokemaster = true;
-  cmbaccount->invokealias = "acc";
-  cmbaccount->setSourcetype(3);
+  browser_parts::accountList(cmbaccount, "crledacc", "220,140,100");
   cmbaccount->setSeleval(partyOfNote());
-  if (!ledgerPeriodSet_) {
-    txtledfrom->setValue(engine::Value::date(shell_.company.dtbegfyr));
-    txtledto->setValue(engine::Value::date(shell_.company.dtendfyr));
-    ledgerPeriodSet_ = true;
-  }
+  browser_parts::ledgerPeriodOnce(ledgerPeriodSet_, shell_.company, txtledfrom, txtledto);
   ledgerView();
   txtledfrom->setFocus();
 }
@@ -799,21 +716,11 @@ bool scrinvshow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) showSerials(true);
     else if (event->type() == QEvent::FocusOut) showSerials(false);
   }
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-      case Qt::Key_F2: case Qt::Key_F3: case Qt::Key_F4: case Qt::Key_PageUp: case Qt::Key_PageDown:
-      case Qt::Key_F11:
-        // The account list of the ledger page keeps F2/F3 (its master in place).
-        if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_F3) && watched != this) {
-          for (QObject* o = watched; o != nullptr && o != this; o = o->parent())
-            if (qobject_cast<controls::dropdownlst*>(o) != nullptr) return false;
-        }
-        keyPressEvent(key);
-        return true;
-      default: break;
-    }
-  }
+  // The account list of the ledger page keeps F2/F3 (its master in place).
+  if (browser_parts::browserKey(this, watched, event,
+                                {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_F11},
+                                [this](QKeyEvent* key) { keyPressEvent(key); }))
+    return true;
   return QDialog::eventFilter(watched, event);
 }
 

@@ -15,6 +15,8 @@
 #include "data/company_globals.h"
 #include "data/rights.h"
 #include "engine/error.h"
+#include "forms/inv/entry_parts.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/inv/scrinvshowprdadd2.h"
 #include "engine/query.h"
 #include "engine/text.h"
@@ -34,16 +36,9 @@ using pinv::DocumentKind;
 namespace {
 
 using engine::trimmed;
+using entry_parts::entryBox;
 
-// A drop-down list of the table open under `alias`, by name.
-std::function<std::unique_ptr<engine::Cursor>(Session&)> byName(std::string alias) {
-  return [alias](Session& s) {
-    engine::Table* t = s.workspace().byAlias(alias);
-    if (t == nullptr) throw engine::UsageError("table " + alias + " is not open");
-    return engine::query::orderBy(
-        *t, [](const engine::Record& r) { return r.text("name"); }, false, nullptr, {"name", "code"});
-  };
-}
+using entry_parts::byName;
 
 void listSettings(controls::dropdownlst& list, const char* ialias, int cols, const char* widths, const char* master,
                   int minWidth) {
@@ -85,25 +80,7 @@ struct ListRow {
 };
 void fillList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
               std::vector<ListRow>& rows, std::vector<std::string>& keys) {
-  std::stable_sort(rows.begin(), rows.end(), [](const ListRow& a, const ListRow& b) { return a.sort < b.sort; });
-  std::vector<engine::Field> fields;
-  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});
-  engine::Cursor cursor(fields);
-  keys.clear();
-  for (const ListRow& row : rows) {
-    std::vector<std::pair<std::string, engine::Value>> values;
-    for (std::size_t i = 0; i < row.cells.size() && i < fields.size(); ++i)
-      values.emplace_back(fields[i].name, engine::Value(row.cells[i]));
-    cursor.appendRecord(values);
-    keys.push_back(row.key);
-  }
-  std::string joined;
-  for (const auto& h : headings) joined += (joined.empty() ? "" : ",") + h;
-  list->setColnos(static_cast<int>(headings.size()));
-  list->setColwdth(widths);
-  list->setColhdng(joined);
-  list->list1->setRows(cursor);
-  list->list1->setColumnWidths(widths);
+  entry_parts::fillSortedList(list, headings, widths, rows, keys);
 }
 
 constexpr const char* kNotInBranch = "This note is not in this branch";
@@ -156,13 +133,8 @@ void scrinvshowadd::build() {
   auto label = [](QWidget* p, const std::string& name, const std::string& caption) {
     return new controls::lbl(p, QString::fromStdString(name), QString::fromStdString(caption));
   };
-  auto text = [](QWidget* p, const char* name, int width, controls::txt::Kind kind = controls::txt::Kind::Text) {
-    auto* t = new controls::txt(p, name, kind);
-    t->setMinimumWidth(width);
-    return t;
-  };
   auto amountBox = [&](QWidget* p, const char* name, int digits, bool computed) {
-    auto* t = text(p, name, 75, controls::txt::Kind::Number);
+    auto* t = entryBox(p, name, 75, controls::txt::Kind::Number);
     t->setIntegerDigits(digits);
     if (computed) {
       t->setReadOnly(true);
@@ -170,15 +142,7 @@ void scrinvshowadd::build() {
     }
     return t;
   };
-  auto accounts = [](std::function<bool(Session&, const engine::Record&)> keep) {
-    return [keep](Session& s) {
-      engine::Table* mas = s.workspace().byAlias("mas");
-      if (mas == nullptr) throw engine::UsageError("table mas is not open");
-      return engine::query::orderBy(
-          *mas, [](const engine::Record& r) { return r.text("name"); }, false,
-          [&s, keep](const engine::Record& r) { return keep(s, r); }, {"name", "add1", "city", "code"});
-    };
-  };
+  const auto accounts = entry_parts::accountsWhere;
 
   lblhead = label(this, "lblhead", "");
   QFont big = lblhead->font();
@@ -193,16 +157,13 @@ void scrinvshowadd::build() {
   headBox->setObjectName("pghead");
   auto* g = new QGridLayout(headBox);
   g->setVerticalSpacing(3);
-  date = text(headBox, "date", 95, controls::txt::Kind::Date);
+  date = entryBox(headBox, "date", 95, controls::txt::Kind::Date);
   date->setMaximumWidth(120);
-  bn = text(headBox, "bn", 80, controls::txt::Kind::Number);
+  bn = entryBox(headBox, "bn", 80, controls::txt::Kind::Number);
   bn->setDecimals(0);
   bn->setIntegerDigits(6);
-  bn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop: Alt+N reaches it
-  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), this), &QShortcut::activated, this, [this] {
-    if (bn->isEnabled()) bn->setFocus(Qt::ShortcutFocusReason);
-  });
-  controls::giveOwnKey(bn, QKeySequence(Qt::ALT | Qt::Key_N));
+  // Not a tab stop: Alt+N reaches it.
+  line_parts::ownKey(this, bn, bn, QKeySequence(Qt::ALT | Qt::Key_N));
 
   partylst = new controls::dropdownlst(headBox, "partylst");
   if (scr)
@@ -252,10 +213,10 @@ void scrinvshowadd::build() {
   pl->addWidget(acpostNo);
   pl->addStretch(1);
 
-  refno = text(headBox, "refno", 110);
+  refno = entryBox(headBox, "refno", 110);
   refno->setMaxLength(10);
-  refdate = text(headBox, "refdate", 95, controls::txt::Kind::Date);
-  refamt = text(headBox, "refamt", 90, controls::txt::Kind::Number);
+  refdate = entryBox(headBox, "refdate", 95, controls::txt::Kind::Date);
+  refamt = entryBox(headBox, "refamt", 90, controls::txt::Kind::Number);
   refamt->setIntegerDigits(7);
 
   cmdsavebtn = new controls::btn(headBox, "cmdsave", "&Save");
@@ -331,7 +292,7 @@ void scrinvshowadd::build() {
     fillList(seriallist, {serialWord, "Ref. No.", "Qty"}, "100,70,50", none, k);
   }
   auto readOnly = [&](QWidget* p, const char* name) {
-    auto* t = text(p, name, 85, controls::txt::Kind::Number);
+    auto* t = entryBox(p, name, 85, controls::txt::Kind::Number);
     t->setReadOnly(true);
     t->setFocusPolicy(Qt::ClickFocus);
     return t;
@@ -366,20 +327,12 @@ void scrinvshowadd::build() {
   // ---- "Amt Calculations, LR Details"
   footBox = new QGroupBox("Amt Calculations, LR Details", this);
   footBox->setObjectName("pgfooter");
-  auto grid = [&](QGroupBox* box, std::map<std::string, controls::txt*>& boxes,
-                  std::initializer_list<std::tuple<std::string, const char*, bool>> items, int perRow) {
-    auto* gl = new QGridLayout(box);
-    gl->setVerticalSpacing(2);
-    gl->setContentsMargins(4, 2, 4, 2);
-    int i = 0;
-    for (const auto& [caption, field, computed] : items) {
-      auto* t = amountBox(box, field, 9, computed);
-      boxes[field] = t;
-      gl->addWidget(label(box, std::string("lbl") + field, caption), i / perRow, 2 * (i % perRow));
-      gl->addWidget(t, i / perRow, 2 * (i % perRow) + 1);
-      ++i;
-    }
-    return gl;
+  const QMargins footMargins(4, 2, 4, 2);
+  auto grid = [&](QGroupBox* box, std::map<std::string, controls::txt*>& boxes, entry_parts::AmountItems items,
+                  int perRow) {
+    return entry_parts::amountGrid(
+        box, boxes, items, perRow,
+        [&](QWidget* p, const char* field, bool computed) { return amountBox(p, field, 9, computed); }, &footMargins);
   };
   saldtl = new QGroupBox(footBox);
   saldtl->setObjectName("saldtl");
@@ -446,15 +399,15 @@ void scrinvshowadd::build() {
     tptlst = new controls::dropdownlst(lrdtl, "tptlst");
     tptlst->source = byName("tpt");
     listSettings(*tptlst, "scrtptdisp", 1, "250", "tpt", 170);
-    auto* cases = text(lrdtl, "cases", 60, controls::txt::Kind::Number);
+    auto* cases = entryBox(lrdtl, "cases", 60, controls::txt::Kind::Number);
     cases->setDecimals(0);
     cases->setIntegerDigits(5);
-    auto* grno = text(lrdtl, "grno", 120);
+    auto* grno = entryBox(lrdtl, "grno", 120);
     grno->setMaxLength(15);
-    auto* grdt = text(lrdtl, "grdt", 95, controls::txt::Kind::Date);
-    auto* remark = text(lrdtl, "remark", 300);
+    auto* grdt = entryBox(lrdtl, "grdt", 95, controls::txt::Kind::Date);
+    auto* remark = entryBox(lrdtl, "remark", 300);
     remark->setMaxLength(50);
-    auto* remarkb = text(lrdtl, "remarkb", 300);
+    auto* remarkb = entryBox(lrdtl, "remarkb", 300);
     remarkb->setMaxLength(50);
     lrBoxes = {{"cases", cases}, {"grno", grno}, {"grdt", grdt}, {"remark", remark}, {"remarkb", remarkb}};
     lg->addWidget(label(lrdtl, "lbltpt", "Through"), 0, 0);
@@ -985,14 +938,8 @@ void scrinvshowadd::showFooter(const pn::NoteFooter& f) {
 }
 
 void scrinvshowadd::tellRefusal(const std::string& refusal) {
-  if (refusal.empty()) {
-    refusalShown_.clear();
-    return;
-  }
   // The totals run at every box left: a refusal is told once per save.
-  if (refusal == refusalShown_) return;
-  refusalShown_ = refusal;
-  shell_.session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
+  entry_parts::tellOnce(shell_.session, refusalShown_, refusal);
 }
 
 bool scrinvshowadd::mayChange(bool tell) {
@@ -1078,15 +1025,9 @@ void scrinvshowadd::openLineScreen(bool add) {
   if (add) eunq = "xxx";
   const std::string name =
       pn::noteLineScreen(ctx_.kind, kind, trade_, static_cast<int>(shell_.company.BUSSDIV));
-  auto& screens = documentScreens(session).lineScreens;
-  auto it = screens.find(name);
-  if (it == screens.end() || !it->second) {
-    session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
-    refreshLines();
-    return;
-  }
-  it->second(shell_, ctx_, h);
+  const bool opened = entry_parts::openLineScreen(shell_, ctx_, name, h);
   refreshLines();
+  if (!opened) return;
   cmdcalc(true);
 }
 
@@ -1198,44 +1139,19 @@ bool scrinvshowadd::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
   }
   if (event->type() == QEvent::FocusOut) {
-    // Judged once the focus has settled: moving into the list's own pop-up
-    // is not leaving it.
-    for (controls::dropdownlst* d : {tptlst, tdslst})
-      if (watched == d->Text1) {
-        QTimer::singleShot(0, this, [this, d] {
-          QWidget* f = QApplication::focusWidget();
-          const bool inside = f && (f == d || d->isAncestorOf(f) ||
-                                    (d->List1 && (f == d->List1 || d->List1->isAncestorOf(f))));
-          if (!inside && !closing_) cmdcalc(true);
-        });
-        break;
-      }
+    entry_parts::whenListLeft(this, watched, event, {tptlst, tdslst}, closing_, [this] { cmdcalc(true); });
     return QDialog::eventFilter(watched, event);
   }
-  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  // A screen opened over this one keeps its keys.
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
-    return QDialog::eventFilter(watched, event);
+  // A screen opened over this one keeps its keys; so does an open drop-down
+  // list its own F2/F3 (add or edit the master).
+  QWidget* w = entry_parts::screenKeyTarget(this, watched, event);
+  if (w == nullptr) return QDialog::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
-  // An open drop-down list keeps its own F2/F3 (add or edit the master).
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* d = qobject_cast<controls::dropdownlst*>(p); d && d->expanded() && key != Qt::Key_Escape)
-      return QDialog::eventFilter(watched, event);
+  if (entry_parts::lineKey(key, w,
+                           {cmdadd, cmdedit, cmddel, [this] { lineAdd(); }, [this] { lineEdit(); },
+                            [this] { lineDel(); }, [this](QWidget* from) { escape(from); }}))
+    return true;
   switch (key) {
-    case Qt::Key_F2:
-      if (cmdadd->isEnabled()) lineAdd();
-      return true;
-    case Qt::Key_F3:
-      if (cmdedit->isEnabled()) lineEdit();
-      return true;
-    case Qt::Key_F4:
-      if (cmddel->isEnabled()) lineDel();
-      return true;
-    case Qt::Key_Escape:
-      escape(w);
-      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (w == lrBoxes["remarkb"]) {

@@ -31,34 +31,19 @@ namespace pl = programs::lines;
 namespace pinv = programs::inv;
 namespace pn = programs::notes;
 using engine::Value;
+using line_parts::boxValue;
+using line_parts::productCategory;
+using line_parts::returnFigureBox;
+using line_parts::tableOr;
 
 namespace {
 
 using engine::trimmed;
 
-engine::Table* tableIn(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
-
-Decimal decimalIn(const controls::txt* box) { return Decimal::ofNumber(box->value().asNumber()); }
-
-// A figure box of the return line: `whole` digits, `decimals` places, no
-// minus sign (a quantity, rate or discount of a return is never negative:
-// the save makes the quantity negative itself).
-void shapeBox(controls::txt* box, int whole, int decimals) {
-  box->setDecimals(decimals);
-  box->setIntegerDigits(whole);
-  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-    if (text.contains('-')) {
-      QString clean = text;
-      clean.remove('-');
-      box->setText(clean);
-    }
-  });
-}
-
 // A percentage box: 0 to 100 with two decimals; a keystroke that would go
 // beyond 100 is refused, the box keeping the text it had.
 void percentBox(controls::txt* box) {
-  shapeBox(box, 3, 2);
+  returnFigureBox(box, 3, 2);
   auto kept = std::make_shared<QString>(box->text());
   QObject::connect(box, &QLineEdit::textChanged, box, [box, kept](const QString& text) {
     const std::optional<Decimal> d = Decimal::parse(text.trimmed().toStdString());
@@ -83,26 +68,6 @@ std::string stockShown(const Decimal& qty, int places) {
   return t;
 }
 
-struct Category {
-  bool found = false;
-  std::string code, name;
-  Decimal strate, cst;
-};
-
-Category categoryOf(Session& s, const std::string& product) {
-  Category c;
-  engine::Table* prd = tableIn(s, "prd");
-  if (prd == nullptr || !rows::find(*prd, {{"code", product}}, "code")) return c;
-  c.code = prd->trimmed("f_mstcat");
-  engine::Table* stc = tableIn(s, "stc");
-  if (stc == nullptr || c.code.empty() || !rows::find(*stc, {{"code", c.code}}, "code")) return c;
-  c.found = true;
-  c.name = stc->trimmed("name");
-  c.strate = Decimal::ofStored(stc->record().text("strate"));
-  if (stc->hasField("cst")) c.cst = Decimal::ofStored(stc->record().text("cst"));
-  return c;
-}
-
 }  // namespace
 
 bool invshowprdadd::partyReturn() const { return context_.kind == pinv::DocumentKind::SCR; }
@@ -113,8 +78,8 @@ void invshowprdadd::createReturn() {
   setWindowTitle(QString::fromStdString(pl::returnLineCaption(context_.kind)));
   // Qty: five whole digits, whole on a party return, three places on a
   // supplier's; rates and the discount seven whole digits and two places.
-  shapeBox(txtqty, 5, party ? 0 : 3);
-  for (controls::txt* box : {txtrate, txtnetrate, txtdisc}) shapeBox(box, 7, 2);
+  returnFigureBox(txtqty, 5, party ? 0 : 3);
+  for (controls::txt* box : {txtrate, txtnetrate, txtdisc}) returnFigureBox(box, 7, 2);
   txtamt->setReadOnly(true);
   // "Model": the make's products with their stock in the working branch,
   // five places on a party return, three on a supplier's.
@@ -122,12 +87,12 @@ void invshowprdadd::createReturn() {
     auto c = std::make_unique<engine::Cursor>(
         std::vector<engine::Field>{{"name", 'C', 40, 0}, {"code", 'C', 9, 0}, {"stock", 'C', 16, 0}}, "cprdmodel");
     const std::string make = trimmed(cmbmake->seleval());
-    engine::Table* prd = tableIn(ss, "prd");
+    engine::Table* prd = tableOr(ss, "prd");
     if (prd == nullptr || make.empty()) return c;
     auto found = engine::query::orderBy(
         *prd, [](const engine::Record& r) { return r.text("name"); }, false,
         [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"});
-    engine::Table* branch = tableIn(ss, "tbrstk");
+    engine::Table* branch = tableOr(ss, "tbrstk");
     for (found->goTop(); !found->eof(); found->skip()) {
       const std::string code = found->trimmed("code");
       Decimal qty;
@@ -152,15 +117,15 @@ void invshowprdadd::createReturn() {
     txtvat->setReadOnly(false);
     txtcst->setReadOnly(false);
     txtvat->lostevent = [this] {
-      const pl::ReturnPercents p = pl::vatLeft({decimalIn(txtvat), decimalIn(txtcst)});
+      const pl::ReturnPercents p = pl::vatLeft({boxValue(txtvat), boxValue(txtcst)});
       txtcst->setValue(Value(p.cst.toNumber()));
     };
     txtcst->lostevent = [this] {
-      const pl::ReturnPercents p = pl::cstLeft({decimalIn(txtvat), decimalIn(txtcst)});
+      const pl::ReturnPercents p = pl::cstLeft({boxValue(txtvat), boxValue(txtcst)});
       txtvat->setValue(Value(p.vat.toNumber()));
     };
     cmbtax->source = [](Session& ss) {
-      engine::Table* stc = tableIn(ss, "stc");
+      engine::Table* stc = tableOr(ss, "stc");
       if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");
       return engine::query::orderBy(*stc, [](const engine::Record& r) { return r.text("name"); }, false, {},
                                     {"name", "code"});
@@ -171,34 +136,20 @@ void invshowprdadd::createReturn() {
 
 void invshowprdadd::buildReturn(QGridLayout* grid) {
   const bool party = partyReturn();
-  const auto caption = [this](const std::string& name) -> QLabel* {
-    auto it = captions_.find(name);
-    return it == captions_.end() ? nullptr : it->second;
-  };
-  const auto hide = [&](QWidget* w, const char* name) {
-    w->setVisible(false);
-    w->setEnabled(false);
-    if (QLabel* l = caption(name)) l->setVisible(false);
-  };
-  hide(cmbdisctype, "Disc. Type");
-  hide(txtsch, "Scheme");
-  hide(cmbschtype, "Sch. Type");
-  hide(txtmargin, "Etop Margin");
-  hide(txtaddcess, "Additional CESS ");
+  hideCaptioned(cmbdisctype, "Disc. Type");
+  hideCaptioned(txtsch, "Scheme");
+  hideCaptioned(cmbschtype, "Sch. Type");
+  hideCaptioned(txtmargin, "Etop Margin");
+  hideCaptioned(txtaddcess, "Additional CESS ");
   chkwarranty->setVisible(false);
   chkwarranty->setEnabled(false);
   // The tax texts where the category list stood.
-  QLabel* taxCaption = caption("Tax Type");
+  QLabel* taxCaption = captionOf("Tax Type");
   grid->removeWidget(cmbtax);
-  auto* texts = new QWidget(this);
-  auto* row = new QHBoxLayout(texts);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(txttaxname, 1);
-  row->addWidget(txttaxrate);
-  grid->addWidget(texts, 0, 3);
+  taxTextsOnTop(grid);
   if (party) {
-    hide(txtcst, "CST %");
-    hide(txtvat, "VAT %");
+    hideCaptioned(txtcst, "CST %");
+    hideCaptioned(txtvat, "VAT %");
     cmbtax->setVisible(false);
   } else {
     if (taxCaption) taxCaption->setText("Tax");
@@ -209,11 +160,11 @@ void invshowprdadd::buildReturn(QGridLayout* grid) {
     // VAT first, as the supplier's bill gives it.
     grid->removeWidget(txtvat);
     grid->removeWidget(txtcst);
-    if (QLabel* l = caption("VAT %")) {
+    if (QLabel* l = captionOf("VAT %")) {
       grid->removeWidget(l);
       grid->addWidget(l, 7, 0);
     }
-    if (QLabel* l = caption("CST %")) {
+    if (QLabel* l = captionOf("CST %")) {
       grid->removeWidget(l);
       grid->addWidget(l, 7, 2);
     }
@@ -225,27 +176,7 @@ void invshowprdadd::buildReturn(QGridLayout* grid) {
 }
 
 void invshowprdadd::returnStart() {
-  Session& s = shell_.session;
-  // The make and model of the line selected in the note's list, else of
-  // the note's last line (by key): never another document's.
-  std::string make, model;
-  if (engine::Table* lines = tableIn(s, context_.invfll.c_str())) {
-    const std::string listed = trimmed(call_.listLine);
-    if (!listed.empty() && rows::find(*lines, {{"eunq", listed}, {"unq", call_.unq21}}, "eunq")) {
-      make = lines->trimmed("f_mcmpny");
-      model = lines->trimmed("f_mprd");
-    } else {
-      std::string last;
-      for (std::uint32_t r : rows::findAll(*lines, {{"unq", call_.unq21}}, "unq")) {
-        lines->go(r);
-        if (lines->trimmed("eunq") > last) {
-          last = lines->trimmed("eunq");
-          make = lines->trimmed("f_mcmpny");
-          model = lines->trimmed("f_mprd");
-        }
-      }
-    }
-  }
+  const auto [make, model] = listedOrLastLine();
   cmbmake->setSelevalNew(make);
   makeLeft();
   cmbmodel->setSelevalNew(model);
@@ -268,7 +199,7 @@ void invshowprdadd::loadEditedReturn() {
 }
 
 void invshowprdadd::returnTaxShown() {
-  const Category c = categoryOf(shell_.session, priceProduct_);
+  const line_parts::ProductCategory c = productCategory(shell_.session, priceProduct_);
   const pl::TaxTexts t = pl::returnTaxTexts(c.found, c.code, c.name, c.strate, c.cst);
   txttaxname->setText(QString::fromStdString(t.name));
   txttaxrate->setText(QString::fromStdString(t.rate));
@@ -277,7 +208,7 @@ void invshowprdadd::returnTaxShown() {
     // Add mode stands on the product's category, edit mode on the line's.
     std::string shown = c.code;
     if (!call_.addmode21 && priceProduct_ == storedProduct_)
-      if (engine::Table* lines = tableIn(shell_.session, context_.invfll.c_str());
+      if (engine::Table* lines = tableOr(shell_.session, context_.invfll.c_str());
           lines && rows::find(*lines, {{"eunq", call_.eunq21}}, "eunq"))
         shown = lines->trimmed("f_mstcat");
     cmbtax->setSeleval(shown);
@@ -286,18 +217,18 @@ void invshowprdadd::returnTaxShown() {
 
 void invshowprdadd::returnUnitLeft() {
   if (partyReturn()) return;
-  const Category c = categoryOf(shell_.session, priceProduct_);
+  const line_parts::ProductCategory c = productCategory(shell_.session, priceProduct_);
   const pl::ReturnPercents p =
-      pl::percentsOnUnitLeft(call_.addmode21, c.code, c.strate, c.cst, {decimalIn(txtvat), decimalIn(txtcst)});
+      pl::percentsOnUnitLeft(call_.addmode21, c.code, c.strate, c.cst, {boxValue(txtvat), boxValue(txtcst)});
   txtvat->setValue(Value(p.vat.toNumber()));
   txtcst->setValue(Value(p.cst.toNumber()));
   if (call_.addmode21) returnRateAgain();
 }
 
 void invshowprdadd::returnRateAgain() {
-  const Category c = categoryOf(shell_.session, priceProduct_);
+  const line_parts::ProductCategory c = productCategory(shell_.session, priceProduct_);
   const Decimal rate =
-      pl::returnRate(decimalIn(txtnetrate), c.code, c.strate, schLess_, rcvLess_, decimalIn(txtrate));
+      pl::returnRate(boxValue(txtnetrate), c.code, c.strate, schLess_, rcvLess_, boxValue(txtrate));
   txtrate->setValue(Value(rate.toNumber()));
   amountAgain();
 }
@@ -323,8 +254,7 @@ std::vector<pl::PriceRow> invshowprdadd::shownPrices() const {
 
 bool invshowprdadd::saveReturn() {
   Session& s = shell_.session;
-  pl::LineHandOffs handOffs;
-  handOffs.totals = pn::storedFooterTotals;
+  pl::LineHandOffs handOffs = returnHandOffs();
   // The serial list of a serial-kept product, then on a party return the
   // link to the sales bill it returns.
   handOffs.serials = [this](Session&, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
@@ -335,11 +265,6 @@ bool invshowprdadd::saveReturn() {
     pick.prd21 = priceProduct_;
     pick.nos21 = expected;
     openscrinvshowbchadd(shell_, c, pick);
-  };
-  handOffs.billLink = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
-                             std::string_view product) {
-    openscrinvshowretadd(shell_, c,
-                         {std::string(unq), std::string(eunq), std::string(product), pl::noteParty(ss, c, unq)});
   };
   const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
   // An edit of a line linked to a bill takes back no more than the bill
@@ -354,16 +279,7 @@ bool invshowprdadd::saveReturn() {
   }
   const pl::LineSaveResult r =
       pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21, pl::returnLineRules(context_.kind), handOffs);
-  if (!r.saved) {
-    focusOn(r.focus);
-    return false;
-  }
-  savedEunq_ = r.eunq;
-  if (call_.lineSaved) call_.lineSaved(r.eunq);
-  if (!call_.addmode21) {
-    accept();
-    return true;
-  }
+  if (bool closed = false; !lineSavedHere(r, closed) || closed) return r.saved;
   // The next line: make and model stay, the figures start again (the
   // supplier's percentages are kept).
   for (controls::txt* box : {txtamt, txtnetrate, txtqty, txtrate, txtdisc}) box->setValue(Value(0.0));

@@ -10,6 +10,7 @@
 #include "controls/masters.h"
 #include "engine/query.h"
 #include "engine/text.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
 #include "programs/lines/line_locks.h"
@@ -26,10 +27,12 @@ namespace pinv = programs::inv;
 namespace pn = programs::notes;
 using engine::trimmed;
 using engine::Value;
+using line_parts::boxDecimal;
+using line_parts::CaptionGrid;
+using line_parts::putFigure;
+using line_parts::tableOr;
 
 namespace {
-
-engine::Table* tableOr(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
 
 std::unique_ptr<engine::Cursor> listCursor(const std::string& name) {
   return std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 60, 0},
@@ -40,30 +43,6 @@ std::unique_ptr<engine::Cursor> listCursor(const std::string& name) {
                                           name);
 }
 
-controls::txt* numberBox(QWidget* parent, const char* name, int whole, int decimals) {
-  auto* box = new controls::txt(parent, name, controls::txt::Kind::Number);
-  box->setDecimals(decimals);
-  box->setIntegerDigits(whole);
-  box->setValue(Value(0.0));
-  return box;
-}
-
-Decimal dec(const controls::txt* box) {
-  const std::optional<Decimal> d = Decimal::parse(trimmed(box->text().toStdString()));
-  return d ? *d : Decimal();
-}
-
-// A figure in its box with the box's decimals, exactly.
-void put(controls::txt* box, const Decimal& d) {
-  const int decimals = std::clamp(box->decimals(), 0, 9);
-  std::string t = d.rounded(decimals).text();
-  const auto point = t.find('.');
-  const int have = point == std::string::npos ? 0 : static_cast<int>(t.size() - point - 1);
-  if (decimals > 0 && point == std::string::npos) t += '.';
-  if (decimals > have) t.append(static_cast<std::size_t>(decimals - have), '0');
-  box->setText(QString::fromStdString(t));
-}
-
 // A stock figure as the product list shows it: 15 wide with 5 decimals.
 std::string stockText(double qty) {
   char buffer[32];
@@ -72,23 +51,14 @@ std::string stockText(double qty) {
 }
 
 controls::dropdownlst* typeList(QWidget* parent, const char* name) {
-  auto* list = new controls::dropdownlst(parent, name);
-  list->source = [](Session&) {
-    auto c = listCursor("ctypes");
-    for (int i = 0; i < 3; ++i) c->appendRecord({{"name", pl::kDiscountTypeCaptions[i]}, {"code", std::to_string(i + 1)}});
-    return c;
-  };
-  list->ialias = std::string("c") + name;
-  list->setMinimumWidth(80);
-  list->setSourcetype(3);
-  return list;
+  return line_parts::discountTypeList(parent, name, listCursor, false);
 }
 
 }  // namespace
 
 scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call,
                                            QWidget* parent)
-    : QDialog(parent), shell_(shell), context_(context), call_(call),
+    : LineDialog(parent), shell_(shell), context_(context), call_(call),
       ctx_(shell.session, shell.company, "SCRINVSHOWPRDADDAUTO.SCX") {
   setObjectName(pl::kVehicleReturnScreen);
   ctx_.attach(this);
@@ -105,24 +75,11 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   cmbmodel = new controls::dropdownlst(this, "cmbmodel");
   cmbmodel->source = [this](Session& ss) {
     auto c = listCursor("cprdmodel");
-    engine::Table* prd = tableOr(ss, "prd");
-    if (prd == nullptr) return c;
     const bool all = chkparts->isChecked();
-    auto found = engine::query::orderBy(
-        *prd, [](const engine::Record& r) { return r.text("name"); }, false,
-        [all](const engine::Record& r) { return all || r.logical("lotwise"); }, {});
-    engine::Table* branch = tableOr(ss, "tbrstk");
-    for (found->goTop(); !found->eof(); found->skip()) {
-      const std::string code = found->trimmed("code");
-      double qty = 0;
-      if (branch && rows::find(*branch, {{"f_mprd", code}, {"f_mbrnch", ss.globals().branchcode}}, "prd"))
-        qty = branch->number("qty");
-      c->appendRecord({{"name", found->trimmed("name")},
-                       {"hsn", found->hasField("hsncode") ? found->trimmed("hsncode") : std::string()},
-                       {"icode", found->hasField("icode") ? found->trimmed("icode") : std::string()},
-                       {"stock", stockText(qty)},
-                       {"code", code}});
-    }
+    for (const line_parts::ProductRow& p :
+         line_parts::productRows(ss, [all](const engine::Record& r) { return all || r.logical("lotwise"); }))
+      c->appendRecord(
+          {{"name", p.name}, {"hsn", p.hsn}, {"icode", p.icode}, {"stock", stockText(p.stock)}, {"code", p.code}});
     return c;
   };
   cmbmodel->ialias = "cprdmodel";
@@ -136,19 +93,14 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   cmbpack->source = [this](Session& ss) {
     auto c = listCursor("cprdpack");
     const std::string product = trimmed(cmbmodel->seleval());
-    engine::Table* mprdp = tableOr(ss, "mprdp");
-    engine::Table* packs = tableOr(ss, "mpack");
     engine::Table* packStock = tableOr(ss, "tpkstk");
-    if (mprdp == nullptr || product.empty()) return c;
     struct Pack {
       std::string name, code;
       double stock = 0;
     };
     std::vector<Pack> found;
-    for (std::uint32_t r : rows::findAll(*mprdp, {{"code", product}}, "code")) {
-      mprdp->go(r);
-      Pack p{mprdp->trimmed("f_mpack"), mprdp->trimmed("f_mpack")};
-      if (packs && rows::find(*packs, {{"code", p.code}}, "code")) p.name = packs->trimmed("name");
+    for (const line_parts::CodeName& cn : line_parts::productPacks(ss, product)) {
+      Pack p{cn.name, cn.code};
       if (packStock &&
           rows::find(*packStock, {{"f_mprd", product}, {"f_mpack", p.code}, {"f_mbrnch", ss.globals().branchcode}}))
         p.stock = packStock->number("qty");
@@ -165,18 +117,10 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   cmbunit = new controls::dropdownlst(this, "cmbunit");
   cmbunit->source = [this](Session& ss) {
     auto c = listCursor("cprdunit");
-    const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-    engine::Table* mprdu = tableOr(ss, "mprdu");
-    engine::Table* ucmas = tableOr(ss, "ucmas");
-    if (mprdu == nullptr || product.empty()) return c;
     std::vector<std::pair<std::string, std::string>> found;
-    for (std::uint32_t r : rows::findAll(*mprdu, {{"code", product}, {"f_mpack", pack}}, "code")) {
-      mprdu->go(r);
-      const std::string unit = mprdu->trimmed("f_ucmas");
-      std::string name = unit;
-      if (ucmas && rows::find(*ucmas, {{"code", unit}}, "code")) name = ucmas->trimmed("name");
-      found.push_back({name, unit});
-    }
+    for (const line_parts::CodeName& u :
+         line_parts::packUnits(ss, trimmed(cmbmodel->seleval()), trimmed(cmbpack->seleval())))
+      found.push_back({u.name, u.code});
     std::stable_sort(found.begin(), found.end());
     for (const auto& [name, code] : found) c->appendRecord({{"name", name}, {"code", code}});
     return c;
@@ -209,28 +153,22 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
 
   cmbtax = new controls::dropdownlst(this, "cmbtax");
   const bool gst = pl::vehicleGstCategories(shell.company.GSTDATE, headerField("date"));
-  cmbtax->source = [gst](Session& ss) {
-    engine::Table* stc = tableOr(ss, "stc");
-    if (stc == nullptr) throw engine::UsageError("table stc (mstcat) is not open");
-    return engine::query::orderBy(
-        *stc, [](const engine::Record& r) { return r.text("name"); }, false,
-        [gst](const engine::Record& r) { return (r.trimmed("ftype") == "G") == gst; }, {"name", "code"});
-  };
+  cmbtax->source = [gst](Session& ss) { return line_parts::categoryCursor(ss, gst); };
   cmbtax->ialias = "cprdtax";
   cmbtax->setMinimumWidth(220);
 
   const int qtyDecimals = pl::vehicleReturnQtyDecimals(shell.company.QTYDECIMAL);
-  txtqty = numberBox(this, "txtqty", 6, qtyDecimals);
-  txtnetrate = numberBox(this, "txtnetrate", 7, 5);
-  txtrate = numberBox(this, "txtrate", 7, 5);
-  txtamt = numberBox(this, "txtamt", 7, 2);
+  txtqty = line_parts::numberBox(this, "txtqty", qtyDecimals, 6);
+  txtnetrate = line_parts::numberBox(this, "txtnetrate", 5, 7);
+  txtrate = line_parts::numberBox(this, "txtrate", 5, 7);
+  txtamt = line_parts::numberBox(this, "txtamt", 2, 7);
   txtamt->setReadOnly(true);
-  txtdisc = numberBox(this, "txtdisc", 7, 2);
-  txtsch = numberBox(this, "txtsch", 7, 2);
+  txtdisc = line_parts::numberBox(this, "txtdisc", 2, 7);
+  txtsch = line_parts::numberBox(this, "txtsch", 2, 7);
   cmbdisctype = typeList(this, "cmbdisctype");
   cmbschtype = typeList(this, "cmbschtype");
-  txtvat = numberBox(this, "txtvat", 3, 2);
-  txtcst = numberBox(this, "txtcst", 3, 2);
+  txtvat = line_parts::numberBox(this, "txtvat", 2, 3);
+  txtcst = line_parts::numberBox(this, "txtcst", 2, 3);
   txtvat->setReadOnly(true);
   txtcst->setReadOnly(true);
   txtbillno = new controls::txt(this, "txtbillno");
@@ -248,86 +186,41 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
     if (!loadingPrices_) applyPrice(lstprices->list1->currentRowIndex());
   };
   lstprices->setMinimumHeight(120);
-  cmdsave = new controls::btn(this, "cmdsave", "&Save");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+  saveExitButtons(cmdsave, cmdexit, [this] { save(); });
   connect(chkparts, &QCheckBox::toggled, this, [this] { partsToggled(); });
 
-  const std::vector<std::pair<QWidget*, std::function<void()>>> leaving = {{cmbmodel, [this] { productLeft(); }},
-                                                                           {cmbpack, [this] { packLeft(); }},
-                                                                           {cmbunit, [this] { unitLeft(); }},
-                                                                           {cmbtax, [this] { taxLeft(); }}};
-  connect(qApp, &QApplication::focusChanged, this, [leaving](QWidget* old, QWidget* now) {
-    for (const auto& [list, leave] : leaving) {
-      const bool wasIn = old && (old == list || list->isAncestorOf(old));
-      const bool isIn = now && (now == list || list->isAncestorOf(now));
-      if (wasIn && !isIn) leave();
-    }
-  });
+  line_parts::whenLeft(this, {{cmbmodel, [this] { productLeft(); }},
+                              {cmbpack, [this] { packLeft(); }},
+                              {cmbunit, [this] { unitLeft(); }},
+                              {cmbtax, [this] { taxLeft(); }}});
   txtnetrate->lostevent = [this] { rateAgain(); };
   for (controls::txt* box : {txtqty, txtrate, txtdisc, txtsch}) box->lostevent = [this] { amountAgain(); };
 
-  auto* grid = new QGridLayout;
-  int row = 0;
-  const auto place = [&](const QString& caption, QWidget* w, int col) {
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(w);
-    grid->addWidget(label, row, col);
-    grid->addWidget(w, row, col + 1);
-    return label;
-  };
-  place("Item Name", cmbmodel, 0);
-  grid->addWidget(chkparts, row, 3);
-  ++row;
-  place("Pack/Size", cmbpack, 0);
-  place("Unit", cmbunit, 2);
-  ++row;
-  place("Tax Type", cmbtax, 0);
-  lblserial = place(QString::fromStdString(pl::serialWord(s)), cmbchassis, 2);
-  ++row;
-  place("Qty", txtqty, 0);
-  place("Vat Paid Rate", txtnetrate, 2);
-  ++row;
-  place("Rate", txtrate, 0);
-  place("Amount", txtamt, 2);
-  ++row;
-  place("Disc.", txtdisc, 0);
-  place("Disc. Type", cmbdisctype, 2);
-  ++row;
-  place("Scheme", txtsch, 0);
-  place("Sch. Type", cmbschtype, 2);
-  ++row;
-  place("VAT %", txtvat, 0);
-  place("CST %", txtcst, 2);
-  ++row;
-  place("Sales Bill No", txtbillno, 0);
-  place("Sales Bill Date", txtbilldate, 2);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdsave);
-  buttons->addWidget(cmdexit);
-  buttons->addStretch(1);
+  CaptionGrid grid(this);
+  grid.put(chkparts, 3);
+  grid.line("Item Name", cmbmodel);
+  grid.line("Pack/Size", cmbpack, "Unit", cmbunit);
+  grid.line("Tax Type", cmbtax, QString::fromStdString(pl::serialWord(s)), cmbchassis);
+  grid.line("Qty", txtqty, "Vat Paid Rate", txtnetrate);
+  grid.line("Rate", txtrate, "Amount", txtamt);
+  grid.line("Disc.", txtdisc, "Disc. Type", cmbdisctype);
+  grid.line("Scheme", txtsch, "Sch. Type", cmbschtype);
+  grid.line("VAT %", txtvat, "CST %", txtcst);
+  grid.line("Sales Bill No", txtbillno, "Sales Bill Date", txtbilldate);
+  lblserial = grid.labelOf(cmbchassis);
   auto* box = new QVBoxLayout(this);
-  box->addLayout(grid);
+  box->addLayout(grid.layout());
   box->addWidget(lstprices, 1);
-  box->addLayout(buttons);
-  QWidget* order[] = {cmbmodel, cmbpack,    cmbunit,    cmbtax,  cmbchassis, txtqty,    txtnetrate,
-                      txtrate,  txtamt,     txtdisc,    cmbdisctype, txtsch, cmbschtype, txtvat,
-                      txtcst,   txtbillno,  txtbilldate, lstprices->list1, cmdsave, cmdexit};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  box->addLayout(line_parts::buttonRow({cmdsave, cmdexit}));
+  line_parts::tabChain({cmbmodel, cmbpack, cmbunit, cmbtax, cmbchassis, txtqty, txtnetrate, txtrate, txtamt, txtdisc,
+                        cmbdisctype, txtsch, cmbschtype, txtvat, txtcst, txtbillno, txtbilldate, lstprices->list1,
+                        cmdsave, cmdexit});
 
   cmbmodel->setSourcetype(3);
   cmbdisctype->setSeleval("1");
   cmbschtype->setSeleval("1");
   if (call_.addmode21) {
-    std::string last;
-    if (engine::Table* lines = tableOr(s, context_.invfll.c_str()); lines && lines->recordCount() > 0) {
-      lines->setOrder("");
-      lines->goBottom();
-      if (!lines->eof()) last = lines->trimmed("f_mprd");
-    }
-    cmbmodel->setSelevalNew(last);
+    cmbmodel->setSelevalNew(line_parts::lastLineField(s, context_, "f_mprd"));
     productLeft();
   } else {
     loadEdited();
@@ -339,9 +232,7 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
 scrinvshowprdaddauto::~scrinvshowprdaddauto() { controls::masterHandover(shell_.session).pkcode21.clear(); }
 
 std::string scrinvshowprdaddauto::headerField(const char* field) const {
-  engine::Table* header = shell_.session.workspace().byAlias(context_.invflh);
-  if (header == nullptr || !rows::find(*header, {{"unq", call_.unq21}}, "unq") || !header->hasField(field)) return {};
-  return header->trimmed(field);
+  return line_parts::headerField(shell_.session, context_, call_.unq21, field);
 }
 
 bool scrinvshowprdaddauto::serialKept() const {
@@ -350,31 +241,12 @@ bool scrinvshowprdaddauto::serialKept() const {
   return prd != nullptr && !product.empty() && rows::find(*prd, {{"code", product}}, "code") && prd->logical("lotwise");
 }
 
-std::string scrinvshowprdaddauto::highlightedPrice() const {
-  const int row = lstprices->list1->currentRowIndex();
-  return row >= 0 && row < static_cast<int>(priceCodes_.size()) ? priceCodes_[row] : std::string();
-}
+std::string scrinvshowprdaddauto::highlightedPrice() const { return line_parts::highlightedCode(lstprices, priceCodes_); }
 
 void scrinvshowprdaddauto::loadPrices() {
-  Session& s = shell_.session;
   const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
-  const auto two = [](double v) { return Amount::ofNumber(v).text(); };
-  engine::Cursor c({{"pv", 'C', 10, 0}, {"pvr", 'C', 10, 0}, {"svatpaid", 'C', 10, 0}, {"sprice", 'C', 10, 0},
-                    {"schless", 'C', 10, 0}, {"rcvless", 'C', 10, 0}, {"netprice", 'C', 10, 0}, {"sv", 'C', 10, 0},
-                    {"netsv", 'C', 10, 0}},
-                   "cprdprices");
-  priceCodes_.clear();
-  if (!product.empty())
-    for (const pl::PriceRow& p : pl::priceRows(s, product, pack)) {
-      c.appendRecord({{"pv", two(p.pv)}, {"pvr", two(p.pvr)}, {"svatpaid", two(p.svatpaid)},
-                      {"sprice", two(p.sprice)}, {"schless", two(p.schless)}, {"rcvless", two(p.rcvless)},
-                      {"netprice", two(p.netprice)}, {"sv", two(p.sv)}, {"netsv", two(p.netsv)}});
-      priceCodes_.push_back(p.code);
-    }
-  loadingPrices_ = true;
-  lstprices->list1->setRows(c);
-  if (!priceCodes_.empty()) lstprices->list1->setCurrentRowIndex(0);
-  loadingPrices_ = false;
+  line_parts::fillPrices(lstprices, product.empty() ? std::vector<pl::PriceRow>{} : pl::priceRows(shell_.session, product, pack),
+                         line_parts::PriceColumns::FullFigures, priceCodes_, loadingPrices_);
 }
 
 void scrinvshowprdaddauto::applyPrice(int row) {
@@ -382,8 +254,8 @@ void scrinvshowprdaddauto::applyPrice(int row) {
   const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
   const std::vector<pl::PriceRow> prices = pl::priceRows(s, product, pack);
   if (row < 0 || row >= static_cast<int>(prices.size())) {
-    put(txtnetrate, Decimal());
-    put(txtrate, Decimal());
+    putFigure(txtnetrate, Decimal());
+    putFigure(txtrate, Decimal());
     rateAgain();
     return;
   }
@@ -395,8 +267,8 @@ void scrinvshowprdaddauto::applyPrice(int row) {
   const pl::UnitFactor f = pl::unitFactorOf(s, product, pack, trimmed(cmbunit->seleval()));
   const pl::PriceShown shown =
       pl::applyPriceRow(true, prices[row].svatpaid, prices[row].pvatpaid, prices[row].netprice, f.factor, f.mode);
-  put(txtnetrate, Decimal::ofNumber(shown.inclusiveRate).rounded(5));
-  put(txtrate, Decimal::ofNumber(shown.rate).rounded(5));
+  putFigure(txtnetrate, Decimal::ofNumber(shown.inclusiveRate).rounded(5));
+  putFigure(txtrate, Decimal::ofNumber(shown.rate).rounded(5));
   rateAgain();
 }
 
@@ -407,13 +279,7 @@ void scrinvshowprdaddauto::loadEdited() {
     throw std::logic_error("scrinvshowprdaddauto: line " + call_.eunq21 + " is not stored");
   const engine::Record r = lines.record();
   storedProduct_ = r.trimmed("f_mprd");
-  engine::Table& details = pl::requireTable(s, context_.invflld);
-  std::vector<std::uint32_t> own = rows::findAll(details, {{"eunq", call_.eunq21}}, "eunq");
-  std::sort(own.begin(), own.end());
-  if (!own.empty()) {
-    details.go(own.front());
-    storedChassis_ = details.trimmed("f_mbatch");
-  }
+  storedChassis_ = line_parts::firstDetailBatch(s, context_, call_.eunq21);
   {
     const QSignalBlocker quiet(chkparts);
     chkparts->setChecked(r.number("partret") == 1);
@@ -431,22 +297,13 @@ void scrinvshowprdaddauto::loadEdited() {
   cmbtax->setSourcetype(3);
   cmbtax->setSeleval(r.trimmed("f_mstcat"));
   Decimal qty = Decimal::ofStored(r.text("qty"));
-  put(txtqty, qty.negative() ? -qty : qty);
-  put(txtrate, Decimal::ofStored(r.text("rate")));
-  put(txtamt, Decimal::ofStored(r.text("amt")));
-  put(txtdisc, Decimal::ofStored(r.text("tdisc")));
-  put(txtsch, Decimal::ofStored(r.text("sch")));
-  put(txtnetrate, Decimal::ofStored(r.text("netrate")));
-  cmbdisctype->setSeleval(std::to_string(static_cast<int>(pl::discountTypeOf(static_cast<int>(r.number("tdisctype"))))));
-  cmbschtype->setSeleval(std::to_string(static_cast<int>(pl::discountTypeOf(static_cast<int>(r.number("schtype"))))));
+  putFigure(txtqty, qty.negative() ? -qty : qty);
+  line_parts::putStored(r, {{txtrate, "rate"}, {txtamt, "amt"}, {txtdisc, "tdisc"}, {txtsch, "sch"}, {txtnetrate, "netrate"}});
+  line_parts::chooseStoredTypes(r, cmbdisctype, cmbschtype);
   txtbillno->setValue(Value(trimmed(r.text("sr_bn"))));
   txtbilldate->setValue(Value(r.trimmed("sr_bndt")));
   loadPrices();
-  const std::string priced = r.trimmed("f_mrate");
-  loadingPrices_ = true;
-  for (std::size_t i = 0; i < priceCodes_.size(); ++i)
-    if (priceCodes_[i] == priced) lstprices->list1->setCurrentRowIndex(static_cast<int>(i));
-  loadingPrices_ = false;
+  line_parts::choosePrice(lstprices, priceCodes_, r.trimmed("f_mrate"), loadingPrices_);
 }
 
 void scrinvshowprdaddauto::partsToggled() {
@@ -488,19 +345,19 @@ void scrinvshowprdaddauto::unitLeft() { taxLeft(); }
 void scrinvshowprdaddauto::taxLeft() {
   const pl::VehicleTaxPercents p =
       pl::returnTaxPercents(shell_.session, trimmed(cmbtax->seleval()), headerField("f_mas"));
-  put(txtvat, p.vat);
-  put(txtcst, p.cst);
+  putFigure(txtvat, p.vat);
+  putFigure(txtcst, p.cst);
   if (call_.addmode21) rateAgain();
 }
 
 void scrinvshowprdaddauto::rateAgain() {
   const int decimals = pl::vehicleReturnRateDecimals(shell_.company.VATRTROUND);
-  put(txtrate, pl::vehicleReturnRate(dec(txtnetrate), trimmed(cmbtax->seleval()), {dec(txtvat), dec(txtcst)},
-                                     dec(txtrate), decimals));
+  putFigure(txtrate, pl::vehicleReturnRate(boxDecimal(txtnetrate), trimmed(cmbtax->seleval()), {boxDecimal(txtvat), boxDecimal(txtcst)},
+                                     boxDecimal(txtrate), decimals));
   amountAgain();
 }
 
-void scrinvshowprdaddauto::amountAgain() { put(txtamt, Amount::of(dec(txtqty) * dec(txtrate)).toDecimal()); }
+void scrinvshowprdaddauto::amountAgain() { putFigure(txtamt, Amount::of(boxDecimal(txtqty) * boxDecimal(txtrate)).toDecimal()); }
 
 pl::VehicleReturnEntry scrinvshowprdaddauto::entry() const {
   pl::VehicleReturnEntry e;
@@ -510,13 +367,13 @@ pl::VehicleReturnEntry scrinvshowprdaddauto::entry() const {
   e.category = trimmed(cmbtax->seleval());
   e.priceRow = highlightedPrice();
   e.chassis = cmbchassis->isEnabled() ? trimmed(cmbchassis->seleval()) : std::string();
-  e.qty = dec(txtqty);
-  e.rate = dec(txtrate);
-  e.netrate = dec(txtnetrate);
+  e.qty = boxDecimal(txtqty);
+  e.rate = boxDecimal(txtrate);
+  e.netrate = boxDecimal(txtnetrate);
   e.tdisctype = std::max(1, std::atoi(trimmed(cmbdisctype->seleval()).c_str()));
   e.schtype = std::max(1, std::atoi(trimmed(cmbschtype->seleval()).c_str()));
-  e.tdisc = dec(txtdisc);
-  e.sch = dec(txtsch);
+  e.tdisc = boxDecimal(txtdisc);
+  e.sch = boxDecimal(txtsch);
   e.billNo = trimmed(txtbillno->text().toStdString());
   e.billDate = txtbilldate->value().asText();
   e.partsReturn = chkparts->isChecked();
@@ -566,41 +423,18 @@ bool scrinvshowprdaddauto::save() {
   return true;
 }
 
-void scrinvshowprdaddauto::exitScreen() { reject(); }
-
 void scrinvshowprdaddauto::serialMaster(bool add) {
   const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
   if (product.empty() || pack.empty() || !serialKept()) return;
-  controls::MasterHandover& h = controls::masterHandover(shell_.session);
-  h.invkalias = "bch";
-  h.addmode = add;
-  h.code21 = add ? ",,," : trimmed(cmbchassis->seleval());
-  h.prdcode21 = product;
-  h.pkcode21 = pack;
-  if (!add && h.code21.empty()) return;
-  controls::masters(shell_.session, shell_.company, h);
-  const std::string chosen = trimmed(h.code21);
-  cmbchassis->setSourcetype(3);
-  if (!chosen.empty() && chosen != ",,,") cmbchassis->setSeleval(chosen);
+  line_parts::serialMaster(shell_, cmbchassis, product, pack, add);
 }
 
 bool scrinvshowprdaddauto::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == cmbchassis || watched == cmbchassis->Text1) && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
-      serialMaster(key == Qt::Key_F2);
-      return true;
-    }
+  if (bool add = false; line_parts::masterKey(watched, event, cmbchassis, add)) {
+    serialMaster(add);
+    return true;
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void scrinvshowprdaddauto::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    exitScreen();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void openscrinvshowprdaddauto(Shell& shell, const pinv::DocumentContext& context, const LineHandOver& call) {

@@ -19,12 +19,13 @@
 #include "controls/txt.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/line_screen_parts.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/vehicle_returns.h"
 
 namespace orv::forms::inv {
 
-class scrinvshowprdaddauto : public QDialog {
+class scrinvshowprdaddauto : public line_parts::LineDialog {
   Q_OBJECT
  public:
   scrinvshowprdaddauto(Shell& shell, const programs::inv::DocumentContext& context, const LineHandOver& call,
@@ -33,7 +34,6 @@ class scrinvshowprdaddauto : public QDialog {
 
   // "Save": true when the line was written.
   bool save();
-  void exitScreen();
   void productLeft();
   void packLeft();
   void unitLeft();
@@ -57,7 +57,6 @@ class scrinvshowprdaddauto : public QDialog {
   controls::btn *cmdsave, *cmdexit;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -32,28 +32,14 @@ namespace pl = programs::lines;
 namespace pinv = programs::inv;
 namespace pn = programs::notes;
 using engine::Value;
+using line_parts::boxValue;
+using line_parts::productCategory;
+using line_parts::returnFigureBox;
+using line_parts::tableOr;
 
 namespace {
 
 using engine::trimmed;
-
-engine::Table* tableHere(Session& s, const char* alias) { return s.workspace().byAlias(alias); }
-
-Decimal decimalOfBox(const controls::txt* box) { return Decimal::ofNumber(box->value().asNumber()); }
-
-// A figure box of a medical return: `whole` digits, `decimals` places, no
-// minus sign (the save makes the quantities negative itself).
-void figureShape(controls::txt* box, int whole, int decimals) {
-  box->setDecimals(decimals);
-  box->setIntegerDigits(whole);
-  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-    if (text.contains('-')) {
-      QString clean = text;
-      clean.remove('-');
-      box->setText(clean);
-    }
-  });
-}
 
 // A stock figure of the Model list: `width` wide with `places` decimals;
 // blank without a branch row.
@@ -64,26 +50,6 @@ std::string stockColumn(bool found, const Decimal& qty, int width, int places) {
       .toStdString();
 }
 
-struct CategoryFacts {
-  bool found = false;
-  std::string code, name;
-  Decimal strate, cst;
-};
-
-CategoryFacts categoryFacts(Session& s, const std::string& product) {
-  CategoryFacts c;
-  engine::Table* prd = tableHere(s, "prd");
-  if (prd == nullptr || !rows::find(*prd, {{"code", product}}, "code")) return c;
-  c.code = prd->trimmed("f_mstcat");
-  engine::Table* stc = tableHere(s, "stc");
-  if (stc == nullptr || c.code.empty() || !rows::find(*stc, {{"code", c.code}}, "code")) return c;
-  c.found = true;
-  c.name = stc->trimmed("name");
-  c.strate = Decimal::ofStored(stc->record().text("strate"));
-  if (stc->hasField("cst")) c.cst = Decimal::ofStored(stc->record().text("cst"));
-  return c;
-}
-
 }  // namespace
 
 void invshowprdadd::createMedicalReturn() {
@@ -91,10 +57,10 @@ void invshowprdadd::createMedicalReturn() {
   setObjectName(QString::fromStdString(side.screen));
   setWindowTitle(QString::fromStdString(side.caption));
   const int qtyPlaces = pl::quantityDecimals(shell_.company.QTYDECIMAL);
-  figureShape(txtqty, 6, qtyPlaces);
-  figureShape(txtqtyf, 6, qtyPlaces);
-  figureShape(txtrate, 7, 5);
-  for (controls::txt* box : {txtdisc, txtsch}) figureShape(box, 7, 2);
+  returnFigureBox(txtqty, 6, qtyPlaces);
+  returnFigureBox(txtqtyf, 6, qtyPlaces);
+  returnFigureBox(txtrate, 7, 5);
+  for (controls::txt* box : {txtdisc, txtsch}) returnFigureBox(box, 7, 2);
   txtamt->setReadOnly(true);
   txtamt->setFocusPolicy(Qt::NoFocus);
   txtmrp = new controls::txt(this, "txtmrp", controls::txt::Kind::Number);
@@ -107,12 +73,12 @@ void invshowprdadd::createMedicalReturn() {
     auto c = std::make_unique<engine::Cursor>(
         std::vector<engine::Field>{{"name", 'C', 40, 0}, {"code", 'C', 9, 0}, {"stock", 'C', 16, 0}}, "cprdmodel");
     const std::string make = trimmed(cmbmake->seleval());
-    engine::Table* prd = tableHere(ss, "prd");
+    engine::Table* prd = tableOr(ss, "prd");
     if (prd == nullptr || make.empty()) return c;
     auto found = engine::query::orderBy(
         *prd, [](const engine::Record& r) { return r.text("name"); }, false,
         [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"});
-    engine::Table* branch = tableHere(ss, "tbrstk");
+    engine::Table* branch = tableOr(ss, "tbrstk");
     for (found->goTop(); !found->eof(); found->skip()) {
       const std::string code = found->trimmed("code");
       const bool has =
@@ -138,60 +104,33 @@ void invshowprdadd::createMedicalReturn() {
 
 void invshowprdadd::buildMedicalReturn(QGridLayout* grid) {
   const pl::MedicalReturnSide side = pl::medicalReturnSide(context_.kind);
-  const auto caption = [this](const std::string& name) -> QLabel* {
-    auto it = captions_.find(name);
-    return it == captions_.end() ? nullptr : it->second;
-  };
-  const auto hide = [&](QWidget* w, const char* name) {
-    w->setVisible(false);
-    w->setEnabled(false);
-    if (QLabel* l = caption(name)) l->setVisible(false);
-  };
-  const auto place = [&](const std::string& text, QWidget* w, int r, int col) {
-    QLabel* label = caption(text);
-    if (label == nullptr) {
-      label = new QLabel(QString::fromStdString(text), this);
-      label->setBuddy(w);
-      captions_[text] = label;
-    } else {
-      grid->removeWidget(label);
-      grid->removeWidget(w);
-    }
-    grid->addWidget(label, r, col);
-    grid->addWidget(w, r, col + 1);
-  };
-  hide(txtnetrate, "Vat Paid Rate");
-  hide(txtmargin, "Etop Margin");
-  hide(txtaddcess, "Additional CESS ");
-  hide(txtcst, "CST %");
-  hide(txtvat, "VAT %");
+  hideCaptioned(txtnetrate, "Vat Paid Rate");
+  hideCaptioned(txtmargin, "Etop Margin");
+  hideCaptioned(txtaddcess, "Additional CESS ");
+  hideCaptioned(txtcst, "CST %");
+  hideCaptioned(txtvat, "VAT %");
   chkwarranty->setVisible(false);
   chkwarranty->setEnabled(false);
   // The tax texts where the category list stood.
   grid->removeWidget(cmbtax);
   cmbtax->setVisible(false);
   cmbtax->setEnabled(false);
-  auto* texts = new QWidget(this);
-  auto* row = new QHBoxLayout(texts);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(txttaxname, 1);
-  row->addWidget(txttaxrate);
-  grid->addWidget(texts, 0, 3);
-  place("Batch No", cmbbatch, 3, 0);
-  place("MRP", txtmrp, 3, 2);
-  place("Qty", txtqty, 4, 0);
-  place("Free Goods", txtqtyf, 4, 2);
-  place("Rate", txtrate, 5, 0);
-  place("Amount", txtamt, 5, 2);
-  place("Disc.", txtdisc, 6, 0);
-  place("Disc. Type", cmbdisctype, 6, 2);
-  place("Scheme", txtsch, 7, 0);
-  place("Sch. Type", cmbschtype, 7, 2);
+  taxTextsOnTop(grid);
+  placeCaptioned(grid, "Batch No", cmbbatch, 3, 0);
+  placeCaptioned(grid, "MRP", txtmrp, 3, 2);
+  placeCaptioned(grid, "Qty", txtqty, 4, 0);
+  placeCaptioned(grid, "Free Goods", txtqtyf, 4, 2);
+  placeCaptioned(grid, "Rate", txtrate, 5, 0);
+  placeCaptioned(grid, "Amount", txtamt, 5, 2);
+  placeCaptioned(grid, "Disc.", txtdisc, 6, 0);
+  placeCaptioned(grid, "Disc. Type", cmbdisctype, 6, 2);
+  placeCaptioned(grid, "Scheme", txtsch, 7, 0);
+  placeCaptioned(grid, "Sch. Type", cmbschtype, 7, 2);
   if (!side.discounts) {
-    hide(txtdisc, "Disc.");
-    hide(cmbdisctype, "Disc. Type");
-    hide(txtsch, "Scheme");
-    hide(cmbschtype, "Sch. Type");
+    hideCaptioned(txtdisc, "Disc.");
+    hideCaptioned(cmbdisctype, "Disc. Type");
+    hideCaptioned(txtsch, "Scheme");
+    hideCaptioned(cmbschtype, "Sch. Type");
   }
   // The keyboard order as the boxes stand.
   QWidget* chain[] = {cmbmake, cmbmodel, cmbpack, cmbunit, cmbbatch, txtqty,  txtqtyf,
@@ -211,27 +150,7 @@ void invshowprdadd::buildMedicalReturn(QGridLayout* grid) {
 }
 
 void invshowprdadd::medicalReturnStart() {
-  Session& s = shell_.session;
-  // The make and model of the line selected in the note's list, else of the
-  // note's last line: never another document's.
-  std::string make, model;
-  if (engine::Table* lines = tableHere(s, context_.invfll.c_str())) {
-    const std::string listed = trimmed(call_.listLine);
-    if (!listed.empty() && rows::find(*lines, {{"eunq", listed}, {"unq", call_.unq21}}, "eunq")) {
-      make = lines->trimmed("f_mcmpny");
-      model = lines->trimmed("f_mprd");
-    } else {
-      std::string last;
-      for (std::uint32_t r : rows::findAll(*lines, {{"unq", call_.unq21}}, "unq")) {
-        lines->go(r);
-        if (lines->trimmed("eunq") > last) {
-          last = lines->trimmed("eunq");
-          make = lines->trimmed("f_mcmpny");
-          model = lines->trimmed("f_mprd");
-        }
-      }
-    }
-  }
+  const auto [make, model] = listedOrLastLine();
   cmbdisctype->setSeleval("1");
   cmbschtype->setSeleval("1");
   cmbmake->setSelevalNew(make);
@@ -261,7 +180,7 @@ void invshowprdadd::loadEditedMedicalReturn() {
 }
 
 void invshowprdadd::medicalReturnTaxShown() {
-  const CategoryFacts c = categoryFacts(shell_.session, priceProduct_);
+  const line_parts::ProductCategory c = productCategory(shell_.session, priceProduct_);
   const pl::TaxTexts t = pl::returnTaxTexts(c.found, c.code, c.name, c.strate, c.cst);
   txttaxname->setText(QString::fromStdString(t.name));
   txttaxrate->setText(QString::fromStdString(t.rate));
@@ -279,13 +198,13 @@ void invshowprdadd::medicalReturnBatchLeft() {
   Session& s = shell_.session;
   loadPrices();
   const std::string code = trimmed(cmbbatch->seleval());
-  engine::Table* batches = tableHere(s, "BATCH");
+  engine::Table* batches = tableOr(s, "BATCH");
   if (batches == nullptr || code.empty() || !rows::find(*batches, {{"code", code}}, "code")) return;
   stockFigure_ = batches->number("qty");
   lblstock->setText(QString::fromStdString("Stock : " + QString::number(stockFigure_, 'f', 2).toStdString()));
   Decimal mrp, price;
   const bool sales = pl::medicalReturnSide(context_.kind).salesPrices;
-  if (engine::Table* prices = tableHere(s, "rate");
+  if (engine::Table* prices = tableOr(s, "rate");
       prices && !batches->trimmed("f_mrate").empty() && rows::find(*prices, {{"code", batches->trimmed("f_mrate")}}, "code")) {
     mrp = Decimal::ofStored(prices->record().text("mrp"));
     price = Decimal::ofStored(prices->record().text(sales ? "sprice" : "pvr"));
@@ -301,20 +220,20 @@ void invshowprdadd::medicalReturnPriceApplied(int row) {
   const pl::MedicalReturnSide side = pl::medicalReturnSide(context_.kind);
   const std::vector<pl::PriceRow> prices = shownPrices();
   const pl::PriceRow* chosen = row >= 0 && row < static_cast<int>(prices.size()) ? &prices[row] : nullptr;
-  const CategoryFacts c = categoryFacts(shell_.session, priceProduct_);
+  const line_parts::ProductCategory c = productCategory(shell_.session, priceProduct_);
   const pl::AppliedPrice a = pl::appliedPrice(side, chosen, c.code, c.strate);
   txtnetrate->setValue(Value(a.vatPaid.toNumber()));
   schLess_ = a.schLess;
   rcvLess_ = a.rcvLess;
   txtrate->setValue(Value(a.rate.toNumber()));
   // Qty x Rate as it falls; leaving Qty or Rate rounds it.
-  txtamt->setValue(Value((decimalOfBox(txtqty) * a.rate).toNumber()));
+  txtamt->setValue(Value((boxValue(txtqty) * a.rate).toNumber()));
 }
 
 void invshowprdadd::medicalReturnEntry(pl::LineEntry& e) const {
-  e.qtyf = decimalOfBox(txtqtyf);
+  e.qtyf = boxValue(txtqtyf);
   e.batch = trimmed(cmbbatch->seleval());
-  e.mrp = decimalOfBox(txtmrp);
+  e.mrp = boxValue(txtmrp);
   e.schless = schLess_;
   e.rcvless = rcvLess_;
   e.addcess = 0;
@@ -323,25 +242,10 @@ void invshowprdadd::medicalReturnEntry(pl::LineEntry& e) const {
 
 bool invshowprdadd::saveMedicalReturnLine() {
   Session& s = shell_.session;
-  pl::LineHandOffs handOffs;
-  handOffs.totals = pn::storedFooterTotals;
-  handOffs.billLink = [this](Session& ss, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
-                             std::string_view product) {
-    openscrinvshowretadd(shell_, c,
-                         {std::string(unq), std::string(eunq), std::string(product), pl::noteParty(ss, c, unq)});
-  };
+  pl::LineHandOffs handOffs = returnHandOffs();
   const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
   const pl::LineSaveResult r = pl::saveMedicalReturn(s, context_, call_.unq21, entry(), mode, call_.eunq21, handOffs);
-  if (!r.saved) {
-    focusOn(r.focus);
-    return false;
-  }
-  savedEunq_ = r.eunq;
-  if (call_.lineSaved) call_.lineSaved(r.eunq);
-  if (!call_.addmode21) {
-    accept();
-    return true;
-  }
+  if (bool closed = false; !lineSavedHere(r, closed) || closed) return r.saved;
   // The next line: the figures start again; discount, scheme, their types
   // and the list choices stay.
   for (controls::txt* box : {txtqty, txtqtyf, txtmrp, txtrate, txtamt, txtnetrate}) box->setValue(Value(0.0));

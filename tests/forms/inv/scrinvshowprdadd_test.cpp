@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
+#include <QLabel>
 #include <map>
 
 #include "../../controls/events.h"
@@ -163,6 +165,39 @@ TEST_F(ReturnScreens, APurchaseReturnTakesItsPercentagesFromTheCategoryAndStockO
   // Out: 2 boxes and 6 of the box's 12 pieces, in the stock notation.
   EXPECT_EQ(number("prd", {{"code", kCable}}, "qty"), -2.06);
   EXPECT_EQ(screen.txtvat->value().asNumber(), 5) << "the percentages stay for the next line";
+}
+
+// The captions the return layout moves or adds, by the control they name:
+// the supplier's return shows its category list under "Tax Category" and
+// the tax texts under "Tax"; the party's return shows neither percentage.
+TEST_F(ReturnScreens, TheReturnLayoutsCaptionTheirControls) {
+  // The shown captions naming `control` (a control may keep a hidden or
+  // renamed caption besides).
+  const auto captions = [](QWidget& screen, QWidget* control) {
+    std::vector<std::string> texts;
+    for (QLabel* l : screen.findChildren<QLabel*>())
+      if (l->buddy() == control && !l->isHidden()) texts.push_back(l->text().toStdString());
+    return texts;
+  };
+  const auto has = [](const std::vector<std::string>& texts, const char* caption) {
+    return std::find(texts.begin(), texts.end(), caption) != texts.end();
+  };
+  {
+    invshowprdadd screen(shell, supplier, call(kNote), nullptr, LineVariant::Return);
+    const struct {
+      QWidget* control;
+      const char* caption;
+    } shown[] = {{screen.cmbtax, "Tax Category"}, {screen.txtvat, "VAT %"}, {screen.txtcst, "CST %"},
+                 {screen.txtqty, "Qty"}, {screen.txtdisc, "Disc."}};
+    for (const auto& c : shown) {
+      SCOPED_TRACE(c.caption);
+      EXPECT_TRUE(has(captions(screen, c.control), c.caption)) << ::testing::PrintToString(captions(screen, c.control));
+    }
+  }
+  invshowprdadd screen(shell, party, call(kPartyNote), nullptr, LineVariant::Return);
+  EXPECT_TRUE(captions(screen, screen.txtvat).empty());
+  EXPECT_TRUE(captions(screen, screen.txtcst).empty());
+  EXPECT_TRUE(has(captions(screen, screen.txtqty), "Qty"));
 }
 
 TEST_F(ReturnScreens, RefusalsPutTheFocusAtFaultAndExitWritesNothing) {
