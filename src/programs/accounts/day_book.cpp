@@ -15,7 +15,9 @@
 #include "engine/text.h"
 #include "lib/date.h"
 #include "lib/in_parts.h"
+#include "lib/large_block.h"
 #include "lib/word_map.h"
+#include "programs/accounts/stored_paise.h"
 #include "programs/posting/stored_figures.h"
 
 namespace orv::programs::accounts {
@@ -91,6 +93,7 @@ struct BookLine {
   std::uint32_t account = 0;        // the account's entry in the builder's code list
   std::uint32_t book = 0;           // the book's entry in the same list (its own code)
   std::uint32_t text = 0;           // where its part's bytes hold its date, then its voucher key
+  std::uint32_t day = 0;            // its date's place among the period's dates
   std::uint8_t part = 0, unqWidth = 0;
   long vn = 0;
   std::int64_t amt = 0, disc = 0, tds = 0, intrs = 0;
@@ -132,8 +135,8 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
   // master lacks is kept by the part that met it and entered after the
   // scans.
   std::vector<Code>& codes = texts->codes;
-  std::unordered_map<std::uint64_t, std::uint32_t> known;
-  known.reserve(masters.size() * 2 + 16);
+  WordMap<std::uint32_t> known;
+  known.reserve(masters.size() + 16);
   codes.reserve(masters.size() + 64);
   for (const auto& [code, row] : masters) {
     // A code longer than any field the rows name it by is found only by a setting.
@@ -146,23 +149,33 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     std::vector<BookLine> cash, bank, journal;
     std::vector<char> bytes;           // the lines' dates and voucher keys
     std::vector<std::string> unknown;  // codes this part met that the master lacks
-    std::unordered_map<std::uint64_t, std::uint32_t> unknownAt;
+    WordMap<std::uint32_t> unknownAt;
+    std::vector<std::uint64_t> dates;  // the dates this part's lines carry, as met
+    WordMap<std::uint32_t> dateAt;
   };
   auto codeOf = [&](Part& p, std::string_view code) -> std::uint32_t {
     const std::uint64_t w = codeWord(code);
-    if (const auto it = known.find(w); it != known.end()) return it->second;
-    const auto [it, added] = p.unknownAt.emplace(w, static_cast<std::uint32_t>(p.unknown.size()));
+    if (const std::uint32_t* at = known.find(w)) return *at;
+    const auto [at, added] = p.unknownAt.emplace(w, static_cast<std::uint32_t>(p.unknown.size()));
     if (added) p.unknown.emplace_back(code);
-    return kUnknownBit | it->second;
+    return kUnknownBit | *at;
   };
+  // A line's date (eight bytes, as checked) and voucher key kept in its
+  // part's bytes; its day is the date's entry among the part's dates until
+  // the dates are ranked.
   auto hold = [](Part& p, unsigned part, BookLine& l, std::string_view date, std::string_view unq) {
     l.date = orderWord(date);
     l.unq = orderWord(unq);
     l.text = static_cast<std::uint32_t>(p.bytes.size());
     l.part = static_cast<std::uint8_t>(part);
     l.unqWidth = static_cast<std::uint8_t>(unq.size());
-    p.bytes.insert(p.bytes.end(), date.begin(), date.end());
-    p.bytes.insert(p.bytes.end(), unq.begin(), unq.end());
+    const std::size_t at = p.bytes.size();
+    p.bytes.resize(at + date.size() + unq.size());
+    std::memcpy(p.bytes.data() + at, date.data(), date.size());
+    std::memcpy(p.bytes.data() + at + date.size(), unq.data(), unq.size());
+    const auto [day, added] = p.dateAt.emplace(l.date, static_cast<std::uint32_t>(p.dates.size()));
+    if (added) p.dates.push_back(l.date);
+    l.day = *day;
   };
   auto checkWidth = [](engine::Table& t, int field, std::size_t most) {
     if (static_cast<std::size_t>(t.fields()[field].width) > most)
@@ -170,6 +183,17 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
   };
   constexpr unsigned kParts = 4;
   std::vector<Part> parts(kParts);
+  {
+    // Room for the lines at once: a part holds at most its share of the
+    // cash book and, of a small journal, all of it.
+    const std::size_t cashRows = companyTable(session, "tcbl").recordCount() / kParts + 16;
+    const std::size_t journalRows = companyTable(session, "tjll").recordCount() + 16;
+    for (Part& p : parts) {
+      p.cash.reserve(cashRows);
+      p.journal.reserve(journalRows);
+      p.bytes.reserve((cashRows + journalRows) * 16);
+    }
+  }
   {
     // One pass over the table in parts, record order kept: the raw bytes
     // choose the rows, only the period's rows are decoded.
@@ -191,7 +215,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       const std::string_view date = r.raw(fDate);
       const bool isCash = startsWith(book, "C");
       if (isCash && date < from) {
-        p.opening += paiseOf(r.raw(fAmt)).paise();
+        p.opening += storedPaise(r.raw(fAmt));
         return;
       }
       if (date < from || date > to) return;
@@ -201,16 +225,15 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       // cash book's line: the bank book's line against the cash book is
       // left out.
       if (!isCash && isCashBookAccount(account)) return;
-      BookLine l;
+      BookLine& l = (isCash ? p.cash : p.bank).emplace_back();
       hold(p, part, l, date, r.raw(fUnq));
       l.account = codeOf(p, account);
       l.book = codeOf(p, book);
       l.vn = wholeNumber(r, fVn);
-      l.amt = paiseOf(r.raw(fAmt)).paise();
-      l.disc = paiseOf(r.raw(fDisc)).paise();
-      l.tds = paiseOf(r.raw(fTds)).paise();
-      l.intrs = paiseOf(r.raw(fIntrs)).paise();
-      (isCash ? p.cash : p.bank).push_back(l);
+      l.amt = storedPaise(r.raw(fAmt));
+      l.disc = storedPaise(r.raw(fDisc));
+      l.tds = storedPaise(r.raw(fTds));
+      l.intrs = storedPaise(r.raw(fIntrs));
     });
   }
   {
@@ -228,18 +251,17 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
       Part& p = parts[part];
-      BookLine l;
+      BookLine& l = p.journal.emplace_back();
       hold(p, part, l, date, r.raw(fUnq));
       l.account = codeOf(p, engine::trim(r.raw(fMas)));
       l.book = codeOf(p, engine::trim(r.raw(fBook)));
       l.vn = wholeNumber(r, fVn);
-      l.amt = paiseOf(r.raw(fAmt)).paise();
-      p.journal.push_back(l);
+      l.amt = storedPaise(r.raw(fAmt));
     });
   }
 
-  // The parts' unknown codes into the one list, and each part's lines
-  // renamed to it; then every bank book's own account ("B01BBB").
+  // The parts' unknown codes into the one list; then every bank book's own
+  // account ("B01BBB").
   std::unordered_map<std::uint64_t, std::uint32_t> unknownCodes;
   auto entry = [&](std::string_view code) -> std::uint32_t {
     if (code.size() > 7) {  // only a setting names such a code: looked for one by one
@@ -249,16 +271,26 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       return static_cast<std::uint32_t>(codes.size() - 1);
     }
     const std::uint64_t w = codeWord(code);
-    if (const auto it = known.find(w); it != known.end()) return it->second;
+    if (const std::uint32_t* at = known.find(w)) return *at;
     const auto [it, added] = unknownCodes.emplace(w, static_cast<std::uint32_t>(codes.size()));
     if (added) codes.push_back({std::string(code), nullptr, 0});
     return it->second;
   };
+  // The period's dates ranked: a line's day is its date's place among them.
+  std::vector<std::uint64_t> dates;
+  for (const Part& p : parts) dates.insert(dates.end(), p.dates.begin(), p.dates.end());
+  std::sort(dates.begin(), dates.end());
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  const std::size_t days = dates.size();
+  // Each part's lines renamed: its unknown codes to their entries in the
+  // one list, its dates' entries to their days.
   for (Part& p : parts) {
     out.opening += Amount::fromPaise(p.opening);
     std::vector<std::uint32_t> renamed(p.unknown.size());
     for (std::size_t i = 0; i < p.unknown.size(); ++i) renamed[i] = entry(p.unknown[i]);
-    if (renamed.empty()) continue;
+    std::vector<std::uint32_t> dayOf(p.dates.size());
+    for (std::size_t i = 0; i < p.dates.size(); ++i)
+      dayOf[i] = static_cast<std::uint32_t>(std::lower_bound(dates.begin(), dates.end(), p.dates[i]) - dates.begin());
     auto rename = [&](std::uint32_t& id) {
       if (id & kUnknownBit) id = renamed[id & ~kUnknownBit];
     };
@@ -266,6 +298,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       for (BookLine& l : *lines) {
         rename(l.account);
         rename(l.book);
+        l.day = dayOf[l.day];
       }
   }
   // The lines of a kind in record order: the parts one after another.
@@ -273,9 +306,11 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     for (const Part& p : parts)
       for (const BookLine& l : p.*kind) f(l);
   };
-  std::unordered_map<std::uint32_t, std::uint32_t> mirrorOf;  // a book's entry -> its "BBB" account's entry
-  each(&Part::bank, [&](const BookLine& l) { mirrorOf.emplace(l.book, std::numeric_limits<std::uint32_t>::max()); });
-  for (auto& [book, mirror] : mirrorOf) mirror = entry(codes[book].code + "BBB");
+  constexpr std::uint32_t kNoMirror = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> mirrorOf(codes.size(), kNoMirror);  // a book's entry -> its "BBB" account's entry
+  each(&Part::bank, [&](const BookLine& l) {
+    if (mirrorOf[l.book] == kNoMirror) mirrorOf[l.book] = entry(codes[l.book].code + "BBB");
+  });
 
   // The special accounts of the pairs.
   const data::CompanyGlobals& g = data::companyGlobals(session);
@@ -302,68 +337,72 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     }
   }
 
-  // Each side's rows in the order they are listed before sorting: cash
+  // A side's rows, in the order they are listed before sorting: cash
   // lines, bank lines, the bank books' own side, journal lines, then the
-  // pairs of discount, TDS and interest.
+  // pairs of discount, TDS and interest. Each side makes its own on a
+  // thread of its own, walking every line.
   struct Item {
-    std::uint64_t date, unq;
-    std::uint32_t rank, seq;  // the name's rank; the row's place before sorting (equal rows keep it)
+    std::uint64_t unq;
+    std::uint64_t rankSeq;  // the name's rank, then the row's place before sorting (equal rows keep it)
     const BookLine* line;
-    std::uint32_t account;
+    std::uint32_t account, day;
     std::int64_t amt;  // positive
   };
-  std::vector<Item> credit, debit;
-  {
-    std::size_t n = 16;
-    for (const Part& p : parts) n += p.cash.size() + 2 * p.bank.size() + p.journal.size();
-    credit.reserve(n / 2);
-    debit.reserve(n / 2);
-  }
-  auto put = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
-    if (amt == 0) return;
-    std::vector<Item>& side = amt > 0 ? credit : debit;
-    side.push_back({l.date, l.unq, codes[account].rank, static_cast<std::uint32_t>(side.size()), &l, account,
-                    amt > 0 ? amt : -amt});
+  std::size_t lineCount = 16;
+  for (const Part& p : parts) lineCount += p.cash.size() + 2 * p.bank.size() + p.journal.size();
+  auto made = [&](bool creditSide) {
+    std::vector<Item> side;
+    side.reserve(lineCount);
+    auto push = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
+      side.push_back({l.unq, (static_cast<std::uint64_t>(codes[account].rank) << 32) | side.size(), &l, account,
+                      l.day, amt});
+    };
+    auto put = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
+      if (amt != 0 && (amt > 0) == creditSide) push(l, account, amt > 0 ? amt : -amt);
+    };
+    each(&Part::cash, [&](const BookLine& l) { put(l, l.account, l.amt); });
+    each(&Part::bank, [&](const BookLine& l) { put(l, l.account, l.amt); });
+    each(&Part::bank, [&](const BookLine& l) { put(l, mirrorOf[l.book], -l.amt); });
+    each(&Part::journal, [&](const BookLine& l) { put(l, l.account, l.amt); });
+    // Pairs: one row on each side for each discount, TDS and interest of a
+    // cash or bank line. A special account the company has not set gives
+    // no pair at all, so the two sides stay equal.
+    auto pair = [&](const BookLine& l, std::int64_t component, const std::optional<std::uint32_t>& account,
+                    bool partyCredited) {
+      if (component == 0 || !account) return;
+      const std::int64_t a = component > 0 ? component : -component;
+      push(l, partyCredited == creditSide ? l.account : *account, a);
+    };
+    for (auto kind : {&Part::cash, &Part::bank})
+      each(kind, [&](const BookLine& l) {
+        const bool receipt = l.amt > 0;
+        pair(l, l.disc, sDiscount, receipt);
+        pair(l, l.tds, sTds, receipt);
+        pair(l, l.intrs, sInterest, !receipt);
+      });
+    return side;
   };
-  each(&Part::cash, [&](const BookLine& l) { put(l, l.account, l.amt); });
-  each(&Part::bank, [&](const BookLine& l) { put(l, l.account, l.amt); });
-  each(&Part::bank, [&](const BookLine& l) { put(l, mirrorOf.at(l.book), -l.amt); });
-  each(&Part::journal, [&](const BookLine& l) { put(l, l.account, l.amt); });
 
-  // Pairs: one row on each side for each discount, TDS and interest of a
-  // cash or bank line. A special account the company has not set gives no
-  // pair at all, so the two sides stay equal.
-  auto pair = [&](const BookLine& l, std::int64_t component, const std::optional<std::uint32_t>& account,
-                  bool partyCredited) {
-    if (component == 0 || !account) return;
-    const std::int64_t a = component > 0 ? component : -component;
-    const std::uint32_t creditAccount = partyCredited ? l.account : *account;
-    const std::uint32_t debitAccount = partyCredited ? *account : l.account;
-    credit.push_back({l.date, l.unq, codes[creditAccount].rank, static_cast<std::uint32_t>(credit.size()), &l,
-                      creditAccount, a});
-    debit.push_back({l.date, l.unq, codes[debitAccount].rank, static_cast<std::uint32_t>(debit.size()), &l,
-                     debitAccount, a});
-  };
-  for (auto kind : {&Part::cash, &Part::bank})
-    each(kind, [&](const BookLine& l) {
-      const bool receipt = l.amt > 0;
-      pair(l, l.disc, sDiscount, receipt);
-      pair(l, l.tds, sTds, receipt);
-      pair(l, l.intrs, sInterest, !receipt);
-    });
-
-  // Each side sorted on its numbers (date, voucher key, name, place) and
-  // made into the listed rows, the two sides on threads of their own.
-  auto listed = [&](std::vector<Item>& items, std::vector<DayBookRow>& rows, Amount& sum) {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-      if (a.date != b.date) return a.date < b.date;
-      if (a.unq != b.unq) return a.unq < b.unq;
-      if (a.rank != b.rank) return a.rank < b.rank;
-      return a.seq < b.seq;
-    });
-    rows.reserve(items.size());
+  // Each side put in order (day, voucher key, name, place): placed day by
+  // day as they come (a count a day), then each day sorted on its numbers;
+  // and made into the listed rows.
+  auto listed = [&](bool creditSide, std::vector<DayBookRow>& rows, Amount& sum) {
+    const std::vector<Item> items = made(creditSide);
+    std::vector<std::uint32_t> first(days + 1, 0);
+    for (const Item& it : items) ++first[it.day + 1];
+    for (std::size_t d = 1; d <= days; ++d) first[d] += first[d - 1];
+    LargeBlock<Item> ordered(items.size());
+    {
+      std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+      for (const Item& it : items) ordered[next[it.day]++] = it;
+    }
+    for (std::size_t d = 0; d < days; ++d)
+      std::sort(ordered.data() + first[d], ordered.data() + first[d + 1], [](const Item& a, const Item& b) {
+        return a.unq != b.unq ? a.unq < b.unq : a.rankSeq < b.rankSeq;
+      });
+    reserveLarge(rows, items.size());
     std::int64_t total = 0;
-    for (const Item& it : items) {
+    for (const Item& it : ordered.span()) {
       const Code& c = codes[it.account];
       const BookLine& l = *it.line;
       const char* at = texts->bytes[l.part].data() + l.text;
@@ -374,9 +413,9 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     sum = Amount::fromPaise(total);
   };
   for (Part& p : parts) texts->bytes.push_back(std::move(p.bytes));
-  std::thread debitSide([&] { listed(debit, out.debit, out.debits); });
+  std::thread debitSide([&] { listed(false, out.debit, out.debits); });
   try {
-    listed(credit, out.credit, out.credits);
+    listed(true, out.credit, out.credits);
   } catch (...) {
     debitSide.join();
     throw;
