@@ -106,6 +106,7 @@ struct Code {
   std::string code;
   const std::string* name = nullptr;  // the master's name, or the code itself
   std::uint32_t rank = 0;
+  std::string_view shown;  // *name, once the codes are complete
 };
 
 // What the rows' texts point into, kept by the day book.
@@ -144,7 +145,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     codes.push_back({code, &row.name, 0});
   }
   constexpr std::uint32_t kUnknownBit = 0x80000000u;
-  struct Part {
+  struct alignas(64) Part {  // each part on cache lines of its own: the threads write their parts on every row
     std::int64_t opening = 0;
     std::vector<BookLine> cash, bank, journal;
     std::vector<char> bytes;           // the lines' dates and voucher keys
@@ -152,6 +153,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     WordMap<std::uint32_t> unknownAt;
     std::vector<std::uint64_t> dates;  // the dates this part's lines carry, as met
     WordMap<std::uint32_t> dateAt;
+    std::uint32_t lastDay = 0;  // the entry of the date last met (rows come by date, mostly)
   };
   auto codeOf = [&](Part& p, std::string_view code) -> std::uint32_t {
     const std::uint64_t w = codeWord(code);
@@ -173,14 +175,25 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     p.bytes.resize(at + date.size() + unq.size());
     std::memcpy(p.bytes.data() + at, date.data(), date.size());
     std::memcpy(p.bytes.data() + at + date.size(), unq.data(), unq.size());
-    const auto [day, added] = p.dateAt.emplace(l.date, static_cast<std::uint32_t>(p.dates.size()));
-    if (added) p.dates.push_back(l.date);
-    l.day = *day;
+    if (p.dates.empty() || p.dates[p.lastDay] != l.date) {
+      const auto [day, added] = p.dateAt.emplace(l.date, static_cast<std::uint32_t>(p.dates.size()));
+      if (added) p.dates.push_back(l.date);
+      p.lastDay = *day;
+    }
+    l.day = p.lastDay;
   };
   auto checkWidth = [](engine::Table& t, int field, std::size_t most) {
     if (static_cast<std::size_t>(t.fields()[field].width) > most)
       throw engine::UsageError(t.name() + ": field " + t.fields()[field].name + " is wider than the day book reads");
   };
+  // The period's bounds: a date of eight bytes against bounds of eight is
+  // compared as one number (the same order as the texts').
+  const bool wordDates = from.size() == 8 && to.size() == 8;
+  const std::uint64_t fromWord = orderWord(from), toWord = orderWord(to);
+  auto beforeFrom = [&](std::string_view date) {
+    return wordDates && date.size() == 8 ? orderWord(date) < fromWord : date < from;
+  };
+  auto afterTo = [&](std::string_view date) { return wordDates && date.size() == 8 ? orderWord(date) > toWord : date > to; };
   constexpr unsigned kParts = 4;
   std::vector<Part> parts(kParts);
   {
@@ -214,11 +227,12 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       const std::string_view book = engine::trim(r.raw(fBook));
       const std::string_view date = r.raw(fDate);
       const bool isCash = startsWith(book, "C");
-      if (isCash && date < from) {
+      const bool early = beforeFrom(date);
+      if (isCash && early) {
         p.opening += storedPaise(r.raw(fAmt));
         return;
       }
-      if (date < from || date > to) return;
+      if (early || afterTo(date)) return;
       if (!isCash && !startsWith(book, "B")) return;
       const std::string_view account = engine::trim(r.raw(fMas));
       // A contra between a cash and a bank book shows once, through the
@@ -249,7 +263,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     checkWidth(tjll, fUnq, 8);
     engine::query::scanRecords(tjll, kParts, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
-      if (date < from || date > to) return;
+      if (beforeFrom(date) || afterTo(date)) return;
       Part& p = parts[part];
       BookLine& l = p.journal.emplace_back();
       hold(p, part, l, date, r.raw(fUnq));
@@ -335,18 +349,23 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       if (i > 0 && *codes[byName[i]].name != *codes[byName[i - 1]].name) ++rank;
       codes[byName[i]].rank = rank;
     }
+    for (Code& c : codes) c.shown = *c.name;
   }
 
   // A side's rows, in the order they are listed before sorting: cash
   // lines, bank lines, the bank books' own side, journal lines, then the
   // pairs of discount, TDS and interest. Each side makes its own on a
   // thread of its own, walking every line.
+  // Each row carries what its listed row needs, so that making the rows in
+  // their order reaches back into no line.
   struct Item {
     std::uint64_t unq;
     std::uint64_t rankSeq;  // the name's rank, then the row's place before sorting (equal rows keep it)
-    const BookLine* line;
-    std::uint32_t account, day;
+    const char* text;       // the line's date, then its voucher key
+    long vn;
     std::int64_t amt;  // positive
+    std::uint32_t account, book, day;
+    std::uint8_t unqWidth;
   };
   std::size_t lineCount = 16;
   for (const Part& p : parts) lineCount += p.cash.size() + 2 * p.bank.size() + p.journal.size();
@@ -354,8 +373,8 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     std::vector<Item> side;
     side.reserve(lineCount);
     auto push = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
-      side.push_back({l.unq, (static_cast<std::uint64_t>(codes[account].rank) << 32) | side.size(), &l, account,
-                      l.day, amt});
+      side.push_back({l.unq, (static_cast<std::uint64_t>(codes[account].rank) << 32) | side.size(),
+                      texts->bytes[l.part].data() + l.text, l.vn, amt, account, l.book, l.day, l.unqWidth});
     };
     auto put = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
       if (amt != 0 && (amt > 0) == creditSide) push(l, account, amt > 0 ? amt : -amt);
@@ -404,10 +423,8 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     std::int64_t total = 0;
     for (const Item& it : ordered.span()) {
       const Code& c = codes[it.account];
-      const BookLine& l = *it.line;
-      const char* at = texts->bytes[l.part].data() + l.text;
-      rows.push_back({std::string_view(at, 8), c.code, *c.name, codes[l.book].code, std::string_view(at + 8, l.unqWidth),
-                      l.vn, Amount::fromPaise(it.amt)});
+      rows.push_back({std::string_view(it.text, 8), c.code, c.shown, codes[it.book].code,
+                      std::string_view(it.text + 8, it.unqWidth), it.vn, Amount::fromPaise(it.amt)});
       total += it.amt;
     }
     sum = Amount::fromPaise(total);
@@ -588,7 +605,7 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     std::uint32_t date;  // the receipt date's entry in the part's dates
     std::int64_t paise;
   };
-  struct Part {
+  struct alignas(64) Part {  // each part on cache lines of its own: the threads write their parts on every row
     std::vector<Found> found;
     std::vector<std::string> dates;  // the receipt dates met, as stored
     WordMap<std::uint32_t> dateAt;

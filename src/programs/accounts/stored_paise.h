@@ -5,6 +5,7 @@
 // any other text goes to paiseOf, so the figure is always paiseOf's.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -14,10 +15,17 @@
 namespace orv::programs::accounts {
 
 inline std::int64_t storedPaise(std::string_view raw) {
+  // The leading blanks passed over eight at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  const std::size_t n = raw.size();
   std::size_t i = 0;
-  while (i < raw.size() && raw[i] == ' ') ++i;
-  if (i == raw.size()) return 0;
-  if (const std::optional<std::int64_t> p = posting::plainPaise(raw)) return *p;
+  for (std::uint64_t w; i + 8 <= n; i += 8) {
+    std::memcpy(&w, raw.data() + i, 8);
+    if (w != kBlanks) break;
+  }
+  while (i < n && raw[i] == ' ') ++i;
+  if (i == n) return 0;
+  if (const std::optional<std::int64_t> p = posting::plainPaise(raw.substr(i))) return *p;
   return paiseOf(raw).paise();
 }
 
