@@ -142,7 +142,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
   for (const auto& [code, row] : masters) {
     // A code longer than any field the rows name it by is found only by a setting.
     if (code.size() <= 7) known.emplace(codeWord(code), static_cast<std::uint32_t>(codes.size()));
-    codes.push_back({code, &row.name, 0});
+    codes.push_back({code, &row.name, 0, {}});
   }
   constexpr std::uint32_t kUnknownBit = 0x80000000u;
   struct alignas(64) Part {  // each part on cache lines of its own: the threads write their parts on every row
@@ -281,13 +281,13 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     if (code.size() > 7) {  // only a setting names such a code: looked for one by one
       for (std::uint32_t i = 0; i < codes.size(); ++i)
         if (codes[i].code == code) return i;
-      codes.push_back({std::string(code), nullptr, 0});
+      codes.push_back({std::string(code), nullptr, 0, {}});
       return static_cast<std::uint32_t>(codes.size() - 1);
     }
     const std::uint64_t w = codeWord(code);
     if (const std::uint32_t* at = known.find(w)) return *at;
     const auto [it, added] = unknownCodes.emplace(w, static_cast<std::uint32_t>(codes.size()));
-    if (added) codes.push_back({std::string(code), nullptr, 0});
+    if (added) codes.push_back({std::string(code), nullptr, 0, {}});
     return it->second;
   };
   // The period's dates ranked: a line's day is its date's place among them.
@@ -354,30 +354,11 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
 
   // A side's rows, in the order they are listed before sorting: cash
   // lines, bank lines, the bank books' own side, journal lines, then the
-  // pairs of discount, TDS and interest. Each side makes its own on a
-  // thread of its own, walking every line.
-  // Each row carries what its listed row needs, so that making the rows in
-  // their order reaches back into no line.
-  struct Item {
-    std::uint64_t unq;
-    std::uint64_t rankSeq;  // the name's rank, then the row's place before sorting (equal rows keep it)
-    const char* text;       // the line's date, then its voucher key
-    long vn;
-    std::int64_t amt;  // positive
-    std::uint32_t account, book, day;
-    std::uint8_t unqWidth;
-  };
-  std::size_t lineCount = 16;
-  for (const Part& p : parts) lineCount += p.cash.size() + 2 * p.bank.size() + p.journal.size();
-  auto made = [&](bool creditSide) {
-    std::vector<Item> side;
-    side.reserve(lineCount);
-    auto push = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
-      side.push_back({l.unq, (static_cast<std::uint64_t>(codes[account].rank) << 32) | side.size(),
-                      texts->bytes[l.part].data() + l.text, l.vn, amt, account, l.book, l.day, l.unqWidth});
-    };
+  // pairs of discount, TDS and interest; each handed to f(line, account,
+  // amount), the amount positive.
+  auto eachRow = [&](bool creditSide, const auto& f) {
     auto put = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
-      if (amt != 0 && (amt > 0) == creditSide) push(l, account, amt > 0 ? amt : -amt);
+      if (amt != 0 && (amt > 0) == creditSide) f(l, account, amt > 0 ? amt : -amt);
     };
     each(&Part::cash, [&](const BookLine& l) { put(l, l.account, l.amt); });
     each(&Part::bank, [&](const BookLine& l) { put(l, l.account, l.amt); });
@@ -389,8 +370,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     auto pair = [&](const BookLine& l, std::int64_t component, const std::optional<std::uint32_t>& account,
                     bool partyCredited) {
       if (component == 0 || !account) return;
-      const std::int64_t a = component > 0 ? component : -component;
-      push(l, partyCredited == creditSide ? l.account : *account, a);
+      f(l, partyCredited == creditSide ? l.account : *account, component > 0 ? component : -component);
     };
     for (auto kind : {&Part::cash, &Part::bank})
       each(kind, [&](const BookLine& l) {
@@ -399,33 +379,54 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
         pair(l, l.tds, sTds, receipt);
         pair(l, l.intrs, sInterest, !receipt);
       });
-    return side;
   };
-
-  // Each side put in order (day, voucher key, name, place): placed day by
-  // day as they come (a count a day), then each day sorted on its numbers;
+  // A row as placed: what its listed row needs, so that making the rows
+  // reaches back into no line.
+  struct Item {
+    std::uint64_t unq;
+    const char* text;  // the line's date, then its voucher key
+    long vn;
+    std::int64_t amt;
+    std::uint32_t account, book;
+    std::uint8_t unqWidth;
+  };
+  // Each side on a thread of its own: its rows placed day by day as they
+  // come (counted a day first), so a day's rows keep their order before
+  // sorting; then each day sorted on numbers (voucher key, name, place)
   // and made into the listed rows.
   auto listed = [&](bool creditSide, std::vector<DayBookRow>& rows, Amount& sum) {
-    const std::vector<Item> items = made(creditSide);
     std::vector<std::uint32_t> first(days + 1, 0);
-    for (const Item& it : items) ++first[it.day + 1];
+    eachRow(creditSide, [&](const BookLine& l, std::uint32_t, std::int64_t) { ++first[l.day + 1]; });
     for (std::size_t d = 1; d <= days; ++d) first[d] += first[d - 1];
-    LargeBlock<Item> ordered(items.size());
+    const std::size_t count = first[days];
+    LargeBlock<Item> placed(count);
     {
       std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-      for (const Item& it : items) ordered[next[it.day]++] = it;
-    }
-    for (std::size_t d = 0; d < days; ++d)
-      std::sort(ordered.data() + first[d], ordered.data() + first[d + 1], [](const Item& a, const Item& b) {
-        return a.unq != b.unq ? a.unq < b.unq : a.rankSeq < b.rankSeq;
+      eachRow(creditSide, [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
+        placed[next[l.day]++] = {l.unq, texts->bytes[l.part].data() + l.text, l.vn, amt, account, l.book, l.unqWidth};
       });
-    reserveLarge(rows, items.size());
+    }
+    reserveLarge(rows, count);
+    struct Key {
+      std::uint64_t unq, rankPlace;  // the name's rank, then the row's place in its day
+    };
+    auto before = [](const Key& a, const Key& b) { return a.unq != b.unq ? a.unq < b.unq : a.rankPlace < b.rankPlace; };
+    std::vector<Key> keys;
     std::int64_t total = 0;
-    for (const Item& it : ordered.span()) {
-      const Code& c = codes[it.account];
-      rows.push_back({std::string_view(it.text, 8), c.code, c.shown, codes[it.book].code,
-                      std::string_view(it.text + 8, it.unqWidth), it.vn, Amount::fromPaise(it.amt)});
-      total += it.amt;
+    for (std::size_t d = 0; d < days; ++d) {
+      const Item* day = placed.data() + first[d];
+      const std::uint32_t n = first[d + 1] - first[d];
+      keys.resize(n);
+      for (std::uint32_t i = 0; i < n; ++i)
+        keys[i] = {day[i].unq, (static_cast<std::uint64_t>(codes[day[i].account].rank) << 32) | i};
+      if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+      for (const Key& k : keys) {
+        const Item& it = day[static_cast<std::uint32_t>(k.rankPlace)];
+        const Code& c = codes[it.account];
+        rows.push_back({std::string_view(it.text, 8), c.code, c.shown, codes[it.book].code,
+                        std::string_view(it.text + 8, it.unqWidth), it.vn, Amount::fromPaise(it.amt)});
+        total += it.amt;
+      }
     }
     sum = Amount::fromPaise(total);
   };
