@@ -41,12 +41,6 @@ Masters readMasters(Session& session) {
   return out;
 }
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, std::min(text.size(), width)));
-  s.resize(width, ' ');
-  return s;
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -494,47 +488,66 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     const int fDate = h.fieldIndex("date"), fBook = h.fieldIndex("f_mbook"), fBn = h.fieldIndex("bn"),
               fMas = h.fieldIndex("f_mas"), fNet = h.fieldIndex("netamt");
     if (std::min({fDate, fBook, fBn, fMas, fNet}) < 0) throw engine::UsageError("twslh lacks a field of the bills");
+    // The tag's key (date and number as stored, of fixed widths) as three
+    // numbers in its byte order.
+    if (h.fields()[fDate].width + h.fields()[fBn].width > 24)
+      throw engine::UsageError("twslh: its date and bill number are wider than the bills' order reads");
     struct Head {
-      std::string key;  // date and number as stored: the tag's key
+      std::uint64_t key[3];
       std::uint32_t recno;
-      ReceiptBill bill;
+      std::uint32_t part, at;  // the bill's place in its part's list
     };
     constexpr unsigned kParts = 4;
-    std::vector<std::vector<Head>> parts(kParts);
-    engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
+    struct alignas(64) Part {  // each part on cache lines of its own
+      std::vector<Head> heads;
+      std::vector<ReceiptBill> bills;
+    };
+    std::vector<Part> parts(kParts);
+    // A part takes at least 8,000 bills: a year's sales bills are tens of
+    // thousands, and each costs far more than its reading.
+    engine::query::scanRecordsSplit(h, kParts, 8000, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
       const std::string_view book = engine::trim(r.raw(fBook));
       if (!(startsWith(book, "SL") || startsWith(book, "S0") || startsWith(book, "S1") || startsWith(book, "S2") ||
             startsWith(book, "S3")))
         return;
-      Head& head = parts[part].emplace_back();
-      head.key.reserve(date.size() + r.raw(fBn).size());
-      head.key.append(date).append(r.raw(fBn));
+      Part& p = parts[part];
+      char key[24] = {};
+      const std::string_view bn = r.raw(fBn);
+      std::memcpy(key, date.data(), date.size());
+      std::memcpy(key + date.size(), bn.data(), bn.size());
+      Head& head = p.heads.emplace_back();
+      for (int w = 0; w < 3; ++w) head.key[w] = orderWord(std::string_view(key + 8 * w, 8));
       head.recno = r.recno();
-      ReceiptBill& b = head.bill;
+      head.part = part;
+      head.at = static_cast<std::uint32_t>(p.bills.size());
+      ReceiptBill& b = p.bills.emplace_back();
       b.date = r.text(fDate);
       b.bn = r.text(fBn);
       b.book = engine::trimmed(r.text(fBook));
       b.party = engine::trimmed(r.text(fMas));
-      b.netamt = paiseOf(r.raw(fNet));
-    });
-    std::vector<Head*> heads;
-    for (auto& p : parts)
-      for (Head& head : p) heads.push_back(&head);
-    std::sort(heads.begin(), heads.end(), [](const Head* a, const Head* b) {
-      const int c = a->key.compare(b->key);
-      return c != 0 ? c < 0 : a->recno < b->recno;
-    });
-    out.reserve(heads.size());
-    for (Head* head : heads) {
-      ReceiptBill& b = head->bill;
+      b.netamt = Amount::fromPaise(storedPaise(r.raw(fNet)));
       if (auto it = masters.find(b.party); it != masters.end()) {
         b.name = it->second.name;
         b.add1 = it->second.add1;
       }
-      out.push_back(std::move(b));
+    });
+    std::vector<Head> heads;
+    {
+      std::size_t n = 0;
+      for (const Part& p : parts) n += p.heads.size();
+      heads.reserve(n);
     }
+    for (const Part& p : parts) heads.insert(heads.end(), p.heads.begin(), p.heads.end());
+    std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) {
+      if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+      if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+      if (a.key[2] != b.key[2]) return a.key[2] < b.key[2];
+      return a.recno < b.recno;
+    });
+    out.reserve(heads.size());
+    for (const Head& head : heads) out.push_back(std::move(parts[head.part].bills[head.at]));
   }
   // One pass over the outstanding table in record order (rows of one bill
   // keep the order they were written in, as the `date` tag keeps them),
@@ -575,7 +588,14 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   std::vector<BillSlot> slots(slotCount, BillSlot{{{0, 0, 0}}, kNoBill});
   const std::size_t slotMask = slotCount - 1;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const BillKey k = billKey(padded(out[i].party, 6), padded(out[i].date, 8), padded(out[i].bn, 10));
+    // The party, date and number each cut or filled with blanks to their
+    // widths in the outstanding rows.
+    char bytes[kKeyBytes];
+    std::memset(bytes, ' ', kKeyBytes);
+    std::memcpy(bytes, out[i].party.data(), std::min<std::size_t>(out[i].party.size(), 6));
+    std::memcpy(bytes + 6, out[i].date.data(), std::min<std::size_t>(out[i].date.size(), 8));
+    std::memcpy(bytes + 14, out[i].bn.data(), std::min<std::size_t>(out[i].bn.size(), 10));
+    const BillKey k = billKey(std::string_view(bytes, 6), std::string_view(bytes + 6, 8), std::string_view(bytes + 14, 10));
     for (std::size_t at = BillKeyHash()(k) & slotMask;; at = (at + 1) & slotMask) {
       if (slots[at].bill == kNoBill) {
         slots[at] = {k, static_cast<std::uint32_t>(i)};
@@ -614,7 +634,21 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   constexpr unsigned kParts = 8;
   std::vector<Part> parts(kParts);
   for (Part& p : parts) p.found.reserve(olgr.recordCount() / kParts + 16);
-  engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
+  // A row's fields are asked for records ahead (and the slot of its bill
+  // once its bytes are there), so that the reads wait on neither.
+  constexpr std::uint32_t kAhead = 8;
+  auto ahead = [&](unsigned, int stage, const engine::Record& r) {
+    if (stage == 0) {
+      const std::string_view amt = r.raw(fAmt);
+      __builtin_prefetch(r.raw(fMas).data());
+      __builtin_prefetch(amt.data() + amt.size() - 1);
+      return;
+    }
+    const std::string_view idx = r.raw(fIdx);
+    if (idx.size() != 1 || idx[0] != '1') return;
+    __builtin_prefetch(&slots[BillKeyHash()(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn))) & slotMask]);
+  };
+  engine::query::scanRecordsAhead(olgr, kParts, kAhead, ahead, [&](unsigned part, const engine::Record& r) {
     const std::string_view idx = r.raw(fIdx);
     if (idx.size() != 1 || idx[0] != '1') return;
     const std::uint32_t bill = billOf(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn)));
