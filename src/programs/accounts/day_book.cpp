@@ -634,21 +634,7 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   constexpr unsigned kParts = 8;
   std::vector<Part> parts(kParts);
   for (Part& p : parts) p.found.reserve(olgr.recordCount() / kParts + 16);
-  // A row's fields are asked for records ahead (and the slot of its bill
-  // once its bytes are there), so that the reads wait on neither.
-  constexpr std::uint32_t kAhead = 8;
-  auto ahead = [&](unsigned, int stage, const engine::Record& r) {
-    if (stage == 0) {
-      const std::string_view amt = r.raw(fAmt);
-      __builtin_prefetch(r.raw(fMas).data());
-      __builtin_prefetch(amt.data() + amt.size() - 1);
-      return;
-    }
-    const std::string_view idx = r.raw(fIdx);
-    if (idx.size() != 1 || idx[0] != '1') return;
-    __builtin_prefetch(&slots[BillKeyHash()(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn))) & slotMask]);
-  };
-  engine::query::scanRecordsAhead(olgr, kParts, kAhead, ahead, [&](unsigned part, const engine::Record& r) {
+  engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
     const std::string_view idx = r.raw(fIdx);
     if (idx.size() != 1 || idx[0] != '1') return;
     const std::uint32_t bill = billOf(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn)));
