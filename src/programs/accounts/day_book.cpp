@@ -556,7 +556,7 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   // for a row.
   struct BillKey {
     std::uint64_t w[3];
-    bool operator==(const BillKey&) const = default;
+    bool operator==(const BillKey& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
   };
   struct BillKeyHash {
     std::size_t operator()(const BillKey& k) const noexcept {
