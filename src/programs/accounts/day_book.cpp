@@ -628,12 +628,19 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   };
   struct alignas(64) Part {  // each part on cache lines of its own: the threads write their parts on every row
     std::vector<Found> found;
-    std::vector<std::string> dates;  // the receipt dates met, as stored
+    std::vector<std::uint32_t> count;  // the part's receipts of each bill
+    std::vector<std::string> dates;    // the receipt dates met, as stored
     WordMap<std::uint32_t> dateAt;
+    std::uint64_t lastDate = 0;  // the date last met (a bill's rows come together, mostly) and its entry
+    std::uint32_t lastAt = kNoBill;
   };
   constexpr unsigned kParts = 8;
+  const std::size_t bills = out.size();
   std::vector<Part> parts(kParts);
-  for (Part& p : parts) p.found.reserve(olgr.recordCount() / kParts + 16);
+  for (Part& p : parts) {
+    p.found.reserve(olgr.recordCount() / kParts + 16);
+    p.count.assign(bills, 0);
+  }
   engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
     const std::string_view idx = r.raw(fIdx);
     if (idx.size() != 1 || idx[0] != '1') return;
@@ -643,37 +650,25 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     const std::string_view date = r.raw(fDate);
     std::uint32_t at;
     if (date.size() <= 8) {
-      const auto [d, added] = p.dateAt.emplace(orderWord(date), static_cast<std::uint32_t>(p.dates.size()));
-      if (added) p.dates.emplace_back(date);
-      at = *d;
+      const std::uint64_t word = orderWord(date);
+      if (p.lastAt == kNoBill || word != p.lastDate) {
+        const auto [d, added] = p.dateAt.emplace(word, static_cast<std::uint32_t>(p.dates.size()));
+        if (added) p.dates.emplace_back(date);
+        p.lastDate = word;
+        p.lastAt = *d;
+      }
+      at = p.lastAt;
     } else {
       at = static_cast<std::uint32_t>(p.dates.size());
       p.dates.emplace_back(date);
     }
-    const std::string_view amt = r.raw(fAmt);
-    const std::optional<std::int64_t> plain = posting::plainPaise(amt);
-    p.found.push_back({bill, at, plain ? *plain : paiseOf(amt).paise()});
+    p.found.push_back({bill, at, storedPaise(r.raw(fAmt))});
+    ++p.count[bill];
   });
   // Each bill's receipts sized once; each part's receipts then go straight
   // to their places (after the earlier parts' receipts of the bill), the
   // parts on threads of their own; a date's days from an epoch are worked
   // out once, not once a receipt.
-  const std::size_t bills = out.size();
-  std::vector<std::uint32_t> place(bills * kParts, 0);  // place[bill * kParts + part]
-  for (unsigned k = 0; k < kParts; ++k)
-    for (const Found& f : parts[k].found) ++place[f.bill * kParts + k];
-  runInParts(bills >= 4096 ? kParts : 1, [&](unsigned run) {
-    const unsigned runs = bills >= 4096 ? kParts : 1;
-    for (std::size_t i = bills * run / runs; i < bills * (run + 1) / runs; ++i) {
-      std::uint32_t total = 0;
-      for (unsigned k = 0; k < kParts; ++k) {
-        const std::uint32_t n = place[i * kParts + k];
-        place[i * kParts + k] = total;
-        total += n;
-      }
-      out[i].receipts.resize(total);
-    }
-  });
   const Date epoch(1900, 1, 1);
   auto dayNumber = [&](const std::string& stored) -> std::optional<long> {
     const Date d = Date::fromStored(stored);
@@ -681,7 +676,19 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     return d.daysSince(epoch);
   };
   std::vector<std::optional<long>> billDays(bills);
-  for (std::size_t i = 0; i < bills; ++i) billDays[i] = dayNumber(out[i].date);
+  std::vector<std::uint32_t> place(bills * kParts, 0);  // place[bill * kParts + part]
+  runInParts(bills >= 4096 ? kParts : 1, [&](unsigned run) {
+    const unsigned runs = bills >= 4096 ? kParts : 1;
+    for (std::size_t i = bills * run / runs; i < bills * (run + 1) / runs; ++i) {
+      std::uint32_t total = 0;
+      for (unsigned k = 0; k < kParts; ++k) {
+        place[i * kParts + k] = total;
+        total += parts[k].count[i];
+      }
+      out[i].receipts.resize(total);
+      billDays[i] = dayNumber(out[i].date);
+    }
+  });
   runInParts(kParts, [&](unsigned k) {
     const Part& p = parts[k];
     std::vector<std::optional<long>> days;
