@@ -14,6 +14,7 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "lib/date.h"
+#include "lib/fixed_text.h"
 #include "lib/in_parts.h"
 #include "lib/large_block.h"
 #include "lib/word_map.h"
@@ -148,6 +149,8 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     std::vector<std::uint64_t> dates;  // the dates this part's lines carry, as met
     WordMap<std::uint32_t> dateAt;
     std::uint32_t lastDay = 0;  // the entry of the date last met (rows come by date, mostly)
+    FixedText<8> lastBook;      // the cash-book line's book last met, and its entry
+    std::uint32_t lastBookAt = 0;
   };
   auto codeOf = [&](Part& p, std::string_view code) -> std::uint32_t {
     const std::uint64_t w = codeWord(code);
@@ -236,7 +239,11 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       BookLine& l = (isCash ? p.cash : p.bank).emplace_back();
       hold(p, part, l, date, r.raw(fUnq));
       l.account = codeOf(p, account);
-      l.book = codeOf(p, book);
+      if (book != p.lastBook) {  // a book's lines come together, mostly
+        p.lastBook = book;
+        p.lastBookAt = codeOf(p, book);
+      }
+      l.book = p.lastBookAt;
       l.vn = wholeNumber(r, fVn);
       l.amt = storedPaise(r.raw(fAmt));
       l.disc = storedPaise(r.raw(fDisc));
@@ -255,7 +262,8 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     checkWidth(tjll, fMas, 7);
     checkWidth(tjll, fDate, 8);
     checkWidth(tjll, fUnq, 8);
-    engine::query::scanRecords(tjll, kParts, [&](unsigned part, const engine::Record& r) {
+    // A journal of tens of thousands of lines is read in parts too.
+    engine::query::scanRecordsSplit(tjll, kParts, 12500, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (beforeFrom(date) || afterTo(date)) return;
       Part& p = parts[part];
