@@ -14,7 +14,6 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "lib/date.h"
-#include "lib/fixed_text.h"
 #include "lib/in_parts.h"
 #include "lib/large_block.h"
 #include "lib/word_map.h"
@@ -45,6 +44,9 @@ Masters readMasters(Session& session) {
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
+
+// The first byte of a text is `c` (the scans' test of a book, with no call).
+bool firstIs(std::string_view text, char c) { return !text.empty() && text.front() == c; }
 
 // A field of at most eight bytes as a number whose order is the bytes'
 // order (shorter texts first, as std::string compares them).
@@ -111,7 +113,12 @@ struct Texts {
   std::vector<std::vector<char>> bytes;  // each part's dates and voucher keys
 };
 
-bool isCashBookAccount(std::string_view account) { return startsWith(account, "C") && isBookAccount(account); }
+bool isCashBookAccount(std::string_view account) {
+  if (!firstIs(account, 'C')) return false;
+  while (!account.empty() && account.back() == ' ') account.remove_suffix(1);
+  const std::size_t n = account.size();
+  return n >= 3 && account[n - 3] == 'B' && account[n - 2] == 'B' && account[n - 1] == 'B';
+}
 
 }  // namespace
 
@@ -149,7 +156,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     std::vector<std::uint64_t> dates;  // the dates this part's lines carry, as met
     WordMap<std::uint32_t> dateAt;
     std::uint32_t lastDay = 0;  // the entry of the date last met (rows come by date, mostly)
-    FixedText<8> lastBook;      // the cash-book line's book last met, and its entry
+    std::uint64_t lastBook = 0;  // the cash-book line's book last met (codeWord; never 0 for a book), and its entry
     std::uint32_t lastBookAt = 0;
   };
   auto codeOf = [&](Part& p, std::string_view code) -> std::uint32_t {
@@ -223,14 +230,14 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       Part& p = parts[part];
       const std::string_view book = engine::trim(r.raw(fBook));
       const std::string_view date = r.raw(fDate);
-      const bool isCash = startsWith(book, "C");
+      const bool isCash = firstIs(book, 'C');
       const bool early = beforeFrom(date);
       if (isCash && early) {
         p.opening += storedPaise(r.raw(fAmt));
         return;
       }
       if (early || afterTo(date)) return;
-      if (!isCash && !startsWith(book, "B")) return;
+      if (!isCash && !firstIs(book, 'B')) return;
       const std::string_view account = engine::trim(r.raw(fMas));
       // A contra between a cash and a bank book shows once, through the
       // cash book's line: the bank book's line against the cash book is
@@ -239,8 +246,8 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       BookLine& l = (isCash ? p.cash : p.bank).emplace_back();
       hold(p, part, l, date, r.raw(fUnq));
       l.account = codeOf(p, account);
-      if (book != p.lastBook) {  // a book's lines come together, mostly
-        p.lastBook = book;
+      if (const std::uint64_t w = codeWord(book); w != p.lastBook) {  // a book's lines come together, mostly
+        p.lastBook = w;
         p.lastBookAt = codeOf(p, book);
       }
       l.book = p.lastBookAt;
