@@ -15,7 +15,9 @@
 #include "engine/text.h"
 #include "lib/date.h"
 #include "lib/in_parts.h"
+#include "lib/large_block.h"
 #include "lib/word_map.h"
+#include "programs/accounts/stored_paise.h"
 #include "programs/posting/stored_figures.h"
 
 namespace orv::programs::accounts {
@@ -39,15 +41,12 @@ Masters readMasters(Session& session) {
   return out;
 }
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, std::min(text.size(), width)));
-  s.resize(width, ' ');
-  return s;
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
+
+// The first byte of a text is `c` (the scans' test of a book, with no call).
+bool firstIs(std::string_view text, char c) { return !text.empty() && text.front() == c; }
 
 // A field of at most eight bytes as a number whose order is the bytes'
 // order (shorter texts first, as std::string compares them).
@@ -91,6 +90,7 @@ struct BookLine {
   std::uint32_t account = 0;        // the account's entry in the builder's code list
   std::uint32_t book = 0;           // the book's entry in the same list (its own code)
   std::uint32_t text = 0;           // where its part's bytes hold its date, then its voucher key
+  std::uint32_t day = 0;            // its date's place among the period's dates
   std::uint8_t part = 0, unqWidth = 0;
   long vn = 0;
   std::int64_t amt = 0, disc = 0, tds = 0, intrs = 0;
@@ -103,6 +103,7 @@ struct Code {
   std::string code;
   const std::string* name = nullptr;  // the master's name, or the code itself
   std::uint32_t rank = 0;
+  std::string_view shown;  // *name, once the codes are complete
 };
 
 // What the rows' texts point into, kept by the day book.
@@ -112,7 +113,12 @@ struct Texts {
   std::vector<std::vector<char>> bytes;  // each part's dates and voucher keys
 };
 
-bool isCashBookAccount(std::string_view account) { return startsWith(account, "C") && isBookAccount(account); }
+bool isCashBookAccount(std::string_view account) {
+  if (!firstIs(account, 'C')) return false;
+  while (!account.empty() && account.back() == ' ') account.remove_suffix(1);
+  const std::size_t n = account.size();
+  return n >= 3 && account[n - 3] == 'B' && account[n - 2] == 'B' && account[n - 1] == 'B';
+}
 
 }  // namespace
 
@@ -132,44 +138,79 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
   // master lacks is kept by the part that met it and entered after the
   // scans.
   std::vector<Code>& codes = texts->codes;
-  std::unordered_map<std::uint64_t, std::uint32_t> known;
-  known.reserve(masters.size() * 2 + 16);
+  WordMap<std::uint32_t> known;
+  known.reserve(masters.size() + 16);
   codes.reserve(masters.size() + 64);
   for (const auto& [code, row] : masters) {
     // A code longer than any field the rows name it by is found only by a setting.
     if (code.size() <= 7) known.emplace(codeWord(code), static_cast<std::uint32_t>(codes.size()));
-    codes.push_back({code, &row.name, 0});
+    codes.push_back({code, &row.name, 0, {}});
   }
   constexpr std::uint32_t kUnknownBit = 0x80000000u;
-  struct Part {
+  struct alignas(64) Part {  // each part on cache lines of its own: the threads write their parts on every row
     std::int64_t opening = 0;
     std::vector<BookLine> cash, bank, journal;
     std::vector<char> bytes;           // the lines' dates and voucher keys
     std::vector<std::string> unknown;  // codes this part met that the master lacks
-    std::unordered_map<std::uint64_t, std::uint32_t> unknownAt;
+    WordMap<std::uint32_t> unknownAt;
+    std::vector<std::uint64_t> dates;  // the dates this part's lines carry, as met
+    WordMap<std::uint32_t> dateAt;
+    std::uint32_t lastDay = 0;  // the entry of the date last met (rows come by date, mostly)
+    std::uint64_t lastBook = 0;  // the cash-book line's book last met (codeWord; never 0 for a book), and its entry
+    std::uint32_t lastBookAt = 0;
   };
   auto codeOf = [&](Part& p, std::string_view code) -> std::uint32_t {
     const std::uint64_t w = codeWord(code);
-    if (const auto it = known.find(w); it != known.end()) return it->second;
-    const auto [it, added] = p.unknownAt.emplace(w, static_cast<std::uint32_t>(p.unknown.size()));
+    if (const std::uint32_t* at = known.find(w)) return *at;
+    const auto [at, added] = p.unknownAt.emplace(w, static_cast<std::uint32_t>(p.unknown.size()));
     if (added) p.unknown.emplace_back(code);
-    return kUnknownBit | it->second;
+    return kUnknownBit | *at;
   };
+  // A line's date (eight bytes, as checked) and voucher key kept in its
+  // part's bytes; its day is the date's entry among the part's dates until
+  // the dates are ranked.
   auto hold = [](Part& p, unsigned part, BookLine& l, std::string_view date, std::string_view unq) {
     l.date = orderWord(date);
     l.unq = orderWord(unq);
     l.text = static_cast<std::uint32_t>(p.bytes.size());
     l.part = static_cast<std::uint8_t>(part);
     l.unqWidth = static_cast<std::uint8_t>(unq.size());
-    p.bytes.insert(p.bytes.end(), date.begin(), date.end());
-    p.bytes.insert(p.bytes.end(), unq.begin(), unq.end());
+    const std::size_t at = p.bytes.size();
+    p.bytes.resize(at + date.size() + unq.size());
+    std::memcpy(p.bytes.data() + at, date.data(), date.size());
+    std::memcpy(p.bytes.data() + at + date.size(), unq.data(), unq.size());
+    if (p.dates.empty() || p.dates[p.lastDay] != l.date) {
+      const auto [day, added] = p.dateAt.emplace(l.date, static_cast<std::uint32_t>(p.dates.size()));
+      if (added) p.dates.push_back(l.date);
+      p.lastDay = *day;
+    }
+    l.day = p.lastDay;
   };
   auto checkWidth = [](engine::Table& t, int field, std::size_t most) {
     if (static_cast<std::size_t>(t.fields()[field].width) > most)
       throw engine::UsageError(t.name() + ": field " + t.fields()[field].name + " is wider than the day book reads");
   };
+  // The period's bounds: a date of eight bytes against bounds of eight is
+  // compared as one number (the same order as the texts').
+  const bool wordDates = from.size() == 8 && to.size() == 8;
+  const std::uint64_t fromWord = orderWord(from), toWord = orderWord(to);
+  auto beforeFrom = [&](std::string_view date) {
+    return wordDates && date.size() == 8 ? orderWord(date) < fromWord : date < from;
+  };
+  auto afterTo = [&](std::string_view date) { return wordDates && date.size() == 8 ? orderWord(date) > toWord : date > to; };
   constexpr unsigned kParts = 4;
   std::vector<Part> parts(kParts);
+  {
+    // Room for the lines at once: a part holds at most its share of the
+    // cash book and, of a small journal, all of it.
+    const std::size_t cashRows = companyTable(session, "tcbl").recordCount() / kParts + 16;
+    const std::size_t journalRows = companyTable(session, "tjll").recordCount() + 16;
+    for (Part& p : parts) {
+      p.cash.reserve(cashRows);
+      p.journal.reserve(journalRows);
+      p.bytes.reserve((cashRows + journalRows) * 16);
+    }
+  }
   {
     // One pass over the table in parts, record order kept: the raw bytes
     // choose the rows, only the period's rows are decoded.
@@ -189,28 +230,32 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       Part& p = parts[part];
       const std::string_view book = engine::trim(r.raw(fBook));
       const std::string_view date = r.raw(fDate);
-      const bool isCash = startsWith(book, "C");
-      if (isCash && date < from) {
-        p.opening += paiseOf(r.raw(fAmt)).paise();
+      const bool isCash = firstIs(book, 'C');
+      const bool early = beforeFrom(date);
+      if (isCash && early) {
+        p.opening += storedPaise(r.raw(fAmt));
         return;
       }
-      if (date < from || date > to) return;
-      if (!isCash && !startsWith(book, "B")) return;
+      if (early || afterTo(date)) return;
+      if (!isCash && !firstIs(book, 'B')) return;
       const std::string_view account = engine::trim(r.raw(fMas));
       // A contra between a cash and a bank book shows once, through the
       // cash book's line: the bank book's line against the cash book is
       // left out.
       if (!isCash && isCashBookAccount(account)) return;
-      BookLine l;
+      BookLine& l = (isCash ? p.cash : p.bank).emplace_back();
       hold(p, part, l, date, r.raw(fUnq));
       l.account = codeOf(p, account);
-      l.book = codeOf(p, book);
+      if (const std::uint64_t w = codeWord(book); w != p.lastBook) {  // a book's lines come together, mostly
+        p.lastBook = w;
+        p.lastBookAt = codeOf(p, book);
+      }
+      l.book = p.lastBookAt;
       l.vn = wholeNumber(r, fVn);
-      l.amt = paiseOf(r.raw(fAmt)).paise();
-      l.disc = paiseOf(r.raw(fDisc)).paise();
-      l.tds = paiseOf(r.raw(fTds)).paise();
-      l.intrs = paiseOf(r.raw(fIntrs)).paise();
-      (isCash ? p.cash : p.bank).push_back(l);
+      l.amt = storedPaise(r.raw(fAmt));
+      l.disc = storedPaise(r.raw(fDisc));
+      l.tds = storedPaise(r.raw(fTds));
+      l.intrs = storedPaise(r.raw(fIntrs));
     });
   }
   {
@@ -224,41 +269,51 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     checkWidth(tjll, fMas, 7);
     checkWidth(tjll, fDate, 8);
     checkWidth(tjll, fUnq, 8);
-    engine::query::scanRecords(tjll, kParts, [&](unsigned part, const engine::Record& r) {
+    // A journal of tens of thousands of lines is read in parts too.
+    engine::query::scanRecordsSplit(tjll, kParts, 12500, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
-      if (date < from || date > to) return;
+      if (beforeFrom(date) || afterTo(date)) return;
       Part& p = parts[part];
-      BookLine l;
+      BookLine& l = p.journal.emplace_back();
       hold(p, part, l, date, r.raw(fUnq));
       l.account = codeOf(p, engine::trim(r.raw(fMas)));
       l.book = codeOf(p, engine::trim(r.raw(fBook)));
       l.vn = wholeNumber(r, fVn);
-      l.amt = paiseOf(r.raw(fAmt)).paise();
-      p.journal.push_back(l);
+      l.amt = storedPaise(r.raw(fAmt));
     });
   }
 
-  // The parts' unknown codes into the one list, and each part's lines
-  // renamed to it; then every bank book's own account ("B01BBB").
+  // The parts' unknown codes into the one list; then every bank book's own
+  // account ("B01BBB").
   std::unordered_map<std::uint64_t, std::uint32_t> unknownCodes;
   auto entry = [&](std::string_view code) -> std::uint32_t {
     if (code.size() > 7) {  // only a setting names such a code: looked for one by one
       for (std::uint32_t i = 0; i < codes.size(); ++i)
         if (codes[i].code == code) return i;
-      codes.push_back({std::string(code), nullptr, 0});
+      codes.push_back({std::string(code), nullptr, 0, {}});
       return static_cast<std::uint32_t>(codes.size() - 1);
     }
     const std::uint64_t w = codeWord(code);
-    if (const auto it = known.find(w); it != known.end()) return it->second;
+    if (const std::uint32_t* at = known.find(w)) return *at;
     const auto [it, added] = unknownCodes.emplace(w, static_cast<std::uint32_t>(codes.size()));
-    if (added) codes.push_back({std::string(code), nullptr, 0});
+    if (added) codes.push_back({std::string(code), nullptr, 0, {}});
     return it->second;
   };
+  // The period's dates ranked: a line's day is its date's place among them.
+  std::vector<std::uint64_t> dates;
+  for (const Part& p : parts) dates.insert(dates.end(), p.dates.begin(), p.dates.end());
+  std::sort(dates.begin(), dates.end());
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  const std::size_t days = dates.size();
+  // Each part's lines renamed: its unknown codes to their entries in the
+  // one list, its dates' entries to their days.
   for (Part& p : parts) {
     out.opening += Amount::fromPaise(p.opening);
     std::vector<std::uint32_t> renamed(p.unknown.size());
     for (std::size_t i = 0; i < p.unknown.size(); ++i) renamed[i] = entry(p.unknown[i]);
-    if (renamed.empty()) continue;
+    std::vector<std::uint32_t> dayOf(p.dates.size());
+    for (std::size_t i = 0; i < p.dates.size(); ++i)
+      dayOf[i] = static_cast<std::uint32_t>(std::lower_bound(dates.begin(), dates.end(), p.dates[i]) - dates.begin());
     auto rename = [&](std::uint32_t& id) {
       if (id & kUnknownBit) id = renamed[id & ~kUnknownBit];
     };
@@ -266,6 +321,7 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       for (BookLine& l : *lines) {
         rename(l.account);
         rename(l.book);
+        l.day = dayOf[l.day];
       }
   }
   // The lines of a kind in record order: the parts one after another.
@@ -273,9 +329,11 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
     for (const Part& p : parts)
       for (const BookLine& l : p.*kind) f(l);
   };
-  std::unordered_map<std::uint32_t, std::uint32_t> mirrorOf;  // a book's entry -> its "BBB" account's entry
-  each(&Part::bank, [&](const BookLine& l) { mirrorOf.emplace(l.book, std::numeric_limits<std::uint32_t>::max()); });
-  for (auto& [book, mirror] : mirrorOf) mirror = entry(codes[book].code + "BBB");
+  constexpr std::uint32_t kNoMirror = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> mirrorOf(codes.size(), kNoMirror);  // a book's entry -> its "BBB" account's entry
+  each(&Part::bank, [&](const BookLine& l) {
+    if (mirrorOf[l.book] == kNoMirror) mirrorOf[l.book] = entry(codes[l.book].code + "BBB");
+  });
 
   // The special accounts of the pairs.
   const data::CompanyGlobals& g = data::companyGlobals(session);
@@ -300,83 +358,91 @@ DayBook dayBook(Session& session, const std::string& from, const std::string& to
       if (i > 0 && *codes[byName[i]].name != *codes[byName[i - 1]].name) ++rank;
       codes[byName[i]].rank = rank;
     }
+    for (Code& c : codes) c.shown = *c.name;
   }
 
-  // Each side's rows in the order they are listed before sorting: cash
+  // A side's rows, in the order they are listed before sorting: cash
   // lines, bank lines, the bank books' own side, journal lines, then the
-  // pairs of discount, TDS and interest.
+  // pairs of discount, TDS and interest; each handed to f(line, account,
+  // amount), the amount positive.
+  auto eachRow = [&](bool creditSide, const auto& f) {
+    auto put = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
+      if (amt != 0 && (amt > 0) == creditSide) f(l, account, amt > 0 ? amt : -amt);
+    };
+    each(&Part::cash, [&](const BookLine& l) { put(l, l.account, l.amt); });
+    each(&Part::bank, [&](const BookLine& l) { put(l, l.account, l.amt); });
+    each(&Part::bank, [&](const BookLine& l) { put(l, mirrorOf[l.book], -l.amt); });
+    each(&Part::journal, [&](const BookLine& l) { put(l, l.account, l.amt); });
+    // Pairs: one row on each side for each discount, TDS and interest of a
+    // cash or bank line. A special account the company has not set gives
+    // no pair at all, so the two sides stay equal.
+    auto pair = [&](const BookLine& l, std::int64_t component, const std::optional<std::uint32_t>& account,
+                    bool partyCredited) {
+      if (component == 0 || !account) return;
+      f(l, partyCredited == creditSide ? l.account : *account, component > 0 ? component : -component);
+    };
+    for (auto kind : {&Part::cash, &Part::bank})
+      each(kind, [&](const BookLine& l) {
+        const bool receipt = l.amt > 0;
+        pair(l, l.disc, sDiscount, receipt);
+        pair(l, l.tds, sTds, receipt);
+        pair(l, l.intrs, sInterest, !receipt);
+      });
+  };
+  // A row as placed: what its listed row needs, so that making the rows
+  // reaches back into no line.
   struct Item {
-    std::uint64_t date, unq;
-    std::uint32_t rank, seq;  // the name's rank; the row's place before sorting (equal rows keep it)
-    const BookLine* line;
-    std::uint32_t account;
-    std::int64_t amt;  // positive
+    std::uint64_t unq;
+    const char* text;  // the line's date, then its voucher key
+    long vn;
+    std::int64_t amt;
+    std::uint32_t account, book;
+    std::uint8_t unqWidth;
   };
-  std::vector<Item> credit, debit;
-  {
-    std::size_t n = 16;
-    for (const Part& p : parts) n += p.cash.size() + 2 * p.bank.size() + p.journal.size();
-    credit.reserve(n / 2);
-    debit.reserve(n / 2);
-  }
-  auto put = [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
-    if (amt == 0) return;
-    std::vector<Item>& side = amt > 0 ? credit : debit;
-    side.push_back({l.date, l.unq, codes[account].rank, static_cast<std::uint32_t>(side.size()), &l, account,
-                    amt > 0 ? amt : -amt});
-  };
-  each(&Part::cash, [&](const BookLine& l) { put(l, l.account, l.amt); });
-  each(&Part::bank, [&](const BookLine& l) { put(l, l.account, l.amt); });
-  each(&Part::bank, [&](const BookLine& l) { put(l, mirrorOf.at(l.book), -l.amt); });
-  each(&Part::journal, [&](const BookLine& l) { put(l, l.account, l.amt); });
-
-  // Pairs: one row on each side for each discount, TDS and interest of a
-  // cash or bank line. A special account the company has not set gives no
-  // pair at all, so the two sides stay equal.
-  auto pair = [&](const BookLine& l, std::int64_t component, const std::optional<std::uint32_t>& account,
-                  bool partyCredited) {
-    if (component == 0 || !account) return;
-    const std::int64_t a = component > 0 ? component : -component;
-    const std::uint32_t creditAccount = partyCredited ? l.account : *account;
-    const std::uint32_t debitAccount = partyCredited ? *account : l.account;
-    credit.push_back({l.date, l.unq, codes[creditAccount].rank, static_cast<std::uint32_t>(credit.size()), &l,
-                      creditAccount, a});
-    debit.push_back({l.date, l.unq, codes[debitAccount].rank, static_cast<std::uint32_t>(debit.size()), &l,
-                     debitAccount, a});
-  };
-  for (auto kind : {&Part::cash, &Part::bank})
-    each(kind, [&](const BookLine& l) {
-      const bool receipt = l.amt > 0;
-      pair(l, l.disc, sDiscount, receipt);
-      pair(l, l.tds, sTds, receipt);
-      pair(l, l.intrs, sInterest, !receipt);
-    });
-
-  // Each side sorted on its numbers (date, voucher key, name, place) and
-  // made into the listed rows, the two sides on threads of their own.
-  auto listed = [&](std::vector<Item>& items, std::vector<DayBookRow>& rows, Amount& sum) {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-      if (a.date != b.date) return a.date < b.date;
-      if (a.unq != b.unq) return a.unq < b.unq;
-      if (a.rank != b.rank) return a.rank < b.rank;
-      return a.seq < b.seq;
-    });
-    rows.reserve(items.size());
+  // Each side on a thread of its own: its rows placed day by day as they
+  // come (counted a day first), so a day's rows keep their order before
+  // sorting; then each day sorted on numbers (voucher key, name, place)
+  // and made into the listed rows.
+  auto listed = [&](bool creditSide, std::vector<DayBookRow>& rows, Amount& sum) {
+    std::vector<std::uint32_t> first(days + 1, 0);
+    eachRow(creditSide, [&](const BookLine& l, std::uint32_t, std::int64_t) { ++first[l.day + 1]; });
+    for (std::size_t d = 1; d <= days; ++d) first[d] += first[d - 1];
+    const std::size_t count = first[days];
+    LargeBlock<Item> placed(count);
+    {
+      std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+      eachRow(creditSide, [&](const BookLine& l, std::uint32_t account, std::int64_t amt) {
+        placed[next[l.day]++] = {l.unq, texts->bytes[l.part].data() + l.text, l.vn, amt, account, l.book, l.unqWidth};
+      });
+    }
+    reserveLarge(rows, count);
+    struct Key {
+      std::uint64_t unq, rankPlace;  // the name's rank, then the row's place in its day
+    };
+    auto before = [](const Key& a, const Key& b) { return a.unq != b.unq ? a.unq < b.unq : a.rankPlace < b.rankPlace; };
+    std::vector<Key> keys;
     std::int64_t total = 0;
-    for (const Item& it : items) {
-      const Code& c = codes[it.account];
-      const BookLine& l = *it.line;
-      const char* at = texts->bytes[l.part].data() + l.text;
-      rows.push_back({std::string_view(at, 8), c.code, *c.name, codes[l.book].code, std::string_view(at + 8, l.unqWidth),
-                      l.vn, Amount::fromPaise(it.amt)});
-      total += it.amt;
+    for (std::size_t d = 0; d < days; ++d) {
+      const Item* day = placed.data() + first[d];
+      const std::uint32_t n = first[d + 1] - first[d];
+      keys.resize(n);
+      for (std::uint32_t i = 0; i < n; ++i)
+        keys[i] = {day[i].unq, (static_cast<std::uint64_t>(codes[day[i].account].rank) << 32) | i};
+      if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+      for (const Key& k : keys) {
+        const Item& it = day[static_cast<std::uint32_t>(k.rankPlace)];
+        const Code& c = codes[it.account];
+        rows.push_back({std::string_view(it.text, 8), c.code, c.shown, codes[it.book].code,
+                        std::string_view(it.text + 8, it.unqWidth), it.vn, Amount::fromPaise(it.amt)});
+        total += it.amt;
+      }
     }
     sum = Amount::fromPaise(total);
   };
   for (Part& p : parts) texts->bytes.push_back(std::move(p.bytes));
-  std::thread debitSide([&] { listed(debit, out.debit, out.debits); });
+  std::thread debitSide([&] { listed(false, out.debit, out.debits); });
   try {
-    listed(credit, out.credit, out.credits);
+    listed(true, out.credit, out.credits);
   } catch (...) {
     debitSide.join();
     throw;
@@ -437,47 +503,66 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     const int fDate = h.fieldIndex("date"), fBook = h.fieldIndex("f_mbook"), fBn = h.fieldIndex("bn"),
               fMas = h.fieldIndex("f_mas"), fNet = h.fieldIndex("netamt");
     if (std::min({fDate, fBook, fBn, fMas, fNet}) < 0) throw engine::UsageError("twslh lacks a field of the bills");
+    // The tag's key (date and number as stored, of fixed widths) as three
+    // numbers in its byte order.
+    if (h.fields()[fDate].width + h.fields()[fBn].width > 24)
+      throw engine::UsageError("twslh: its date and bill number are wider than the bills' order reads");
     struct Head {
-      std::string key;  // date and number as stored: the tag's key
+      std::uint64_t key[3];
       std::uint32_t recno;
-      ReceiptBill bill;
+      std::uint32_t part, at;  // the bill's place in its part's list
     };
     constexpr unsigned kParts = 4;
-    std::vector<std::vector<Head>> parts(kParts);
-    engine::query::scanRecords(h, kParts, [&](unsigned part, const engine::Record& r) {
+    struct alignas(64) Part {  // each part on cache lines of its own
+      std::vector<Head> heads;
+      std::vector<ReceiptBill> bills;
+    };
+    std::vector<Part> parts(kParts);
+    // A part takes at least 8,000 bills: a year's sales bills are tens of
+    // thousands, and each costs far more than its reading.
+    engine::query::scanRecordsSplit(h, kParts, 8000, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
       const std::string_view book = engine::trim(r.raw(fBook));
       if (!(startsWith(book, "SL") || startsWith(book, "S0") || startsWith(book, "S1") || startsWith(book, "S2") ||
             startsWith(book, "S3")))
         return;
-      Head& head = parts[part].emplace_back();
-      head.key.reserve(date.size() + r.raw(fBn).size());
-      head.key.append(date).append(r.raw(fBn));
+      Part& p = parts[part];
+      char key[24] = {};
+      const std::string_view bn = r.raw(fBn);
+      std::memcpy(key, date.data(), date.size());
+      std::memcpy(key + date.size(), bn.data(), bn.size());
+      Head& head = p.heads.emplace_back();
+      for (int w = 0; w < 3; ++w) head.key[w] = orderWord(std::string_view(key + 8 * w, 8));
       head.recno = r.recno();
-      ReceiptBill& b = head.bill;
+      head.part = part;
+      head.at = static_cast<std::uint32_t>(p.bills.size());
+      ReceiptBill& b = p.bills.emplace_back();
       b.date = r.text(fDate);
       b.bn = r.text(fBn);
       b.book = engine::trimmed(r.text(fBook));
       b.party = engine::trimmed(r.text(fMas));
-      b.netamt = paiseOf(r.raw(fNet));
-    });
-    std::vector<Head*> heads;
-    for (auto& p : parts)
-      for (Head& head : p) heads.push_back(&head);
-    std::sort(heads.begin(), heads.end(), [](const Head* a, const Head* b) {
-      const int c = a->key.compare(b->key);
-      return c != 0 ? c < 0 : a->recno < b->recno;
-    });
-    out.reserve(heads.size());
-    for (Head* head : heads) {
-      ReceiptBill& b = head->bill;
+      b.netamt = Amount::fromPaise(storedPaise(r.raw(fNet)));
       if (auto it = masters.find(b.party); it != masters.end()) {
         b.name = it->second.name;
         b.add1 = it->second.add1;
       }
-      out.push_back(std::move(b));
+    });
+    std::vector<Head> heads;
+    {
+      std::size_t n = 0;
+      for (const Part& p : parts) n += p.heads.size();
+      heads.reserve(n);
     }
+    for (const Part& p : parts) heads.insert(heads.end(), p.heads.begin(), p.heads.end());
+    std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) {
+      if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+      if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+      if (a.key[2] != b.key[2]) return a.key[2] < b.key[2];
+      return a.recno < b.recno;
+    });
+    out.reserve(heads.size());
+    for (const Head& head : heads) out.push_back(std::move(parts[head.part].bills[head.at]));
   }
   // One pass over the outstanding table in record order (rows of one bill
   // keep the order they were written in, as the `date` tag keeps them),
@@ -486,7 +571,7 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   // for a row.
   struct BillKey {
     std::uint64_t w[3];
-    bool operator==(const BillKey&) const = default;
+    bool operator==(const BillKey& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
   };
   struct BillKeyHash {
     std::size_t operator()(const BillKey& k) const noexcept {
@@ -518,7 +603,14 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   std::vector<BillSlot> slots(slotCount, BillSlot{{{0, 0, 0}}, kNoBill});
   const std::size_t slotMask = slotCount - 1;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const BillKey k = billKey(padded(out[i].party, 6), padded(out[i].date, 8), padded(out[i].bn, 10));
+    // The party, date and number each cut or filled with blanks to their
+    // widths in the outstanding rows.
+    char bytes[kKeyBytes];
+    std::memset(bytes, ' ', kKeyBytes);
+    std::memcpy(bytes, out[i].party.data(), std::min<std::size_t>(out[i].party.size(), 6));
+    std::memcpy(bytes + 6, out[i].date.data(), std::min<std::size_t>(out[i].date.size(), 8));
+    std::memcpy(bytes + 14, out[i].bn.data(), std::min<std::size_t>(out[i].bn.size(), 10));
+    const BillKey k = billKey(std::string_view(bytes, 6), std::string_view(bytes + 6, 8), std::string_view(bytes + 14, 10));
     for (std::size_t at = BillKeyHash()(k) & slotMask;; at = (at + 1) & slotMask) {
       if (slots[at].bill == kNoBill) {
         slots[at] = {k, static_cast<std::uint32_t>(i)};
@@ -549,14 +641,21 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     std::uint32_t date;  // the receipt date's entry in the part's dates
     std::int64_t paise;
   };
-  struct Part {
+  struct alignas(64) Part {  // each part on cache lines of its own: the threads write their parts on every row
     std::vector<Found> found;
-    std::vector<std::string> dates;  // the receipt dates met, as stored
+    std::vector<std::uint32_t> count;  // the part's receipts of each bill
+    std::vector<std::string> dates;    // the receipt dates met, as stored
     WordMap<std::uint32_t> dateAt;
+    std::uint64_t lastDate = 0;  // the date last met (a bill's rows come together, mostly) and its entry
+    std::uint32_t lastAt = kNoBill;
   };
   constexpr unsigned kParts = 8;
+  const std::size_t bills = out.size();
   std::vector<Part> parts(kParts);
-  for (Part& p : parts) p.found.reserve(olgr.recordCount() / kParts + 16);
+  for (Part& p : parts) {
+    p.found.reserve(olgr.recordCount() / kParts + 16);
+    p.count.assign(bills, 0);
+  }
   engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
     const std::string_view idx = r.raw(fIdx);
     if (idx.size() != 1 || idx[0] != '1') return;
@@ -566,37 +665,25 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     const std::string_view date = r.raw(fDate);
     std::uint32_t at;
     if (date.size() <= 8) {
-      const auto [d, added] = p.dateAt.emplace(orderWord(date), static_cast<std::uint32_t>(p.dates.size()));
-      if (added) p.dates.emplace_back(date);
-      at = *d;
+      const std::uint64_t word = orderWord(date);
+      if (p.lastAt == kNoBill || word != p.lastDate) {
+        const auto [d, added] = p.dateAt.emplace(word, static_cast<std::uint32_t>(p.dates.size()));
+        if (added) p.dates.emplace_back(date);
+        p.lastDate = word;
+        p.lastAt = *d;
+      }
+      at = p.lastAt;
     } else {
       at = static_cast<std::uint32_t>(p.dates.size());
       p.dates.emplace_back(date);
     }
-    const std::string_view amt = r.raw(fAmt);
-    const std::optional<std::int64_t> plain = posting::plainPaise(amt);
-    p.found.push_back({bill, at, plain ? *plain : paiseOf(amt).paise()});
+    p.found.push_back({bill, at, storedPaise(r.raw(fAmt))});
+    ++p.count[bill];
   });
   // Each bill's receipts sized once; each part's receipts then go straight
   // to their places (after the earlier parts' receipts of the bill), the
   // parts on threads of their own; a date's days from an epoch are worked
   // out once, not once a receipt.
-  const std::size_t bills = out.size();
-  std::vector<std::uint32_t> place(bills * kParts, 0);  // place[bill * kParts + part]
-  for (unsigned k = 0; k < kParts; ++k)
-    for (const Found& f : parts[k].found) ++place[f.bill * kParts + k];
-  runInParts(bills >= 4096 ? kParts : 1, [&](unsigned run) {
-    const unsigned runs = bills >= 4096 ? kParts : 1;
-    for (std::size_t i = bills * run / runs; i < bills * (run + 1) / runs; ++i) {
-      std::uint32_t total = 0;
-      for (unsigned k = 0; k < kParts; ++k) {
-        const std::uint32_t n = place[i * kParts + k];
-        place[i * kParts + k] = total;
-        total += n;
-      }
-      out[i].receipts.resize(total);
-    }
-  });
   const Date epoch(1900, 1, 1);
   auto dayNumber = [&](const std::string& stored) -> std::optional<long> {
     const Date d = Date::fromStored(stored);
@@ -604,7 +691,19 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     return d.daysSince(epoch);
   };
   std::vector<std::optional<long>> billDays(bills);
-  for (std::size_t i = 0; i < bills; ++i) billDays[i] = dayNumber(out[i].date);
+  std::vector<std::uint32_t> place(bills * kParts, 0);  // place[bill * kParts + part]
+  runInParts(bills >= 4096 ? kParts : 1, [&](unsigned run) {
+    const unsigned runs = bills >= 4096 ? kParts : 1;
+    for (std::size_t i = bills * run / runs; i < bills * (run + 1) / runs; ++i) {
+      std::uint32_t total = 0;
+      for (unsigned k = 0; k < kParts; ++k) {
+        place[i * kParts + k] = total;
+        total += parts[k].count[i];
+      }
+      out[i].receipts.resize(total);
+      billDays[i] = dayNumber(out[i].date);
+    }
+  });
   runInParts(kParts, [&](unsigned k) {
     const Part& p = parts[k];
     std::vector<std::optional<long>> days;

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "accounts_fixture.h"
 #include "golden.h"
+#include "lib/date.h"
 #include "programs/accounts/day_book_print.h"
+#include "programs/accounts/stored_paise.h"
 #include "programs/posting/cash_book.h"
 
 namespace orv::programs::accounts {
@@ -295,6 +299,145 @@ TEST_F(DayBookTest, EmptyPeriodPrintsThePageHeadAlone) {
   printDayBook(session, x, book, {true, 0});
   EXPECT_TRUE(rowsStarting(x, "D A T E").empty());
   EXPECT_EQ(testing::rowTexts(x, 5)[0], "DAY BOOK (CASH/BANK/JOURNAL)");
+}
+
+// The amounts the day book reads on their bytes are paiseOf's, whatever the
+// text: blanks, the plain form, and every form the quick reading hands on.
+TEST(StoredPaise, IsPaiseOfForEveryText) {
+  const char* const texts[] = {"",
+                               "              ",
+                               "       1234.50",
+                               "         -0.05",
+                               "  -12.5",
+                               "12.",
+                               ".5",
+                               "-.25",
+                               "           100",
+                               "1234567890123456",
+                               "12345678901234567",
+                               "  12.345",
+                               "  12.355",
+                               "1.5E+02",
+                               "  12.50  ",
+                               "+5",
+                               "-",
+                               "abc",
+                               "                  -99999999.99",
+                               "        12 34"};
+  for (const char* t : texts) EXPECT_EQ(storedPaise(t), paiseOf(std::string_view(t)).paise()) << '"' << t << '"';
+  // And the plain form read right, so the comparison above is not of two
+  // wrong readings.
+  EXPECT_EQ(storedPaise("       1234.50"), 123450);
+  EXPECT_EQ(storedPaise("         -0.05"), -5);
+  EXPECT_EQ(storedPaise("              "), 0);
+}
+
+// Past 100,000 rows the cash book is read in parts on threads, the rows of
+// each side placed day by day and sorted within the day. Rows are written
+// out of date order, with few voucher keys and names shared by several
+// accounts, so most rows of a day tie on date, key and name and stand by
+// their place in the source order alone: the lists must equal the rows
+// put in that order by a plain stable sort.
+TEST_F(DayBookTest, ManyRowsReadInPartsStandAsAStableSortOfTheSourceOrder) {
+  const char* const accounts[] = {"P00001", "Q00001", "R00001", "S00002", "T00001", "GONE01"};
+  account("Q00001", "S00001", 0, "ACCOUNT P00001");  // the same name as P00001's
+  account("R00001", "S00001", 0, "AAA FIRST NAME");
+  account("S00002", "S00001", 0, "ACCOUNT P00001");
+  account("T00001", "S00001", 0, "ZZZ LAST NAME");
+  std::map<std::string, std::string> names;
+  {
+    engine::Table& mas = table("mas");
+    for (mas.goTop(); !mas.eof(); mas.skip()) names[mas.record().trimmed("code")] = mas.record().trimmed("name");
+  }
+  auto nameOf = [&](const std::string& code) {
+    const auto it = names.find(code);
+    return it == names.end() ? code : it->second;
+  };
+  struct Src {
+    std::string date, unq, account;
+    long long paise;
+  };
+  std::vector<Src> cash, bank, journal;
+  const Date first(2026, 4, 1);
+  constexpr int kRows = 160000;
+  engine::Table& tcbl = table("tcbl");
+  std::vector<std::pair<long long, std::string>> cashDisc, bankDisc;  // (discount, party) of each line, in order
+  for (int i = 0; i < kRows; ++i) {
+    const bool isBank = i % 3 == 0;
+    const std::string date = first.addDays((i * 7) % 30).stored();  // out of date order
+    const std::string unq = "00000" + std::to_string(i % 4);
+    const std::string acc = accounts[(i / 3) % 6];
+    const long long paise = (i % 5 == 0 ? -1 : 1) * (100 + i % 997);
+    const long long disc = i % 11 == 0 ? 25 : 0;
+    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(isBank ? "B01" : "C01")}, {"f_mas", Value(acc)},
+                       {"date", Value(date)}, {"amt", Value(Amount::fromPaise(paise).text())},
+                       {"cd", Value(paise < 0 ? "D" : "C")}, {"disc", Value(Amount::fromPaise(disc).text())},
+                       {"vn", Value(std::to_string(i % 50))}});
+    (isBank ? bank : cash).push_back({date, unq, acc, paise});
+    (isBank ? bankDisc : cashDisc).push_back({disc, acc});
+  }
+  for (int i = 0; i < 3000; ++i) {  // vouchers of two lines that balance
+    const std::string date = first.addDays((i / 2 * 13) % 30).stored();
+    const std::string acc = accounts[i % 6];
+    const long long paise = (i % 2 ? 1 : -1) * (500 + i / 2);
+    add("tjll", {{"unq", Value("000002")}, {"f_mbook", Value("J01")}, {"f_mas", Value(acc)}, {"date", Value(date)},
+                 {"amt", Value(Amount::fromPaise(paise).text())}, {"vn", Value("0")}});
+    journal.push_back({date, "000002", acc, paise});
+  }
+  ASSERT_GT(tcbl.recordCount(), 150000u);
+
+  // The source order: cash lines, bank lines, the bank book's own side,
+  // journal lines, then the discount pairs of the cash and bank lines.
+  struct Row {
+    std::string date, unq, name, text;
+  };
+  std::vector<Row> credit, debit;
+  auto put = [&](const Src& s, const std::string& acc, long long paise) {
+    if (paise == 0) return;
+    (paise > 0 ? credit : debit)
+        .push_back({s.date, s.unq, nameOf(acc), s.date + " " + acc + " " + Amount::fromPaise(paise > 0 ? paise : -paise).text()});
+  };
+  for (const Src& s : cash) put(s, s.account, s.paise);
+  for (const Src& s : bank) put(s, s.account, s.paise);
+  for (const Src& s : bank) put(s, "B01BBB", -s.paise);
+  for (const Src& s : journal) put(s, s.account, s.paise);
+  auto pairs = [&](const std::vector<Src>& lines, const std::vector<std::pair<long long, std::string>>& discs) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (discs[i].first == 0) continue;
+      const bool receipt = lines[i].paise > 0;
+      const std::string amount = Amount::fromPaise(discs[i].first).text();
+      const std::string creditAcc = receipt ? lines[i].account : "DSC001", debitAcc = receipt ? "DSC001" : lines[i].account;
+      credit.push_back({lines[i].date, lines[i].unq, nameOf(creditAcc), lines[i].date + " " + creditAcc + " " + amount});
+      debit.push_back({lines[i].date, lines[i].unq, nameOf(debitAcc), lines[i].date + " " + debitAcc + " " + amount});
+    }
+  };
+  pairs(cash, cashDisc);
+  pairs(bank, bankDisc);
+  auto sorted = [](std::vector<Row> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return std::tie(a.date, a.unq, a.name) < std::tie(b.date, b.unq, b.name);
+    });
+    std::vector<std::string> out;
+    for (const Row& r : rows) out.push_back(r.text);
+    return out;
+  };
+  const DayBook book = dayBook(session, "20260401", "20260430");
+  const std::vector<std::string> wantCredit = sorted(credit), wantDebit = sorted(debit);
+  const std::vector<std::string> gotCredit = side(book.credit, true), gotDebit = side(book.debit, true);
+  ASSERT_EQ(gotCredit.size(), wantCredit.size());
+  ASSERT_EQ(gotDebit.size(), wantDebit.size());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < wantCredit.size(); ++i) wrong += gotCredit[i] != wantCredit[i];
+  for (std::size_t i = 0; i < wantDebit.size(); ++i) wrong += gotDebit[i] != wantDebit[i];
+  EXPECT_EQ(wrong, 0u);
+  if (wrong) {
+    for (std::size_t i = 0; i < wantCredit.size(); ++i)
+      if (gotCredit[i] != wantCredit[i]) {
+        ADD_FAILURE() << "credit row " << i << ": " << gotCredit[i] << ", want " << wantCredit[i];
+        break;
+      }
+  }
+  EXPECT_EQ(book.closing, Amount::ofNumber(posting::bookBalance(session, "C01", "20260430")));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounts_fixture.h"
@@ -191,6 +194,64 @@ TEST_F(RegistersTest, ReceiptsReadInPartsKeepTheOrderOfEntry) {
       const BillReceipt& r = b.receipts[static_cast<std::size_t>(j)];
       if (r.amt != Amount::fromPaise(j) || r.days != j % 40 || r.date != billDate.addDays(j % 40).stored()) ++wrong;
     }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Past 16,000 bills the sales bills are read in parts on threads: they
+// still stand by date, number and entry order across the parts (bills of
+// one date and number written far apart, in several parts), each with its
+// party's name and its own receipts.
+TEST_F(RegistersTest, ManyBillsReadInPartsStandByDateNumberAndEntryOrder) {
+  constexpr int kBills = 24000;
+  engine::Table& h = table("twslh");
+  engine::Table& olgr = table("olgr");
+  const Date first(2026, 4, 1);
+  struct Want {
+    std::string date, bn, party;
+    int entry;
+  };
+  std::vector<Want> want;
+  for (int i = 0; i < kBills; ++i) {
+    // Dates and numbers repeat every 6,000 bills, written in falling date order.
+    const int k = i % 6000;
+    const std::string date = first.addDays(29 - k % 30).stored();
+    const std::string bn = std::to_string(k / 30 + 1);
+    const std::string party = i / 6000 % 2 ? "P00001" : "P00002";
+    const std::string book = i / 12000 ? "S01" : "SLI";
+    const std::string padded = std::string(10 - bn.size(), ' ') + bn;
+    h.appendRecord({{"unq", Value(std::to_string(i))}, {"f_mbook", Value(book)}, {"f_mas", Value(party)},
+                    {"date", Value(date)}, {"bn", Value(padded)}, {"netamt", Value(Amount::fromPaise(i).text())}});
+    want.push_back({date, padded, party, i});
+    // Each (party, date, number) has two bills, of books SLI and S01: the
+    // receipts go to the first written.
+    if (i < 12000)
+      olgr.appendRecord({{"unq", Value("C01000001")}, {"f_mas", Value(party)}, {"bndt", Value(date)}, {"bn", Value(padded)},
+                         {"idxkey", Value("1")}, {"date", Value(date)}, {"amt", Value(Amount::fromPaise(i).text())}});
+  }
+  std::stable_sort(want.begin(), want.end(),
+                   [](const Want& a, const Want& b) { return std::tie(a.date, a.bn) < std::tie(b.date, b.bn); });
+  std::map<std::string, std::string> names;  // as the master holds them (cut to its width)
+  {
+    engine::Table& mas = table("mas");
+    for (mas.goTop(); !mas.eof(); mas.skip()) names[mas.record().trimmed("code")] = mas.record().trimmed("name");
+  }
+  ASSERT_EQ(names["P00002"], "SECOND PARTY");
+  const std::vector<ReceiptBill> got = billReceipts(session, "20260401", "20260430");
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kBills));
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const ReceiptBill& b = got[i];
+    const Want& w = want[i];
+    const bool receipted = w.entry < 12000;
+    const bool right = b.date == w.date && b.bn == w.bn && b.party == w.party &&
+                       b.netamt == Amount::fromPaise(w.entry) &&
+                       b.name == names[w.party] &&
+                       b.receipts.size() == (receipted ? 1u : 0u) &&
+                       (!receipted || b.receipts[0].amt == Amount::fromPaise(w.entry));
+    if (!right && wrong++ == 0)
+      ADD_FAILURE() << "bill " << i << ": " << b.date << b.bn << " " << b.party << " " << b.netamt.text() << " [" << b.name
+                    << "] " << b.receipts.size() << " receipts, want entry " << w.entry;
   }
   EXPECT_EQ(wrong, 0u);
 }
