@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -133,6 +134,46 @@ TEST_F(CdxFileTest, ForeignTruncatedOrDamagedFileCountsAsMissing) {
   EXPECT_FALSE(fresh.load());
   writeSample(fresh);
   EXPECT_TRUE(CdxFile(path_).load());
+}
+
+// A stored tag holding a record number twice (its checksum made good
+// again) is refused whether it is read at once or at its first use, and a
+// deferred read leaves its index empty.
+TEST_F(CdxFileTest, ATagHoldingARecordTwiceIsRefusedReadAtOnceOrDeferred) {
+  CdxFile writer(path_);
+  writeSample(writer);
+  std::string image = slurp();
+  std::uint32_t width, count;
+  std::uint64_t dataAt;
+  std::memcpy(&width, image.data() + 64 + 12, 4);
+  std::memcpy(&count, image.data() + 64 + 20, 4);
+  std::memcpy(&dataAt, image.data() + 64 + 32, 8);
+  ASSERT_EQ(count, 300u);
+  const std::size_t recnosAt = dataAt + ((std::size_t{count} * width + 7) & ~std::size_t{7});
+  std::memcpy(image.data() + recnosAt + 4 * 7, image.data() + recnosAt + 4 * 3, 4);  // the 8th entry = the 4th's record
+  CdxFile::seal(image);
+  spit(image);
+  {
+    CdxFile reader(path_);
+    EXPECT_FALSE(reader.load(300));
+    EXPECT_NE(reader.problem().find("twice"), std::string::npos) << reader.problem();
+  }
+  CdxFile reader(path_);
+  auto snap = reader.load(300, /*defer=*/true);
+  ASSERT_TRUE(snap) << reader.problem();
+  CdxFile::StoredTag* code = snap->find("code", 6, false, "code");
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(code->deferred);
+  std::string problem;
+  EXPECT_FALSE(code->deferred->fill(code->index, &problem));
+  EXPECT_NE(problem.find("twice"), std::string::npos) << problem;
+  EXPECT_EQ(code->index.size(), 0u);
+  // The other tag's bytes are sound and read on their own.
+  CdxFile::StoredTag* amt = snap->find("amt", kNumberKeyWidth, true, "-amt");
+  ASSERT_NE(amt, nullptr);
+  EXPECT_TRUE(amt->deferred->fill(amt->index, &problem)) << problem;
+  EXPECT_EQ(amt->index.size(), 300u);
+  EXPECT_EQ(amt->index.keyOf(1), numberKey(1.25 - 100));
 }
 
 TEST_F(CdxFileTest, ChangeLogReachesOtherReadersAndSurvivesReplacement) {
