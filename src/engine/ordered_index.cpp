@@ -111,6 +111,7 @@ OrderedIndex::OrderedIndex(OrderedIndex&& other) noexcept
       ownersStale_(other.ownersStale_.load()),
       block_(std::move(other.block_)),
       blockBytes_(other.blockBytes_),
+      borrowed_(other.borrowed_),
       heads_(std::move(other.heads_)) {
   other.clear();
 }
@@ -127,6 +128,7 @@ OrderedIndex& OrderedIndex::operator=(OrderedIndex&& other) noexcept {
   ownersStale_.store(other.ownersStale_.load());
   block_ = std::move(other.block_);
   blockBytes_ = other.blockBytes_;
+  borrowed_ = other.borrowed_;
   heads_ = std::move(other.heads_);
   other.clear();
   return *this;
@@ -150,6 +152,14 @@ void OrderedIndex::ensureOwners() const {
   ownersStale_.store(false, std::memory_order_release);
 }
 
+void OrderedIndex::releaseBorrowed() {
+  // The last leaf of the block copied out (or gone): the block goes too.
+  if (--borrowed_ == 0) {
+    block_.reset();
+    blockBytes_ = 0;
+  }
+}
+
 void OrderedIndex::makeOwned(Leaf& l) {
   if (!l.borrowed()) return;
   Leaf own(leafCapacity_, width_);
@@ -159,6 +169,7 @@ void OrderedIndex::makeOwned(Leaf& l) {
   l.recnos = own.recnos;
   l.ownKeys = std::move(own.ownKeys);
   l.ownRecnos = std::move(own.ownRecnos);
+  releaseBorrowed();
 }
 
 std::string OrderedIndex::stored(std::string_view key) const {
@@ -453,6 +464,7 @@ void OrderedIndex::removeAt(std::size_t li, std::uint32_t slot) {
       std::memcpy(l->recnos + l->count, n->recnos, n->count * sizeof(std::uint32_t));
       for (std::uint32_t i = 0; i < n->count; ++i) owner_[n->recnos[i]] = l;
       l->count += n->count;
+      if (n->borrowed()) releaseBorrowed();
       leaves_.erase(leaves_.begin() + static_cast<std::ptrdiff_t>(li + 1));
       heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(li + 1));
       refreshHead(li);
@@ -637,6 +649,7 @@ void OrderedIndex::clear() {
   ownersStale_.store(false);
   block_.reset();
   blockBytes_ = 0;
+  borrowed_ = 0;
   size_ = 0;
 }
 
@@ -807,6 +820,11 @@ void OrderedIndex::adoptSorted(std::unique_ptr<EntryBlock> block, const char* ke
   }
   block_ = std::move(block);
   blockBytes_ = count * (w + sizeof(std::uint32_t));
+  borrowed_ = leaves_.size();
+  if (borrowed_ == 0) {
+    block_.reset();
+    blockBytes_ = 0;
+  }
   size_ = count;
   ownersStale_.store(count > 0);
 }

@@ -17,8 +17,8 @@
 // .cdx adopts the block it was read into (adoptSorted: no copy, the record
 // map built at its first use). Memory: the key bytes plus 12 bytes an
 // entry, over the leaves' fill (7/8 after a build or load, about 70% after
-// random inserts); an adopted block stays until the index is cleared or
-// rebuilt, even when every leaf has been copied out of it.
+// random inserts); an adopted block goes when its last leaf has been copied
+// out of it.
 //
 // Threads: none of its own; one thread at a time (const calls may run
 // concurrently with each other).
@@ -175,6 +175,7 @@ class OrderedIndex {
   mutable std::atomic<bool> ownersStale_{false};
   std::unique_ptr<EntryBlock> block_;  // adopted entries (see adoptSorted)
   std::size_t blockBytes_ = 0;
+  std::size_t borrowed_ = 0;  // leaves still reading the block
   // First 8 bytes (as a big-endian integer) of each leaf's last key: the
   // search over leaves reads this flat array, not the leaves.
   std::vector<std::uint64_t> heads_;
@@ -191,6 +192,7 @@ class OrderedIndex {
   std::uint64_t headOf(const char* key) const;
   void ensureOwners() const;
   void makeOwned(Leaf& leaf);
+  void releaseBorrowed();
   void fillFromSorted(const char* keys, const std::uint32_t* recnos, std::size_t count,
                       bool fromFile);
 };
