@@ -1,7 +1,5 @@
 #include "engine/ordered_index.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -80,12 +78,10 @@ inline int compareEntry(const char* key, std::uint32_t recno, const char* target
 }  // namespace
 
 EntryBlock::EntryBlock(std::size_t bytes) {
-  constexpr std::size_t kLarge = std::size_t{2} << 20;
-  const bool large = bytes >= 2 * kLarge;
-  const std::size_t asked = large ? (bytes + kLarge - 1) / kLarge * kLarge : (bytes + 7) / 8 * 8 + 8;
-  data_ = static_cast<char*>(std::aligned_alloc(large ? kLarge : 8, asked));
+  // Plain pages: asking for large ones (madvise) made a read wait for the
+  // system to gather 2 MB pages whenever memory was fragmented, tens of ms.
+  data_ = static_cast<char*>(std::malloc(bytes + 8));
   if (data_ == nullptr) throw std::bad_alloc();
-  if (large) ::madvise(data_, asked, MADV_HUGEPAGE);
   size_ = bytes;
 }
 

@@ -35,9 +35,8 @@
 namespace orv::engine {
 
 // A block of sorted entries read or merged in one piece (see
-// OrderedIndex::adoptSorted): 8-byte aligned, not cleared; a large one is
-// asked for in large pages, so that filling it meets a fault every 2 MB
-// instead of every 4 KB. Throws std::bad_alloc.
+// OrderedIndex::adoptSorted): 8-byte aligned, not cleared. Throws
+// std::bad_alloc.
 class EntryBlock {
  public:
   explicit EntryBlock(std::size_t bytes);
