@@ -351,7 +351,7 @@ OrderedIndex adopted(const OrderedIndex& from) {
   const std::size_t keyBytes = (keys.size() + 7) & ~std::size_t{7};
   auto block = std::make_unique<EntryBlock>(keyBytes + recnos.size() * 4);
   std::memcpy(block->data(), keys.data(), keys.size());
-  std::memcpy(block->data() + keyBytes, recnos.data(), recnos.size() * 4);
+  if (!recnos.empty()) std::memcpy(block->data() + keyBytes, recnos.data(), recnos.size() * 4);
   const char* k = block->data();
   const auto* r = reinterpret_cast<const std::uint32_t*>(block->data() + keyBytes);
   OrderedIndex out(from.name(), from.keyWidth(), from.descending());
