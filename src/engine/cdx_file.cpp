@@ -222,12 +222,23 @@ bool CdxFile::DeferredTag::fillFrom(int fd, const std::string& path, OrderedInde
   const std::size_t keyBytes = static_cast<std::size_t>(count) * width;
   const std::size_t dataBytes = align8(keyBytes) + static_cast<std::size_t>(count) * 4;
   try {
-    // 8-byte aligned storage, so the record numbers are read in place (not
-    // cleared first: every byte is read into).
-    auto buffer = std::make_unique<EntryBlock>(dataBytes);
-    char* data = buffer->data();
-    if (!readFull(fd, data, dataBytes, static_cast<off_t>(dataAt)))
+    // 8-byte aligned either way, so the record numbers are read in place.
+    // A large tag is read where the file's pages lie (mapped, no copy and
+    // no fresh pages to fill); a small one is read into a block. Either way
+    // the file's size is checked first: nothing past its end is touched.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < dataAt ||
+        static_cast<std::uint64_t>(st.st_size) - dataAt < dataBytes)
       return refuse("truncated index file (tag " + name + ")");
+    constexpr std::size_t kMapped = std::size_t{1} << 20;
+    std::unique_ptr<EntryBlock> buffer;
+    if (dataBytes >= kMapped) buffer = EntryBlock::mapFile(fd, dataAt, dataBytes);
+    if (!buffer) {
+      buffer = std::make_unique<EntryBlock>(dataBytes);
+      if (!readFull(fd, buffer->data(), dataBytes, static_cast<off_t>(dataAt)))
+        return refuse("truncated index file (tag " + name + ")");
+    }
+    const char* data = buffer->data();
     if (checksum(data, dataBytes) != dataSum) return refuse("damaged index file (checksum of tag " + name + ")");
     const auto* recnos = reinterpret_cast<const std::uint32_t*>(data + align8(keyBytes));
     // Record numbers past the snapshot's count, or one given twice, would

@@ -1,5 +1,8 @@
 #include "engine/ordered_index.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +88,26 @@ EntryBlock::EntryBlock(std::size_t bytes) {
   size_ = bytes;
 }
 
-EntryBlock::~EntryBlock() { std::free(data_); }
+std::unique_ptr<EntryBlock> EntryBlock::mapFile(int fd, std::uint64_t offset, std::size_t bytes) {
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t start = offset / page * page;
+  const std::size_t length = static_cast<std::size_t>(offset - start) + bytes;
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
+  if (p == MAP_FAILED) return nullptr;
+  std::unique_ptr<EntryBlock> block(new EntryBlock());
+  block->map_ = p;
+  block->mapLength_ = length;
+  block->data_ = static_cast<char*>(p) + (offset - start);
+  block->size_ = bytes;
+  return block;
+}
+
+EntryBlock::~EntryBlock() {
+  if (map_ != nullptr)
+    ::munmap(map_, mapLength_);
+  else
+    std::free(data_);
+}
 
 OrderedIndex::OrderedIndex(std::string name, int keyWidth, bool descending)
     : name_(std::move(name)), width_(keyWidth), descending_(descending) {

@@ -36,10 +36,14 @@ namespace orv::engine {
 
 // A block of sorted entries read or merged in one piece (see
 // OrderedIndex::adoptSorted): 8-byte aligned, not cleared. Throws
-// std::bad_alloc.
+// std::bad_alloc. mapFile gives the bytes of a file in place instead,
+// read-only (nullptr when they cannot be mapped): the index never writes
+// into an adopted block (a leaf is copied out before its first change).
+// The file must not be cut short while it is mapped, as for a mapped table.
 class EntryBlock {
  public:
   explicit EntryBlock(std::size_t bytes);
+  static std::unique_ptr<EntryBlock> mapFile(int fd, std::uint64_t offset, std::size_t bytes);
   ~EntryBlock();
   EntryBlock(const EntryBlock&) = delete;
   EntryBlock& operator=(const EntryBlock&) = delete;
@@ -47,8 +51,11 @@ class EntryBlock {
   std::size_t size() const { return size_; }
 
  private:
+  EntryBlock() = default;
   char* data_ = nullptr;
   std::size_t size_ = 0;
+  void* map_ = nullptr;  // a mapped file's pages
+  std::size_t mapLength_ = 0;
 };
 
 class OrderedIndex {

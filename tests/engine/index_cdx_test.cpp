@@ -176,6 +176,51 @@ TEST_F(CdxFileTest, ATagHoldingARecordTwiceIsRefusedReadAtOnceOrDeferred) {
   EXPECT_EQ(amt->index.keyOf(1), numberKey(1.25 - 100));
 }
 
+// A tag large enough to be read in place (mapped) and one read into a
+// block: both are read as written, and when the file was cut short after
+// the deferred load (by a program writing it in place) the read is refused
+// as truncated; nothing past the file's end is touched.
+TEST_F(CdxFileTest, ADeferredTagIsReadInPlaceOrRefusedWhenTheFileWasCutShort) {
+  struct Case {
+    const char* name;
+    std::uint32_t rows;  // 80,000 entries of 16 bytes pass 1 MB: mapped
+  } cases[] = {{"read into a block", 3000}, {"read in place", 80000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    OrderedIndex code("code", 12);
+    for (std::uint32_t r = 1; r <= c.rows; ++r) code.set(r, "K" + std::to_string((r * 7919u) % c.rows));
+    CdxFile writer(path_);
+    ASSERT_TRUE(writer.writeSnapshot(1, c.rows, {{&code, "code"}}));
+    for (bool cut : {false, true}) {
+      CdxFile reader(path_);
+      auto snap = reader.load(c.rows, /*defer=*/true);
+      ASSERT_TRUE(snap) << reader.problem();
+      CdxFile::StoredTag* stored = snap->find("code", 12, false, "code");
+      ASSERT_NE(stored, nullptr);
+      if (cut) ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(fs::file_size(path_) - 100)), 0);
+      std::string problem;
+      const bool read = stored->deferred->fill(stored->index, &problem);
+      if (cut) {
+        EXPECT_FALSE(read);
+        EXPECT_NE(problem.find("truncated"), std::string::npos) << problem;
+        EXPECT_EQ(stored->index.size(), 0u);
+        continue;
+      }
+      ASSERT_TRUE(read) << problem;
+      ASSERT_EQ(stored->index.size(), c.rows);
+      for (std::uint32_t r = 1; r <= c.rows; r += c.rows / 50) EXPECT_EQ(stored->index.keyOf(r), code.keyOf(r));
+      std::string want, got;
+      std::vector<std::uint32_t> wantRecnos, gotRecnos;
+      code.exportSorted(want, wantRecnos);
+      stored->index.exportSorted(got, gotRecnos);
+      EXPECT_TRUE(want == got && wantRecnos == gotRecnos);
+      stored->index.set(1, "A");  // changed after the read: copied out, the file untouched
+      EXPECT_EQ(stored->index.keyOf(1), padKey("A", 12));
+    }
+  }
+}
+
 TEST_F(CdxFileTest, ChangeLogReachesOtherReadersAndSurvivesReplacement) {
   CdxFile a(path_), b(path_), c(path_);
   writeSample(a);
