@@ -11,8 +11,14 @@
 // 2,000 products and the year's days, with their tags built once. Then it
 // times each lookup for 400 party-product pairs that have lines and 100
 // that have none (sales and purchase side), and the last purchase of 400
-// products, and prints the median and the slowest of each. Every tagged
-// answer of a sample is checked against a plain scan of the table.
+// products, and prints the first (wall and CPU), the median and the
+// slowest of each. Then another seat changes 30,000 rows of each table and
+// appends 30,000 (a backlog the close leaves in the index file's log), and
+// a second session times the same. Every tagged answer of a sample is
+// checked against a plain scan of the table. The rows carry the head
+// office's branch, as the saves write them; ORV_BENCH_BLANK_BRANCH=1 leaves
+// it blank, so the first opening fills every row's branch and the first
+// lookup re-keys every row.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
