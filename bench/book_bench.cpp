@@ -9,12 +9,14 @@
 // book C01 of another branch. Prints the table's size and the median of 7
 // runs of: a record-order scan summing `amt` of C01 (query::scanRecords, the
 // floor), reading the book's rows, the whole listing of C01 with its running balances and accounts
-// (bookListing), a month of it, and the negative-balance list.
+// (bookListing), a month of it, and the negative-balance list, each with the
+// CPU time of a run (every thread). ORV_BENCH_RUNS=N sets the runs.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,7 +40,17 @@ namespace pv = orv::programs::vouchers;
 
 namespace {
 
+using orv::bench::cpuMs;
 using orv::bench::medianMs;
+
+// The median wall time of `runs` runs, and the CPU time of every thread a
+// run into `cpu`.
+double timed(int runs, double& cpu, const std::function<void()>& body) {
+  const double cpu0 = cpuMs();
+  const double ms = medianMs(runs, body);
+  cpu = (cpuMs() - cpu0) / runs;
+  return ms;
+}
 
 }  // namespace
 
@@ -86,11 +98,12 @@ int main(int argc, char** argv) {
               tcbl.recordCount(), static_cast<double>(bytes) / 1e6, bookRows,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 
-  const int runs = 7;
+  const int runs = std::getenv("ORV_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("ORV_BENCH_RUNS"))) : 7;
   const int fBook = tcbl.fieldIndex("f_mbook"), fBranch = tcbl.fieldIndex("f_mbrnch"), fAmt = tcbl.fieldIndex("amt");
   const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
   pa::Paise scanned;
-  const double scan = medianMs(runs, [&] {
+  double scanCpu = 0, readingCpu = 0, listingCpu = 0, periodCpu = 0, negativesCpu = 0;
+  const double scan = timed(runs, scanCpu, [&] {
     std::vector<pa::Paise> sums(parts);
     orv::engine::query::scanRecords(tcbl, parts, [&](unsigned part, const orv::engine::Record& r) {
       if (r.raw(fBook).substr(0, 3) == "C01" && r.raw(fBranch).substr(0, 6) == "000000")
@@ -100,29 +113,33 @@ int main(int argc, char** argv) {
     for (const auto& s : sums) scanned += s;
   });
   std::size_t read = 0;
-  const double reading = medianMs(runs, [&] { read = pv::readBookRows(session, "C01", "000000").size(); });
+  const double reading = timed(runs, readingCpu, [&] { read = pv::readBookRows(session, "C01", "000000").size(); });
   std::size_t listed = 0;
   pa::Paise last;
-  const double listing = medianMs(runs, [&] {
+  const double listing = timed(runs, listingCpu, [&] {
     const pv::BookListing l = pv::bookListing(session, "C01", "000000", pv::BookOrder::AccountsDate, {});
     listed = l.rows.size();
     last = l.rows.empty() ? pa::Paise() : l.rows.back().bal;
   });
   const std::string month = start.addDays(180).stored().substr(0, 6);
   std::size_t monthRows = 0;
-  const double period = medianMs(runs, [&] {
+  const double period = timed(runs, periodCpu, [&] {
     monthRows = pv::bookListing(session, "C01", "000000", pv::BookOrder::AccountsDate, {month + "01", month + "31", ""})
                     .rows.size();
   });
   std::size_t negative = 0;
-  const double negatives = medianMs(runs, [&] { negative = pv::negativeBalanceListing(session, "C01", "000000").rows.size(); });
+  const double negatives = timed(runs, negativesCpu, [&] { negative = pv::negativeBalanceListing(session, "C01", "000000").rows.size(); });
 
-  std::printf("scan (scanRecords, %u parts), sum of C01: %8.1f ms  (%s)\n", parts, scan, scanned.text().c_str());
-  std::printf("readBookRows (the rows, unordered):       %8.1f ms  (%zu rows)\n", reading, read);
-  std::printf("bookListing, whole year:                  %8.1f ms  (%zu rows, balance %s)\n", listing, listed,
-              last.text().c_str());
-  std::printf("bookListing, one month:                   %8.1f ms  (%zu rows)\n", period, monthRows);
-  std::printf("negativeBalanceListing:                   %8.1f ms  (%zu rows)\n", negatives, negative);
+  std::printf("scan (scanRecords, %u parts), sum of C01: %8.1f ms, CPU %6.1f ms  (%s)\n", parts, scan, scanCpu,
+              scanned.text().c_str());
+  std::printf("readBookRows (the rows, unordered):       %8.1f ms, CPU %6.1f ms  (%zu rows)\n", reading, readingCpu,
+              read);
+  std::printf("bookListing, whole year:                  %8.1f ms, CPU %6.1f ms  (%zu rows, balance %s)\n", listing,
+              listingCpu, listed, last.text().c_str());
+  std::printf("bookListing, one month:                   %8.1f ms, CPU %6.1f ms  (%zu rows)\n", period, periodCpu,
+              monthRows);
+  std::printf("negativeBalanceListing:                   %8.1f ms, CPU %6.1f ms  (%zu rows)\n", negatives,
+              negativesCpu, negative);
   if (last != scanned) std::printf("MISMATCH: the listing's last balance differs from the scan's sum\n");
   session.workspace().closeAll();
   if (argc <= 2) fs::remove_all(dir, ec);

@@ -181,6 +181,30 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // ORV_BENCH_ONLY=single times the single column print of the bank book's
+  // year alone, workbook written.
+  if (only == "single") {
+    std::printf("profiling\n");
+    std::fflush(stdout);
+    std::size_t bytes = 0;
+    const double cpu0 = cpuMs();
+    const double ms = medianMs(runs, [&] {
+      orv::report::xmlobj x(session, g);
+      pa::BookPrintOptions o;
+      o.book = "B01";
+      o.from = demo.yearStart;
+      o.to = demo.yearEnd;
+      pa::printFinancialBook(session, x, o);
+      std::ostringstream out;
+      orv::report::writeWorkbook(x.finishedWorkbook(), out);
+      bytes = out.str().size();
+    });
+    std::printf("single column of the year, written: %.1f ms (CPU %.1f ms a run), %zu bytes\n", ms,
+                (cpuMs() - cpu0) / runs, bytes);
+    if (argc <= 3) fs::remove_all(dir);
+    return 0;
+  }
+
   // The running balance and the period's rows of the busy bank book.
   if (std::getenv("ORV_BENCH_RUNNING_ONLY")) {
     std::printf("profiling\n");  // for a profiler to attach from here

@@ -351,7 +351,7 @@ void accshow::rowChosen() {
   put("Number", row->number == 0 ? "" : std::to_string(row->number));
   put("Chq./DD Date", r.trimmed("vndt").empty() ? "" : c8toc(r.trimmed("vndt")));
   const std::string name = nameOf(session, "mas", row->account);
-  put("Account", name.empty() ? row->account : name);
+  put("Account", name.empty() ? row->account.str() : name);
   put("Address", nameOf(session, "mas", row->account, "add1") + " " + nameOf(session, "mas", row->account, "city"));
   const char* lines[4] = {"desa", "desb", "des3", "des4"};
   for (int k = 0; k < 4; ++k) put(("Naration " + std::to_string(k + 1)).c_str(), r.trimmed(lines[k]));
@@ -367,7 +367,7 @@ void accshow::rowChosen() {
   put("Agent/Sales Man", agent.empty() ? "" : agent + (shortName.empty() ? "" : " - " + shortName));
   put("Discount A/c", nameOf(session, "mas", r.trimmed("discac")));
   put("TDS A/c", nameOf(session, "mas", r.trimmed("tdsac")));
-  if (bank_) txtclrdate->setValue(Value::date(row->clearingDate.empty() ? Date::today().stored() : row->clearingDate));
+  if (bank_) txtclrdate->setValue(Value::date(row->clearingDate.empty() ? Date::today().stored() : row->clearingDate.str()));
   if (row->account.size() == 6 && row->account.substr(3) == "BBB" && !row->amt.isZero()) blink_.start();
   txtfinddate->setValue(Value::date(row->date));
   txtfindno->setText(row->number == 0 ? "" : QString::number(row->number));

@@ -11,6 +11,7 @@ namespace orv::programs::accounts {
 namespace {
 
 using engine::Value;
+using posting::BookNarration;
 using posting::BookRow;
 
 struct Particulars {
@@ -128,14 +129,14 @@ void setUp(report::xmlobj& x, long columns, long headingRows, double leftMargin,
   x.pg_varclear();
 }
 
-std::vector<std::string> subLines(const Particulars& p, const BookRow& r, bool withAddress) {
+std::vector<std::string> subLines(const Particulars& p, const BookNarration& narration, bool withAddress) {
   std::vector<std::string> out;
   if (withAddress) {
     if (!p.add1.empty()) out.push_back(p.add1);
     if (!p.add2.empty()) out.push_back(p.add2);
   }
   if (!p.city.empty()) out.push_back(p.city);
-  for (const std::string& n : r.narration)
+  for (const std::string& n : narration)
     if (!n.empty()) out.push_back(n);
   return out;
 }
@@ -155,6 +156,28 @@ std::string rightAligned(std::int64_t n, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
+// The narrations of a print's rows, read a block of rows at a time as the
+// print reaches them: a print stopped at its last row reads no further.
+class NarrationsAhead {
+ public:
+  NarrationsAhead(Session& session, const std::vector<BookRow>& rows) : session_(session), rows_(rows) {}
+  const BookNarration& of(std::size_t i) {
+    if (i < first_ || i >= first_ + block_.size()) {
+      constexpr std::size_t kBlock = 16384;
+      first_ = i;
+      const std::size_t count = std::min(kBlock, rows_.size() - i);
+      block_ = posting::bookNarrations(session_, std::span<const BookRow>(rows_).subspan(i, count));
+    }
+    return block_[i - first_];
+  }
+
+ private:
+  Session& session_;
+  const std::vector<BookRow>& rows_;
+  std::size_t first_ = 0;
+  std::vector<BookNarration> block_;
+};
+
 // ---- the styles
 
 struct Print {
@@ -166,6 +189,7 @@ struct Print {
 };
 
 void singleColumn(Print& p, const std::vector<BookRow>& rows, const Amount& opening) {
+  NarrationsAhead narrations(p.session, rows);
   const data::CompanyGlobals& g = data::companyGlobals(p.session);
   const std::string discountName = p.names.special(g.cddisc), commissionName = p.names.special(g.cdcomm);
   Sheet& s = p.sheet;
@@ -185,7 +209,7 @@ void singleColumn(Print& p, const std::vector<BookRow>& rows, const Amount& open
       const Value paid = receipt ? Value() : number(r.amt.magnitude() - r.commi);
       s.line({Value(c8toc(r.date)), Value(receipt ? "To" : "By"), Value(a.name), received, paid, magnitude(r.bal),
               Value(balanceSide(r.bal))});
-      for (const std::string& l : subLines(a, r, p.o.withAddress)) s.line({Value(), Value(), Value(l)});
+      for (const std::string& l : subLines(a, narrations.of(i), p.o.withAddress)) s.line({Value(), Value(), Value(l)});
       if (!r.disc.isZero()) {
         if (receipt) {
           s.line({Value(), Value("To"), Value(a.name), number(r.disc)});
@@ -216,6 +240,7 @@ void singleColumn(Print& p, const std::vector<BookRow>& rows, const Amount& open
 }
 
 void plain(Print& p, const std::vector<BookRow>& rows, const Amount& opening) {
+  NarrationsAhead narrations(p.session, rows);
   Sheet& s = p.sheet;
   s.line({Value(), Value(), Value("Opening Balance ..."), Value(), Value(), Value(), magnitude(opening),
           Value(balanceSide(opening))});
@@ -229,8 +254,9 @@ void plain(Print& p, const std::vector<BookRow>& rows, const Amount& opening) {
     const BookRow& r = rows[i];
     const Particulars a = p.names.of(r.account);
     const bool receipt = r.amt.positive();
+    const BookNarration& n = narrations.of(i);
     s.line({Value(c8toc(r.date)), Value(rightAligned(r.vn, 10)), Value(joined({a.name, a.add1, a.add2, a.city})),
-            Value(joined({r.narration[0], r.narration[1], r.narration[2], r.narration[3]})),
+            Value(joined({n[0], n[1], n[2], n[3]})),
             receipt ? number(r.amt) : Value(), receipt ? Value() : magnitude(r.amt), magnitude(r.bal),
             Value(balanceSide(r.bal))});
     if (receipt)
@@ -318,8 +344,10 @@ DoubleColumnBook doubleColumnBook(Session& session, const std::vector<BookRow>& 
   const AccountNames names(session);
   const std::string discountName = names.special(g.cddisc), commissionName = names.special(g.cdcomm),
                     interestName = names.special(g.cdintr);
+  const std::vector<BookNarration> narrations = posting::bookNarrations(session, rows);
   std::vector<SideEntry> left, right;
-  for (const BookRow& r : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const BookRow& r = rows[i];
     const bool receipt = r.amt.positive();
     std::vector<SideEntry>& own = receipt ? left : right;
     std::vector<SideEntry>& other = receipt ? right : left;
@@ -332,7 +360,7 @@ DoubleColumnBook doubleColumnBook(Session& session, const std::vector<BookRow>& 
     if (!receipt) amount -= r.commi;
     if (interestLess) amount -= r.intrs;
     head(own, a.name, amount);
-    for (const std::string& l : subLines(a, r, withAddress)) sub(own, l);
+    for (const std::string& l : subLines(a, narrations[i], withAddress)) sub(own, l);
     if (!r.disc.isZero()) {
       head(own, a.name, r.disc);
       sub(own, receipt ? "Being discount given." : "Being discount taken.");
@@ -472,6 +500,7 @@ bool printReceiptPaymentRegister(Session& session, report::xmlobj& x, RegisterKi
   s.columns({"DATE", " ", "PARTICULARS", "NET AMOUNT", "DISCOUNT", "INTEREST", "BANK COMM.", title},
             {55, 2, 150, 70, 60, 60, 60, 70});
   x.state().hdng = title + " REGISTOR (" + trim(bookName(session, o.book)) + ")";
+  NarrationsAhead narrations(session, rows);
   x.state().hdng1 = periodText(o.from, o.to);
   x.pg_head();
   Amount net, disc, intrs, commi, amt;
@@ -489,7 +518,7 @@ bool printReceiptPaymentRegister(Session& session, report::xmlobj& x, RegisterKi
     const Amount rowNet = r.amt.magnitude() + r.disc - r.intrs - r.commi;
     s.line({Value(firstOfDay ? c8toc(r.date) : std::string(10, ' ')), Value(), Value(particulars), number(rowNet),
             number(r.disc), number(r.intrs), number(r.commi), magnitude(r.amt)});
-    for (const std::string& n : r.narration)
+    for (const std::string& n : narrations.of(i))
       if (!n.empty()) s.line({Value(), Value(), Value(n)});
     net += rowNet;
     disc += r.disc;
@@ -522,6 +551,7 @@ bool printContraRegister(Session& session, report::xmlobj& x, const RegisterOpti
   Sheet s(x);
   s.columns({"DATE", " ", "PARTICULARS", "RECEIPT", "PAYMENT"}, {65, 10, 250, 80, 80});
   x.state().hdng = "CONTRA REGISTOR (" + name + ")";
+  NarrationsAhead narrations(session, rows);
   x.state().hdng1 = name + " " + periodText(o.from, o.to);
   x.pg_head();
   Amount received, paid;
@@ -537,7 +567,7 @@ bool printContraRegister(Session& session, report::xmlobj& x, const RegisterOpti
     if (other.empty()) other = r.account;
     s.line({Value(c8toc(r.date)), Value(), Value(other.substr(0, 30)), r.amt.positive() ? number(r.amt) : Value(),
             r.amt.negative() ? magnitude(r.amt) : Value()});
-    for (const std::string& n : r.narration)
+    for (const std::string& n : narrations.of(i))
       if (!n.empty()) s.line({Value(), Value(), Value(n)});
   }
   // The totals are the whole register's, also when the rows stopped early.

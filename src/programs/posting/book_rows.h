@@ -3,7 +3,9 @@
 // memory. The book print, the book browser and the negative cash list all
 // read balances from here; nothing is written into the shared `tcbl`, so
 // one seat's view never changes the balances another seat is looking at.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,10 @@
 
 namespace orv::programs::posting {
 
-// One row of a book, as its print and registers read it.
+// One row of a book, as its print and registers read it. The narration
+// lines are not carried: most uses of a book's rows (balances, the period's
+// rows, totals) never show them; bookNarrations reads them for the rows
+// printed.
 struct BookRow {
   // Codes and dates in place: a busy book runs to hundreds of thousands of rows.
   FixedText<8> date;     // yyyymmdd
@@ -25,7 +30,6 @@ struct BookRow {
   std::int64_t vn = 0;  // voucher, receipt or cheque number
   Amount amt;           // receipt (deposit) positive, payment (withdrawal) negative
   Amount disc, intrs, commi, tds;
-  std::string narration[4];  // desa, desb, des3, des4, trimmed
   std::uint32_t recno = 0;
   long que = 0;         // position in the book's order, from 1
   Amount bal;           // the running balance after this row
@@ -36,6 +40,16 @@ struct BookRow {
 // order they were written), each with its position and the running sum of
 // `amt` up to and including it. Reads without locks; writes nothing.
 std::vector<BookRow> bookRows(Session& session, std::string_view book, std::string_view branch);
+
+// A row's four narration lines (desa, desb, des3, des4), trimmed.
+using BookNarration = std::array<std::string, 4>;
+
+// The narrations of `rows` (rows bookRows gave, any of them, in any order),
+// by their place in `rows`: one pass over their records, in parts on
+// threads. A record that no longer holds its row (its key or date no longer
+// the row's) gives blank lines, never another row's text.
+std::vector<BookNarration> bookNarrations(Session& session, std::span<const BookRow> rows);
+std::vector<BookNarration> bookNarrations(Session& session, const std::vector<BookRow>& rows);
 
 // The first row of `rows` dated on or after `from`; rows.size() when none.
 std::size_t firstOnOrAfter(const std::vector<BookRow>& rows, std::string_view from);

@@ -14,6 +14,7 @@
 #include "engine/workspace.h"
 #include "lib/locks.h"
 #include "programs/accounts/money.h"
+#include "programs/posting/stored_figures.h"
 
 namespace orv::programs::vouchers {
 namespace {
@@ -25,6 +26,15 @@ std::string_view trimView(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
+}
+
+// Two short fields' bytes alike, compared in line (a library call a row
+// cost more than the compare).
+bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 std::int64_t wholeNumber(std::string_view raw) {
@@ -62,14 +72,17 @@ struct Fields {
 BookRow rowOf(const Record& r, const Fields& f) {
   BookRow b;
   b.recno = r.recno();
-  b.key = std::string(r.raw(f.unq));
-  b.account = std::string(trimView(r.raw(f.mas)));
-  b.date = std::string(trimView(r.raw(f.date)));
-  b.clearingDate = std::string(trimView(r.raw(f.clrdate)));
-  b.branch = std::string(trimView(r.raw(f.branch)));
-  b.pstunq = std::string(trimView(r.raw(f.pstunq)));
+  b.key = r.raw(f.unq);
+  b.account = trimView(r.raw(f.mas));
+  b.date = trimView(r.raw(f.date));
+  b.clearingDate = trimView(r.raw(f.clrdate));
+  b.branch = trimView(r.raw(f.branch));
+  b.pstunq = trimView(r.raw(f.pstunq));
   b.number = wholeNumber(r.raw(f.vn));
-  b.amt = accounts::paiseOf(r.raw(f.amt));
+  // The plain stored form read in line; any other text as paiseOf reads it.
+  const std::string_view amt = r.raw(f.amt);
+  const std::optional<std::int64_t> plain = posting::plainPaise(amt);
+  b.amt = plain ? Amount::fromPaise(*plain) : accounts::paiseOf(amt);
   return b;
 }
 
@@ -130,13 +143,13 @@ struct OrderKey {
   }
 };
 
-std::uint64_t keyBytes(const std::string& key) {
+std::uint64_t keyBytes(std::string_view key) {
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < 6; ++i) n = (n << 8) | static_cast<unsigned char>(i < key.size() ? key[i] : ' ');
   return n;
 }
 
-std::uint32_t dateNumber(const std::string& yyyymmdd) {
+std::uint32_t dateNumber(std::string_view yyyymmdd) {
   std::uint32_t n = 0;
   for (char c : yyyymmdd) n = n * 10 + static_cast<std::uint32_t>(c >= '0' && c <= '9' ? c - '0' : 0);
   return n;
@@ -155,7 +168,11 @@ std::vector<BookRow> readBookRows(Session& session, const std::string& book, con
   const std::string code(trimView(book));
   const std::string own(trimView(branch));
   const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  std::vector<std::vector<BookRow>> partial(parts);
+  // A cache line each: the parts' threads grow their own lists side by side.
+  struct alignas(64) Part {
+    std::vector<BookRow> rows;
+  };
+  std::vector<Part> partial(parts);
   // Compared as stored (blank padded), so the scan trims nothing of the
   // rows it passes over.
   std::string bookField = code, branchField = own;
@@ -163,20 +180,22 @@ std::vector<BookRow> readBookRows(Session& session, const std::string& book, con
   branchField.resize(tcbl.fields()[static_cast<std::size_t>(f.branch)].width, ' ');
   engine::query::scanRecords(tcbl, parts, [&](unsigned part, const Record& r) {
     const std::string_view b = r.raw(f.book);
-    if (b != bookField && trimView(b) != code) return;
+    // Most rows are another book's: their first byte tells.
+    if (!code.empty() && !b.empty() && b[0] != code[0] && b[0] != ' ') return;
+    if (!sameBytes(b, bookField) && trimView(b) != code) return;
     if (!own.empty()) {
       const std::string_view br = r.raw(f.branch);
-      if (br != branchField && trimView(br) != own) return;
+      if (!sameBytes(br, branchField) && trimView(br) != own) return;
     }
-    partial[part].push_back(rowOf(r, f));
+    partial[part].rows.push_back(rowOf(r, f));
   });
   // The parts are consecutive runs of records: joined in part order they
   // stand in record order.
   std::vector<BookRow> out;
   std::size_t n = 0;
-  for (const auto& p : partial) n += p.size();
+  for (const auto& p : partial) n += p.rows.size();
   out.reserve(n);
-  for (auto& p : partial) std::move(p.begin(), p.end(), std::back_inserter(out));
+  for (auto& p : partial) std::move(p.rows.begin(), p.rows.end(), std::back_inserter(out));
   return out;
 }
 
@@ -260,7 +279,7 @@ BookListing negativeBalanceListing(Session& session, const std::string& book, co
 }
 
 bool automaticRow(const BookRow& row, const std::string& book) {
-  return row.key.starts_with("   ") || row.account == std::string(trimView(book)) + "BBB" || !row.pstunq.empty();
+  return row.key.view().starts_with("   ") || row.account == std::string(trimView(book)) + "BBB" || !row.pstunq.empty();
 }
 
 std::optional<ActionRefusal> actionRefusal(BookAction action, const BookRow& row, const std::string& book,
@@ -277,7 +296,7 @@ std::optional<ActionRefusal> actionRefusal(BookAction action, const BookRow& row
       if (automaticRow(row, book)) return ActionRefusal{"Autoposted Entry found, Cann't Delete", "ORV:Error"};
       return std::nullopt;
     case BookAction::Print:
-      if (row.key.starts_with("   ") || row.account.starts_with(std::string(trimView(book))))
+      if (row.key.view().starts_with("   ") || row.account.view().starts_with(trimView(book)))
         return ActionRefusal{"Autoposted Entry found, Cann't Edit", "ORV:Error"};
       return std::nullopt;
   }

@@ -14,20 +14,23 @@
 #include <vector>
 
 #include "lib/amount.h"
+#include "lib/fixed_text.h"
 #include "lib/session.h"
 
 namespace orv::programs::vouchers {
 
 // One row of a book, as `tcbl` holds it, with its running balance.
+// Codes and dates are kept in place: a busy book lists a hundred thousand
+// rows, made, ordered and moved as plain bytes.
 struct BookRow {
   std::uint32_t recno = 0;
-  std::string key;           // `unq` as stored: automatic keys begin with blanks
-  std::string account;       // `f_mas`, trimmed
-  std::string date;          // yyyymmdd
-  std::string clearingDate;  // yyyymmdd, blank when not cleared
-  std::string branch;        // `f_mbrnch`, trimmed
-  std::string pstunq;        // trimmed; blank for vouchers and opening rows
-  std::int64_t number = 0;   // `vn`
+  FixedText<9> key;           // `unq` as stored: automatic keys begin with blanks
+  FixedText<8> account;       // `f_mas`, trimmed
+  FixedText<8> date;          // yyyymmdd
+  FixedText<8> clearingDate;  // yyyymmdd, blank when not cleared
+  FixedText<8> branch;        // `f_mbrnch`, trimmed
+  FixedText<9> pstunq;        // trimmed; blank for vouchers and opening rows
+  std::int64_t number = 0;    // `vn`
   Amount amt;                // receipts into the book positive
   Amount bal;                // the running sum of `amt` up to this row
   // The side the row's amount gives ("C" for zero or more).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -136,10 +137,14 @@ TEST_F(BookPrintTest, RowsOfEqualKeyKeepTheirWrittenOrderWithTheirOwnFields) {
        {"C01", "P00002", "20260405", 20, "000007", 0, 2, 0, "000001", "SECOND, A LONGER NARRATION"},
        {"C01", "P00001", "20260405", -5, "000007"}});
   const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
+  const std::vector<posting::BookNarration> narrations = posting::bookNarrations(session, rows);
+  ASSERT_EQ(narrations.size(), rows.size());
   std::vector<std::string> got;
-  for (const posting::BookRow& r : rows)
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const posting::BookRow& r = rows[i];
     got.push_back(r.date + " " + r.cd + " " + r.account + " " + r.branch + " " + r.amt.text() + " " + r.disc.text() +
-                  " " + r.intrs.text() + " [" + r.narration[0] + "] " + r.bal.text());
+                  " " + r.intrs.text() + " [" + narrations[i][0] + "] " + r.bal.text());
+  }
   EXPECT_EQ(got, (std::vector<std::string>{
                      "20260405 C P00001 000000 10.00 1.00 0.00 [FIRST] 10.00",
                      "20260405 C P00002 000001 20.00 0.00 2.00 [SECOND, A LONGER NARRATION] 30.00",
@@ -152,7 +157,9 @@ TEST_F(BookPrintTest, RowsOfEqualKeyKeepTheirWrittenOrderWithTheirOwnFields) {
 
 // Past 100,000 rows the table is read in parts on threads: the parts' rows
 // come together in the book's order, rows of equal date, side and key in
-// record order even when they lie in different parts.
+// record order even when they lie in different parts; so for a book whose
+// rows were written in date order (C01's dates are scattered, B01's run in
+// record order with sides and keys mixed within each date).
 TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
   engine::Table& tcbl = table("tcbl");
   const Date first(2026, 4, 1);
@@ -160,10 +167,13 @@ TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
     char unq[8];
     std::snprintf(unq, sizeof unq, "%06d", (i * 31) % 500);
     const Amount amt = Amount::fromPaise((i % 5 == 0 ? -1 : 1) * (100 + (i * 37) % 9000));
-    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(i % 3 == 1 ? "B01" : "C01")},
-                       {"f_mas", Value("P00001")}, {"date", Value(first.addDays((i * 7919) % 90).stored())},
+    const bool bank = i % 3 == 1;
+    const int day = bank ? static_cast<int>(static_cast<long>(i) * 90 / 100200) : (i * 7919) % 90;
+    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value(bank ? "B01" : "C01")},
+                       {"f_mas", Value("P00001")}, {"date", Value(first.addDays(day).stored())},
                        {"amt", Value(amt.text())}, {"cd", Value(amt.cd())}, {"f_mbrnch", Value("000000")},
-                       {"vn", Value(static_cast<double>(i))}});
+                       {"vn", Value(static_cast<double>(i))}, {"desa", Value("ROW " + std::to_string(i))},
+                       {"des4", Value(i % 2 ? "ODD" : "")}});
   }
   // The order by hand: the book's rows in record order, stably sorted by
   // date, side and key.
@@ -171,26 +181,102 @@ TEST_F(BookPrintTest, RowsReadInPartsComeInTheBooksOrder) {
     std::string key;
     std::uint32_t recno;
     Amount amt;
+    std::string desa, des4;
   };
-  std::vector<Expected> expected;
-  for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
-    if (tcbl.text("f_mbook") == "C01")
-      expected.push_back({tcbl.text("date") + tcbl.text("cd") + tcbl.text("unq"), tcbl.recno(),
-                          Amount::ofStored(tcbl.text("amt"))});
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const Expected& a, const Expected& b) { return a.key < b.key; });
-  const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
-  ASSERT_EQ(rows.size(), expected.size());
-  Amount running;
-  std::size_t wrong = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    running += expected[i].amt;
-    if (rows[i].recno != expected[i].recno || rows[i].bal != running || rows[i].amt != expected[i].amt ||
-        rows[i].que != static_cast<long>(i + 1))
-      ++wrong;
+  for (const char* book : {"C01", "B01"}) {
+    SCOPED_TRACE(book);
+    std::vector<Expected> expected;
+    for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
+      if (tcbl.text("f_mbook") == book)
+        expected.push_back({tcbl.text("date") + tcbl.text("cd") + tcbl.text("unq"), tcbl.recno(),
+                            Amount::ofStored(tcbl.text("amt")), tcbl.trimmed("desa"), tcbl.trimmed("des4")});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.key < b.key; });
+    const std::vector<posting::BookRow> rows = posting::bookRows(session, book, "");
+    ASSERT_EQ(rows.size(), expected.size());
+    Amount running;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      running += expected[i].amt;
+      if (rows[i].recno != expected[i].recno || rows[i].bal != running || rows[i].amt != expected[i].amt ||
+          rows[i].que != static_cast<long>(i + 1))
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(rows.back().bal, running);
+    // The narrations, read in parts too, each by its row's place.
+    const std::vector<posting::BookNarration> narrations = posting::bookNarrations(session, rows);
+    ASSERT_EQ(narrations.size(), rows.size());
+    std::size_t wrongText = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (narrations[i][0] != expected[i].desa || narrations[i][3] != expected[i].des4 || !narrations[i][1].empty())
+        ++wrongText;
+    EXPECT_EQ(wrongText, 0u);
   }
-  EXPECT_EQ(wrong, 0u);
-  EXPECT_EQ(rows.back().bal, running);
+}
+
+// The narration lines are read by the rows' record numbers, for whichever
+// rows are asked in whatever order; each comes trimmed as the table holds
+// it, plain or not; a record that no longer holds its row reads blank.
+TEST_F(BookPrintTest, NarrationsAreReadForTheRowsAskedByTheirRecords) {
+  struct Case {
+    const char* name;
+    const char* unq;
+    std::vector<std::string> stored;  // desa, desb, des3, des4
+    posting::BookNarration read;
+  };
+  const std::vector<Case> cases = {
+      {"one line", "000001", {"PAID VIDE CHQ 1234", "", "", ""}, {"PAID VIDE CHQ 1234", "", "", ""}},
+      {"blanks around", "000002", {"  LEADING AND TRAILING  ", "", "   ", ""}, {"LEADING AND TRAILING", "", "", ""}},
+      {"four lines, one full", "000003",
+       {"FIRST", "SECOND LINE OF THE NARRATION", "THIRTY CHARACTERS EXACTLY 1234", "4"},
+       {"FIRST", "SECOND LINE OF THE NARRATION", "THIRTY CHARACTERS EXACTLY 1234", "4"}},
+      {"none", "000004", {"", "", "", ""}, {"", "", "", ""}},
+      {"not plain text", "000005", {"CHÃQUE REÃ§U", "", "", "â¹ 100"},
+       {"CHÃQUE REÃ§U", "", "", "â¹ 100"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    add("tcbl", {{"unq", Value(c.unq)}, {"f_mbook", Value("C01")}, {"f_mas", Value("P00001")},
+                 {"date", Value("2026040" + std::to_string(i + 1))}, {"amt", Value(10.0)}, {"cd", Value("C")},
+                 {"f_mbrnch", Value("000000")}, {"desa", Value(c.stored[0])}, {"desb", Value(c.stored[1])},
+                 {"des3", Value(c.stored[2])}, {"des4", Value(c.stored[3])}});
+    // Another book's row between them.
+    add("tcbl", {{"unq", Value(c.unq)}, {"f_mbook", Value("B01")}, {"f_mas", Value("P00001")},
+                 {"date", Value("2026040" + std::to_string(i + 1))}, {"amt", Value(10.0)}, {"cd", Value("C")},
+                 {"desa", Value("THE BANK'S ROW")}});
+  }
+  const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
+  ASSERT_EQ(rows.size(), cases.size());
+  const std::vector<posting::BookNarration> all = posting::bookNarrations(session, rows);
+  ASSERT_EQ(all.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(all[i], cases[i].read) << cases[i].name;
+
+  // Some of the rows, backwards.
+  const std::vector<posting::BookRow> some = {rows[4], rows[2], rows[0]};
+  const std::vector<posting::BookNarration> backwards = posting::bookNarrations(session, some);
+  ASSERT_EQ(backwards.size(), 3u);
+  EXPECT_EQ(backwards[0], cases[4].read);
+  EXPECT_EQ(backwards[1], cases[2].read);
+  EXPECT_EQ(backwards[2], cases[0].read);
+
+  // A record whose key or date has changed since the rows were read, and a
+  // row that names no record, read blank; the others are still read.
+  engine::Table& tcbl = table("tcbl");
+  tcbl.go(rows[0].recno);
+  tcbl.replace("unq", Value("000099"));
+  tcbl.go(rows[3].recno);
+  tcbl.replace("date", Value("20260420"));
+  posting::BookRow none = rows[1];
+  none.recno = 0;
+  const std::vector<posting::BookNarration> after =
+      posting::bookNarrations(session, {rows[0], rows[1], rows[2], rows[3], none});
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0], (posting::BookNarration{})) << "the key changed";
+  EXPECT_EQ(after[1], cases[1].read);
+  EXPECT_EQ(after[2], cases[2].read);
+  EXPECT_EQ(after[3], (posting::BookNarration{})) << "the date changed";
+  EXPECT_EQ(after[4], (posting::BookNarration{})) << "no record";
 }
 
 // ---- single column
@@ -330,6 +416,33 @@ TEST_F(BookPrintTest, PlainTotalsRunFromTheStartOfThePeriod) {
                          "||Total Transaction||1300.00|100.00", "",
                          "10/06/2026|         7|RAMESH TRADERS 12 MAIN ROAD CAMP PUNE|||50.00|1150.00|Dr",
                          "||Total Transaction||1300.00|150.00", ""}));
+}
+
+// A print reads its rows' narrations a block of rows at a time as it
+// reaches them: past the first block every row still prints its own.
+TEST_F(BookPrintTest, PlainPrintOfManyRowsShowsEachRowsOwnNarration) {
+  engine::Table& tcbl = table("tcbl");
+  const Date first(2026, 4, 1);
+  constexpr int kRows = 20000;
+  for (int i = 0; i < kRows; ++i) {
+    char unq[8];
+    std::snprintf(unq, sizeof unq, "%06d", i + 1);
+    tcbl.appendRecord({{"unq", Value(unq)}, {"f_mbook", Value("C01")}, {"f_mas", Value("P00001")},
+                       {"date", Value(first.addDays(i * 60 / kRows).stored())}, {"amt", Value("1.00")},
+                       {"cd", Value("C")}, {"f_mbrnch", Value("000000")}, {"vn", Value(static_cast<double>(i))},
+                       {"desa", Value("NARRATION " + std::to_string(i))}});
+  }
+  report::xmlobj x(session, globals());
+  ASSERT_TRUE(print(x, BookStyle::Plain, "C01", "20260401", "20260630"));
+  std::vector<std::pair<long, std::string>> shown;  // the NARATION column, by workbook row
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.column == 4 && c.value.rfind("NARRATION ", 0) == 0) shown.emplace_back(c.row, c.value);
+  std::sort(shown.begin(), shown.end());
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(kRows));
+  std::size_t wrong = 0;
+  for (int i = 0; i < kRows; ++i)
+    if (shown[static_cast<std::size_t>(i)].second != "NARRATION " + std::to_string(i)) ++wrong;
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(BookPrintTest, ZeroRunningBalancePrintsAnEmptyBalanceAndTwoBlanks) {

@@ -73,13 +73,15 @@ TEST_F(DemoBooks, CashBookHoldsTheMonthsCashDocumentsAndClosesOnItsTrialBalanceF
   ASSERT_FALSE(cashPurchase.empty());
 
   const std::vector<posting::BookRow> rows = posting::bookRows(session, "C01", "");
+  const std::vector<posting::BookNarration> narrations = posting::bookNarrations(session, rows);
   int sales = 0, purchases = 0, received = 0;
   std::set<std::string> days;
-  for (const posting::BookRow& r : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const posting::BookRow& r = rows[i];
     if (r.date > monthEnd()) continue;
     if (r.account == cashSales && r.amt.positive()) ++sales;
     if (r.account == cashPurchase && r.amt.negative()) ++purchases;
-    if (r.narration[0].rfind("REC CASH VIDE", 0) == 0) ++received;
+    if (narrations[i][0].rfind("REC CASH VIDE", 0) == 0) ++received;
     days.insert(r.date);
   }
   EXPECT_EQ(sales, 3);
