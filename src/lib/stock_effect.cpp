@@ -5,9 +5,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/table.h"
+#include "engine/table_place.h"
+#include "engine/query.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
@@ -195,14 +198,161 @@ Figures::Row* packRow(Figures& figures, const std::string& product, const std::s
   return &figures.rows.emplace(id, row).first->second;
 }
 
-// Sets or clears the serial's links by the book prefix of the line.
-void setLinks(Figures::Row& serial, const std::string& book, const std::string& documentKey,
-              double factor, bool p6PurchaseLink) {
-  const std::string value = factor < 0 ? std::string() : documentKey;
-  switch (serialMarkOf(book, p6PurchaseLink)) {
-    case SerialMark::Purchase: serial.purunq = value; break;
-    case SerialMark::Sale: serial.saleunq = value; break;
-    case SerialMark::None: break;
+// A serial mark a reversal takes away: it falls back to the mark the other
+// rows give (fallBack), worked out once all rows of the call are planned.
+struct Reversed {
+  std::string serial;
+  SerialMark kind;
+  Figures::Row* row;
+};
+
+// Sets the serial's link by the book prefix of the line, or on a reversal
+// notes it for its fall-back.
+void setLinks(Figures::Row& serial, const std::string& serialCode, const std::string& book,
+              const std::string& documentKey, double factor, bool p6PurchaseLink, std::vector<Reversed>& reversed) {
+  const SerialMark kind = serialMarkOf(book, p6PurchaseLink);
+  if (kind == SerialMark::None) return;
+  if (factor < 0) {
+    reversed.push_back({serialCode, kind, &serial});
+    return;
+  }
+  (kind == SerialMark::Purchase ? serial.purunq : serial.saleunq) = documentKey;
+}
+
+bool passedOverType(std::string_view ttype) {
+  const std::string t = upper(ttype);
+  return t.size() == 1 && std::string_view("XPBDKCO").find(t[0]) != std::string_view::npos;
+}
+
+// The latest row setting one mark of a serial: by date, then in the order
+// the stock count reads the tables, then by record.
+struct LatestMark {
+  std::string date, unq;
+  int table = -1;
+  std::uint32_t recno = 0;
+  bool set = false;
+  void offer(const std::string& d, int t, std::uint32_t r, const std::string& key) {
+    if (set && std::tie(date, table, recno) > std::tie(d, t, r)) return;
+    date = d, table = t, recno = r, unq = key, set = true;
+  }
+};
+
+// The marks of the reversed serials once the reversed rows (`leaving`, by
+// record in the table of alias `leavingAlias`) no longer count: each the
+// document of the latest other row setting it, as the stock count sets the
+// marks from the rows (stock_rebuild.h) -- so a reversal gives back the
+// mark an earlier document left (the purchase's, when a party's return is
+// deleted; the first sale's, when a sale after that return is), and blank
+// when no other row sets it. Rows flagged `bill`, rows of lines flagged
+// `bill` or of a type that moves nothing, rows of a line moving by its own
+// quantity and rows of service products set none. Reads the serial tables
+// open in the session, each left where it stood.
+void fallBack(Session& session, const std::vector<Reversed>& reversed, std::string_view leavingAlias,
+              const std::set<std::uint32_t>& leaving) {
+  if (reversed.empty()) return;
+  std::set<std::string, std::less<>> codes;
+  for (const Reversed& r : reversed) codes.insert(r.serial);
+  std::map<std::pair<std::string, SerialMark>, LatestMark> latest;
+
+  Table& prd = required(session, "prd");
+  struct Facts {
+    bool found = false, lotwise = false, ignoredOnPurchase = false, service = false;
+  };
+  std::map<std::string, Facts> facts;
+  auto factsOf = [&](const std::string& code) -> const Facts& {
+    auto it = facts.find(code);
+    if (it != facts.end()) return it->second;
+    Facts f;
+    engine::TablePlace kept(prd);
+    rows::orderBy(prd, "code");
+    if (rows::find(prd, {{"code", code}}, "code")) {
+      f.found = true;
+      f.lotwise = prd.logical("lotwise");
+      f.ignoredOnPurchase = prd.hasField("ig_lot_pur") && prd.logical("ig_lot_pur");
+      f.service = prd.hasField("servprd") && prd.logical("servprd");
+    }
+    return facts.emplace(code, f).first->second;
+  };
+  auto offer = [&](const std::string& serial, const std::string& book, const std::string& date, int table,
+                   std::uint32_t recno, const std::string& unq) {
+    const SerialMark kind = serialMarkOf(book, true);
+    if (kind != SerialMark::None) latest[{serial, kind}].offer(date, table, recno, unq);
+  };
+
+  // Production issues naming a batch, then the serial rows family by
+  // family, as the count reads them (visible rows, in record order).
+  const auto field = [](const engine::Record& r, std::string_view name) {
+    return r.table().hasField(name) ? r.trimmed(name) : std::string();
+  };
+  const auto billed = [](const engine::Record& r) { return r.table().hasField("bill") && r.logical("bill"); };
+  const auto typeMovesNothing = [](const engine::Record& r) {
+    return r.table().hasField("ttype") && passedOverType(r.trimmed("ttype"));
+  };
+  struct Found {
+    std::uint32_t recno;
+    std::string serial, product, book, date, unq, eunq;
+  };
+  // The rows naming one of the serials, found by the serial field's stored
+  // text alone (most rows name another), in parts on threads of their own.
+  auto gather = [&](Table& t, std::string_view alias, bool lineTable) {
+    std::vector<Found> found;
+    const int column = t.fieldIndex("f_mbatch");
+    if (column < 0) return found;
+    constexpr unsigned kParts = 4;
+    std::vector<std::vector<std::uint32_t>> hits(kParts);
+    engine::query::scanRecords(t, kParts, [&](unsigned part, const engine::Record& r) {
+      std::string_view v = r.raw(column);
+      while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+      while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+      if (!v.empty() && codes.find(v) != codes.end()) hits[part].push_back(r.recno());
+    });
+    engine::TablePlace kept(t);
+    for (const std::vector<std::uint32_t>& part : hits)
+      for (std::uint32_t recno : part) {
+        if (alias == leavingAlias && leaving.count(recno)) continue;
+        t.go(recno);
+        const engine::Record r = t.record();
+        if (billed(r) || (lineTable && typeMovesNothing(r))) continue;
+        found.push_back({recno, r.trimmed("f_mbatch"), field(r, "f_mprd"), field(r, "f_mbook"), field(r, "date"),
+                         field(r, "unq"), field(r, "eunq")});
+      }
+    return found;
+  };
+  if (Table* t = session.workspace().byAlias("tsopl"))
+    for (const Found& f : gather(*t, "tsopl", true))
+      if (!factsOf(f.product).service) offer(f.serial, f.book, f.date, 0, f.recno, f.unq);
+  const std::pair<const char*, const char*> families[] = {
+      {"twsll", "twsld"}, {"topenl", "topnld"}, {"tjobl", "tjobld"}, {"tpurl", "tpurld"}};
+  int order = 0;
+  for (const auto& [lineAlias, detailAlias] : families) {
+    ++order;
+    Table* details = session.workspace().byAlias(detailAlias);
+    if (details == nullptr) continue;
+    Table* lines = session.workspace().byAlias(lineAlias);
+    for (const Found& f : gather(*details, detailAlias, false)) {
+      std::string unq = f.unq;
+      bool hasLine = false;
+      if (lines != nullptr) {
+        engine::TablePlace kept(*lines);
+        if (!f.eunq.empty() && rows::find(*lines, {{"eunq", f.eunq}}, "eunq")) {
+          hasLine = true;
+          const engine::Record line = lines->record();
+          if (billed(line) || typeMovesNothing(line)) continue;
+          const Facts& lf = factsOf(field(line, "f_mprd"));
+          if (!movesBySerialRows(lf.lotwise, lf.ignoredOnPurchase, field(line, "f_mbook"))) continue;
+          unq = field(line, "unq");
+        }
+      }
+      const Facts& own = factsOf(f.product);
+      if ((!hasLine && !own.lotwise) || own.service) continue;
+      offer(f.serial, f.book, f.date, order, f.recno, unq);
+    }
+  }
+
+  for (const Reversed& r : reversed) {
+    auto it = latest.find({r.serial, r.kind});
+    const std::string value = it == latest.end() ? std::string() : it->second.unq;
+    (r.kind == SerialMark::Purchase ? r.row->purunq : r.row->saleunq) = value;
   }
 }
 
@@ -280,11 +430,13 @@ void estkeff(Session& session, std::string_view lineKey, double factor, EffectBa
     double qty;
   };
   std::vector<Serial> serials;
+  std::set<std::uint32_t> serialRecnos;  // the line's rows: reversed with it
   if (serialWise) {
     Table& details = required(session, g.invflld);
     rows::orderBy(details, "eunq");
     for (std::uint32_t recno : rows::findAll(details, {{"eunq", line->eunq}}, "eunq")) {
       details.go(recno);
+      serialRecnos.insert(recno);
       if (details.hasField("bill") && details.logical("bill")) continue;
       serials.push_back({details.trimmed("f_mprd"), details.trimmed("f_mbatch"), details.number("qty")});
     }
@@ -312,6 +464,7 @@ void estkeff(Session& session, std::string_view lineKey, double factor, EffectBa
   // quantity as it stands, as the rows' own effects (erstkeff) do: the line
   // and its rows never disagree, whatever the line's quantity says.
   double rowsMoved = 0;
+  std::vector<Reversed> reversed;
   if (serialWise) {
     for (const Serial& s : serials) {
       const double moved = signedBy(line->book, s.qty * factor);
@@ -320,9 +473,10 @@ void estkeff(Session& session, std::string_view lineKey, double factor, EffectBa
       if (batch == nullptr) continue;
       if (Figures::Row* r = batchRow(batches, {{"code", s.batch}}, s.batch)) {
         r->qty += moved;
-        setLinks(*r, line->book, line->unq, factor, false);
+        setLinks(*r, s.batch, line->book, line->unq, factor, false, reversed);
       }
     }
+    fallBack(session, reversed, g.invflld, serialRecnos);
   } else if (Figures::Row* r = productRow(products, line->product)) {
     r->qty = convert(r->qty);
   }
@@ -358,6 +512,7 @@ void erstkeff(Session& session, std::string_view rowKey, double factor) {
   rows::orderBy(details, "erunq");
   if (!rows::find(details, {{"erunq", rowKey}}, "erunq")) return;
   if (details.hasField("bill") && details.logical("bill")) return;
+  const std::set<std::uint32_t> rowRecno{details.recno()};
   const std::string book = details.trimmed("f_mbook");
   const std::string rowProduct = details.trimmed("f_mprd");
   const std::string serialCode = details.trimmed("f_mbatch");
@@ -390,7 +545,9 @@ void erstkeff(Session& session, std::string_view rowKey, double factor) {
   if (batch != nullptr)
     if (Figures::Row* r = batchRow(batches, {{"code", serialCode}}, serialCode)) {
       r->qty += moved;
-      setLinks(*r, book, line ? line->unq : std::string(), factor, true);
+      std::vector<Reversed> reversed;
+      setLinks(*r, serialCode, book, line ? line->unq : std::string(), factor, true, reversed);
+      fallBack(session, reversed, g.invflld, rowRecno);
     }
   int appended = 0;
   if (tbrstk != nullptr) branchRow(branch, product, g.branchcode, appended).qty += moved;

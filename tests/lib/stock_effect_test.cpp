@@ -8,7 +8,9 @@
 #include <map>
 
 #include "engine/table.h"
+#include "engine/text.h"
 #include "engine/workspace.h"
+#include "lib/rows.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "support/processes.h"
@@ -265,18 +267,21 @@ TEST_F(StockEffects, NextBranchStockCodeCountsRowsAndSkipsTakenCodes) {
   EXPECT_EQ(nextBranchStockCode(b), "000005");
 }
 
-TEST_F(StockEffects, SerialLinksSetOnApplyAndClearedOnReverse) {
-  struct Case { const char* what; const char* book; const char* field; };
+TEST_F(StockEffects, SerialLinksSetOnApplyAndFallBackOnReverse) {
+  // Reversed, a mark falls back to the document of an earlier row that sets
+  // it (the rows of the cases before stay, on the same serial), as the
+  // stock count gives it; blank when there is none.
+  struct Case { const char* what; const char* book; const char* field; const char* afterReverse; };
   // The branch rows exist already, so that reversing restores every figure.
   add("tbrstk", {{"code", Value("000002")}, {"f_mprd", Value("L00001")}, {"f_mbrnch", Value("000001")},
                  {"qty", Value(0)}, {"weight", Value(0)}});
   add("tpkstk", {{"f_mprd", Value("L00001")}, {"f_mpack", Value("000001")}, {"f_mbrnch", Value("000001")},
                  {"qty", Value(0)}, {"weight", Value(0)}});
   const Case cases[] = {
-      {"sold on S01", "S01", "saleunq"},
-      {"bought on P01", "P01", "purunq"},
-      {"credit note to a party", "SC1", "purunq"},
-      {"note from a supplier", "PCR", "saleunq"},
+      {"sold on S01", "S01", "saleunq", ""},
+      {"bought on P01", "P01", "purunq", ""},
+      {"credit note to a party", "SC1", "purunq", "000092"},  // bought on P01
+      {"note from a supplier", "PCR", "saleunq", "000091"},   // sold on S01
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -291,8 +296,18 @@ TEST_F(StockEffects, SerialLinksSetOnApplyAndClearedOnReverse) {
     EXPECT_DOUBLE_EQ(qtyOf("BATCH", {{"code", "000000001"}}), isOut ? 0 : 2) << c.what;
     EXPECT_DOUBLE_EQ(qtyOf("prd", {{"code", "L00001"}}), isOut ? 1 : 3) << c.what;
     estkeff(session, eunq, -1);
-    EXPECT_EQ(textOf("BATCH", "000000001", c.field), "") << c.what;
-    EXPECT_EQ(changedSince(before), "") << c.what;
+    EXPECT_EQ(textOf("BATCH", "000000001", c.field), c.afterReverse) << c.what;
+    // Every other figure is as it was.
+    auto now = figures();
+    Table& batch = *session.workspace().byAlias("BATCH");
+    ASSERT_TRUE(rows::find(batch, {{"code", "000000001"}}));
+    std::string mark = std::string("BATCH ") + std::to_string(batch.recno()) + " ";
+    for (const auto& f : batch.fields())
+      if (engine::upperAscii(f.name) == engine::upperAscii(c.field)) mark += f.name;
+    ASSERT_EQ(before.count(mark), 1u) << mark;
+    before.erase(mark);
+    now.erase(mark);
+    EXPECT_EQ(now, before) << c.what;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "data/company_globals.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
+#include "lib/amount.h"
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/lines/line_locks.h"
@@ -37,12 +38,36 @@ bool takenOutBySale(Session& session, std::string_view unq, std::string_view ser
   return false;
 }
 
+// Whether document `unq` of the purchase family sent `serial` back to its
+// supplier: one of its serial rows names the serial on a supplier's note
+// (a book beginning PC).
+bool sentBackBySupplier(Session& session, std::string_view unq, std::string_view serial) {
+  engine::Table* details = session.workspace().byAlias("tpurld");
+  if (details == nullptr || engine::trim(unq).empty()) return false;
+  engine::TablePlace kept(*details);
+  for (std::uint32_t r : rows::findAll(*details, {{"unq", unq}, {"f_mbatch", serial}}, "unq")) {
+    details->go(r);
+    if (details->trimmed("f_mbook").rfind("PC", 0) == 0) return true;
+  }
+  return false;
+}
+
 // Whether a serial's marks let book `bookCode` take it. The batch table
 // stands on the serial; it is left there.
+//
+// The marks name the documents that last brought the serial in and took it
+// out, and neither is cleared by a movement the other way: a serial a party
+// returned keeps its sale's mark beside the return's, and one sent back to
+// the supplier keeps its purchase's mark. So a book taking stock out also
+// takes a serial its own stock holds, and a book bringing stock in also
+// takes one out of stock that a supplier's note sent back.
 bool offeredBy(Session& session, const engine::Record& serial, std::string_view bookCode) {
   switch (serialOffer(bookCode)) {
-    case SerialOffer::NotSold: return serial.trimmed("saleunq").empty();
-    case SerialOffer::NotBoughtIn: return serial.trimmed("purunq").empty();
+    case SerialOffer::NotSold: return serial.trimmed("saleunq").empty() || serialInStock(serial);
+    case SerialOffer::NotBoughtIn:
+      return serial.trimmed("purunq").empty() ||
+             (!serialInStock(serial) && sentBackBySupplier(session, serial.trimmed("saleunq"), serial.trimmed("code")) &&
+              !takenOutBySale(session, serial.trimmed("saleunq"), serial.trimmed("code")));
     case SerialOffer::SoldOut: {
       if (serial.number("qty") > 0) return false;
       const std::string sale = serial.trimmed("saleunq"), code = serial.trimmed("code");
@@ -92,6 +117,8 @@ ChallanTables challanTablesOf(Session& session, const inv::DocumentContext& c, s
 
 }  // namespace
 
+bool serialInStock(const engine::Record& serial) { return Decimal::ofStored(serial.text("qty")) > Decimal(); }
+
 std::string serialWord(Session& session) {
   const std::string w = trimmed(data::companyGlobals(session).LBL_SERIAL);
   return w.empty() ? "Serial No." : w;
@@ -122,8 +149,15 @@ bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string
   if (offer != SerialOffer::NotBoughtIn && offer != SerialOffer::SoldOut) return false;
   engine::Table& batches = requireTable(session, "BATCH");
   if (!findSerial(batches, serial)) return false;
-  if (offer == SerialOffer::NotBoughtIn) return !batches.trimmed("saleunq").empty();
-  return batches.number("qty") + 1e-9 < std::fabs(rowQty);
+  const bool stillHere = batches.number("qty") + 1e-9 >= std::fabs(rowQty);
+  if (offer == SerialOffer::NotBoughtIn) {
+    const std::string sale = batches.trimmed("saleunq"), code = batches.trimmed("code");
+    if (sale.empty()) return false;
+    // Sent back to the supplier and bought in again: the unit is here, its
+    // sale mark the supplier's note's.
+    return !(stillHere && sentBackBySupplier(session, sale, code) && !takenOutBySale(session, sale, code));
+  }
+  return !stillHere;
 }
 
 int serialQuantity(Session& session, const inv::DocumentContext& c, std::string_view eunq) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/table.h"
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
 
@@ -27,9 +28,16 @@ struct OfferedSerial {
   std::string rsn;    // reference
   double stock = 0;   // mbatch.qty
 };
+// Whether the serial master row's own stock holds the serial (`qty` above 0).
+bool serialInStock(const engine::Record& serial);
+
 // The serials of `product` a pick on book `bookCode` offers (line_rules.h
 // serialOffer), and `current` (the row being changed) whatever its marks:
-// by serial text those whose mark the book's direction needs blank; on a
+// by serial text those whose mark the book's direction needs blank, and
+// besides, on a book taking stock out, those in stock (a serial a party
+// returned, which keeps its sale's mark), on a book bringing stock in,
+// those out of stock whose sale mark names a supplier's note that sent
+// them back (which keeps the purchase's mark); on a
 // party's return (SCR), in the serial master's order, those out of stock
 // (`qty` 0 or less) whose sale mark names a sale of a bill book (a serial
 // row of that document on a book SL, S0 to S6): a serial never received,
@@ -73,7 +81,9 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& context, std:
 
 // Whether reversing a row of `rowQty` of `serial` on book `bookCode` would
 // count again a unit that has left since the row brought it in: on a
-// purchase book or opening stock, a serial sold since (its `saleunq` set);
+// purchase book or opening stock, a serial sold since (its `saleunq` set,
+// unless it names a supplier's note that sent the serial back and the
+// serial is in stock again: bought in once more since);
 // on a party's return, a serial whose stock is below the row's quantity
 // (sold again or sent back to the supplier). False on other books.
 bool soldSinceBroughtIn(Session& session, std::string_view bookCode, std::string_view serial, double rowQty);

@@ -57,10 +57,12 @@ Product productOf(Session& session, std::string_view code) {
 
 bool movesStock(const Product& p) { return !p.service && !p.etop; }
 
-// Whether the chassis list of the context offers this vehicle.
+// Whether the chassis list of the context offers this vehicle. A vehicle
+// a party brought back keeps its sale's mark: by its mark alone it would
+// never be sold again, so one in stock is offered all the same.
 bool vehicleFree(const engine::Record& v, const inv::DocumentContext& c, bool pdiEnabled, bool ignoredOnPurchase) {
   if (salesOrChallan(c)) {
-    if (pdiEnabled || ignoredOnPurchase) return v.trimmed("saleunq").empty();
+    if (pdiEnabled || ignoredOnPurchase) return v.trimmed("saleunq").empty() || serialInStock(v);
     return Decimal::ofStored(v.text("qty")) > Decimal();
   }
   return v.trimmed("purunq").empty();

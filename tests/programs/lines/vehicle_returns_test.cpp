@@ -5,6 +5,7 @@
 // case ends with a stock check that must find what it found before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -279,6 +280,39 @@ TEST_F(VehicleReturns, OnlyAChassisOutOnASaleComesBackAndOnlyOnce) {
   EXPECT_FALSE(save(bike(kSold31)).saved);
   EXPECT_EQ(batchQty(kSold31), 1);
   EXPECT_EQ(offered(), std::vector<std::string>{kSold32});
+  expectCleanStock();
+}
+
+TEST_F(VehicleReturns, AChassisBroughtBackIsOfferedForSaleAgainWithPdiOnOrOff) {
+  const VehicleReturnResult r = save(bike(kSold31));
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(messages());
+  // Back in stock, it keeps bill 31's mark beside the note's.
+  EXPECT_EQ(text("BATCH", "code", kSold31, "saleunq"), kBill31);
+  auto onSale = [&](bool pdi) {
+    std::vector<std::string> out;
+    for (const OfferedVehicle& v : offeredVehicles(session, sales, kBike, kPack, pdi)) out.push_back(v.code);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    bool pdi;
+  } cases[] = {{"stock by the chassis list", false}, {"stock by PDI", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> list = onSale(c.pdi);
+    EXPECT_EQ(std::count(list.begin(), list.end(), kSold31), 1);
+    EXPECT_EQ(std::count(list.begin(), list.end(), kSold32), 0);  // still out on bill 32
+  }
+  // Sold again under PDI, it leaves both lists and the count agrees.
+  data::companyGlobals(session).PDIENABLE = true;
+  sell(kBill32, kSold31);
+  EXPECT_EQ(batchQty(kSold31), 0);
+  EXPECT_EQ(text("BATCH", "code", kSold31, "saleunq"), kBill32);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> list = onSale(c.pdi);
+    EXPECT_EQ(std::count(list.begin(), list.end(), kSold31), 0);
+  }
   expectCleanStock();
 }
 
