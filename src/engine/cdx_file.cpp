@@ -222,19 +222,40 @@ bool CdxFile::DeferredTag::fillFrom(int fd, const std::string& path, OrderedInde
   const std::size_t keyBytes = static_cast<std::size_t>(count) * width;
   const std::size_t dataBytes = align8(keyBytes) + static_cast<std::size_t>(count) * 4;
   try {
-    // 8-byte aligned storage, so the record numbers are read in place (not
-    // cleared first: every byte is read into).
-    std::unique_ptr<std::uint64_t[]> buffer(new std::uint64_t[(dataBytes + 7) / 8 + 1]);
-    char* data = reinterpret_cast<char*>(buffer.get());
-    if (!readFull(fd, data, dataBytes, static_cast<off_t>(dataAt)))
+    // 8-byte aligned either way, so the record numbers are read in place.
+    // A large tag is read where the file's pages lie (mapped, no copy and
+    // no fresh pages to fill); a small one is read into a block. Either way
+    // the file's size is checked first: nothing past its end is touched.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < dataAt ||
+        static_cast<std::uint64_t>(st.st_size) - dataAt < dataBytes)
       return refuse("truncated index file (tag " + name + ")");
+    constexpr std::size_t kMapped = std::size_t{1} << 20;
+    std::unique_ptr<EntryBlock> buffer;
+    if (dataBytes >= kMapped) buffer = EntryBlock::mapFile(fd, dataAt, dataBytes);
+    if (!buffer) {
+      buffer = std::make_unique<EntryBlock>(dataBytes);
+      if (!readFull(fd, buffer->data(), dataBytes, static_cast<off_t>(dataAt)))
+        return refuse("truncated index file (tag " + name + ")");
+    }
+    const char* data = buffer->data();
     if (checksum(data, dataBytes) != dataSum) return refuse("damaged index file (checksum of tag " + name + ")");
     const auto* recnos = reinterpret_cast<const std::uint32_t*>(data + align8(keyBytes));
-    // Record numbers past the snapshot's count would mean damage (and an
-    // absurd record map); the checksum does not prove what a writer meant.
-    for (std::uint32_t i = 0; i < count; ++i)
-      if (recnos[i] == 0 || recnos[i] > recordCount) return refuse("damaged tag " + name + " (record number)");
-    index.loadSorted(data, recnos, count, /*checkOrder=*/false);  // checksummed
+    // Record numbers past the snapshot's count, or one given twice, would
+    // mean damage (and an absurd record map); the checksum does not prove
+    // what a writer meant. One bit a record tells a repeat.
+    std::vector<std::uint64_t> seen(static_cast<std::size_t>(recordCount) / 64 + 1, 0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t r = recnos[i];
+      if (r == 0 || r > recordCount) return refuse("damaged tag " + name + " (record number)");
+      std::uint64_t& word = seen[r / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+      if (word & bit) return refuse("damaged tag " + name + " (record " + std::to_string(r) + " given twice)");
+      word |= bit;
+    }
+    // The entries stay where they were read (the order of checksummed
+    // entries is trusted).
+    index.adoptSorted(std::move(buffer), data, recnos, count);
   } catch (const EngineError& e) {
     return refuse(e.what());
   } catch (const std::bad_alloc&) {

@@ -58,7 +58,8 @@ class CdxFile {
   static constexpr std::uint32_t kFormatVersion = 2;
 
   // A tag's entries left in the file by a deferred load: read, checked
-  // (their own checksum, the record numbers) and loaded on first use, so a
+  // (their own checksum, the record numbers) and adopted by the tag's index
+  // where they were read (OrderedIndex::adoptSorted) on first use, so a
   // seat holds in memory only the tags it uses. The snapshot part of a file
   // is never written after it is put in place, so the bytes stay valid
   // whatever happens to the path meanwhile.

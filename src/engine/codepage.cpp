@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -308,6 +309,18 @@ bool validUtf8(std::string_view text) {
 std::string decodeText(std::string_view stored, CodePage page) {
   const char16_t* table = upperHalf(page);
   if (iconvName(page)) return decodeDoubleByte(stored, page);
+  // Most stored texts are plain ASCII, which UTF-8 and every single-byte
+  // page keep as it is: one look for a high byte, then one copy.
+  {
+    size_t i = 0;
+    for (; i + 8 <= stored.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, stored.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    while (i < stored.size() && static_cast<unsigned char>(stored[i]) < 0x80) ++i;
+    if (i == stored.size()) return std::string(stored);
+  }
   if (!table) {
     if (validUtf8(stored)) return std::string(stored);
     std::string out;

@@ -1,8 +1,13 @@
 #include "engine/ordered_index.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <thread>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "engine/error.h"
 #include "engine/key.h"
@@ -24,17 +29,27 @@ void complement(char* p, std::size_t n) {
 
 struct OrderedIndex::Leaf {
   std::uint32_t count = 0;
-  std::unique_ptr<char[]> keys;
-  std::unique_ptr<std::uint32_t[]> recnos;
+  // The entries: in the leaf's own arrays (room for the index's leaf
+  // capacity), or, for a leaf of an adopted block, in that block, with room
+  // for exactly the entries it was given (borrowed(): copied out before the
+  // first change).
+  char* keys = nullptr;
+  std::uint32_t* recnos = nullptr;
+  std::unique_ptr<char[]> ownKeys;
+  std::unique_ptr<std::uint32_t[]> ownRecnos;
 
   Leaf(std::uint32_t capacity, int width)
-      : keys(new char[static_cast<std::size_t>(capacity) * width]),
-        recnos(new std::uint32_t[capacity]) {}
+      : ownKeys(new char[static_cast<std::size_t>(capacity) * width]), ownRecnos(new std::uint32_t[capacity]) {
+    keys = ownKeys.get();
+    recnos = ownRecnos.get();
+  }
+  Leaf(char* keysAt, std::uint32_t* recnosAt, std::uint32_t n) : count(n), keys(keysAt), recnos(recnosAt) {}
+  bool borrowed() const { return !ownKeys; }
   const char* key(std::uint32_t slot, int width) const {
-    return keys.get() + static_cast<std::size_t>(slot) * width;
+    return keys + static_cast<std::size_t>(slot) * width;
   }
   char* key(std::uint32_t slot, int width) {
-    return keys.get() + static_cast<std::size_t>(slot) * width;
+    return keys + static_cast<std::size_t>(slot) * width;
   }
 };
 
@@ -65,6 +80,35 @@ inline int compareEntry(const char* key, std::uint32_t recno, const char* target
 
 }  // namespace
 
+EntryBlock::EntryBlock(std::size_t bytes) {
+  // Plain pages: asking for large ones (madvise) made a read wait for the
+  // system to gather 2 MB pages whenever memory was fragmented, tens of ms.
+  data_ = static_cast<char*>(std::malloc(bytes + 8));
+  if (data_ == nullptr) throw std::bad_alloc();
+  size_ = bytes;
+}
+
+std::unique_ptr<EntryBlock> EntryBlock::mapFile(int fd, std::uint64_t offset, std::size_t bytes) {
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t start = offset / page * page;
+  const std::size_t length = static_cast<std::size_t>(offset - start) + bytes;
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
+  if (p == MAP_FAILED) return nullptr;
+  std::unique_ptr<EntryBlock> block(new EntryBlock());
+  block->map_ = p;
+  block->mapLength_ = length;
+  block->data_ = static_cast<char*>(p) + (offset - start);
+  block->size_ = bytes;
+  return block;
+}
+
+EntryBlock::~EntryBlock() {
+  if (map_ != nullptr)
+    ::munmap(map_, mapLength_);
+  else
+    std::free(data_);
+}
+
 OrderedIndex::OrderedIndex(std::string name, int keyWidth, bool descending)
     : name_(std::move(name)), width_(keyWidth), descending_(descending) {
   if (keyWidth < 1) throw UsageError("tag " + name_ + ": key width must be at least 1");
@@ -73,8 +117,78 @@ OrderedIndex::OrderedIndex(std::string name, int keyWidth, bool descending)
 }
 
 OrderedIndex::~OrderedIndex() = default;
-OrderedIndex::OrderedIndex(OrderedIndex&&) noexcept = default;
-OrderedIndex& OrderedIndex::operator=(OrderedIndex&&) noexcept = default;
+
+OrderedIndex::OrderedIndex(OrderedIndex&& other) noexcept
+    : name_(std::move(other.name_)),
+      width_(other.width_),
+      descending_(other.descending_),
+      size_(other.size_),
+      leafCapacity_(other.leafCapacity_),
+      leaves_(std::move(other.leaves_)),
+      owner_(std::move(other.owner_)),
+      ownersStale_(other.ownersStale_.load()),
+      block_(std::move(other.block_)),
+      blockBytes_(other.blockBytes_),
+      borrowed_(other.borrowed_),
+      heads_(std::move(other.heads_)) {
+  other.clear();
+}
+
+OrderedIndex& OrderedIndex::operator=(OrderedIndex&& other) noexcept {
+  if (this == &other) return *this;
+  name_ = std::move(other.name_);
+  width_ = other.width_;
+  descending_ = other.descending_;
+  size_ = other.size_;
+  leafCapacity_ = other.leafCapacity_;
+  leaves_ = std::move(other.leaves_);
+  owner_ = std::move(other.owner_);
+  ownersStale_.store(other.ownersStale_.load());
+  block_ = std::move(other.block_);
+  blockBytes_ = other.blockBytes_;
+  borrowed_ = other.borrowed_;
+  heads_ = std::move(other.heads_);
+  other.clear();
+  return *this;
+}
+
+namespace {
+// Guards the lazy build of a record map (rare: once a tag's adoption).
+std::mutex ownersBuilding;
+}  // namespace
+
+void OrderedIndex::ensureOwners() const {
+  if (!ownersStale_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> hold(ownersBuilding);
+  if (!ownersStale_.load(std::memory_order_relaxed)) return;
+  std::uint32_t maxRecno = 0;
+  for (const auto& l : leaves_)
+    for (std::uint32_t i = 0; i < l->count; ++i) maxRecno = std::max(maxRecno, l->recnos[i]);
+  owner_.assign(static_cast<std::size_t>(maxRecno) + 1, nullptr);
+  for (const auto& l : leaves_)
+    for (std::uint32_t i = 0; i < l->count; ++i) owner_[l->recnos[i]] = l.get();
+  ownersStale_.store(false, std::memory_order_release);
+}
+
+void OrderedIndex::releaseBorrowed() {
+  // The last leaf of the block copied out (or gone): the block goes too.
+  if (--borrowed_ == 0) {
+    block_.reset();
+    blockBytes_ = 0;
+  }
+}
+
+void OrderedIndex::makeOwned(Leaf& l) {
+  if (!l.borrowed()) return;
+  Leaf own(leafCapacity_, width_);
+  std::memcpy(own.keys, l.keys, static_cast<std::size_t>(l.count) * static_cast<std::size_t>(width_));
+  std::memcpy(own.recnos, l.recnos, l.count * sizeof(std::uint32_t));
+  l.keys = own.keys;
+  l.recnos = own.recnos;
+  l.ownKeys = std::move(own.ownKeys);
+  l.ownRecnos = std::move(own.ownRecnos);
+  releaseBorrowed();
+}
 
 std::string OrderedIndex::stored(std::string_view key) const {
   if (key.size() > static_cast<std::size_t>(width_))
@@ -138,7 +252,7 @@ OrderedIndex::Position OrderedIndex::lowerBound(const char* key, std::uint64_t r
 }
 
 std::uint32_t OrderedIndex::slotOf(const Leaf& leaf, std::uint32_t recno) const {
-  const std::uint32_t* r = leaf.recnos.get();
+  const std::uint32_t* r = leaf.recnos;
   for (std::uint32_t i = 0; i < leaf.count; ++i)
     if (r[i] == recno) return i;
   throw UsageError("tag " + name_ + ": record " + std::to_string(recno) +
@@ -218,6 +332,7 @@ OrderedIndex::Position OrderedIndex::prev(Position p) const {
 }
 
 OrderedIndex::Position OrderedIndex::locate(std::uint32_t recno) const {
+  ensureOwners();
   if (recno >= owner_.size() || owner_[recno] == nullptr) return end();
   const Leaf& l = *owner_[recno];
   return Position{static_cast<std::uint32_t>(indexOf(l)), slotOf(l, recno)};
@@ -264,6 +379,7 @@ std::string OrderedIndex::keyAt(Position p) const {
 // ---- updates
 
 bool OrderedIndex::contains(std::uint32_t recno) const {
+  ensureOwners();
   return recno < owner_.size() && owner_[recno] != nullptr;
 }
 
@@ -281,6 +397,7 @@ std::size_t OrderedIndex::indexOf(const Leaf& l) const {
 
 void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
   const std::size_t w = static_cast<std::size_t>(width_);
+  ensureOwners();
   if (recno >= owner_.size()) owner_.resize(std::max<std::size_t>(recno + 1, owner_.size() * 3 / 2), nullptr);
   if (leaves_.empty()) {
     leaves_.push_back(std::make_unique<Leaf>(leafCapacity_, width_));
@@ -289,6 +406,7 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
   std::size_t li = leaves_[0]->count == 0 ? 0 : findLeaf(key, recno);
   if (li == leaves_.size()) li = leaves_.size() - 1;  // after every entry
   Leaf* l = leaves_[li].get();
+  makeOwned(*l);
   std::uint32_t lo = 0, hi = l->count;
   while (lo < hi) {
     std::uint32_t mid = (lo + hi) / 2;
@@ -312,8 +430,8 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
       slot = 0;
     } else {
       std::uint32_t keep = l->count / 2, moved = l->count - keep;
-      std::memcpy(n->keys.get(), l->key(keep, width_), moved * w);
-      std::memcpy(n->recnos.get(), l->recnos.get() + keep, moved * sizeof(std::uint32_t));
+      std::memcpy(n->keys, l->key(keep, width_), moved * w);
+      std::memcpy(n->recnos, l->recnos + keep, moved * sizeof(std::uint32_t));
       n->count = moved;
       l->count = keep;
       for (std::uint32_t i = 0; i < moved; ++i) owner_[n->recnos[i]] = n;
@@ -329,7 +447,7 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
   }
   std::uint32_t tail = l->count - slot;
   std::memmove(l->key(slot + 1, width_), l->key(slot, width_), tail * w);
-  std::memmove(l->recnos.get() + slot + 1, l->recnos.get() + slot, tail * sizeof(std::uint32_t));
+  std::memmove(l->recnos + slot + 1, l->recnos + slot, tail * sizeof(std::uint32_t));
   std::memcpy(l->key(slot, width_), key, w);
   l->recnos[slot] = recno;
   ++l->count;
@@ -342,10 +460,11 @@ void OrderedIndex::insertStored(const char* key, std::uint32_t recno) {
 void OrderedIndex::removeAt(std::size_t li, std::uint32_t slot) {
   const std::size_t w = static_cast<std::size_t>(width_);
   Leaf* l = leaves_[li].get();
+  makeOwned(*l);
   owner_[l->recnos[slot]] = nullptr;
   std::uint32_t tail = l->count - slot - 1;
   std::memmove(l->key(slot, width_), l->key(slot + 1, width_), tail * w);
-  std::memmove(l->recnos.get() + slot, l->recnos.get() + slot + 1, tail * sizeof(std::uint32_t));
+  std::memmove(l->recnos + slot, l->recnos + slot + 1, tail * sizeof(std::uint32_t));
   --l->count;
   --size_;
   if (l->count == 0) {
@@ -359,10 +478,11 @@ void OrderedIndex::removeAt(std::size_t li, std::uint32_t slot) {
   if (l->count < leafCapacity_ / 4 && li + 1 < leaves_.size()) {
     Leaf* n = leaves_[li + 1].get();
     if (l->count + n->count <= leafCapacity_ * 3 / 4) {
-      std::memcpy(l->key(l->count, width_), n->keys.get(), n->count * w);
-      std::memcpy(l->recnos.get() + l->count, n->recnos.get(), n->count * sizeof(std::uint32_t));
+      std::memcpy(l->key(l->count, width_), n->keys, n->count * w);
+      std::memcpy(l->recnos + l->count, n->recnos, n->count * sizeof(std::uint32_t));
       for (std::uint32_t i = 0; i < n->count; ++i) owner_[n->recnos[i]] = l;
       l->count += n->count;
+      if (n->borrowed()) releaseBorrowed();
       leaves_.erase(leaves_.begin() + static_cast<std::ptrdiff_t>(li + 1));
       heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(li + 1));
       refreshHead(li);
@@ -417,6 +537,122 @@ void OrderedIndex::insertMany(const std::uint32_t* recnos, const char* keys, std
   for (std::uint32_t i : order) insertStored(base + i * w, recnos[i]);
 }
 
+void OrderedIndex::mergeChanges(const std::vector<std::uint32_t>& removed, const std::uint32_t* recnos,
+                                const char* keys, std::size_t count) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  std::uint32_t maxRecno = 0;
+  for (std::uint32_t r : removed) maxRecno = std::max(maxRecno, r);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (recnos[i] == 0) throw UsageError("tag " + name_ + ": record number 0");
+    maxRecno = std::max(maxRecno, recnos[i]);
+  }
+  for (const auto& l : leaves_)
+    for (std::uint32_t i = 0; i < l->count; ++i) maxRecno = std::max(maxRecno, l->recnos[i]);
+  // One bit a record: the records whose old entries go.
+  std::vector<std::uint64_t> gone(static_cast<std::size_t>(maxRecno) / 64 + 1, 0);
+  const auto mark = [&gone](std::uint32_t r) { gone[r / 64] |= std::uint64_t{1} << (r % 64); };
+  {
+    std::vector<std::uint64_t> added(gone.size(), 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint64_t& word = added[recnos[i] / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (recnos[i] % 64);
+      if (word & bit) throw UsageError("tag " + name_ + ": record " + std::to_string(recnos[i]) + " given twice");
+      word |= bit;
+    }
+    for (std::size_t i = 0; i < gone.size(); ++i) gone[i] = added[i];
+  }
+  for (std::uint32_t r : removed) mark(r);
+  // The new entries in stored form, in order.
+  std::string fresh(keys, count * w);
+  if (descending_) complement(fresh.data(), fresh.size());
+  // Sorted as items carrying the key's first 16 bytes as integers, so most
+  // comparisons read only the items.
+  struct Item {
+    std::uint64_t head[2];
+    std::uint32_t recno;
+    std::uint32_t at;
+  };
+  const char* base = fresh.data();
+  std::vector<Item> items(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto* k = reinterpret_cast<const unsigned char*>(base + i * w);
+    for (std::size_t part = 0; part < 2; ++part) {
+      std::uint64_t head = 0;
+      for (std::size_t b = part * 8; b < part * 8 + 8; ++b) head = (head << 8) | (b < w ? k[b] : 0);
+      items[i].head[part] = head;
+    }
+    items[i].recno = recnos[i];
+    items[i].at = static_cast<std::uint32_t>(i);
+  }
+  std::sort(items.begin(), items.end(), [base, w](const Item& a, const Item& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    if (w > 16) {
+      const int c = std::memcmp(base + std::size_t{a.at} * w + 16, base + std::size_t{b.at} * w + 16, w - 16);
+      if (c != 0) return c < 0;
+    }
+    return a.recno < b.recno;
+  });
+  // Kept old entries and new ones side by side into one block, which the
+  // index then adopts (its record map built at its first use).
+  std::size_t kept = 0;
+  for (const auto& l : leaves_)
+    for (std::uint32_t i = 0; i < l->count; ++i)
+      if (!(gone[l->recnos[i] / 64] & (std::uint64_t{1} << (l->recnos[i] % 64)))) ++kept;
+  const std::size_t total = kept + count;
+  const std::size_t keyBytes = (total * w + 7) & ~std::size_t{7};
+  auto block = std::make_unique<EntryBlock>(keyBytes + total * 4);
+  char* outKeys = block->data();
+  auto* outRecnos = reinterpret_cast<std::uint32_t*>(outKeys + keyBytes);
+  // Leaf by leaf: the place of the next new entry found by a binary search
+  // in the leaf, the kept entries before it copied in runs.
+  std::size_t at = 0, next = 0;
+  const auto isGone = [&gone](std::uint32_t r) { return (gone[r / 64] >> (r % 64)) & 1; };
+  const auto copyKept = [&](const Leaf& l, std::uint32_t from, std::uint32_t to) {
+    while (from < to) {
+      while (from < to && isGone(l.recnos[from])) ++from;
+      std::uint32_t end = from;
+      while (end < to && !isGone(l.recnos[end])) ++end;
+      if (end > from) {
+        std::memcpy(outKeys + at * w, l.key(from, width_), (end - from) * w);
+        std::memcpy(outRecnos + at, l.recnos + from, (end - from) * sizeof(std::uint32_t));
+        at += end - from;
+      }
+      from = end;
+    }
+  };
+  const auto emitNew = [&] {
+    const Item& item = items[next++];
+    std::memcpy(outKeys + at * w, base + std::size_t{item.at} * w, w);
+    outRecnos[at++] = item.recno;
+  };
+  for (const auto& leaf : leaves_) {
+    const Leaf& l = *leaf;
+    std::uint32_t i = 0;
+    while (i < l.count) {
+      std::uint32_t j = l.count;
+      if (next < count) {
+        const Item& item = items[next];
+        const char* k = base + std::size_t{item.at} * w;
+        std::uint32_t lo = i, hi = l.count;
+        while (lo < hi) {
+          const std::uint32_t mid = (lo + hi) / 2;
+          if (compareEntry(l.key(mid, width_), l.recnos[mid], k, item.recno, width_) < 0)
+            lo = mid + 1;
+          else
+            hi = mid;
+        }
+        j = lo;
+      }
+      copyKept(l, i, j);
+      i = j;
+      if (j < l.count) emitNew();
+    }
+  }
+  while (next < count) emitNew();
+  adoptSorted(std::move(block), outKeys, outRecnos, total);
+}
+
 bool OrderedIndex::erase(std::uint32_t recno) {
   if (!contains(recno)) return false;
   Leaf& l = *owner_[recno];
@@ -428,6 +664,10 @@ void OrderedIndex::clear() {
   leaves_.clear();
   heads_.clear();
   owner_.clear();
+  ownersStale_.store(false);
+  block_.reset();
+  blockBytes_ = 0;
+  borrowed_ = 0;
   size_ = 0;
 }
 
@@ -454,8 +694,8 @@ void OrderedIndex::fillFromSorted(const char* keys, const std::uint32_t* recnos,
   for (std::size_t at = 0; at < count;) {
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(fill, count - at));
     auto leaf = std::make_unique<Leaf>(leafCapacity_, width_);
-    std::memcpy(leaf->keys.get(), keys + at * w, n * w);
-    std::memcpy(leaf->recnos.get(), recnos + at, n * sizeof(std::uint32_t));
+    std::memcpy(leaf->keys, keys + at * w, n * w);
+    std::memcpy(leaf->recnos, recnos + at, n * sizeof(std::uint32_t));
     leaf->count = n;
     for (std::uint32_t i = 0; i < n; ++i) {
       std::uint32_t r = recnos[at + i];
@@ -562,8 +802,8 @@ void OrderedIndex::exportSorted(std::string& keys, std::vector<std::uint32_t>& r
   recnos.resize(size_);
   std::size_t at = 0;
   for (const auto& l : leaves_) {
-    std::memcpy(keys.data() + at * w, l->keys.get(), l->count * w);
-    std::memcpy(recnos.data() + at, l->recnos.get(), l->count * sizeof(std::uint32_t));
+    std::memcpy(keys.data() + at * w, l->keys, l->count * w);
+    std::memcpy(recnos.data() + at, l->recnos, l->count * sizeof(std::uint32_t));
     at += l->count;
   }
 }
@@ -579,10 +819,39 @@ void OrderedIndex::loadSorted(const char* keys, const std::uint32_t* recnos, std
   fillFromSorted(keys, recnos, count, true);
 }
 
+void OrderedIndex::adoptSorted(std::unique_ptr<EntryBlock> block, const char* keys,
+                               const std::uint32_t* recnos, std::size_t count) {
+  clear();
+  const std::size_t w = static_cast<std::size_t>(width_);
+  // The block is ours now: its leaves are views into it, filled as a load
+  // fills them (7/8), each copied out at its first change.
+  char* k = const_cast<char*>(keys);
+  std::uint32_t* r = const_cast<std::uint32_t*>(recnos);
+  const std::uint32_t fill = std::max<std::uint32_t>(1, leafCapacity_ - leafCapacity_ / 8);
+  leaves_.reserve(count / fill + 1);
+  heads_.reserve(count / fill + 1);
+  for (std::size_t at = 0; at < count;) {
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(fill, count - at));
+    leaves_.push_back(std::make_unique<Leaf>(k + at * w, r + at, n));
+    heads_.push_back(headOf(k + (at + n - 1) * w));
+    at += n;
+  }
+  block_ = std::move(block);
+  blockBytes_ = count * (w + sizeof(std::uint32_t));
+  borrowed_ = leaves_.size();
+  if (borrowed_ == 0) {
+    block_.reset();
+    blockBytes_ = 0;
+  }
+  size_ = count;
+  ownersStale_.store(count > 0);
+}
+
 std::size_t OrderedIndex::memoryBytes() const {
-  std::size_t perLeaf = sizeof(Leaf) + leafCapacity_ * (static_cast<std::size_t>(width_) + 4);
-  return leaves_.size() * (perLeaf + sizeof(void*)) + heads_.capacity() * sizeof(std::uint64_t) +
-         owner_.capacity() * sizeof(Leaf*);
+  const std::size_t own = leafCapacity_ * (static_cast<std::size_t>(width_) + 4);
+  std::size_t bytes = heads_.capacity() * sizeof(std::uint64_t) + owner_.capacity() * sizeof(Leaf*) + blockBytes_;
+  for (const auto& l : leaves_) bytes += sizeof(Leaf) + sizeof(void*) + (l->borrowed() ? 0 : own);
+  return bytes;
 }
 
 }  // namespace orv::engine

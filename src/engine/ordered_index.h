@@ -13,13 +13,16 @@
 // width, record numbers beside them), found by binary search over a flat
 // array of each leaf's last key head. Insert and erase are O(log n) plus a
 // memmove inside one leaf (a split or a merge also shifts the leaf list, a
-// few bytes a leaf); a bulk build (reindex) is one sort; loading from a .cdx
-// copies the sorted arrays. Memory: the key bytes plus 12 bytes an entry,
-// over the leaves' fill (7/8 after a build or load, about 70% after random
-// inserts).
+// few bytes a leaf); a bulk build (reindex) is one sort; a tag read from a
+// .cdx adopts the block it was read into (adoptSorted: no copy, the record
+// map built at its first use). Memory: the key bytes plus 12 bytes an
+// entry, over the leaves' fill (7/8 after a build or load, about 70% after
+// random inserts); an adopted block goes when its last leaf has been copied
+// out of it.
 //
 // Threads: none of its own; one thread at a time (const calls may run
 // concurrently with each other).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +33,30 @@
 #include "engine/text.h"
 
 namespace orv::engine {
+
+// A block of sorted entries read or merged in one piece (see
+// OrderedIndex::adoptSorted): 8-byte aligned, not cleared. Throws
+// std::bad_alloc. mapFile gives the bytes of a file in place instead,
+// read-only (nullptr when they cannot be mapped): the index never writes
+// into an adopted block (a leaf is copied out before its first change).
+// The file must not be cut short while it is mapped, as for a mapped table.
+class EntryBlock {
+ public:
+  explicit EntryBlock(std::size_t bytes);
+  static std::unique_ptr<EntryBlock> mapFile(int fd, std::uint64_t offset, std::size_t bytes);
+  ~EntryBlock();
+  EntryBlock(const EntryBlock&) = delete;
+  EntryBlock& operator=(const EntryBlock&) = delete;
+  char* data() { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  EntryBlock() = default;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* map_ = nullptr;  // a mapped file's pages
+  std::size_t mapLength_ = 0;
+};
 
 class OrderedIndex {
  public:
@@ -51,8 +78,8 @@ class OrderedIndex {
   // `name` (up to 10 characters) is used in error messages. `keyWidth` >= 1.
   OrderedIndex(std::string name, int keyWidth, bool descending = false);
   ~OrderedIndex();
-  OrderedIndex(OrderedIndex&&) noexcept;
-  OrderedIndex& operator=(OrderedIndex&&) noexcept;
+  OrderedIndex(OrderedIndex&& other) noexcept;
+  OrderedIndex& operator=(OrderedIndex&& other) noexcept;
   OrderedIndex(const OrderedIndex&) = delete;
   OrderedIndex& operator=(const OrderedIndex&) = delete;
 
@@ -78,6 +105,14 @@ class OrderedIndex {
   // set() a record: a batch as large as half the tag is merged by one sort,
   // a smaller one is inserted in key order.
   void insertMany(const std::uint32_t* recnos, const char* keys, std::size_t count);
+  // Many changes at once in one pass over the entries (rows that changed
+  // and rows appended since a snapshot was read): every record in `removed`
+  // and in `recnos` loses its entry, then recnos[i] gets the key at
+  // keys[i*keyWidth ...] (each exactly keyWidth bytes, recnos unique). The
+  // result is what erase() and set() one record at a time would leave;
+  // worth it when the changes are more than about a hundredth of the tag.
+  void mergeChanges(const std::vector<std::uint32_t>& removed, const std::uint32_t* recnos, const char* keys,
+                    std::size_t count);
 
   // ---- bulk build (reindex): replaces the whole content with one sort.
   // A record number given twice is a UsageError.
@@ -119,6 +154,15 @@ class OrderedIndex {
   void exportSorted(std::string& keys, std::vector<std::uint32_t>& recnos) const;
   void loadSorted(const char* keys, const std::uint32_t* recnos, std::size_t count,
                   bool checkOrder = true);
+  // The same without copying: `block` holds the sorted stored keys at
+  // `keys` and their record numbers at `recnos` (4-byte aligned), already
+  // checked by the caller (none 0, none twice); the index keeps the block
+  // and its leaves read the entries where they are. A leaf is copied out of
+  // the block at its first change, and the record map is built at the first
+  // use by record number (contains, locate, set, erase...), so a seek and a
+  // walk in order after an adoption touch only the leaves they read.
+  void adoptSorted(std::unique_ptr<EntryBlock> block, const char* keys, const std::uint32_t* recnos,
+                   std::size_t count);
 
   // Bytes held (leaves and the record map), for memory figures.
   std::size_t memoryBytes() const;
@@ -131,7 +175,13 @@ class OrderedIndex {
   std::size_t size_ = 0;
   std::uint32_t leafCapacity_ = 0;
   std::vector<std::unique_ptr<Leaf>> leaves_;  // in key order
-  std::vector<Leaf*> owner_;                   // recno -> leaf holding it
+  // recno -> leaf holding it; after adoptSorted built at its first use
+  // (ownersStale_), under a lock, since const calls may run side by side.
+  mutable std::vector<Leaf*> owner_;
+  mutable std::atomic<bool> ownersStale_{false};
+  std::unique_ptr<EntryBlock> block_;  // adopted entries (see adoptSorted)
+  std::size_t blockBytes_ = 0;
+  std::size_t borrowed_ = 0;  // leaves still reading the block
   // First 8 bytes (as a big-endian integer) of each leaf's last key: the
   // search over leaves reads this flat array, not the leaves.
   std::vector<std::uint64_t> heads_;
@@ -146,6 +196,9 @@ class OrderedIndex {
   std::size_t indexOf(const Leaf& leaf) const;  // its place in leaves_
   void refreshHead(std::size_t leaf);
   std::uint64_t headOf(const char* key) const;
+  void ensureOwners() const;
+  void makeOwned(Leaf& leaf);
+  void releaseBorrowed();
   void fillFromSorted(const char* keys, const std::uint32_t* recnos, std::size_t count,
                       bool fromFile);
 };

@@ -79,6 +79,44 @@ void placeRow(const Table::Impl& d, bool withDead, TagState::Tag& t, std::uint32
   else t.index.set(n, keyFor(d, t, n));
 }
 
+// The keys of `recnos` side by side, each blank-padded (or cut) to the
+// tag's width. Many rows are keyed on threads of their own (key functions
+// only read the record they are given, as the builds rely on).
+std::string keysOf(const Table::Impl& d, const TagState::Tag& t, const std::vector<std::uint32_t>& recnos) {
+  const size_t width = static_cast<size_t>(t.index.keyWidth());
+  std::string keys(recnos.size() * width, ' ');
+  const auto part = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      std::string key = t.def.key(d.recordOf(recnos[i]));
+      std::memcpy(keys.data() + i * width, key.data(), std::min(key.size(), width));
+    }
+  };
+  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (recnos.size() < 16384 || threads < 2) {
+    part(0, recnos.size());
+    return keys;
+  }
+  std::vector<std::exception_ptr> failed(threads);
+  std::vector<std::thread> running;
+  for (unsigned p = 1; p < threads; ++p)
+    running.emplace_back([&, p] {
+      try {
+        part(recnos.size() * p / threads, recnos.size() * (p + 1) / threads);
+      } catch (...) {
+        failed[p] = std::current_exception();
+      }
+    });
+  try {
+    part(0, recnos.size() / threads);
+  } catch (...) {
+    failed[0] = std::current_exception();
+  }
+  for (std::thread& th : running) th.join();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+  return keys;
+}
+
 // Keys rows first..last (new to the tag) in one go: a batch append, or the
 // rows appended after a snapshot when its tag is read.
 void keyNewRows(const Table::Impl& d, bool withDead, TagState::Tag& t, std::uint32_t first, std::uint32_t last) {
@@ -91,12 +129,7 @@ void keyNewRows(const Table::Impl& d, bool withDead, TagState::Tag& t, std::uint
   recnos.reserve(last - first + 1);
   for (std::uint32_t n = first; n <= last; ++n)
     if (withDead || !rowDead(d, n)) recnos.push_back(n);
-  size_t width = static_cast<size_t>(t.index.keyWidth());
-  std::string keys(recnos.size() * width, ' ');
-  for (size_t i = 0; i < recnos.size(); ++i) {
-    std::string key = t.def.key(d.recordOf(recnos[i]));
-    std::memcpy(keys.data() + i * width, key.data(), std::min(key.size(), width));
-  }
+  const std::string keys = keysOf(d, t, recnos);
   t.index.insertMany(recnos.data(), keys.data(), recnos.size());
 }
 
@@ -254,9 +287,26 @@ void ready(Table::Impl& d, TagState& s, TagState::Tag& t) {
   }
   std::sort(pending.begin(), pending.end());
   pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+  while (!pending.empty() && (pending.back() > deferred->recordCount)) pending.pop_back();
+  while (!pending.empty() && pending.front() < 1) pending.erase(pending.begin());
+  const std::uint32_t firstNew = deferred->recordCount + 1;
+  const std::size_t backlog = pending.size() + (d.count() >= firstNew ? d.count() - firstNew + 1 : 0);
+  if (backlog < 64 || backlog * 128 < t.index.size()) {
+    // A few: each row in its place.
+    for (std::uint32_t n : pending) placeRow(d, s.deadIncluded, t, n);
+    keyNewRows(d, s.deadIncluded, t, firstNew, d.count());
+    return;
+  }
+  // Many: one pass over the entries read, the changed rows' old entries
+  // out and every live row's new key in.
+  std::vector<std::uint32_t> keyed;
+  keyed.reserve(backlog);
   for (std::uint32_t n : pending)
-    if (n >= 1 && n <= deferred->recordCount) placeRow(d, s.deadIncluded, t, n);
-  keyNewRows(d, s.deadIncluded, t, deferred->recordCount + 1, d.count());
+    if (s.deadIncluded || !rowDead(d, n)) keyed.push_back(n);
+  for (std::uint32_t n = firstNew; n <= d.count(); ++n)
+    if (s.deadIncluded || !rowDead(d, n)) keyed.push_back(n);
+  const std::string keys = keysOf(d, t, keyed);
+  t.index.mergeChanges(pending, keyed.data(), keys.data(), keyed.size());
 }
 
 void readyAll(Table::Impl& d, TagState& s) {

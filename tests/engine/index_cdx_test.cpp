@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -133,6 +134,91 @@ TEST_F(CdxFileTest, ForeignTruncatedOrDamagedFileCountsAsMissing) {
   EXPECT_FALSE(fresh.load());
   writeSample(fresh);
   EXPECT_TRUE(CdxFile(path_).load());
+}
+
+// A stored tag holding a record number twice (its checksum made good
+// again) is refused whether it is read at once or at its first use, and a
+// deferred read leaves its index empty.
+TEST_F(CdxFileTest, ATagHoldingARecordTwiceIsRefusedReadAtOnceOrDeferred) {
+  CdxFile writer(path_);
+  writeSample(writer);
+  std::string image = slurp();
+  std::uint32_t width, count;
+  std::uint64_t dataAt;
+  std::memcpy(&width, image.data() + 64 + 12, 4);
+  std::memcpy(&count, image.data() + 64 + 20, 4);
+  std::memcpy(&dataAt, image.data() + 64 + 32, 8);
+  ASSERT_EQ(count, 300u);
+  const std::size_t recnosAt = dataAt + ((std::size_t{count} * width + 7) & ~std::size_t{7});
+  std::memcpy(image.data() + recnosAt + 4 * 7, image.data() + recnosAt + 4 * 3, 4);  // the 8th entry = the 4th's record
+  CdxFile::seal(image);
+  spit(image);
+  {
+    CdxFile reader(path_);
+    EXPECT_FALSE(reader.load(300));
+    EXPECT_NE(reader.problem().find("twice"), std::string::npos) << reader.problem();
+  }
+  CdxFile reader(path_);
+  auto snap = reader.load(300, /*defer=*/true);
+  ASSERT_TRUE(snap) << reader.problem();
+  CdxFile::StoredTag* code = snap->find("code", 6, false, "code");
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(code->deferred);
+  std::string problem;
+  EXPECT_FALSE(code->deferred->fill(code->index, &problem));
+  EXPECT_NE(problem.find("twice"), std::string::npos) << problem;
+  EXPECT_EQ(code->index.size(), 0u);
+  // The other tag's bytes are sound and read on their own.
+  CdxFile::StoredTag* amt = snap->find("amt", kNumberKeyWidth, true, "-amt");
+  ASSERT_NE(amt, nullptr);
+  EXPECT_TRUE(amt->deferred->fill(amt->index, &problem)) << problem;
+  EXPECT_EQ(amt->index.size(), 300u);
+  EXPECT_EQ(amt->index.keyOf(1), numberKey(1.25 - 100));
+}
+
+// A tag large enough to be read in place (mapped) and one read into a
+// block: both are read as written, and when the file was cut short after
+// the deferred load (by a program writing it in place) the read is refused
+// as truncated; nothing past the file's end is touched.
+TEST_F(CdxFileTest, ADeferredTagIsReadInPlaceOrRefusedWhenTheFileWasCutShort) {
+  struct Case {
+    const char* name;
+    std::uint32_t rows;  // 80,000 entries of 16 bytes pass 1 MB: mapped
+  } cases[] = {{"read into a block", 3000}, {"read in place", 80000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    OrderedIndex code("code", 12);
+    for (std::uint32_t r = 1; r <= c.rows; ++r) code.set(r, "K" + std::to_string((r * 7919u) % c.rows));
+    CdxFile writer(path_);
+    ASSERT_TRUE(writer.writeSnapshot(1, c.rows, {{&code, "code"}}));
+    for (bool cut : {false, true}) {
+      CdxFile reader(path_);
+      auto snap = reader.load(c.rows, /*defer=*/true);
+      ASSERT_TRUE(snap) << reader.problem();
+      CdxFile::StoredTag* stored = snap->find("code", 12, false, "code");
+      ASSERT_NE(stored, nullptr);
+      if (cut) ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(fs::file_size(path_) - 100)), 0);
+      std::string problem;
+      const bool read = stored->deferred->fill(stored->index, &problem);
+      if (cut) {
+        EXPECT_FALSE(read);
+        EXPECT_NE(problem.find("truncated"), std::string::npos) << problem;
+        EXPECT_EQ(stored->index.size(), 0u);
+        continue;
+      }
+      ASSERT_TRUE(read) << problem;
+      ASSERT_EQ(stored->index.size(), c.rows);
+      for (std::uint32_t r = 1; r <= c.rows; r += c.rows / 50) EXPECT_EQ(stored->index.keyOf(r), code.keyOf(r));
+      std::string want, got;
+      std::vector<std::uint32_t> wantRecnos, gotRecnos;
+      code.exportSorted(want, wantRecnos);
+      stored->index.exportSorted(got, gotRecnos);
+      EXPECT_TRUE(want == got && wantRecnos == gotRecnos);
+      stored->index.set(1, "A");  // changed after the read: copied out, the file untouched
+      EXPECT_EQ(stored->index.keyOf(1), padKey("A", 12));
+    }
+  }
 }
 
 TEST_F(CdxFileTest, ChangeLogReachesOtherReadersAndSurvivesReplacement) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <random>
 #include <set>
@@ -337,6 +339,180 @@ TEST(OrderedIndexCount, PrefixCountsAndPlacesMatchAPlainWalk) {
     ASSERT_NE(place, OrderedIndex::end());
     EXPECT_EQ(ix.recnoAt(place), following);
   }
+}
+
+
+// The index's sorted content put into a block and adopted, as a tag read
+// from the index file is.
+OrderedIndex adopted(const OrderedIndex& from) {
+  std::string keys;
+  std::vector<std::uint32_t> recnos;
+  from.exportSorted(keys, recnos);
+  const std::size_t keyBytes = (keys.size() + 7) & ~std::size_t{7};
+  auto block = std::make_unique<EntryBlock>(keyBytes + recnos.size() * 4);
+  std::memcpy(block->data(), keys.data(), keys.size());
+  if (!recnos.empty()) std::memcpy(block->data() + keyBytes, recnos.data(), recnos.size() * 4);
+  const char* k = block->data();
+  const auto* r = reinterpret_cast<const std::uint32_t*>(block->data() + keyBytes);
+  OrderedIndex out(from.name(), from.keyWidth(), from.descending());
+  out.adoptSorted(std::move(block), k, r, recnos.size());
+  return out;
+}
+
+// Adopted entries are read where they lie; seeks, walks and counts give
+// what a copied load gives, and later changes (leaves copied out of the
+// block, split and folded; the record map built late) keep matching a
+// model. Moved before any change, the index keeps its block.
+TEST(OrderedIndex, AdoptedEntriesSeekWalkAndChangeAsLoadedOnes) {
+  struct Case {
+    const char* name;
+    int width;
+    bool descending;
+    std::uint32_t rows;
+  } cases[] = {{"empty", 6, false, 0},          {"one entry", 6, true, 1},
+               {"short keys, many leaves", 3, false, 6000}, {"long keys, descending", 12, true, 6000},
+               {"one leaf", 12, false, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(c.rows + c.width);
+    auto randomKey = [&] {
+      std::string k;
+      const int len = static_cast<int>(rng() % (c.width + 1));
+      for (int i = 0; i < len; ++i) k += static_cast<char>('A' + rng() % 4);
+      return k;
+    };
+    std::map<std::uint32_t, std::string> model;
+    std::vector<std::pair<std::uint32_t, std::string>> pairs;
+    for (std::uint32_t r = 1; r <= c.rows; ++r) {
+      model[r] = randomKey();
+      pairs.emplace_back(r, model[r]);
+    }
+    OrderedIndex built("t", c.width, c.descending);
+    built.build(pairs);
+    OrderedIndex ix = adopted(built);
+    OrderedIndex moved(std::move(ix));
+    const Entries want = expected(model, c.width, c.descending);
+    EXPECT_EQ(forward(moved), want);
+    EXPECT_EQ(backward(moved), want);
+    for (const std::string prefix : {"", "A", "AB", "DDD", "B"}) {
+      const auto a = moved.seek(prefix, CompareMode::Prefix, true), b = built.seek(prefix, CompareMode::Prefix, true);
+      EXPECT_EQ(a.found, b.found) << prefix;
+      EXPECT_EQ(a.position == OrderedIndex::end(), b.position == OrderedIndex::end()) << prefix;
+      if (a.position != OrderedIndex::end() && b.position != OrderedIndex::end())
+        EXPECT_EQ(moved.recnoAt(a.position), built.recnoAt(b.position)) << prefix;
+      EXPECT_EQ(moved.countPrefix(prefix), built.countPrefix(prefix)) << prefix;
+    }
+    // By record number, then changed at random (most leaves copied out).
+    for (std::uint32_t r = 1; r <= c.rows; r += 97) {
+      ASSERT_TRUE(moved.contains(r));
+      EXPECT_EQ(moved.keyOf(r), padKey(model[r], c.width));
+    }
+    EXPECT_FALSE(moved.contains(c.rows + 1));
+    for (int step = 0; step < 8000; ++step) {
+      const std::uint32_t r = 1 + rng() % (c.rows + 200);
+      if (rng() % 3 == 0) {
+        EXPECT_EQ(moved.erase(r), model.erase(r) == 1);
+      } else {
+        const std::string k = randomKey();
+        moved.set(r, k);
+        model[r] = k;
+      }
+    }
+    ASSERT_EQ(moved.size(), model.size());
+    EXPECT_EQ(forward(moved), expected(model, c.width, c.descending));
+    EXPECT_EQ(backward(moved), expected(model, c.width, c.descending));
+    for (const auto& [r, k] : model) EXPECT_EQ(moved.recnoAt(moved.locate(r)), r);
+  }
+}
+
+// Many changes merged in one pass leave exactly what erase and set one
+// record at a time leave: changed keys, rows gone (some never in the tag),
+// appended rows, a record both removed and keyed, on an adopted index or a
+// built one, in both directions.
+TEST(OrderedIndex, MergedChangesLeaveWhatOneByOneChangesLeave) {
+  struct Case {
+    const char* name;
+    std::uint32_t existing, changed, removed, appended;
+    int width;
+    bool descending, adopt;
+  } cases[] = {
+      {"changes and appends on an adopted tag", 5000, 700, 100, 900, 10, false, true},
+      {"descending, built", 5000, 700, 100, 900, 10, true, false},
+      {"short keys", 3000, 3000, 0, 10, 4, false, true},
+      {"only appended rows", 2000, 0, 0, 3000, 8, true, true},
+      {"only removals", 2000, 0, 1500, 0, 8, false, true},
+      {"an empty tag gets rows", 0, 0, 0, 500, 6, false, false},
+      {"every row goes", 800, 0, 800, 0, 6, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(c.existing + c.changed + c.width);
+    auto randomKey = [&] { return std::to_string(rng() % 300); };  // many duplicates
+    OrderedIndex base("m", c.width, c.descending), oneByOne("m", c.width, c.descending);
+    std::map<std::uint32_t, std::string> model;
+    std::vector<std::pair<std::uint32_t, std::string>> pairs;
+    for (std::uint32_t r = 1; r <= c.existing; ++r) {
+      model[r] = randomKey();
+      pairs.emplace_back(r, model[r]);
+    }
+    base.build(pairs);
+    oneByOne.build(pairs);
+    OrderedIndex merged = c.adopt ? adopted(base) : std::move(base);
+    // Rows to re-key (removed, then keyed again), rows removed only, rows
+    // that were never in the tag, rows appended.
+    std::vector<std::uint32_t> removed, recnos;
+    std::string keys;
+    std::set<std::uint32_t> picked;
+    while (picked.size() < c.changed + c.removed) picked.insert(1 + rng() % c.existing);
+    std::uint32_t at = 0;
+    for (std::uint32_t r : picked) {
+      removed.push_back(r);
+      if (at++ < c.changed) {
+        const std::string k = randomKey();
+        recnos.push_back(r);
+        keys += padKey(k, c.width);
+        model[r] = k;
+        oneByOne.set(r, k);
+      } else {
+        model.erase(r);
+        oneByOne.erase(r);
+      }
+    }
+    removed.push_back(c.existing + c.appended + 50);  // a row the tag never held
+    for (std::uint32_t r = c.existing + 1; r <= c.existing + c.appended; ++r) {
+      const std::string k = randomKey();
+      recnos.push_back(r);
+      keys += padKey(k, c.width);
+      model[r] = k;
+      oneByOne.set(r, k);
+    }
+    std::shuffle(removed.begin(), removed.end(), rng);
+    merged.mergeChanges(removed, recnos.data(), keys.data(), recnos.size());
+    const Entries want = expected(model, c.width, c.descending);
+    ASSERT_EQ(merged.size(), model.size());
+    EXPECT_EQ(forward(merged), want);
+    EXPECT_EQ(backward(merged), want);
+    EXPECT_EQ(forward(oneByOne), want);
+    for (const auto& [r, k] : model) ASSERT_EQ(merged.keyOf(r), padKey(k, c.width));
+    EXPECT_FALSE(merged.contains(c.existing + c.appended + 50));
+    // Still changes one by one afterwards.
+    merged.set(c.existing + c.appended + 1, "1");
+    model[c.existing + c.appended + 1] = "1";
+    if (!model.empty() && model.begin()->first <= c.existing) {
+      merged.erase(model.begin()->first);
+      model.erase(model.begin());
+    }
+    EXPECT_EQ(forward(merged), expected(model, c.width, c.descending));
+  }
+}
+
+TEST(OrderedIndex, MergedChangesRefuseARecordTwiceOrRecordZero) {
+  OrderedIndex ix("m", 4);
+  ix.set(1, "A");
+  const std::uint32_t twice[] = {2, 2}, zero[] = {0};
+  EXPECT_THROW(ix.mergeChanges({}, twice, "B   C   ", 2), UsageError);
+  EXPECT_THROW(ix.mergeChanges({}, zero, "B   ", 1), UsageError);
+  EXPECT_EQ(forward(ix), (Entries{{"A   ", 1}})) << "a refused merge changes nothing";
 }
 
 }  // namespace orv::engine

@@ -10,6 +10,7 @@
 #include "engine/cdx_file.h"
 #include "engine/key.h"
 #include "engine/table.h"
+#include "engine/text.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -431,4 +432,115 @@ TEST(Tags, AShortBacklogStaysInTheLogAndALongOneIsSnapshotted) {
   EXPECT_TRUE(t->seek("A05"));
   EXPECT_EQ(t->recno(), 6u);
   EXPECT_EQ(t->keyCount("Z"), 40000u);
+}
+
+// A backlog too long to key row by row (rows changed, deleted and appended
+// by another seat since the snapshot) is merged into the tag when it is
+// first read: every tag then walks as the rows say, for a seat that was
+// open before the changes (showing deleted rows or not) and one that opens
+// after them.
+TEST(Tags, ALongBacklogReadOnFirstUseWalksAsTheRowsSay) {
+  TempDir tmp;
+  std::string path = tmp / "stk.dbf";
+  {
+    auto t = Table::create(path, {{"code", 'C', 5, 0}, {"f_mas", 'C', 4, 0}, {"date", 'C', 8, 0}, {"amt", 'N', 10, 2}});
+    Table::BatchAppend batch(*t);
+    for (int i = 0; i < 3000; ++i)
+      t->appendRecord({{"code", "C" + std::to_string(i % 700)},
+                       {"f_mas", "M" + std::to_string(i % 37)},
+                       {"date", "2024" + std::string(i % 2 ? "01" : "11") + std::to_string(10 + i % 19)},
+                       {"amt", (i % 101) * 1.5 - 60}});
+  }
+  {
+    auto t = Table::open(path, OpenMode::Exclusive);
+    t->defineTags(stockTags());
+    t->reindex();
+  }
+  auto before = Table::open(path, OpenMode::Shared);
+  before->defineTags(stockTags());
+  auto beforeShowing = Table::open(path, OpenMode::Shared);
+  beforeShowing->defineTags(stockTags());
+  {
+    auto b = Table::open(path, OpenMode::Shared);
+    b->defineTags(stockTags());
+    for (std::uint32_t n = 5; n <= 3000; n += 7) {
+      b->go(n);
+      b->replace("code", "X" + std::to_string(n % 50));
+      b->replace("date", "2023" + std::to_string(1000 + n % 300));
+    }
+    for (std::uint32_t n = 3; n <= 3000; n += 41) {
+      b->go(n);
+      b->deleteRecord();
+    }
+    for (int i = 0; i < 600; ++i)
+      b->appendRecord({{"code", "N" + std::to_string(i % 90)}, {"f_mas", "M" + std::to_string(i % 5)},
+                       {"date", "20250" + std::to_string(100 + i % 800)}, {"amt", i * 0.25}});
+    b->go(3002);
+    b->deleteRecord();
+  }
+  auto after = Table::open(path, OpenMode::Shared);
+  after->defineTags(stockTags());
+
+  // What each tag's walk must be, from the rows themselves.
+  struct Row {
+    std::uint32_t recno;
+    std::string code, masdate;
+    double amt;
+    bool dead;
+  };
+  std::vector<Row> rows;
+  for (std::uint32_t n = 1; n <= after->recordCount(); ++n) {
+    after->go(n);
+    rows.push_back({n, after->text("code"), after->text("f_mas") + after->text("date"), after->number("amt"),
+                    after->deleted()});
+  }
+  ASSERT_EQ(rows.size(), 3600u);
+  auto want = [&](const std::string& tag, bool withDead) {
+    std::vector<Row> live;
+    for (const Row& r : rows)
+      if (withDead || !r.dead) live.push_back(r);
+    std::stable_sort(live.begin(), live.end(), [&](const Row& a, const Row& b) {
+      if (tag == "code") return a.code < b.code;
+      if (tag == "masdate") return a.masdate > b.masdate;
+      return a.amt < b.amt;
+    });
+    std::vector<std::uint32_t> out;
+    for (const Row& r : live) out.push_back(r.recno);
+    return out;
+  };
+  beforeShowing->setShowDeleted(true);
+  struct Seat {
+    const char* name;
+    Table& table;
+    bool showsDeleted;
+  } seats[] = {{"open before the changes", *before, false},
+               {"open before, showing deleted rows", *beforeShowing, true},
+               {"opened after the changes", *after, false}};
+  for (const Seat& s : seats)
+    for (const char* tag : {"masdate", "code", "amt"}) {
+      SCOPED_TRACE(std::string(s.name) + ", tag " + tag);
+      s.table.setOrder(tag);
+      EXPECT_EQ(order(s.table), want(tag, s.showsDeleted));
+    }
+  // The tags hold exactly the rows they walk (a count reads the entries,
+  // not the rows).
+  for (const Seat& s : seats) {
+    s.table.setOrder("code");
+    for (const char* prefix : {"C", "X", "N"}) {
+      std::size_t rowsWith = 0;
+      for (const Row& r : rows) rowsWith += (s.showsDeleted || !r.dead) && r.code.rfind(prefix, 0) == 0;
+      EXPECT_EQ(s.table.keyCount(prefix), rowsWith) << s.name << ", codes " << prefix;
+    }
+  }
+  // A seek lands on the first row of the key as the rows have it.
+  std::uint32_t firstX12 = 0;
+  for (std::uint32_t n : want("code", false))
+    if (orv::engine::trimRight(rows[n - 1].code) == "X12") {
+      firstX12 = n;
+      break;
+    }
+  ASSERT_NE(firstX12, 0u);
+  before->setOrder("code");
+  ASSERT_TRUE(before->seek("X12"));
+  EXPECT_EQ(before->recno(), firstX12);
 }

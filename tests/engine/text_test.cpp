@@ -61,6 +61,30 @@ TEST(CodePages, Windows1252And1251RoundTrip) {
   EXPECT_EQ(codePageFromMark(0x00), CodePage::Utf8);
 }
 
+// Plain ASCII texts come back as stored, and a high byte anywhere (in the
+// first, a middle or the last 8-byte word, or the short tail) is still
+// decoded by its page, at every length around the word size.
+TEST(CodePage, DecodesAHighByteWhereverItStandsAndKeepsAsciiAsStored) {
+  struct Case {
+    const char* name;
+    CodePage page;
+    std::string high, decoded;  // the stored byte(s) and what they read as
+  } cases[] = {{"Windows 1252", CodePage::Cp1252, "\xE9", "\xC3\xA9"},
+               {"DOS 437", CodePage::Cp437, "\x82", "\xC3\xA9"},
+               {"UTF-8", CodePage::Utf8, "\xC3\xA9", "\xC3\xA9"},
+               {"UTF-8, a stray byte", CodePage::Utf8, "\xFF", "\xEF\xBF\xBD"}};
+  for (const Case& c : cases)
+    for (std::size_t length = 0; length <= 19; ++length) {
+      const std::string ascii(length, 'a');
+      EXPECT_EQ(decodeText(ascii, c.page), ascii) << c.name << ", " << length;
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::string stored = ascii.substr(0, at) + c.high + ascii.substr(at);
+        EXPECT_EQ(decodeText(stored, c.page), ascii.substr(0, at) + c.decoded + ascii.substr(at))
+            << c.name << ", length " << length << ", high byte at " << at;
+      }
+    }
+}
+
 TEST(TrimRight, DropsTrailingBlanksAndNulsAtEveryLength) {
   struct Case {
     const char* name;
