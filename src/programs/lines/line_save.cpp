@@ -538,8 +538,13 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     ProductFacts storedProduct;
     Decimal storedRate;
     if (!add) {
-      if (!rows::find(lines, {{"eunq", eunq}}, "eunq"))
-        throw std::logic_error("line " + eunq + " of " + c.invfll + " is not stored");
+      // Another seat deleted the line since this one listed it: refused,
+      // nothing written.
+      if (!rows::find(lines, {{"eunq", eunq}}, "eunq")) {
+        unit.rollback();
+        refuse(session, kLineChangedByAnotherSeat);
+        return result;
+      }
       stored = {lines.trimmed("f_mprd"), lines.trimmed("f_mpack"), lines.trimmed("f_ucmas"),
                 lines.trimmed("f_mbatch"), c.kind == DocumentKind::SLI ? lines.trimmed("bnunq") : std::string(),
                 std::fabs(lines.number("qty")), magnitude(decimalOf(lines, "qtyf"))};

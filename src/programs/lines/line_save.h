@@ -174,6 +174,9 @@ inline constexpr const char* kChallanSerialsOverQty = "More Challan serials pick
 
 enum class LineMode { Add, Edit };
 
+// The refusal of an edit of a line another seat deleted since it was listed.
+inline constexpr const char* kLineChangedByAnotherSeat = "The entry was changed by another user, Please Check";
+
 // The refusal of an edit that changes the product of a line that still has
 // serial rows: those rows carry the old product's stock, so they are
 // deleted (each reversing its own effect) before the product can change.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -226,6 +227,9 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
         ::close(ready[0]);
         try {
           seat(who, seed, ready[1]);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "seat %d stopped: %s\n", who, e.what());
+          ::_exit(3);
         } catch (...) {
           ::_exit(3);
         }

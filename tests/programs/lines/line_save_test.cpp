@@ -98,6 +98,23 @@ TEST_F(LineSave, EditChecksOnlyTheIncreaseAndTheWholeQuantityForAnotherProduct) 
   EXPECT_FALSE(editLine(sale, kInvoice, five.eunq, entry(kPhone, 3, 100)).saved);
 }
 
+TEST_F(LineSave, AnEditOfALineDeletedSinceItWasListedIsRefusedAndWritesNothing) {
+  // Another seat deletes the line between this seat's list and its save.
+  const LineSaveResult line = addLine(sale, kInvoice, entry(kCharger, 2, 100));
+  ASSERT_TRUE(line.saved);
+  ASSERT_TRUE(deleteLine(session, sale, line.eunq, generalLineRules(), handOffs));
+  const auto before = wholeTable(session, "twsll");
+  const auto stockBefore = stockState();
+  const int totalsBefore = totalsRuns;
+  ui.calls.clear();
+  const LineSaveResult edit = editLine(sale, kInvoice, line.eunq, entry(kCharger, 3, 100));
+  EXPECT_FALSE(edit.saved);
+  EXPECT_EQ(messages(), std::vector<std::string>{"The entry was changed by another user, Please Check"});
+  EXPECT_EQ(wholeTable(session, "twsll"), before);
+  EXPECT_EQ(stockState(), stockBefore);
+  EXPECT_EQ(totalsRuns, totalsBefore);
+}
+
 TEST(StockRefusal, NamesTheFigureInTheStockNotation) {
   const std::pair<double, const char*> cases[] = {
       {10, "Phisical Stock not available (Stock : 10.00)"},
