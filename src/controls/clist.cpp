@@ -265,9 +265,10 @@ void clist::popup() {
 }
 
 void fillTextRows(clist* list, const std::vector<std::string>& headings, const std::string& widths,
-                  const std::vector<std::vector<std::string>>& rows) {
+                  const std::vector<std::vector<std::string>>& rows, int cellWidth) {
   std::vector<engine::Field> fields;
-  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 80, 0});
+  for (std::size_t i = 0; i < headings.size(); ++i)
+    fields.push_back({"c" + std::to_string(i + 1), 'C', cellWidth, 0});
   engine::Cursor cursor(fields);
   for (const auto& row : rows) {
     std::vector<std::pair<std::string, engine::Value>> values;

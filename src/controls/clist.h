@@ -82,10 +82,10 @@ class clist : public QFrame, public OwnControl {
 };
 
 // Fills `list` with text rows under `headings` (comma-joined into its
-// heading), columns `widths` wide ("75,250,..."); each cell up to 80
-// characters.
+// heading), columns `widths` wide ("75,250,..."); each cell up to
+// `cellWidth` characters.
 void fillTextRows(clist* list, const std::vector<std::string>& headings, const std::string& widths,
-                  const std::vector<std::vector<std::string>>& rows);
+                  const std::vector<std::vector<std::string>>& rows, int cellWidth = 80);
 
 // "B.N." -> "B.n.", "adjust amt" -> "Adjust Amt": each blank-separated
 // word's first letter upper case, the rest lower case.

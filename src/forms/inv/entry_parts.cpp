@@ -103,21 +103,7 @@ QWidget* screenKeyTarget(QDialog* screen, QObject* watched, QEvent* event) {
 
 void fillTextList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
                   const std::vector<std::vector<std::string>>& rows) {
-  std::vector<engine::Field> fields;
-  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 60, 0});
-  engine::Cursor cursor(fields);
-  for (const auto& row : rows) {
-    std::vector<std::pair<std::string, engine::Value>> values;
-    for (std::size_t i = 0; i < row.size() && i < fields.size(); ++i) values.emplace_back(fields[i].name, engine::Value(row[i]));
-    cursor.appendRecord(values);
-  }
-  std::string joined;
-  for (const auto& h : headings) joined += (joined.empty() ? "" : ",") + h;
-  list->setColnos(static_cast<int>(headings.size()));
-  list->setColwdth(widths);
-  list->setColhdng(joined);
-  list->list1->setRows(cursor);
-  list->list1->setColumnWidths(widths);
+  controls::fillTextRows(list, headings, widths, rows, 60);
 }
 
 bool lineKey(int key, QWidget* from, const LineKeys& keys) {

@@ -865,22 +865,10 @@ void invshow::valfill() {
 
 void invshow::setList(controls::clist* list, const std::vector<std::string>& headings, const std::string& widths,
                       const std::vector<std::vector<std::string>>& rows) {
-  std::vector<engine::Field> fields;
-  for (std::size_t i = 0; i < headings.size(); ++i) fields.push_back({"c" + std::to_string(i + 1), 'C', 80, 0});
-  engine::Cursor cursor(fields);
-  for (const auto& row : rows) {
-    std::vector<std::pair<std::string, engine::Value>> values;
-    for (std::size_t i = 0; i < row.size() && i < fields.size(); ++i)
-      values.emplace_back(fields[i].name, engine::Value(trimmed(row[i])));
-    cursor.appendRecord(values);
-  }
-  std::string joined;
-  for (const auto& h : headings) joined += (joined.empty() ? "" : ",") + h;
-  list->setColnos(static_cast<int>(headings.size()));
-  list->setColwdth(widths);
-  list->setColhdng(joined);
-  list->list1->setRows(cursor);
-  list->list1->setColumnWidths(widths);
+  std::vector<std::vector<std::string>> cells = rows;
+  for (auto& row : cells)
+    for (auto& cell : row) cell = trimmed(cell);
+  controls::fillTextRows(list, headings, widths, cells);
 }
 
 void invshow::showLines() {
