@@ -356,41 +356,30 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     }
   }
 
-  // The return line screens of both books, on a return note of the demo
-  // when there is one (nothing is saved: Esc closes).
-  for (const auto kind : {programs::inv::DocumentKind::SCR, programs::inv::DocumentKind::PCR}) {
-    const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, "");
-    const std::string name = programs::lines::returnLineScreen(kind);
-    forms::inv::LineHandOver h;
-    h.unq21 = "999999";
-    if (engine::Table* notes = shell.session.workspace().byAlias(c.invflh))
-      for (notes->goTop(); !notes->eof() && h.unq21 == "999999"; notes->skip())
-        if (notes->trimmed("f_mbook") == c.bkcode21 && notes->number("crdtype") == 1) h.unq21 = notes->trimmed("unq");
-    h.bkcode21 = c.bkcode21;
-    h.bksubtype = std::string(programs::inv::kindCode(kind));
-    ScreenCatcher lineCatcher(&menu, name, dir);
-    controls::ScreenVerdict lv =
-        lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
-    tally.add(lv, "return line screen, " + std::string(programs::inv::kindCode(kind)), lineCatcher.notes_);
-  }
-
-  // The medical trade's return line screens of both books, on a return
-  // note of the demo when there is one (nothing is saved: Esc closes).
-  for (const auto kind : {programs::inv::DocumentKind::SCR, programs::inv::DocumentKind::PCR}) {
-    const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, "");
-    const std::string name = programs::lines::medicalReturnSide(kind).screen;
-    forms::inv::LineHandOver h;
-    h.unq21 = "999999";
-    if (engine::Table* notes = shell.session.workspace().byAlias(c.invflh))
-      for (notes->goTop(); !notes->eof() && h.unq21 == "999999"; notes->skip())
-        if (notes->trimmed("f_mbook") == c.bkcode21 && notes->number("crdtype") == 1) h.unq21 = notes->trimmed("unq");
-    h.bkcode21 = c.bkcode21;
-    h.bksubtype = std::string(programs::inv::kindCode(kind));
-    ScreenCatcher catcher(&menu, name, dir);
-    controls::ScreenVerdict v =
-        catcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
-    tally.add(v, "medical return line screen, " + std::string(programs::inv::kindCode(kind)), catcher.notes_);
-  }
+  // The return line screens of both books, the general and the medical
+  // trade's, on a return note of the demo when there is one (nothing is
+  // saved: Esc closes).
+  const std::pair<std::string (*)(programs::inv::DocumentKind), const char*> returnScreens[] = {
+      {[](programs::inv::DocumentKind k) { return std::string(programs::lines::returnLineScreen(k)); },
+       "return line screen, "},
+      {[](programs::inv::DocumentKind k) { return std::string(programs::lines::medicalReturnSide(k).screen); },
+       "medical return line screen, "}};
+  for (const auto& [screenOf, label] : returnScreens)
+    for (const auto kind : {programs::inv::DocumentKind::SCR, programs::inv::DocumentKind::PCR}) {
+      const programs::inv::DocumentContext c = programs::inv::routeDocument(shell.session, kind, "");
+      const std::string name = screenOf(kind);
+      forms::inv::LineHandOver h;
+      h.unq21 = "999999";
+      if (engine::Table* notes = shell.session.workspace().byAlias(c.invflh))
+        for (notes->goTop(); !notes->eof() && h.unq21 == "999999"; notes->skip())
+          if (notes->trimmed("f_mbook") == c.bkcode21 && notes->number("crdtype") == 1) h.unq21 = notes->trimmed("unq");
+      h.bkcode21 = c.bkcode21;
+      h.bksubtype = std::string(programs::inv::kindCode(kind));
+      ScreenCatcher catcher(&menu, name, dir);
+      controls::ScreenVerdict v =
+          catcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
+      tally.add(v, label + std::string(programs::inv::kindCode(kind)), catcher.notes_);
+    }
 
   // The return lines' serial lists and the party return's serial pick, on
   // the first return line of a serial-kept product of each book (a line of
