@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -1617,33 +1618,189 @@ void Table::replace(const std::vector<std::pair<std::string, Value>>& values) {
   });
 }
 
+namespace {
+
+// The first byte in [from, to) where `a` and `b` differ (`to` when none),
+// eight bytes at a time.
+std::size_t firstDifference(const char* a, const char* b, std::size_t from, std::size_t to) {
+  for (; from + 8 <= to; from += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + from, 8);
+    std::memcpy(&y, b + from, 8);
+    if (x != y) return from + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+  }
+  while (from < to && a[from] == b[from]) ++from;
+  return from;
+}
+
+// One past the last byte in [from, to) where `a` and `b` differ (`from`
+// when none).
+std::size_t lastDifferenceEnd(const char* a, const char* b, std::size_t from, std::size_t to) {
+  for (; to >= from + 8; to -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + to - 8, 8);
+    std::memcpy(&y, b + to - 8, 8);
+    if (x != y) return to - static_cast<std::size_t>(std::countl_zero(x ^ y)) / 8;
+  }
+  while (to > from && a[to - 1] == b[to - 1]) --to;
+  return to;
+}
+
+// The values of a replaceRecords, encoded: each value's place in the record
+// and its bytes in one buffer (a value met again on the same field shares
+// the bytes of its first encoding), memo texts aside.
+struct EncodedRows {
+  struct Put {
+    std::uint32_t offset = 0, width = 0;  // the field's place in the record
+    std::uint32_t at = 0;                 // its bytes in `bytes`, or its memo in `memos`
+    bool memo = false;
+  };
+  std::vector<Put> puts;
+  std::vector<std::uint32_t> firstPut;  // row r's puts: firstPut[r] .. firstPut[r + 1]
+  std::string bytes;
+  std::vector<std::string> memos;
+};
+
+EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>& rows) {
+  // A field of the write: found by name once; the last few values given it
+  // remembered with their bytes (the figures a rebuild writes repeat a lot),
+  // until they prove not to repeat.
+  struct Known {
+    std::string_view name;
+    int index = 0;
+    EncodedRows::Put put;
+    std::vector<std::pair<Value, std::uint32_t>> recent;  // value, its bytes' place
+    std::size_t next = 0, hits = 0, misses = 0;
+  };
+  constexpr std::size_t kRecent = 8;
+  std::vector<Known> known;
+  auto fieldOf = [&](const std::string& name) -> Known& {
+    for (Known& k : known)
+      if (k.name == name) return k;
+    Known& k = known.emplace_back();
+    k.name = name;
+    k.index = d.requireField(name);
+    const FieldLayout& f = d.layoutOf(k.index);
+    k.put.offset = f.offset;
+    k.put.width = static_cast<std::uint32_t>(f.field.width);
+    k.put.memo = f.field.type == 'M';
+    return k;
+  };
+  EncodedRows out;
+  std::size_t values = 0;
+  for (const Table::RowValues& r : rows) values += r.values.size();
+  out.puts.reserve(values);
+  out.firstPut.reserve(rows.size() + 1);
+  Encoded e;
+  for (const Table::RowValues& r : rows) {
+    out.firstPut.push_back(static_cast<std::uint32_t>(out.puts.size()));
+    for (const auto& [name, value] : r.values) {
+      Known& k = fieldOf(name);
+      EncodedRows::Put put = k.put;
+      if (!put.memo) {
+        bool found = false;
+        for (const auto& [v, at] : k.recent)
+          if (v == value) {
+            put.at = at;
+            found = true;
+            break;
+          }
+        if (found) {
+          ++k.hits;
+          out.puts.push_back(put);
+          continue;
+        }
+        ++k.misses;
+      }
+      e.memo = false;  // (encodeField sets it only for a memo)
+      encodeField(d, k.index, value, e, nullptr);
+      if (e.memo) {
+        put.at = static_cast<std::uint32_t>(out.memos.size());
+        out.memos.push_back(std::move(e.bytes));
+      } else {
+        put.width = static_cast<std::uint32_t>(e.bytes.size());
+        put.at = static_cast<std::uint32_t>(out.bytes.size());
+        out.bytes += e.bytes;
+        if (k.misses < 64 || k.hits * 4 >= k.misses) {
+          if (k.recent.size() < kRecent) k.recent.emplace_back(value, put.at);
+          else k.recent[k.next++ % kRecent] = {value, put.at};
+        }
+      }
+      out.puts.push_back(put);
+    }
+  }
+  out.firstPut.push_back(static_cast<std::uint32_t>(out.puts.size()));
+  return out;
+}
+
+// Writes the changed parts of `changes` (rows of one run, ascending): a
+// stretch of rows next to each other as one write to the file (a store into
+// a clean page of the mapping costs a write fault a page, more than the
+// write call's copy), a row far from the others into the mapping.
+void writeChanges(Table::Impl& d, const std::vector<detail::RowChange>& changes, std::string& stretch) {
+  const std::uint64_t length = d.header.recordLength;
+  auto rowAt = [&](const detail::RowChange& c) { return (c.recno - 1) * length; };
+  constexpr std::uint64_t kThrough = 16384;  // a stretch worth one write call
+  for (std::size_t i = 0; i < changes.size();) {
+    const std::uint64_t begin = rowAt(changes[i]) + changes[i].from;
+    std::uint64_t end = rowAt(changes[i]) + changes[i].to;
+    std::size_t j = i + 1;
+    // Bytes between two parts are the rows' own, as they are: no other
+    // writer changes rows while this one holds the header lock.
+    for (; j < changes.size() && rowAt(changes[j]) + changes[j].from <= end + length; ++j)
+      end = rowAt(changes[j]) + changes[j].to;
+    if (!d.memory && end - begin >= kThrough) {
+      const std::uint64_t fileAt = d.header.headerLength + begin;
+      stretch.assign(d.recordBytes(changes[i].recno) + changes[i].from, end - begin);
+      for (std::size_t k = i; k < j; ++k)
+        std::memcpy(stretch.data() + (rowAt(changes[k]) + changes[k].from - begin), changes[k].bytes,
+                    changes[k].to - changes[k].from);
+      d.requireWritable();
+      const char* p = stretch.data();
+      std::size_t left = stretch.size();
+      std::uint64_t at = fileAt;
+      while (left > 0) {
+        const ssize_t w = ::pwrite(d.fd, p, left, static_cast<off_t>(at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) throw FileError(d.path + ": cannot write: " + std::strerror(w < 0 ? errno : ENOSPC));
+        p += w;
+        left -= static_cast<std::size_t>(w);
+        at += static_cast<std::uint64_t>(w);
+      }
+      for (std::size_t k = i; k < j; ++k) crashStep("replace:written");
+    } else {
+      for (std::size_t k = i; k < j; ++k) {
+        const detail::RowChange& c = changes[k];
+        if (d.memory) std::memcpy(d.rows.data() + rowAt(c) + c.from, c.bytes, c.to - c.from);
+        else d.writeAt(d.header.headerLength + rowAt(c) + c.from, c.bytes, c.to - c.from);
+        crashStep("replace:written");
+      }
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
 void Table::replaceRecords(const std::vector<RowValues>& rows) {
   Impl& d = *d_;
   d.requireWritable();
   if (rows.empty()) return;
-  // Every value encoded before anything is written; the field names (the
-  // same few on most rows) looked up once each.
-  std::vector<std::pair<std::string_view, int>> known;
-  auto fieldOf = [&](const std::string& name) {
-    for (const auto& [k, i] : known)
-      if (k == name) return i;
-    const int i = d.requireField(name);
-    known.emplace_back(name, i);
-    return i;
-  };
-  std::vector<std::vector<Encoded>> enc(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    enc[r].resize(rows[r].values.size());
-    for (std::size_t v = 0; v < rows[r].values.size(); ++v)
-      encodeField(d, fieldOf(rows[r].values[v].first), rows[r].values[v].second, enc[r][v], nullptr);
-  }
-  // The rows in number order, a number's changes in the order given.
+  // Every value encoded before anything is written.
+  EncodedRows enc = encodeRows(d, rows);
+  // The rows in number order, a number's changes in the order given (most
+  // callers give them in order already).
   std::vector<std::uint32_t> order(rows.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return rows[a].recno < rows[b].recno; });
+  bool sorted = true;
+  for (std::size_t i = 1; i < rows.size() && sorted; ++i) sorted = rows[i - 1].recno <= rows[i].recno;
+  if (!sorted)
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return rows[a].recno < rows[b].recno; });
   std::vector<std::uint32_t> recnos;  // distinct, ascending
   std::vector<std::uint32_t> firstChange;  // recnos[k]'s first entry in `order`
+  recnos.reserve(rows.size());
+  firstChange.reserve(rows.size() + 1);
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (recnos.empty() || recnos.back() != rows[order[k]].recno) {
       recnos.push_back(rows[order[k]].recno);
@@ -1651,6 +1808,8 @@ void Table::replaceRecords(const std::vector<RowValues>& rows) {
     }
   }
   firstChange.push_back(static_cast<std::uint32_t>(order.size()));
+  std::vector<std::uint32_t> changed;  // the rows whose bytes change, ascending
+  changed.reserve(recnos.size());
   bool writing = false;
   d.lockHeader();
   try {
@@ -1659,40 +1818,83 @@ void Table::replaceRecords(const std::vector<RowValues>& rows) {
     if (recnos.front() == 0 || recnos.back() > d.count())
       throw UsageError(d.name + ": replace of record " + std::to_string(recnos.front() == 0 ? 0 : recnos.back()) +
                        " outside the table");
-    // In runs of rows whose new bytes stay in the cache: each run's journal
-    // entry and change-log entries are written before its rows, as for one
-    // replace, all under the one header lock.
+    // In runs of rows: each run's journal entry and change-log entries are
+    // written before its rows, as for one replace, all under the one header
+    // lock. Of each row only the bytes from the first to the last that
+    // change are kept and written; a row that stays as it is is left alone.
     constexpr std::size_t kRun = 4096;
-    const std::size_t length = d.header.recordLength;
-    std::string bytes;
-    bytes.reserve(std::min(recnos.size(), kRun) * length);
-    std::vector<std::uint32_t> run;
+    const std::uint32_t length = d.header.recordLength;
+    std::string row(length, ' ');  // the changed part of the row at hand, in place
+    std::string parts;             // the run's changed parts, one after the other
+    std::string stretch;           // the bytes of a stretch of rows written at once
+    std::vector<detail::RowChange> run;
+    std::vector<std::uint32_t> runRows, partAt;
+    run.reserve(std::min(recnos.size(), kRun));
     for (std::size_t from = 0; from < recnos.size(); from += kRun) {
       const std::size_t to = std::min(recnos.size(), from + kRun);
-      bytes.resize((to - from) * length);
+      run.clear();
+      partAt.clear();
+      parts.clear();
       for (std::size_t k = from; k < to; ++k) {
-        char* rec = bytes.data() + (k - from) * length;
-        std::memcpy(rec, d.recordBytes(recnos[k]), length);
-        for (std::uint32_t c = firstChange[k]; c < firstChange[k + 1]; ++c) patchInPlace(d, rec, enc[order[c]]);
+        const std::uint32_t n = recnos[k];
+        const char* now = d.recordBytes(n);
+        std::uint32_t lo = length, hi = 0;
+        for (std::uint32_t c = firstChange[k]; c < firstChange[k + 1]; ++c) {
+          const std::uint32_t r = order[c];
+          for (std::uint32_t p = enc.firstPut[r]; p < enc.firstPut[r + 1]; ++p) {
+            lo = std::min(lo, enc.puts[p].offset);
+            hi = std::max(hi, enc.puts[p].offset + enc.puts[p].width);
+          }
+        }
+        if (lo >= hi) continue;
+        std::memcpy(row.data() + lo, now + lo, hi - lo);
+        for (std::uint32_t c = firstChange[k]; c < firstChange[k + 1]; ++c) {
+          const std::uint32_t r = order[c];
+          for (std::uint32_t p = enc.firstPut[r]; p < enc.firstPut[r + 1]; ++p) {
+            const EncodedRows::Put& put = enc.puts[p];
+            if (!put.memo) {
+              std::memcpy(row.data() + put.offset, enc.bytes.data() + put.at, put.width);
+              continue;
+            }
+            // Memos go to fresh blocks first, as for one replace.
+            const std::uint32_t block = d.writeMemo(enc.memos[put.at]);
+            if (put.width == 4) {
+              std::memcpy(row.data() + put.offset, &block, 4);
+            } else {
+              std::string ptr = block ? std::to_string(block) : std::string();
+              ptr.insert(0, 10 - ptr.size(), ' ');
+              std::memcpy(row.data() + put.offset, ptr.data(), 10);
+            }
+          }
+        }
+        const std::uint32_t first = static_cast<std::uint32_t>(firstDifference(row.data(), now, lo, hi));
+        if (first == hi) continue;  // the row stays as it is
+        const std::uint32_t last = static_cast<std::uint32_t>(lastDifferenceEnd(row.data(), now, first, hi));
+        run.push_back({n, first, last, nullptr});
+        partAt.push_back(static_cast<std::uint32_t>(parts.size()));
+        parts.append(row.data() + first, last - first);
       }
-      run.assign(recnos.begin() + static_cast<std::ptrdiff_t>(from), recnos.begin() + static_cast<std::ptrdiff_t>(to));
-      if (detail::activeUnit) detail::unitBeforeWriteMany(d, run, bytes.data());
-      if (!d.memory) d.tagsLogChanges(run);
+      if (run.empty()) continue;
+      runRows.clear();
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        run[i].bytes = parts.data() + partAt[i];
+        runRows.push_back(run[i].recno);
+      }
+      if (detail::activeUnit) detail::unitBeforeWriteMany(d, run.data(), run.size());
+      if (!d.memory) d.tagsLogChanges(runRows);
       crashStep("replace:logged");
       writing = true;
-      for (std::size_t k = from; k < to; ++k) {
-        d.writeRecord(recnos[k], bytes.data() + (k - from) * length);
-        crashStep("replace:written");
-      }
+      changed.insert(changed.end(), runRows.begin(), runRows.end());
+      writeChanges(d, run, stretch);
     }
-    if (!d.memory) d.writeFixedHeader();
+    if (!d.memory && !changed.empty()) d.writeFixedHeader();
   } catch (...) {
     d.unlockHeader();
-    if (writing) d.tagsChangedMany(recnos);
+    if (writing) d.tagsChangedMany(changed);
     throw;
   }
   d.unlockHeader();
-  d.tagsChangedMany(recnos);
+  d.tagsChangedMany(changed);
 }
 
 namespace {

@@ -7,18 +7,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/error.h"
@@ -43,6 +43,9 @@
 //         before the unit (record number 0; data: for each record, u32 its
 //         number, u16 offset and u16 length of the part, the part's bytes);
 //         the rest of each record was as before the unit when it was written
+//     'P' the same as 'B', checked by a word-wise hash instead of FNV-1a
+//         (written by this build; 'B' entries of earlier ones are read)
+// The hash is FNV-1a for every kind but 'P' (see entrySum).
 // A short or damaged last entry is one whose write the kill cut: the change
 // it guards was never made (each entry is written before its change).
 // The seat holds a write lock on byte kLockBase of its journal for as long
@@ -79,38 +82,94 @@ bool get(std::string_view& in, T& v) {
   return true;
 }
 
-struct Entry {
-  char kind = 0;
-  std::string path;
-  std::uint32_t recno = 0;
-  std::string data;
-};
-
-// Appends the entry's bytes to `out`.
-void encodeTo(std::string& out, const Entry& e) {
-  const std::size_t start = out.size();
-  put<std::uint32_t>(out, 0);
-  out += e.kind;
-  put<std::uint16_t>(out, static_cast<std::uint16_t>(e.path.size()));
-  out += e.path;
-  put<std::uint32_t>(out, e.recno);
-  put<std::uint32_t>(out, static_cast<std::uint32_t>(e.data.size()));
-  out += e.data;
-  std::uint32_t total = static_cast<std::uint32_t>(out.size() - start + 8);
-  std::memcpy(out.data() + start, &total, 4);
-  put<std::uint64_t>(out, fnv(out.data() + start, out.size() - start));
+// A word-wise 64-bit check for the entries of many rows' parts (kind 'P'):
+// four lanes of eight bytes, so the multiplies overlap; every step is
+// invertible, so a change in any one word always changes the result. It
+// catches an entry cut short or damaged, not malice.
+std::uint64_t wordSum(const char* p, size_t n) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h[4] = {0x243F6A8885A308D3ull ^ n, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                        0x082EFA98EC4E6C89ull};
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    for (int l = 0; l < 4; ++l) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i + 8 * l, 8);
+      h[l] = (h[l] ^ w) * kMul;
+      h[l] ^= h[l] >> 32;
+    }
+  std::uint64_t r = h[0] ^ std::rotl(h[1], 17) ^ std::rotl(h[2], 31) ^ std::rotl(h[3], 47);
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    r = (r ^ w) * kMul;
+    r ^= r >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, p + i, n - i);
+  r = (r ^ tail) * kMul;
+  return r ^ (r >> 29);
 }
 
-// The entries of a journal's bytes, up to the first damaged one.
-std::vector<Entry> decode(std::string_view bytes) {
-  std::vector<Entry> out;
+// The check an entry of `kind` carries over its bytes before it: FNV-1a for
+// every kind but 'P' (as every journal before 'P' entries has them).
+std::uint64_t entrySum(char kind, const char* p, size_t n) { return kind == 'P' ? wordSum(p, n) : fnv(p, n); }
+
+// An entry: views into the journal bytes that hold it (the unit's own
+// copy of what it wrote, or a journal read back for recovery).
+struct Entry {
+  char kind = 0;
+  std::string_view path;
+  std::uint32_t recno = 0;
+  std::string_view data;
+};
+
+constexpr size_t kEntryFrame = 4 + 1 + 2 + 4 + 4 + 8;  // an entry's bytes besides its path and data
+
+// Starts an entry at the end of `out` (its data follows); returns where it
+// starts, for finishEntry.
+size_t startEntry(std::string& out, char kind, std::string_view path, std::uint32_t recno) {
+  const size_t start = out.size();
+  put<std::uint32_t>(out, 0);
+  out += kind;
+  put<std::uint16_t>(out, static_cast<std::uint16_t>(path.size()));
+  out += path;
+  put<std::uint32_t>(out, recno);
+  put<std::uint32_t>(out, 0);
+  return start;
+}
+
+// Ends the entry begun at `start`: its lengths and its check.
+void finishEntry(std::string& out, size_t start) {
+  std::uint16_t plen;
+  std::memcpy(&plen, out.data() + start + 5, 2);
+  const size_t dataAt = start + 7 + plen + 8;
+  const std::uint32_t dlen = static_cast<std::uint32_t>(out.size() - dataAt);
+  std::memcpy(out.data() + dataAt - 4, &dlen, 4);
+  const std::uint32_t total = static_cast<std::uint32_t>(out.size() - start + 8);
+  std::memcpy(out.data() + start, &total, 4);
+  put<std::uint64_t>(out, entrySum(out[start + 4], out.data() + start, out.size() - start));
+}
+
+// Appends a whole entry to `out`.
+void encodeTo(std::string& out, char kind, std::string_view path, std::uint32_t recno, std::string_view data) {
+  const size_t start = startEntry(out, kind, path, recno);
+  out += data;
+  finishEntry(out, start);
+}
+
+// The entries of a journal's bytes (views into them), up to the first
+// damaged one; `check` false for bytes known whole (the unit's own).
+void decodeInto(std::string_view bytes, std::vector<Entry>& out, bool check = true) {
   while (bytes.size() >= 4) {
     std::uint32_t total;
     std::memcpy(&total, bytes.data(), 4);
-    if (total < 4 + 1 + 2 + 4 + 4 + 8 || total > bytes.size()) break;
-    std::uint64_t hash;
-    std::memcpy(&hash, bytes.data() + total - 8, 8);
-    if (fnv(bytes.data(), total - 8) != hash) break;
+    if (total < kEntryFrame || total > bytes.size()) break;
+    if (check) {
+      std::uint64_t hash;
+      std::memcpy(&hash, bytes.data() + total - 8, 8);
+      if (entrySum(bytes[4], bytes.data(), total - 8) != hash) break;
+    }
     std::string_view in = bytes.substr(4, total - 12);
     Entry e;
     std::uint16_t plen = 0;
@@ -118,19 +177,31 @@ std::vector<Entry> decode(std::string_view bytes) {
     e.kind = in[0];
     in.remove_prefix(1);
     if (!get(in, plen) || in.size() < plen) break;
-    e.path.assign(in.substr(0, plen));
+    e.path = in.substr(0, plen);
     in.remove_prefix(plen);
     if (!get(in, e.recno) || !get(in, dlen) || in.size() != dlen) break;
-    e.data.assign(in);
-    out.push_back(std::move(e));
+    e.data = in;
+    out.push_back(e);
     bytes.remove_prefix(total);
   }
+}
+
+std::vector<Entry> decode(std::string_view bytes) {
+  std::vector<Entry> out;
+  decodeInto(bytes, out);
   return out;
 }
 
-std::string hashBytes(const char* row, size_t n) {
-  std::string out;
-  put<std::uint64_t>(out, fnv(row, n));
+// The 8-byte hash of a row an 'A' or 'H' entry holds.
+struct RowHash {
+  char bytes[8];
+  std::string_view view() const { return {bytes, 8}; }
+};
+
+RowHash hashBytes(const char* row, size_t n) {
+  RowHash out;
+  const std::uint64_t h = fnv(row, n);
+  std::memcpy(out.bytes, &h, 8);
   return out;
 }
 
@@ -190,36 +261,51 @@ struct Unit::State {
   int undos = 0;                    // rollbacks of the unit so far (parts that joined it)
   Unit::State* previous = nullptr;  // the thread's unit before this one (none: units join)
   Unit* unit = nullptr;             // the object that owns this state
-  std::vector<Entry> entries;       // as written to the journal, for rolling back in-process
+  // The journal's entries as written (views into `written`, the bytes
+  // written, kept for rolling back in-process).
+  std::vector<Entry> entries;
+  std::deque<std::string> written;
   std::map<std::string, Table::Impl*> live;  // table path -> its open object (nullptr once closed)
-  // By table path: the bytes of each row whose before-image is written
-  // (from, to: the whole row, or the part a 'B' entry holds; the rest of
-  // the row is as it was before the unit), and the rows this unit appended.
+  // Of each row of a table (by path) the unit wrote: the bytes whose
+  // before-image is written (from, to: the whole row, or the part a 'P'
+  // entry holds; the rest of the row is as it was before the unit), or
+  // that the unit appended it. Kept by record number in pages of 1,024
+  // rows, made as rows in them are first written.
   struct Imaged {
-    std::uint32_t from = 0, to = 0;
+    std::uint32_t from = 0, to = 0;  // to == 0: no image
+    static constexpr std::uint32_t kAppended = 0xFFFFFFFF;  // from and to both: appended by the unit
+    bool imaged() const { return to != 0 && to != kAppended; }
+    bool appended() const { return to == kAppended; }
   };
-  std::map<std::string, std::unordered_map<std::uint32_t, Imaged>> imaged;
-  std::map<std::string, std::unordered_set<std::uint32_t>> appended;
-  bool ours(const std::string& path, std::uint32_t n) const {
-    auto it = appended.find(path);
-    return it != appended.end() && it->second.count(n) > 0;
-  }
+  struct Rows {
+    static constexpr unsigned kShift = 10;
+    std::vector<std::unique_ptr<Imaged[]>> pages;
+    Imaged get(std::uint32_t n) const {
+      const size_t p = n >> kShift;
+      return p < pages.size() && pages[p] ? pages[p][n & ((1u << kShift) - 1)] : Imaged{};
+    }
+    Imaged& at(std::uint32_t n) {
+      const size_t p = n >> kShift;
+      if (p >= pages.size()) pages.resize(p + 1);
+      if (!pages[p]) pages[p] = std::make_unique<Imaged[]>(size_t{1} << kShift);
+      return pages[p][n & ((1u << kShift) - 1)];
+    }
+  };
+  std::map<std::string, Rows, std::less<>> rows;
   std::vector<Table::Impl*> tableLocks;
   std::vector<std::pair<Table::Impl*, std::uint32_t>> recordLocks;
 
   void open();
-  void write(const Entry& e);
-  void writeMany(std::vector<Entry>&& es);
+  void write(char kind, const std::string& path, std::uint32_t recno, std::string_view data);
+  // Writes whole entries (their bytes) to the journal, and keeps them.
+  void writeEntries(std::string&& bytes);
   void finishJournal(bool removeOnly);
   void releaseLocks();
   // Undoes the entries from `from` on (0: the whole unit).
   void undo(size_t from = 0);
   // Makes the next change of every record write a fresh before-image, so
   // a part undone from here on restores the records as they are now.
-  void forgetImages() {
-    imaged.clear();
-    appended.clear();
-  }
+  void forgetImages() { rows.clear(); }
   void end();
 };
 
@@ -270,14 +356,9 @@ void Unit::State::open() {
   size = head.size();
 }
 
-void Unit::State::writeMany(std::vector<Entry>&& es) {
+void Unit::State::writeEntries(std::string&& bytes) {
   const bool first = fd < 0;
   if (first) open();
-  std::string bytes;
-  std::size_t total = 0;
-  for (const Entry& e : es) total += 23 + e.path.size() + e.data.size();
-  bytes.reserve(total);
-  for (const Entry& e : es) encodeTo(bytes, e);
   try {
     writeAll(fd, bytes, journalPath);
   } catch (...) {
@@ -289,7 +370,8 @@ void Unit::State::writeMany(std::vector<Entry>&& es) {
     throw;
   }
   size += bytes.size();
-  entries.insert(entries.end(), std::make_move_iterator(es.begin()), std::make_move_iterator(es.end()));
+  written.push_back(std::move(bytes));  // a deque: the bytes of earlier entries stay where they are
+  decodeInto(written.back(), entries, false);
   if (first) {
     // The journal and its name are on the disk before the first change.
     if (::fdatasync(fd) != 0) throw FileError(journalPath + ": cannot sync: " + std::strerror(errno));
@@ -299,7 +381,12 @@ void Unit::State::writeMany(std::vector<Entry>&& es) {
   crashStep("unit:journalled");
 }
 
-void Unit::State::write(const Entry& e) { writeMany(std::vector<Entry>{e}); }
+void Unit::State::write(char kind, const std::string& path, std::uint32_t recno, std::string_view data) {
+  std::string bytes;
+  bytes.reserve(kEntryFrame + path.size() + data.size());
+  encodeTo(bytes, kind, path, recno, data);
+  writeEntries(std::move(bytes));
+}
 
 void Unit::State::releaseLocks() {
   for (auto& [d, recno] : recordLocks)
@@ -330,7 +417,7 @@ namespace {
 
 // Puts one table's rows back as the entries (newest first) say.
 void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
-  std::map<std::uint32_t, std::set<std::string>> ours;  // appended row -> hashes it had
+  std::map<std::uint32_t, std::set<std::string_view>> ours;  // appended row -> hashes it had
   for (const Entry* e : newestFirst)
     if (e->kind == 'A' || e->kind == 'H') ours[e->recno].insert(e->data);
   d.syncNow();
@@ -338,7 +425,7 @@ void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
   for (const Entry* e : newestFirst) {
     if (e->kind == 'R') {
       if (e->data.size() == length) detail::restoreRecord(d, e->recno, e->data.data());
-    } else if (e->kind == 'B') {
+    } else if (e->kind == 'B' || e->kind == 'P') {
       // Each record's part put back into the record as it stands.
       std::string_view in = e->data;
       std::string row;
@@ -358,7 +445,7 @@ void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
       // another seat's row.
       if (e->recno > d.count()) continue;
       const char* row = d.recordBytes(e->recno);
-      if (!ours[e->recno].count(hashBytes(row, d.header.recordLength))) continue;
+      if (!ours[e->recno].count(hashBytes(row, d.header.recordLength).view())) continue;
       std::string gone(row, d.header.recordLength);
       gone[0] = '*';
       detail::restoreRecord(d, e->recno, gone.data());
@@ -366,9 +453,13 @@ void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
   }
 }
 
-std::map<std::string, std::vector<const Entry*>> byTable(const std::vector<Entry>& entries) {
-  std::map<std::string, std::vector<const Entry*>> out;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) out[it->path].push_back(&*it);
+std::map<std::string, std::vector<const Entry*>, std::less<>> byTable(const std::vector<Entry>& entries) {
+  std::map<std::string, std::vector<const Entry*>, std::less<>> out;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    auto table = out.find(it->path);
+    if (table == out.end()) table = out.emplace(std::string(it->path), std::vector<const Entry*>{}).first;
+    table->second.push_back(&*it);
+  }
   return out;
 }
 
@@ -501,6 +592,7 @@ void Unit::commit() {
     throw;
   }
   s.entries.clear();
+  s.written.clear();
   s.end();
 }
 
@@ -568,84 +660,93 @@ Unit::State* unitFor(Table::Impl& d) {
 void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes) {
   Unit::State* s = unitFor(d);
   if (!s) return;
-  if (s->ours(d.path, n)) {
-    s->write({'H', d.path, n, hashBytes(newBytes, d.header.recordLength)});
+  Unit::State::Rows& rows = s->rows[d.path];
+  const Unit::State::Imaged mark = rows.get(n);
+  if (mark.appended()) {
+    s->write('H', d.path, n, hashBytes(newBytes, d.header.recordLength).view());
     return;
   }
   const std::uint32_t length = d.header.recordLength;
-  auto& imaged = s->imaged[d.path];
-  auto it = imaged.find(n);
-  if (it != imaged.end()) {
+  if (mark.imaged()) {
     // Imaged in part: nothing more to keep while the bytes outside that part
     // stay as they were.
     const char* now = d.recordBytes(n);
-    const Unit::State::Imaged part = it->second;
-    if (std::memcmp(now, newBytes, part.from) == 0 &&
-        std::memcmp(now + part.to, newBytes + part.to, length - part.to) == 0)
+    if (std::memcmp(now, newBytes, mark.from) == 0 &&
+        std::memcmp(now + mark.to, newBytes + mark.to, length - mark.to) == 0)
       return;
   }
   // The whole row as it is now; undone newest first, an earlier part's image
   // then puts that part back as before the unit. Noted once written: a
   // journal write that failed leaves the row unchanged and its image still
   // to write.
-  s->write({'R', d.path, n, std::string(d.recordBytes(n), length)});
-  imaged[n] = {0, length};
+  s->write('R', d.path, n, std::string_view(d.recordBytes(n), length));
+  rows.at(n) = {0, length};
 }
 
-void unitBeforeWriteMany(Table::Impl& d, const std::vector<std::uint32_t>& rows, const char* newRows) {
+void unitBeforeWriteMany(Table::Impl& d, const RowChange* changes, std::size_t count) {
   Unit::State* s = unitFor(d);
-  if (!s || rows.empty()) return;
+  if (!s || count == 0) return;
   const std::uint32_t length = d.header.recordLength;
-  auto& imaged = s->imaged[d.path];
-  auto mine = s->appended.find(d.path);
-  std::vector<Entry> es;
+  Unit::State::Rows& rows = s->rows[d.path];
   // The rows that existed before the unit: only the bytes this write changes
-  // (from the first to the last that differ) are kept, all in one entry.
-  Entry block{'B', d.path, 0, {}};
+  // (from the first to the last that differ) are kept, all in one entry
+  // built in place; the rows the unit appended: an entry each with the hash
+  // of their new bytes.
+  std::string bytes;
+  bytes.reserve(kEntryFrame + d.path.size() + count * (8 + 32));
+  const size_t block = startEntry(bytes, 'P', d.path, 0);
+  std::vector<std::size_t> appended;  // the changes of rows the unit appended
   std::vector<std::pair<std::uint32_t, Unit::State::Imaged>> noted;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::uint32_t n = rows[i];
-    const char* next = newRows + i * length;
-    if (mine != s->appended.end() && mine->second.count(n)) {
-      es.push_back({'H', d.path, n, hashBytes(next, length)});
+  noted.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const RowChange& c = changes[i];
+    const Unit::State::Imaged mark = rows.get(c.recno);
+    if (mark.appended()) {
+      appended.push_back(i);
       continue;
     }
-    const char* now = d.recordBytes(n);
-    std::uint32_t from = 0, to = length;
-    while (from < length && now[from] == next[from]) ++from;
-    if (from == length) continue;  // the row stays as it is
-    while (to > from && now[to - 1] == next[to - 1]) --to;
-    auto it = imaged.find(n);
-    if (it != imaged.end()) {
-      if (from >= it->second.from && to <= it->second.to) continue;
+    std::uint32_t from = c.from, to = c.to;
+    if (mark.imaged()) {
+      if (from >= mark.from && to <= mark.to) continue;
       // The part imaged before and this one, and the bytes between (as
       // they were: outside an image nothing has changed yet).
-      from = std::min(from, it->second.from);
-      to = std::max(to, it->second.to);
+      from = std::min(from, mark.from);
+      to = std::max(to, mark.to);
     }
-    put<std::uint32_t>(block.data, n);
-    put<std::uint16_t>(block.data, static_cast<std::uint16_t>(from));
-    put<std::uint16_t>(block.data, static_cast<std::uint16_t>(to - from));
-    block.data.append(now + from, to - from);
-    noted.push_back({n, {from, to}});
+    put<std::uint32_t>(bytes, c.recno);
+    put<std::uint16_t>(bytes, static_cast<std::uint16_t>(from));
+    put<std::uint16_t>(bytes, static_cast<std::uint16_t>(to - from));
+    bytes.append(d.recordBytes(c.recno) + from, to - from);
+    noted.push_back({c.recno, {from, to}});
   }
-  if (!block.data.empty()) es.push_back(std::move(block));
-  if (es.empty()) return;
-  s->writeMany(std::move(es));
-  for (const auto& [n, part] : noted) imaged[n] = part;
+  if (noted.empty()) bytes.clear();
+  else finishEntry(bytes, block);
+  if (!appended.empty()) {
+    std::string row;
+    for (const std::size_t i : appended) {
+      const RowChange& c = changes[i];
+      row.assign(d.recordBytes(c.recno), length);
+      std::memcpy(row.data() + c.from, c.bytes, c.to - c.from);
+      encodeTo(bytes, 'H', d.path, c.recno, hashBytes(row.data(), length).view());
+    }
+  }
+  if (bytes.empty()) return;
+  s->writeEntries(std::move(bytes));
+  for (const auto& [n, part] : noted) rows.at(n) = part;
 }
 
-void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std::uint32_t count) {
+void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* newRows, std::uint32_t count) {
   Unit::State* s = unitFor(d);
   if (!s) return;
-  std::vector<Entry> es;
-  es.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const char* row = rows + static_cast<size_t>(i) * d.header.recordLength;
-    es.push_back({'A', d.path, first + i, hashBytes(row, d.header.recordLength)});
-    s->appended[d.path].insert(first + i);
-  }
-  s->writeMany(std::move(es));
+  const std::uint32_t length = d.header.recordLength;
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(count) * (kEntryFrame + d.path.size() + 8));
+  for (std::uint32_t i = 0; i < count; ++i)
+    encodeTo(bytes, 'A', d.path, first + i, hashBytes(newRows + static_cast<size_t>(i) * length, length).view());
+  s->writeEntries(std::move(bytes));
+  Unit::State::Rows& rows = s->rows[d.path];
+  for (std::uint32_t i = 0; i < count; ++i)
+    rows.at(first + i) = {Unit::State::Imaged::kAppended, Unit::State::Imaged::kAppended};
 }
 
 void unitForget(Table::Impl& d) {

@@ -1,6 +1,7 @@
 #pragma once
 // Between the table's write paths and the unit of work (unit.cpp). Not part
 // of the engine's public interface.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +16,17 @@ extern thread_local Unit::State* activeUnit;
 
 // Before record `n` of `d` is overwritten with `newBytes` (a whole record).
 void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes);
-// Before each record `rows[i]` of `d` is overwritten with the whole record
-// at `newRows + i * recordLength`: the journal's entries for them all in
-// one write. The numbers are distinct.
-void unitBeforeWriteMany(Table::Impl& d, const std::vector<std::uint32_t>& rows, const char* newRows);
+// One row's change by a write of many rows: bytes [from, to) of record
+// `recno` become the `to - from` bytes at `bytes`; the rest stays.
+struct RowChange {
+  std::uint32_t recno = 0;
+  std::uint32_t from = 0, to = 0;
+  const char* bytes = nullptr;
+};
+// Before each record `rows[i].recno` of `d` changes as rows[i] says: the
+// journal's entries for them all in one write. The numbers are distinct,
+// and every change changes at least its first and its last byte.
+void unitBeforeWriteMany(Table::Impl& d, const RowChange* rows, std::size_t count);
 // Before rows first..first+count-1 (`rows`, count whole records) are
 // appended. Under the table's header lock.
 void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std::uint32_t count);
