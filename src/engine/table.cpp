@@ -14,11 +14,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "engine/cdx_file.h"
 #include "engine/test_hooks.h"
@@ -1671,6 +1676,7 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
     EncodedRows::Put put;
     std::vector<std::pair<Value, std::uint32_t>> recent;  // value, its bytes' place
     std::size_t next = 0, hits = 0, misses = 0;
+    bool repeats = true;
   };
   constexpr std::size_t kRecent = 8;
   std::vector<Known> known;
@@ -1697,7 +1703,7 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
     for (const auto& [name, value] : r.values) {
       Known& k = fieldOf(name);
       EncodedRows::Put put = k.put;
-      if (!put.memo) {
+      if (!put.memo && k.repeats) {
         bool found = false;
         for (const auto& [v, at] : k.recent)
           if (v == value) {
@@ -1721,9 +1727,14 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
         put.width = static_cast<std::uint32_t>(e.bytes.size());
         put.at = static_cast<std::uint32_t>(out.bytes.size());
         out.bytes += e.bytes;
-        if (k.misses < 64 || k.hits * 4 >= k.misses) {
-          if (k.recent.size() < kRecent) k.recent.emplace_back(value, put.at);
-          else k.recent[k.next++ % kRecent] = {value, put.at};
+        if (!k.repeats) {
+        } else if (k.misses >= 64 && k.hits * 4 < k.misses) {
+          k.repeats = false;  // a field of values each its own (codes, names)
+          k.recent.clear();
+        } else if (k.recent.size() < kRecent) {
+          k.recent.emplace_back(value, put.at);
+        } else {
+          k.recent[k.next++ % kRecent] = {value, put.at};
         }
       }
       out.puts.push_back(put);
@@ -1733,11 +1744,69 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
   return out;
 }
 
+// Starts the disk's write of ranges of a file just written, on a thread of
+// its own, while the writer goes on (a large rewrite's pages are then mostly
+// on their way when the unit's commit syncs the file, which still waits for
+// every one of them). Only starts: nothing is waited for here, and an error
+// is left to the sync to report.
+class WriteBehind {
+ public:
+  explicit WriteBehind(int fd) : fd_(fd) {}
+  ~WriteBehind() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  void start(std::uint64_t at, std::uint64_t size) {
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        return;  // no thread: the sync writes it all
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ranges_.emplace_back(at, size);
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::pair<std::uint64_t, std::uint64_t> r;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return done_ || !ranges_.empty(); });
+        if (ranges_.empty()) return;
+        r = ranges_.front();
+        ranges_.pop_front();
+      }
+      (void)::sync_file_range(fd_, static_cast<off_t>(r.first), static_cast<off_t>(r.second), SYNC_FILE_RANGE_WRITE);
+    }
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<std::uint64_t, std::uint64_t>> ranges_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // Writes the changed parts of `changes` (rows of one run, ascending): a
 // stretch of rows next to each other as one write to the file (a store into
 // a clean page of the mapping costs a write fault a page, more than the
 // write call's copy), a row far from the others into the mapping.
-void writeChanges(Table::Impl& d, const std::vector<detail::RowChange>& changes, std::string& stretch) {
+void writeChanges(Table::Impl& d, const std::vector<detail::RowChange>& changes, std::string& stretch,
+                  std::optional<WriteBehind>& behind) {
   const std::uint64_t length = d.header.recordLength;
   auto rowAt = [&](const detail::RowChange& c) { return (c.recno - 1) * length; };
   constexpr std::uint64_t kThrough = 16384;  // a stretch worth one write call
@@ -1767,6 +1836,8 @@ void writeChanges(Table::Impl& d, const std::vector<detail::RowChange>& changes,
         left -= static_cast<std::size_t>(w);
         at += static_cast<std::uint64_t>(w);
       }
+      if (!behind) behind.emplace(d.fd);
+      behind->start(fileAt, stretch.size());
       for (std::size_t k = i; k < j; ++k) crashStep("replace:written");
     } else {
       for (std::size_t k = i; k < j; ++k) {
@@ -1827,9 +1898,12 @@ void Table::replaceRecords(const std::vector<RowValues>& rows) {
     std::string row(length, ' ');  // the changed part of the row at hand, in place
     std::string parts;             // the run's changed parts, one after the other
     std::string stretch;           // the bytes of a stretch of rows written at once
+    std::optional<WriteBehind> behind;
     std::vector<detail::RowChange> run;
     std::vector<std::uint32_t> runRows, partAt;
     run.reserve(std::min(recnos.size(), kRun));
+    constexpr std::size_t kAhead = 8;
+    std::uint32_t lastLo = 0, lastHi = 1;  // the last row's part, where the next ones' likely lie
     for (std::size_t from = 0; from < recnos.size(); from += kRun) {
       const std::size_t to = std::min(recnos.size(), from + kRun);
       run.clear();
@@ -1838,6 +1912,12 @@ void Table::replaceRecords(const std::vector<RowValues>& rows) {
       for (std::size_t k = from; k < to; ++k) {
         const std::uint32_t n = recnos[k];
         const char* now = d.recordBytes(n);
+        // The rows ahead fetched meanwhile: most of the time is the wait for them.
+        if (k + kAhead < to) {
+          const char* ahead = d.recordBytes(recnos[k + kAhead]);
+          __builtin_prefetch(ahead + lastLo);
+          __builtin_prefetch(ahead + lastHi - 1);
+        }
         std::uint32_t lo = length, hi = 0;
         for (std::uint32_t c = firstChange[k]; c < firstChange[k + 1]; ++c) {
           const std::uint32_t r = order[c];
@@ -1847,6 +1927,8 @@ void Table::replaceRecords(const std::vector<RowValues>& rows) {
           }
         }
         if (lo >= hi) continue;
+        lastLo = lo;
+        lastHi = hi;
         std::memcpy(row.data() + lo, now + lo, hi - lo);
         for (std::uint32_t c = firstChange[k]; c < firstChange[k + 1]; ++c) {
           const std::uint32_t r = order[c];
@@ -1885,7 +1967,7 @@ void Table::replaceRecords(const std::vector<RowValues>& rows) {
       crashStep("replace:logged");
       writing = true;
       changed.insert(changed.end(), runRows.begin(), runRows.end());
-      writeChanges(d, run, stretch);
+      writeChanges(d, run, stretch, behind);
     }
     if (!d.memory && !changed.empty()) d.writeFixedHeader();
   } catch (...) {

@@ -692,12 +692,10 @@ void unitBeforeWriteMany(Table::Impl& d, const RowChange* changes, std::size_t c
   // (from the first to the last that differ) are kept, all in one entry
   // built in place; the rows the unit appended: an entry each with the hash
   // of their new bytes.
-  std::string bytes;
-  bytes.reserve(kEntryFrame + d.path.size() + count * (8 + 32));
-  const size_t block = startEntry(bytes, 'P', d.path, 0);
   std::vector<std::size_t> appended;  // the changes of rows the unit appended
-  std::vector<std::pair<std::uint32_t, Unit::State::Imaged>> noted;
+  std::vector<std::pair<std::uint32_t, Unit::State::Imaged>> noted;  // the parts to keep
   noted.reserve(count);
+  size_t data = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const RowChange& c = changes[i];
     const Unit::State::Imaged mark = rows.get(c.recno);
@@ -713,14 +711,26 @@ void unitBeforeWriteMany(Table::Impl& d, const RowChange* changes, std::size_t c
       from = std::min(from, mark.from);
       to = std::max(to, mark.to);
     }
-    put<std::uint32_t>(bytes, c.recno);
-    put<std::uint16_t>(bytes, static_cast<std::uint16_t>(from));
-    put<std::uint16_t>(bytes, static_cast<std::uint16_t>(to - from));
-    bytes.append(d.recordBytes(c.recno) + from, to - from);
     noted.push_back({c.recno, {from, to}});
+    data += 8 + (to - from);
   }
-  if (noted.empty()) bytes.clear();
-  else finishEntry(bytes, block);
+  std::string bytes;
+  if (!noted.empty()) {
+    bytes.reserve(kEntryFrame + d.path.size() + data + appended.size() * (kEntryFrame + d.path.size() + 8));
+    const size_t block = startEntry(bytes, 'P', d.path, 0);
+    size_t at = bytes.size();
+    bytes.resize(at + data);
+    char* out = bytes.data();
+    for (const auto& [n, part] : noted) {
+      const std::uint16_t from = static_cast<std::uint16_t>(part.from), size = static_cast<std::uint16_t>(part.to - part.from);
+      std::memcpy(out + at, &n, 4);
+      std::memcpy(out + at + 4, &from, 2);
+      std::memcpy(out + at + 6, &size, 2);
+      std::memcpy(out + at + 8, d.recordBytes(n) + from, size);
+      at += 8 + size;
+    }
+    finishEntry(bytes, block);
+  }
   if (!appended.empty()) {
     std::string row;
     for (const std::size_t i : appended) {
