@@ -72,17 +72,21 @@ int main(int argc, char** argv) {
   auto table = Table::open(path);
   table->defineTags(serialTags());
   // Two sets of figures as a rebuild at two dates gives them, every row
-  // different in each: a serial in stock (quantity 1, the branch that
-  // bought it) or sold (0, the branch that sold it).
+  // different in each: at the one, a serial in stock (quantity 1) or sold
+  // (0) with the marks of the rows that bought and sold it (each its own);
+  // at the other, not bought yet (0, no marks).
   std::vector<Table::RowValues> sets[2];
   for (int s = 0; s < 2; ++s) {
     sets[s].reserve(rows);
     for (std::uint32_t n = 1; n <= rows; ++n) {
-      const bool held = (n % 3 == 0) == (s == 0);
-      sets[s].push_back({n,
-                         {{"qty", Value(held ? 1 : 0)},
-                          {"purunq", Value(zeros(n % 3 + 1, 6))},
-                          {"saleunq", Value(held ? std::string() : zeros((n + s) % 3 + 1, 6))}}});
+      const bool sold = n % 3 == 0;
+      if (s == 0)
+        sets[s].push_back({n,
+                           {{"qty", Value(sold ? 0 : 1)},
+                            {"purunq", Value(zeros(n, 6))},
+                            {"saleunq", Value(sold ? zeros(rows - n + 1, 6) : std::string())}}});
+      else
+        sets[s].push_back({n, {{"qty", Value(sold ? 1 : 0)}, {"purunq", Value()}, {"saleunq", Value()}}});
     }
   }
   const char* runsText = std::getenv("ORV_BENCH_RUNS");

@@ -1667,18 +1667,23 @@ struct EncodedRows {
 };
 
 EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>& rows) {
-  // A field of the write: found by name once; the last few values given it
+  // A field of the write: found by name once; a few values given it
   // remembered with their bytes (the figures a rebuild writes repeat a lot),
-  // until they prove not to repeat.
+  // a new one in the last place, until they prove not to repeat.
+  struct Seen {
+    Value value;
+    std::uint32_t at, width;  // its bytes' place
+  };
   struct Known {
     std::string_view name;
     int index = 0;
     EncodedRows::Put put;
-    std::vector<std::pair<Value, std::uint32_t>> recent;  // value, its bytes' place
-    std::size_t next = 0, hits = 0, misses = 0;
+    std::vector<Seen> recent;
+    std::size_t hits = 0, misses = 0;
     bool repeats = true;
+    bool plainText = false;  // a text field of a UTF-8 table
   };
-  constexpr std::size_t kRecent = 8;
+  constexpr std::size_t kRecent = 4;
   std::vector<Known> known;
   auto fieldOf = [&](const std::string& name) -> Known& {
     for (Known& k : known)
@@ -1690,6 +1695,7 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
     k.put.offset = f.offset;
     k.put.width = static_cast<std::uint32_t>(f.field.width);
     k.put.memo = f.field.type == 'M';
+    k.plainText = f.field.type == 'C' && d.codePage == CodePage::Utf8;
     return k;
   };
   EncodedRows out;
@@ -1698,6 +1704,7 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
   out.puts.reserve(values);
   out.firstPut.reserve(rows.size() + 1);
   Encoded e;
+  std::string text;
   for (const Table::RowValues& r : rows) {
     out.firstPut.push_back(static_cast<std::uint32_t>(out.puts.size()));
     for (const auto& [name, value] : r.values) {
@@ -1705,12 +1712,15 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
       EncodedRows::Put put = k.put;
       if (!put.memo && k.repeats) {
         bool found = false;
-        for (const auto& [v, at] : k.recent)
-          if (v == value) {
-            put.at = at;
-            found = true;
-            break;
-          }
+        for (std::size_t s = 0; s < k.recent.size(); ++s) {
+          if (!(k.recent[s].value == value)) continue;
+          put.at = k.recent[s].at;
+          put.width = k.recent[s].width;
+          // Met again in the place a new value takes: a step to the front.
+          if (s + 1 == kRecent) std::swap(k.recent[s], k.recent[s - 1]);
+          found = true;
+          break;
+        }
         if (found) {
           ++k.hits;
           out.puts.push_back(put);
@@ -1719,23 +1729,32 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
         ++k.misses;
       }
       e.memo = false;  // (encodeField sets it only for a memo)
-      encodeField(d, k.index, value, e, nullptr);
-      if (e.memo) {
-        put.at = static_cast<std::uint32_t>(out.memos.size());
-        out.memos.push_back(std::move(e.bytes));
+      e.bytes.clear();
+      if (k.plainText && value.isText() && (text = value.asText()).size() <= put.width) {
+        // Text that fits a field of a UTF-8 table: itself, blank padded (as
+        // encodeField gives it), written straight in.
+        put.at = static_cast<std::uint32_t>(out.bytes.size());
+        out.bytes += text;
+        out.bytes.append(put.width - text.size(), ' ');
       } else {
+        encodeField(d, k.index, value, e, nullptr);
+        if (e.memo) {
+          put.at = static_cast<std::uint32_t>(out.memos.size());
+          out.memos.push_back(std::move(e.bytes));
+          out.puts.push_back(put);
+          continue;
+        }
         put.width = static_cast<std::uint32_t>(e.bytes.size());
         put.at = static_cast<std::uint32_t>(out.bytes.size());
         out.bytes += e.bytes;
-        if (!k.repeats) {
-        } else if (k.misses >= 64 && k.hits * 4 < k.misses) {
-          k.repeats = false;  // a field of values each its own (codes, names)
-          k.recent.clear();
-        } else if (k.recent.size() < kRecent) {
-          k.recent.emplace_back(value, put.at);
-        } else {
-          k.recent[k.next++ % kRecent] = {value, put.at};
-        }
+      }
+      if (k.repeats && k.misses >= 64 && k.hits * 4 < k.misses) {
+        k.repeats = false;  // a field of values each its own (codes, names)
+        k.recent.clear();
+      } else if (k.repeats && k.recent.size() < kRecent) {
+        k.recent.push_back({value, put.at, put.width});
+      } else if (k.repeats) {
+        k.recent.back() = {value, put.at, put.width};  // in place of the one met least
       }
       out.puts.push_back(put);
     }
