@@ -7,7 +7,8 @@
 //   replace_records_bench [ROWS] [DIR]
 //
 // Prints the median of 9 runs (ORV_BENCH_RUNS) of the replace alone (wall and CPU) and of the
-// unit's commit after it (the tables' syncs and the done mark).
+// unit's commit after it (the tables' syncs and the done mark), and the
+// rollback of one more.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -111,6 +112,15 @@ int main(int argc, char** argv) {
   };
   std::printf("replaceRecords of %u rows: %.1f ms (CPU %.1f ms); the commit after it: %.1f ms\n", rows,
               median(replaceMs), median(replaceCpu), median(commitMs));
+  {
+    // Once more, rolled back.
+    orv::engine::Unit unit(*table);
+    table->replaceRecords(sets[kRuns % 2]);
+    const auto t0 = std::chrono::steady_clock::now();
+    unit.rollback();
+    std::printf("the same rolled back: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
   table.reset();
   if (own) fs::remove_all(dir);
   return 0;

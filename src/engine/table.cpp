@@ -1825,7 +1825,7 @@ class WriteBehind {
 // a clean page of the mapping costs a write fault a page, more than the
 // write call's copy), a row far from the others into the mapping.
 void writeChanges(Table::Impl& d, const std::vector<detail::RowChange>& changes, std::string& stretch,
-                  std::optional<WriteBehind>& behind) {
+                  std::optional<WriteBehind>& behind, const char* step) {
   const std::uint64_t length = d.header.recordLength;
   auto rowAt = [&](const detail::RowChange& c) { return (c.recno - 1) * length; };
   constexpr std::uint64_t kThrough = 16384;  // a stretch worth one write call
@@ -1857,13 +1857,14 @@ void writeChanges(Table::Impl& d, const std::vector<detail::RowChange>& changes,
       }
       if (!behind) behind.emplace(d.fd);
       behind->start(fileAt, stretch.size());
-      for (std::size_t k = i; k < j; ++k) crashStep("replace:written");
+      if (step)
+        for (std::size_t k = i; k < j; ++k) crashStep(step);
     } else {
       for (std::size_t k = i; k < j; ++k) {
         const detail::RowChange& c = changes[k];
         if (d.memory) std::memcpy(d.rows.data() + rowAt(c) + c.from, c.bytes, c.to - c.from);
         else d.writeAt(d.header.headerLength + rowAt(c) + c.from, c.bytes, c.to - c.from);
-        crashStep("replace:written");
+        if (step) crashStep(step);
       }
     }
     i = j;
@@ -1986,7 +1987,7 @@ void Table::replaceRecords(const std::vector<RowValues>& rows) {
       crashStep("replace:logged");
       writing = true;
       changed.insert(changed.end(), runRows.begin(), runRows.end());
-      writeChanges(d, run, stretch, behind);
+      writeChanges(d, run, stretch, behind, "replace:written");
     }
     if (!d.memory && !changed.empty()) d.writeFixedHeader();
   } catch (...) {
@@ -2024,6 +2025,36 @@ void setDeletionFlag(Table::Impl& d, char flag) {
 }
 
 }  // namespace
+
+void detail::restoreParts(Table::Impl& d, std::vector<RowChange>& parts) {
+  d.sync();
+  const std::uint32_t length = d.header.recordLength;
+  std::erase_if(parts, [&](const RowChange& c) {
+    return c.recno == 0 || c.recno > d.count() || c.from >= c.to || c.to > length ||
+           std::memcmp(d.recordBytes(c.recno) + c.from, c.bytes, c.to - c.from) == 0;
+  });
+  if (parts.empty()) return;
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const RowChange& a, const RowChange& b) { return a.recno < b.recno; });
+  std::vector<std::uint32_t> rows;
+  rows.reserve(parts.size());
+  for (const RowChange& c : parts)
+    if (rows.empty() || rows.back() != c.recno) rows.push_back(c.recno);
+  d.lockHeader();
+  try {
+    if (!d.memory) d.tagsLogChanges(rows);
+    std::string stretch;
+    std::optional<WriteBehind> behind;
+    writeChanges(d, parts, stretch, behind, nullptr);
+    if (!d.memory) d.writeFixedHeader();
+  } catch (...) {
+    d.unlockHeader();
+    d.tagsChangedMany(rows);
+    throw;
+  }
+  d.unlockHeader();
+  d.tagsChangedMany(rows);
+}
 
 void detail::restoreRecord(Table::Impl& d, std::uint32_t n, const char* bytes) {
   d.sync();

@@ -422,23 +422,30 @@ void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
     if (e->kind == 'A' || e->kind == 'H') ours[e->recno].insert(e->data);
   d.syncNow();
   const std::size_t length = d.header.recordLength;
+  // The appended rows of consecutive 'A' entries are marked deleted in one
+  // write (no other entry touches a row the unit appended but its 'H').
+  static const char kDeleted = '*';
+  std::vector<detail::RowChange> gone, parts;
+  auto markGone = [&] {
+    if (!gone.empty()) detail::restoreParts(d, gone);
+    gone.clear();
+  };
   for (const Entry* e : newestFirst) {
+    if (e->kind != 'A') markGone();
     if (e->kind == 'R') {
       if (e->data.size() == length) detail::restoreRecord(d, e->recno, e->data.data());
     } else if (e->kind == 'B' || e->kind == 'P') {
-      // Each record's part put back into the record as it stands.
+      // Each record's part put back into the record as it stands, all in
+      // one write.
       std::string_view in = e->data;
-      std::string row;
       std::uint32_t n = 0;
       std::uint16_t from = 0, size = 0;
+      parts.clear();
       while (get(in, n) && get(in, from) && get(in, size) && in.size() >= size) {
-        const std::string_view part = in.substr(0, size);
+        parts.push_back({n, from, static_cast<std::uint32_t>(from + size), in.data()});
         in.remove_prefix(size);
-        if (n == 0 || n > d.count() || std::size_t{from} + size > length) continue;
-        row.assign(d.recordBytes(n), length);
-        std::memcpy(row.data() + from, part.data(), size);
-        detail::restoreRecord(d, n, row.data());
       }
+      detail::restoreParts(d, parts);
     } else if (e->kind == 'A') {
       // Only a row still holding what this unit wrote is ours: an append the
       // kill cut before it was counted may have been overwritten since by
@@ -446,11 +453,10 @@ void undoEntries(Table::Impl& d, const std::vector<const Entry*>& newestFirst) {
       if (e->recno > d.count()) continue;
       const char* row = d.recordBytes(e->recno);
       if (!ours[e->recno].count(hashBytes(row, d.header.recordLength).view())) continue;
-      std::string gone(row, d.header.recordLength);
-      gone[0] = '*';
-      detail::restoreRecord(d, e->recno, gone.data());
+      gone.push_back({e->recno, 0, 1, &kDeleted});
     }
   }
+  markGone();
 }
 
 std::map<std::string, std::vector<const Entry*>, std::less<>> byTable(const std::vector<Entry>& entries) {

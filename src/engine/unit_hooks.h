@@ -36,5 +36,10 @@ void unitForget(Table::Impl& d);
 // Puts `bytes` back as record `n` through the logged write path (change
 // log, stamp), bypassing the unit. Rows past the count are left alone.
 void restoreRecord(Table::Impl& d, std::uint32_t n, const char* bytes);
+// Puts many records' parts back in one write, as restoreRecord would one
+// after the other: one header lock, one change-log entry, one stamp, the
+// rows re-keyed once. Parts outside the table or its records, and parts the
+// rows hold already, are left out.
+void restoreParts(Table::Impl& d, std::vector<RowChange>& parts);
 
 }  // namespace orv::engine::detail

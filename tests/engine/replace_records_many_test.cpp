@@ -176,9 +176,10 @@ TEST(ReplaceRecords, ThousandsOfRowsAtOnceGiveWhatOneReplaceEachGives) {
 }
 
 // A unit's writes over rows on several pages of its row marks (1,024 rows
-// a page), by one replace and many, over rows it appended, in a part rolled
-// back: rolled back, every row as before; committed, as the same writes
-// without a unit.
+// a page), by one replace and many, over rows it appended, over a tag's
+// field, in a part rolled back: rolled back, every row and tag as before, for
+// this seat and another that read the rows meanwhile; committed, as the same
+// writes without a unit.
 TEST(ReplaceRecords, AUnitOverThousandsOfRowsUndoesEveryRow) {
   constexpr std::uint32_t kRows = 5000;
   auto names = [](const std::vector<std::uint32_t>& rows, const std::string& name) {
@@ -216,6 +217,15 @@ TEST(ReplaceRecords, AUnitOverThousandsOfRowsUndoesEveryRow) {
          t.replaceRecords(quantities(4900, kRows + 200, 1, 6));
          t.replaceRecords(names({4950, 5100, 5200}, "L"));
        }},
+      {"many over a tag's field of every other row, then one replace each over some of them",
+       [&](Table& t) {
+         Changes c;
+         for (std::uint32_t n = 1; n <= kRows; n += 2) c.push_back({n, {{"grp", Value(std::string("Z"))}}});
+         t.replaceRecords(c);
+         Changes codes;
+         for (std::uint32_t n : edges) codes.push_back({n, {{"code", Value("Y" + std::to_string(n))}}});
+         oneByOne(t, codes);
+       }},
       {"a joined part over many rolled back, then many again",
        [&](Table& t) {
          t.replaceRecords(names(edges, "P"));
@@ -240,6 +250,9 @@ TEST(ReplaceRecords, AUnitOverThousandsOfRowsUndoesEveryRow) {
       {
         Unit unit(*t);
         c.writes(*t);
+        // The other seat reads meanwhile (it may see the writes before
+        // they are committed), so it has to take in a rollback as well.
+        (void)contents(*other);
         if (commit) unit.commit();
         else unit.rollback();
       }
