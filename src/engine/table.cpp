@@ -1766,11 +1766,14 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
 // Starts the disk's write of ranges of a file just written, on a thread of
 // its own, while the writer goes on (a large rewrite's pages are then mostly
 // on their way when the unit's commit syncs the file, which still waits for
-// every one of them). Only starts: nothing is waited for here, and an error
-// is left to the sync to report.
+// every one of them). A running unit's journal, which holds what undoes
+// those rows, is synced first, so the rows never reach the disk ahead of
+// their undo: a power cut meanwhile leaves them undone by the recovery.
+// Only starts the table's writes: nothing is waited for by the writer, and
+// an error is left to the commit's sync to report.
 class WriteBehind {
  public:
-  explicit WriteBehind(int fd) : fd_(fd) {}
+  WriteBehind(int fd, int journal) : fd_(fd), journal_(journal) {}
   ~WriteBehind() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -1799,20 +1802,26 @@ class WriteBehind {
 
  private:
   void run() {
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> batch;
     for (;;) {
-      std::pair<std::uint64_t, std::uint64_t> r;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return done_ || !ranges_.empty(); });
         if (ranges_.empty()) return;
-        r = ranges_.front();
-        ranges_.pop_front();
+        batch.swap(ranges_);
       }
-      (void)::sync_file_range(fd_, static_cast<off_t>(r.first), static_cast<off_t>(r.second), SYNC_FILE_RANGE_WRITE);
+      // Each range's journal entry was written before its rows.
+      if (journal_ >= 0 && ::fdatasync(journal_) != 0) {
+        batch.clear();  // left to the commit, which syncs the journal again
+        continue;
+      }
+      for (const auto& [at, size] : batch)
+        (void)::sync_file_range(fd_, static_cast<off_t>(at), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+      batch.clear();
     }
   }
 
-  int fd_;
+  int fd_, journal_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::pair<std::uint64_t, std::uint64_t>> ranges_;
@@ -1855,7 +1864,7 @@ void writeChanges(Table::Impl& d, const std::vector<detail::RowChange>& changes,
         left -= static_cast<std::size_t>(w);
         at += static_cast<std::uint64_t>(w);
       }
-      if (!behind) behind.emplace(d.fd);
+      if (!behind) behind.emplace(d.fd, detail::unitJournalOf(d));
       behind->start(fileAt, stretch.size());
       if (step)
         for (std::size_t k = i; k < j; ++k) crashStep(step);

@@ -765,6 +765,11 @@ void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* newRows, 
     rows.at(first + i) = {Unit::State::Imaged::kAppended, Unit::State::Imaged::kAppended};
 }
 
+int unitJournalOf(Table::Impl& d) {
+  Unit::State* s = unitFor(d);
+  return s ? s->fd : -1;
+}
+
 void unitForget(Table::Impl& d) {
   Unit::State* s = activeUnit;
   for (; s; s = s->previous) {

@@ -30,6 +30,9 @@ void unitBeforeWriteMany(Table::Impl& d, const RowChange* rows, std::size_t coun
 // Before rows first..first+count-1 (`rows`, count whole records) are
 // appended. Under the table's header lock.
 void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* rows, std::uint32_t count);
+// The descriptor of the journal of the unit that journals `d`'s writes (-1
+// when none, or no entry written yet), open until the unit ends.
+int unitJournalOf(Table::Impl& d);
 // A table closes: the unit forgets its live object (and its kept locks).
 void unitForget(Table::Impl& d);
 
