@@ -1666,12 +1666,26 @@ struct EncodedRows {
   std::vector<std::string> memos;
 };
 
+// Whether two short texts (field names, figures) are the same, without a
+// library call for the few bytes.
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>& rows) {
   // A field of the write: found by name once; a few values given it
   // remembered with their bytes (the figures a rebuild writes repeat a lot),
-  // a new one in the last place, until they prove not to repeat.
+  // a new one in the last place, until they prove not to repeat. Values are
+  // the same as Value::operator== has it: same kind, numbers equal as
+  // doubles, texts byte for byte.
   struct Seen {
-    Value value;
+    Value::Kind kind;
+    double number;
+    bool logical;
+    std::string text;
     std::uint32_t at, width;  // its bytes' place
   };
   struct Known {
@@ -1687,7 +1701,7 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
   std::vector<Known> known;
   auto fieldOf = [&](const std::string& name) -> Known& {
     for (Known& k : known)
-      if (k.name == name) return k;
+      if (sameText(k.name, name)) return k;
     Known& k = known.emplace_back();
     k.name = name;
     k.index = d.requireField(name);
@@ -1710,10 +1724,21 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
     for (const auto& [name, value] : r.values) {
       Known& k = fieldOf(name);
       EncodedRows::Put put = k.put;
+      const Value::Kind kind = value.kind();
+      const bool textual = kind == Value::Kind::Text || kind == Value::Kind::Date;
+      if (textual && !put.memo) text = value.asText();
+      const double number = kind == Value::Kind::Number ? value.asNumber() : 0;
+      const bool logical = kind == Value::Kind::Logical && value.asLogical();
+      auto same = [&](const Seen& seen) {
+        if (seen.kind != kind) return false;
+        if (kind == Value::Kind::Number) return seen.number == number;
+        if (kind == Value::Kind::Logical) return seen.logical == logical;
+        return sameText(seen.text, text);
+      };
       if (!put.memo && k.repeats) {
         bool found = false;
         for (std::size_t s = 0; s < k.recent.size(); ++s) {
-          if (!(k.recent[s].value == value)) continue;
+          if (!same(k.recent[s])) continue;
           put.at = k.recent[s].at;
           put.width = k.recent[s].width;
           // Met again in the place a new value takes: a step to the front.
@@ -1730,7 +1755,7 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
       }
       e.memo = false;  // (encodeField sets it only for a memo)
       e.bytes.clear();
-      if (k.plainText && value.isText() && (text = value.asText()).size() <= put.width) {
+      if (k.plainText && kind == Value::Kind::Text && text.size() <= put.width) {
         // Text that fits a field of a UTF-8 table: itself, blank padded (as
         // encodeField gives it), written straight in.
         put.at = static_cast<std::uint32_t>(out.bytes.size());
@@ -1752,9 +1777,9 @@ EncodedRows encodeRows(const Table::Impl& d, const std::vector<Table::RowValues>
         k.repeats = false;  // a field of values each its own (codes, names)
         k.recent.clear();
       } else if (k.repeats && k.recent.size() < kRecent) {
-        k.recent.push_back({value, put.at, put.width});
+        k.recent.push_back({kind, number, logical, textual ? text : std::string(), put.at, put.width});
       } else if (k.repeats) {
-        k.recent.back() = {value, put.at, put.width};  // in place of the one met least
+        k.recent.back() = {kind, number, logical, textual ? text : std::string(), put.at, put.width};  // in place of the one met least
       }
       out.puts.push_back(put);
     }
