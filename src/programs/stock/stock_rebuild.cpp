@@ -176,14 +176,19 @@ struct ProductFacts {
 };
 
 // A line of a product kept per serial, for the serial rows that move for it;
-// its codes are views of the texts the count keeps (`Count::texts_`).
+// its codes lie side by side in the texts the count keeps (`Count::texts_`).
 struct SerialLine {
   const char* table = "";
-  std::string_view eunq, product, pack, unq;
+  const char* codes = "";  // eunq, product, pack, unq
+  std::uint8_t eunqLength = 0, productLength = 0, packLength = 0, unqLength = 0;
   bool counts = false;     // dated, unbilled, of a type that moves goods
   bool byRows = false;     // the rows carry its effect
   std::int64_t due = 0;    // its quantity due, for the check of its rows
-  std::int64_t rows = 0;   // what its counted rows add up to
+  std::int64_t rows = 0;   // what its counted rows add up to (threads add)
+  std::string_view eunq() const { return {codes, eunqLength}; }
+  std::string_view product() const { return {codes + eunqLength, productLength}; }
+  std::string_view pack() const { return {codes + eunqLength + productLength, packLength}; }
+  std::string_view unq() const { return {codes + eunqLength + productLength + packLength, unqLength}; }
 };
 // The same as a part of a scan gathers it: its codes side by side in the
 // part's texts, from `at` on.
@@ -291,6 +296,18 @@ class CodeIndex {
     for (std::uint32_t i = 0; i < n; ++i)
       if (keys[i] == 0) other_.emplace(std::string(codeOf(first + i)), first + i);
   }
+  // A code of digits as the index keys it; 0 for a code kept as text.
+  static std::uint64_t keyOf(std::string_view code) { return number(code); }
+  // Adds codes keyed by keyOf (none 0), each with its value, in the order
+  // given: a thread per shard.
+  void emplaceKeyed(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries) {
+    runInParts(kShards, [&](unsigned shard) {
+      WordMap<std::uint32_t>& m = numeric_[shard];
+      for (const auto& [k, v] : entries)
+        if (shardOf(k) == shard) m.emplace(k, v);
+    });
+  }
+  const std::uint32_t* findKeyed(std::uint64_t key) const { return numeric_[shardOf(key)].find(key); }
 
  private:
   // 0 when the code is not one of 1 to 17 digits.
@@ -522,7 +539,7 @@ class Count {
       ++family;
     }
     for (const SerialLine& line : serialLines_)
-      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq), kSerialsUnlike});
+      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq()), kSerialsUnlike});
   }
 
   std::unordered_map<std::string, Figure> products;
@@ -565,29 +582,65 @@ class Count {
       productPack_.resize(batches.size());
       pendingQty_.assign(batches.size(), 0);
       pending_.assign(batches.size(), 0);
-      // Record order on this thread, each code's index slot asked for a
-      // few rows ahead (the codes come in no order of the index).
-      auto ahead = [&](unsigned, int stage, const Record& r) {
-        if (stage == 1) batchByCode_.prefetch(trimmedRaw(r, code));
+      // Each row's code keyed and its product and pack read in parts on
+      // threads of their own; then the codes indexed (the first row of a
+      // code stays), and the later rows of a code chained to it in record
+      // order.
+      struct BatchPart {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;  // code's key, recno
+        std::vector<std::pair<std::string, std::uint32_t>> texts;    // codes not of digits
+        std::vector<std::pair<std::uint32_t, std::string>> longer;   // recno, product|pack
       };
-      engine::query::scanRecordsAhead(*batch, 1, kAhead, ahead, [&](unsigned, const Record& r) {
+      std::vector<BatchPart> parts(kParts);
+      for (BatchPart& part : parts) part.keyed.reserve(batch->recordCount() / kParts + 64);
+      engine::query::scanRecords(*batch, kParts, [&](unsigned p, const Record& r) {
+        BatchPart& part = parts[p];
         const std::string_view c = trimmedRaw(r, code);
         // Lines move batches of products not kept per serial (medicines),
         // and those of any product on a line that moves by its own
         // quantity whatever the keeping (lineRow): by code, product and
         // pack, the first such row (batchRowOf).
         const std::uint32_t n = r.recno();
-        const std::string_view p = trimmedRaw(r, product), k = trimmedRaw(r, pack);
-        productPack_[n] = CodePair(p, k);
-        if (productPack_[n].longer) longPairs_.emplace(n, pairText(p, k));
-        if (const std::uint32_t* first = batchByCode_.find(c)) {
-          std::uint32_t at = *first;
-          while (sameCodeNext_[at] != 0) at = sameCodeNext_[at];
-          sameCodeNext_[at] = n;
-        } else {
-          batchByCode_.emplace(c, n);
+        const std::string_view pr = trimmedRaw(r, product), k = trimmedRaw(r, pack);
+        productPack_[n] = CodePair(pr, k);
+        if (productPack_[n].longer) part.longer.emplace_back(n, pairText(pr, k));
+        if (const std::uint64_t key = CodeIndex::keyOf(c)) part.keyed.emplace_back(key, n);
+        else part.texts.emplace_back(std::string(c), n);
+      });
+      std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+      {
+        std::size_t n = 0;
+        for (const BatchPart& part : parts) n += part.keyed.size();
+        keyed.reserve(n);
+      }
+      for (BatchPart& part : parts) {
+        keyed.insert(keyed.end(), part.keyed.begin(), part.keyed.end());
+        part.keyed = {};
+        for (auto& [n, text] : part.longer) longPairs_.emplace(n, std::move(text));
+      }
+      batchByCode_.emplaceKeyed(keyed);
+      // Rows whose code an earlier row holds, found in parts, chained in
+      // record order (a code's rows keep their order whatever its kind).
+      std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> later(kParts);  // first, recno
+      runInParts(kParts, [&](unsigned p) {
+        const std::size_t from = keyed.size() * p / kParts, to = keyed.size() * (p + 1) / kParts;
+        for (std::size_t i = from; i < to; ++i) {
+          const std::uint32_t first = *batchByCode_.findKeyed(keyed[i].first);
+          if (first != keyed[i].second) later[p].emplace_back(first, keyed[i].second);
         }
       });
+      auto chain = [&](std::uint32_t first, std::uint32_t n) {
+        std::uint32_t at = first;
+        while (sameCodeNext_[at] != 0) at = sameCodeNext_[at];
+        sameCodeNext_[at] = n;
+      };
+      for (const auto& part : later)
+        for (const auto& [first, n] : part) chain(first, n);
+      for (const BatchPart& part : parts)
+        for (const auto& [c, n] : part.texts) {
+          if (const std::uint32_t* first = batchByCode_.find(c)) chain(*first, n);
+          else batchByCode_.emplace(c, n);
+        }
     }
     if (Table* mprdp = table("mprdp")) {
       const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
@@ -690,7 +743,9 @@ class Count {
       std::size_t n = 0;
       for (const Part& part : parts) n += part.serialLines.size();
       if (family >= 0) serialIndex_[family].reserve(n);
-      serialLines_.reserve(serialLines_.size() + n);
+      // Grown by doubling: each table's lines are added to the others'.
+      if (serialLines_.capacity() < serialLines_.size() + n)
+        serialLines_.reserve(std::max(serialLines_.size() + n, 2 * serialLines_.capacity()));
     }
     const std::uint32_t firstLine = static_cast<std::uint32_t>(serialLines_.size());
     for (Part& part : parts) {
@@ -701,11 +756,11 @@ class Count {
       auto lineOf = [&](const PartLine& p) {
         SerialLine l;
         l.table = alias;
-        const char* at = texts + p.at;
-        l.eunq = std::string_view(at, p.eunq);
-        l.product = std::string_view(at += p.eunq, p.product);
-        l.pack = std::string_view(at += p.product, p.pack);
-        l.unq = std::string_view(at += p.pack, p.unq);
+        l.codes = texts + p.at;
+        l.eunqLength = p.eunq;
+        l.productLength = p.product;
+        l.packLength = p.pack;
+        l.unqLength = p.unq;
         l.counts = p.counts;
         l.byRows = p.byRows;
         l.due = p.due;
@@ -715,7 +770,7 @@ class Count {
       // Groups of all parts summed first: each group is applied once.
       if (&part != &parts.front())
         for (const auto& [key, group] : part.lines) {
-          LineGroup& g = parts.front().lines[key];
+          LineGroup& g = parts.front().group(key);
           g.qty += group.qty;
           g.minor += group.minor;
           g.weight += group.weight;
@@ -726,7 +781,7 @@ class Count {
     // The family's lines indexed by key, the index's shards filled side by side.
     if (family >= 0)
       serialIndex_[family].emplaceAll(firstLine, static_cast<std::uint32_t>(serialLines_.size()),
-                                      [&](std::uint32_t i) { return serialLines_[i].eunq; });
+                                      [&](std::uint32_t i) { return serialLines_[i].eunq(); });
     for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
     for (const Part& part : parts) mergeBatches(part);
   }
@@ -809,14 +864,38 @@ class Count {
     ++part.rows;
   }
 
+  // The figures a line group of one product, pack, unit and branch moves,
+  // found once for all its groups (the maps' entries stay where they are).
+  struct LineTargets {
+    const ConversionBasis* basis = nullptr;  // set when the codes convert
+    Figure* product = nullptr;               // none for a product not in the master
+    WeightedFigure* branch = nullptr;
+    Figure* pack = nullptr;                  // none for a pack without its row
+    WeightedFigure* packBranch = nullptr;
+  };
+  LineTargets& lineTargets(const LineKey& key) {
+    Key<32> k;
+    std::memcpy(k.b.data(), key.b.data(), 32);
+    auto [it, added] = lineTargets_.try_emplace(k);
+    LineTargets& t = it->second;
+    if (!added) return t;
+    const std::string product(key.at(0, 8)), pack(key.at(8, 8)), branch(key.at(24, 8));
+    if (factsOf(product) != nullptr) t.product = &products[product];
+    t.branch = &branches[product + "|" + branch];
+    auto pr = packRow_.find(product + "|" + pack);
+    if (pr != packRow_.end()) t.pack = &packs[pr->second];
+    t.packBranch = &packBranches[product + "|" + pack + "|" + branch];
+    return t;
+  }
+
   void applyLines(const LineKey& key, const LineGroup& g) {
-    const std::string product(key.at(0, 8)), pack(key.at(8, 8)), unit(key.at(16, 8)), branch(key.at(24, 8)),
-        batch(key.at(32, 10));
     const bool converts = key.b[43] == 'C';
+    LineTargets& t = lineTargets(key);
     StockNotation notation;
     std::int64_t minor = 0;
     if (converts) {
-      const ConversionBasis& b = cachedBasis(bases_, product, pack, unit);
+      if (t.basis == nullptr) t.basis = &cachedBasis(bases_, key.at(0, 8), key.at(8, 8), key.at(16, 8));
+      const ConversionBasis& b = *t.basis;
       notation = b.notation();
       minor = g.minor;
       if (g.qty != 0) {
@@ -826,18 +905,16 @@ class Count {
         minor += scaled(convertUnits(b, args));
       }
     }
-    if (converts && factsOf(product) != nullptr) products[product].addMinor(notation, minor);
-    WeightedFigure& br = branches[product + "|" + branch];
-    br.weight += g.weight;
-    if (converts) br.qty.addMinor(notation, minor);
-    if (converts && !batch.empty()) {
-      if (const std::uint32_t bt = batchRowOf(batch, product, pack)) batches[bt].qty.addMinor(notation, minor);
+    if (converts && t.product != nullptr) t.product->addMinor(notation, minor);
+    t.branch->weight += g.weight;
+    if (converts) t.branch->qty.addMinor(notation, minor);
+    if (converts && key.b[32] != ' ') {
+      const std::string_view batch = key.at(32, 10);
+      if (const std::uint32_t bt = batchRowOf(batch, key.at(0, 8), key.at(8, 8))) batches[bt].qty.addMinor(notation, minor);
     }
-    auto pr = packRow_.find(product + "|" + pack);
-    if (converts && pr != packRow_.end()) packs[pr->second].addMinor(notation, minor);
-    WeightedFigure& pb = packBranches[product + "|" + pack + "|" + branch];
-    pb.weight += g.weight;
-    if (converts) pb.qty.addMinor(notation, minor);
+    if (converts && t.pack != nullptr) t.pack->addMinor(notation, minor);
+    t.packBranch->weight += g.weight;
+    if (converts) t.packBranch->qty.addMinor(notation, minor);
   }
 
   // A part's moves of serials and batches: each serial's rows of the part
@@ -871,7 +948,6 @@ class Count {
   void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
     const Columns c(t, "erunq");
     std::vector<Part> parts(kParts);
-    rowsOfLine_ = std::vector<std::atomic<std::int64_t>>(serialLines_.size());
     // Nearly every row moves a serial: each part's list is sized for its
     // share of the rows before it fills.
     {
@@ -884,7 +960,6 @@ class Count {
     engine::query::scanRecordsSplit(t, kParts, kSerialRowsPerPart, [&](unsigned p, const Record& r) {
       serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
     });
-    for (std::size_t i = 0; i < rowsOfLine_.size(); ++i) serialLines_[i].rows += rowsOfLine_[i].load();
     for (Part& part : parts) {
       if (&part != &parts.front())
         for (const auto& [key, qty] : part.serials) parts.front().serials[key] += qty;
@@ -898,7 +973,7 @@ class Count {
     if (logicalRaw(r, c.bill) || !dated(trimmedRaw(r, c.date))) return;
     const std::string_view rowProduct = trimmedRaw(r, c.product);
     const std::uint32_t* found = serialIndex_[family].find(trimmedRaw(r, c.eunq));
-    const SerialLine* l = found == nullptr ? nullptr : &serialLines_[*found];
+    SerialLine* l = found == nullptr ? nullptr : &serialLines_[*found];
     // Rows of a line that moves by its own quantity, or moves nothing,
     // carry no effect; a row without its line moves as its own.
     if (l != nullptr && (!l->counts || !l->byRows)) return;
@@ -908,17 +983,17 @@ class Count {
     const std::string_view book = trimmedRaw(r, c.book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
     const std::int64_t moved = outBook(book) ? -due : due;
-    if (l != nullptr) rowsOfLine_[*found].fetch_add(due, std::memory_order_relaxed);
+    if (l != nullptr) std::atomic_ref<std::int64_t>(l->rows).fetch_add(due, std::memory_order_relaxed);
     ++part.rows;
     if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
       BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
       m.qty += moved;
-      mark(part, m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
+      mark(part, m, book, trimmedRaw(r, c.date), seq, l != nullptr ? l->unq() : trimmedRaw(r, c.unq));
     }
     SerialKey key;
-    key.put(0, 8, l != nullptr ? std::string_view(l->product) : rowProduct);
+    key.put(0, 8, l != nullptr ? l->product() : rowProduct);
     key.put(8, 8, rowProduct);
-    if (l != nullptr) key.put(16, 8, l->pack);
+    if (l != nullptr) key.put(16, 8, l->pack());
     key.put(24, 8, branchOf(trimmedRaw(r, c.branch)));
     key.b[32] = l != nullptr ? 'L' : ' ';
     part.serials[key] += moved;
@@ -968,23 +1043,24 @@ class Count {
       if (productPack_[at] == want && (!want.longer || longPairs_.at(at) == pairText(product, pack))) return at;
     return 0;
   }
+  std::unordered_map<Key<32>, LineTargets, KeyHash> lineTargets_;  // by product, pack, unit, branch
   std::unordered_map<std::string, UnitFacts> productUnits_;
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
-  std::vector<SerialLine> serialLines_;
+  // Read and added to (their `rows`, through atomic_ref) by the serial scans' threads.
+  mutable std::vector<SerialLine> serialLines_;
   std::deque<std::vector<char>> texts_;  // the serial lines' codes, by part of a scan
   std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> touched_;
-  // What the counted serial rows of each line add up to (threads add).
-  mutable std::vector<std::atomic<std::int64_t>> rowsOfLine_;
 };
 
 // One stock row to change or add, with what it holds now.
 struct Change {
   Table* table = nullptr;
-  std::string alias, row;
+  const char* alias = "";
+  std::string row;  // the check's name of the row (blank for the rebuild)
   std::uint32_t recno = 0;  // 0: a row to add
   std::vector<std::pair<std::string, Value>> keys;    // fields of a row to add
   std::vector<std::pair<std::string, Value>> values;  // the counted figures
@@ -1002,14 +1078,32 @@ bool differs(double stored, double counted, int decimals) {
   return std::fabs(stored - counted) > 0.5 * std::pow(10.0, -std::min(decimals, 9)) + 1e-12;
 }
 
+// A serial whose stored figures differ from the count: which of them.
+struct SerialChange {
+  std::uint32_t recno = 0;
+  bool qty = false, purchase = false, sale = false;
+};
+
+// What a run changes, table by table in the library's order (prd, BATCH,
+// tbrstk, mprdp, tpkstk). The serial master's changes (after a rebuild at
+// another date, nearly every serial's) are kept as flags beside the count
+// until they are written.
+struct Plan {
+  std::vector<Change> changes;  // every table's but the serial master's
+  std::size_t serialsAt = 0;    // where the serial master's go among them
+  Table* batch = nullptr;
+  std::vector<SerialChange> serials;
+};
+
 class Planner {
  public:
   // `running`: each change also tells what the row holds now (the check
   // shows it; the rebuild only writes).
   Planner(Count& count, bool running) : count_(count), running_(running) {}
 
-  std::vector<Change> plan(Session& session) {
-    std::vector<Change> changes;
+  Plan plan(Session& session) {
+    Plan plan;
+    std::vector<Change>& changes = plan.changes;
     engine::Workspace& ws = session.workspace();
     if (Table* prd = ws.byAlias("prd")) {
       const int code = prd->fieldIndex("code");
@@ -1025,40 +1119,32 @@ class Planner {
         number(changes, *prd, "prd", c, r, {{"qty", q}});
       }
     }
+    plan.serialsAt = plan.changes.size();
     if (Table* batch = ws.byAlias("BATCH")) {
-      const int code = batch->fieldIndex("code"), qty = batch->fieldIndex("qty"),
-                purunq = batch->fieldIndex("purunq"), saleunq = batch->fieldIndex("saleunq");
+      plan.batch = batch;
+      const int qty = batch->fieldIndex("qty"), purunq = batch->fieldIndex("purunq"),
+                saleunq = batch->fieldIndex("saleunq");
       const int qtyDecimals = qty < 0 ? 0 : batch->fields()[static_cast<size_t>(qty)].decimals;
       const BatchCount none;
-      // The serials compared in parts on threads of their own, their
-      // changes joined in record order.
-      std::vector<std::vector<Change>> found(kParts);
+      // The serials compared in parts on threads of their own, which
+      // figures differ noted in a few bytes (nothing allocated a row), the
+      // parts joined in record order.
+      std::vector<std::vector<SerialChange>> found(kParts);
+      for (std::vector<SerialChange>& part : found) part.reserve(batch->recordCount() / kParts + 64);
       engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
         const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
-        const double stored = qty < 0 ? 0 : r.number(qty), counted = b.qty.figure();
         const std::string_view purchase = b.purchase.set ? b.purchase.unq() : "", sale = b.sale.set ? b.sale.unq() : "";
-        const bool qtyDiffers = qty >= 0 && differs(stored, counted, qtyDecimals);
-        const bool purchaseDiffers = purunq >= 0 && trimBlanks(r.raw(purunq)) != purchase;
-        const bool saleDiffers = saleunq >= 0 && trimBlanks(r.raw(saleunq)) != sale;
-        // Most serials are as counted: nothing is built for them.
-        if (!qtyDiffers && !purchaseDiffers && !saleDiffers) return;
-        Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
-        if (qtyDiffers) {
-          ch.values.emplace_back("qty", Value(counted));
-          if (running_) ch.running.push_back(numberText(stored));
-        }
-        if (purchaseDiffers) {
-          ch.values.emplace_back("purunq", Value(std::string(purchase)));
-          if (running_) ch.running.emplace_back(trimBlanks(r.raw(purunq)));
-        }
-        if (saleDiffers) {
-          ch.values.emplace_back("saleunq", Value(std::string(sale)));
-          if (running_) ch.running.emplace_back(trimBlanks(r.raw(saleunq)));
-        }
-        if (!ch.values.empty()) found[part].push_back(std::move(ch));
+        SerialChange ch;
+        ch.recno = r.recno();
+        ch.qty = qty >= 0 && differs(r.number(qty), b.qty.figure(), qtyDecimals);
+        ch.purchase = purunq >= 0 && trimBlanks(r.raw(purunq)) != purchase;
+        ch.sale = saleunq >= 0 && trimBlanks(r.raw(saleunq)) != sale;
+        if (ch.qty || ch.purchase || ch.sale) found[part].push_back(ch);
       });
-      for (std::vector<Change>& part : found)
-        std::move(part.begin(), part.end(), std::back_inserter(changes));
+      std::size_t n = 0;
+      for (const std::vector<SerialChange>& part : found) n += part.size();
+      plan.serials.reserve(n);
+      for (const std::vector<SerialChange>& part : found) plan.serials.insert(plan.serials.end(), part.begin(), part.end());
     }
     if (Table* tbrstk = ws.byAlias("tbrstk")) weighted(changes, *tbrstk, "tbrstk", count_.branches, false);
     if (Table* mprdp = ws.byAlias("mprdp")) {
@@ -1072,17 +1158,51 @@ class Planner {
       }
     }
     if (Table* tpkstk = ws.byAlias("tpkstk")) weighted(changes, *tpkstk, "tpkstk", count_.packBranches, true);
-    return changes;
+    return plan;
+  }
+
+  // Every change of a plan, table by table in its order, to `f` (which
+  // may take it over).
+  template <typename F>
+  void visit(Plan& plan, F&& f) const {
+    for (std::size_t i = 0; i <= plan.changes.size(); ++i) {
+      if (i == plan.serialsAt)
+        for (const SerialChange& s : plan.serials) f(expand(plan, s));
+      if (i < plan.changes.size()) f(std::move(plan.changes[i]));
+    }
+  }
+
+  // A serial's change as values to write; with what the row holds now
+  // (and its code) when the planner tells it (the check).
+  Change expand(const Plan& plan, const SerialChange& s) const {
+    Table& batch = *plan.batch;
+    const BatchCount& b = count_.batches[s.recno];
+    Change ch;
+    ch.table = &batch;
+    ch.alias = "BATCH";
+    ch.recno = s.recno;
+    const int n = int{s.qty} + int{s.purchase} + int{s.sale};
+    ch.values.reserve(static_cast<std::size_t>(n));
+    if (s.qty) ch.values.emplace_back("qty", Value(b.qty.figure()));
+    if (s.purchase) ch.values.emplace_back("purunq", Value(std::string(b.purchase.set ? b.purchase.unq() : "")));
+    if (s.sale) ch.values.emplace_back("saleunq", Value(std::string(b.sale.set ? b.sale.unq() : "")));
+    if (running_) {
+      batch.go(s.recno);
+      const Record r = batch.record();
+      ch.row = std::string(trimmedRaw(r, batch.fieldIndex("code")));
+      if (s.qty) ch.running.push_back(numberText(r.number(batch.fieldIndex("qty"))));
+      if (s.purchase) ch.running.emplace_back(trimBlanks(r.raw(batch.fieldIndex("purunq"))));
+      if (s.sale) ch.running.emplace_back(trimBlanks(r.raw(batch.fieldIndex("saleunq"))));
+    }
+    return ch;
   }
 
  private:
   Change start(Table& t, const char* alias, std::string row, std::uint32_t recno) const {
     Change ch;
-    ch.values.reserve(3);
-    if (running_) ch.running.reserve(3);
     ch.table = &t;
     ch.alias = alias;
-    ch.row = std::move(row);
+    if (running_) ch.row = std::move(row);
     ch.recno = recno;
     return ch;
   }
@@ -1205,29 +1325,39 @@ RebuildResult stprdupd(Session& session, std::string_view date) {
   }
   Count count(session, date);
   count.run();
-  std::vector<Change> changes = Planner(count, false).plan(session);
+  Planner planner(count, false);
+  Plan plan = planner.plan(session);
   // Each table's changes in one write: its rows replaced, then its new rows
   // appended (the planner lists a table's changes together).
-  for (std::size_t i = 0; i < changes.size();) {
-    Table* t = changes[i].table;
-    std::vector<Table::RowValues> replaced;
-    std::vector<std::vector<std::pair<std::string, Value>>> added;
-    for (; i < changes.size() && changes[i].table == t; ++i) {
-      Change& ch = changes[i];
-      if (ch.recno == 0) {
-        std::vector<std::pair<std::string, Value>>& row = added.emplace_back(std::move(ch.keys));
-        row.insert(row.end(), ch.values.begin(), ch.values.end());
-      } else {
-        replaced.push_back({ch.recno, std::move(ch.values)});
-      }
+  Table* table = nullptr;
+  std::vector<Table::RowValues> replaced;
+  std::vector<std::vector<std::pair<std::string, Value>>> added;
+  auto write = [&] {
+    if (table != nullptr) {
+      table->replaceRecords(replaced);
+      table->appendRecords(added);
     }
-    t->replaceRecords(replaced);
-    t->appendRecords(added);
-  }
+    replaced.clear();
+    added.clear();
+  };
+  replaced.reserve(plan.serials.size());
+  planner.visit(plan, [&](Change&& ch) {
+    if (ch.table != table) {
+      write();
+      table = ch.table;
+    }
+    if (ch.recno == 0) {
+      std::vector<std::pair<std::string, Value>>& row = added.emplace_back(std::move(ch.keys));
+      row.insert(row.end(), std::make_move_iterator(ch.values.begin()), std::make_move_iterator(ch.values.end()));
+    } else {
+      replaced.push_back({ch.recno, std::move(ch.values)});
+    }
+  });
+  write();
   unit.commit();
   result.rebuilt = true;
   result.rowsCounted = count.rowsCounted;
-  result.rowsWritten = static_cast<long>(changes.size());
+  result.rowsWritten = static_cast<long>(plan.changes.size() + plan.serials.size());
   result.notes = std::move(count.notes);
   return result;
 }
@@ -1239,7 +1369,9 @@ std::vector<StockDifference> stockDifferences(Session& session, std::string_view
   if (!locks) throw LockCancelled("stock check: a lock wait was cancelled");
   Count count(session, date);
   count.run();
-  for (const Change& ch : Planner(count, true).plan(session)) {
+  Planner planner(count, true);
+  Plan plan = planner.plan(session);
+  planner.visit(plan, [&](const Change& ch) {
     for (size_t i = 0; i < ch.values.size(); ++i) {
       const Value& v = ch.values[i].second;
       std::string counted = v.isNumber() ? numberText(v.asNumber()) : std::string(engine::trim(v.asText()));
@@ -1247,7 +1379,7 @@ std::vector<StockDifference> stockDifferences(Session& session, std::string_view
       if (ch.recno == 0 && (counted == "0" || counted.empty())) continue;
       out.push_back({ch.alias, ch.row, ch.values[i].first, ch.running[i], counted});
     }
-  }
+  });
   if (notes != nullptr) *notes = std::move(count.notes);
   return out;
 }
