@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/company_globals.h"
@@ -458,6 +459,8 @@ class ByBook {
   std::vector<Entry> entries_;
 };
 
+constexpr unsigned kBatchShards = 8;
+
 // What one thread of a scan gathers; merged in part order afterwards.
 struct Part {
   ByBook<bool> bySerialRows[2][2];  // movesBySerialRows by lotwise and ignoredOnPurchase
@@ -501,7 +504,9 @@ struct Part {
     }
   }
   KeyTally<33> serials;
-  std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
+  // A row each, by recno of BATCH, in shards of the record numbers
+  // (Count::batchShard), so that the shards can be merged side by side.
+  std::vector<std::pair<std::uint32_t, BatchMoves>> batches[kBatchShards];
   std::vector<PartLine> serialLines;
   std::vector<char> texts;  // the serial lines' codes
   std::vector<StockNote> notes;
@@ -783,7 +788,7 @@ class Count {
       serialIndex_[family].emplaceAll(firstLine, static_cast<std::uint32_t>(serialLines_.size()),
                                       [&](std::uint32_t i) { return serialLines_[i].eunq(); });
     for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
-    for (const Part& part : parts) mergeBatches(part);
+    mergeBatches(parts);
   }
 
   void lineRow(Part& part, const Columns& c, const Record& r, const char* alias, bool production, bool service,
@@ -823,7 +828,7 @@ class Count {
     // A production issue naming a batch takes it off the batch once.
     if (production && !batch.empty()) {
       if (const std::uint32_t* b = batchByCode_.find(batch)) {
-        BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
+        BatchMoves& m = part.batches[batchShard(*b)].emplace_back(*b, BatchMoves{}).second;
         const std::int64_t q = scaledRaw(r, c.qty);
         m.qty += out ? -q : q;
         mark(part, m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
@@ -917,32 +922,54 @@ class Count {
     if (converts) t.packBranch->qty.addMinor(notation, minor);
   }
 
-  // A part's moves of serials and batches: each serial's rows of the part
-  // summed as they stand, then moved on its figure once.
-  void mergeBatches(const Part& part) {
-    const std::size_t n = part.batches.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      // The serials' figures are asked for a few moves ahead.
-      if (i + kAhead < n && part.batches[i + kAhead].first < batches.size()) {
-        const std::uint32_t ahead = part.batches[i + kAhead].first;
-        __builtin_prefetch(&batches[ahead], 1);
-        __builtin_prefetch(&pending_[ahead], 1);
-        __builtin_prefetch(&pendingQty_[ahead], 1);
+  // The shard of the record numbers of BATCH a serial's moves go to.
+  unsigned batchShard(std::uint32_t recno) const {
+    return static_cast<unsigned>(std::min<std::uint64_t>(kBatchShards - 1, std::uint64_t{recno} * kBatchShards / batches.size()));
+  }
+
+  // The parts' moves of serials and batches, part by part: each serial's
+  // rows of a part summed as they stand, then moved on its figure once. The
+  // shards of the record numbers (each its own serials) side by side.
+  void mergeBatches(const std::vector<Part>& parts) {
+    if (batches.empty()) return;
+    std::size_t total = 0;
+    for (const Part& part : parts)
+      for (const auto& moves : part.batches) total += moves.size();
+    auto merge = [&](unsigned shard) {
+      std::vector<std::uint32_t> touched;
+      for (const Part& part : parts) {
+        const auto& moves = part.batches[shard];
+        const std::size_t n = moves.size();
+        for (std::size_t i = 0; i < n; ++i) {
+          // The serials' figures are asked for a few moves ahead.
+          if (i + kAhead < n && moves[i + kAhead].first < batches.size()) {
+            const std::uint32_t ahead = moves[i + kAhead].first;
+            __builtin_prefetch(&batches[ahead], 1);
+            __builtin_prefetch(&pending_[ahead], 1);
+            __builtin_prefetch(&pendingQty_[ahead], 1);
+          }
+          const auto& [recno, m] = moves[i];
+          if (recno >= batches.size()) continue;
+          BatchCount& b = batches[recno];
+          if (m.qty != 0 && pending_[recno]++ == 0) touched.push_back(recno);
+          pendingQty_[recno] += m.qty;
+          b.purchase.offer(m.purchase);
+          b.sale.offer(m.sale);
+        }
+        for (std::uint32_t recno : touched) {
+          if (pendingQty_[recno] != 0) batches[recno].qty.addFigure(unscaled(pendingQty_[recno]));
+          pendingQty_[recno] = 0;
+          pending_[recno] = 0;
+        }
+        touched.clear();
       }
-      const auto& [recno, m] = part.batches[i];
-      if (recno >= batches.size()) continue;
-      BatchCount& b = batches[recno];
-      if (m.qty != 0 && pending_[recno]++ == 0) touched_.push_back(recno);
-      pendingQty_[recno] += m.qty;
-      b.purchase.offer(m.purchase);
-      b.sale.offer(m.sale);
+    };
+    // A few moves (a production issue's batches) are not worth the threads.
+    if (total < 20000) {
+      for (unsigned shard = 0; shard < kBatchShards; ++shard) merge(shard);
+    } else {
+      runInParts(kBatchShards, merge);
     }
-    for (std::uint32_t recno : touched_) {
-      if (pendingQty_[recno] != 0) batches[recno].qty.addFigure(unscaled(pendingQty_[recno]));
-      pendingQty_[recno] = 0;
-      pending_[recno] = 0;
-    }
-    touched_.clear();
   }
 
   void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
@@ -953,7 +980,8 @@ class Count {
     {
       const std::uint32_t n = t.recordCount();
       const std::uint32_t used = std::max<std::uint32_t>(1, std::min<std::uint32_t>(kParts, n / kSerialRowsPerPart));
-      for (std::uint32_t p = 0; p < used; ++p) parts[p].batches.reserve(n / used + 16);
+      for (std::uint32_t p = 0; p < used; ++p)
+        for (auto& shard : parts[p].batches) shard.reserve(n / used / kBatchShards + n / used / (4 * kBatchShards) + 16);
     }
     // The serial tables are short beside the lines and their rows cost
     // more (three lookups each): parts of fewer rows than a line scan's.
@@ -966,7 +994,7 @@ class Count {
       rowsCounted += part.rows;
     }
     for (const auto& [key, qty] : parts.front().serials) applySerials(key, qty);
-    for (const Part& part : parts) mergeBatches(part);
+    mergeBatches(parts);
   }
 
   void serialRow(Part& part, const Columns& c, const Record& r, int family, std::int64_t seq) const {
@@ -986,7 +1014,7 @@ class Count {
     if (l != nullptr) std::atomic_ref<std::int64_t>(l->rows).fetch_add(due, std::memory_order_relaxed);
     ++part.rows;
     if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
-      BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
+      BatchMoves& m = part.batches[batchShard(*b)].emplace_back(*b, BatchMoves{}).second;
       m.qty += moved;
       mark(part, m, book, trimmedRaw(r, c.date), seq, l != nullptr ? l->unq() : trimmedRaw(r, c.unq));
     }
@@ -999,15 +1027,35 @@ class Count {
     part.serials[key] += moved;
   }
 
+  // The figures the serial rows of one key move, found once for all the
+  // serial tables (the maps' entries stay where they are).
+  struct SerialTargets {
+    Figure* product = nullptr;  // the row's product; none when not in the master
+    Figure* branch = nullptr;
+    Figure* pack = nullptr;     // rows with their line only, and a pack row
+    Figure* packBranch = nullptr;
+  };
+  const SerialTargets& serialTargets(const SerialKey& key) {
+    auto [it, added] = serialTargets_.try_emplace(key);
+    SerialTargets& t = it->second;
+    if (!added) return t;
+    const std::string product(key.at(0, 8)), rowProduct(key.at(8, 8)), pack(key.at(16, 8)), branch(key.at(24, 8));
+    if (factsOf(rowProduct) != nullptr) t.product = &products[rowProduct];
+    t.branch = &branches[product + "|" + branch].qty;
+    if (key.b[32] != 'L') return t;
+    auto pr = packRow_.find(product + "|" + pack);
+    if (pr != packRow_.end()) t.pack = &packs[pr->second];
+    t.packBranch = &packBranches[product + "|" + pack + "|" + branch].qty;
+    return t;
+  }
+
   void applySerials(const SerialKey& key, std::int64_t qty) {
     const double moved = unscaled(qty);
-    const std::string product(key.at(0, 8)), rowProduct(key.at(8, 8)), pack(key.at(16, 8)), branch(key.at(24, 8));
-    if (factsOf(rowProduct) != nullptr) products[rowProduct].addFigure(moved);
-    branches[product + "|" + branch].qty.addFigure(moved);
-    if (key.b[32] != 'L') return;
-    auto pr = packRow_.find(product + "|" + pack);
-    if (pr != packRow_.end()) packs[pr->second].addFigure(moved);
-    packBranches[product + "|" + pack + "|" + branch].qty.addFigure(moved);
+    const SerialTargets& t = serialTargets(key);
+    if (t.product != nullptr) t.product->addFigure(moved);
+    t.branch->addFigure(moved);
+    if (t.pack != nullptr) t.pack->addFigure(moved);
+    if (t.packBranch != nullptr) t.packBranch->addFigure(moved);
   }
 
   Session& session_;
@@ -1044,6 +1092,7 @@ class Count {
     return 0;
   }
   std::unordered_map<Key<32>, LineTargets, KeyHash> lineTargets_;  // by product, pack, unit, branch
+  std::unordered_map<SerialKey, SerialTargets, KeyHash> serialTargets_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
@@ -1053,7 +1102,6 @@ class Count {
   std::deque<std::vector<char>> texts_;  // the serial lines' codes, by part of a scan
   std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
   std::vector<std::uint32_t> pending_;
-  std::vector<std::uint32_t> touched_;
 };
 
 // One stock row to change or add, with what it holds now.
@@ -1107,6 +1155,7 @@ class Planner {
     engine::Workspace& ws = session.workspace();
     if (Table* prd = ws.byAlias("prd")) {
       const int code = prd->fieldIndex("code");
+      const NumberField qtyField(*prd, "qty");
       std::set<std::string> seen;
       for (prd->goTop(); !prd->eof(); prd->skip()) {
         const Record r = prd->record();
@@ -1116,7 +1165,7 @@ class Planner {
           auto it = count_.products.find(c);
           if (it != count_.products.end()) q = it->second.figure();
         }
-        number(changes, *prd, "prd", c, r, {{"qty", q}});
+        number(changes, *prd, "prd", c, r, qtyField, q);
       }
     }
     plan.serialsAt = plan.changes.size();
@@ -1149,12 +1198,13 @@ class Planner {
     if (Table* tbrstk = ws.byAlias("tbrstk")) weighted(changes, *tbrstk, "tbrstk", count_.branches, false);
     if (Table* mprdp = ws.byAlias("mprdp")) {
       const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
+      const NumberField qtyField(*mprdp, "qty");
       for (mprdp->goTop(); !mprdp->eof(); mprdp->skip()) {
         const Record r = mprdp->record();
         auto it = count_.packs.find(r.recno());
         number(changes, *mprdp, "mprdp",
-               std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)), r,
-               {{"qty", it == count_.packs.end() ? 0.0 : it->second.figure()}});
+               running_ ? std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)) : std::string(), r,
+               qtyField, it == count_.packs.end() ? 0.0 : it->second.figure());
       }
     }
     if (Table* tpkstk = ws.byAlias("tpkstk")) weighted(changes, *tpkstk, "tpkstk", count_.packBranches, true);
@@ -1206,12 +1256,19 @@ class Planner {
     ch.recno = recno;
     return ch;
   }
-  void addNumber(Change& ch, const Record& r, const char* field, double counted) const {
-    const int i = ch.table->fieldIndex(field);
-    if (i < 0) return;
-    const double stored = r.number(i);
-    if (!differs(stored, counted, ch.table->fields()[static_cast<size_t>(i)].decimals)) return;
-    ch.values.emplace_back(field, Value(counted));
+  // A number field of a table, found once for all its rows.
+  struct NumberField {
+    const char* name;
+    int index = -1, decimals = 0;
+    NumberField(const Table& t, const char* field) : name(field), index(t.fieldIndex(field)) {
+      if (index >= 0) decimals = t.fields()[static_cast<size_t>(index)].decimals;
+    }
+  };
+  void addNumber(Change& ch, const Record& r, const NumberField& f, double counted) const {
+    if (f.index < 0) return;
+    const double stored = r.number(f.index);
+    if (!differs(stored, counted, f.decimals)) return;
+    ch.values.emplace_back(f.name, Value(counted));
     if (running_) ch.running.push_back(numberText(stored));
   }
   void addText(Change& ch, const Record& r, const char* field, const std::string& counted) const {
@@ -1223,9 +1280,9 @@ class Planner {
     if (running_) ch.running.emplace_back(stored);
   }
   void number(std::vector<Change>& changes, Table& t, const char* alias, std::string row, const Record& r,
-                     std::initializer_list<std::pair<const char*, double>> figures) {
+              const NumberField& field, double counted) {
     Change ch = start(t, alias, std::move(row), r.recno());
-    for (const auto& [field, v] : figures) addNumber(ch, r, field, v);
+    addNumber(ch, r, field, counted);
     if (!ch.values.empty()) changes.push_back(std::move(ch));
   }
 
@@ -1236,17 +1293,20 @@ class Planner {
   void weighted(std::vector<Change>& changes, Table& t, const char* alias,
                 const std::map<std::string, WeightedFigure>& counted, bool withPack) {
     const int product = t.fieldIndex("f_mprd"), pack = t.fieldIndex("f_mpack"), branch = t.fieldIndex("f_mbrnch");
-    std::set<std::string> seen;
+    const NumberField qty(t, "qty"), weight(t, "weight");
+    std::unordered_set<std::string> seen;
+    seen.reserve(t.recordCount());
+    std::string id;
     for (t.goTop(); !t.eof(); t.skip()) {
       const Record r = t.record();
-      std::string id = std::string(trimmedRaw(r, product)) + "|";
-      if (withPack) id += std::string(trimmedRaw(r, pack)) + "|";
-      id += std::string(trimmedRaw(r, branch));
+      id.assign(trimmedRaw(r, product)).append("|");
+      if (withPack) id.append(trimmedRaw(r, pack)).append("|");
+      id.append(trimmedRaw(r, branch));
       const bool first = seen.insert(id).second;
       auto it = first ? counted.find(id) : counted.end();
       Change ch = start(t, alias, id, r.recno());
-      addNumber(ch, r, "qty", it == counted.end() ? 0.0 : it->second.qty.figure());
-      addNumber(ch, r, "weight", it == counted.end() ? 0.0 : unscaled(it->second.weight));
+      addNumber(ch, r, qty, it == counted.end() ? 0.0 : it->second.qty.figure());
+      addNumber(ch, r, weight, it == counted.end() ? 0.0 : unscaled(it->second.weight));
       if (!ch.values.empty()) changes.push_back(std::move(ch));
     }
     // Codes for new branch rows: from the row count + 1 up, past codes in
