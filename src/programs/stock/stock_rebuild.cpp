@@ -385,10 +385,10 @@ using SerialKey = Key<33>;
 
 // Sums by key in a flat table (one probe on the key's hash, no node per
 // key), the keys kept in the order first met.
-template <std::size_t N>
+template <std::size_t N, class V = std::int64_t>
 class KeyTally {
  public:
-  std::int64_t& operator[](const Key<N>& key) {
+  V& operator[](const Key<N>& key) {
     const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
     if (slots_.empty()) slots_.assign(1024, Slot{});
     const std::size_t mask = slots_.size() - 1;
@@ -397,7 +397,7 @@ class KeyTally {
       if (s.hash == h && entries_[s.index].first == key) return entries_[s.index].second;
       if (s.hash == 0) {
         s = {h, static_cast<std::uint32_t>(entries_.size())};
-        entries_.emplace_back(key, 0);
+        entries_.emplace_back(key, V{});
         if (entries_.size() * 2 > slots_.size()) grow();
         return entries_.back().second;
       }
@@ -424,7 +424,7 @@ class KeyTally {
     }
   }
   std::vector<Slot> slots_;
-  std::vector<std::pair<Key<N>, std::int64_t>> entries_;
+  std::vector<std::pair<Key<N>, V>> entries_;
 };
 
 struct BatchMoves {
@@ -465,44 +465,10 @@ constexpr unsigned kBatchShards = 8;
 struct Part {
   ByBook<bool> bySerialRows[2][2];  // movesBySerialRows by lotwise and ignoredOnPurchase
   ByBook<SerialMark> marks;         // serialMarkOf(book, true)
-  std::unordered_map<LineKey, LineGroup, KeyHash> lines;
-  // The group of a line's key, found through a flat table of the map's
-  // entries (one probe on the key's hash, no division, no node to chase);
-  // the map is filled in the order the keys are first met, as it would be
-  // by itself, so its order (the order the groups are applied in) is the
-  // same.
-  LineGroup& group(const LineKey& key) {
-    const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
-    if (groupSlots.empty()) groupSlots.assign(1024, GroupSlot{});
-    const std::size_t mask = groupSlots.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      GroupSlot& s = groupSlots[i];
-      if (s.hash == h && s.entry->first == key) return s.entry->second;
-      if (s.hash == 0) {
-        auto& entry = *lines.try_emplace(key).first;
-        s = {h, &entry};
-        if (++groupCount * 2 > groupSlots.size()) growGroups();
-        return entry.second;
-      }
-    }
-  }
-  struct GroupSlot {
-    std::uint64_t hash = 0;
-    std::pair<const LineKey, LineGroup>* entry = nullptr;
-  };
-  std::vector<GroupSlot> groupSlots;
-  std::size_t groupCount = 0;
-  void growGroups() {
-    std::vector<GroupSlot> old = std::move(groupSlots);
-    groupSlots.assign(old.size() * 2, GroupSlot{});
-    const std::size_t mask = groupSlots.size() - 1;
-    for (const GroupSlot& s : old) {
-      if (s.hash == 0) continue;
-      std::size_t i = s.hash & mask;
-      while (groupSlots[i].hash != 0) i = (i + 1) & mask;
-      groupSlots[i] = s;
-    }
-  }
+  // The line groups by key, in the order the keys were first met (the
+  // order they are applied in).
+  KeyTally<44, LineGroup> lines;
+  LineGroup& group(const LineKey& key) { return lines[key]; }
   KeyTally<33> serials;
   // A row each, by recno of BATCH, in shards of the record numbers
   // (Count::batchShard), so that the shards can be merged side by side.
