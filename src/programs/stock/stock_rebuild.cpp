@@ -10,6 +10,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "engine/workspace.h"
 #include "lib/amount.h"
 #include "lib/in_parts.h"
+#include "lib/large_block.h"
 #include "lib/locks.h"
 #include "lib/stock_effect.h"
 #include "lib/unit_conversion.h"
@@ -178,14 +180,16 @@ struct ProductFacts {
 
 // A line of a product kept per serial, for the serial rows that move for it;
 // its codes lie side by side in the texts the count keeps (`Count::texts_`).
+// Every field is set where a line is made (the list is taken without
+// touching its memory).
 struct SerialLine {
-  const char* table = "";
-  const char* codes = "";  // eunq, product, pack, unq
-  std::uint8_t eunqLength = 0, productLength = 0, packLength = 0, unqLength = 0;
-  bool counts = false;     // dated, unbilled, of a type that moves goods
-  bool byRows = false;     // the rows carry its effect
-  std::int64_t due = 0;    // its quantity due, for the check of its rows
-  std::int64_t rows = 0;   // what its counted rows add up to (threads add)
+  const char* table;
+  const char* codes;  // eunq, product, pack, unq
+  std::uint8_t eunqLength, productLength, packLength, unqLength;
+  bool counts;        // dated, unbilled, of a type that moves goods
+  bool byRows;        // the rows carry its effect
+  std::int64_t due;   // its quantity due, for the check of its rows
+  std::int64_t rows;  // what its counted rows add up to (threads add)
   std::string_view eunq() const { return {codes, eunqLength}; }
   std::string_view product() const { return {codes + eunqLength, productLength}; }
   std::string_view pack() const { return {codes + eunqLength + productLength, packLength}; }
@@ -291,6 +295,9 @@ class CodeIndex {
       }
     });
     runInParts(kShards, [&](unsigned shard) {
+      std::size_t mine = 0;
+      for (std::uint32_t i = 0; i < n; ++i) mine += shards[i] == shard;
+      numeric_[shard].reserve(numeric_[shard].size() + mine);
       for (std::uint32_t i = 0; i < n; ++i)
         if (shards[i] == shard) numeric_[shard].emplace(keys[i], first + i);
     });
@@ -304,6 +311,9 @@ class CodeIndex {
   void emplaceKeyed(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries) {
     runInParts(kShards, [&](unsigned shard) {
       WordMap<std::uint32_t>& m = numeric_[shard];
+      std::size_t mine = 0;
+      for (const auto& e : entries) mine += shardOf(e.first) == shard;
+      m.reserve(m.size() + mine);
       for (const auto& [k, v] : entries)
         if (shardOf(k) == shard) m.emplace(k, v);
     });
@@ -494,6 +504,16 @@ class Count {
 
   void run() {
     readMasters();
+    // Room for a serial line a line row at most, taken once (the memory
+    // not used is never touched): the lines' list never moves.
+    {
+      std::size_t rows = 0;
+      for (const Source& s : kFamilies)
+        if (Table* t = session_.workspace().byAlias(s.lines)) rows += t->recordCount();
+      for (const char* alias : kSideLines)
+        if (Table* t = session_.workspace().byAlias(alias)) rows += t->recordCount();
+      serialLines_ = LargeBlock<SerialLine>(rows, false);
+    }
     std::uint32_t tableIndex = 0;
     for (const Source& s : kFamilies) {
       ++tableIndex;
@@ -509,12 +529,14 @@ class Count {
       if (Table* d = table(s.details)) scanSerialRows(*d, family, tableIndex);
       ++family;
     }
-    for (const SerialLine& line : serialLines_)
+    for (std::size_t i = 0; i < serialLineCount_; ++i) {
+      const SerialLine& line = serialLines_[i];
       if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq()), kSerialsUnlike});
+    }
   }
 
   std::unordered_map<std::string, Figure> products;
-  std::vector<BatchCount> batches;  // by recno of BATCH
+  LargeBlock<BatchCount> batches;  // by recno of BATCH
   std::map<std::string, WeightedFigure> branches;          // product + branch
   std::unordered_map<std::uint32_t, Figure> packs;         // by recno of mprdp
   std::map<std::string, WeightedFigure> packBranches;      // product + pack + branch
@@ -547,12 +569,13 @@ class Count {
     if (Table* batch = table("BATCH")) {
       const int code = batch->fieldIndex("code"), product = batch->fieldIndex("f_mprd"),
                 pack = batch->fieldIndex("f_mpack");
-      batchByCode_.reserve(batch->recordCount());
-      batches.resize(std::size_t{batch->recordCount()} + 1);
-      sameCodeNext_.assign(batches.size(), 0);
-      productPack_.resize(batches.size());
-      pendingQty_.assign(batches.size(), 0);
-      pending_.assign(batches.size(), 0);
+      // By record number, each block's pages taken side by side.
+      const std::size_t rows = std::size_t{batch->recordCount()} + 1;
+      batches = filledBlock(rows, BatchCount{}, kParts);
+      sameCodeNext_ = filledBlock<std::uint32_t>(rows, 0, kParts);
+      productPack_ = filledBlock(rows, CodePair{}, kParts);
+      pendingQty_ = filledBlock<std::int64_t>(rows, 0, kParts);
+      pending_ = filledBlock<std::uint32_t>(rows, 0, kParts);
       // Each row's code keyed and its product and pack read in parts on
       // threads of their own; then the codes indexed (the first row of a
       // code stays), and the later rows of a code chained to it in record
@@ -710,34 +733,33 @@ class Count {
     engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
       lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
     });
-    {
-      std::size_t n = 0;
-      for (const Part& part : parts) n += part.serialLines.size();
-      if (family >= 0) serialIndex_[family].reserve(n);
-      // Grown by doubling: each table's lines are added to the others'.
-      if (serialLines_.capacity() < serialLines_.size() + n)
-        serialLines_.reserve(std::max(serialLines_.size() + n, 2 * serialLines_.capacity()));
-    }
-    const std::uint32_t firstLine = static_cast<std::uint32_t>(serialLines_.size());
-    for (Part& part : parts) {
-      const std::size_t n = part.serialLines.size();
-      // The part's texts are kept as they are (a vector's move keeps its
-      // block), its lines made views of them.
-      const char* texts = texts_.emplace_back(std::move(part.texts)).data();
-      auto lineOf = [&](const PartLine& p) {
-        SerialLine l;
+    // The parts' serial lines side by side after the lines before them,
+    // each part's converted on a thread of its own; their texts kept as
+    // they are (a vector's move keeps its block), the lines made views of
+    // them.
+    const std::size_t firstLine = serialLineCount_;
+    std::vector<std::size_t> at(parts.size() + 1, firstLine);
+    for (std::size_t p = 0; p < parts.size(); ++p) at[p + 1] = at[p] + parts[p].serialLines.size();
+    serialLineCount_ = at.back();
+    std::vector<const char*> texts(parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) texts[p] = texts_.emplace_back(std::move(parts[p].texts)).data();
+    runInParts(static_cast<unsigned>(parts.size()), [&](unsigned p) {
+      SerialLine* out = serialLines_.data() + at[p];
+      for (const PartLine& pl : parts[p].serialLines) {
+        SerialLine& l = *out++;
         l.table = alias;
-        l.codes = texts + p.at;
-        l.eunqLength = p.eunq;
-        l.productLength = p.product;
-        l.packLength = p.pack;
-        l.unqLength = p.unq;
-        l.counts = p.counts;
-        l.byRows = p.byRows;
-        l.due = p.due;
-        return l;
-      };
-      for (std::size_t i = 0; i < n; ++i) serialLines_.push_back(lineOf(part.serialLines[i]));
+        l.codes = texts[p] + pl.at;
+        l.eunqLength = pl.eunq;
+        l.productLength = pl.product;
+        l.packLength = pl.pack;
+        l.unqLength = pl.unq;
+        l.counts = pl.counts;
+        l.byRows = pl.byRows;
+        l.due = pl.due;
+        l.rows = 0;
+      }
+    });
+    for (Part& part : parts) {
       // Groups of all parts summed first: each group is applied once.
       if (&part != &parts.front())
         for (const auto& [key, group] : part.lines) {
@@ -751,7 +773,7 @@ class Count {
     }
     // The family's lines indexed by key, the index's shards filled side by side.
     if (family >= 0)
-      serialIndex_[family].emplaceAll(firstLine, static_cast<std::uint32_t>(serialLines_.size()),
+      serialIndex_[family].emplaceAll(static_cast<std::uint32_t>(firstLine), static_cast<std::uint32_t>(serialLineCount_),
                                       [&](std::uint32_t i) { return serialLines_[i].eunq(); });
     for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
     mergeBatches(parts);
@@ -897,7 +919,7 @@ class Count {
   // rows of a part summed as they stand, then moved on its figure once. The
   // shards of the record numbers (each its own serials) side by side.
   void mergeBatches(const std::vector<Part>& parts) {
-    if (batches.empty()) return;
+    if (batches.size() == 0) return;
     std::size_t total = 0;
     for (const Part& part : parts)
       for (const auto& moves : part.batches) total += moves.size();
@@ -1045,9 +1067,9 @@ class Count {
     bool operator==(const CodePair&) const = default;
   };
   static std::string pairText(std::string_view p, std::string_view k) { return std::string(p) + "|" + std::string(k); }
-  std::vector<CodePair> productPack_;         // by recno of BATCH
+  LargeBlock<CodePair> productPack_;          // by recno of BATCH
   std::unordered_map<std::uint32_t, std::string> longPairs_;  // by recno of BATCH, the longer pairs' texts
-  std::vector<std::uint32_t> sameCodeNext_;   // by recno of BATCH: the next row of its code, 0 for none
+  LargeBlock<std::uint32_t> sameCodeNext_;    // by recno of BATCH: the next row of its code, 0 for none
   // The first BATCH row of a code, product and pack; 0 when none.
   std::uint32_t batchRowOf(std::string_view code, std::string_view product, std::string_view pack) const {
     const std::uint32_t* first = batchByCode_.find(code);
@@ -1064,10 +1086,11 @@ class Count {
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
   // Read and added to (their `rows`, through atomic_ref) by the serial scans' threads.
-  mutable std::vector<SerialLine> serialLines_;
+  mutable LargeBlock<SerialLine> serialLines_;  // room for every line row
+  std::size_t serialLineCount_ = 0;
   std::deque<std::vector<char>> texts_;  // the serial lines' codes, by part of a scan
-  std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
-  std::vector<std::uint32_t> pending_;
+  LargeBlock<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
+  LargeBlock<std::uint32_t> pending_;
 };
 
 // One stock row to change or add, with what it holds now.
