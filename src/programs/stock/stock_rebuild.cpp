@@ -260,6 +260,10 @@ class CodeIndex {
   }
   const std::uint32_t* find(std::string_view code) const {
     if (const std::uint64_t k = number(code)) {
+      if (dense_.size() != 0) {
+        const std::uint64_t v = k >> 5;
+        return (k & 31) == denseWidth_ && v < dense_.size() && dense_[v] != kNone ? &dense_[v] : nullptr;
+      }
       return numeric_[shardOf(k)].find(k);
     }
     auto it = other_.find(std::string(code));
@@ -270,7 +274,38 @@ class CodeIndex {
   }
   // Asks for the cache line where a lookup of `code` starts.
   void prefetch(std::string_view code) const {
-    if (const std::uint64_t k = number(code)) numeric_[shardOf(k)].prefetch(k);
+    if (const std::uint64_t k = number(code)) {
+      if (dense_.size() != 0) {
+        if ((k >> 5) < dense_.size()) __builtin_prefetch(&dense_[k >> 5]);
+      } else {
+        numeric_[shardOf(k)].prefetch(k);
+      }
+    }
+  }
+  // When every code of digits has one width and their numbers are close
+  // together (running numbers, as line keys and serial codes are), looks
+  // them up by number in a table of their values from now on: codes read in
+  // about the order they were given land near each other, where the hashed
+  // shards send each to a line of its own. Nothing is added after.
+  void makeDense() {
+    if (dense_.size() != 0) return;
+    std::size_t count = 0;
+    std::uint64_t width = 0, top = 0;
+    bool one = true;
+    for (const WordMap<std::uint32_t>& m : numeric_) {
+      count += m.size();
+      m.forEach([&](std::uint64_t k, std::uint32_t) {
+        if (width == 0) width = k & 31;
+        one = one && (k & 31) == width;
+        top = std::max(top, k >> 5);
+      });
+    }
+    if (count == 0 || !one || top > 16 * count + 4096) return;
+    dense_ = filledBlock<std::uint32_t>(top + 1, kNone, kShards);
+    denseWidth_ = width;
+    runInParts(kShards, [&](unsigned shard) {
+      numeric_[shard].forEach([&](std::uint64_t k, std::uint32_t v) { dense_[k >> 5] = v; });
+    });
   }
   // Adds the codes codeOf(first) .. codeOf(last - 1), each with its number
   // as value, in that order: a thread per shard of the numeric codes, the
@@ -294,6 +329,29 @@ class CodeIndex {
         shards[i] = static_cast<std::uint8_t>(keys[i] == 0 ? kShards : shardOf(keys[i]));
       }
     });
+    // Into an empty index of close running numbers of one width: straight
+    // into the table by number (see makeDense), the shards left empty.
+    bool empty = other_.empty();
+    for (const WordMap<std::uint32_t>& m : numeric_) empty = empty && m.empty();
+    std::uint64_t width = 0, top = 0;
+    std::size_t count = 0;
+    bool one = empty;
+    for (std::uint32_t i = 0; i < n && one; ++i) {
+      if (keys[i] == 0) continue;
+      ++count;
+      if (width == 0) width = keys[i] & 31;
+      one = (keys[i] & 31) == width;
+      top = std::max(top, keys[i] >> 5);
+    }
+    if (one && count > 0 && top <= 16 * count + 4096) {
+      dense_ = filledBlock<std::uint32_t>(top + 1, kNone, kShards);
+      denseWidth_ = width;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (keys[i] == 0) other_.emplace(std::string(codeOf(first + i)), first + i);
+        else if (dense_[keys[i] >> 5] == kNone) dense_[keys[i] >> 5] = first + i;
+      }
+      return;
+    }
     runInParts(kShards, [&](unsigned shard) {
       std::size_t mine = 0;
       for (std::uint32_t i = 0; i < n; ++i) mine += shards[i] == shard;
@@ -334,6 +392,9 @@ class CodeIndex {
   static unsigned shardOf(std::uint64_t k) { return static_cast<unsigned>((k * 0x9E3779B97F4A7C15ull) >> 61); }
   WordMap<std::uint32_t> numeric_[kShards];
   std::unordered_map<std::string, std::uint32_t> other_;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  LargeBlock<std::uint32_t> dense_;  // by number, when makeDense found them close
+  std::uint64_t denseWidth_ = 0;     // the codes' width + 1, as number() keeps it
 };
 
 // Codes laid side by side in fixed places, blank padded: a key that needs
@@ -491,7 +552,12 @@ struct Part {
 };
 
 constexpr unsigned kParts = 8;
+// The least rows a part of a scan takes: every part of the lines' tables
+// (a few hundred thousand rows) on a thread of its own; the serial rows
+// and the serial master's cost more a row than their reading.
+constexpr std::uint32_t kLineRowsPerPart = 20000;
 constexpr std::uint32_t kSerialRowsPerPart = 15000;
+constexpr std::uint32_t kMasterRowsPerPart = 15000;
 
 // How many rows ahead of its use an index slot or figure is asked for.
 constexpr std::uint32_t kAhead = 8;
@@ -587,7 +653,7 @@ class Count {
       };
       std::vector<BatchPart> parts(kParts);
       for (BatchPart& part : parts) part.keyed.reserve(batch->recordCount() / kParts + 64);
-      engine::query::scanRecords(*batch, kParts, [&](unsigned p, const Record& r) {
+      engine::query::scanRecordsSplit(*batch, kParts, kMasterRowsPerPart, [&](unsigned p, const Record& r) {
         BatchPart& part = parts[p];
         const std::string_view c = trimmedRaw(r, code);
         // Lines move batches of products not kept per serial (medicines),
@@ -635,6 +701,7 @@ class Count {
           if (const std::uint32_t* first = batchByCode_.find(c)) chain(*first, n);
           else batchByCode_.emplace(c, n);
         }
+      batchByCode_.makeDense();
     }
     if (Table* mprdp = table("mprdp")) {
       const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
@@ -730,7 +797,7 @@ class Count {
     const bool service = std::string_view(alias) == "tsrvl";
     const Columns c(t, production ? "seunq" : "eunq");
     std::vector<Part> parts(kParts);
-    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+    engine::query::scanRecordsSplit(t, kParts, kLineRowsPerPart, [&](unsigned p, const Record& r) {
       lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
     });
     // The parts' serial lines side by side after the lines before them,
@@ -775,6 +842,7 @@ class Count {
     if (family >= 0)
       serialIndex_[family].emplaceAll(static_cast<std::uint32_t>(firstLine), static_cast<std::uint32_t>(serialLineCount_),
                                       [&](std::uint32_t i) { return serialLines_[i].eunq(); });
+    if (family >= 0) serialIndex_[family].makeDense();
     for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
     mergeBatches(parts);
   }
@@ -1169,7 +1237,7 @@ class Planner {
       // parts joined in record order.
       std::vector<std::vector<SerialChange>> found(kParts);
       for (std::vector<SerialChange>& part : found) part.reserve(batch->recordCount() / kParts + 64);
-      engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
+      engine::query::scanRecordsSplit(*batch, kParts, kMasterRowsPerPart, [&](unsigned part, const Record& r) {
         const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
         const std::string_view purchase = b.purchase.set ? b.purchase.unq() : "", sale = b.sale.set ? b.sale.unq() : "";
         SerialChange ch;
