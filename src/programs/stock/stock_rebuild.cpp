@@ -857,7 +857,7 @@ class Count {
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
     // Whether a line moves by its own quantity matters only for a product
     // kept per serial (below: its rows, and its batch key).
-    const bool byLine = !production && lotwise &&
+    const bool byLine = !production && lotwise && busstype_ == 3 &&
                         returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype), trimmedRaw(r, c.batch));
     const bool ignored = f != nullptr && f->ignoredOnPurchase;
     const bool byRows = !production && !byLine && part.bySerialRows[lotwise][ignored].get(book, [&] {
@@ -1268,6 +1268,28 @@ class Planner {
     return plan;
   }
 
+  // The counted figures a serial's change writes.
+  std::vector<std::pair<std::string, Value>> serialValues(const SerialChange& s) const {
+    const BatchCount& b = count_.batches[s.recno];
+    std::vector<std::pair<std::string, Value>> values;
+    values.reserve(static_cast<std::size_t>(int{s.qty} + int{s.purchase} + int{s.sale}));
+    if (s.qty) values.emplace_back("qty", Value(b.qty.figure()));
+    if (s.purchase) values.emplace_back("purunq", Value(std::string(b.purchase.set ? b.purchase.unq() : "")));
+    if (s.sale) values.emplace_back("saleunq", Value(std::string(b.sale.set ? b.sale.unq() : "")));
+    return values;
+  }
+  // The serial master's changes as rows to write, made in parts on threads
+  // of their own (nearly every serial's after a rebuild at another date).
+  std::vector<Table::RowValues> serialRows(const Plan& plan) const {
+    std::vector<Table::RowValues> rows(plan.serials.size());
+    const unsigned parts = rows.size() < kSerialRowsPerPart ? 1 : kParts;
+    runInParts(parts, [&](unsigned p) {
+      for (std::size_t i = rows.size() * p / parts, end = rows.size() * (p + 1) / parts; i < end; ++i)
+        rows[i] = {plan.serials[i].recno, serialValues(plan.serials[i])};
+    });
+    return rows;
+  }
+
   // Every change of a plan, table by table in its order, to `f` (which
   // may take it over).
   template <typename F>
@@ -1283,16 +1305,11 @@ class Planner {
   // (and its code) when the planner tells it (the check).
   Change expand(const Plan& plan, const SerialChange& s) const {
     Table& batch = *plan.batch;
-    const BatchCount& b = count_.batches[s.recno];
     Change ch;
     ch.table = &batch;
     ch.alias = "BATCH";
     ch.recno = s.recno;
-    const int n = int{s.qty} + int{s.purchase} + int{s.sale};
-    ch.values.reserve(static_cast<std::size_t>(n));
-    if (s.qty) ch.values.emplace_back("qty", Value(b.qty.figure()));
-    if (s.purchase) ch.values.emplace_back("purunq", Value(std::string(b.purchase.set ? b.purchase.unq() : "")));
-    if (s.sale) ch.values.emplace_back("saleunq", Value(std::string(b.sale.set ? b.sale.unq() : "")));
+    ch.values = serialValues(s);
     if (running_) {
       batch.go(s.recno);
       const Record r = batch.record();
@@ -1457,8 +1474,7 @@ RebuildResult stprdupd(Session& session, std::string_view date) {
     replaced.clear();
     added.clear();
   };
-  replaced.reserve(plan.serials.size());
-  planner.visit(plan, [&](Change&& ch) {
+  auto take = [&](Change&& ch) {
     if (ch.table != table) {
       write();
       table = ch.table;
@@ -1469,7 +1485,16 @@ RebuildResult stprdupd(Session& session, std::string_view date) {
     } else {
       replaced.push_back({ch.recno, std::move(ch.values)});
     }
-  });
+  };
+  for (std::size_t i = 0; i < plan.serialsAt; ++i) take(std::move(plan.changes[i]));
+  if (!plan.serials.empty()) {
+    write();
+    table = plan.batch;
+    replaced = planner.serialRows(plan);
+    write();
+    table = nullptr;
+  }
+  for (std::size_t i = plan.serialsAt; i < plan.changes.size(); ++i) take(std::move(plan.changes[i]));
   write();
   unit.commit();
   result.rebuilt = true;
