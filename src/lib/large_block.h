@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -63,14 +64,16 @@ class LargeBlock {
 
  public:
   LargeBlock() = default;
-  explicit LargeBlock(std::size_t count) : size_(count) {
+  // `large`: the block asked for in large pages (where they cost less than
+  // the faults they save: a block filled once on many threads may not).
+  explicit LargeBlock(std::size_t count, bool large = true) : size_(count) {
     if (count == 0) return;
     constexpr std::size_t kLarge = std::size_t{2} << 20;
     const std::size_t bytes = count * sizeof(T);
     const std::size_t align = bytes >= kLarge ? kLarge : alignof(std::max_align_t);
     data_ = static_cast<T*>(::operator new(bytes, std::align_val_t(align)));
     align_ = align;
-    if (bytes >= kLarge) ::madvise(data_, bytes & ~(kLarge - 1), MADV_HUGEPAGE);
+    if (large && bytes >= kLarge) ::madvise(data_, bytes & ~(kLarge - 1), MADV_HUGEPAGE);
   }
   LargeBlock(LargeBlock&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)), align_(other.align_) {}
@@ -104,5 +107,22 @@ class LargeBlock {
   std::size_t size_ = 0;
   std::size_t align_ = alignof(std::max_align_t);
 };
+
+// A block of `count` copies of `value`, written on `parts` threads (each
+// thread takes the pages of its share), for a block read by record number
+// that must start filled.
+template <class T>
+LargeBlock<T> filledBlock(std::size_t count, const T& value, unsigned parts) {
+  LargeBlock<T> block(count, false);
+  T* data = block.data();
+  if (count < (std::size_t{1} << 16) || parts <= 1) {
+    std::uninitialized_fill(data, data + count, value);
+    return block;
+  }
+  runInParts(parts, [&](unsigned p) {
+    std::uninitialized_fill(data + count * p / parts, data + count * (p + 1) / parts, value);
+  });
+  return block;
+}
 
 }  // namespace orv

@@ -10,10 +10,12 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/company_globals.h"
@@ -24,6 +26,7 @@
 #include "engine/workspace.h"
 #include "lib/amount.h"
 #include "lib/in_parts.h"
+#include "lib/large_block.h"
 #include "lib/locks.h"
 #include "lib/stock_effect.h"
 #include "lib/unit_conversion.h"
@@ -176,14 +179,21 @@ struct ProductFacts {
 };
 
 // A line of a product kept per serial, for the serial rows that move for it;
-// its codes are views of the texts the count keeps (`Count::texts_`).
+// its codes lie side by side in the texts the count keeps (`Count::texts_`).
+// Every field is set where a line is made (the list is taken without
+// touching its memory).
 struct SerialLine {
-  const char* table = "";
-  std::string_view eunq, product, pack, unq;
-  bool counts = false;     // dated, unbilled, of a type that moves goods
-  bool byRows = false;     // the rows carry its effect
-  std::int64_t due = 0;    // its quantity due, for the check of its rows
-  std::int64_t rows = 0;   // what its counted rows add up to
+  const char* table;
+  const char* codes;  // eunq, product, pack, unq
+  std::uint8_t eunqLength, productLength, packLength, unqLength;
+  bool counts;        // dated, unbilled, of a type that moves goods
+  bool byRows;        // the rows carry its effect
+  std::int64_t due;   // its quantity due, for the check of its rows
+  std::int64_t rows;  // what its counted rows add up to (threads add)
+  std::string_view eunq() const { return {codes, eunqLength}; }
+  std::string_view product() const { return {codes + eunqLength, productLength}; }
+  std::string_view pack() const { return {codes + eunqLength + productLength, packLength}; }
+  std::string_view unq() const { return {codes + eunqLength + productLength + packLength, unqLength}; }
 };
 // The same as a part of a scan gathers it: its codes side by side in the
 // part's texts, from `at` on.
@@ -250,6 +260,10 @@ class CodeIndex {
   }
   const std::uint32_t* find(std::string_view code) const {
     if (const std::uint64_t k = number(code)) {
+      if (dense_.size() != 0) {
+        const std::uint64_t v = k >> 5;
+        return (k & 31) == denseWidth_ && v < dense_.size() && dense_[v] != kNone ? &dense_[v] : nullptr;
+      }
       return numeric_[shardOf(k)].find(k);
     }
     auto it = other_.find(std::string(code));
@@ -260,7 +274,38 @@ class CodeIndex {
   }
   // Asks for the cache line where a lookup of `code` starts.
   void prefetch(std::string_view code) const {
-    if (const std::uint64_t k = number(code)) numeric_[shardOf(k)].prefetch(k);
+    if (const std::uint64_t k = number(code)) {
+      if (dense_.size() != 0) {
+        if ((k >> 5) < dense_.size()) __builtin_prefetch(&dense_[k >> 5]);
+      } else {
+        numeric_[shardOf(k)].prefetch(k);
+      }
+    }
+  }
+  // When every code of digits has one width and their numbers are close
+  // together (running numbers, as line keys and serial codes are), looks
+  // them up by number in a table of their values from now on: codes read in
+  // about the order they were given land near each other, where the hashed
+  // shards send each to a line of its own. Nothing is added after.
+  void makeDense() {
+    if (dense_.size() != 0) return;
+    std::size_t count = 0;
+    std::uint64_t width = 0, top = 0;
+    bool one = true;
+    for (const WordMap<std::uint32_t>& m : numeric_) {
+      count += m.size();
+      m.forEach([&](std::uint64_t k, std::uint32_t) {
+        if (width == 0) width = k & 31;
+        one = one && (k & 31) == width;
+        top = std::max(top, k >> 5);
+      });
+    }
+    if (count == 0 || !one || top > 16 * count + 4096) return;
+    dense_ = filledBlock<std::uint32_t>(top + 1, kNone, kShards);
+    denseWidth_ = width;
+    runInParts(kShards, [&](unsigned shard) {
+      numeric_[shard].forEach([&](std::uint64_t k, std::uint32_t v) { dense_[k >> 5] = v; });
+    });
   }
   // Adds the codes codeOf(first) .. codeOf(last - 1), each with its number
   // as value, in that order: a thread per shard of the numeric codes, the
@@ -284,13 +329,54 @@ class CodeIndex {
         shards[i] = static_cast<std::uint8_t>(keys[i] == 0 ? kShards : shardOf(keys[i]));
       }
     });
+    // Into an empty index of close running numbers of one width: straight
+    // into the table by number (see makeDense), the shards left empty.
+    bool empty = other_.empty();
+    for (const WordMap<std::uint32_t>& m : numeric_) empty = empty && m.empty();
+    std::uint64_t width = 0, top = 0;
+    std::size_t count = 0;
+    bool one = empty;
+    for (std::uint32_t i = 0; i < n && one; ++i) {
+      if (keys[i] == 0) continue;
+      ++count;
+      if (width == 0) width = keys[i] & 31;
+      one = (keys[i] & 31) == width;
+      top = std::max(top, keys[i] >> 5);
+    }
+    if (one && count > 0 && top <= 16 * count + 4096) {
+      dense_ = filledBlock<std::uint32_t>(top + 1, kNone, kShards);
+      denseWidth_ = width;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (keys[i] == 0) other_.emplace(std::string(codeOf(first + i)), first + i);
+        else if (dense_[keys[i] >> 5] == kNone) dense_[keys[i] >> 5] = first + i;
+      }
+      return;
+    }
     runInParts(kShards, [&](unsigned shard) {
+      std::size_t mine = 0;
+      for (std::uint32_t i = 0; i < n; ++i) mine += shards[i] == shard;
+      numeric_[shard].reserve(numeric_[shard].size() + mine);
       for (std::uint32_t i = 0; i < n; ++i)
         if (shards[i] == shard) numeric_[shard].emplace(keys[i], first + i);
     });
     for (std::uint32_t i = 0; i < n; ++i)
       if (keys[i] == 0) other_.emplace(std::string(codeOf(first + i)), first + i);
   }
+  // A code of digits as the index keys it; 0 for a code kept as text.
+  static std::uint64_t keyOf(std::string_view code) { return number(code); }
+  // Adds codes keyed by keyOf (none 0), each with its value, in the order
+  // given: a thread per shard.
+  void emplaceKeyed(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries) {
+    runInParts(kShards, [&](unsigned shard) {
+      WordMap<std::uint32_t>& m = numeric_[shard];
+      std::size_t mine = 0;
+      for (const auto& e : entries) mine += shardOf(e.first) == shard;
+      m.reserve(m.size() + mine);
+      for (const auto& [k, v] : entries)
+        if (shardOf(k) == shard) m.emplace(k, v);
+    });
+  }
+  const std::uint32_t* findKeyed(std::uint64_t key) const { return numeric_[shardOf(key)].find(key); }
 
  private:
   // 0 when the code is not one of 1 to 17 digits.
@@ -306,6 +392,9 @@ class CodeIndex {
   static unsigned shardOf(std::uint64_t k) { return static_cast<unsigned>((k * 0x9E3779B97F4A7C15ull) >> 61); }
   WordMap<std::uint32_t> numeric_[kShards];
   std::unordered_map<std::string, std::uint32_t> other_;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  LargeBlock<std::uint32_t> dense_;  // by number, when makeDense found them close
+  std::uint64_t denseWidth_ = 0;     // the codes' width + 1, as number() keeps it
 };
 
 // Codes laid side by side in fixed places, blank padded: a key that needs
@@ -367,10 +456,10 @@ using SerialKey = Key<33>;
 
 // Sums by key in a flat table (one probe on the key's hash, no node per
 // key), the keys kept in the order first met.
-template <std::size_t N>
+template <std::size_t N, class V = std::int64_t>
 class KeyTally {
  public:
-  std::int64_t& operator[](const Key<N>& key) {
+  V& operator[](const Key<N>& key) {
     const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
     if (slots_.empty()) slots_.assign(1024, Slot{});
     const std::size_t mask = slots_.size() - 1;
@@ -379,7 +468,7 @@ class KeyTally {
       if (s.hash == h && entries_[s.index].first == key) return entries_[s.index].second;
       if (s.hash == 0) {
         s = {h, static_cast<std::uint32_t>(entries_.size())};
-        entries_.emplace_back(key, 0);
+        entries_.emplace_back(key, V{});
         if (entries_.size() * 2 > slots_.size()) grow();
         return entries_.back().second;
       }
@@ -406,7 +495,7 @@ class KeyTally {
     }
   }
   std::vector<Slot> slots_;
-  std::vector<std::pair<Key<N>, std::int64_t>> entries_;
+  std::vector<std::pair<Key<N>, V>> entries_;
 };
 
 struct BatchMoves {
@@ -441,50 +530,20 @@ class ByBook {
   std::vector<Entry> entries_;
 };
 
+constexpr unsigned kBatchShards = 8;
+
 // What one thread of a scan gathers; merged in part order afterwards.
 struct Part {
   ByBook<bool> bySerialRows[2][2];  // movesBySerialRows by lotwise and ignoredOnPurchase
   ByBook<SerialMark> marks;         // serialMarkOf(book, true)
-  std::unordered_map<LineKey, LineGroup, KeyHash> lines;
-  // The group of a line's key, found through a flat table of the map's
-  // entries (one probe on the key's hash, no division, no node to chase);
-  // the map is filled in the order the keys are first met, as it would be
-  // by itself, so its order (the order the groups are applied in) is the
-  // same.
-  LineGroup& group(const LineKey& key) {
-    const std::uint64_t h = static_cast<std::uint64_t>(KeyHash{}(key)) | 1;  // 0: an empty slot
-    if (groupSlots.empty()) groupSlots.assign(1024, GroupSlot{});
-    const std::size_t mask = groupSlots.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      GroupSlot& s = groupSlots[i];
-      if (s.hash == h && s.entry->first == key) return s.entry->second;
-      if (s.hash == 0) {
-        auto& entry = *lines.try_emplace(key).first;
-        s = {h, &entry};
-        if (++groupCount * 2 > groupSlots.size()) growGroups();
-        return entry.second;
-      }
-    }
-  }
-  struct GroupSlot {
-    std::uint64_t hash = 0;
-    std::pair<const LineKey, LineGroup>* entry = nullptr;
-  };
-  std::vector<GroupSlot> groupSlots;
-  std::size_t groupCount = 0;
-  void growGroups() {
-    std::vector<GroupSlot> old = std::move(groupSlots);
-    groupSlots.assign(old.size() * 2, GroupSlot{});
-    const std::size_t mask = groupSlots.size() - 1;
-    for (const GroupSlot& s : old) {
-      if (s.hash == 0) continue;
-      std::size_t i = s.hash & mask;
-      while (groupSlots[i].hash != 0) i = (i + 1) & mask;
-      groupSlots[i] = s;
-    }
-  }
+  // The line groups by key, in the order the keys were first met (the
+  // order they are applied in).
+  KeyTally<44, LineGroup> lines;
+  LineGroup& group(const LineKey& key) { return lines[key]; }
   KeyTally<33> serials;
-  std::vector<std::pair<std::uint32_t, BatchMoves>> batches;  // by recno of BATCH, a row each
+  // A row each, by recno of BATCH, in shards of the record numbers
+  // (Count::batchShard), so that the shards can be merged side by side.
+  std::vector<std::pair<std::uint32_t, BatchMoves>> batches[kBatchShards];
   std::vector<PartLine> serialLines;
   std::vector<char> texts;  // the serial lines' codes
   std::vector<StockNote> notes;
@@ -493,7 +552,12 @@ struct Part {
 };
 
 constexpr unsigned kParts = 8;
+// The least rows a part of a scan takes: every part of the lines' tables
+// (a few hundred thousand rows) on a thread of its own; the serial rows
+// and the serial master's cost more a row than their reading.
+constexpr std::uint32_t kLineRowsPerPart = 20000;
 constexpr std::uint32_t kSerialRowsPerPart = 15000;
+constexpr std::uint32_t kMasterRowsPerPart = 15000;
 
 // How many rows ahead of its use an index slot or figure is asked for.
 constexpr std::uint32_t kAhead = 8;
@@ -506,6 +570,16 @@ class Count {
 
   void run() {
     readMasters();
+    // Room for a serial line a line row at most, taken once (the memory
+    // not used is never touched): the lines' list never moves.
+    {
+      std::size_t rows = 0;
+      for (const Source& s : kFamilies)
+        if (Table* t = session_.workspace().byAlias(s.lines)) rows += t->recordCount();
+      for (const char* alias : kSideLines)
+        if (Table* t = session_.workspace().byAlias(alias)) rows += t->recordCount();
+      serialLines_ = LargeBlock<SerialLine>(rows, false);
+    }
     std::uint32_t tableIndex = 0;
     for (const Source& s : kFamilies) {
       ++tableIndex;
@@ -521,12 +595,14 @@ class Count {
       if (Table* d = table(s.details)) scanSerialRows(*d, family, tableIndex);
       ++family;
     }
-    for (const SerialLine& line : serialLines_)
-      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq), kSerialsUnlike});
+    for (std::size_t i = 0; i < serialLineCount_; ++i) {
+      const SerialLine& line = serialLines_[i];
+      if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq()), kSerialsUnlike});
+    }
   }
 
   std::unordered_map<std::string, Figure> products;
-  std::vector<BatchCount> batches;  // by recno of BATCH
+  LargeBlock<BatchCount> batches;  // by recno of BATCH
   std::map<std::string, WeightedFigure> branches;          // product + branch
   std::unordered_map<std::uint32_t, Figure> packs;         // by recno of mprdp
   std::map<std::string, WeightedFigure> packBranches;      // product + pack + branch
@@ -559,35 +635,73 @@ class Count {
     if (Table* batch = table("BATCH")) {
       const int code = batch->fieldIndex("code"), product = batch->fieldIndex("f_mprd"),
                 pack = batch->fieldIndex("f_mpack");
-      batchByCode_.reserve(batch->recordCount());
-      batches.resize(std::size_t{batch->recordCount()} + 1);
-      sameCodeNext_.assign(batches.size(), 0);
-      productPack_.resize(batches.size());
-      pendingQty_.assign(batches.size(), 0);
-      pending_.assign(batches.size(), 0);
-      // Record order on this thread, each code's index slot asked for a
-      // few rows ahead (the codes come in no order of the index).
-      auto ahead = [&](unsigned, int stage, const Record& r) {
-        if (stage == 1) batchByCode_.prefetch(trimmedRaw(r, code));
+      // By record number, each block's pages taken side by side.
+      const std::size_t rows = std::size_t{batch->recordCount()} + 1;
+      batches = filledBlock(rows, BatchCount{}, kParts);
+      sameCodeNext_ = filledBlock<std::uint32_t>(rows, 0, kParts);
+      productPack_ = filledBlock(rows, CodePair{}, kParts);
+      pendingQty_ = filledBlock<std::int64_t>(rows, 0, kParts);
+      pending_ = filledBlock<std::uint32_t>(rows, 0, kParts);
+      // Each row's code keyed and its product and pack read in parts on
+      // threads of their own; then the codes indexed (the first row of a
+      // code stays), and the later rows of a code chained to it in record
+      // order.
+      struct BatchPart {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;  // code's key, recno
+        std::vector<std::pair<std::string, std::uint32_t>> texts;    // codes not of digits
+        std::vector<std::pair<std::uint32_t, std::string>> longer;   // recno, product|pack
       };
-      engine::query::scanRecordsAhead(*batch, 1, kAhead, ahead, [&](unsigned, const Record& r) {
+      std::vector<BatchPart> parts(kParts);
+      for (BatchPart& part : parts) part.keyed.reserve(batch->recordCount() / kParts + 64);
+      engine::query::scanRecordsSplit(*batch, kParts, kMasterRowsPerPart, [&](unsigned p, const Record& r) {
+        BatchPart& part = parts[p];
         const std::string_view c = trimmedRaw(r, code);
         // Lines move batches of products not kept per serial (medicines),
         // and those of any product on a line that moves by its own
         // quantity whatever the keeping (lineRow): by code, product and
         // pack, the first such row (batchRowOf).
         const std::uint32_t n = r.recno();
-        const std::string_view p = trimmedRaw(r, product), k = trimmedRaw(r, pack);
-        productPack_[n] = CodePair(p, k);
-        if (productPack_[n].longer) longPairs_.emplace(n, pairText(p, k));
-        if (const std::uint32_t* first = batchByCode_.find(c)) {
-          std::uint32_t at = *first;
-          while (sameCodeNext_[at] != 0) at = sameCodeNext_[at];
-          sameCodeNext_[at] = n;
-        } else {
-          batchByCode_.emplace(c, n);
+        const std::string_view pr = trimmedRaw(r, product), k = trimmedRaw(r, pack);
+        productPack_[n] = CodePair(pr, k);
+        if (productPack_[n].longer) part.longer.emplace_back(n, pairText(pr, k));
+        if (const std::uint64_t key = CodeIndex::keyOf(c)) part.keyed.emplace_back(key, n);
+        else part.texts.emplace_back(std::string(c), n);
+      });
+      std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+      {
+        std::size_t n = 0;
+        for (const BatchPart& part : parts) n += part.keyed.size();
+        keyed.reserve(n);
+      }
+      for (BatchPart& part : parts) {
+        keyed.insert(keyed.end(), part.keyed.begin(), part.keyed.end());
+        part.keyed = {};
+        for (auto& [n, text] : part.longer) longPairs_.emplace(n, std::move(text));
+      }
+      batchByCode_.emplaceKeyed(keyed);
+      // Rows whose code an earlier row holds, found in parts, chained in
+      // record order (a code's rows keep their order whatever its kind).
+      std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> later(kParts);  // first, recno
+      runInParts(kParts, [&](unsigned p) {
+        const std::size_t from = keyed.size() * p / kParts, to = keyed.size() * (p + 1) / kParts;
+        for (std::size_t i = from; i < to; ++i) {
+          const std::uint32_t first = *batchByCode_.findKeyed(keyed[i].first);
+          if (first != keyed[i].second) later[p].emplace_back(first, keyed[i].second);
         }
       });
+      auto chain = [&](std::uint32_t first, std::uint32_t n) {
+        std::uint32_t at = first;
+        while (sameCodeNext_[at] != 0) at = sameCodeNext_[at];
+        sameCodeNext_[at] = n;
+      };
+      for (const auto& part : later)
+        for (const auto& [first, n] : part) chain(first, n);
+      for (const BatchPart& part : parts)
+        for (const auto& [c, n] : part.texts) {
+          if (const std::uint32_t* first = batchByCode_.find(c)) chain(*first, n);
+          else batchByCode_.emplace(c, n);
+        }
+      batchByCode_.makeDense();
     }
     if (Table* mprdp = table("mprdp")) {
       const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
@@ -683,39 +797,40 @@ class Count {
     const bool service = std::string_view(alias) == "tsrvl";
     const Columns c(t, production ? "seunq" : "eunq");
     std::vector<Part> parts(kParts);
-    engine::query::scanRecords(t, kParts, [&](unsigned p, const Record& r) {
+    engine::query::scanRecordsSplit(t, kParts, kLineRowsPerPart, [&](unsigned p, const Record& r) {
       lineRow(parts[p], c, r, alias, production, service, (std::int64_t{tableIndex} << 32) | r.recno());
     });
-    {
-      std::size_t n = 0;
-      for (const Part& part : parts) n += part.serialLines.size();
-      if (family >= 0) serialIndex_[family].reserve(n);
-      serialLines_.reserve(serialLines_.size() + n);
-    }
-    const std::uint32_t firstLine = static_cast<std::uint32_t>(serialLines_.size());
-    for (Part& part : parts) {
-      const std::size_t n = part.serialLines.size();
-      // The part's texts are kept as they are (a vector's move keeps its
-      // block), its lines made views of them.
-      const char* texts = texts_.emplace_back(std::move(part.texts)).data();
-      auto lineOf = [&](const PartLine& p) {
-        SerialLine l;
+    // The parts' serial lines side by side after the lines before them,
+    // each part's converted on a thread of its own; their texts kept as
+    // they are (a vector's move keeps its block), the lines made views of
+    // them.
+    const std::size_t firstLine = serialLineCount_;
+    std::vector<std::size_t> at(parts.size() + 1, firstLine);
+    for (std::size_t p = 0; p < parts.size(); ++p) at[p + 1] = at[p] + parts[p].serialLines.size();
+    serialLineCount_ = at.back();
+    std::vector<const char*> texts(parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) texts[p] = texts_.emplace_back(std::move(parts[p].texts)).data();
+    runInParts(static_cast<unsigned>(parts.size()), [&](unsigned p) {
+      SerialLine* out = serialLines_.data() + at[p];
+      for (const PartLine& pl : parts[p].serialLines) {
+        SerialLine& l = *out++;
         l.table = alias;
-        const char* at = texts + p.at;
-        l.eunq = std::string_view(at, p.eunq);
-        l.product = std::string_view(at += p.eunq, p.product);
-        l.pack = std::string_view(at += p.product, p.pack);
-        l.unq = std::string_view(at += p.pack, p.unq);
-        l.counts = p.counts;
-        l.byRows = p.byRows;
-        l.due = p.due;
-        return l;
-      };
-      for (std::size_t i = 0; i < n; ++i) serialLines_.push_back(lineOf(part.serialLines[i]));
+        l.codes = texts[p] + pl.at;
+        l.eunqLength = pl.eunq;
+        l.productLength = pl.product;
+        l.packLength = pl.pack;
+        l.unqLength = pl.unq;
+        l.counts = pl.counts;
+        l.byRows = pl.byRows;
+        l.due = pl.due;
+        l.rows = 0;
+      }
+    });
+    for (Part& part : parts) {
       // Groups of all parts summed first: each group is applied once.
       if (&part != &parts.front())
         for (const auto& [key, group] : part.lines) {
-          LineGroup& g = parts.front().lines[key];
+          LineGroup& g = parts.front().group(key);
           g.qty += group.qty;
           g.minor += group.minor;
           g.weight += group.weight;
@@ -725,10 +840,11 @@ class Count {
     }
     // The family's lines indexed by key, the index's shards filled side by side.
     if (family >= 0)
-      serialIndex_[family].emplaceAll(firstLine, static_cast<std::uint32_t>(serialLines_.size()),
-                                      [&](std::uint32_t i) { return serialLines_[i].eunq; });
+      serialIndex_[family].emplaceAll(static_cast<std::uint32_t>(firstLine), static_cast<std::uint32_t>(serialLineCount_),
+                                      [&](std::uint32_t i) { return serialLines_[i].eunq(); });
+    if (family >= 0) serialIndex_[family].makeDense();
     for (const auto& [key, group] : parts.front().lines) applyLines(key, group);
-    for (const Part& part : parts) mergeBatches(part);
+    mergeBatches(parts);
   }
 
   void lineRow(Part& part, const Columns& c, const Record& r, const char* alias, bool production, bool service,
@@ -741,7 +857,7 @@ class Count {
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
     // Whether a line moves by its own quantity matters only for a product
     // kept per serial (below: its rows, and its batch key).
-    const bool byLine = !production && lotwise &&
+    const bool byLine = !production && lotwise && busstype_ == 3 &&
                         returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype), trimmedRaw(r, c.batch));
     const bool ignored = f != nullptr && f->ignoredOnPurchase;
     const bool byRows = !production && !byLine && part.bySerialRows[lotwise][ignored].get(book, [&] {
@@ -768,7 +884,7 @@ class Count {
     // A production issue naming a batch takes it off the batch once.
     if (production && !batch.empty()) {
       if (const std::uint32_t* b = batchByCode_.find(batch)) {
-        BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
+        BatchMoves& m = part.batches[batchShard(*b)].emplace_back(*b, BatchMoves{}).second;
         const std::int64_t q = scaledRaw(r, c.qty);
         m.qty += out ? -q : q;
         mark(part, m, book, trimmedRaw(r, c.date), seq, trimmedRaw(r, c.unq));
@@ -809,14 +925,38 @@ class Count {
     ++part.rows;
   }
 
+  // The figures a line group of one product, pack, unit and branch moves,
+  // found once for all its groups (the maps' entries stay where they are).
+  struct LineTargets {
+    const ConversionBasis* basis = nullptr;  // set when the codes convert
+    Figure* product = nullptr;               // none for a product not in the master
+    WeightedFigure* branch = nullptr;
+    Figure* pack = nullptr;                  // none for a pack without its row
+    WeightedFigure* packBranch = nullptr;
+  };
+  LineTargets& lineTargets(const LineKey& key) {
+    Key<32> k;
+    std::memcpy(k.b.data(), key.b.data(), 32);
+    auto [it, added] = lineTargets_.try_emplace(k);
+    LineTargets& t = it->second;
+    if (!added) return t;
+    const std::string product(key.at(0, 8)), pack(key.at(8, 8)), branch(key.at(24, 8));
+    if (factsOf(product) != nullptr) t.product = &products[product];
+    t.branch = &branches[product + "|" + branch];
+    auto pr = packRow_.find(product + "|" + pack);
+    if (pr != packRow_.end()) t.pack = &packs[pr->second];
+    t.packBranch = &packBranches[product + "|" + pack + "|" + branch];
+    return t;
+  }
+
   void applyLines(const LineKey& key, const LineGroup& g) {
-    const std::string product(key.at(0, 8)), pack(key.at(8, 8)), unit(key.at(16, 8)), branch(key.at(24, 8)),
-        batch(key.at(32, 10));
     const bool converts = key.b[43] == 'C';
+    LineTargets& t = lineTargets(key);
     StockNotation notation;
     std::int64_t minor = 0;
     if (converts) {
-      const ConversionBasis& b = cachedBasis(bases_, product, pack, unit);
+      if (t.basis == nullptr) t.basis = &cachedBasis(bases_, key.at(0, 8), key.at(8, 8), key.at(16, 8));
+      const ConversionBasis& b = *t.basis;
       notation = b.notation();
       minor = g.minor;
       if (g.qty != 0) {
@@ -826,79 +966,98 @@ class Count {
         minor += scaled(convertUnits(b, args));
       }
     }
-    if (converts && factsOf(product) != nullptr) products[product].addMinor(notation, minor);
-    WeightedFigure& br = branches[product + "|" + branch];
-    br.weight += g.weight;
-    if (converts) br.qty.addMinor(notation, minor);
-    if (converts && !batch.empty()) {
-      if (const std::uint32_t bt = batchRowOf(batch, product, pack)) batches[bt].qty.addMinor(notation, minor);
+    if (converts && t.product != nullptr) t.product->addMinor(notation, minor);
+    t.branch->weight += g.weight;
+    if (converts) t.branch->qty.addMinor(notation, minor);
+    if (converts && key.b[32] != ' ') {
+      const std::string_view batch = key.at(32, 10);
+      if (const std::uint32_t bt = batchRowOf(batch, key.at(0, 8), key.at(8, 8))) batches[bt].qty.addMinor(notation, minor);
     }
-    auto pr = packRow_.find(product + "|" + pack);
-    if (converts && pr != packRow_.end()) packs[pr->second].addMinor(notation, minor);
-    WeightedFigure& pb = packBranches[product + "|" + pack + "|" + branch];
-    pb.weight += g.weight;
-    if (converts) pb.qty.addMinor(notation, minor);
+    if (converts && t.pack != nullptr) t.pack->addMinor(notation, minor);
+    t.packBranch->weight += g.weight;
+    if (converts) t.packBranch->qty.addMinor(notation, minor);
   }
 
-  // A part's moves of serials and batches: each serial's rows of the part
-  // summed as they stand, then moved on its figure once.
-  void mergeBatches(const Part& part) {
-    const std::size_t n = part.batches.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      // The serials' figures are asked for a few moves ahead.
-      if (i + kAhead < n && part.batches[i + kAhead].first < batches.size()) {
-        const std::uint32_t ahead = part.batches[i + kAhead].first;
-        __builtin_prefetch(&batches[ahead], 1);
-        __builtin_prefetch(&pending_[ahead], 1);
-        __builtin_prefetch(&pendingQty_[ahead], 1);
+  // The shard of the record numbers of BATCH a serial's moves go to.
+  unsigned batchShard(std::uint32_t recno) const {
+    return static_cast<unsigned>(std::min<std::uint64_t>(kBatchShards - 1, std::uint64_t{recno} * kBatchShards / batches.size()));
+  }
+
+  // The parts' moves of serials and batches, part by part: each serial's
+  // rows of a part summed as they stand, then moved on its figure once. The
+  // shards of the record numbers (each its own serials) side by side.
+  void mergeBatches(const std::vector<Part>& parts) {
+    if (batches.size() == 0) return;
+    std::size_t total = 0;
+    for (const Part& part : parts)
+      for (const auto& moves : part.batches) total += moves.size();
+    auto merge = [&](unsigned shard) {
+      std::vector<std::uint32_t> touched;
+      for (const Part& part : parts) {
+        const auto& moves = part.batches[shard];
+        const std::size_t n = moves.size();
+        for (std::size_t i = 0; i < n; ++i) {
+          // The serials' figures are asked for a few moves ahead.
+          if (i + kAhead < n && moves[i + kAhead].first < batches.size()) {
+            const std::uint32_t ahead = moves[i + kAhead].first;
+            __builtin_prefetch(&batches[ahead], 1);
+            __builtin_prefetch(&pending_[ahead], 1);
+            __builtin_prefetch(&pendingQty_[ahead], 1);
+          }
+          const auto& [recno, m] = moves[i];
+          if (recno >= batches.size()) continue;
+          BatchCount& b = batches[recno];
+          if (m.qty != 0 && pending_[recno]++ == 0) touched.push_back(recno);
+          pendingQty_[recno] += m.qty;
+          b.purchase.offer(m.purchase);
+          b.sale.offer(m.sale);
+        }
+        for (std::uint32_t recno : touched) {
+          if (pendingQty_[recno] != 0) batches[recno].qty.addFigure(unscaled(pendingQty_[recno]));
+          pendingQty_[recno] = 0;
+          pending_[recno] = 0;
+        }
+        touched.clear();
       }
-      const auto& [recno, m] = part.batches[i];
-      if (recno >= batches.size()) continue;
-      BatchCount& b = batches[recno];
-      if (m.qty != 0 && pending_[recno]++ == 0) touched_.push_back(recno);
-      pendingQty_[recno] += m.qty;
-      b.purchase.offer(m.purchase);
-      b.sale.offer(m.sale);
+    };
+    // A few moves (a production issue's batches) are not worth the threads.
+    if (total < 20000) {
+      for (unsigned shard = 0; shard < kBatchShards; ++shard) merge(shard);
+    } else {
+      runInParts(kBatchShards, merge);
     }
-    for (std::uint32_t recno : touched_) {
-      if (pendingQty_[recno] != 0) batches[recno].qty.addFigure(unscaled(pendingQty_[recno]));
-      pendingQty_[recno] = 0;
-      pending_[recno] = 0;
-    }
-    touched_.clear();
   }
 
   void scanSerialRows(Table& t, int family, std::uint32_t tableIndex) {
     const Columns c(t, "erunq");
     std::vector<Part> parts(kParts);
-    rowsOfLine_ = std::vector<std::atomic<std::int64_t>>(serialLines_.size());
     // Nearly every row moves a serial: each part's list is sized for its
     // share of the rows before it fills.
     {
       const std::uint32_t n = t.recordCount();
       const std::uint32_t used = std::max<std::uint32_t>(1, std::min<std::uint32_t>(kParts, n / kSerialRowsPerPart));
-      for (std::uint32_t p = 0; p < used; ++p) parts[p].batches.reserve(n / used + 16);
+      for (std::uint32_t p = 0; p < used; ++p)
+        for (auto& shard : parts[p].batches) shard.reserve(n / used / kBatchShards + n / used / (4 * kBatchShards) + 16);
     }
     // The serial tables are short beside the lines and their rows cost
     // more (three lookups each): parts of fewer rows than a line scan's.
     engine::query::scanRecordsSplit(t, kParts, kSerialRowsPerPart, [&](unsigned p, const Record& r) {
       serialRow(parts[p], c, r, family, (std::int64_t{tableIndex} << 32) | r.recno());
     });
-    for (std::size_t i = 0; i < rowsOfLine_.size(); ++i) serialLines_[i].rows += rowsOfLine_[i].load();
     for (Part& part : parts) {
       if (&part != &parts.front())
         for (const auto& [key, qty] : part.serials) parts.front().serials[key] += qty;
       rowsCounted += part.rows;
     }
     for (const auto& [key, qty] : parts.front().serials) applySerials(key, qty);
-    for (const Part& part : parts) mergeBatches(part);
+    mergeBatches(parts);
   }
 
   void serialRow(Part& part, const Columns& c, const Record& r, int family, std::int64_t seq) const {
     if (logicalRaw(r, c.bill) || !dated(trimmedRaw(r, c.date))) return;
     const std::string_view rowProduct = trimmedRaw(r, c.product);
     const std::uint32_t* found = serialIndex_[family].find(trimmedRaw(r, c.eunq));
-    const SerialLine* l = found == nullptr ? nullptr : &serialLines_[*found];
+    SerialLine* l = found == nullptr ? nullptr : &serialLines_[*found];
     // Rows of a line that moves by its own quantity, or moves nothing,
     // carry no effect; a row without its line moves as its own.
     if (l != nullptr && (!l->counts || !l->byRows)) return;
@@ -908,31 +1067,51 @@ class Count {
     const std::string_view book = trimmedRaw(r, c.book);
     const std::int64_t due = scaledRaw(r, c.qty) - scaledRaw(r, c.sqty);
     const std::int64_t moved = outBook(book) ? -due : due;
-    if (l != nullptr) rowsOfLine_[*found].fetch_add(due, std::memory_order_relaxed);
+    if (l != nullptr) std::atomic_ref<std::int64_t>(l->rows).fetch_add(due, std::memory_order_relaxed);
     ++part.rows;
     if (const std::uint32_t* b = batchByCode_.find(trimmedRaw(r, c.batch))) {
-      BatchMoves& m = part.batches.emplace_back(*b, BatchMoves{}).second;
+      BatchMoves& m = part.batches[batchShard(*b)].emplace_back(*b, BatchMoves{}).second;
       m.qty += moved;
-      mark(part, m, book, trimmedRaw(r, c.date), seq, l != nullptr ? std::string_view(l->unq) : trimmedRaw(r, c.unq));
+      mark(part, m, book, trimmedRaw(r, c.date), seq, l != nullptr ? l->unq() : trimmedRaw(r, c.unq));
     }
     SerialKey key;
-    key.put(0, 8, l != nullptr ? std::string_view(l->product) : rowProduct);
+    key.put(0, 8, l != nullptr ? l->product() : rowProduct);
     key.put(8, 8, rowProduct);
-    if (l != nullptr) key.put(16, 8, l->pack);
+    if (l != nullptr) key.put(16, 8, l->pack());
     key.put(24, 8, branchOf(trimmedRaw(r, c.branch)));
     key.b[32] = l != nullptr ? 'L' : ' ';
     part.serials[key] += moved;
   }
 
+  // The figures the serial rows of one key move, found once for all the
+  // serial tables (the maps' entries stay where they are).
+  struct SerialTargets {
+    Figure* product = nullptr;  // the row's product; none when not in the master
+    Figure* branch = nullptr;
+    Figure* pack = nullptr;     // rows with their line only, and a pack row
+    Figure* packBranch = nullptr;
+  };
+  const SerialTargets& serialTargets(const SerialKey& key) {
+    auto [it, added] = serialTargets_.try_emplace(key);
+    SerialTargets& t = it->second;
+    if (!added) return t;
+    const std::string product(key.at(0, 8)), rowProduct(key.at(8, 8)), pack(key.at(16, 8)), branch(key.at(24, 8));
+    if (factsOf(rowProduct) != nullptr) t.product = &products[rowProduct];
+    t.branch = &branches[product + "|" + branch].qty;
+    if (key.b[32] != 'L') return t;
+    auto pr = packRow_.find(product + "|" + pack);
+    if (pr != packRow_.end()) t.pack = &packs[pr->second];
+    t.packBranch = &packBranches[product + "|" + pack + "|" + branch].qty;
+    return t;
+  }
+
   void applySerials(const SerialKey& key, std::int64_t qty) {
     const double moved = unscaled(qty);
-    const std::string product(key.at(0, 8)), rowProduct(key.at(8, 8)), pack(key.at(16, 8)), branch(key.at(24, 8));
-    if (factsOf(rowProduct) != nullptr) products[rowProduct].addFigure(moved);
-    branches[product + "|" + branch].qty.addFigure(moved);
-    if (key.b[32] != 'L') return;
-    auto pr = packRow_.find(product + "|" + pack);
-    if (pr != packRow_.end()) packs[pr->second].addFigure(moved);
-    packBranches[product + "|" + pack + "|" + branch].qty.addFigure(moved);
+    const SerialTargets& t = serialTargets(key);
+    if (t.product != nullptr) t.product->addFigure(moved);
+    t.branch->addFigure(moved);
+    if (t.pack != nullptr) t.pack->addFigure(moved);
+    if (t.packBranch != nullptr) t.packBranch->addFigure(moved);
   }
 
   Session& session_;
@@ -956,9 +1135,9 @@ class Count {
     bool operator==(const CodePair&) const = default;
   };
   static std::string pairText(std::string_view p, std::string_view k) { return std::string(p) + "|" + std::string(k); }
-  std::vector<CodePair> productPack_;         // by recno of BATCH
+  LargeBlock<CodePair> productPack_;          // by recno of BATCH
   std::unordered_map<std::uint32_t, std::string> longPairs_;  // by recno of BATCH, the longer pairs' texts
-  std::vector<std::uint32_t> sameCodeNext_;   // by recno of BATCH: the next row of its code, 0 for none
+  LargeBlock<std::uint32_t> sameCodeNext_;    // by recno of BATCH: the next row of its code, 0 for none
   // The first BATCH row of a code, product and pack; 0 when none.
   std::uint32_t batchRowOf(std::string_view code, std::string_view product, std::string_view pack) const {
     const std::uint32_t* first = batchByCode_.find(code);
@@ -968,23 +1147,25 @@ class Count {
       if (productPack_[at] == want && (!want.longer || longPairs_.at(at) == pairText(product, pack))) return at;
     return 0;
   }
+  std::unordered_map<Key<32>, LineTargets, KeyHash> lineTargets_;  // by product, pack, unit, branch
+  std::unordered_map<SerialKey, SerialTargets, KeyHash> serialTargets_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, std::optional<ConversionBasis>> bases_;
   CodeIndex serialIndex_[std::size(kFamilies)];  // by family, the line's eunq
-  std::vector<SerialLine> serialLines_;
+  // Read and added to (their `rows`, through atomic_ref) by the serial scans' threads.
+  mutable LargeBlock<SerialLine> serialLines_;  // room for every line row
+  std::size_t serialLineCount_ = 0;
   std::deque<std::vector<char>> texts_;  // the serial lines' codes, by part of a scan
-  std::vector<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
-  std::vector<std::uint32_t> pending_;
-  std::vector<std::uint32_t> touched_;
-  // What the counted serial rows of each line add up to (threads add).
-  mutable std::vector<std::atomic<std::int64_t>> rowsOfLine_;
+  LargeBlock<std::int64_t> pendingQty_;  // by recno of BATCH, while a part is merged
+  LargeBlock<std::uint32_t> pending_;
 };
 
 // One stock row to change or add, with what it holds now.
 struct Change {
   Table* table = nullptr;
-  std::string alias, row;
+  const char* alias = "";
+  std::string row;  // the check's name of the row (blank for the rebuild)
   std::uint32_t recno = 0;  // 0: a row to add
   std::vector<std::pair<std::string, Value>> keys;    // fields of a row to add
   std::vector<std::pair<std::string, Value>> values;  // the counted figures
@@ -1002,17 +1183,36 @@ bool differs(double stored, double counted, int decimals) {
   return std::fabs(stored - counted) > 0.5 * std::pow(10.0, -std::min(decimals, 9)) + 1e-12;
 }
 
+// A serial whose stored figures differ from the count: which of them.
+struct SerialChange {
+  std::uint32_t recno = 0;
+  bool qty = false, purchase = false, sale = false;
+};
+
+// What a run changes, table by table in the library's order (prd, BATCH,
+// tbrstk, mprdp, tpkstk). The serial master's changes (after a rebuild at
+// another date, nearly every serial's) are kept as flags beside the count
+// until they are written.
+struct Plan {
+  std::vector<Change> changes;  // every table's but the serial master's
+  std::size_t serialsAt = 0;    // where the serial master's go among them
+  Table* batch = nullptr;
+  std::vector<SerialChange> serials;
+};
+
 class Planner {
  public:
   // `running`: each change also tells what the row holds now (the check
   // shows it; the rebuild only writes).
   Planner(Count& count, bool running) : count_(count), running_(running) {}
 
-  std::vector<Change> plan(Session& session) {
-    std::vector<Change> changes;
+  Plan plan(Session& session) {
+    Plan plan;
+    std::vector<Change>& changes = plan.changes;
     engine::Workspace& ws = session.workspace();
     if (Table* prd = ws.byAlias("prd")) {
       const int code = prd->fieldIndex("code");
+      const NumberField qtyField(*prd, "qty");
       std::set<std::string> seen;
       for (prd->goTop(); !prd->eof(); prd->skip()) {
         const Record r = prd->record();
@@ -1022,76 +1222,127 @@ class Planner {
           auto it = count_.products.find(c);
           if (it != count_.products.end()) q = it->second.figure();
         }
-        number(changes, *prd, "prd", c, r, {{"qty", q}});
+        number(changes, *prd, "prd", c, r, qtyField, q);
       }
     }
+    plan.serialsAt = plan.changes.size();
     if (Table* batch = ws.byAlias("BATCH")) {
-      const int code = batch->fieldIndex("code"), qty = batch->fieldIndex("qty"),
-                purunq = batch->fieldIndex("purunq"), saleunq = batch->fieldIndex("saleunq");
+      plan.batch = batch;
+      const int qty = batch->fieldIndex("qty"), purunq = batch->fieldIndex("purunq"),
+                saleunq = batch->fieldIndex("saleunq");
       const int qtyDecimals = qty < 0 ? 0 : batch->fields()[static_cast<size_t>(qty)].decimals;
       const BatchCount none;
-      // The serials compared in parts on threads of their own, their
-      // changes joined in record order.
-      std::vector<std::vector<Change>> found(kParts);
-      engine::query::scanRecords(*batch, kParts, [&](unsigned part, const Record& r) {
+      // The serials compared in parts on threads of their own, which
+      // figures differ noted in a few bytes (nothing allocated a row), the
+      // parts joined in record order.
+      std::vector<std::vector<SerialChange>> found(kParts);
+      for (std::vector<SerialChange>& part : found) part.reserve(batch->recordCount() / kParts + 64);
+      engine::query::scanRecordsSplit(*batch, kParts, kMasterRowsPerPart, [&](unsigned part, const Record& r) {
         const BatchCount& b = r.recno() < count_.batches.size() ? count_.batches[r.recno()] : none;
-        const double stored = qty < 0 ? 0 : r.number(qty), counted = b.qty.figure();
         const std::string_view purchase = b.purchase.set ? b.purchase.unq() : "", sale = b.sale.set ? b.sale.unq() : "";
-        const bool qtyDiffers = qty >= 0 && differs(stored, counted, qtyDecimals);
-        const bool purchaseDiffers = purunq >= 0 && trimBlanks(r.raw(purunq)) != purchase;
-        const bool saleDiffers = saleunq >= 0 && trimBlanks(r.raw(saleunq)) != sale;
-        // Most serials are as counted: nothing is built for them.
-        if (!qtyDiffers && !purchaseDiffers && !saleDiffers) return;
-        Change ch = start(*batch, "BATCH", std::string(trimmedRaw(r, code)), r.recno());
-        if (qtyDiffers) {
-          ch.values.emplace_back("qty", Value(counted));
-          if (running_) ch.running.push_back(numberText(stored));
-        }
-        if (purchaseDiffers) {
-          ch.values.emplace_back("purunq", Value(std::string(purchase)));
-          if (running_) ch.running.emplace_back(trimBlanks(r.raw(purunq)));
-        }
-        if (saleDiffers) {
-          ch.values.emplace_back("saleunq", Value(std::string(sale)));
-          if (running_) ch.running.emplace_back(trimBlanks(r.raw(saleunq)));
-        }
-        if (!ch.values.empty()) found[part].push_back(std::move(ch));
+        SerialChange ch;
+        ch.recno = r.recno();
+        ch.qty = qty >= 0 && differs(r.number(qty), b.qty.figure(), qtyDecimals);
+        ch.purchase = purunq >= 0 && trimBlanks(r.raw(purunq)) != purchase;
+        ch.sale = saleunq >= 0 && trimBlanks(r.raw(saleunq)) != sale;
+        if (ch.qty || ch.purchase || ch.sale) found[part].push_back(ch);
       });
-      for (std::vector<Change>& part : found)
-        std::move(part.begin(), part.end(), std::back_inserter(changes));
+      std::size_t n = 0;
+      for (const std::vector<SerialChange>& part : found) n += part.size();
+      plan.serials.reserve(n);
+      for (const std::vector<SerialChange>& part : found) plan.serials.insert(plan.serials.end(), part.begin(), part.end());
     }
     if (Table* tbrstk = ws.byAlias("tbrstk")) weighted(changes, *tbrstk, "tbrstk", count_.branches, false);
     if (Table* mprdp = ws.byAlias("mprdp")) {
       const int code = mprdp->fieldIndex("code"), pack = mprdp->fieldIndex("f_mpack");
+      const NumberField qtyField(*mprdp, "qty");
       for (mprdp->goTop(); !mprdp->eof(); mprdp->skip()) {
         const Record r = mprdp->record();
         auto it = count_.packs.find(r.recno());
         number(changes, *mprdp, "mprdp",
-               std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)), r,
-               {{"qty", it == count_.packs.end() ? 0.0 : it->second.figure()}});
+               running_ ? std::string(trimmedRaw(r, code)) + "|" + std::string(trimmedRaw(r, pack)) : std::string(), r,
+               qtyField, it == count_.packs.end() ? 0.0 : it->second.figure());
       }
     }
     if (Table* tpkstk = ws.byAlias("tpkstk")) weighted(changes, *tpkstk, "tpkstk", count_.packBranches, true);
-    return changes;
+    return plan;
+  }
+
+  // The counted figures a serial's change writes.
+  std::vector<std::pair<std::string, Value>> serialValues(const SerialChange& s) const {
+    const BatchCount& b = count_.batches[s.recno];
+    std::vector<std::pair<std::string, Value>> values;
+    values.reserve(static_cast<std::size_t>(int{s.qty} + int{s.purchase} + int{s.sale}));
+    if (s.qty) values.emplace_back("qty", Value(b.qty.figure()));
+    if (s.purchase) values.emplace_back("purunq", Value(std::string(b.purchase.set ? b.purchase.unq() : "")));
+    if (s.sale) values.emplace_back("saleunq", Value(std::string(b.sale.set ? b.sale.unq() : "")));
+    return values;
+  }
+  // The serial master's changes as rows to write, made in parts on threads
+  // of their own (nearly every serial's after a rebuild at another date).
+  std::vector<Table::RowValues> serialRows(const Plan& plan) const {
+    std::vector<Table::RowValues> rows(plan.serials.size());
+    const unsigned parts = rows.size() < kSerialRowsPerPart ? 1 : kParts;
+    runInParts(parts, [&](unsigned p) {
+      for (std::size_t i = rows.size() * p / parts, end = rows.size() * (p + 1) / parts; i < end; ++i)
+        rows[i] = {plan.serials[i].recno, serialValues(plan.serials[i])};
+    });
+    return rows;
+  }
+
+  // Every change of a plan, table by table in its order, to `f` (which
+  // may take it over).
+  template <typename F>
+  void visit(Plan& plan, F&& f) const {
+    for (std::size_t i = 0; i <= plan.changes.size(); ++i) {
+      if (i == plan.serialsAt)
+        for (const SerialChange& s : plan.serials) f(expand(plan, s));
+      if (i < plan.changes.size()) f(std::move(plan.changes[i]));
+    }
+  }
+
+  // A serial's change as values to write; with what the row holds now
+  // (and its code) when the planner tells it (the check).
+  Change expand(const Plan& plan, const SerialChange& s) const {
+    Table& batch = *plan.batch;
+    Change ch;
+    ch.table = &batch;
+    ch.alias = "BATCH";
+    ch.recno = s.recno;
+    ch.values = serialValues(s);
+    if (running_) {
+      batch.go(s.recno);
+      const Record r = batch.record();
+      ch.row = std::string(trimmedRaw(r, batch.fieldIndex("code")));
+      if (s.qty) ch.running.push_back(numberText(r.number(batch.fieldIndex("qty"))));
+      if (s.purchase) ch.running.emplace_back(trimBlanks(r.raw(batch.fieldIndex("purunq"))));
+      if (s.sale) ch.running.emplace_back(trimBlanks(r.raw(batch.fieldIndex("saleunq"))));
+    }
+    return ch;
   }
 
  private:
   Change start(Table& t, const char* alias, std::string row, std::uint32_t recno) const {
     Change ch;
-    ch.values.reserve(3);
-    if (running_) ch.running.reserve(3);
     ch.table = &t;
     ch.alias = alias;
-    ch.row = std::move(row);
+    if (running_) ch.row = std::move(row);
     ch.recno = recno;
     return ch;
   }
-  void addNumber(Change& ch, const Record& r, const char* field, double counted) const {
-    const int i = ch.table->fieldIndex(field);
-    if (i < 0) return;
-    const double stored = r.number(i);
-    if (!differs(stored, counted, ch.table->fields()[static_cast<size_t>(i)].decimals)) return;
-    ch.values.emplace_back(field, Value(counted));
+  // A number field of a table, found once for all its rows.
+  struct NumberField {
+    const char* name;
+    int index = -1, decimals = 0;
+    NumberField(const Table& t, const char* field) : name(field), index(t.fieldIndex(field)) {
+      if (index >= 0) decimals = t.fields()[static_cast<size_t>(index)].decimals;
+    }
+  };
+  void addNumber(Change& ch, const Record& r, const NumberField& f, double counted) const {
+    if (f.index < 0) return;
+    const double stored = r.number(f.index);
+    if (!differs(stored, counted, f.decimals)) return;
+    ch.values.emplace_back(f.name, Value(counted));
     if (running_) ch.running.push_back(numberText(stored));
   }
   void addText(Change& ch, const Record& r, const char* field, const std::string& counted) const {
@@ -1103,9 +1354,9 @@ class Planner {
     if (running_) ch.running.emplace_back(stored);
   }
   void number(std::vector<Change>& changes, Table& t, const char* alias, std::string row, const Record& r,
-                     std::initializer_list<std::pair<const char*, double>> figures) {
+              const NumberField& field, double counted) {
     Change ch = start(t, alias, std::move(row), r.recno());
-    for (const auto& [field, v] : figures) addNumber(ch, r, field, v);
+    addNumber(ch, r, field, counted);
     if (!ch.values.empty()) changes.push_back(std::move(ch));
   }
 
@@ -1116,17 +1367,20 @@ class Planner {
   void weighted(std::vector<Change>& changes, Table& t, const char* alias,
                 const std::map<std::string, WeightedFigure>& counted, bool withPack) {
     const int product = t.fieldIndex("f_mprd"), pack = t.fieldIndex("f_mpack"), branch = t.fieldIndex("f_mbrnch");
-    std::set<std::string> seen;
+    const NumberField qty(t, "qty"), weight(t, "weight");
+    std::unordered_set<std::string> seen;
+    seen.reserve(t.recordCount());
+    std::string id;
     for (t.goTop(); !t.eof(); t.skip()) {
       const Record r = t.record();
-      std::string id = std::string(trimmedRaw(r, product)) + "|";
-      if (withPack) id += std::string(trimmedRaw(r, pack)) + "|";
-      id += std::string(trimmedRaw(r, branch));
+      id.assign(trimmedRaw(r, product)).append("|");
+      if (withPack) id.append(trimmedRaw(r, pack)).append("|");
+      id.append(trimmedRaw(r, branch));
       const bool first = seen.insert(id).second;
       auto it = first ? counted.find(id) : counted.end();
       Change ch = start(t, alias, id, r.recno());
-      addNumber(ch, r, "qty", it == counted.end() ? 0.0 : it->second.qty.figure());
-      addNumber(ch, r, "weight", it == counted.end() ? 0.0 : unscaled(it->second.weight));
+      addNumber(ch, r, qty, it == counted.end() ? 0.0 : it->second.qty.figure());
+      addNumber(ch, r, weight, it == counted.end() ? 0.0 : unscaled(it->second.weight));
       if (!ch.values.empty()) changes.push_back(std::move(ch));
     }
     // Codes for new branch rows: from the row count + 1 up, past codes in
@@ -1205,29 +1459,47 @@ RebuildResult stprdupd(Session& session, std::string_view date) {
   }
   Count count(session, date);
   count.run();
-  std::vector<Change> changes = Planner(count, false).plan(session);
+  Planner planner(count, false);
+  Plan plan = planner.plan(session);
   // Each table's changes in one write: its rows replaced, then its new rows
   // appended (the planner lists a table's changes together).
-  for (std::size_t i = 0; i < changes.size();) {
-    Table* t = changes[i].table;
-    std::vector<Table::RowValues> replaced;
-    std::vector<std::vector<std::pair<std::string, Value>>> added;
-    for (; i < changes.size() && changes[i].table == t; ++i) {
-      Change& ch = changes[i];
-      if (ch.recno == 0) {
-        std::vector<std::pair<std::string, Value>>& row = added.emplace_back(std::move(ch.keys));
-        row.insert(row.end(), ch.values.begin(), ch.values.end());
-      } else {
-        replaced.push_back({ch.recno, std::move(ch.values)});
-      }
+  Table* table = nullptr;
+  std::vector<Table::RowValues> replaced;
+  std::vector<std::vector<std::pair<std::string, Value>>> added;
+  auto write = [&] {
+    if (table != nullptr) {
+      table->replaceRecords(replaced);
+      table->appendRecords(added);
     }
-    t->replaceRecords(replaced);
-    t->appendRecords(added);
+    replaced.clear();
+    added.clear();
+  };
+  auto take = [&](Change&& ch) {
+    if (ch.table != table) {
+      write();
+      table = ch.table;
+    }
+    if (ch.recno == 0) {
+      std::vector<std::pair<std::string, Value>>& row = added.emplace_back(std::move(ch.keys));
+      row.insert(row.end(), std::make_move_iterator(ch.values.begin()), std::make_move_iterator(ch.values.end()));
+    } else {
+      replaced.push_back({ch.recno, std::move(ch.values)});
+    }
+  };
+  for (std::size_t i = 0; i < plan.serialsAt; ++i) take(std::move(plan.changes[i]));
+  if (!plan.serials.empty()) {
+    write();
+    table = plan.batch;
+    replaced = planner.serialRows(plan);
+    write();
+    table = nullptr;
   }
+  for (std::size_t i = plan.serialsAt; i < plan.changes.size(); ++i) take(std::move(plan.changes[i]));
+  write();
   unit.commit();
   result.rebuilt = true;
   result.rowsCounted = count.rowsCounted;
-  result.rowsWritten = static_cast<long>(changes.size());
+  result.rowsWritten = static_cast<long>(plan.changes.size() + plan.serials.size());
   result.notes = std::move(count.notes);
   return result;
 }
@@ -1239,7 +1511,9 @@ std::vector<StockDifference> stockDifferences(Session& session, std::string_view
   if (!locks) throw LockCancelled("stock check: a lock wait was cancelled");
   Count count(session, date);
   count.run();
-  for (const Change& ch : Planner(count, true).plan(session)) {
+  Planner planner(count, true);
+  Plan plan = planner.plan(session);
+  planner.visit(plan, [&](const Change& ch) {
     for (size_t i = 0; i < ch.values.size(); ++i) {
       const Value& v = ch.values[i].second;
       std::string counted = v.isNumber() ? numberText(v.asNumber()) : std::string(engine::trim(v.asText()));
@@ -1247,7 +1521,7 @@ std::vector<StockDifference> stockDifferences(Session& session, std::string_view
       if (ch.recno == 0 && (counted == "0" || counted.empty())) continue;
       out.push_back({ch.alias, ch.row, ch.values[i].first, ch.running[i], counted});
     }
-  }
+  });
   if (notes != nullptr) *notes = std::move(count.notes);
   return out;
 }

@@ -240,6 +240,28 @@ const std::vector<Case>& cases() {
        {{"BATCH", {{"code", kSerial1}}, "qty", 1.0},
         {"BATCH", {{"code", kSerial1}}, "saleunq", std::string()},
         {"prd", {{"code", kPhone}}, "qty", 2.0}}},
+      // Serial codes and line keys that read as one number in other widths
+      // are other codes: each serial keeps its own rows, each line its own.
+      {"CodesOfOneNumberInOtherWidthsStayApart",
+       [](F& f) {
+         for (const char* code : {"7", "007", "70"})
+           f.add("BATCH", {{"code", code}, {"batch", code}, {"f_mprd", kPhone}, {"f_mpack", kPack}});
+         f.line("tpurl", "5", "000001", "P02", "20240601", kBranchA, kPhone, kPcs, 2);
+         f.serialRow("tpurld", "0000000001", "5", "000001", "P02", "20240601", kBranchA, kPhone, "7", 1);
+         f.serialRow("tpurld", "0000000002", "5", "000001", "P02", "20240601", kBranchA, kPhone, "007", 1);
+         f.line("tpurl", "05", "000002", "P02", "20240602", kBranchA, kPhone, kPcs, 1);
+         f.serialRow("tpurld", "0000000003", "05", "000002", "P02", "20240602", kBranchA, kPhone, "70", 1);
+         f.line("twsll", "000000003", "000003", "S01", "20240610", kBranchA, kPhone, kPcs, 1);
+         f.serialRow("twsld", "0000000004", "000000003", "000003", "S01", "20240610", kBranchA, kPhone, "007", 1);
+       },
+       {{"BATCH", {{"code", "7"}}, "qty", 1.0},
+        {"BATCH", {{"code", "7"}}, "purunq", std::string("000001")},
+        {"BATCH", {{"code", "007"}}, "qty", 0.0},
+        {"BATCH", {{"code", "007"}}, "saleunq", std::string("000003")},
+        {"BATCH", {{"code", "70"}}, "qty", 1.0},
+        {"BATCH", {{"code", "70"}}, "purunq", std::string("000002")},
+        {"BATCH", {{"code", "70"}}, "saleunq", std::string()},
+        {"prd", {{"code", kPhone}}, "qty", 2.0}}},
   };
   return all;
 }
