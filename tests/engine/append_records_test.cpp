@@ -11,6 +11,7 @@
 #include "engine/table.h"
 #include "engine/table_files.h"
 #include "engine/unit.h"
+#include "support/table_contents.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -55,19 +56,9 @@ std::vector<Row> rows() {
 
 // Every row in record order, every field as text, and each tag's order.
 std::vector<std::string> contents(Table& t) {
-  std::vector<std::string> out;
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    out.push_back(t.text("code") + "|" + t.text("grp") + "|" + t.text("amt") + "|" + t.date("day") + "|" +
-                  t.memo("note"));
-  for (const char* tag : {"code", "grp"}) {
-    t.setOrder(tag);
-    std::string walk = tag;
-    for (t.goTop(); !t.eof(); t.skip()) walk += " " + t.trimmed("code");
-    out.push_back(walk);
-  }
-  t.setOrder("");
-  return out;
+  return orv::testing::rowsAndTags(t, [](Table& r) {
+    return r.text("code") + "|" + r.text("grp") + "|" + r.text("amt") + "|" + r.date("day") + "|" + r.memo("note");
+  });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/unit.h"
 #include "support/file_bytes.h"
 #include "support/processes.h"
+#include "support/table_contents.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -69,19 +70,9 @@ std::unique_ptr<Table> makeTable(const std::string& path, std::uint32_t rows) {
 
 // Every row not deleted in record order, and each tag's order.
 std::vector<std::string> contents(Table& t) {
-  std::vector<std::string> out;
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    out.push_back(t.text("code") + "|" + t.text("grp") + "|" + t.text("qty") + "|" + t.text("name") + "|" +
-                  t.text("pad"));
-  for (const char* tag : {"code", "grp"}) {
-    t.setOrder(tag);
-    std::string walk = tag;
-    for (t.goTop(); !t.eof(); t.skip()) walk += " " + t.trimmed("code");
-    out.push_back(walk);
-  }
-  t.setOrder("");
-  return out;
+  return orv::testing::rowsAndTags(t, [](Table& r) {
+    return r.text("code") + "|" + r.text("grp") + "|" + r.text("qty") + "|" + r.text("name") + "|" + r.text("pad");
+  });
 }
 
 // The rows' bytes as stored (the header, with its stamp and date, left out).

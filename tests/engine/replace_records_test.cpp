@@ -14,6 +14,7 @@
 #include "engine/test_hooks.h"
 #include "engine/unit.h"
 #include "support/processes.h"
+#include "support/table_contents.h"
 #include "support/temp_dir.h"
 
 using namespace orv::engine;
@@ -64,19 +65,10 @@ std::unique_ptr<Table> openTable(const std::string& path) {
 
 // Every row in record order, every field as text, and each tag's order.
 std::vector<std::string> contents(Table& t) {
-  std::vector<std::string> out;
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    out.push_back(t.text("code") + "|" + t.text("grp") + "|" + t.text("amt") + "|" + t.text("pad") + "|" +
-                  t.text("qty") + "|" + t.memo("note"));
-  for (const char* tag : {"code", "grp"}) {
-    t.setOrder(tag);
-    std::string walk = tag;
-    for (t.goTop(); !t.eof(); t.skip()) walk += " " + t.trimmed("code");
-    out.push_back(walk);
-  }
-  t.setOrder("");
-  return out;
+  return orv::testing::rowsAndTags(t, [](Table& r) {
+    return r.text("code") + "|" + r.text("grp") + "|" + r.text("amt") + "|" + r.text("pad") + "|" + r.text("qty") +
+           "|" + r.memo("note");
+  });
 }
 
 // The amounts of every row (a part of each row near its start), the group
