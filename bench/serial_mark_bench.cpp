@@ -41,12 +41,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  orv::data::fileload(session, g, false, false);
+  orv::bench::openStockDemo(session, dir.string(), demo);
   session.globals().invfll = "twsll";
   session.globals().invflld = "twsld";
 

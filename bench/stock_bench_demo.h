@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "data/company_globals.h"
+#include "data/fileload.h"
 #include "engine/table.h"
+#include "lib/session.h"
 #include "programs/stock/stock_demo.h"
 
 namespace orv::bench {
@@ -24,6 +27,19 @@ inline programs::stock::DemoLines stockDemoLines(const std::string& dir, long li
   demo.lines = lines;
   demo.products = products;
   return demo;
+}
+
+// Opens the line demo's company into `session` (user ADMIN), as the desktop
+// program opens it.
+inline data::CompanyGlobals& openStockDemo(Session& session, const std::string& installation,
+                                           const programs::stock::DemoLines& demo) {
+  session.globals().installFolder = installation;
+  data::CompanyGlobals& g = data::companyGlobals(session);
+  g.path = demo.dataFolder + "/";
+  g.compcode = "DT";
+  g.usercd = "ADMIN";
+  data::fileload(session, g, false, false);
+  return g;
 }
 
 }  // namespace orv::bench

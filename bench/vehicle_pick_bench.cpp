@@ -28,6 +28,7 @@
 #include "programs/lines/line_save.h"
 #include "programs/lines/vehicle_lines.h"
 #include "programs/stock/stock_demo.h"
+#include "stock_bench_demo.h"
 
 namespace fs = std::filesystem;
 namespace pl = orv::programs::lines;
@@ -44,12 +45,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::bench::openStockDemo(session, dir.string(), demo);
   g.instsrno1 = "KQ1110";
   g.PDIENABLE = false;
 

@@ -24,6 +24,7 @@
 #include "lib/session.h"
 #include "programs/lines/vehicle_register.h"
 #include "programs/stock/stock_demo.h"
+#include "stock_bench_demo.h"
 
 namespace fs = std::filesystem;
 namespace pl = orv::programs::lines;
@@ -45,12 +46,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  orv::data::fileload(session, g, false, false);
+  orv::bench::openStockDemo(session, dir.string(), demo);
   auto& ws = session.workspace();
 
   std::vector<std::string> products;
