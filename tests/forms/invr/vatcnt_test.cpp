@@ -100,17 +100,19 @@ TEST_F(VatScreens, CentreButtonsOpenTheirScreensThroughOneTable) {
   }
 }
 
-TEST_F(VatScreens, CentresAreLeftByExitOrEscapeOnly) {
+TEST_F(VatScreens, CentresAreLeftByExitEscapeOrAWindowManagersClose) {
   for (int way = 0; way < 3; ++way) {
     VatCentre centre(shell, "vatcnt", "VAT CENTER", "VATCNT.SCX", vatCentreButtons());
+    // The title bar shows no close box.
+    EXPECT_FALSE(centre.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     centre.show();
     ASSERT_TRUE(centre.isVisible());
     // Shown: the caption blinks.
     EXPECT_TRUE(centre.flccentre->Timer1->isActive());
     if (way == 0) {
-      centre.close();  // the title bar has no close box; a close asked otherwise is refused
-      EXPECT_TRUE(centre.isVisible());
-      centre.cmdexit->click();
+      // A close the window manager sends all the same (Alt+F4) leaves as Exit does.
+      centre.close();
+      EXPECT_EQ(centre.result(), QDialog::Accepted);
     } else if (way == 1) {
       press(&centre, Qt::Key_Escape);
     } else {
@@ -165,8 +167,9 @@ TEST_F(VatScreens, ReportScreenIsLeftByExitOrEscape) {
     vatbillrpt screen(shell, programs::vat::BillReport::PurchaseReturn2);
     EXPECT_EQ(screen.lblsubtitle, nullptr);
     screen.show();
-    screen.close();
-    EXPECT_TRUE(screen.isVisible());
+    screen.close();  // a window manager's close leaves as Exit does
+    EXPECT_FALSE(screen.isVisible());
+    screen.show();
     if (escape)
       press(&screen, Qt::Key_Escape);
     else
