@@ -19,6 +19,7 @@
 #include "forms/accr/lgr_anex.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/demo_documents.h"
+#include "programs/accounts/demo_openings.h"
 #include "programs/accounts/trialbld.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "support/temp_dir.h"

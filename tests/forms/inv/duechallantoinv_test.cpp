@@ -117,6 +117,7 @@ TEST_F(ConversionScreens, TwoTickedChallansOfAPartyBecomeOnePostedInvoice) {
   EXPECT_EQ(rows("topenh", "tik", "#"), 0u);
 
   ui.calls.clear();
+  shell.company.SIP2INVMOV = false;  // the screen alone: nothing moves to the invoice
   screen.addToInvoice();
   ASSERT_EQ(screen.result(), QDialog::Accepted) << ::testing::PrintToString(messages());
   const std::string unq = screen.made();
@@ -155,6 +156,7 @@ TEST_F(ConversionScreens, TheSingleScreenProposesAndConvertsTheOneChallan) {
   EXPECT_EQ(field("topenh", unq, "bunq"), "");
   screen.refreshScreen();
   ui.calls.clear();
+  shell.company.SIP2INVMOV = false;  // the screen alone: nothing moves to the invoice
   screen.addToInvoice();
   ASSERT_TRUE(screen.made()) << ::testing::PrintToString(messages());
   EXPECT_EQ(field("twslh", *screen.made(), "bn"), std::to_string(proposal.number));

@@ -68,6 +68,8 @@ TEST_F(GodownScreens, TheRegisterRefusesAReversedPeriodAndAPeriodWithoutUnits) {
   for (ps::GodownRegister which : {ps::GodownRegister::Inward, ps::GodownRegister::Outward}) {
     SCOPED_TRACE(which == ps::GodownRegister::Inward ? "inward" : "outward");
     rptsgodownregister screen(shell, which);
+    screen.setAttribute(Qt::WA_DontShowOnScreen);
+    screen.show();  // the godown list takes its first godown as it shows
     ui.calls.clear();
     screen.DATE1->setFrom(start.addDays(20));
     screen.DATE1->setTo(start.addDays(10));
@@ -100,6 +102,8 @@ TEST_F(GodownScreens, WithoutAGodownToChooseEveryViewSaysSo) {
   ledger.DATE1->setFrom(start);
   ledger.DATE1->setTo(start.addDays(30));
   for (controls::btn* view : {reg.cmdview, stock.Btn1, ledger.Btn1}) {
+    view->window()->setAttribute(Qt::WA_DontShowOnScreen);
+    view->window()->show();
     ui.calls.clear();
     view->click();
     EXPECT_EQ(said(), (Said{{"Error in Godown List", "ORV::Error"}})) << view->window()->objectName().toStdString();

@@ -347,7 +347,9 @@ TEST_F(AccountScreens, ChoicesAreStoredAsTheirCodes) {
     EXPECT_EQ(entry.picklist("atype")->currentIndex(), -1) << "no type chosen on a new account";
     EXPECT_EQ(entry.options("gstaxac")->checkedId(), 1) << "Other";
     EXPECT_EQ(entry.picklist("lmtvalid")->currentText(), "No");
-    EXPECT_EQ(entry.picklist("outvw")->currentText(), "Bill-To-Bill");
+    // The last account's schedule is no party's: such an account is not
+    // followed bill by bill.
+    EXPECT_EQ(entry.picklist("outvw")->currentText(), "Fifo");
     entry.setText("name", "CGST PAYABLE");
     entry.picklist("atype")->setCurrentIndex(4);  // "05 Vat A/c"
     entry.options("gstaxac")->button(3)->setChecked(true);  // CGST Tax A/c
