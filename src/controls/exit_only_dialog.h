@@ -1,7 +1,8 @@
 #pragma once
-// A modal screen left by its Exit button or Esc. It shows no close box; a
-// close the window manager sends all the same (Alt+F4, a taskbar's close)
-// leaves as Exit does, so no close is ever silently refused.
+// A modal screen left by its Exit button or Esc. It asks the window manager
+// for no close box; a close sent all the same (a close box the window
+// manager draws anyway, as openbox does, or Alt+F4) leaves as Exit does, so
+// no close is ever silently refused.
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
