@@ -161,7 +161,7 @@ TEST_F(VatScreens, CentreButtonsOpenTheirScreensThroughOneTable) {
 TEST_F(VatScreens, CentresAreLeftByExitEscapeOrAWindowManagersClose) {
   for (int way = 0; way < 3; ++way) {
     VatCentre centre(shell, "vatcnt", "VAT CENTER", "VATCNT.SCX", vatCentreButtons());
-    // The title bar shows no close box.
+    // It asks the window manager for no close box.
     EXPECT_FALSE(centre.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     centre.show();
     ASSERT_TRUE(centre.isVisible());
