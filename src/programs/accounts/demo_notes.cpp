@@ -114,6 +114,24 @@ bool addLines(Session& session, const inv::DocumentContext& ctx, const std::stri
   return true;
 }
 
+// The number of the party's last sales invoice dated on or before `date`,
+// which the demo's return and discount are issued against; "" for none.
+std::string lastInvoiceOf(Session& session, const std::string& party, const std::string& date) {
+  engine::Table& headers = companyTable(session, "twslh");
+  KeepPlace keep(headers);
+  headers.setOrder("");
+  std::string number, latest;
+  for (headers.goTop(); !headers.eof(); headers.skip()) {
+    const std::string book = headers.trimmed("f_mbook");
+    if (book == "SCR" || book.empty() || book[0] != 'S' || headers.trimmed("f_mas") != party) continue;
+    const std::string on = headers.trimmed("date");
+    if (on > date || on < latest) continue;
+    latest = on;
+    number = headers.trimmed("bn");
+  }
+  return number;
+}
+
 }  // namespace
 
 DemoNotes postDemoNotes(Session& session, data::CompanyGlobals& g, const Date& start, int day) {
@@ -154,6 +172,8 @@ DemoNotes postDemoNotes(Session& session, data::CompanyGlobals& g, const Date& s
     e.crdtype = n.kind;
     e.number = n.book == DocumentKind::SCR ? ++partyNumber : 0;
     e.reference = "DN/" + std::to_string(n.kind);
+    // A GST note names the invoice it is issued against.
+    if (n.book == DocumentKind::SCR && (n.kind == 1 || n.kind == 2)) e.crno1 = lastInvoiceOf(session, n.party, date);
     e.referenceDate = date;
     const notes::NoteSaveResult saved = notes::saveNote(session, ctx, "", e);
     if (!saved.saved()) {
