@@ -136,7 +136,7 @@ std::uintmax_t writeWithLibxlsxwriter(const fs::path& folder, long rows) {
   worksheet_write_string(sheet, 2, 0, "PUNE", nullptr);
   worksheet_write_string(sheet, 4, 0, "Stock Statement", nullptr);
   for (int c = 0; c < 10; ++c) worksheet_write_string(sheet, 5, static_cast<lxw_col_t>(c), kTitles[c], nullptr);
-  const lxw_datetime day = {2025, 3, 31, 0, 0, 0};
+  lxw_datetime day = {2025, 3, 31, 0, 0, 0};
   for (long i = 1; i <= rows; ++i) {
     const lxw_row_t row = static_cast<lxw_row_t>(5 + i);
     worksheet_write_string(sheet, row, 0, ("P" + std::to_string(10000 + i % 90000)).c_str(), nullptr);

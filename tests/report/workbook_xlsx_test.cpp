@@ -263,7 +263,8 @@ TEST_F(WorkbookXlsxTest, XmlFileIsWrittenOnlyForACallerThatReadsIt) {
     for (const auto& e : std::filesystem::directory_iterator(folder_ / "excel"))
       names.push_back(e.path().extension().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, keep ? std::vector<std::string>{".xls", ".xlsx"} : std::vector<std::string>{".xlsx"});
+    const std::vector<std::string> wanted = keep ? std::vector<std::string>{".xls", ".xlsx"} : std::vector<std::string>{".xlsx"};
+    EXPECT_EQ(names, wanted);
     EXPECT_EQ(returned, keep ? std::filesystem::path(x.state().xlsxName).replace_extension(".xls").string()
                              : x.state().xlsxName);
     EXPECT_NE(XlsxPackage::read(x.state().xlsxName).part("xl/worksheets/sheet1.xml").find("ONLY CELL"), std::string::npos);

@@ -213,12 +213,6 @@ class Filler {
     put("AWORD", Value(words));
   }
 
-  // A name written only when the template defines it, in every fill: the
-  // particulars a tax invoice shows, which older templates lack.
-  void putWhenPresent(std::string_view name, const Value& v) {
-    if (x_.hasname(name)) x_.setnamed(name, v);
-  }
-
   // Where the company and the buyer are, and the place of supply (fill_rows.h).
   void gstParticulars(const Row& account, bool typed) {
     fill::writeGstPlaces(x_, g_.compcity,

@@ -156,7 +156,8 @@ class NoteFiller {
     for (const Row& bill : rowsOf(s_, c_.family.header, "f_mas", party)) {
       const std::string book = bill.trimmed("f_mbook");
       if (book == "SCR" || book.empty() || book[0] != 'S') continue;
-      if (bill.trimmed("bn") == number) return bill.trimmed("date");
+      // An invoice's number is stored right-aligned.
+      if (trim(bill.text("bn")) == number) return bill.trimmed("date");
     }
     return {};
   }
@@ -199,6 +200,8 @@ class NoteFiller {
       if (particularLines(kind_)) name = trim(line.text("desa"));
       else if (make.logical("ininv")) name = make.trimmed("name") + " " + product.trimmed("name");
       else name = product.trimmed("name");
+      // A money line that names no product (a turnover discount) shows its particular.
+      if (name.empty() && !product) name = trim(line.text("desa"));
       cells.emplace_back("b", Value(name));
       cells.emplace_back("c", Value(tax.text("shrtname")));
       // A number, as invoices print it; KQ1105's form with the pack or unit

@@ -255,8 +255,9 @@ TEST_F(GstCloudTest, TlsServerIsReachedOnlyWithItsCertificateTrusted) {
     if (c.reached) {
       EXPECT_EQ(GSTSrchReturn(searchText(reply)).substr(0, 4), "OK:#") << c.name;
       // The upload that carries the password goes the same way.
-      (void)storeToolPassword(settings, service.toolPassword);
+      // The password is stored for the tool at its address.
       s.toolAddress = tls.base();
+      (void)storeToolPassword(s, service.toolPassword);
       const CloudReply upload = GstCloud(t, s, company).sendGst2Afile(file("2a.zip", "PK"));
       EXPECT_TRUE(upload.ok()) << c.name << ": " << upload.status << " " << upload.error;
       EXPECT_EQ(upload.body, "READ 2 BYTES") << c.name;

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "data/installation.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "lib/date.h"
@@ -81,7 +82,7 @@ class DemoGstNote : public ::testing::Test {
     engine::Table& all = *session.workspace().byAlias("twslh");
     for (std::uint32_t recno : rows::findAll(all, {{"f_mas", party}})) {
       all.go(recno);
-      if (all.trimmed("f_mbook") != "SCR" && all.trimmed("bn") == number)
+      if (all.trimmed("f_mbook") != "SCR" && engine::trim(all.text("bn")) == number)
         return {number, Date::fromStored(all.trimmed("date")).display()};
     }
     ADD_FAILURE() << "no invoice " << number << " of " << party;
@@ -139,6 +140,7 @@ TEST_F(DemoGstNote, DiscountToAnUnregisteredPartyShowsItsNameAddressAndPlaceOfSu
   engine::Table& h = note(2);
   const std::string unq = h.trimmed("unq");
   const auto [number, date] = invoiceOf(h);
+  ASSERT_FALSE(number.empty());
   ASSERT_FALSE(rows::find(*session.workspace().byAlias("twsll"), {{"unq", unq}, {"sr_bn", number}}))
       << "no line names the invoice: the header does";
   auto x = printed(unq);
