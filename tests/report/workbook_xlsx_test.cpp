@@ -268,7 +268,9 @@ TEST_F(WorkbookXlsxTest, XmlFileIsWrittenOnlyForACallerThatReadsIt) {
     EXPECT_EQ(returned, keep ? std::filesystem::path(x.state().xlsxName).replace_extension(".xls").string()
                              : x.state().xlsxName);
     EXPECT_NE(XlsxPackage::read(x.state().xlsxName).part("xl/worksheets/sheet1.xml").find("ONLY CELL"), std::string::npos);
-    if (keep) EXPECT_NE(readFile(returned).find("ONLY CELL"), std::string::npos);
+    if (keep) {
+      EXPECT_NE(readFile(returned).find("ONLY CELL"), std::string::npos);
+    }
   }
   // The seat's switch sets it for every report writer made after.
   reportFiles(session_).keepXml = true;
