@@ -324,19 +324,23 @@ TEMPLATES = [
 ]
 
 
-# The named cells of a note to a party: the invoice's, the sentence of the
-# note (DES), the company's and the party's GSTIN (CGSTIN, PGSTIN) and the
-# row where the tax summary begins (TAXROW: 64, or lower down when the
-# note's lines run past row 63).
-NOTE_NAMES = NAMES + ["DES", "CGSTIN", "PGSTIN", "TAXROW"]
+# The named cells of a note to a party: the invoice's (but its pgsTIN: a
+# workbook's names are one in any letter case, and the note's party GSTIN
+# is PGSTIN), the sentence of the note (DES), the company's and the party's
+# GSTIN (CGSTIN, PGSTIN), the row where the tax summary begins (TAXROW: 64,
+# or lower down when the note's lines run past row 63) and the invoice the
+# note is issued against (OINVNO, OINVDT).
+NOTE_NAMES = [n for n in NAMES if n.upper() != "PGSTIN"] + [
+    "DES", "CGSTIN", "PGSTIN", "TAXROW", "OINVNO", "OINVDT"]
+assert len({n.upper() for n in NOTE_NAMES}) == len(NOTE_NAMES), "names differing only in case"
 
 
 def note_sheet(with_tax):
     """The printed sheet of a note and the last row it prints."""
     s = Sheet()
     # Columns: A Sr, B particulars (with the serials of column u), C HSN,
-    # D quantity, E unit, F rate, G "%" or "P" of a discount, H scheme type,
-    # I scheme, J scheme amount, K amount.
+    # D quantity, E unit, F rate, G "%" or "P" of a discount, H the scheme
+    # (its rate with "%" or "/Pc"), I the scheme's amount, J amount.
     s.formula("A1", 'compnm&""', 1)
     s.formula("A2", 'compad1&""')
     if with_tax:
@@ -347,54 +351,63 @@ def note_sheet(with_tax):
         s.formula("A4", 'comptin&""')
     s.formula("A5", 'itype&""', 1)
     s.heights[1] = s.heights[5] = 20
-    s.merges += [f"A{r}:K{r}" for r in (1, 2, 3, 4)] + ["A5:I5"]
-    s.formula("J5", 'ORIGDUP&""', 2)
-    s.merges.append("J5:K5")
+    s.merges += [f"A{r}:J{r}" for r in (1, 2, 3, 4)] + ["A5:H5"]
+    s.formula("I5", 'ORIGDUP&""', 2)
+    s.merges.append("I5:J5")
     s.text("B6", "To:", 2)
     s.formula("B7", 'pname&""', 2)
     s.formula("B8", 'padd1&""')
     s.formula("B9", 'padd2&""')
     s.formula("B10", 'PCITY&""')
-    s.formula("B11", '"GSTIN: "&PGSTIN' if with_tax else '"TIN: "&PTIN')
-    s.formula("G6", 'CSCR&""', 2)
-    s.formula("I6", 'BN&""', 2)
-    s.text("G7", "Date", 2)
-    s.formula("I7", 'IF(SUBSTITUTE(SUBSTITUTE(DATE," ",""),"-","")="","",DATE)')
-    s.text("G8", "Transport", 2)
-    s.formula("I8", 'TPT&""')
-    for r in (6, 7, 8):
-        s.merges += [f"G{r}:H{r}", f"I{r}:K{r}"]
-    s.formula("A12", 'DES&""', 2)
-    s.merges.append("A12:K12")
-    heads = ["Sr", "Particulars", "HSN", "Qty", "Unit", "Rate", "%/P", "Sch.", "Sch. %", "Sch. Amt",
-             "Amount"]
+    if with_tax:
+        # An unregistered recipient is shown by name, address and state.
+        s.formula("B11", '"GSTIN: "&IF(PGSTIN="","Unregistered",PGSTIN)')
+        s.formula("B12", 'IF(PSTATE="","","State: "&PSTATE&" (Code "&PSTCODE&")")')
+    else:
+        s.formula("B11", '"TIN: "&PTIN')
+    s.formula("F6", 'CSCR&""', 2)
+    s.formula("H6", 'BN&""', 2)
+    empty_date = 'IF(SUBSTITUTE(SUBSTITUTE({0}," ",""),"-","")="","",{0})'
+    labels = [("Date", empty_date.format("DATE")), ("Transport", 'TPT&""')]
+    if with_tax:
+        labels.append(("Place of Supply", 'POS&""'))
+    labels += [("Against Invoice", 'OINVNO&""'), ("Invoice Date", 'OINVDT&""')]
+    for i, (label, shown) in enumerate(labels):
+        s.text(f"F{7 + i}", label, 2)
+        s.formula(f"H{7 + i}", shown)
+    for r in range(6, 7 + len(labels)):
+        s.merges += [f"F{r}:G{r}", f"H{r}:J{r}"]
+    s.formula("A13", 'DES&""', 2)
+    s.merges.append("A13:J13")
+    heads = ["Sr", "Particulars", "HSN", "Qty", "Unit", "Rate", "%/P", "Sch.", "Sch. Amt", "Amount"]
     for i, head in enumerate(heads):
-        s.text(f"{col_name(i + 1)}{HEAD_ROWS}", head, 5)
+        s.text(f"{col_name(i + 1)}{NOTE_HEAD_ROWS}", head, 5)
     for k in range(ITEM_ROWS):
-        r, d = FIRST_LINE + k, ITEM_FIRST + k
+        r, d = NOTE_FIRST_LINE + k, ITEM_FIRST + k
         s.formula(f"A{r}", show(f"A{d}"), 3)
         s.formula(f"B{r}", f'TRIM(hdata!B{d}&" "&hdata!U{d})', 3)
         for letters, source, style in (("C", "AM", 3), ("D", "D", 9), ("E", "J", 3), ("F", "E", 4),
-                                       ("G", "AE", 3), ("K", "F", 4)):
+                                       ("G", "AE", 3), ("J", "F", 4)):
             s.formula(f"{letters}{r}", show(f"{source}{d}"), style)
-        # The scheme of a line, blank while there is none.
-        for letters, source, style in (("H", "Q", 3), ("I", "R", 4), ("J", "S", 4)):
-            s.formula(f"{letters}{r}", show_amount(f"{source}{d}"), style)
-    last_line = FIRST_LINE + ITEM_ROWS - 1
+        # The scheme of a line, blank while there is none: its rate with
+        # what the rate is of (type 1 per cent, 3 per piece; 2 an amount).
+        s.formula(f"H{r}", f'IF(N(hdata!R{d})=0,"",hdata!R{d}&IF(hdata!Q{d}=1,"%",IF(hdata!Q{d}=3,"/Pc","")))', 9)
+        s.formula(f"I{r}", show_amount(f"S{d}"), 4)
+    last_line = NOTE_FIRST_LINE + ITEM_ROWS - 1
     r = last_line + 1
-    s.text(f"I{r}", "Gross Amount", 2)
-    s.formula(f"K{r}", f"SUM(K{FIRST_LINE}:K{last_line})", 7)
+    s.text(f"H{r}", "Gross Amount", 2)
+    s.formula(f"J{r}", f"SUM(J{NOTE_FIRST_LINE}:J{last_line})", 7)
     totals = [("Discount", "DISCOUNT+SCHEME"), ("Added", "ADD"), ("Less", "FREIGHT"),
               ("GST" if with_tax else "VAT", "VAT"), ("Round Off", "ROFF")]
     for i, (label, formula) in enumerate(totals, start=1):
-        s.formula(f"I{r + i}", f'IF({formula}=0,"","{label}")')
-        s.formula(f"K{r + i}", f'IF({formula}=0,"",{formula})', 6)
+        s.formula(f"H{r + i}", f'IF({formula}=0,"","{label}")')
+        s.formula(f"J{r + i}", f'IF({formula}=0,"",{formula})', 6)
     r += len(totals) + 1
-    s.text(f"I{r}", "Net Amount", 2)
-    s.formula(f"K{r}", "NET", 7)
+    s.text(f"H{r}", "Net Amount", 2)
+    s.formula(f"J{r}", "NET", 7)
     r += 1
     s.formula(f"A{r}", '"Rupees "&AWORD', 8)
-    s.merges.append(f"A{r}:K{r}")
+    s.merges.append(f"A{r}:J{r}")
     r += 2
     # The tax summary begins at the row TAXROW names (64 unless the lines
     # ran past it).
@@ -414,16 +427,22 @@ def note_sheet(with_tax):
             s.formula(f"{col_name(i + 2)}{r + 1 + k}", shown, 3 if i == 0 else 4)
     r += TAX_ROWS + 2
     s.formula(f"A{r}", '"Remarks: "&REMARK&" "&REMARKB')
-    s.merges.append(f"A{r}:K{r}")
-    s.formula(f"H{r + 3}", '"For "&compnm', 2)
-    s.text(f"H{r + 6}", "Authorised Signatory")
-    widths = [5, 30, 10, 8, 8, 10, 5, 5, 7, 10, 13]
+    s.merges.append(f"A{r}:J{r}")
+    s.formula(f"G{r + 3}", '"For "&compnm', 2)
+    s.text(f"G{r + 6}", "Authorised Signatory")
+    widths = [5, 30, 10, 8, 8, 10, 8, 10, 10, 13]
     cols = "<cols>" + "".join(
         f'<col min="{i}" max="{i}" width="{w}" customWidth="1"/>'
         for i, w in enumerate(widths, start=1)) + "</cols>"
     setup = ('<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>|'
              '<pageSetup paperSize="9" orientation="portrait" fitToWidth="1" fitToHeight="0"/>')
     return s.xml(cols, "", setup), r + 6
+
+
+# A note's head is a row longer than an invoice's (the place of supply and
+# the invoice it is issued against): rows 1-14 repeat on every page.
+NOTE_HEAD_ROWS = 14
+NOTE_FIRST_LINE = NOTE_HEAD_ROWS + 1
 
 
 def note_workbook(path, own_type, with_tax):
@@ -439,12 +458,12 @@ def note_workbook(path, own_type, with_tax):
         data.text(f"{letters}51", head)
     names = "".join(
         f'<definedName name="{n}">hdata!$Y${i}</definedName>' for i, n in enumerate(NOTE_NAMES, start=1))
-    names += (f'<definedName name="ITEMROWS">sheet1!${FIRST_LINE}:${FIRST_LINE + ITEM_ROWS - 1}'
+    names += (f'<definedName name="ITEMROWS">sheet1!${NOTE_FIRST_LINE}:${NOTE_FIRST_LINE + ITEM_ROWS - 1}'
               '</definedName>')
     names += (f'<definedName name="_xlnm.Print_Area" localSheetId="1">'
-              f"sheet1!$A$1:$K${last_row}</definedName>")
+              f"sheet1!$A$1:$J${last_row}</definedName>")
     names += (f'<definedName name="_xlnm.Print_Titles" localSheetId="1">'
-              f"sheet1!$1:${HEAD_ROWS}</definedName>")
+              f"sheet1!$1:${NOTE_HEAD_ROWS}</definedName>")
     package(path, names, data.xml(), printed)
 
 

@@ -45,6 +45,7 @@
 #include "programs/gst/cloud_settings.h"
 #include "programs/gst/curl_transport.h"
 #include "programs/gst/gst_cloud.h"
+#include "programs/gst/secret_store.h"
 
 namespace {
 
@@ -161,14 +162,24 @@ Commands:
       Addresses are https:// with a host and no user part (plain http only to
       127.0.0.1 or ::1). With --password-stdin the GST tool's password is read
       from the first line of standard input (from a terminal without echo)
-      and stored alone in DIR/gstcloud.key, readable by the installation's
-      group only; it is never shown.
+      and stored for you, the user who runs the command: in the desktop's
+      Secret Service when one runs, else in a file only you can read in
+      $XDG_CONFIG_HOME/orv (default ~/.config/orv). It is never kept in the
+      installation, and never shown. Each seat's user stores their own.
+      An old DIR/gstcloud.key is moved into your store and removed.
 
   gst-search DIR GSTIN [--company CODE]
       Looks GSTIN up at the GST cloud service set for DIR, with the ORVALTID
       of company CODE (default: the one company DIR lists), and prints the
       taxpayer's eight particulars, or the service's message and a non-zero
       exit when there are none.
+
+  gst-upload DIR gstr1|eway|gstr2a FILE [--company CODE]
+      Sends FILE to the GST cloud service set for DIR: a GSTR-1 archive
+      (gstr1), an e-way bill JSON file (eway, with the company's GSTIN) or a
+      GSTR-2A archive to the GST tool (gstr2a, with your stored password),
+      and prints the service's reply. A reply whose status is not 2xx, or no
+      reply, is a failure: its status and text are shown and the exit is 1.
 
   --help
       Shows this text.
@@ -283,11 +294,52 @@ int gstCloud(const Arguments& args) {
   if (password) gst::checkGstToolPassword(*password);
   gst::saveCloudSettings(dir, settings);
   std::cout << "GST cloud settings saved in " << (std::filesystem::path(dir) / "orv.ini").string() << "\n";
+  const gst::CloudSettings saved = gst::readCloudSettings(dir);
   if (password) {
-    gst::storeGstToolPassword(dir, *password);
-    std::cout << "GST tool password stored in " << gst::gstToolKeyFile(dir) << "\n";
+    std::cout << "GST tool password stored in " << gst::storeToolPassword(saved, *password) << "\n";
   }
+  // An installation's old key file goes after the user's own is stored,
+  // so a password given here wins over it.
+  if (const std::string note = gst::moveOldKeyFile(saved); !note.empty()) std::cout << note << "\n";
   return 0;
+}
+
+// The service's reply shown to the user: a failure's status and text on
+// standard error (exit 1), a success's text on standard output.
+int shownOutcome(const orv::programs::gst::CloudReply& reply, const std::string& what) {
+  if (!reply.note.empty()) std::cout << reply.note << "\n";
+  if (!reply.sent) {
+    std::cerr << "orv-admin: " << what << " failed: " << reply.error << "\n";
+    return 1;
+  }
+  if (!reply.ok()) {
+    std::cerr << "orv-admin: " << what << " failed: the GST cloud service answered with status " << reply.status
+              << ": " << shownReply(reply.body) << "\n";
+    return 1;
+  }
+  std::cout << shownReply(reply.body) << "\n";
+  return 0;
+}
+
+int gstUpload(const Arguments& args) {
+  namespace gst = orv::programs::gst;
+  const std::string& dir = args.positional[0];
+  const std::string& kind = args.positional[1];
+  const std::string& file = args.positional[2];
+  if (kind != "gstr1" && kind != "eway" && kind != "gstr2a")
+    throw UsageError("gst-upload sends gstr1, eway or gstr2a, not '" + kind + "'");
+  const gst::CloudSettings settings = gst::readCloudSettings(dir);
+  if ((kind == "gstr2a" ? settings.toolAddress : settings.cloudAddress).empty())
+    throw orv::data::InstallError("no GST cloud service is set for " + dir + " (set one with gst-cloud)");
+  // The GSTR-2A upload carries no company id.
+  const gst::CompanyIds ids =
+      kind == "gstr2a" ? gst::CompanyIds{}
+                       : gst::companyCloudIds(dir, args.options.count("--company") ? args.options.at("--company") : std::string());
+  gst::CurlTransport transport;
+  gst::GstCloud cloud(transport, settings, ids);
+  if (kind == "gstr1") return shownOutcome(cloud.sendGstr1file(file), "the GSTR-1 upload");
+  if (kind == "eway") return shownOutcome(cloud.sendEwayJson(file), "the e-way bill upload");
+  return shownOutcome(cloud.sendGst2Afile(file), "the GSTR-2A upload");
 }
 
 int gstSearch(const Arguments& args) {
@@ -299,6 +351,7 @@ int gstSearch(const Arguments& args) {
     throw orv::data::InstallError("no GST cloud service is set for " + dir + " (set one with gst-cloud)");
   const gst::CompanyIds ids =
       gst::companyCloudIds(dir, args.options.count("--company") ? args.options.at("--company") : std::string());
+  if (const std::string note = gst::moveOldKeyFile(settings); !note.empty()) std::cout << note << "\n";
   gst::CurlTransport transport;
   gst::GstCloud cloud(transport, settings, ids);
   const gst::CloudReply reply = cloud.SearchGSTIN(gstin);
@@ -695,6 +748,11 @@ int run(int argc, char** argv) {
     auto args = parse(argc, argv, 2, {"--company"}, {});
     expectPositional(args, 2, command);
     return gstSearch(args);
+  }
+  if (command == "gst-upload") {
+    auto args = parse(argc, argv, 2, {"--company"}, {});
+    expectPositional(args, 3, command);
+    return gstUpload(args);
   }
   throw UsageError("unknown command '" + command + "'");
 }

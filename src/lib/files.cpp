@@ -85,6 +85,7 @@ std::pair<std::string, std::string> drawFile(const std::string& folder, std::str
 
 std::string TMPFILE(Session& session) { return drawFile(subfolder(session, "tempdata"), ".tmp").first; }
 std::string tmpxls(Session& session) { return drawFile(subfolder(session, "excel"), ".xls").first; }
+std::string tmpxlsx(Session& session) { return drawFile(subfolder(session, "excel"), ".xlsx").first; }
 std::string tmpxml(Session& session) { return drawFile(subfolder(session, "excel"), ".xml").first; }
 std::string tmphtml(Session& session) { return drawFile(subfolder(session, "excel"), ".html").first; }
 std::string tmphtm(Session& session) { return drawFile(installFolder(session), ".HTM").second; }

@@ -20,8 +20,9 @@ class Session;
 // installation folder + tempdata/ + unique name + ".tmp": the file of every
 // temporary table, index and copy.
 std::string TMPFILE(Session& session);
-// installation folder + excel/ + unique name + ".xls" / ".xml" / ".html".
+// installation folder + excel/ + unique name + ".xls" / ".xlsx" / ".xml" / ".html".
 std::string tmpxls(Session& session);
+std::string tmpxlsx(Session& session);
 std::string tmpxml(Session& session);
 std::string tmphtml(Session& session);
 // A unique name alone (no folder, no extension) whose name + ".HTM" is now

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <numeric>
+#include <thread>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -381,22 +382,28 @@ void writeRows(Out& o, const Workbook& book, const std::vector<std::uint32_t>& o
   }
 }
 
-// The rows are most of the file: a large sheet's are laid out in parts,
-// each a run of whole rows on a thread of its own, and written in order.
+// The rows are most of the file: a large sheet's are laid out in parts of
+// whole rows, a few at a time each on a thread of its own, and written in
+// order; only those few parts are held as text at once.
 void writeRows(Out& o, const Workbook& book) {
   const auto order = cellOrder(book.cells);
   const std::vector<std::size_t> starts = rowParts(book, order, 20000);
-  const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+  const std::size_t parts = starts.size() - 1;
   if (parts == 1) {
     writeRows(o, book, order, 0, order.size());
     return;
   }
-  std::vector<std::string> texts(parts);
-  runInParts(parts, [&](unsigned part) {
-    Out into(texts[part]);
-    writeRows(into, book, order, starts[part], starts[part + 1]);
-  });
-  for (const std::string& t : texts) o.raw(t);
+  const unsigned batch = partsAtOnce();
+  std::vector<std::string> texts(batch);
+  for (std::size_t first = 0; first < parts; first += batch) {
+    const unsigned n = static_cast<unsigned>(std::min<std::size_t>(batch, parts - first));
+    runInParts(n, [&](unsigned i) {
+      texts[i].clear();
+      Out into(texts[i]);
+      writeRows(into, book, order, starts[first + i], starts[first + i + 1]);
+    });
+    for (unsigned i = 0; i < n; ++i) o.raw(texts[i]);
+  }
 }
 
 void writeOptions(Out& o, const PageSetup& p) {
@@ -441,7 +448,7 @@ void writeOptions(Out& o, const PageSetup& p) {
 
 }  // namespace
 
-std::vector<std::uint32_t> cellOrder(const std::vector<Cell>& cells) {
+std::vector<std::uint32_t> cellOrder(const CellList& cells) {
   std::vector<std::uint32_t> order(cells.size());
   std::iota(order.begin(), order.end(), 0u);
   auto before = [&](std::uint32_t a, std::uint32_t b) {
@@ -457,17 +464,19 @@ std::vector<std::uint32_t> cellOrder(const std::vector<Cell>& cells) {
 
 std::vector<std::size_t> rowParts(const Workbook& book, const std::vector<std::uint32_t>& order,
                                   std::size_t cellsPerPart) {
-  const unsigned parts =
-      static_cast<unsigned>(std::clamp<std::size_t>(order.size() / std::max<std::size_t>(cellsPerPart, 1), 1, 8));
-  std::vector<std::size_t> starts(parts + 1, order.size());
-  starts[0] = 0;
-  for (unsigned p = 1; p < parts; ++p) {
-    std::size_t k = std::max(starts[p - 1], order.size() * p / parts);
-    while (k > starts[p - 1] && k < order.size() && book.cells[order[k]].row == book.cells[order[k - 1]].row) ++k;
-    starts[p] = k;
+  cellsPerPart = std::max<std::size_t>(cellsPerPart, 1);
+  std::vector<std::size_t> starts = {0};
+  while (starts.back() < order.size()) {
+    std::size_t k = std::min(order.size(), starts.back() + cellsPerPart);
+    // A row is never split between two parts.
+    while (k < order.size() && book.cells[order[k]].row == book.cells[order[k - 1]].row) ++k;
+    starts.push_back(k);
   }
+  if (starts.size() == 1) starts.push_back(0);  // one empty part
   return starts;
 }
+
+unsigned partsAtOnce() { return std::max(1u, std::min(8u, std::thread::hardware_concurrency())); }
 
 void writeWorkbook(const Workbook& book, std::ostream& out) {
   Out o(out);

@@ -7,6 +7,7 @@
 // A Workbook belongs to one report; nothing is shared between reports or
 // seats. The writer is a pure function of the model.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -70,6 +71,11 @@ struct Cell {
   std::string value;
 };
 
+// A report's cells in the order placed. A deque: a report of a million
+// cells grows block by block, never copying itself into a twice larger
+// array (which for a moment held both).
+using CellList = std::deque<Cell>;
+
 struct ColumnWidth {
   std::string column;  // column number, as text
   std::string width;   // in points, as text
@@ -79,7 +85,7 @@ struct Workbook {
   PageSetup setup;
   long rowCount = 1;
   std::vector<ColumnWidth> columns;
-  std::vector<Cell> cells;
+  CellList cells;
   std::vector<long> rowBreaks;  // rows after which a printed page ends
   TextPool pool;
 
@@ -89,14 +95,17 @@ struct Workbook {
 
 // The positions of the cells in writing order: by row, then column, cells
 // at one place in the order they were added.
-std::vector<std::uint32_t> cellOrder(const std::vector<Cell>& cells);
+std::vector<std::uint32_t> cellOrder(const CellList& cells);
 
 // Where the parts of a large sheet's rows begin in `order`, each a run of
-// whole rows of about `cellsPerPart` cells (at most eight parts), with
-// order.size() last: a writer lays out each part on a thread of its own
-// and joins them in order.
+// whole rows of about `cellsPerPart` cells, with order.size() last: a
+// writer lays out the parts on threads of their own, a few at a time, and
+// joins them in order, so that only those few are text at once.
 std::vector<std::size_t> rowParts(const Workbook& book, const std::vector<std::uint32_t>& order,
                                   std::size_t cellsPerPart);
+
+// How many parts a writer lays out at once (one per thread, at most 8).
+unsigned partsAtOnce();
 
 // Writes the workbook as UTF-8 XML with CRLF line ends. Cells are written
 // ordered by row and then column (cells at the same place in the order they

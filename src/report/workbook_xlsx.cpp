@@ -304,10 +304,11 @@ void sheetRows(const Workbook& book, const std::vector<int>& xfOfStyle, const st
   }
 }
 
-std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
+// The sheet's text before its rows: the view, the default height, the
+// column widths and the opening of sheetData.
+std::string sheetHead(const Workbook& book) {
   const PageSetup& p = book.setup;
   std::string out;
-  out.reserve(book.cells.size() * 64 + 4096);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
@@ -328,24 +329,15 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
     }
     out += "</cols>";
   }
-
   out += "<sheetData>";
-  const auto order = cellOrder(book.cells);
-  // The rows are most of the file: a large sheet is written in parts, each
-  // a run of whole rows on a thread of its own, joined in order.
-  const std::vector<std::size_t> starts = rowParts(book, order, 20000);
-  const unsigned parts = static_cast<unsigned>(starts.size() - 1);
-  std::vector<std::string> texts(parts);
-  std::vector<std::vector<std::string>> mergesOf(parts);
-  runInParts(parts, [&](unsigned part) {
-    sheetRows(book, xfOfStyle, order, starts[part], starts[part + 1], texts[part], mergesOf[part]);
-  });
-  std::vector<std::string> merges;
-  for (unsigned p = 0; p < parts; ++p) {
-    out += texts[p];
-    merges.insert(merges.end(), mergesOf[p].begin(), mergesOf[p].end());
-  }
-  out += "</sheetData>";
+  return out;
+}
+
+// The sheet's text after its rows: the merges, margins, page setup,
+// header and footer and the row breaks.
+std::string sheetTail(const Workbook& book, const std::vector<std::string>& merges) {
+  const PageSetup& p = book.setup;
+  std::string out = "</sheetData>";
   if (!merges.empty()) {
     out += "<mergeCells count=\"" + std::to_string(merges.size()) + "\">";
     for (const auto& m : merges) out += "<mergeCell ref=\"" + m + "\"/>";
@@ -379,6 +371,70 @@ std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
   }
   out += "</worksheet>";
   return out;
+}
+
+// Lays the sheet out part by part: the head, the rows in parts of whole
+// rows (a few parts at a time, each on a thread of its own, handed to
+// `take` as a batch), then the tail (`take(text, true)`: the last text).
+// `take` receives every text of the sheet once, in order; a batch's texts
+// are dropped after it.
+template <typename Take>
+void layOutSheet(const Workbook& book, const std::vector<int>& xfOfStyle, Take&& take) {
+  take(sheetHead(book), false);
+  const auto order = cellOrder(book.cells);
+  const std::vector<std::size_t> starts = rowParts(book, order, 20000);
+  const std::size_t parts = starts.size() - 1;
+  const unsigned batch = partsAtOnce();
+  std::vector<std::string> texts(batch);
+  std::vector<std::vector<std::string>> mergesOf(batch);
+  std::vector<std::string> merges;
+  for (std::size_t first = 0; first < parts; first += batch) {
+    const unsigned n = static_cast<unsigned>(std::min<std::size_t>(batch, parts - first));
+    runInParts(n, [&](unsigned i) {
+      texts[i].clear();
+      mergesOf[i].clear();
+      sheetRows(book, xfOfStyle, order, starts[first + i], starts[first + i + 1], texts[i], mergesOf[i]);
+    });
+    // Parts are taken in order; deflating them is the taker's, and it may
+    // use the texts of the whole batch at once.
+    take(std::move(texts), n);
+    texts.assign(batch, std::string());
+    for (unsigned i = 0; i < n; ++i) merges.insert(merges.end(), mergesOf[i].begin(), mergesOf[i].end());
+  }
+  take(sheetTail(book, merges), true);
+}
+
+std::string sheetXml(const Workbook& book, const std::vector<int>& xfOfStyle) {
+  std::string out;
+  out.reserve(book.cells.size() * 64 + 4096);
+  struct Join {
+    std::string& out;
+    void operator()(const std::string& text, bool) { out += text; }
+    void operator()(std::vector<std::string> texts, unsigned n) {
+      for (unsigned i = 0; i < n; ++i) out += texts[i];
+    }
+  };
+  layOutSheet(book, xfOfStyle, Join{out});
+  return out;
+}
+
+// The sheet deflated as it is laid out: a batch of parts is deflated on the
+// threads that laid it out (each its own piece), so the sheet is never
+// held whole as text.
+DeflatedPart deflatedSheet(const Workbook& book, const std::vector<int>& xfOfStyle) {
+  DeflatedPart sheet;
+  struct Deflate {
+    DeflatedPart& sheet;
+    // The tail's piece ends the stream.
+    void operator()(const std::string& text, bool last) { appendPiece(sheet, deflatePiece(text, last)); }
+    void operator()(std::vector<std::string> texts, unsigned n) {
+      std::vector<DeflatedPart> pieces(n);
+      runInParts(n, [&](unsigned i) { pieces[i] = deflatePiece(texts[i], false); });
+      for (unsigned i = 0; i < n; ++i) appendPiece(sheet, pieces[i]);
+    }
+  };
+  layOutSheet(book, xfOfStyle, Deflate{sheet});
+  return sheet;
 }
 
 std::string workbookXml(const Workbook& book) {
@@ -427,12 +483,14 @@ int fittedScale(const Workbook& book) {
   return std::max(10, static_cast<int>(std::floor(100.0 * printable / total)));
 }
 
-XlsxPackage workbookPackage(const Workbook& book) {
+namespace {
+
+// The package's styles and workbook parts, and the xf number of each pooled
+// style text (a name outside the catalogue keeps the default look, as the
+// XML file's reader gives it).
+XlsxPackage packageWithoutSheet(const Workbook& book, std::vector<int>& xfOfStyle) {
   XlsxPackage pkg = XlsxPackage::empty();
   StyleSheet styles;
-  // xf number per pooled style text; a name outside the catalogue keeps
-  // the default look, as the XML file's reader gives it.
-  std::vector<int> xfOfStyle;
   for (const Cell& c : book.cells) {
     if (c.style >= xfOfStyle.size()) xfOfStyle.resize(c.style + 1u, -1);
   }
@@ -445,12 +503,23 @@ XlsxPackage workbookPackage(const Workbook& book) {
   for (int& xf : xfOfStyle) xf = std::max(xf, 0);
   pkg.set("xl/workbook.xml", workbookXml(book));
   pkg.set("xl/styles.xml", styles.xml());
+  return pkg;
+}
+
+}  // namespace
+
+XlsxPackage workbookPackage(const Workbook& book) {
+  std::vector<int> xfOfStyle;
+  XlsxPackage pkg = packageWithoutSheet(book, xfOfStyle);
   pkg.set("xl/worksheets/sheet1.xml", sheetXml(book, xfOfStyle));
   return pkg;
 }
 
 void writeWorkbookXlsx(const Workbook& book, const std::filesystem::path& file) {
-  workbookPackage(book).write(file);
+  std::vector<int> xfOfStyle;
+  XlsxPackage pkg = packageWithoutSheet(book, xfOfStyle);
+  pkg.setDeflated("xl/worksheets/sheet1.xml", deflatedSheet(book, xfOfStyle));
+  pkg.write(file);
 }
 
 }  // namespace orv::report

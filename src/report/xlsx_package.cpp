@@ -66,12 +66,7 @@ constexpr const char* kStyles =
 <cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>
 </styleSheet>)";
 
-// A part deflated ahead of the zip writer, with what its entry records.
-struct Deflated {
-  std::string data;
-  std::uint64_t size = 0;
-  std::uint32_t crc = 0;
-};
+using Deflated = DeflatedPart;
 
 // Text of this size or more is deflated in pieces on threads of their
 // own. Each piece is a raw deflate stream of its own, ended on a byte
@@ -79,7 +74,7 @@ struct Deflated {
 // laid end to end are one valid stream; their checksums are combined.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
-void deflatePiece(const char* text, std::size_t size, bool last, std::string& out, std::uint32_t& crc) {
+void deflateInto(const char* text, std::size_t size, bool last, std::string& out, std::uint32_t& crc) {
   z_stream z{};
   // The fastest level: a sheet of a large report is tens of megabytes of
   // XML, and the default level spends seconds on it for a few per cent.
@@ -108,7 +103,7 @@ Deflated deflated(const std::string& content) {
     for (std::size_t i = t; i < pieces; i += threads) {
       const std::size_t from = i * kPiece;
       const std::size_t size = std::min(kPiece, content.size() - std::min(from, content.size()));
-      deflatePiece(content.data() + from, size, i + 1 == pieces, out[i], crcs[i]);
+      deflateInto(content.data() + from, size, i + 1 == pieces, out[i], crcs[i]);
     }
   });
   Deflated d;
@@ -180,6 +175,26 @@ struct ZipCloser {
 
 }  // namespace
 
+DeflatedPart deflatePiece(std::string_view text, bool last) {
+  DeflatedPart piece;
+  deflateInto(text.data(), text.size(), last, piece.data, piece.crc);
+  piece.size = text.size();
+  return piece;
+}
+
+void appendPiece(DeflatedPart& part, const DeflatedPart& piece) {
+  part.crc = part.size == 0 && part.data.empty()
+                 ? piece.crc
+                 : static_cast<std::uint32_t>(crc32_combine(part.crc, piece.crc, static_cast<z_off_t>(piece.size)));
+  part.size += piece.size;
+  part.data += piece.data;
+}
+
+void XlsxPackage::setDeflated(const std::string& name, DeflatedPart part) {
+  parts_.erase(name);
+  deflated_[name] = std::move(part);
+}
+
 XlsxPackage XlsxPackage::empty() {
   XlsxPackage p;
   p.set("[Content_Types].xml", kContentTypes);
@@ -224,8 +239,14 @@ void XlsxPackage::write(const std::filesystem::path& file) const {
   // Deflated before the archive is opened, the large sheet in pieces on
   // threads: libzip would deflate every part on this one.
   std::vector<Deflated> packed;
-  packed.reserve(order.size());
+  packed.reserve(order.size() + deflated_.size());
   for (const auto& entry : order) packed.push_back(deflated(*entry.second));
+  std::vector<const Deflated*> sources;
+  for (const Deflated& d : packed) sources.push_back(&d);
+  for (const auto& [name, part] : deflated_) {
+    order.emplace_back(&name, nullptr);
+    sources.push_back(&part);
+  }
 
   int error = 0;
   zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -233,7 +254,7 @@ void XlsxPackage::write(const std::filesystem::path& file) const {
   std::unique_ptr<zip_t, ZipCloser> guard(z);
   for (std::size_t i = 0; i < order.size(); ++i) {
     const std::string& name = *order[i].first;
-    auto reading = std::make_unique<Reading>(Reading{&packed[i], 0});
+    auto reading = std::make_unique<Reading>(Reading{sources[i], 0});
     zip_source_t* src = zip_source_function(z, deflatedSource, reading.get());
     if (src) reading.release();  // the source frees it
     zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;

@@ -2,11 +2,27 @@
 // An Office Open XML package (.xlsx) held in memory as its named parts, read
 // from and written to a zip file with libzip. A new package holds the parts
 // of an empty one-sheet workbook of our own making.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace orv::report {
+
+// A part deflated ahead of the zip writer: raw deflate data, the size of
+// the text it holds and that text's CRC-32. Built from pieces deflated
+// each on its own (on threads), each but the last ended on a byte boundary
+// by a sync flush, so that the pieces laid end to end are one stream.
+struct DeflatedPart {
+  std::string data;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+// One piece of a part: `last` for the part's final piece.
+DeflatedPart deflatePiece(std::string_view text, bool last);
+// Appends `piece` (deflated after the pieces already in `part`).
+void appendPiece(DeflatedPart& part, const DeflatedPart& piece);
 
 class XlsxPackage {
  public:
@@ -22,10 +38,17 @@ class XlsxPackage {
   bool has(const std::string& name) const { return parts_.count(name) != 0; }
   // Throws std::out_of_range naming the part when it is missing.
   const std::string& part(const std::string& name) const;
-  void set(const std::string& name, std::string content) { parts_[name] = std::move(content); }
+  void set(const std::string& name, std::string content) {
+    deflated_.erase(name);
+    parts_[name] = std::move(content);
+  }
+  // A part given already deflated (a large sheet, deflated as it was laid
+  // out); written as it is. It replaces a part of the same name.
+  void setDeflated(const std::string& name, DeflatedPart part);
 
  private:
   std::map<std::string, std::string> parts_;
+  std::map<std::string, DeflatedPart> deflated_;
 };
 
 }  // namespace orv::report

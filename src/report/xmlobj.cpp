@@ -151,13 +151,14 @@ bool blank(std::string_view s) { return trimBlanks(s).empty(); }
 }  // namespace
 
 xmlobj::xmlobj(Session& session, const CompanyHeading& heading, ReportState* state)
-    : session_(session), ownHeading_(heading), heading_(&ownHeading_),
+    : keepxml(reportFiles(session).keepXml), session_(session), ownHeading_(heading), heading_(&ownHeading_),
       state_(state ? state : &ownState_) {
   state_->reset(nocolums, pagelmt);
 }
 
 xmlobj::xmlobj(Session& session, const data::CompanyGlobals& company, ReportState* state)
-    : session_(session), company_(&company), state_(state ? state : &ownState_) {
+    : keepxml(reportFiles(session).keepXml), session_(session), company_(&company),
+      state_(state ? state : &ownState_) {
   state_->reset(nocolums, pagelmt);
 }
 
@@ -353,15 +354,23 @@ void xmlobj::finish(Workbook& book) const {
 std::filesystem::path xmlobj::newWorkbookFile() const { return tmpxls(session_); }
 
 std::string xmlobj::xmlshow() {
+  finish(book_);
+  if (!keepxml) {
+    // The spreadsheet application's open-and-save step: the workbook as
+    // .xlsx (columns already fitted when asked), written part by part
+    // from the cells, never whole as text.
+    const std::filesystem::path saved = tmpxlsx(session_);
+    writeWorkbookXlsx(book_, saved);
+    state_->xlsxName = state_->xmlName = saved.string();
+    session_.ui().openDocument(state_->xlsxName);
+    return state_->xmlName;
+  }
   std::filesystem::path file = newWorkbookFile();
   state_->xmlName = file.string();
-  finish(book_);
-  // The spreadsheet application's open-and-save-in-place step: the same
-  // workbook saved as .xlsx beside the XML file, with the columns already
-  // fitted when asked (finish). Spreadsheet programs read the XML file's
-  // cells but not its page setup; the .xlsx keeps all of it, so that is
-  // the file the desktop opens and printing converts. The two files are
-  // written at once, each reading the finished workbook only.
+  // Spreadsheet programs read the XML file's cells but not its page setup;
+  // the .xlsx beside it keeps all of it, so that is the file the desktop
+  // opens and printing converts. The two are written at once, each reading
+  // the finished workbook only.
   std::filesystem::path saved = file;
   saved.replace_extension(".xlsx");
   auto xlsx = std::async(std::launch::async, [&] { writeWorkbookXlsx(book_, saved); });

@@ -40,6 +40,14 @@ struct CompanyHeading {
   std::string compname, compadd1, compadd2, compcity;
 };
 
+// Which files the report writers of a seat leave in the excel folder: the
+// .xlsx, which the desktop opens, always; the XML 2003 file beside it only
+// for a caller that reads it (it is over ten times the .xlsx's size).
+struct ReportFiles {
+  bool keepXml = false;
+};
+inline ReportFiles& reportFiles(Session& session) { return session.part<ReportFiles>(); }
+
 class xmlobj {
  public:
   // `session` gives the installation folder (its excel folder receives the
@@ -71,6 +79,9 @@ class xmlobj {
   bool addpgbreak = false;        // page breaks are recorded only when on
   bool ignorefooter = false;      // empty page footer
   bool autofit = false;           // columns fitted to their contents
+  // The XML 2003 file is written beside the .xlsx (from reportFiles of the
+  // session when the object is made).
+  bool keepxml = false;
   long endrow = 44;       // kept for screens that set it; no effect
   std::string fd;         // likewise
 
@@ -100,11 +111,12 @@ class xmlobj {
   void pg_line();
   void pg_varclear();
   void pg_ftline();
-  // Writes the workbook under a name from tmpxls, saves it as .xlsx beside
-  // it (state().xlsxName) and opens that; returns the first file's full
-  // name (also left in state().xmlName). Throws engine::FileError when
-  // the excel folder or the name cannot be made, std::runtime_error naming
-  // the file when it cannot be written.
+  // Writes the workbook as .xlsx under a new unique name in the excel
+  // folder (state().xlsxName) and opens it; with keepxml the XML 2003 file
+  // too, under the same name with ".xls" (drawn by tmpxls). Returns the XML
+  // file's full name when kept, else the .xlsx's (left in state().xmlName).
+  // Throws engine::FileError when the excel folder or the name cannot be
+  // made, std::runtime_error naming the file when it cannot be written.
   std::string xmlshow();
 
   // The cells placed so far and the setup taken at pg_varclear.

@@ -214,6 +214,69 @@ TEST_F(WorkbookXlsxTest, ALargeSheetKeepsEveryRowWholeAndInOrder) {
   EXPECT_EQ(merges, static_cast<std::size_t>(kRows / 10));
 }
 
+// The file is written part by part as the rows are laid out (never the
+// whole sheet as text): what it holds is byte for byte the package the
+// model gives, for a sheet of one part and for one of many.
+TEST_F(WorkbookXlsxTest, FileWrittenInPartsHoldsTheSameSheetAsTheWholePackage) {
+  struct Size {
+    const char* name;
+    long rows;
+  };
+  for (const Size& size : {Size{"one part", 40}, Size{"many parts", 30001}}) {
+    SCOPED_TRACE(size.name);
+    xmlobj x(session_, heading);
+    x.nocolums = 4;
+    x.addpgbreak = true;
+    x.pg_varclear();
+    x.state().hdng = "STOCK";
+    x.pg_head();
+    x.state().nolnprint = 1;
+    x.state().xmlrows1[1] = "Str_Colh2-B,1";
+    for (long r = 1; r <= size.rows; ++r) {
+      x.state().xmlrow1[1] = "P" + std::to_string(r) + " & <co>";
+      x.state().xmlrow1[3] = r % 5 == 0 ? 0.0 : r * 1.5;
+      x.state().xmlrow1[4] = Value::date("20250331");
+      x.pg_line();
+    }
+    const Workbook book = x.finishedWorkbook();
+    const auto file = folder_ / "streamed.xlsx";
+    writeWorkbookXlsx(book, file);
+    const XlsxPackage written = XlsxPackage::read(file);
+    const XlsxPackage whole = workbookPackage(book);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/workbook.xml", "[Content_Types].xml"})
+      EXPECT_TRUE(written.part(part) == whole.part(part)) << part;
+  }
+}
+
+// A report's files: the .xlsx alone unless the caller asks for the XML
+// 2003 file too, which then holds the same cells.
+TEST_F(WorkbookXlsxTest, XmlFileIsWrittenOnlyForACallerThatReadsIt) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    std::filesystem::remove_all(folder_ / "excel");
+    xmlobj x(session_, heading);
+    x.keepxml = keep;
+    x.pg_varclear();
+    x.setvalue(1, 1, Value("ONLY CELL"));
+    const std::string returned = x.xmlshow();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder_ / "excel"))
+      names.push_back(e.path().extension().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> wanted = keep ? std::vector<std::string>{".xls", ".xlsx"} : std::vector<std::string>{".xlsx"};
+    EXPECT_EQ(names, wanted);
+    EXPECT_EQ(returned, keep ? std::filesystem::path(x.state().xlsxName).replace_extension(".xls").string()
+                             : x.state().xlsxName);
+    EXPECT_NE(XlsxPackage::read(x.state().xlsxName).part("xl/worksheets/sheet1.xml").find("ONLY CELL"), std::string::npos);
+    if (keep) {
+      EXPECT_NE(readFile(returned).find("ONLY CELL"), std::string::npos);
+    }
+  }
+  // The seat's switch sets it for every report writer made after.
+  reportFiles(session_).keepXml = true;
+  EXPECT_TRUE(xmlobj(session_, heading).keepxml);
+}
+
 TEST_F(WorkbookXlsxTest, PartsOfEverySizeReadBackAsWritten) {
   // The large parts are deflated in pieces and joined; an empty part, one
   // piece exactly, one byte over and a part of many pieces must each read

@@ -235,6 +235,7 @@ TEST(CellReference, ColumnLettersAndRanges) {
 
 TEST_F(XmlobjTest, XmlshowWritesAUniqueWorkbookInTheExcelFolderAndOpensIt) {
   xmlobj x(session_, heading);
+  x.keepxml = true;  // a caller that reads the XML 2003 file
   x.pg_varclear();
   x.setvalue(1, 1, Value("Grüße & <Co>"));
   x.newline();

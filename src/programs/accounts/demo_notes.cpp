@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/table.h"
+#include "engine/text.h"
 #include "lib/amount.h"
 #include "lib/stock_effect.h"
 #include "lib/scripted_ui.h"
@@ -114,6 +115,25 @@ bool addLines(Session& session, const inv::DocumentContext& ctx, const std::stri
   return true;
 }
 
+// The number of the party's first sales invoice of the year (the demo's
+// first invoices stay as they are made), which the demo's return and
+// discount are issued against; "" for none.
+std::string firstInvoiceOf(Session& session, const std::string& party, const std::string& date) {
+  engine::Table& headers = companyTable(session, "twslh");
+  KeepPlace keep(headers);
+  headers.setOrder("");
+  std::string number, earliest;
+  for (headers.goTop(); !headers.eof(); headers.skip()) {
+    const std::string book = headers.trimmed("f_mbook");
+    if (book == "SCR" || book.empty() || book[0] != 'S' || headers.trimmed("f_mas") != party) continue;
+    const std::string on = headers.trimmed("date");
+    if (on > date || (!earliest.empty() && on >= earliest)) continue;
+    earliest = on;
+    number = std::string(engine::trim(headers.text("bn")));  // stored right-aligned
+  }
+  return number;
+}
+
 }  // namespace
 
 DemoNotes postDemoNotes(Session& session, data::CompanyGlobals& g, const Date& start, int day) {
@@ -154,6 +174,8 @@ DemoNotes postDemoNotes(Session& session, data::CompanyGlobals& g, const Date& s
     e.crdtype = n.kind;
     e.number = n.book == DocumentKind::SCR ? ++partyNumber : 0;
     e.reference = "DN/" + std::to_string(n.kind);
+    // A GST note names the invoice it is issued against.
+    if (n.book == DocumentKind::SCR && (n.kind == 1 || n.kind == 2)) e.crno1 = firstInvoiceOf(session, n.party, date);
     e.referenceDate = date;
     const notes::NoteSaveResult saved = notes::saveNote(session, ctx, "", e);
     if (!saved.saved()) {

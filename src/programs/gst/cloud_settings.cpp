@@ -80,11 +80,11 @@ void sodiumReady() {
 
 }  // namespace
 
-std::string gstToolKeyFile(const std::string& dir) { return (fs::path(dir) / "gstcloud.key").string(); }
+std::string oldGstToolKeyFile(const std::string& dir) { return (fs::path(dir) / "gstcloud.key").string(); }
 
 CloudSettings readCloudSettings(const std::string& dir) {
   CloudSettings settings;
-  settings.keyFile = gstToolKeyFile(dir);
+  settings.oldKeyFile = oldGstToolKeyFile(dir);
   std::ifstream in(fs::path(dir) / "orv.ini");
   std::string line;
   while (std::getline(in, line)) {
@@ -151,12 +151,6 @@ void checkGstToolPassword(std::string_view password) {
   if (hasControl(password)) throw CloudSettingsError("the password holds a control character");
 }
 
-void storeGstToolPassword(const std::string& dir, std::string_view password) {
-  checkGstToolPassword(password);
-  if (!fs::is_directory(dir)) throw CloudSettingsError(dir + " is not a folder");
-  replaceFile(gstToolKeyFile(dir), password, 0640);
-}
-
 LockedBytes::LockedBytes(std::size_t size) : size_(size) {
   sodiumReady();
   data_ = static_cast<char*>(sodium_malloc(size == 0 ? 1 : size));
@@ -187,36 +181,6 @@ void LockedBytes::shrink(std::size_t size) {
   if (size >= size_) return;
   sodium_memzero(data_ + size, size_ - size);
   size_ = size;
-}
-
-LockedBytes readGstToolPassword(const std::string& keyFile) {
-  const int fd = ::open(keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0)
-    throw CloudSettingsError("the GST tool password is not stored (run orv-admin gst-cloud): cannot open " + keyFile);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw CloudSettingsError(keyFile + " is not a regular file");
-  if (st.st_mode & 0007) throw CloudSettingsError(keyFile + " may be read by anyone: store the password again");
-  if (st.st_size <= 0) throw CloudSettingsError(keyFile + " is empty");
-  if (st.st_size > static_cast<off_t>(kMaxPassword)) throw CloudSettingsError(keyFile + " is too long for a password");
-  LockedBytes password(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < password.size()) {
-    const ssize_t n = ::read(fd, password.data() + done, password.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw CloudSettingsError("cannot read " + keyFile);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  // A password file written with an editor ends in a line end, which is not
-  // part of the password.
-  while (done > 0 && (password.data()[done - 1] == '\n' || password.data()[done - 1] == '\r')) --done;
-  password.shrink(done);
-  if (password.size() == 0) throw CloudSettingsError(keyFile + " is empty");
-  return password;
 }
 
 CompanyIds companyCloudIds(const std::string& dir, const std::string& compcode) {

@@ -1,8 +1,8 @@
 #pragma once
 // Where the GST cloud exchanges find what they send: the installation's
-// settings in orv.ini (the two base addresses and the GST tool's user), the
-// GST tool's password in the key file beside it, and the company's ids in
-// its settings table.
+// settings in orv.ini (the two base addresses and the GST tool's user) and
+// the company's ids in its settings table. The GST tool's password is the
+// user's own, kept outside the installation (secret_store.h).
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -23,7 +23,9 @@ struct CloudSettings {
   std::string cloudAddress;  // taxpayer search, GSTR-1, e-way bills
   std::string toolAddress;   // GSTR-2A
   std::string GST2AUSER;     // user name at the GST tool
-  std::string keyFile;       // the GST tool's password (gstcloud.key)
+  // Where installations once kept the GST tool's password for their whole
+  // group (gstcloud.key): moved into the user's store at first use.
+  std::string oldKeyFile;
 };
 
 // The company's ids at the service: ORVALTID and CGSTIN of its settings.
@@ -32,11 +34,11 @@ struct CompanyIds {
   std::string CGSTIN;
 };
 
-// The key file of the installation folder `dir`: dir/gstcloud.key.
-std::string gstToolKeyFile(const std::string& dir);
+// The old key file of the installation folder `dir`: dir/gstcloud.key.
+std::string oldGstToolKeyFile(const std::string& dir);
 
 // The settings of the installation `dir` (empty texts for keys orv.ini
-// lacks); keyFile is gstToolKeyFile(dir). Addresses are checked when used.
+// lacks); oldKeyFile is oldGstToolKeyFile(dir). Addresses are checked when used.
 CloudSettings readCloudSettings(const std::string& dir);
 
 // Throws CloudSettingsError saying why the settings cannot be saved: an
@@ -50,15 +52,10 @@ void checkCloudSettings(const CloudSettings& settings);
 // a control character. Throws CloudSettingsError; nothing is written then.
 void saveCloudSettings(const std::string& dir, const CloudSettings& settings);
 
-// Throws CloudSettingsError when storeGstToolPassword would refuse
-// `password`; the message never holds it.
+// Throws CloudSettingsError when a password cannot be stored: an empty
+// one, one longer than 256 bytes or one holding a control character. The
+// message never holds it.
 void checkGstToolPassword(std::string_view password);
-
-// Stores the GST tool's password alone in dir/gstcloud.key, mode 0640 and
-// the installation folder's group, replacing the earlier file in one rename.
-// Refuses an empty password, one longer than 256 bytes and one holding a
-// control character. Throws CloudSettingsError.
-void storeGstToolPassword(const std::string& dir, std::string_view password);
 
 // Bytes in memory locked against swapping (libsodium's guarded allocation),
 // wiped when freed. Move-only.
@@ -85,11 +82,6 @@ class LockedBytes {
   std::size_t size_ = 0;
 };
 
-// Reads the password of `keyFile` into locked memory. Refuses a file that is
-// missing, not a regular file, a link, readable by others than its owner and
-// group, or empty. A line end at its end is not part of the password.
-// Throws CloudSettingsError.
-LockedBytes readGstToolPassword(const std::string& keyFile);
 
 // The ids of company `compcode` of the installation `dir`, from the settings
 // of its latest company-year. An empty code means the one company the

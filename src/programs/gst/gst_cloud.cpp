@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "programs/gst/secret_store.h"
 #include "programs/gst/service_address.h"
 
 namespace orv::programs::gst {
@@ -251,10 +252,14 @@ CloudReply GstCloud::sendGst2Afile(const std::string& path, CancelFlag* cancel) 
   // The password lives in locked memory, and so does the one body that
   // holds it; both are wiped when the call ends, whatever its outcome.
   LockedBytes password;
+  std::string note;
   try {
-    password = readGstToolPassword(settings_.keyFile);
+    note = moveOldKeyFile(settings_);
+    password = readToolPassword(settings_);
   } catch (const CloudSettingsError& e) {
-    return refused(e.what());
+    CloudReply reply = refused(e.what());
+    reply.note = note;
+    return reply;
   }
   if (auto problem = valueProblem("password", password.view()); !problem.empty()) return refused(problem);
   Form form(kGst2aBoundary);
@@ -269,7 +274,9 @@ CloudReply GstCloud::sendGst2Afile(const std::string& path, CancelFlag* cancel) 
   request.headers = uploadHeaders(kGst2aBoundary);
   request.body = body.view();
   request.limits = limits_.gst2a;
-  return transport_.send(request, cancel);
+  CloudReply reply = transport_.send(request, cancel);
+  reply.note = note;
+  return reply;
 }
 
 std::string searchText(const CloudReply& reply) { return reply.ok() ? reply.body : std::string("ERROR"); }
@@ -284,7 +291,15 @@ std::string GSTSrchReturn(std::string_view reply, TaxpayerParticulars* particula
   if (data.size() >= 5) {
     std::string head(data.substr(0, 5));
     for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (head == "ERROR") return "Error";
+    if (head == "ERROR") {
+      // "Error" first, as callers test for it, then the service's own
+      // reason ("ERROR:GSTIN NOT FOUND" gives "Error: GSTIN NOT FOUND").
+      std::string_view reason = data.substr(5);
+      const auto from = reason.find_first_not_of(" :,-");
+      reason = from == std::string_view::npos ? std::string_view() : reason.substr(from);
+      while (!reason.empty() && reason.back() == ' ') reason.remove_suffix(1);
+      return reason.empty() ? std::string("Error") : "Error: " + std::string(reason);
+    }
   }
   std::vector<std::string_view> fields;
   std::size_t from = 0;

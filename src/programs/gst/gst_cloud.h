@@ -42,8 +42,8 @@ inline constexpr std::string_view kUploadUserAgent = "Mozilla/4.0 (compatible; M
 
 class GstCloud {
  public:
-  // `settings` gives the two base addresses, GST2AUSER and the key file of
-  // the GST tool's password. The transport must outlive the object.
+  // `settings` gives the two base addresses, GST2AUSER and the
+  // installation's old key file. The transport must outlive the object.
   GstCloud(HttpTransport& transport, CloudSettings settings, CompanyIds company,
            ExchangeLimits limits = defaultExchangeLimits());
 
@@ -59,8 +59,10 @@ class GstCloud {
   // file is refused before anything is sent.
   [[nodiscard]] CloudReply sendGstr1file(const std::string& path, CancelFlag* cancel = nullptr);
   [[nodiscard]] CloudReply sendEwayJson(const std::string& path, CancelFlag* cancel = nullptr);
-  // Reads the GST tool's password from the key file into locked memory for
-  // the call only; the body that holds it is wiped when the call ends.
+  // Reads the GST tool's password from the user's store (secret_store.h)
+  // into locked memory for the call only, after moving an installation's
+  // old key file there (the reply's note says so); the body that holds it
+  // is wiped when the call ends.
   [[nodiscard]] CloudReply sendGst2Afile(const std::string& path, CancelFlag* cancel = nullptr);
 
  private:
@@ -88,7 +90,8 @@ struct TaxpayerParticulars {
 
 // Reads a search reply: one not beginning with "DATA" comes back unchanged
 // ("ERROR" included); the data part (after the first "=", up to the first
-// line break) beginning with "ERROR" in any case gives "Error"; a data part
+// line break) beginning with "ERROR" in any case gives "Error", followed by
+// ": " and the service's reason when it gives one; a data part
 // of exactly eight comma-separated fields gives "OK:#" and the data part,
 // and the fields go to `particulars` when given. A "DATA" reply without "="
 // or with another number of fields comes back unchanged. A "=" inside the

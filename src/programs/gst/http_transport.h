@@ -47,6 +47,7 @@ struct HttpReply {
   std::string body;   // the bytes as received
   std::string error;  // why the exchange did not complete; empty when it did
   bool timedOut = false;  // it ended at one of its time limits
+  std::string note;       // for the user, beside the outcome (a password moved out of the installation)
   bool ok() const { return sent && status >= 200 && status <= 299; }
 };
 

@@ -50,6 +50,36 @@ std::vector<Row> rowsOf(Session& s, std::string_view alias, std::string_view fie
   return rowsOf(tableOf(s, alias), field, value);
 }
 
+namespace {
+Row stateOfGstin(Session& s, std::string_view gstin) {
+  const std::string_view t = engine::trim(gstin);
+  if (t.size() < 2) return {};
+  return lookup(s, "mstate", t.substr(0, 2), "tincode");
+}
+void putWhenPresent(report::xlobj& x, std::string_view name, const Value& v) {
+  if (x.hasname(name)) x.setnamed(name, v);
+}
+}  // namespace
+
+GstPlaces gstPlaces(Session& s, std::string_view companyGstin, const Row& account, std::string_view gstin) {
+  GstPlaces p;
+  p.company = stateOfGstin(s, companyGstin);
+  if (account.number("atype") != 11) p.party = lookup(s, "mstate", account.trimmed("f_mstate"));
+  if (!p.party) p.party = stateOfGstin(s, gstin);
+  if (!p.party) p.party = p.company;
+  return p;
+}
+
+void writeGstPlaces(report::xlobj& x, const std::string& compcity, const GstPlaces& p) {
+  putWhenPresent(x, "COMPCITY", Value(compcity));
+  putWhenPresent(x, "CSTATE", Value(p.company.trimmed("name")));
+  putWhenPresent(x, "CSTCODE", Value(p.company.trimmed("tincode")));
+  putWhenPresent(x, "PSTATE", Value(p.party.trimmed("name")));
+  putWhenPresent(x, "PSTCODE", Value(p.party.trimmed("tincode")));
+  putWhenPresent(x, "POS", Value(p.party ? p.party.trimmed("name") + " (" + p.party.trimmed("tincode") + ")" : std::string()));
+  putWhenPresent(x, "RCM", Value("No"));
+}
+
 void writeRow(report::xlobj& x, long row, const RowCells& cells) {
   for (const auto& [column, value] : cells) x.setvalue(column + std::to_string(row), value);
 }

@@ -47,6 +47,21 @@ Row lookup(Session& s, std::string_view alias, std::string_view value, std::stri
 std::vector<Row> rowsOf(engine::Table* t, std::string_view field, std::string_view value);
 std::vector<Row> rowsOf(Session& s, std::string_view alias, std::string_view field, std::string_view value);
 
+// Where the company and the recipient of a GST document are: the company's
+// state by the first two digits of its GSTIN; the recipient's by its
+// account's state (not for a cash account, type 11, which stands for
+// walk-in buyers), else by the first two digits of `gstin`, else the
+// company's (a recipient with neither is supplied where the company is).
+struct GstPlaces {
+  Row company;  // state master rows (name, tincode), or none
+  Row party;
+};
+GstPlaces gstPlaces(Session& s, std::string_view companyGstin, const Row& account, std::string_view gstin);
+// Writes COMPCITY, CSTATE, CSTCODE, PSTATE, PSTCODE, POS ("MAHARASHTRA (27)")
+// and RCM ("No": a dealer's supply of goods is not under reverse charge),
+// each only where the template defines it, so a firm's own template works.
+void writeGstPlaces(report::xlobj& x, const std::string& compcity, const GstPlaces& places);
+
 // The cells of one item row, by column letter, written in this order.
 using RowCells = std::vector<std::pair<std::string, engine::Value>>;
 void writeRow(report::xlobj& x, long row, const RowCells& cells);

@@ -213,38 +213,10 @@ class Filler {
     put("AWORD", Value(words));
   }
 
-  // A name written only when the template defines it, in every fill: the
-  // particulars a tax invoice shows, which older templates lack.
-  void putWhenPresent(std::string_view name, const Value& v) {
-    if (x_.hasname(name)) x_.setnamed(name, v);
-  }
-
-  // The state whose GST code begins the GSTIN, or none.
-  Row stateOfGstin(const std::string& gstin) {
-    const std::string code = trim(gstin).substr(0, std::min<std::size_t>(2, trim(gstin).size()));
-    if (code.size() < 2) return {};
-    return lookup(s_, "mstate", code, "tincode");
-  }
-
-  // Where the company and the buyer are, and the place of supply: the
-  // buyer's state (its master's state, else the state of its GSTIN); a buyer
-  // with neither is supplied where the company is. Sales of goods by a
-  // registered dealer are not under reverse charge.
+  // Where the company and the buyer are, and the place of supply (fill_rows.h).
   void gstParticulars(const Row& account, bool typed) {
-    putWhenPresent("COMPCITY", Value(g_.compcity));
-    Row own = stateOfGstin(g_.CGSTIN);
-    putWhenPresent("CSTATE", Value(own.trimmed("name")));
-    putWhenPresent("CSTCODE", Value(own.trimmed("tincode")));
-    Row party;
-    // A cash account (type 11) stands for walk-in buyers: its state is not theirs.
-    if (account.number("atype") != 11) party = lookup(s_, "mstate", account.trimmed("f_mstate"));
-    if (!party) party = stateOfGstin(typed ? h_.text("tin") : account.text("gstin"));
-    if (!party) party = own;
-    putWhenPresent("PSTATE", Value(party.trimmed("name")));
-    putWhenPresent("PSTCODE", Value(party.trimmed("tincode")));
-    const std::string pos = party ? party.trimmed("name") + " (" + party.trimmed("tincode") + ")" : std::string();
-    putWhenPresent("POS", Value(pos));
-    putWhenPresent("RCM", Value("No"));
+    fill::writeGstPlaces(x_, g_.compcity,
+                         fill::gstPlaces(s_, g_.CGSTIN, account, typed ? h_.text("tin") : account.text("gstin")));
   }
 
   // A sub-row of a line: its text in b, a and c to f cleared.

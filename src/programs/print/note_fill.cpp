@@ -1,5 +1,6 @@
 #include "programs/print/note_fill.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -117,6 +118,48 @@ class NoteFiller {
     }
     put("AWORD", Value(words));
     put("DES", Value(noteSentence(kind_, h_.text("netamt"))));
+    // What a GST credit or debit note must show besides: where the supplier
+    // and the recipient are, the place of supply, and the invoice the note
+    // is issued against.
+    fill::writeGstPlaces(x_, g_.compcity, fill::gstPlaces(s_, g_.CGSTIN, account, account.text("gstin")));
+    const OriginalInvoice original = originalInvoice(account);
+    putIfPresent(kOriginalNumberName, Value(original.number));
+    putIfPresent(kOriginalDateName, Value(original.date.empty() ? std::string() : c8toc(original.date)));
+  }
+
+  struct OriginalInvoice {
+    std::string number, date;  // date yyyymmdd
+  };
+  // The invoice the note is issued against: the header's (`crno1`, dated by
+  // `bdate`, else by the party's sales invoice of that number), else the
+  // first line that names its sales bill (`sr_bn`, `sr_bndt`).
+  OriginalInvoice originalInvoice(const Row& account) {
+    OriginalInvoice o;
+    o.number = h_.trimmed("crno1");
+    if (!o.number.empty()) {
+      o.date = trim(h_.date("bdate"));
+      if (o.date.empty()) o.date = invoiceDate(account.trimmed("code"), o.number);
+      return o;
+    }
+    for (const Row& line : rowsOf(s_, c_.family.lines, "unq", c_.unq)) {
+      if (line.trimmed("sr_bn").empty()) continue;
+      o.number = line.trimmed("sr_bn");
+      o.date = line.trimmed("sr_bndt");
+      break;
+    }
+    return o;
+  }
+  // The date of the party's sales invoice numbered `number` (a note of its
+  // own book is not an invoice); "" when there is none.
+  std::string invoiceDate(const std::string& party, const std::string& number) {
+    if (party.empty()) return {};
+    for (const Row& bill : rowsOf(s_, c_.family.header, "f_mas", party)) {
+      const std::string book = bill.trimmed("f_mbook");
+      if (book == "SCR" || book.empty() || book[0] != 'S') continue;
+      // An invoice's number is stored right-aligned.
+      if (trim(bill.text("bn")) == number) return bill.trimmed("date");
+    }
+    return {};
   }
 
   void subRow(const std::string& column, const std::string& text) {
@@ -125,8 +168,15 @@ class NoteFiller {
     x_.setvalue(column + std::to_string(row_), Value(text));
   }
 
-  std::string quantity(const Row& line, const Row& product, const Row& unit) const {
+  // The quantity as the user entered it: a return line stores it negative
+  // (the goods come back), the note shows it without the sign.
+  double enteredQuantity(const Row& line) const {
     const double q = Decimal::ofStored(line.text("qty")).toNumber();
+    return kind_ == 1 ? std::fabs(q) : q;
+  }
+
+  std::string quantity(const Row& line, const Row& product, const Row& unit) const {
+    const double q = enteredQuantity(line);
     const std::string text = c_.layoutVariant == 8 ? unit.text("name").substr(0, 8) : product.text("pack").substr(0, 5);
     return quantityText(q, {.withUnit = true}, text);
   }
@@ -150,12 +200,14 @@ class NoteFiller {
       if (particularLines(kind_)) name = trim(line.text("desa"));
       else if (make.logical("ininv")) name = make.trimmed("name") + " " + product.trimmed("name");
       else name = product.trimmed("name");
+      // A money line that names no product (a turnover discount) shows its particular.
+      if (name.empty() && !product) name = trim(line.text("desa"));
       cells.emplace_back("b", Value(name));
       cells.emplace_back("c", Value(tax.text("shrtname")));
       // A number, as invoices print it; KQ1105's form with the pack or unit
       // is a text (column q, where invoices put that text, is the scheme's).
       if (installation() == "KQ1105") cells.emplace_back("d", Value(quantity(line, product, unit)));
-      else cells.emplace_back("d", decimal(line, "qty"));
+      else cells.emplace_back("d", Value(enteredQuantity(line)));
       // A discount note's line holds its discount rate (per cent or per piece).
       cells.emplace_back("e", kind_ == 2 ? decimal(line, "oldrate") : decimal(line, "rate"));
       for (const FieldColumn& fc : kLineColumns) {

@@ -25,6 +25,7 @@
 #include "programs/accounts/money.h"
 #include "programs/accounts/trialbld.h"
 #include "support/test_company.h"
+#include "report/xmlobj.h"
 
 namespace orv::forms::accr::testing {
 namespace {
@@ -35,6 +36,8 @@ namespace pa = programs::accounts;
 class AccrScreens : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The test reads the XML 2003 file beside the .xlsx.
+    report::reportFiles(session).keepXml = true;
     orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
     data::setUser(company.dataFolder.string(), "TT", "ADMIN", "ADMINISTRATOR", std::nullopt);
     data::grantRights(company.dataFolder.string(), "TT", "ADMIN", "all", 1);

@@ -16,6 +16,7 @@
 #include "forms/masters/master_list.h"
 #include "support/file_bytes.h"
 #include "support/test_company.h"
+#include "report/xmlobj.h"
 
 namespace orv::forms::invr::testing {
 namespace {
@@ -25,6 +26,8 @@ using programs::inv::testing::addRow;
 class ChallanLedgerScreen : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The test reads the XML 2003 file beside the .xlsx.
+    report::reportFiles(session).keepXml = true;
     programs::inv::testing::openDocumentCompany(session, company);
     addRow(session, "agt", {{"code", "A00002"}, {"name", "RAVI AUTO"}, {"f_mas", "M00010"}});
     addRow(session, "agt", {{"code", "A00001"}, {"name", "ANAND MOTORS"}, {"f_mas", "M00011"}});

@@ -17,6 +17,7 @@
 #include "programs/stock/stock_rebuild.h"
 #include "support/file_bytes.h"
 #include "support/test_company.h"
+#include "report/xmlobj.h"
 
 namespace orv::forms::invr::testing {
 namespace {
@@ -32,7 +33,11 @@ constexpr const char* kPcs = "000002";
 
 class StockMenu : public ::testing::Test {
  protected:
-  void SetUp() override { open(level()); }
+  void SetUp() override {
+    // The test reads the XML 2003 file beside the .xlsx.
+    report::reportFiles(session).keepXml = true;
+    open(level());
+  }
   virtual int level() const { return 1; }
   void TearDown() override { session.workspace().closeAll(); }
 

@@ -19,6 +19,7 @@
 #include "forms/masters/master_list.h"
 #include "programs/accounts/money.h"
 #include "support/test_company.h"
+#include "report/xmlobj.h"
 
 namespace orv::forms::invr::testing {
 namespace {
@@ -28,6 +29,8 @@ using engine::Value;
 class VatAnnexScreens : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The test reads the XML 2003 file beside the .xlsx.
+    report::reportFiles(session).keepXml = true;
     company.open(session);
     for (const char* alias : {"twslh", "twslh2", "tpurh", "tpurh2", "stc", "mas", "bk"}) {
       engine::Table& t = table(alias);

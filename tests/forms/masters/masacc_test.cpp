@@ -11,6 +11,7 @@
 #include "forms/masters/masaccadd.h"
 #include "forms/masters/master_log.h"
 #include "masters_fixture.h"
+#include "report/xmlobj.h"
 
 namespace orv::forms::masters::testing {
 namespace {
@@ -103,6 +104,7 @@ TEST_F(AccountScreens, AccountListWorkbookOfOneSchedule) {
               {"phone1", "12345"}});
   add("mas", {{"code", "A10002"}, {"name", "AMAR"}, {"f_msch", "B02"}});
   add("mas", {{"code", "R10003"}, {"name", "RAM"}, {"f_msch", "A03"}});
+  report::reportFiles(session).keepXml = true;  // the test reads the XML 2003 file
   const std::string file = programs::masters::printAccountList(session, company, "B02");
   std::ifstream in(file);
   ASSERT_TRUE(in.good()) << file;

@@ -36,6 +36,8 @@ class RateList : public programs::masters::testing::MastersCompany {
  protected:
   void SetUp() override {
     MastersCompany::SetUp();
+    // The golden is the XML 2003 file beside the .xlsx.
+    report::reportFiles(session).keepXml = true;
     // A carton of 12 pieces, multiplied; a box whose piece rate is a twelfth.
     add("ucmas", {{"code", "000001"}, {"name", "CARTON"}, {"baseunit", 8}, {"minorunit", 5},
                   {"piece", 12}, {"fpiece", 2}});
@@ -93,6 +95,7 @@ TEST_F(RateList, APackWithoutAUnitPrintsItsRateAndNoRowsGiveTheMessage) {
 #include "forms/masters/master_list.h"
 #include "forms/masters/masrateadd.h"
 #include "forms/masters/masrateaddmd.h"
+#include "report/xmlobj.h"
 
 namespace orv::forms::masters {
 namespace {

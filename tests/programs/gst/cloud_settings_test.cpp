@@ -14,6 +14,7 @@
 
 #include "data/installation.h"
 #include "programs/gst/cloud_settings.h"
+#include "programs/gst/secret_store.h"
 #include "support/temp_dir.h"
 #include "support/test_company.h"
 
@@ -47,7 +48,7 @@ TEST(CloudSettingsStore, SettingsAreWrittenIntoOrvIniKeepingItsOtherLines) {
   EXPECT_EQ(read.cloudAddress, "https://gst.example.in/");
   EXPECT_EQ(read.toolAddress, "https://tool.example.in/gst/");
   EXPECT_EQ(read.GST2AUSER, "firmuser");
-  EXPECT_EQ(read.keyFile, dir / "gstcloud.key");
+  EXPECT_EQ(read.oldKeyFile, dir / "gstcloud.key");
 }
 
 TEST(CloudSettingsStore, RefusedSettingWritesNothing) {
@@ -73,28 +74,56 @@ TEST(CloudSettingsStore, RefusedSettingWritesNothing) {
   }
 }
 
-TEST(ToolPasswordStore, PasswordIsStoredAloneForTheGroupOnly) {
-  orv::testing::TempDir dir("orv_gstkey");
-  ::umask(0);  // even a permissive mask gives the file no more than 0640
-  storeGstToolPassword(dir.str(), "abcde");
+// The user's own store in a folder of the test: the file, never the
+// machine's keyring.
+class ToolPasswordStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("ORV_SECRET_STORE", "file", 1);
+    settings = good();
+    settings.oldKeyFile = oldGstToolKeyFile(install.str());
+  }
+  // Every file under `folder` whose bytes hold `text`.
+  static std::vector<std::string> holding(const std::filesystem::path& folder, const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+      if (e.is_regular_file() && slurp(e.path().string()).find(text) != std::string::npos)
+        found.push_back(e.path().string());
+    return found;
+  }
+  orv::testing::TempDir home{"orv_gsthome"};
+  orv::testing::TempDir install{"orv_gstinst"};
+  CloudSettings settings;
+};
+
+TEST_F(ToolPasswordStore, PasswordIsStoredForItsUserAloneOutsideTheInstallation) {
+  ::umask(0);  // even a permissive mask gives the file no more than 0600
+  const std::string place = storeToolPassword(settings, "abcde");
   ::umask(022);
-  const std::string key = gstToolKeyFile(dir.str());
+  const std::filesystem::path file = toolPasswordFile(settings);
+  EXPECT_EQ(place, file.string());
+  EXPECT_EQ(file.parent_path(), home.dir / "config" / "orv");
   struct stat st {}, folder {};
-  ASSERT_EQ(::stat(key.c_str(), &st), 0);
-  ASSERT_EQ(::stat(dir.str().c_str(), &folder), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(st.st_gid, folder.st_gid);
-  EXPECT_EQ(slurp(key), "abcde");
-  storeGstToolPassword(dir.str(), "vwxyz");
-  EXPECT_EQ(slurp(key), "vwxyz");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir), std::filesystem::directory_iterator()), 1)
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  ASSERT_EQ(::stat(file.parent_path().c_str(), &folder), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "no one of the group reads it";
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(slurp(file.string()), "abcde");
+  (void)storeToolPassword(settings, "vwxyz");
+  EXPECT_EQ(readToolPassword(settings).view(), "vwxyz");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), std::filesystem::directory_iterator()), 1)
       << "no temporary file is left beside it";
-  const LockedBytes read = readGstToolPassword(key);
-  EXPECT_EQ(read.view(), "vwxyz");
+  EXPECT_TRUE(holding(install.dir, "vwxyz").empty());
+  // Another tool user's password is kept apart.
+  CloudSettings other = settings;
+  other.GST2AUSER = "seconduser";
+  EXPECT_NE(toolPasswordFile(other), file);
+  EXPECT_THROW(readToolPassword(other), CloudSettingsError);
 }
 
-TEST(ToolPasswordStore, UnfitPasswordIsRefusedAndNotStored) {
-  orv::testing::TempDir dir("orv_gstkey");
+TEST_F(ToolPasswordStore, UnfitPasswordIsRefusedAndNotStored) {
   const struct {
     const char* name;
     std::string password;
@@ -106,40 +135,41 @@ TEST(ToolPasswordStore, UnfitPasswordIsRefusedAndNotStored) {
       {"too long", std::string(257, 'a')},
   };
   for (const auto& c : cases) {
-    EXPECT_THROW(storeGstToolPassword(dir.str(), c.password), CloudSettingsError) << c.name;
-    EXPECT_FALSE(std::filesystem::exists(gstToolKeyFile(dir.str()))) << c.name;
+    EXPECT_THROW(storeToolPassword(settings, c.password), CloudSettingsError) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(toolPasswordFile(settings))) << c.name;
   }
 }
 
-TEST(ToolPasswordStore, KeyFileIsReadOnlyWhenItIsTheGroupsAlone) {
-  orv::testing::TempDir dir("orv_gstkey");
-  const std::string key = gstToolKeyFile(dir.str());
-  std::ofstream(dir / "real.key") << "abcde";
-  ::chmod((dir / "real.key").c_str(), 0640);
+TEST_F(ToolPasswordStore, KeyFileIsReadOnlyWhenItIsTheUsersAlone) {
+  const std::string key = toolPasswordFile(settings).string();
+  std::filesystem::create_directories(toolPasswordFile(settings).parent_path());
+  std::ofstream(home / "real.key") << "abcde";
+  ::chmod((home / "real.key").c_str(), 0600);
   const struct {
     const char* name;
     std::function<void()> make;
     bool readable;
     const char* password;
   } cases[] = {
-      {"stored by the tool", [&] { storeGstToolPassword(dir.str(), "abcde"); }, true, "abcde"},
+      {"stored by the tool", [&] { (void)storeToolPassword(settings, "abcde"); }, true, "abcde"},
       {"written with an editor", [&] { std::ofstream(key) << "abcde\r\n"; ::chmod(key.c_str(), 0600); }, true, "abcde"},
       {"missing", [] {}, false, ""},
-      {"readable by anyone", [&] { std::ofstream(key) << "abcde"; ::chmod(key.c_str(), 0644); }, false, ""},
-      {"a link", [&] { std::filesystem::create_symlink(dir / "real.key", key); }, false, ""},
+      {"readable by the group", [&] { std::ofstream(key) << "abcde"; ::chmod(key.c_str(), 0640); }, false, ""},
+      {"readable by anyone", [&] { std::ofstream(key) << "abcde"; ::chmod(key.c_str(), 0604); }, false, ""},
+      {"a link", [&] { std::filesystem::create_symlink(home / "real.key", key); }, false, ""},
       {"a folder", [&] { std::filesystem::create_directory(key); }, false, ""},
-      {"empty", [&] { std::ofstream(key) << ""; ::chmod(key.c_str(), 0640); }, false, ""},
-      {"only a line end", [&] { std::ofstream(key) << "\n"; ::chmod(key.c_str(), 0640); }, false, ""},
+      {"empty", [&] { std::ofstream(key) << ""; ::chmod(key.c_str(), 0600); }, false, ""},
+      {"only a line end", [&] { std::ofstream(key) << "\n"; ::chmod(key.c_str(), 0600); }, false, ""},
   };
   for (const auto& c : cases) {
     std::error_code ec;
     std::filesystem::remove_all(key, ec);
     c.make();
     if (c.readable) {
-      EXPECT_EQ(readGstToolPassword(key).view(), c.password) << c.name;
+      EXPECT_EQ(readToolPassword(settings).view(), c.password) << c.name;
     } else {
       try {
-        readGstToolPassword(key);
+        (void)readToolPassword(settings);
         ADD_FAILURE() << c.name << " was read";
       } catch (const CloudSettingsError& e) {
         EXPECT_EQ(std::string(e.what()).find("abcde"), std::string::npos) << c.name;
@@ -148,7 +178,28 @@ TEST(ToolPasswordStore, KeyFileIsReadOnlyWhenItIsTheGroupsAlone) {
   }
 }
 
-TEST(ToolPasswordStore, LockedBytesWipeWhatTheyDropAndMoveWhole) {
+// An installation that kept the password for its whole group: at first use
+// the password moves into the user's store and the file goes, with a note.
+TEST_F(ToolPasswordStore, OldKeyFileOfTheInstallationIsMovedAndRemoved) {
+  EXPECT_EQ(moveOldKeyFile(settings), "") << "nothing to move";
+  std::ofstream(settings.oldKeyFile) << "oldpw\n";
+  ::chmod(settings.oldKeyFile.c_str(), 0640);
+  const std::string note = moveOldKeyFile(settings);
+  EXPECT_NE(note.find("moved from " + settings.oldKeyFile), std::string::npos) << note;
+  EXPECT_NE(note.find(toolPasswordFile(settings).string()), std::string::npos) << note;
+  EXPECT_EQ(note.find("oldpw"), std::string::npos) << note;
+  EXPECT_FALSE(std::filesystem::exists(settings.oldKeyFile));
+  EXPECT_EQ(readToolPassword(settings).view(), "oldpw");
+  EXPECT_TRUE(holding(install.dir, "oldpw").empty());
+  // A user who has stored their own keeps it; the old file still goes.
+  (void)storeToolPassword(settings, "minee");
+  std::ofstream(settings.oldKeyFile) << "other";
+  EXPECT_NE(moveOldKeyFile(settings).find("kept"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(settings.oldKeyFile));
+  EXPECT_EQ(readToolPassword(settings).view(), "minee");
+}
+
+TEST(LockedBytesTest, WipeWhatTheyDropAndMoveWhole) {
   LockedBytes a(8);
   std::memcpy(a.data(), "secret!!", 8);
   a.shrink(6);

@@ -69,7 +69,7 @@ TEST_F(GstCloudTest, ErrorStatusIsAFailureWhateverTheBody) {
   EXPECT_EQ(searchText(search), "ERROR") << "a 500 page is never read as particulars";
   EXPECT_EQ(server->requests().size(), 1u) << "a completed POST is not tried again";
 
-  storeGstToolPassword(dir.str(), service.toolPassword);
+  (void)storeToolPassword(settings, service.toolPassword);
   const std::string path = file("return.zip", "PK");
   for (const auto& u : uploads()) {
     service.answer(u.route, ServerReply::text("<html>Internal Server Error</html>", 500));
@@ -83,12 +83,12 @@ TEST_F(GstCloudTest, ErrorStatusIsAFailureWhateverTheBody) {
 }
 
 TEST_F(GstCloudTest, RefusedPasswordIsAFailure) {
-  storeGstToolPassword(dir.str(), "wrong");
+  (void)storeToolPassword(settings, "wrong");
   const CloudReply reply = cloud().sendGst2Afile(file("2a.zip", "PK"));
   EXPECT_TRUE(reply.sent);
   EXPECT_EQ(reply.status, 401);
   EXPECT_FALSE(reply.ok());
-  storeGstToolPassword(dir.str(), service.toolPassword);
+  (void)storeToolPassword(settings, service.toolPassword);
   const CloudReply good = cloud().sendGst2Afile(file("2a.zip", "PK"));
   EXPECT_TRUE(good.ok()) << good.status << " " << good.error;
   EXPECT_EQ(good.body, "READ 2 BYTES");
@@ -107,7 +107,7 @@ TEST_F(GstCloudTest, RedirectIsNotFollowed) {
 // A stalled server ends the call at its limit, not never: the server holds
 // each connection for 30 s, so a call that ends early ended by its limit.
 TEST_F(GstCloudTest, StalledServerEndsWithinTheCallsLimit) {
-  storeGstToolPassword(dir.str(), service.toolPassword);
+  (void)storeToolPassword(settings, service.toolPassword);
   ExchangeLimits limits = defaultExchangeLimits();
   limits.search.total = 400ms;
   limits.gstr1.idle = 300ms;
@@ -143,6 +143,49 @@ TEST_F(GstCloudTest, StalledServerEndsWithinTheCallsLimit) {
   // The search's limit is for both attempts: a POST that used it all leaves
   // no time for the GET, which is not tried.
   for (const auto& r : server->requests()) EXPECT_NE(r.method, "GET") << r.target;
+}
+
+// Passes each request on and keeps the limits it was sent with. After a
+// POST that brought no reply it waits `afterFailedPost` before answering,
+// so that the search has spent that much of its time when it tries the GET.
+class RecordingTransport : public HttpTransport {
+ public:
+  RecordingTransport(HttpTransport& inner, std::chrono::milliseconds afterFailedPost)
+      : inner_(inner), afterFailedPost_(afterFailedPost) {}
+  HttpReply send(const HttpRequest& request, CancelFlag* cancel) override {
+    sent.push_back(request);
+    HttpReply reply = inner_.send(request, cancel);
+    if (request.method == HttpMethod::Post && !reply.sent) std::this_thread::sleep_for(afterFailedPost_);
+    return reply;
+  }
+  std::vector<HttpRequest> sent;
+
+ private:
+  HttpTransport& inner_;
+  std::chrono::milliseconds afterFailedPost_;
+};
+
+// The search's limit covers both attempts: after a POST dropped at once the
+// GET gets only what is left, so a GET that stalls ends the search within
+// the one limit. The bound handed to the client is checked, not the clock.
+TEST_F(GstCloudTest, SearchLimitCoversThePostAndTheGetAfterIt) {
+  service.answer("POST /gst_searchtaxpayer", ServerReply::of(Kind::Drop));
+  service.answer("GET /gst_searchtaxpayer", ServerReply::of(Kind::Stall));
+  ExchangeLimits limits = defaultExchangeLimits();
+  limits.search.total = 400ms;
+  constexpr auto spent = 150ms;
+  RecordingTransport recording(transport, spent);
+  GstCloud g(recording, settings, company, limits);
+  const CloudReply reply = g.SearchGSTIN("27AAPFU0939F1ZV");
+  EXPECT_FALSE(reply.sent);
+  EXPECT_NE(reply.error.find("imed out"), std::string::npos) << reply.error;
+  ASSERT_EQ(recording.sent.size(), 2u);
+  EXPECT_EQ(recording.sent[0].limits.total, limits.search.total);
+  EXPECT_EQ(recording.sent[1].method, HttpMethod::Get);
+  EXPECT_GT(recording.sent[1].limits.total.count(), 0);
+  EXPECT_LE(recording.sent[1].limits.total, limits.search.total - spent)
+      << "the GET got a limit of its own instead of what the POST left";
+
 }
 
 TEST_F(GstCloudTest, CallIsCancelledFromAnotherThread) {
@@ -212,8 +255,9 @@ TEST_F(GstCloudTest, TlsServerIsReachedOnlyWithItsCertificateTrusted) {
     if (c.reached) {
       EXPECT_EQ(GSTSrchReturn(searchText(reply)).substr(0, 4), "OK:#") << c.name;
       // The upload that carries the password goes the same way.
-      storeGstToolPassword(dir.str(), service.toolPassword);
+      // The password is stored for the tool at its address.
       s.toolAddress = tls.base();
+      (void)storeToolPassword(s, service.toolPassword);
       const CloudReply upload = GstCloud(t, s, company).sendGst2Afile(file("2a.zip", "PK"));
       EXPECT_TRUE(upload.ok()) << c.name << ": " << upload.status << " " << upload.error;
       EXPECT_EQ(upload.body, "READ 2 BYTES") << c.name;
@@ -227,7 +271,7 @@ TEST_F(GstCloudTest, TlsServerIsReachedOnlyWithItsCertificateTrusted) {
 
 TEST_F(GstCloudTest, PlainHttpToAnotherHostIsRefusedWithNothingSent) {
   // localhost reaches the test server, so only the check keeps it away.
-  storeGstToolPassword(dir.str(), service.toolPassword);
+  (void)storeToolPassword(settings, service.toolPassword);
   settings.cloudAddress = "http://localhost:" + std::to_string(server->port()) + "/";
   settings.toolAddress = settings.cloudAddress;
   const std::string path = file("return.zip", "PK");
@@ -259,7 +303,7 @@ TEST_F(GstCloudTest, HeaderLineWithALineBreakIsRefused) {
 }
 
 TEST_F(GstCloudTest, UploadIsRefusedBeforeConnectingWhenItsFileOrValuesCannotBeSent) {
-  storeGstToolPassword(dir.str(), service.toolPassword);
+  (void)storeToolPassword(settings, service.toolPassword);
   std::filesystem::create_directories(dir.dir / "folder.zip");
   const std::string fifo = dir / "pipe.zip";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -355,7 +399,7 @@ TEST_F(GstCloudTest, LoopbackOverIpv6IsAccepted) {
 TEST_F(GstCloudTest, PasswordIsInNoErrorOfAnyOutcome) {
   const std::string password = "qpzmx";
   service.toolPassword = password;
-  storeGstToolPassword(dir.str(), password);
+  (void)storeToolPassword(settings, password);
   ExchangeLimits limits = defaultExchangeLimits();
   limits.gst2a.total = 300ms;
   const std::string path = file("2a.zip", "PK");

@@ -63,7 +63,7 @@ TEST_F(GstCloudTest, SearchOfAListedGstinBringsItsParticulars) {
   EXPECT_EQ(GSTSrchReturn(searchText(reply), &p),
             "OK:#Partnership,01/07/2017,Active,Pune,Regular,UNIQUE TRADERS,,27AAPFU0939F1ZV");
   EXPECT_EQ(p.legalname1, "UNIQUE TRADERS");
-  EXPECT_EQ(GSTSrchReturn(searchText(cloud().SearchGSTIN("29AAAAA0000A1Z5"))), "Error");
+  EXPECT_EQ(GSTSrchReturn(searchText(cloud().SearchGSTIN("29AAAAA0000A1Z5"))), "Error: GSTIN NOT FOUND");
 }
 
 std::string plainPart(const std::string& name, const std::string& value, const std::string& boundary) {
@@ -107,7 +107,7 @@ std::vector<UploadCase> uploadCases(const std::string& orvaltid, const std::stri
 }
 
 TEST_F(GstCloudTest, UploadsSendTheServicesFormByteForByte) {
-  storeGstToolPassword(dir.str(), service.toolPassword);
+  (void)storeToolPassword(settings, service.toolPassword);
   const struct {
     const char* name;
     std::string bytes;

@@ -203,11 +203,11 @@ TEST_F(NotePrint, ReturnLinesWithMakesGroupHsnSerialsAndSalesBills) {
   auto x = printed("000301");
   const std::string y = year();
   expectCells(*x, {
-      {"A52", "1"}, {"B52", "DEMO BRANDS MOBILE HANDSET BASIC"}, {"C52", "GST12"}, {"D52", "-2"},
+      {"A52", "1"}, {"B52", "DEMO BRANDS MOBILE HANDSET BASIC"}, {"C52", "GST12"}, {"D52", "2"},  // as entered, without the stored minus
       {"E52", "1000"}, {"F52", "-2000"}, {"G52", "1120"}, {"I52", "Z..Nil"}, {"J52", "PCS"},
       {"Q52", "1"}, {"R52", "1.5"}, {"S52", "30"}, {"AJ52", "-120"}, {"AK52", "-120"}, {"AM52", "85171300"},
       {"AA52", ""}, {"AD52", ""},  // the invoice's scheme and free quantity columns stay empty
-      {"A53", "2"}, {"B53", "PHONE COVER"}, {"D53", "-1.5"}, {"AM53", "39269099"},  // the group's HSN
+      {"A53", "2"}, {"B53", "PHONE COVER"}, {"D53", "1.5"}, {"AM53", "39269099"},  // the group's HSN
       {"A54", ""}, {"B54", "SALES BILL No.:A/31"}, {"D54", ""},
       {"A55", ""}, {"B55", "SALES BILL DATE.:01/05/" + y},
       {"A56", "3"}, {"B56", "SMART WATCH"}, {"AM56", "85176290"},
@@ -255,9 +255,9 @@ TEST_F(NotePrint, QuantityTextsOfKQ1105AndTheMedicalBooksColumns) {
     double bookType;
     std::vector<Cell> cells;
   } cases[] = {
-      {"any installation: numbers", "KQ1000", 0, 1, {{"D52", "-2.5"}, {"D53", "-3"}, {"K52", ""}, {"L52", ""}}},
-      {"KQ1105, variant 8: the unit", "KQ1105", 8, 1, {{"D52", "  -2.50 PCS"}, {"D53", "  -3 PCS"}}},
-      {"KQ1105: the product's pack", "KQ1105", 0, 1, {{"D52", "  -2.50 10X10"}, {"D53", "  -3 10X10"}}},
+      {"any installation: numbers", "KQ1000", 0, 1, {{"D52", "2.5"}, {"D53", "3"}, {"K52", ""}, {"L52", ""}}},
+      {"KQ1105, variant 8: the unit", "KQ1105", 8, 1, {{"D52", "   2.50 PCS"}, {"D53", "   3 PCS"}}},
+      {"KQ1105: the product's pack", "KQ1105", 0, 1, {{"D52", "   2.50 10X10"}, {"D53", "   3 10X10"}}},
       {"medical book", "KQ1000", 0, 3,
        {{"K52", "99.5"}, {"L52", "B77"}, {"M52", "09/" + year()}, {"K53", "0"}, {"L53", ""}, {"M53", ""}}},
   };
@@ -307,7 +307,7 @@ TEST_F(NotePrint, RowsOfGroupedSerialsAtTheEndAreShown) {
   serials("000000041", 7);
   ui.calls.clear();
   ASSERT_EQ(printNote(session, request("000701", 4)), NotePrinted::Printed);
-  // Three data rows (52-54): the printed rows 14 to 16 show, 17 on are hidden.
+  // Three data rows (52-54): the printed rows 15 to 17 show, 18 on are hidden.
   const std::string sheet = report::XlsxPackage::read(opened()[0]).part("xl/worksheets/sheet2.xml");
   auto hidden = [&](int row) {
     const std::size_t at = sheet.find("<row r=\"" + std::to_string(row) + "\"");
@@ -315,8 +315,8 @@ TEST_F(NotePrint, RowsOfGroupedSerialsAtTheEndAreShown) {
     const std::string tag = sheet.substr(at, sheet.find('>', at) - at);
     return tag.find("hidden=\"1\"") != std::string::npos || tag.find("hidden=\"true\"") != std::string::npos;
   };
-  EXPECT_FALSE(hidden(16)) << "the row of the seventh serial";
-  EXPECT_TRUE(hidden(17));
+  EXPECT_FALSE(hidden(17)) << "the row of the seventh serial";
+  EXPECT_TRUE(hidden(18));
 }
 
 TEST_F(NotePrint, TaxSummaryByCategoryName) {

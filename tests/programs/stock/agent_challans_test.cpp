@@ -16,6 +16,7 @@
 #include "support/figures.h"
 #include "support/file_bytes.h"
 #include "support/test_company.h"
+#include "report/xmlobj.h"
 
 namespace orv::programs::stock {
 namespace {
@@ -51,6 +52,8 @@ std::vector<std::string> described(const std::vector<ChallanRow>& rows) {
 class AgentChallans : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The test reads the XML 2003 file beside the .xlsx.
+    report::reportFiles(session).keepXml = true;
     inv::testing::openDocumentCompany(session, company);
     addRow(session, "bk", {{"code", "SV1"}, {"name", "VEHICLE SALES"}, {"bktype", 4}});
     addRow(session, "bk", {{"code", "S01"}, {"name", "SALES"}, {"bktype", 1}});
