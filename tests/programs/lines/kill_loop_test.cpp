@@ -410,11 +410,14 @@ TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) 
       {"serial row added", [&](Session& s, const inv::DocumentContext& c) {
          (void)addSerialRow(s, c, "000005", phoneLine, "000000001", 1);
        }, [](size_t b, size_t a) { return a == b; }},
+      // A run killed after its commit has done its work: the next has none.
       {"serial row changed", [&](Session& s, const inv::DocumentContext& c) {
-         (void)changeSerialRow(s, c, serialRowsOf(s).at(0), "000000002", 1);
+         const std::vector<std::string> rows = serialRowsOf(s);
+         if (!rows.empty()) (void)changeSerialRow(s, c, rows.front(), "000000002", 1);
        }, [](size_t b, size_t a) { return a == b; }},
       {"serial row deleted", [&](Session& s, const inv::DocumentContext& c) {
-         (void)deleteSerialRow(s, c, serialRowsOf(s).at(0));
+         const std::vector<std::string> rows = serialRowsOf(s);
+         if (!rows.empty()) (void)deleteSerialRow(s, c, rows.front());
        }, [](size_t b, size_t a) { return a == b; }},
       {"voucher saved", [&](Session& s, const inv::DocumentContext&) {
          vouchers::VoucherInput in;

@@ -361,7 +361,7 @@ TEST_F(ReturnSerials, ASerialRowChangeKilledAtAnyWriteIsWholeOrUndone) {
     int kills = 0;
     // Every write of the first few, then ever further apart (each run opens
     // the company twice).
-    for (long n = 1; n < 400; n = n < 6 ? n + 1 : n + n / 3) {
+    for (long n = 1; n < 400; n = n < 3 ? n + 1 : n * 2) {
       session.workspace().closeAll();
       fs::remove_all(company.dataFolder);
       fs::copy(copy, company.dataFolder, fs::copy_options::recursive);

@@ -253,7 +253,7 @@ TEST_F(LedgerRebuild, WipesTheRowsOfSourcesThatNoLongerExist) {
     for (lgr.goTop(); !lgr.eof(); lgr.skip()) sum = sum + Amount::ofStored(lgr.text("amt"));
     return sum;
   };
-  const Amount clean = total();
+  const Amount cleanTotal = total();
   // A voucher deleted from the cash book, a journal voucher deleted, and
   // rows of no source: an orphan voucher key of the year before and a
   // document key dated in the year.
@@ -288,7 +288,7 @@ TEST_F(LedgerRebuild, WipesTheRowsOfSourcesThatNoLongerExist) {
   lgr.flush();
   const std::size_t journalRows = ledgerOf(journal::journalLedgerKey(journalKey)).size();
   ASSERT_GT(journalRows, 0u);
-  ASSERT_NE(total(), clean - voucherRows);
+  ASSERT_NE(total(), cleanTotal - voucherRows);
 
   const RebuildResult r = rebuild();
   ASSERT_TRUE(r.done) << r.refusal;
@@ -297,7 +297,7 @@ TEST_F(LedgerRebuild, WipesTheRowsOfSourcesThatNoLongerExist) {
     EXPECT_TRUE(ledgerOf(key).empty()) << key;
   // The trial balance balances again: what is left is what the sources post
   // (the deleted voucher's other side went with its cash book row).
-  EXPECT_EQ(total(), clean - voucherRows) << total().text();
+  EXPECT_EQ(total(), cleanTotal - voucherRows) << total().text();
   // Only those rows went: the rest is the ledger as the saves wrote it.
   EXPECT_LT(rowsOf(table("lgr")).size(), clean.ledger.size());
 }
@@ -470,7 +470,7 @@ TEST_F(LedgerRebuild, AMoneyNoteWithoutLinesGetsNoRows) {
   ASSERT_FALSE(party.empty()) << "the demo has no party note";
   if (contra.empty()) contra = g_->cddisc;
   notes::NoteEntry e;
-  e.date = g_->dtbegfyr;
+  e.date = g_->dtendfyr;  // after every note, so the number is no back date
   e.party = party;
   e.agent = agent;
   e.contra = contra;
