@@ -7,6 +7,7 @@
 
 #include "data/installation.h"
 #include "data/look_store_file.h"
+#include "data/pending_rebuild.h"
 #include "data/schema_keys.h"
 #include "data/settings.h"
 #include "data/structure_catalogue.h"
@@ -420,6 +421,12 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
     const std::string problem = engine::lockProblem(*folder);
     if (!problem.empty()) throw engine::FileError(problem + "; the company is not opened");
     engine::recoverUnits(*folder);
+    // A ledger rebuild killed after its pending note is finished before any
+    // table is opened; the leftovers of one killed before it go.
+    const PendingRebuildOutcome rebuild =
+        finishPendingRebuild(*folder, {g.file("zlgr"), g.file("olgr"), g.file("tcbl")});
+    if (const std::string refused = pendingRefusalText(*folder, rebuild); !refused.empty())
+      session.ui().message(refused, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
   }
 
   // A new company: no sentinel table.

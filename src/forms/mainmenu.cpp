@@ -285,7 +285,7 @@ void mainmenu::runUtility(const DispatchEntry& entry) {
   } else if (id == "reclgr") {
     list_->clear();
     showWorking(true);
-    const programs::posting::RebuildResult rebuilt = programs::posting::recreateLedger(session);
+    const programs::posting::RebuildResult rebuilt = programs::posting::recreateLedger(session, id);
     showWorking(false);
     if (!rebuilt.done) return;  // refused: nothing was changed, the menu stays
   } else if (id == "yend") {

@@ -8,6 +8,7 @@
 #include "engine/text.h"
 #include "lib/amount.h"
 #include "forms/masters/master_list.h"
+#include "programs/lines/return_bills.h"
 #include "programs/lines/serial_capture.h"
 
 namespace orv::forms::inv {
@@ -42,13 +43,15 @@ invbchadd::invbchadd(Shell& shell, const programs::inv::DocumentContext& context
   if (partyReturn_) {
     // A party's return: serial, reference and the serial's stock; the row
     // being changed shows its stock before this return brought it in.
-    cmbserial->source = [book, product, current](Session& s) {
+    // Only what a sale to the note's party took out comes back on its note.
+    const std::string party = pl::noteParty(shell_.session, context_, call_.unq21);
+    cmbserial->source = [book, product, current, party](Session& s) {
       auto c = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 30, 0},
                                                                            {"rsn", 'C', 30, 0},
                                                                            {"stock", 'C', 12, 0},
                                                                            {"code", 'C', 9, 0}},
                                                 "cbchpick");
-      for (const pl::OfferedSerial& o : pl::offeredSerials(s, book, product, current)) {
+      for (const pl::OfferedSerial& o : pl::offeredSerials(s, book, product, current, party)) {
         const double shown = !current.empty() && o.code == current ? o.stock - 1 : o.stock;
         c->appendRecord({{"name", o.batch},
                          {"rsn", o.rsn},

@@ -185,7 +185,15 @@ void invshowbchadd::deleteRow() {
 void invshowbchadd::leaveAtOnce() {
   // F10 leaves whatever the count, but says when the rows do not match the
   // line: the stock then differs from the line until they are put right.
+  // A return's list is not left short: its line is already credited, and
+  // the missing serials would be credited without coming back into stock.
   const std::string differs = pl::serialCountRefusal(counted(), call_.nos21);
+  const bool returnList = context_.kind == programs::inv::DocumentKind::SCR ||
+                          context_.kind == programs::inv::DocumentKind::PCR;
+  if (returnList && counted() < call_.nos21) {
+    shell_.session.ui().message(differs, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    return;
+  }
   if (!differs.empty()) shell_.session.ui().message(differs, "ORV:Warning", MsgIcon::Exclamation, MsgButtons::Ok);
   reject();
 }

@@ -134,7 +134,9 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
     const std::string product = trimmed(cmbmodel->seleval()), pack = trimmed(cmbpack->seleval());
     if (product.empty() || pack.empty() || !serialKept()) return c;
     const bool pdi = shell_.company.PDIENABLE;
-    for (const pl::OfferedVehicle& v : pl::returnableChassis(ss, product, pack, pdi, storedChassis_)) {
+    // Only the chassis a sale to the note's party took out.
+    const std::string party = line_parts::headerField(ss, context_, call_.unq21, "f_mas");
+    for (const pl::OfferedVehicle& v : pl::returnableChassis(ss, product, pack, pdi, storedChassis_, party)) {
       if (pdi)
         c->appendRecord({{"name", std::to_string(v.pdiNo)},
                          {"hsn", v.chassis.substr(0, 10)},

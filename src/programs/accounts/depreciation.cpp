@@ -52,16 +52,17 @@ Decimal percentOf(const Amount& base, const Decimal& rate) {
 Amount nonNegative(const Amount& a) { return a.negative() ? Amount() : a; }
 
 // The records of `mpara` by number; a short table gets blank records first.
+// Written under the table's lock, which the caller's unit keeps to its end
+// (the last of the posting's locks).
 void setPara(Session& session, std::uint32_t record, const std::vector<std::pair<std::string, Value>>& values) {
   Table& para = companyTable(session, "mpara");
   engine::TablePlace keep(para);
-  if (para.recordCount() < record) {
-    TableLock grow(session, para);
-    while (para.recordCount() < record) para.appendBlank();
-  }
-  RecordLock lock(session, para, record);
+  engine::Unit unit(para);
+  TableLock lock(session, para);
+  while (para.recordCount() < record) para.appendBlank();
   para.go(record);
   para.replace(values);
+  unit.commit();
 }
 
 }  // namespace
@@ -148,6 +149,10 @@ void saveDepreciationRates(Session& session, const std::vector<DepreciationAsset
   for (const DepreciationAsset& a : assets) byCode[a.code] = &a;
   Table& mas = companyTable(session, "mas");
   engine::TablePlace keep(mas);
+  // Every asset's rates change together, read and written under the
+  // master's lock.
+  engine::Unit unit(mas);
+  TableLock lock(session, mas);
   mas.setOrder("");
   for (mas.goTop(); !mas.eof(); mas.skip()) {
     auto it = byCode.find(mas.record().trimmed("code"));
@@ -156,9 +161,10 @@ void saveDepreciationRates(Session& session, const std::vector<DepreciationAsset
     if (Decimal::ofStored(mas.record().text("deprt")) == a.fullRate &&
         Decimal::ofStored(mas.record().text("deprt1")) == a.halfRate)
       continue;
-    RecordLock lock(session, mas, mas.recno());
     mas.replace({{"deprt", Value(a.fullRate.rounded(2).text())}, {"deprt1", Value(a.halfRate.rounded(2).text())}});
   }
+  mas.flush();
+  unit.commit();
 }
 
 DepreciationChart depreciationChart(Session& session, const std::vector<DepreciationAsset>& assets) {
@@ -186,14 +192,18 @@ DepreciationChart depreciationChart(Session& session, const std::vector<Deprecia
   for (const DepreciationLine& l : chart.lines) depreciation[l.code] = l.depreciation.magnitude();
   Table& mas = companyTable(session, "mas");
   engine::TablePlace keep(mas);
+  // The assets' depreciation amounts change together.
+  engine::Unit unit(mas);
+  TableLock lock(session, mas);
   mas.setOrder("");
   for (mas.goTop(); !mas.eof(); mas.skip()) {
     auto it = depreciation.find(mas.record().trimmed("code"));
     if (it == depreciation.end()) continue;
     if (Amount::ofStored(mas.record().text("depamount")) == it->second) continue;
-    RecordLock lock(session, mas, mas.recno());
     mas.replace("depamount", Value(it->second.text()));
   }
+  mas.flush();
+  unit.commit();
   return chart;
 }
 

@@ -15,6 +15,7 @@
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/inv/document_rows.h"
+#include "programs/lines/serial_capture.h"
 #include "programs/notes/note_entry.h"
 #include "programs/posting/farepl.h"
 #include "programs/posting/posting_keys.h"
@@ -205,6 +206,20 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
         return false;
       };
       if (billed(&lines) || billed(details)) result = DeleteResult::LinkedChallan;
+    } else if (note && details != nullptr) {
+      // A return whose serial has left again since it brought it back: the
+      // reversal would take out a serial that is no longer here.
+      for (std::uint32_t r : findRows(*details, "unq", unq)) {
+        details->go(r);
+        const std::string serial = details->trimmed("f_mbatch");
+        const std::string book = details->trimmed("f_mbook");
+        if (serial.empty()) continue;
+        if (lines::soldSinceBroughtIn(session, book.empty() ? context.bkcode21 : book, serial,
+                                      details->number("qty"))) {
+          result = DeleteResult::LinkedSale;
+          break;
+        }
+      }
     }
 
     if (result == DeleteResult::Deleted) {
@@ -235,8 +250,11 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
         const bool byLine =
             note && returnMovesByLine(static_cast<int>(data::companyGlobals(session).BUSSTYPE),
                                       line.book.empty() ? context.bkcode21 : line.book, line.ttype, line.batch);
-        if (movedStock && !(service && etop)) {
-          if (!service && !etop) estkeff(session, line.eunq, -1, byLine ? EffectBasis::Line : EffectBasis::AsKept);
+        // A service product or an e-top line moves no stock (as the line
+        // save's lineMovesStock): neither the line nor its batch is reversed.
+        const bool lineMovesStock = !service && !etop;
+        if (movedStock && lineMovesStock) {
+          estkeff(session, line.eunq, -1, byLine ? EffectBasis::Line : EffectBasis::AsKept);
           if (byLine || context.bkType == static_cast<int>(BookType::Medical)) estkeffBch(session, line.eunq, -1);
         }
         // The serial rows go after the reversal, which reads them.
@@ -284,6 +302,8 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
                          MsgButtons::Ok);
   else if (result == DeleteResult::LinkedChallan)
     session.ui().message(kLinkedChallan, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+  else if (result == DeleteResult::LinkedSale)
+    session.ui().message(kLinkedSale, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
   return result;
 }
 

@@ -27,12 +27,14 @@ enum class DeleteResult {
   LockDate,       // dated on or before INVTLOCKDT: "Cant Delete" shown
   LinkedChallan,  // a challan or job card with billed lines or serial rows
   Cancelled,      // the user stopped a lock wait: nothing written
+  LinkedSale,     // a return note whose serial was sold again since: refused
 };
 
 // The refusal texts, as the user sees them.
 inline constexpr const char* kCantDelete = "Cant Delete          ";
 inline constexpr const char* kCantEdit = "Cant Edit          ";
 inline constexpr const char* kLinkedChallan = "Unable To Delete Challan it linked with sales entries";
+inline constexpr const char* kLinkedSale = "Unable to Delete Entry, Linked with Sales";
 
 // True when the setting INVTLOCKDT is set and `date` (yyyymmdd, blanks
 // ignored) is on or before it: the document can be neither edited nor

@@ -20,6 +20,10 @@
 #include "lib/amount.h"
 #include "programs/posting/posting_input.h"
 #include "programs/posting/posting_kinds.h"
+#include "programs/notes/note_totals.h"
+#include "programs/notes/notecalc.h"
+#include "programs/posting/ledger_rebuild.h"
+#include "programs/posting/posting_keys.h"
 #include "programs/posting/posting_plan.h"
 #include "programs/posting/table_access.h"
 
@@ -101,6 +105,152 @@ std::string problemOf(Session& session, const DocumentContext& ctx, const Stored
   return {};
 }
 
+// A note's header against the totals of its lines ("" when they agree).
+std::string noteProblem(Session& session, DocumentKind kind, const StoredHeader& h) {
+  const DocumentContext ctx = routeDocument(session, kind, h.book);
+  const notes::NoteFigures x = notes::computeNote(notes::loadNote(session, ctx, h.unq));
+  if (!x.computed()) return {};
+  if (x.amt != h.amt || x.netamt != h.netamt)
+    return "the header's amounts (" + h.amt.text() + ", net " + h.netamt.text() + ") are not those its lines give (" +
+           x.amt.text() + ", net " + x.netamt.text() + ")";
+  return {};
+}
+
+bool isNoteBook(const std::string& book) { return book == "SCR" || book == "PCR"; }
+
+// Cash and bank vouchers against their bill settlements: every settlement
+// row keyed by a cash or bank book belongs to a voucher of `tcbl`, is of the
+// voucher's party and settles no more than the voucher pays with its
+// discount, interest, commission and TDS.
+void checkSettlements(Session& session, std::vector<PostingMismatch>& out) {
+  engine::Table* tcbl = session.workspace().byAlias("tcbl");
+  engine::Table* olgr = session.workspace().byAlias("olgr");
+  if (tcbl == nullptr || olgr == nullptr) return;
+  struct Voucher {
+    std::string book, unq, account;
+    Amount most;
+  };
+  std::map<std::string, Voucher> vouchers;  // by ledger key
+  {
+    engine::TablePlace keep(*tcbl);
+    tcbl->setOrder("");
+    for (tcbl->goTop(); !tcbl->eof(); tcbl->skip()) {
+      const engine::Record r = tcbl->record();
+      const std::string unq = r.text("unq");
+      if (!r.trimmed("pstunq").empty() || unq.empty() || unq[0] == ' ') continue;
+      Amount most = Amount::ofStored(r.text("amt")).magnitude();
+      for (const char* f : {"disc", "intrs", "commi", "tds"})
+        if (r.table().hasField(f)) most = most + Amount::ofStored(r.text(f)).magnitude();
+      const std::string key = std::string(engine::trimRight(posting::documentKey(r.trimmed("f_mbook"), r.trimmed("unq"))));
+      vouchers[key] = {r.trimmed("f_mbook"), r.trimmed("unq"), r.trimmed("f_mas"), most};
+    }
+  }
+  std::map<std::string, Amount> settled;
+  std::set<std::string> reported;
+  engine::TablePlace keep(*olgr);
+  olgr->setOrder("");
+  for (olgr->goTop(); !olgr->eof(); olgr->skip()) {
+    const engine::Record r = olgr->record();
+    const std::string key(engine::trimRight(r.text("unq")));
+    if (key.empty() || (key[0] != 'C' && key[0] != 'B')) continue;
+    auto it = vouchers.find(key);
+    if (it == vouchers.end()) {
+      if (reported.insert(key).second)
+        out.push_back({"olgr", key.substr(0, 3), key.size() > 3 ? key.substr(3) : "", "",
+                       "its bill settlement rows belong to no voucher of the cash and bank book"});
+      continue;
+    }
+    if (r.trimmed("f_mas") != it->second.account) {
+      if (reported.insert(key).second)
+        out.push_back({"tcbl", it->second.book, it->second.unq, "",
+                       "a bill settlement row of account " + r.trimmed("f_mas") + " is not of its party " +
+                           it->second.account});
+      continue;
+    }
+    settled[key] = settled[key] + Amount::ofStored(r.text("amt")).magnitude();
+  }
+  for (const auto& [key, amount] : settled) {
+    const Voucher& v = vouchers.at(key);
+    if (amount > v.most && reported.insert(key).second)
+      out.push_back({"tcbl", v.book, v.unq, "",
+                     "its bill settlements (" + amount.text() + ") are more than it pays (" + v.most.text() + ")"});
+  }
+}
+
+// Vouchers, journal vouchers and notes: their ledger rows against the rows
+// their saves write.
+void checkPlannedSources(Session& session, engine::Table& lgr, std::vector<PostingMismatch>& out) {
+  for (const posting::PlannedSource& s : posting::plannedVouchersJournalsAndNotes(session)) {
+    const std::string book = s.key.substr(0, std::min<std::size_t>(3, s.key.size()));
+    const char* table = s.kind == "voucher" ? "tcbl" : s.kind == "journal" ? "tjll" : book == "PCR" ? "tpurh" : "twslh";
+    const std::string unq = s.key.size() > 3 ? s.key.substr(3) : "";
+    if (!s.refusal.empty()) {
+      out.push_back({table, book, unq, "", "it cannot be posted: " + s.refusal});
+      continue;
+    }
+    std::map<std::string, Rows> expected;
+    expected[s.key];
+    for (const posting::PlannedRow& r : s.ledger) expected[r.key].emplace(r.account, r.amt.paise());
+    for (const auto& [key, rows] : expected) {
+      const Rows stored = storedLedger(lgr, key);
+      if (stored != rows) {
+        out.push_back({table, book, unq, "",
+                       "its ledger rows " + key + " (" + describe(stored) + ") are not those it posts (" +
+                           describe(rows) + ")"});
+        break;
+      }
+    }
+  }
+}
+
+// Challans turned into invoices: the invoice a challan names exists, and a
+// billed challan line is held by a line of the sales family.
+void checkConversions(Session& session, std::vector<PostingMismatch>& out) {
+  engine::Table* challans = session.workspace().byAlias("topenh");
+  engine::Table* challanLines = session.workspace().byAlias("topenl");
+  engine::Table* sales = session.workspace().byAlias("twslh");
+  engine::Table* salesLines = session.workspace().byAlias("twsll");
+  if (challans == nullptr || challanLines == nullptr || sales == nullptr || salesLines == nullptr) return;
+  std::set<std::string> invoices, linked;
+  {
+    engine::TablePlace keep(*sales);
+    sales->setOrder("");
+    for (sales->goTop(); !sales->eof(); sales->skip()) invoices.insert(sales->trimmed("unq"));
+  }
+  if (salesLines->hasField("bnunq")) {
+    engine::TablePlace keep(*salesLines);
+    salesLines->setOrder("");
+    for (salesLines->goTop(); !salesLines->eof(); salesLines->skip())
+      if (!salesLines->trimmed("bnunq").empty()) linked.insert(salesLines->trimmed("bnunq"));
+  }
+  std::map<std::string, std::string> billedInto;  // challan key -> its invoice
+  if (challans->hasField("bunq")) {
+    engine::TablePlace keep(*challans);
+    challans->setOrder("");
+    for (challans->goTop(); !challans->eof(); challans->skip()) {
+      const std::string bunq = challans->trimmed("bunq");
+      if (bunq.empty()) continue;
+      billedInto[challans->trimmed("unq")] = bunq;
+      if (!invoices.count(bunq))
+        out.push_back({"topenh", challans->trimmed("f_mbook"), challans->trimmed("unq"),
+                       std::string(engine::trim(challans->text("bn"))),
+                       "it is marked billed by invoice " + bunq + ", which does not exist"});
+    }
+  }
+  if (!challanLines->hasField("sqty")) return;
+  engine::TablePlace keep(*challanLines);
+  challanLines->setOrder("");
+  std::set<std::string> reported;
+  for (challanLines->goTop(); !challanLines->eof(); challanLines->skip()) {
+    const engine::Record r = challanLines->record();
+    if (Decimal::ofStored(r.text("sqty")).isZero() || linked.count(r.trimmed("eunq"))) continue;
+    const std::string unq = r.trimmed("unq");
+    if (reported.insert(unq).second)
+      out.push_back({"topenh", r.trimmed("f_mbook"), unq, "",
+                     "its line " + r.trimmed("eunq") + " is billed, but no invoice line holds it"});
+  }
+}
+
 }  // namespace
 
 std::vector<PostingMismatch> checkPostings(Session& session) {
@@ -113,6 +263,11 @@ std::vector<PostingMismatch> checkPostings(Session& session) {
     for (const StoredHeader& h : headersOf(*header)) {
       std::string problem;
       try {
+        if (isNoteBook(h.book)) {
+          problem = noteProblem(session, h.book == "SCR" ? DocumentKind::SCR : DocumentKind::PCR, h);
+          if (!problem.empty()) out.push_back({f.header, h.book, h.unq, h.bn, problem});
+          continue;
+        }
         const DocumentContext ctx = routeDocument(session, f.kind, h.book);
         problem = problemOf(session, ctx, h, *lgr);
       } catch (const std::invalid_argument&) {
@@ -123,11 +278,21 @@ std::vector<PostingMismatch> checkPostings(Session& session) {
       if (!problem.empty()) out.push_back({f.header, h.book, h.unq, h.bn, problem});
     }
   }
+  try {
+    checkPlannedSources(session, *lgr, out);
+  } catch (const std::exception& e) {
+    out.push_back({"lgr", "", "", "", std::string("the vouchers, journals and notes cannot be read: ") + e.what()});
+  }
+  checkSettlements(session, out);
+  checkConversions(session, out);
   return out;
 }
 
 int repostDocuments(Session& session, const std::vector<PostingMismatch>& documents) {
   for (const PostingMismatch& m : documents) {
+    // Only invoices and bills are reposted here; the others are reported.
+    const std::string table = m.headerTable;
+    if ((table != "twslh" && table != "tpurh") || isNoteBook(m.book)) continue;
     const DocumentKind kind = std::string(m.headerTable) == "tpurh" ? DocumentKind::PUR : DocumentKind::SLI;
     const DocumentContext ctx = routeDocument(session, kind, m.book);
     cmdcalc(session, ctx, m.unq, loadDocument(session, ctx, m.unq).footer, accountsPosting());

@@ -1,8 +1,11 @@
 #pragma once
 // The check of stored documents against what their rows give: for every
-// sales invoice and purchase bill, the header's figures against the totals
-// of its lines, and its ledger rows against the posting its header and
-// summary rows make. For companies written before every document's writes
+// sales invoice, purchase bill and credit or debit note, the header's
+// figures against the totals of its lines, and its ledger rows against the
+// posting its header and summary rows make; for every cash and bank
+// voucher and journal voucher, its ledger rows against those its save
+// writes, and its bill settlements (`olgr`) against the voucher; for every
+// challan turned into an invoice, the invoice and the lines that hold it. For companies written before every document's writes
 // were one unit of work (a seat killed between the totals and the posting
 // left documents half posted), and to repost those found.
 #include <string>
@@ -13,7 +16,7 @@
 namespace orv::programs::inv {
 
 struct PostingMismatch {
-  std::string headerTable;  // the header's alias: "twslh" or "tpurh"
+  std::string headerTable;  // where the source lies: "twslh", "tpurh", "tcbl", "tjll", "olgr", "topenh"
   std::string book;         // f_mbook
   std::string unq;
   std::string bn;           // the bill number as stored, trimmed
@@ -25,7 +28,7 @@ struct PostingMismatch {
 std::vector<PostingMismatch> checkPostings(Session& session);
 
 // Runs the totals and posting again (one unit of work each) on the listed
-// documents. Returns how many now agree with their lines; the refusals of
+// invoices and bills (the other sources listed are left as they are). Returns how many now agree with their lines; the refusals of
 // postings that cannot be made are shown through the session's ui.
 int repostDocuments(Session& session, const std::vector<PostingMismatch>& documents);
 

@@ -21,6 +21,7 @@
 #include "programs/lines/line_locks.h"
 #include "programs/lines/line_parts.h"
 #include "programs/lines/line_rules.h"
+#include "programs/lines/return_bills.h"
 #include "programs/lines/return_lines.h"
 
 namespace orv::programs::lines {
@@ -482,6 +483,24 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     return result;
   }
   if (!data::getrights(session, company.usercd, c.menuid1, add ? "136" : "146")) return result;
+  // A party's return takes back no more than the bill it names has left
+  // (the bill given with the line, or the one an edited line is linked
+  // to): refused before anything is written.
+  if (rules.returnLine && c.kind == DocumentKind::SCR) {
+    std::string beyond;
+    if (!trimmed(in.returnBillNo).empty())
+      beyond = returnBeyondBill(session, c, noteParty(session, c, unq), in.product,
+                                BillLink{trimmed(in.returnBillNo), trimmed(in.returnBillDate), {}, {}, ""},
+                                add ? std::string_view() : eunqView, Decimal::ofNumber(in.qty), in.qtyf, in.pack,
+                                in.unit);
+    else if (!add)
+      beyond = linkedReturnRefusal(session, c, unq, eunqView, in);
+    if (!beyond.empty()) {
+      refuse(session, beyond);
+      result.focus = "Qty";
+      return result;
+    }
+  }
 
   // The line's figures, worked out before anything is locked.
   const double qty = std::fabs(in.qty);
@@ -494,13 +513,14 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
   if (rules.schemeFirstBySetting) order = company.SCHDISLESS ? DiscountOrder::SchemeFirst : DiscountOrder::DiscountFirst;
   const DiscountFigures cuts = discountAndScheme(order, discountTypeOf(in.tdisctype), Decimal::ofNumber(in.tdisc),
                                                  discountTypeOf(in.schtype), Decimal::ofNumber(in.sch), qtyExact, amount);
-  const double tdiscamt = cuts.discount.toNumber();
-  const double schamt = cuts.scheme.toNumber();
+  // The amounts are stored through their decimal text, never a double.
+  const engine::Value tdiscamt(cuts.discount.text());
+  const engine::Value schamt(cuts.scheme.text());
   const std::string ttype = rules.returnLine ? "R" : in.warranty && !rules.parts ? "W" : "";
   // A return's discount: so much a piece, stored for the quantity.
   const Amount damt = Amount::product(qtyExact, in.discPerPiece.negative() ? -in.discPerPiece : in.discPerPiece);
   if (in.warranty) amount = Amount();
-  const double amt = amount.toNumber();
+  const engine::Value amt(amount.text());
   // What the line takes from stock: the charged and the free goods.
   const Decimal moved = qtyExact + qtyf;
 
@@ -787,6 +807,9 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                      {"rcvless", engine::Value(in.rcvless.text())}});
       if (add && !challanLine.empty())
         values.insert(values.end(), {{"bnunq", challanLine}, {"cheunq", challanLine}});
+      if (rules.returnLine && !trimmed(in.returnBillNo).empty())
+        values.insert(values.end(), {{"sr_bn", trimmed(in.returnBillNo).substr(0, 10)},
+                                     {"sr_bndt", trimmed(in.returnBillDate).substr(0, 8)}});
       if (!serialPicks.empty())
         values.insert(values.end(), {{"bnunq", serialPicks.front().line}, {"cheunq", serialPicks.front().line}});
       // The header's identity, so the stock effect reads the line's own book

@@ -160,6 +160,11 @@ struct LineEntry {
   std::string callno, callDate;
   Decimal lrate, cdrate;
   std::optional<std::string> remark;
+  // A party's return line: the sales bill it returns (number, date
+  // yyyymmdd) when known before the save. The quantity is checked against
+  // what the bill has left before anything is written, and the link is
+  // stored with the line.
+  std::string returnBillNo, returnBillDate;
 };
 
 // The refusal of a line whose document has no key (the document is not

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "data/company_globals.h"
+#include "data/rights.h"
+#include "engine/unit.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
 #include "lib/amount.h"
@@ -23,6 +25,12 @@ using engine::trimmed;
 
 void refuse(Session& session, const std::string& text) {
   session.ui().message(text, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+}
+
+// The user's right on the document's menu id for a change of its serial
+// rows ("136" add, "146" edit, "1" delete); shows the refusal itself.
+bool allowed(Session& session, const inv::DocumentContext& c, std::string_view levels) {
+  return data::getrights(session, data::companyGlobals(session).usercd, c.menuid1, levels);
 }
 
 // Whether document `unq` of the sales family took `serial` out on a bill
@@ -52,6 +60,14 @@ bool sentBackBySupplier(Session& session, std::string_view unq, std::string_view
   return false;
 }
 
+// The party of sales document `unq` (`f_mas` of its header), "" when none.
+std::string saleParty(Session& session, std::string_view unq) {
+  engine::Table* headers = session.workspace().byAlias("twslh");
+  if (headers == nullptr || engine::trim(unq).empty()) return "";
+  engine::TablePlace kept(*headers);
+  return rows::find(*headers, {{"unq", unq}}, "unq") ? headers->trimmed("f_mas") : "";
+}
+
 // Whether a serial's marks let book `bookCode` take it. The batch table
 // stands on the serial; it is left there.
 //
@@ -61,7 +77,9 @@ bool sentBackBySupplier(Session& session, std::string_view unq, std::string_view
 // the supplier keeps its purchase's mark. So a book taking stock out also
 // takes a serial its own stock holds, and a book bringing stock in also
 // takes one out of stock that a supplier's note sent back.
-bool offeredBy(Session& session, const engine::Record& serial, std::string_view bookCode) {
+// On a party's return (`party` not blank) only a serial its sale took out
+// to that party comes back.
+bool offeredBy(Session& session, const engine::Record& serial, std::string_view bookCode, std::string_view party) {
   switch (serialOffer(bookCode)) {
     case SerialOffer::NotSold: return serial.trimmed("saleunq").empty() || serialInStock(serial);
     case SerialOffer::NotBoughtIn:
@@ -71,7 +89,8 @@ bool offeredBy(Session& session, const engine::Record& serial, std::string_view 
     case SerialOffer::SoldOut: {
       if (serial.number("qty") > 0) return false;
       const std::string sale = serial.trimmed("saleunq"), code = serial.trimmed("code");
-      return !sale.empty() && takenOutBySale(session, sale, code);
+      if (sale.empty() || !takenOutBySale(session, sale, code)) return false;
+      return engine::trim(party).empty() || saleParty(session, sale) == engine::trim(party);
     }
     case SerialOffer::None: break;
   }
@@ -104,6 +123,16 @@ int typedRowQuantity(std::string_view bookCode, double typed) {
   return static_cast<int>(std::lround(std::fabs(serialRowQuantity(bookCode, typed))));
 }
 
+// The party whose serials a row of document `unq` may bring back: the
+// document's party on a book that takes back what was sold, else "".
+std::string returningParty(Session& session, const inv::DocumentContext& c, std::string_view unq) {
+  if (serialOffer(c.bkcode21) != SerialOffer::SoldOut) return "";
+  engine::Table* header = session.workspace().byAlias(c.invflh);
+  if (header == nullptr) return "";
+  engine::TablePlace kept(*header);
+  return rows::find(*header, {{"unq", unq}}, "unq") ? header->trimmed("f_mas") : "";
+}
+
 struct ChallanTables {
   std::string lines, details;
 };
@@ -125,7 +154,7 @@ std::string serialWord(Session& session) {
 }
 
 std::vector<OfferedSerial> offeredSerials(Session& session, std::string_view bookCode, std::string_view product,
-                                          std::string_view current) {
+                                          std::string_view current, std::string_view party) {
   engine::Table& batches = requireTable(session, "BATCH");
   std::vector<OfferedSerial> out;
   const std::string cur = trimmed(current);
@@ -135,7 +164,7 @@ std::vector<OfferedSerial> offeredSerials(Session& session, std::string_view boo
     batches.go(r);
     const engine::Record row = batches.record();
     const std::string code = row.trimmed("code");
-    if (code == cur || offeredBy(session, row, bookCode))
+    if (code == cur || offeredBy(session, row, bookCode, party))
       out.push_back({code, row.trimmed("batch"), row.trimmed("rsn"), row.number("qty")});
   }
   if (serialOffer(bookCode) != SerialOffer::SoldOut)
@@ -216,15 +245,20 @@ std::optional<std::string> addSerialRow(Session& session, const inv::DocumentCon
     refuse(session, "Nothing to Save");
     return std::nullopt;
   }
+  if (!allowed(session, c, "136")) return std::nullopt;
   std::string refusal;
   std::optional<std::string> key;
+  // The row, the header copies and the stock effect are one unit; the
+  // unit keeps every lock to its end.
+  engine::Unit unit(requireTable(session, c.invflld));
   {
     inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "");
     if (locks.cancelled()) return std::nullopt;
     engine::Table& batches = requireTable(session, "BATCH");
     const int room = serialRoom(session, c, eunq, "");
-    if (!findSerial(batches, serial) || !offeredBy(session, batches.record(), c.bkcode21)) {
+    const std::string party = returningParty(session, c, unq);
+    if (!findSerial(batches, serial) || !offeredBy(session, batches.record(), c.bkcode21, party)) {
       refusal = serialWord(session) + " not available, Please Check";
     } else if (typedRowQuantity(c.bkcode21, typedQty) > room) {
       refusal = beyondLine(room);
@@ -250,9 +284,11 @@ std::optional<std::string> addSerialRow(Session& session, const inv::DocumentCon
     }
   }
   if (!refusal.empty()) {
+    unit.rollback();
     refuse(session, refusal);
     return std::nullopt;
   }
+  unit.commit();
   return key;
 }
 
@@ -263,7 +299,9 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& c, std::strin
     refuse(session, "Nothing to Save");
     return false;
   }
+  if (!allowed(session, c, "146")) return false;
   std::string refusal;
+  engine::Unit unit(requireTable(session, c.invflld));
   {
     inv::StockFamilyScope family(session, c);
     LineLocks locks(session, c, LineLocks::Scope::LineAndStock, "");
@@ -280,7 +318,8 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& c, std::strin
     if (soldSinceBroughtIn(session, c.bkcode21, old, oldQty)) {
       refusal = "Unable to Delete Entry, Linked with Sales";
     } else if (serial != old &&
-               (!findSerial(batches, serial) || !offeredBy(session, batches.record(), c.bkcode21))) {
+               (!findSerial(batches, serial) ||
+                !offeredBy(session, batches.record(), c.bkcode21, returningParty(session, c, unq)))) {
       refusal = serialWord(session) + " not available, Please Check";
     } else if (typedRowQuantity(c.bkcode21, typedQty) > room) {
       refusal = beyondLine(room);
@@ -296,15 +335,20 @@ bool changeSerialRow(Session& session, const inv::DocumentContext& c, std::strin
     }
   }
   if (!refusal.empty()) {
+    unit.rollback();
     refuse(session, refusal);
     return false;
   }
+  unit.commit();
   return true;
 }
 
 void makeChallanRowDue(Session& session, std::string_view lineTable, std::string_view detailTable,
                        std::string_view detailKey, double qty, std::string_view soldBy) {
   engine::Table& details = requireTable(session, detailTable);
+  // The serial's mark, the detail row and the line change together (a unit
+  // of its own, or a part of the caller's).
+  engine::Unit unit(details);
   if (!rows::find(details, {{"erunq", detailKey}}, "erunq")) return;
   // The serial goes back to the challan that took it out.
   if (engine::Table* batches = session.workspace().byAlias("BATCH"); batches != nullptr && !trimmed(soldBy).empty()) {
@@ -326,11 +370,14 @@ void makeChallanRowDue(Session& session, std::string_view lineTable, std::string
   const std::string line = details.trimmed("eunq");
   engine::Table& lines = requireTable(session, lineTable);
   if (rows::find(lines, {{"eunq", line}}, "eunq")) due(lines);
+  unit.commit();
 }
 
 bool deleteSerialRow(Session& session, const inv::DocumentContext& c, std::string_view erunqView) {
   const std::string erunq = trimmed(erunqView);
+  if (!allowed(session, c, "1")) return false;
   std::string refusal;
+  engine::Unit unit(requireTable(session, c.invflld));
   {
     inv::StockFamilyScope family(session, c);
     std::vector<std::string> challan;
@@ -361,9 +408,11 @@ bool deleteSerialRow(Session& session, const inv::DocumentContext& c, std::strin
     }
   }
   if (!refusal.empty()) {
+    unit.rollback();
     refuse(session, refusal);
     return false;
   }
+  unit.commit();
   return true;
 }
 

@@ -3,9 +3,13 @@
 // of a product kept per serial): the serials a pick offers, and adding,
 // changing and deleting a row with its own stock effect.
 //
-// Each change holds the locks of what it changes from its first check to
-// its last write (line_locks.h order), re-reads the serial under them, and
-// shows its refusal only after they are released. The header copies of
+// Each change is one unit of work (engine/unit.h): the row, the header
+// copies and its stock effect (or a challan's row made due) are there
+// whole after a kill or not at all. It checks the user's right on the
+// context's menu id first ("136" add, "146" change, "1" delete; "You are
+// not authorized" and nothing written), holds the locks of what it changes
+// from its first check to its last write (line_locks.h order), re-reads the
+// serial under them, and shows its refusal only after they are released. The header copies of
 // the document's lines and serial rows are refreshed before a row's stock
 // effect is applied, because the effect reads the row's own book code.
 #include <optional>
@@ -42,9 +46,12 @@ bool serialInStock(const engine::Record& serial);
 // (`qty` 0 or less) whose sale mark names a sale of a bill book (a serial
 // row of that document on a book SL, S0 to S6): a serial never received,
 // or last taken out by a supplier's return or a stock issue, does not come
-// back from a party.
+// back from a party. With `party` given, a party's return offers only what
+// a sale to that party took out (the sale's header names the party);
+// addSerialRow and changeSerialRow accept no other, the note's party
+// deciding.
 std::vector<OfferedSerial> offeredSerials(Session& session, std::string_view bookCode, std::string_view product,
-                                          std::string_view current = {});
+                                          std::string_view current = {}, std::string_view party = {});
 
 // One serial row as a list shows it.
 struct SerialRow {

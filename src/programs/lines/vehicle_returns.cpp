@@ -80,11 +80,11 @@ FigureRefusal vehicleReturnFigureRefusal(const VehicleReturnEntry& e, int qtyDec
 }
 
 std::vector<OfferedVehicle> returnableChassis(Session& session, std::string_view product, std::string_view pack,
-                                              bool pdiEnabled, std::string_view current) {
+                                              bool pdiEnabled, std::string_view current, std::string_view party) {
   engine::Table& batches = requireTable(session, "BATCH");
   const std::string cur = trimmed(current), packCode = trimmed(pack);
   std::vector<OfferedVehicle> out;
-  for (const OfferedSerial& s : offeredSerials(session, "SCR", trimmed(product), cur)) {
+  for (const OfferedSerial& s : offeredSerials(session, "SCR", trimmed(product), cur, party)) {
     if (!rows::find(batches, {{"code", s.code}}, "code")) continue;
     if (s.code != cur && batches.trimmed("f_mpack") != packCode) continue;
     out.push_back({s.code, s.batch, s.rsn,
@@ -206,7 +206,8 @@ VehicleReturnResult saveVehicleReturnLine(Session& session, const inv::DocumentC
         refusal = kReturnedChassisLeft, focus = "Chassis";
     }
     if (refusal.empty() && prd.serialKept) {
-      const std::vector<OfferedVehicle> open = returnableChassis(session, product, pack, false, storedChassis);
+      const std::vector<OfferedVehicle> open =
+          returnableChassis(session, product, pack, false, storedChassis, noteParty(session, c, unq));
       const bool returnable =
           std::any_of(open.begin(), open.end(), [&](const OfferedVehicle& v) { return v.code == chassis; });
       // The line's own chassis stays only while the pack stays its pack.

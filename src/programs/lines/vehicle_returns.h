@@ -65,8 +65,10 @@ FigureRefusal vehicleReturnFigureRefusal(const VehicleReturnEntry& entry, int qt
 // last taken out by a sale of a bill book; `current` (the edited line's
 // chassis) whatever its marks. PDI number then chassis with `pdiEnabled`,
 // else by chassis.
+// With `party` given, only the chassis a sale to that party took out.
 std::vector<OfferedVehicle> returnableChassis(Session& session, std::string_view product, std::string_view pack,
-                                              bool pdiEnabled, std::string_view current = {});
+                                              bool pdiEnabled, std::string_view current = {},
+                                              std::string_view party = {});
 
 // The discount or scheme amount of a kind (1 "%", 2 "Amt", 3 "P.Pc") on the
 // line's amount and positive quantity, at the paisa.

@@ -11,12 +11,15 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "data/company_globals.h"
 #include "data/fileload.h"
+#include "data/pending_rebuild.h"
+#include "data/rights.h"
 #include "data/schema.h"
 #include "data/seat_hold.h"
 #include "engine/error.h"
@@ -24,6 +27,7 @@
 #include "engine/table.h"
 #include "engine/test_hooks.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "engine/workspace.h"
 #include "programs/inv/document_context.h"
 #include "programs/journal/journal_plan.h"
@@ -57,9 +61,8 @@ const std::vector<data::SeatHold::Wanted>& rebuildTables() {
   return tables;
 }
 
-// ---- the pending note and the renames
+// ---- the staging files
 
-constexpr const char* kPendingNote = "RECLGR.PND";
 constexpr const char* kStagingSuffix = "_RB";
 
 std::string folderOf(const std::string& file) { return std::filesystem::path(file).parent_path().string(); }
@@ -77,54 +80,10 @@ void syncPath(const std::string& path, bool folder) {
   ::close(fd);
 }
 
-void renameOver(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0)
-    throw engine::FileError(to + ": cannot put the recreated table in place");
-}
-
-// Puts a staged table in place: its index and code page first (an index
-// beside the old table names another file and is not used), then the table.
-void renameIn(const std::string& staged, const std::string& target) {
-  for (const char* ext : {".cdx", ".cpg"})
-    if (auto from = engine::resolvePath(engine::companionPath(staged, ext)))
-      renameOver(*from, engine::companionPath(target, ext));
-  renameOver(staged, target);
-  syncPath(folderOf(target), true);
-}
-
 void removeStaged(const std::string& staged) {
   for (const char* ext : {".cdx", ".cpg"})
     if (auto f = engine::resolvePath(engine::companionPath(staged, ext))) ::unlink(f->c_str());
   ::unlink(staged.c_str());
-}
-
-struct Pending {
-  std::string staged, target;
-};
-
-std::vector<Pending> readPending(const std::string& note) {
-  std::vector<Pending> out;
-  std::ifstream in(note);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto tab = line.find('\t');
-    if (tab != std::string::npos) out.push_back({line.substr(0, tab), line.substr(tab + 1)});
-  }
-  return out;
-}
-
-void writePending(const std::string& folder, const std::vector<Pending>& pending) {
-  const std::string note = folder + "/" + kPendingNote;
-  const std::string temp = note + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    for (const Pending& p : pending) out << p.staged << '\t' << p.target << '\n';
-    out.flush();
-    if (!out) throw engine::FileError(note + ": cannot be written");
-  }
-  syncPath(temp, false);
-  renameOver(temp, note);
-  syncPath(folder, true);
 }
 
 // ---- the sources
@@ -160,6 +119,7 @@ struct Planned {
   std::vector<PostingPlan> plans;
   std::unordered_map<std::string, Removal> removals;  // by key
   std::vector<HeaderMark> marks;
+  std::unordered_set<std::string> refusedKeys;  // their rows stay as they are
   RebuildCounts counts;
 
   // A source planned without refusal: its removals and its rows.
@@ -177,7 +137,13 @@ struct Planned {
       plans.push_back(std::move(p));
     }
   }
-  void refuse(const std::string& message) {
+  std::vector<std::pair<std::string, std::string>> refusals;  // key, message
+  // A source not posted again (a document dated after the year): its rows
+  // stay as they are.
+  void keep(const std::string& key) { refusedKeys.insert(keyText(key)); }
+  void refuse(const std::string& message, const std::string& key) {
+    refusedKeys.insert(keyText(key));
+    refusals.push_back({keyText(key), message});
     ++counts.refused;
     if (counts.firstRefusal.empty()) counts.firstRefusal = message;
   }
@@ -236,7 +202,7 @@ void planVouchers(Session& session, const PostingInputReader& reader, Planned& o
     in.interestLess = g.INT_LESPST;
     PostingPlan p = vouchers::planVoucher(in);
     if (std::string refusal = refusalOf(p); !refusal.empty()) {
-      out.refuse("Voucher " + in.book + "/" + in.voucherKey + ": " + refusal);
+      out.refuse("Voucher " + in.book + "/" + in.voucherKey + ": " + refusal, documentKey(in.book, in.voucherKey));
       continue;
     }
     PostingPlan rows;
@@ -295,7 +261,7 @@ void planJournals(Session& session, const PostingInputReader& reader, Planned& o
   for (auto& [key, v] : byKey) {
     PostingPlan p = journal::planJournal(v, accounts);
     if (std::string refusal = refusalOf(p); !refusal.empty()) {
-      out.refuse("Journal " + key + ": " + refusal);
+      out.refuse("Journal " + key + ": " + refusal, journal::journalLedgerKey(key));
       continue;
     }
     PostingPlan rows;
@@ -351,6 +317,24 @@ PostingPlan removalOnly(const std::string& key) {
   return p;
 }
 
+// The keys of the documents that have lines in `alias` (a family's keys
+// are its own, whatever the book).
+std::unordered_set<std::string> keysWithLines(Session& session, const char* alias) {
+  std::unordered_set<std::string> out;
+  Table* t = session.workspace().byAlias(alias);
+  if (t == nullptr) return out;
+  t->setOrder("");
+  const int unq = t->fieldIndex("unq");
+  for (t->goTop(); !t->eof(); t->skip()) out.insert(trimmed(t->record().raw(unq)));
+  return out;
+}
+
+// A note without lines: its save totals and posts nothing, so it has no
+// rows (not even a contra row of 0.00); the rebuild leaves it none either.
+bool noteWithoutLines(const std::string& book, const Record& r, const std::unordered_set<std::string>& withLines) {
+  return (book == "SCR" || book == "PCR") && !withLines.count(r.trimmed("unq"));
+}
+
 // One posting of a document through the planners of farepl.
 void planDocument(const PostingInputReader& reader, const inv::DocumentContext& context, const Record& r,
                   std::vector<SummaryRow> summary, const std::string& bk1, Planned& out) {
@@ -359,7 +343,7 @@ void planDocument(const PostingInputReader& reader, const inv::DocumentContext& 
   std::optional<PostingPlan> plan = planPosting(*in);
   if (!plan) return;
   if (std::string refusal = refusalOf(*plan); !refusal.empty()) {
-    out.refuse("Document " + keyText(in->key) + ": " + refusal);
+    out.refuse("Document " + keyText(in->key) + ": " + refusal, in->key);
     out.marks.push_back({context.invflh, r.recno(), false});
     return;
   }
@@ -377,12 +361,21 @@ void planDocuments(Session& session, const PostingInputReader& reader, Planned& 
   {
     const inv::DocumentContext sales = contextOf(inv::DocumentFamily::Sales, "twslh", "twslh2");
     auto summaries = summariesOf(session, "twslh2");
+    const auto withLines = keysWithLines(session, "twsll");
     Table& h = *ws.byAlias("twslh");
     h.setOrder("");
     for (h.goTop(); !h.eof(); h.skip()) {
       const Record r = h.record();
       const std::string book = r.trimmed("f_mbook");
-      if (!(isSalesBook(book) || book == "SCR") || !inYear(r)) continue;
+      if (!(isSalesBook(book) || book == "SCR")) continue;
+      if (!inYear(r)) {
+        out.keep(documentKey(book, r.trimmed("unq")));
+        continue;
+      }
+      if (noteWithoutLines(book, r, withLines)) {
+        out.take({removalOnly(documentKey(book, r.trimmed("unq")))}, {});
+        continue;
+      }
       planDocument(reader, sales, r, std::move(summaries[r.trimmed("unq")]), isSalesBook(book) ? "SLI" : book, out);
       ++out.counts.documents;
     }
@@ -396,7 +389,11 @@ void planDocuments(Session& session, const PostingInputReader& reader, Planned& 
     for (h.goTop(); !h.eof(); h.skip()) {
       const Record r = h.record();
       const std::string book = r.trimmed("f_mbook");
-      if (!isSalesBook(book) || !inYear(r)) continue;
+      if (!isSalesBook(book)) continue;
+      if (!inYear(r)) {
+        out.keep(challanKey(r.trimmed("unq")));
+        continue;
+      }
       const bool pending = !h.hasField("bunq") || r.trimmed("bunq").empty();
       if (g.PSTCHALLAN && pending) {
         planDocument(reader, challans, r, std::move(summaries[r.trimmed("unq")]), "SLI", out);
@@ -411,14 +408,48 @@ void planDocuments(Session& session, const PostingInputReader& reader, Planned& 
   {
     const inv::DocumentContext purchases = contextOf(inv::DocumentFamily::Purchase, "tpurh", "tpurh2");
     auto summaries = summariesOf(session, "tpurh2");
+    const auto withLines = keysWithLines(session, "tpurl");
     Table& h = *ws.byAlias("tpurh");
     h.setOrder("");
     for (h.goTop(); !h.eof(); h.skip()) {
       const Record r = h.record();
       const std::string book = r.trimmed("f_mbook");
-      if (!(isPurchaseBook(book) || book == "PCR") || !inYear(r)) continue;
+      if (!(isPurchaseBook(book) || book == "PCR")) continue;
+      if (!inYear(r)) {
+        out.keep(documentKey(book, r.trimmed("unq")));
+        continue;
+      }
+      if (noteWithoutLines(book, r, withLines)) {
+        out.take({removalOnly(documentKey(book, r.trimmed("unq")))}, {});
+        continue;
+      }
       planDocument(reader, purchases, r, std::move(summaries[r.trimmed("unq")]), book == "PCR" ? "PCR" : "PUR", out);
       ++out.counts.documents;
+    }
+  }
+}
+
+// The credit and debit notes of parties (SCR) and suppliers (PCR), planned
+// as the rebuild plans them, with their header's record.
+void planNotes(Session& session, const PostingInputReader& reader, Planned& out) {
+  for (const auto& [family, h, h2, book] :
+       {std::tuple{inv::DocumentFamily::Sales, "twslh", "twslh2", "SCR"},
+        std::tuple{inv::DocumentFamily::Purchase, "tpurh", "tpurh2", "PCR"}}) {
+    const inv::DocumentContext context = contextOf(family, h, h2);
+    auto summaries = summariesOf(session, h2);
+    const auto withLines = keysWithLines(session, book == std::string("SCR") ? "twsll" : "tpurl");
+    Table& t = *session.workspace().byAlias(h);
+    t.setOrder("");
+    for (t.goTop(); !t.eof(); t.skip()) {
+      const Record r = t.record();
+      if (r.trimmed("f_mbook") != book) continue;
+      if (noteWithoutLines(book, r, withLines)) {
+        PostingPlan none;
+        none.key = documentKey(book, r.trimmed("unq"));
+        out.take({std::move(none)}, {});
+        continue;
+      }
+      planDocument(reader, context, r, std::move(summaries[r.trimmed("unq")]), book, out);
     }
   }
 }
@@ -442,7 +473,7 @@ void planCharges(Session& session, const PostingInputReader& reader, Planned& ou
       }
       std::vector<PostingPlan> plans = planOnRoadCharges(h, challan, name);
       if (std::string refusal = refusalOfAll(plans); !refusal.empty()) {
-        out.refuse("Charges " + onRoadKey(h, challan) + ": " + refusal);
+        out.refuse("Charges " + onRoadKey(h, challan) + ": " + refusal, onRoadKey(h, challan));
         continue;
       }
       if (plans.empty()) {
@@ -486,11 +517,24 @@ void refreshSpecialAccounts(Session& session) {
 // The fields the rebuild's row tests read, by index (a record's field
 // spans are cheap; a lookup by name is not, a million times over).
 struct Fields {
-  int unq, pstunq, f_mas;
-  explicit Fields(const Table& t) : unq(t.fieldIndex("unq")), pstunq(t.fieldIndex("pstunq")), f_mas(t.fieldIndex("f_mas")) {}
+  int unq, pstunq, f_mas, f_mbook, date;
+  explicit Fields(const Table& t)
+      : unq(t.fieldIndex("unq")),
+        pstunq(t.fieldIndex("pstunq")),
+        f_mas(t.fieldIndex("f_mas")),
+        f_mbook(t.fieldIndex("f_mbook")),
+        date(t.fieldIndex("date")) {}
 };
 std::string rawKey(const Record& r, int field) { return field < 0 ? std::string() : keyText(r.raw(field)); }
 std::string rawTrimmed(const Record& r, int field) { return field < 0 ? std::string() : trimmed(r.raw(field)); }
+
+// Whether a ledger row comes from a source this version does not plan
+// again (vehicle registrations, cover notes, staff advances and expenses):
+// it stays as it is.
+bool unplannedSource(const std::string& unq, const std::string& pstunq) {
+  const std::string p = trimmed(pstunq);
+  return unq.rfind("RTR", 0) == 0 || unq.rfind("INS", 0) == 0 || p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0;
+}
 
 // Where a row of `zlgr`, kept by no source, comes from, for the note.
 void countKept(const std::string& unq, const std::string& pstunq, RebuildCounts& c) {
@@ -557,28 +601,42 @@ std::string closingNote(const RebuildCounts& c) {
 
 }  // namespace
 
+std::vector<PlannedSource> plannedVouchersJournalsAndNotes(Session& session) {
+  const PostingInputReader reader(session);
+  std::vector<PlannedSource> out;
+  auto collect = [&](const char* kind, const std::function<void(Planned&)>& plan) {
+    Planned planned;
+    plan(planned);
+    for (const PostingPlan& p : planned.plans) {
+      PlannedSource s{kind, keyText(p.key), {}, ""};
+      for (const LedgerRow& r : p.ledger)
+        s.ledger.push_back({keyText(r.unq.empty() ? p.key : r.unq), trimmed(r.account), r.amt});
+      out.push_back(std::move(s));
+    }
+    for (const auto& [key, message] : planned.refusals) out.push_back({kind, key, {}, message});
+  };
+  collect("voucher", [&](Planned& p) { planVouchers(session, reader, p); });
+  collect("journal", [&](Planned& p) { planJournals(session, reader, p); });
+  collect("note", [&](Planned& p) { planNotes(session, reader, p); });
+  return out;
+}
+
 std::string rebuildBusyText(const std::string& file) {
   return "Recreate Ledger needs every table it reads or writes to itself, but another seat has the company open (" +
          file + " is in use). Close the company on every other seat and try again.";
 }
 
-bool completePendingRebuild(const std::string& folder) {
-  const std::string note = folder + "/" + kPendingNote;
-  if (engine::resolvePath(note)) {
-    for (const Pending& p : readPending(note))
-      if (engine::resolvePath(p.staged)) {
-        renameIn(p.staged, p.target);
-        engine::crashStep("rebuild:renamed");
-      }
-    ::unlink(note.c_str());
-    syncPath(folder, true);
-    return true;
-  }
-  return false;
+bool completePendingRebuild(const std::string& folder, const std::vector<std::string>& ledgerFiles) {
+  return data::finishPendingRebuild(folder, ledgerFiles).completed;
 }
 
-RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) {
+RebuildResult recreateLedger(Session& session, std::string_view menuid, const RebuildProgress& progress) {
   RebuildResult result;
+  // The rebuild replaces the whole ledger: the full right on its menu id.
+  if (!data::getrights(session, data::companyGlobals(session).usercd, menuid, "1")) {
+    result.refusal = "You are not authorized";
+    return result;
+  }
   data::SeatHold exclusive(session);
   if (std::string busy = exclusive.take(rebuildTables()); !busy.empty()) {
     result.busyTable = busy;
@@ -588,10 +646,8 @@ RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) 
   }
   engine::Workspace& ws = session.workspace();
   const std::string folder = folderOf(ws.byAlias("lgr")->path());
-  // A run killed after its pending note is completed first; the staging
-  // files of one killed before are removed by stage().
-  if (completePendingRebuild(folder))
-    for (const char* alias : {"lgr", "olgr", "tcbl"}) exclusive.reopen(alias);
+  // A run killed after its pending note was finished by the company's
+  // opening; the staging files of one killed before are removed by stage().
 
   refreshSpecialAccounts(session);
   const PostingInputReader reader(session);
@@ -625,6 +681,19 @@ RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) 
   std::vector<Staged> staged;
   RebuildCounts kept;
   const Fields lf(*ws.byAlias("lgr")), bf(*ws.byAlias("olgr")), cf(*ws.byAlias("tcbl"));
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const std::string yearBegin = trimmed(g.dtbegfyr), yearEnd = trimmed(g.dtendfyr);
+  // The wipe: every row of a cash, bank or journal key (whatever its date),
+  // of a journal book, and every row dated in the year goes, so rows of
+  // vouchers, journals and documents that no longer exist go with them;
+  // only what a planner writes again comes back. Rows of sources not
+  // planned here, and of sources whose plan was refused, stay.
+  auto wiped = [&](const Record& r, const std::string& unq) {
+    if (!unq.empty() && (unq[0] == 'C' || unq[0] == 'B' || unq[0] == 'J')) return true;
+    if (rawTrimmed(r, lf.f_mbook).rfind('J', 0) == 0) return true;
+    const std::string date = rawTrimmed(r, lf.date);
+    return !date.empty() && (yearBegin.empty() || date >= yearBegin) && (yearEnd.empty() || date <= yearEnd);
+  };
   c.ledgerRemoved = stage(session, "lgr",
                           [&](const Record& r) {
                             const std::string unq = rawKey(r, lf.unq), pstunq = rawKey(r, lf.pstunq);
@@ -632,6 +701,9 @@ RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) 
                             if (const Removal* x = removalOf(pstunq);
                                 x != nullptr && removes(x->ledgerByPstunq, rawTrimmed(r, lf.f_mas)))
                               return false;
+                            const bool refused = planned.refusedKeys.count(unq) > 0 ||
+                                                 (!pstunq.empty() && planned.refusedKeys.count(pstunq) > 0);
+                            if (!refused && !unplannedSource(unq, pstunq) && wiped(r, unq)) return false;
                             countKept(unq, pstunq, kept);
                             return true;
                           },
@@ -667,22 +739,33 @@ RebuildResult recreateLedger(Session& session, const RebuildProgress& progress) 
   c.keptOther = kept.keptOther;
   engine::crashStep("rebuild:staged");
 
-  std::vector<Pending> pending;
-  for (const Staged& s : staged) pending.push_back({s.staged, s.target});
-  writePending(folder, pending);
+  // The note names each table by its name in the folder only, as the
+  // opening that may finish it accepts.
+  std::vector<data::PendingLine> pending;
+  std::vector<std::string> ledgerFiles;
+  for (const Staged& s : staged) {
+    pending.push_back({std::filesystem::path(s.staged).filename().string(),
+                       std::filesystem::path(s.target).filename().string()});
+    ledgerFiles.push_back(s.target);
+  }
+  data::writeRebuildNote(folder, pending);
   engine::crashStep("rebuild:noted");
-  completePendingRebuild(folder);
+  completePendingRebuild(folder, ledgerFiles);
   for (const Staged& s : staged) exclusive.reopen(s.alias);
 
-  // The headers' posted flag, as each posting leaves it.
-  for (const HeaderMark& m : planned.marks) {
-    Table* h = ws.byAlias(m.alias);
-    if (h == nullptr || !h->hasField("eod")) continue;
-    h->go(m.recno);
-    if (h->logical("eod") != m.posted) h->replace("eod", Value(m.posted));
+  // The headers' posted flag, as each posting leaves it: one unit.
+  {
+    engine::Unit unit(folder);
+    for (const HeaderMark& m : planned.marks) {
+      Table* h = ws.byAlias(m.alias);
+      if (h == nullptr || !h->hasField("eod")) continue;
+      h->go(m.recno);
+      if (h->logical("eod") != m.posted) h->replace("eod", Value(m.posted));
+    }
+    for (const char* alias : {"twslh", "topenh", "tpurh"})
+      if (Table* h = ws.byAlias(alias)) h->flush();
+    unit.commit();
   }
-  for (const char* alias : {"twslh", "topenh", "tpurh"})
-    if (Table* h = ws.byAlias(alias)) h->flush();
 
   result.done = true;
   result.counts = c;

@@ -18,12 +18,16 @@
 // refusal names the table. The new tables are written beside the old ones
 // (the kept rows copied, the planned rows appended, the tags built once),
 // synced, then named in a pending note and renamed in; a run killed after
-// the note is completed by the next run (completePendingRebuild), one
-// killed before it leaves the old tables and its staging files, which the
-// next run removes. Either way no document is ever without its rows.
+// the note is completed by the company's next opening, before any seat
+// writes (data/pending_rebuild.h), one killed before it leaves the old
+// tables and its staging files, which that opening (or the next run)
+// removes. Either way no document is ever without its rows.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "lib/amount.h"
 #include "lib/session.h"
 
 namespace orv::programs::posting {
@@ -55,17 +59,38 @@ struct RebuildResult {
 using RebuildProgress = std::function<void(const std::string&)>;
 
 // Runs the rebuild on the open company (the session's work areas as the
-// company opening leaves them; it reopens them shared at the end). Shows
-// the refusal (title "ORV:Error") or the closing note (title "ORV").
-RebuildResult recreateLedger(Session& session, const RebuildProgress& progress = {});
+// company opening leaves them; it reopens them shared at the end), when the
+// user holds the full right on `menuid` (else "You are not authorized" and
+// nothing touched). Shows the refusal (title "ORV:Error") or the closing
+// note (title "ORV").
+RebuildResult recreateLedger(Session& session, std::string_view menuid, const RebuildProgress& progress = {});
+
+// A source's posting as the rebuild plans it (the rows its save writes):
+// every ledger row by its key, account and amount; or why it cannot be
+// planned.
+struct PlannedRow {
+  std::string key, account;
+  Amount amt;
+};
+struct PlannedSource {
+  std::string kind;  // "voucher", "journal" or "note"
+  std::string key;   // the ledger key of the source
+  std::vector<PlannedRow> ledger;
+  std::string refusal;
+};
+// Every cash and bank voucher, journal voucher and credit or debit note of
+// the open company, planned as the rebuild plans it, with the special
+// accounts as the opening found them. Reads only.
+std::vector<PlannedSource> plannedVouchersJournalsAndNotes(Session& session);
 
 // The message refusing the rebuild while `file` is in use on another seat.
 std::string rebuildBusyText(const std::string& file);
 
 // Completes a rebuild of the company folder `folder` killed after its
 // pending note was written (renames the staged tables in), or removes the
-// staging files of one killed before. The caller holds the ledger tables
-// for exclusive use. Returns true when a pending rebuild was completed.
-bool completePendingRebuild(const std::string& folder);
+// staging files of one killed before when no other seat has `ledgerFiles`
+// open (data/pending_rebuild.h; the company's opening runs it first).
+// Returns true when a pending rebuild was completed.
+bool completePendingRebuild(const std::string& folder, const std::vector<std::string>& ledgerFiles);
 
 }  // namespace orv::programs::posting

@@ -12,6 +12,7 @@
 #include "data/schema_keys.h"
 #include "engine/table.h"
 #include "engine/table_place.h"
+#include "engine/unit.h"
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
@@ -91,6 +92,8 @@ std::string moveYear(const std::string& dir) {
 // The VAT account, dealers, categories and VAT books of the open company.
 void addVatMasters(Session& session) {
   auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
+  // The masters are one unit of work: all of them or none.
+  engine::Unit unit(table("mas"));
   table("mas").appendRecord(
       {{"code", Value(kVatAccount)}, {"name", Value("VAT PAYABLE A/C")}, {"f_msch", Value("A04")}, {"atype", Value(5)}});
   for (const Dealer& d : kDealers)
@@ -114,6 +117,8 @@ void addVatMasters(Session& session) {
       }
     }
   }
+  for (const char* alias : {"mas", "stc", "bk"}) table(alias).flush();
+  unit.commit();
 }
 
 // What the dealer-wise annexures read besides: the cash sales and cash
@@ -124,6 +129,7 @@ constexpr const char* kCashSales = "V30001";
 constexpr const char* kCashPurchases = "V30002";
 void addAnnexureMasters(Session& session) {
   auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
+  engine::Unit unit(table("mas"));
   table("mas").appendRecord({{"code", Value(kCashSales)}, {"name", Value("CASH SALES A/C")}, {"f_msch", Value("B02")},
                              {"atype", Value(11)}, {"city", Value("PUNE")}});
   table("mas").appendRecord({{"code", Value(kCashPurchases)}, {"name", Value("CASH PURCHASE A/C")},
@@ -157,6 +163,7 @@ void addAnnexureMasters(Session& session) {
     for (prd.goTop(); !prd.eof(); prd.skip())
       prd.replace("f_mgrp", Value(prd.trimmed("code") == "M00001" || prd.trimmed("code") == "S00001" ? "G01" : "G02"));
   }
+  unit.commit();
 }
 
 // The demo's installation moved to the VAT era; returns its data folder.
@@ -204,6 +211,9 @@ VatDemo buildVatDemo(const std::string& given) {
                       const char* bookCode = nullptr, double pcst = 0) {
     const std::string unq = zeroFilled(++key, 6);
     const std::string date = start.addDays(day).stored();
+    // The header, its lines (their saves join this unit), the totals and
+    // the posting: one unit of work, as a document entered on the screens.
+    engine::Unit unit(table(purchase ? "tpurh" : "twslh"));
     const char* book = bookCode ? bookCode : purchase ? "P01" : "S01";
     Dealer d = dealer(party);
     if (typed.name) d = Dealer{party.c_str(), typed.name, "", typed.city, typed.tin, false};
@@ -257,6 +267,7 @@ VatDemo buildVatDemo(const std::string& given) {
       if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt.text()));
     }
     inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
+    unit.commit();
     ++(purchase ? made.purchases : made.sales);
   };
   // Stock first: a bill of every product from each supplier, then a sale a

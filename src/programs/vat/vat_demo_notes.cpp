@@ -8,6 +8,7 @@
 #include "engine/table.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
+#include "engine/unit.h"
 #include "lib/amount.h"
 #include "lib/stock_effect.h"
 #include "programs/accounts/money.h"
@@ -156,6 +157,9 @@ VatDemoNotes postVatDemoNotes(Session& session, const Date& start, int day) {
   long partyNumber = 0;
   for (const DemoNote& n : notes) {
     const inv::DocumentContext ctx = inv::routeDocument(session, n.book, "");
+    // The note, its lines with their stock effects, its totals and posting:
+    // one unit of work (the saves inside join it); a refusal leaves none.
+    engine::Unit unit(accounts::companyTable(session, ctx.invflh));
     notes::NoteEntry e;
     e.date = date;
     e.party = n.party;
@@ -195,6 +199,7 @@ VatDemoNotes postVatDemoNotes(Session& session, const Date& start, int day) {
       if (made.refusal.empty()) made.refusal = run.postingRefusal;
       continue;
     }
+    unit.commit();
     (n.book == DocumentKind::SCR ? made.party : made.supplier)++;
   }
   return made;

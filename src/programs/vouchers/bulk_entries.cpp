@@ -148,10 +148,12 @@ BulkEntryResult smexprep(Session& session, const BulkEntryInput& in, BulkDraws& 
   BulkEntryResult result;
   engine::Unit unit(*tcbl);
   // One holding of the locks for the whole series: every key is drawn and
-  // written while no other seat can post.
-  TableLock cashLock(session, *tcbl);
+  // written while no other seat can post. Taken in the order every posting
+  // takes them (ledger, bill rows, cash book), so a voucher saved on
+  // another seat meanwhile waits for this series, never on it.
   TableLock ledgerLock(session, *lgr);
   TableLock billLock(session, *olgr);
+  TableLock cashLock(session, *tcbl);
   for (const posting::PostingPlan& p : plans) {
     result.lastKey = posting::applyPlan(session, p);
     ++result.written;

@@ -164,9 +164,10 @@ RenumberResult updtcblunq(Session& session) {
       const CashRef& first = *v.front();
       const std::string oldLedgerKey = posting::documentKey(first.book, key);
       engine::Unit unit(tcbl);
-      TableLock cashLock(session, tcbl);
+      // The posting's order: ledger, bill rows, cash book, then allocations.
       TableLock ledgerLock(session, lgr);
       TableLock billLock(session, olgr);
+      TableLock cashLock(session, tcbl);
       std::optional<TableLock> allocationLock;
       if (twslhr != nullptr) allocationLock.emplace(session, *twslhr);
       const std::string newKey = posting::nextVoucherKey(tcbl);
@@ -235,6 +236,12 @@ OutstandingRepairResult upd_repairolgr(Session& session) {
   Table& olgr = pd::openTable(session, "olgr");
   Table* books = session.workspace().byAlias("bk");
 
+  // The bill rows' lock first, then the sources read under it: a document
+  // posted meanwhile by another seat either shows in its source here or
+  // has not yet written its bill row (it waits for this lock).
+  engine::Unit unit(olgr);
+  TableLock lock(session, olgr);
+
   // The keys each source holds (book code + key), one pass per table; rows
   // marked deleted do not count.
   auto keysOf = [&](const char* alias, bool byBook, const char* prefix) {
@@ -287,8 +294,6 @@ OutstandingRepairResult upd_repairolgr(Session& session) {
     }
   };
 
-  engine::Unit unit(olgr);
-  TableLock lock(session, olgr);
   pd::KeepPlace keep(olgr);
   olgr.setOrder("");
   olgr.setFilter({});

@@ -139,15 +139,16 @@ TEST_F(ReturnSerialScreens, TheReturnLineOpensTheListThePickAndThenTheLink) {
   EXPECT_EQ(lines.trimmed("desa"), "SCREEN CRACKED");
 }
 
-TEST_F(ReturnSerialScreens, TheListCountsQuantitiesAsksWhenCompleteAndWarnsOnF10) {
+TEST_F(ReturnSerialScreens, TheListCountsQuantitiesAsksWhenCompleteAndF10LeavesNoLineShort) {
   const std::string line = returnLine(party, kPhone, 2);
   struct Case {
     const char* name;
     int extraRows;  // rows of 1 stored beside A1's
     const char* exitMessage;
+    bool f10Leaves;
   } cases[] = {
-      {"one row of a line of 2", 0, "TOTAL SERIAL NOS NOT ENTERD, ENTRY INCOMPLETE"},
-      {"three rows of a line of 2", 2, "EXTRA SERIAL ENTERD, ENTRY INCOMPLETE"},
+      {"one row of a line of 2", 0, "TOTAL SERIAL NOS NOT ENTERD, ENTRY INCOMPLETE", false},
+      {"three rows of a line of 2", 2, "EXTRA SERIAL ENTERD, ENTRY INCOMPLETE", true},
   };
   ASSERT_TRUE(pl::addSerialRow(session, party, kPartyNote, line, kA1, 1));
   for (const Case& c : cases) {
@@ -161,10 +162,11 @@ TEST_F(ReturnSerialScreens, TheListCountsQuantitiesAsksWhenCompleteAndWarnsOnF10
     EXPECT_EQ(list.lblentered->text().toStdString(), std::to_string(1 + c.extraRows));
     EXPECT_FALSE(list.exitList());
     EXPECT_EQ(messages(), std::vector<std::string>{c.exitMessage});
-    // F10 leaves all the same, saying so.
+    // F10 leaves with extra rows, saying so; short of the line it stays:
+    // the credited line would otherwise bring back fewer serials than it credits.
     press(list, Qt::Key_F10);
-    EXPECT_EQ(list.result(), QDialog::Rejected);
-    EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).back().title, "ORV:Warning");
+    EXPECT_EQ(list.result(), c.f10Leaves ? QDialog::Rejected : 0);
+    EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).back().title, c.f10Leaves ? "ORV:Warning" : "ORV:Error");
     EXPECT_EQ(messages().back(), c.exitMessage);
   }
   // A row of 2 on a line of 2 completes it: Add asks, No stays, Yes leaves.

@@ -5,6 +5,10 @@
 // of its lines, its ledger rows those of its header, the stock that of the
 // live lines, no table read-only and no journal left.
 //
+// Besides the invoices, the seats add, change and delete serial rows of
+// phone lines, save cash vouchers settling bills, write bulk entries and
+// journal vouchers; the next opening finds each whole as well.
+//
 // The rounds: ORV_KILL_ROUNDS (two kills a round; 12 by default).
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <random>
 #include <thread>
 
@@ -31,7 +36,12 @@
 #include "programs/inv/entry_layout.h"
 #include "programs/inv/posting_check.h"
 #include "programs/inv/side_receipts.h"
+#include "programs/journal/journal_save.h"
 #include "programs/masters/serials.h"
+#include "programs/posting/ledger_rebuild.h"
+#include "programs/stock/stock_rebuild.h"
+#include "programs/vouchers/bulk_entries.h"
+#include "programs/vouchers/voucher_save.h"
 
 namespace orv::programs::lines::testing {
 namespace {
@@ -55,6 +65,11 @@ class KillLoop : public LinesCompany {
     account("D00009", "DISCOUNT", {{"atype", 3}});
     account("O00009", "ROUND OFF", {{"atype", 19}});
     for (const char* code : {"S00012", "T00012", "G10012", "G20012", "G30012", "Z00012"}) account(code, code);
+    // A cash book for the vouchers and bulk entries, and the rebuild's right.
+    account("C01BBB", "CASH HEAD OFFICE");
+    account("S10001", "SHYAM STORES");
+    add("bk", {{"code", "C01"}, {"name", "CASH HEAD OFFICE"}, {"f_mbrnch", "000000"}});
+    add("udata", {{"ucode", "ADMIN"}, {"fcd", "reclgr"}, {"lv", 1}});
     engine::Table& stc = tableOf(session, "stc");
     if (rows::find(stc, {{"code", "T12"}}, "code"))
       stc.replace({{"f_mass", "S00012"}, {"f_mast", "T00012"}, {"f_massgst", "G10012"},
@@ -105,13 +120,85 @@ class KillLoop : public LinesCompany {
       if (h.trimmed("f_mbook") == "S01") out.push_back(h.trimmed("unq"));
     return out;
   }
-  static std::vector<std::pair<std::string, double>> linesOf(Session& s, const std::string& unq) {
+  static std::vector<std::pair<std::string, double>> linesOf(Session& s, const std::string& unq,
+                                                             const char* product = nullptr) {
     engine::Table& l = tableOf(s, "twsll");
     std::vector<std::pair<std::string, double>> out;
     l.setOrder("");
     for (l.goTop(); !l.eof(); l.skip())
-      if (unq.empty() || l.trimmed("unq") == unq) out.emplace_back(l.trimmed("eunq"), l.number("qty"));
+      if ((unq.empty() || l.trimmed("unq") == unq) && (product == nullptr || l.trimmed("f_mprd") == product))
+        out.emplace_back(l.trimmed("eunq"), l.number("qty"));
     return out;
+  }
+  // The serial rows of the sales family's phone lines.
+  static std::vector<std::string> serialRowsOf(Session& s) {
+    engine::Table& d = tableOf(s, "twsld");
+    std::vector<std::string> out;
+    d.setOrder("");
+    for (d.goTop(); !d.eof(); d.skip())
+      if (d.trimmed("f_mbook") == "S01") out.push_back(d.trimmed("erunq"));
+    return out;
+  }
+
+  // The other writers a seat runs: serial rows, vouchers, bulk entries,
+  // journal vouchers.
+  void otherWriter(Session& s, const inv::DocumentContext& c, const LineHandOffs& h, std::mt19937& rng,
+                          int who, const std::string& doc) {
+    static const char* const kSerials[] = {"000000001", "000000002"};
+    switch (rng() % 6) {
+      case 0: {
+        const LineSaveResult phone = saveLine(s, c, doc, entry(kPhone, 1, 5000), LineMode::Add, "",
+                                              generalLineRules(), h);
+        if (phone.saved) (void)addSerialRow(s, c, doc, phone.eunq, kSerials[rng() % 2], 1);
+        break;
+      }
+      case 1:
+      case 2: {
+        const std::vector<std::string> rows = serialRowsOf(s);
+        if (rows.empty()) break;
+        const std::string row = rows[rng() % rows.size()];
+        if (rng() % 2 == 0) (void)changeSerialRow(s, c, row, kSerials[rng() % 2], 1);
+        else (void)deleteSerialRow(s, c, row);
+        break;
+      }
+      case 3: {
+        vouchers::VoucherInput in;
+        in.book = "C01";
+        in.receipt = true;
+        in.date = "20240615";
+        in.branch = "000000";
+        in.account.code = "S10001";
+        in.amount = Amount::rupees(10 + static_cast<std::int64_t>(rng() % 90));
+        in.narration[0] = "BY CASH";
+        (void)vouchers::saveVoucher(s, in);
+        break;
+      }
+      case 4: {
+        vouchers::BulkEntryInput in;
+        in.account = "S10001";
+        in.from = "20240601";
+        in.to = "20240602";
+        in.amount = Amount::rupees(300);
+        in.kind = 'P';
+        in.book = "C01";
+        in.narration1 = "SHOP RENT";
+        in.branch = "000000";
+        vouchers::BulkDraws draws(rng());
+        (void)vouchers::smexprep(s, in, draws);
+        break;
+      }
+      default: {
+        journal::JournalLine debit, credit;
+        debit.account = "S10001";
+        debit.amt = -Amount::rupees(75);
+        debit.narration[0] = "TRANSFER";
+        credit.account = "R10001";
+        credit.amt = Amount::rupees(75);
+        credit.narration[0] = "TRANSFER";
+        (void)journal::replaceMarkedVoucher(s, who == 0 ? "7" : "8", "20240615", "000000", {debit, credit});
+        break;
+      }
+    }
   }
 
   // One seat's work until it is killed.
@@ -130,8 +217,10 @@ class KillLoop : public LinesCompany {
       const std::vector<std::string> docs = invoices(s);
       if (docs.empty()) continue;
       const std::string doc = pick(docs);
-      const auto lines = linesOf(s, doc);
-      if (op < 30 || (op < 60 && lines.empty())) {
+      const auto lines = linesOf(s, doc, kCharger);
+      if (rng() % 3 == 0) {
+        otherWriter(s, c, h, rng, who, doc);
+      } else if (op < 30 || (op < 60 && lines.empty())) {
         saveLine(s, c, doc, entry(kCharger, 1 + rng() % 3, 100 + rng() % 50), LineMode::Add, "", generalLineRules(),
                  h);
       } else if (op < 45) {
@@ -165,7 +254,9 @@ class KillLoop : public LinesCompany {
     for (const auto& m : mismatches) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
     ASSERT_TRUE(mismatches.empty());
     double boxes = 0;
-    for (const auto& [eunq, qty] : linesOf(session, "")) boxes += qty;
+    for (const auto& [eunq, qty] : linesOf(session, "", kCharger)) boxes += qty;
+    // Every stock figure that of the rows, as before the round.
+    ASSERT_EQ(serialStock(), openingSerials) << "a stock figure differs from the documents' rows";
     const std::vector<double> now = chargerStock();
     for (size_t i = 0; i < now.size(); ++i)
       ASSERT_NEAR(now[i], opening[i] + boxes * perBox[i], 1e-6) << "stock table " << i << " with " << boxes
@@ -175,8 +266,25 @@ class KillLoop : public LinesCompany {
     engine::Table& lgr = tableOf(session, "lgr");
     lgr.setOrder("");
     for (lgr.goTop(); !lgr.eof(); lgr.skip()) byKey[lgr.trimmed("unq")] += lgr.number("amt");
-    for (const auto& [key, sum] : byKey) ASSERT_NEAR(sum, 0, 0.005) << "ledger rows of " << key;
+    // A cash voucher's other side is its book's row in `tcbl` (the check
+    // above compares those).
+    for (const auto& [key, sum] : byKey)
+      if (key[0] != 'C' && key[0] != 'B') ASSERT_NEAR(sum, 0, 0.005) << "ledger rows of " << key;
   }
+
+  // Where the running stock differs from a recount of the documents' rows,
+  // by how much (the fixture's opening stock has no documents behind it,
+  // so what matters is that a round leaves the same gaps).
+  std::map<std::string, std::string> serialStock() {
+    std::map<std::string, std::string> out;
+    for (const stock::StockDifference& x : stock::stockDifferences(session, "")) {
+      if (x.field != "qty") continue;
+      const Decimal gap = Decimal::ofStored(x.running) - Decimal::ofStored(x.counted);
+      if (!gap.isZero()) out[x.table + " " + x.row] = gap.text();
+    }
+    return out;
+  }
+  std::map<std::string, std::string> openingSerials;
 
   // A line saved through the same calls, and the stock a box of it takes.
   std::vector<double> probeLine(const std::vector<double>& opening) {
@@ -200,6 +308,7 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
   // The stock a box of chargers on a live line takes, from a line saved and
   // deleted through the same calls.
   const std::vector<double> opening = chargerStock();
+  openingSerials = serialStock();
   const inv::DocumentContext c = inv::routeDocument(session, inv::DocumentKind::SLI, "S01", "salinv");
   const LineSaveResult probe = addLine(c, kInvoice, entry(kCharger, 1, 100));
   ASSERT_TRUE(probe.saved) << ::testing::PrintToString(messages());
@@ -267,11 +376,16 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
 TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) {
   const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
   const std::vector<double> opening = chargerStock();
+  openingSerials = serialStock();
   const std::vector<double> perBox = probeLine(opening);
   // A second invoice with two lines, to change and delete.
   add("twslh", {{"unq", "000005"}, {"f_mbook", "S01"}, {"date", "20240611"}, {"f_mbrnch", "000001"},
                 {"f_mas", "R10001"}, {"bn", "        13"}});
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(addLine(sale, "000005", entry(kCharger, 2, 100)).saved);
+  // A phone line whose serial row is added, changed and deleted.
+  const LineSaveResult phone = addLine(sale, "000005", entry(kPhone, 1, 5000));
+  ASSERT_TRUE(phone.saved) << ::testing::PrintToString(messages());
+  const std::string phoneLine = phone.eunq;
   struct Case {
     const char* name;
     std::function<void(Session&, const inv::DocumentContext&)> write;
@@ -292,6 +406,50 @@ TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) 
        }, [](size_t b, size_t a) { return a == b || a + 1 == b; }},
       {"reposted", [&](Session& s, const inv::DocumentContext& c) {
          inv::cmdcalc(s, c, "000005", inv::loadDocument(s, c, "000005").footer, inv::accountsPosting());
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"serial row added", [&](Session& s, const inv::DocumentContext& c) {
+         (void)addSerialRow(s, c, "000005", phoneLine, "000000001", 1);
+       }, [](size_t b, size_t a) { return a == b; }},
+      // A run killed after its commit has done its work: the next has none.
+      {"serial row changed", [&](Session& s, const inv::DocumentContext& c) {
+         const std::vector<std::string> rows = serialRowsOf(s);
+         if (!rows.empty()) (void)changeSerialRow(s, c, rows.front(), "000000002", 1);
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"serial row deleted", [&](Session& s, const inv::DocumentContext& c) {
+         const std::vector<std::string> rows = serialRowsOf(s);
+         if (!rows.empty()) (void)deleteSerialRow(s, c, rows.front());
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"voucher saved", [&](Session& s, const inv::DocumentContext&) {
+         vouchers::VoucherInput in;
+         in.book = "C01";
+         in.receipt = true;
+         in.date = "20240615";
+         in.branch = "000000";
+         in.account.code = "S10001";
+         in.amount = Amount::rupees(40);
+         in.narration[0] = "BY CASH";
+         (void)vouchers::saveVoucher(s, in);
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"bulk entries", [&](Session& s, const inv::DocumentContext&) {
+         vouchers::BulkEntryInput in;
+         in.account = "S10001";
+         in.from = "20240601";
+         in.to = "20240603";
+         in.amount = Amount::rupees(300);
+         in.kind = 'P';
+         in.book = "C01";
+         in.narration1 = "SHOP RENT";
+         in.branch = "000000";
+         vouchers::BulkDraws draws(5);
+         (void)vouchers::smexprep(s, in, draws);
+       }, [](size_t b, size_t a) { return a == b; }},
+      {"journal voucher", [&](Session& s, const inv::DocumentContext&) {
+         journal::JournalLine debit, credit;
+         debit.account = "S10001";
+         debit.amt = -Amount::rupees(75);
+         credit.account = "R10001";
+         credit.amt = Amount::rupees(75);
+         (void)journal::replaceMarkedVoucher(s, "7", "20240615", "000000", {debit, credit});
        }, [](size_t b, size_t a) { return a == b; }},
       {"document deleted", [&](Session& s, const inv::DocumentContext& c) {
          inv::deleteDocument(s, c, "000005");
@@ -365,6 +523,53 @@ TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) 
       }
     }
   }
+}
+
+// Recreate Ledger killed across its writes (at every write with
+// ORV_KILL_EVERY_WRITE=1, else at the first, then ever further apart): the
+// next opening finds every document whole and the ledger as the saves left
+// it.
+TEST_F(KillLoop, RecreateLedgerKilledAcrossItsWritesLeavesTheLedgerWhole) {
+  const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
+  const std::vector<double> opening = chargerStock();
+  openingSerials = serialStock();
+  const std::vector<double> perBox = probeLine(opening);
+  auto ledger = [&] {
+    std::multiset<std::string> rows;
+    engine::Table& lgr = tableOf(session, "lgr");
+    lgr.setOrder("");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip()) rows.insert(lgr.text("unq") + lgr.text("f_mas") + lgr.text("amt"));
+    return rows;
+  };
+  const auto before = ledger();
+  ASSERT_FALSE(before.empty());
+  int kills = 0;
+  for (long n = 1;; n = everyWrite ? n + 1 : n * 2) {
+    SCOPED_TRACE("killed at write step " + std::to_string(n));
+    session.workspace().closeAll();
+    int status = 0;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ScriptedUi seatUi;
+      Session s(seatUi);
+      reopen(s);
+      engine::setCrashAtAnyStep(n);
+      const posting::RebuildResult r = posting::recreateLedger(s, "reclgr");
+      ::_exit(r.done ? 0 : 4);
+    }
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    reopen(session);
+    expectWhole(opening, perBox);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(ledger() == before) << "the ledger is not as the saves left it";
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ++kills;
+  }
+  EXPECT_GT(kills, 3);
 }
 
 // The rows of `alias` a reader sees (deleted ones left out), in record

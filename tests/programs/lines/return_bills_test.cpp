@@ -125,6 +125,42 @@ TEST_F(ReturnBills, ABillTakesBackNoMoreThanItSoldOverEveryLinkedNote) {
   EXPECT_DOUBLE_EQ(room.returned, 24);
 }
 
+// A return naming its bill before the save is checked first: 5 boxes
+// against a bill of 2 are refused with nothing written (the stock stays
+// 10, no line); 2 are taken, the link stored with the line. An edit of a
+// linked line beyond its bill is refused by the save itself.
+TEST_F(ReturnBills, AReturnBeyondItsBillIsRefusedBeforeAnythingIsWritten) {
+  saleLine("000000101", "S01", "12", "20240610", kParty, kCharger, "2");
+  const double stock = number("prd", {{"code", kCharger}}, "qty");
+  ASSERT_EQ(stock, 10);
+  const auto lines = inv::testing::wholeTable(session, "twsll");
+  LineEntry e = entry(kCharger, 5, 100);
+  e.make = "";
+  e.category = "";
+  e.returnBillNo = "12";
+  e.returnBillDate = "20240610";
+  ui.calls.clear();
+  LineSaveResult r = saveLine(session, party, "000031", e, LineMode::Add, "", returnLineRules(party.kind), handOffs);
+  EXPECT_FALSE(r.saved);
+  EXPECT_EQ(messages(), std::vector<std::string>{std::string(kBeyondBill) + "12, left to return : 2.00"});
+  EXPECT_EQ(number("prd", {{"code", kCharger}}, "qty"), 10);
+  EXPECT_EQ(inv::testing::wholeTable(session, "twsll"), lines);
+  e.qty = 2;
+  r = saveLine(session, party, "000031", e, LineMode::Add, "", returnLineRules(party.kind), handOffs);
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(messages());
+  EXPECT_EQ(number("prd", {{"code", kCharger}}, "qty"), 12);
+  EXPECT_EQ(storedBillLink(session, party, r.eunq)->bn, "12");
+  // The linked line edited to 3, through the save alone.
+  LineEntry edit = entry(kCharger, 3, 100);
+  edit.make = "";
+  edit.category = "";
+  ui.calls.clear();
+  EXPECT_FALSE(saveLine(session, party, "000031", edit, LineMode::Edit, r.eunq, returnLineRules(party.kind), handOffs)
+                   .saved);
+  EXPECT_EQ(messages(), std::vector<std::string>{std::string(kBeyondBill) + "12, left to return : 2.00"});
+  EXPECT_EQ(number("prd", {{"code", kCharger}}, "qty"), 12);
+}
+
 TEST_F(ReturnBills, TheRuleCountsMinorUnitsAndTakesABillNotInTheseBooks) {
   saleLine("000000101", "S01", "12", "20240610", kParty, kCharger, "1");  // a box of 12
   const std::string twelve = returned("000031", 12, kPcs);

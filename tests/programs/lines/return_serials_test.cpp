@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 
+#include "engine/test_hooks.h"
 #include "lines_fixture.h"
+#include "programs/inv/document_delete.h"
 #include "programs/lines/line_rules.h"
 #include "programs/lines/return_lines.h"
 #include "programs/stock/stock_rebuild.h"
+#include "support/processes.h"
 
 namespace orv::programs::lines {
 namespace {
@@ -247,6 +252,139 @@ TEST_F(ReturnSerials, ASupplierReturnOffersUnsoldSerialsAndMarksTheSale) {
   EXPECT_EQ(stockOf(kA3), 0);
   EXPECT_EQ(offered("PCR"), (std::vector<std::string>{"A2", "B1"}));
   EXPECT_EQ(stockCheck(), before);
+}
+
+TEST_F(ReturnSerials, ASerialComesBackOnlyOnTheNoteOfThePartyItWasSoldTo) {
+  sell({kA1});
+  constexpr const char* kOtherNote = "000004";
+  add("twslh", {{"unq", kOtherNote}, {"f_mbook", "SCR"}, {"date", "20240612"}, {"f_mbrnch", "000001"},
+                {"f_mas", "R10002"}, {"bn", "CN2"}, {"crdtype", 1}});
+  auto offeredTo = [&](const char* who) {
+    std::vector<std::string> out;
+    for (const OfferedSerial& o : offeredSerials(session, "SCR", kPhone, "", who)) out.push_back(o.batch);
+    return out;
+  };
+  EXPECT_EQ(offeredTo("R10001"), (std::vector<std::string>{"A1"}));
+  EXPECT_TRUE(offeredTo("R10002").empty());
+  // Passed to the save all the same, the other party's note refuses it.
+  const LineSaveResult other = saveLine(session, party, kOtherNote, [&] {
+    LineEntry e = entry(kPhone, 1, 5000);
+    e.make = "";
+    e.category = "";
+    return e;
+  }(), LineMode::Add, "", returnLineRules(party.kind), handOffs);
+  ASSERT_TRUE(other.saved) << ::testing::PrintToString(messages());
+  const auto stock = stockState();
+  EXPECT_FALSE(addSerialRow(session, party, kOtherNote, other.eunq, kA1, 1));
+  EXPECT_EQ(messages().back(), "Serial No. not available, Please Check");
+  EXPECT_EQ(stockState(), stock);
+  // The party it was sold to takes it back.
+  const std::string own = returnLine(party, 1);
+  EXPECT_TRUE(addSerialRow(session, party, kPartyNote, own, kA1, 1));
+  EXPECT_EQ(stockCheck(), before);
+}
+
+TEST_F(ReturnSerials, AReturnNoteWhoseSerialLeftAgainIsNotDeleted) {
+  sell({kA1});
+  const std::string line = returnLine(party, 1);
+  ASSERT_TRUE(addSerialRow(session, party, kPartyNote, line, kA1, 1));
+  engine::Table& b = inv::testing::tableOf(session, "BATCH");
+  ASSERT_TRUE(rows::find(b, {{"code", kA1}}, "code"));
+  b.replace({{"qty", engine::Value(0.0)}, {"saleunq", engine::Value("000099")}});
+  b.flush();
+  const auto stock = stockState();
+  const auto notes = inv::testing::wholeTable(session, "twslh");
+  const auto lines = inv::testing::wholeTable(session, "twsll");
+  ui.calls.clear();
+  EXPECT_EQ(inv::deleteDocument(session, party, kPartyNote), inv::DeleteResult::LinkedSale);
+  EXPECT_EQ(messages(), std::vector<std::string>{inv::kLinkedSale});
+  EXPECT_EQ(stockState(), stock);  // the serial not taken to -1
+  EXPECT_EQ(inv::testing::wholeTable(session, "twslh"), notes);
+  EXPECT_EQ(inv::testing::wholeTable(session, "twsll"), lines);
+}
+
+// Each change of serial rows needs its right on the note's menu id.
+TEST_F(ReturnSerials, SerialRowChangesNeedTheUsersRight) {
+  sell({kA1, kA2});
+  const std::string line = returnLine(party, 1);
+  const auto row = addSerialRow(session, party, kPartyNote, line, kA1, 1);
+  ASSERT_TRUE(row);
+  add("udata", {{"ucode", "VIEWER"}, {"fcd", "crdrdealer"}, {"lv", 5}});
+  data::companyGlobals(session).usercd = "VIEWER";
+  const auto stock = stockState();
+  const auto details = inv::testing::wholeTable(session, "twsld");
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+  } cases[] = {
+      {"add", [&] { return addSerialRow(session, party, kPartyNote, line, kA2, 1).has_value(); }},
+      {"change", [&] { return changeSerialRow(session, party, *row, kA2, 1); }},
+      {"delete", [&] { return deleteSerialRow(session, party, *row); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.calls.clear();
+    EXPECT_FALSE(c.run());
+    EXPECT_EQ(messages(), std::vector<std::string>{"You are not authorized"});
+    EXPECT_EQ(stockState(), stock);
+    EXPECT_EQ(inv::testing::wholeTable(session, "twsld"), details);
+  }
+}
+
+// Each serial row change killed at every write in turn: the next opening
+// finds the row and its stock effect both there or both gone.
+TEST_F(ReturnSerials, ASerialRowChangeKilledAtAnyWriteIsWholeOrUndone) {
+  namespace fs = std::filesystem;
+  sell({kA1, kA2});
+  const std::string line = returnLine(party, 1);
+  std::optional<std::string> row;
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void(Session&)> run;
+  } cases[] = {
+      {"add", [] {}, [&](Session& s) { (void)addSerialRow(s, party, kPartyNote, line, kA1, 1); }},
+      {"change", [&] { row = serialRows(session, party, line).at(0).erunq; },
+       [&](Session& s) { (void)changeSerialRow(s, party, *row, kA2, 1); }},
+      {"delete", [] {}, [&](Session& s) { (void)deleteSerialRow(s, party, *row); }},
+  };
+  const fs::path copy = company.dir / "before";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    ASSERT_EQ(stockCheck(), before);
+    const auto stateBefore = stockState();
+    const auto rowsBefore = inv::testing::wholeTable(session, "twsld");
+    session.workspace().closeAll();
+    fs::remove_all(copy);
+    fs::copy(company.dataFolder, copy, fs::copy_options::recursive);
+    int kills = 0;
+    // Every write of the first few, then ever further apart (each run opens
+    // the company twice).
+    for (long n = 1; n < 400; n = n < 3 ? n + 1 : n * 2) {
+      session.workspace().closeAll();
+      fs::remove_all(company.dataFolder);
+      fs::copy(copy, company.dataFolder, fs::copy_options::recursive);
+      const int status = orv::testing::runChild([&] {
+        ScriptedUi childUi;
+        Session child{childUi};
+        inv::testing::openDocumentCompany(child, company).usercd = "ADMIN";
+        engine::setCrashAtAnyStep(n);
+        c.run(child);
+        engine::setCrashAtAnyStep(0);
+      });
+      inv::testing::openDocumentCompany(session, company).usercd = "ADMIN";
+      EXPECT_EQ(stockCheck(), before) << "killed at write " << n;
+      const bool untouched = stockState() == stateBefore && inv::testing::wholeTable(session, "twsld") == rowsBefore;
+      if (!orv::testing::killedBySigkill(status)) {
+        EXPECT_FALSE(untouched) << "the change made nothing";
+        break;
+      }
+      ++kills;
+    }
+    EXPECT_GT(kills, 3);
+    // The last run went through: the next case starts from it.
+  }
 }
 
 }  // namespace

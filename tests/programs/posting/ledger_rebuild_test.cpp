@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -17,11 +19,15 @@
 #include "engine/test_hooks.h"
 #include "engine/workspace.h"
 #include "lib/amount.h"
+#include "lib/date.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/journal/demo_journal.h"
+#include "programs/journal/journal_plan.h"
+#include "programs/inv/document_context.h"
+#include "programs/notes/note_save.h"
 #include "programs/posting/ledger_rebuild.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/vouchers/demo_vouchers.h"
@@ -113,7 +119,7 @@ class LedgerRebuild : public ::testing::Test {
   }
   RebuildResult rebuild() {
     ui.calls.clear();
-    RebuildResult r = recreateLedger(session);
+    RebuildResult r = recreateLedger(session, "reclgr");
     return r;
   }
   // Every sales and purchase document's key, with the count of its rows.
@@ -203,10 +209,17 @@ TEST_F(LedgerRebuild, KeepsTheRowsOfSourcesItDoesNotRecreate) {
     const char* unq;
     const char* pstunq;
   };
-  // A registration, a cover note, a staff advance and a share document.
-  const Row rows[] = {{"RTR000001", ""}, {"INS000001", ""}, {"C01 77777", "SAL000001"}, {"D01000001", ""}};
-  for (const Row& r : rows)
-    lgr.appendRecord({{"unq", Value(r.unq)}, {"date", Value(date)}, {"f_mas", Value("S00001")},
+  // A registration, a cover note, a staff advance and a share document of
+  // the year before (a row of another source dated in the year goes with
+  // the wipe).
+  struct Dated : Row {
+    std::string date;
+  };
+  const std::string before = Date::fromStored(date).addDays(-1).stored();
+  const Dated rows[] = {{{"RTR000001", ""}, date}, {{"INS000001", ""}, date}, {{"C01 77777", "SAL000001"}, date},
+                        {{"D01000001", ""}, before}};
+  for (const Dated& r : rows)
+    lgr.appendRecord({{"unq", Value(r.unq)}, {"date", Value(r.date)}, {"f_mas", Value("S00001")},
                       {"amt", Value(std::string("-10.00"))}, {"cd", Value("D")}, {"pstunq", Value(r.pstunq)}});
   Table& tcbl = table("tcbl");
   tcbl.appendRecord({{"unq", Value("   PRC")}, {"f_mbook", Value("C01")}, {"f_mas", Value("S00001")},
@@ -216,16 +229,77 @@ TEST_F(LedgerRebuild, KeepsTheRowsOfSourcesItDoesNotRecreate) {
                      {"pstunq", Value("SAL000001")}});
   lgr.flush();
   tcbl.flush();
-  const Snapshot before = snapshot();
+  const Snapshot kept = snapshot();
   const RebuildResult r = rebuild();
   ASSERT_TRUE(r.done);
-  expectSame(before);
+  expectSame(kept);
   EXPECT_EQ(r.counts.keptRegistrations, 1);
   EXPECT_EQ(r.counts.keptCoverNotes, 1);
   EXPECT_EQ(r.counts.keptStaff, 1);
   EXPECT_GE(r.counts.keptOther, 1);
   EXPECT_EQ(r.counts.keptCashRows, 1);
   EXPECT_NE(r.note.find("1 ledger rows of vehicle registrations"), std::string::npos) << r.note;
+}
+
+// Rows whose source is gone go with the wipe: a cash, bank or journal key
+// (whatever its date) and every row dated in the year come back only as a
+// planner writes them again.
+TEST_F(LedgerRebuild, WipesTheRowsOfSourcesThatNoLongerExist) {
+  const Snapshot clean = snapshot();
+  auto total = [this] {
+    Amount sum;
+    Table& lgr = table("lgr");
+    lgr.setOrder("");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip()) sum = sum + Amount::ofStored(lgr.text("amt"));
+    return sum;
+  };
+  const Amount cleanTotal = total();
+  // A voucher deleted from the cash book, a journal voucher deleted, and
+  // rows of no source: an orphan voucher key of the year before and a
+  // document key dated in the year.
+  Table& tcbl = table("tcbl");
+  std::string voucher;
+  tcbl.setOrder("");
+  for (tcbl.goTop(); !tcbl.eof() && voucher.empty(); tcbl.skip()) {
+    const std::string unq = tcbl.text("unq");
+    if (!tcbl.trimmed("pstunq").empty() || unq[0] == ' ' || tcbl.trimmed("f_mas").ends_with("BBB")) continue;
+    voucher = documentKey(tcbl.trimmed("f_mbook"), tcbl.trimmed("unq"));
+    tcbl.deleteRecord();
+  }
+  tcbl.flush();
+  Table& tjll = table("tjll");
+  tjll.setOrder("");
+  tjll.goTop();
+  ASSERT_FALSE(tjll.eof());
+  const std::string journalKey = tjll.trimmed("unq");
+  for (tjll.goTop(); !tjll.eof(); tjll.skip())
+    if (tjll.trimmed("unq") == journalKey) tjll.deleteRecord();
+  tjll.flush();
+  ASSERT_FALSE(voucher.empty());
+  ASSERT_FALSE(ledgerOf(voucher).empty());
+  Amount voucherRows;
+  for (const auto& [account, amt] : ledgerOf(voucher)) voucherRows = voucherRows + Amount::ofStored(amt);
+  Table& lgr = table("lgr");
+  const std::string lastYear = Date::fromStored(g_->dtbegfyr).addDays(-10).stored();
+  lgr.appendRecord({{"unq", Value("C01999999")}, {"date", Value(lastYear)}, {"f_mas", Value("S00001")},
+                    {"amt", Value(std::string("-15777.00"))}, {"cd", Value("D")}});
+  lgr.appendRecord({{"unq", Value("S01999999")}, {"date", Value(g_->dtbegfyr)}, {"f_mas", Value("S00001")},
+                    {"amt", Value(std::string("400.00"))}, {"cd", Value("C")}});
+  lgr.flush();
+  const std::size_t journalRows = ledgerOf(journal::journalLedgerKey(journalKey)).size();
+  ASSERT_GT(journalRows, 0u);
+  ASSERT_NE(total(), cleanTotal - voucherRows);
+
+  const RebuildResult r = rebuild();
+  ASSERT_TRUE(r.done) << r.refusal;
+  for (const std::string& key : {voucher, journal::journalLedgerKey(journalKey), std::string("C01999999"),
+                                 std::string("S01999999")})
+    EXPECT_TRUE(ledgerOf(key).empty()) << key;
+  // The trial balance balances again: what is left is what the sources post
+  // (the deleted voucher's other side went with its cash book row).
+  EXPECT_EQ(total(), cleanTotal - voucherRows) << total().text();
+  // Only those rows went: the rest is the ledger as the saves wrote it.
+  EXPECT_LT(rowsOf(table("lgr")).size(), clean.ledger.size());
 }
 
 TEST_F(LedgerRebuild, RefusesNamingTheTableAnotherSeatHolds) {
@@ -294,7 +368,7 @@ TEST_F(LedgerRebuild, AKilledRunNeverLeavesADocumentWithoutItsRows) {
       Session child{childUi};
       accounts::openDemoCompany(child, dir());
       engine::setCrashStep(s.step, s.nth);
-      (void)recreateLedger(child);
+      (void)recreateLedger(child, "reclgr");
       engine::setCrashStep(nullptr);
     });
     open();
@@ -304,6 +378,131 @@ TEST_F(LedgerRebuild, AKilledRunNeverLeavesADocumentWithoutItsRows) {
     expectSame(expected);
     EXPECT_TRUE(orv::testing::killedBySigkill(status)) << status;
   }
+}
+
+// What a run killed before or after its note leaves, the next opening
+// finishes or removes before any seat writes: no note, no staging file and
+// no temporary copy stays, and the ledger is whole.
+TEST_F(LedgerRebuild, TheNextOpeningFinishesOrUndoesAKilledRun) {
+  const Snapshot expected = snapshot();
+  const std::string lgrPath = table("lgr").path();
+  const fs::path data = fs::path(lgrPath).parent_path();
+  auto leftovers = [&] {
+    std::vector<std::string> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(data)) {
+      const std::string name = e.path().filename().string();
+      if (name.find("_RB.") != std::string::npos || name.find(".new.") != std::string::npos ||
+          name.rfind("RECLGR", 0) == 0)
+        out.push_back(name);
+    }
+    return out;
+  };
+  for (const char* step : {"rebuild:staged", "rebuild:noted"}) {
+    SCOPED_TRACE(step);
+    session.workspace().closeAll();
+    // A temporary copy a dead seat left beside the ledger, as well.
+    { std::ofstream(lgrPath + ".new.Ab12Cd") << "partial"; }
+    const int status = orv::testing::runChild([&] {
+      ScriptedUi childUi;
+      Session child{childUi};
+      accounts::openDemoCompany(child, dir());
+      engine::setCrashStep(step, 1);
+      (void)recreateLedger(child, "reclgr");
+      engine::setCrashStep(nullptr);
+    });
+    EXPECT_TRUE(orv::testing::killedBySigkill(status)) << status;
+    EXPECT_FALSE(leftovers().empty());
+    open();
+    EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    expectSame(expected);
+  }
+}
+
+// A pending note acts only on the tables of its own folder, named as the
+// rebuild names them; any other line changes nothing and is reported.
+TEST_F(LedgerRebuild, APendingNoteNamesOnlyTheTablesOfItsOwnFolder) {
+  const fs::path folder = fs::path(table("lgr").path()).parent_path();
+  session.workspace().closeAll();
+  const fs::path outside = tmp_.dir / "outside.DBF";
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  write(outside, "KEEP");
+  write(tmp_.dir / "outside_RB.DBF", "EVIL");
+  write(folder / "LINKED_RB.DBF", "EVIL");
+  fs::create_symlink(outside, folder / "LINKED.DBF");
+  write(folder / "OTHER.DBF", "KEEP");
+  write(folder / "ELSE_RB.DBF", "EVIL");
+  const std::vector<std::string> bad = {
+      "../outside_RB.DBF\t../outside.DBF",
+      (tmp_.dir / "outside_RB.DBF").string() + "\t" + outside.string(),
+      "LINKED_RB.DBF\tLINKED.DBF",
+      "ELSE_RB.DBF\tOTHER.DBF",
+      "no tab at all",
+  };
+  {
+    std::ofstream note(folder / "RECLGR.PND");
+    for (const std::string& line : bad) note << line << '\n';
+  }
+  ui.calls.clear();
+  open();
+  EXPECT_EQ(read(outside), "KEEP");
+  EXPECT_EQ(read(folder / "OTHER.DBF"), "KEEP");
+  EXPECT_TRUE(fs::is_symlink(folder / "LINKED.DBF"));
+  EXPECT_EQ(read(folder / "LINKED.DBF"), "KEEP");
+  const auto shown = ui.callsOf(ScriptedUi::Kind::Message);
+  ASSERT_EQ(shown.size(), 1u);
+  for (const std::string& line : bad) EXPECT_NE(shown[0].text.find(line), std::string::npos) << line;
+  ASSERT_TRUE(rebuild().done);
+  EXPECT_EQ(read(outside), "KEEP");
+}
+
+// A money note saved without lines has no rows from its save; the rebuild
+// gives it none either (no contra row of 0.00).
+TEST_F(LedgerRebuild, AMoneyNoteWithoutLinesGetsNoRows) {
+  Table& h = table("twslh");
+  std::string party, agent, contra;
+  h.setOrder("");
+  for (h.goTop(); !h.eof() && party.empty(); h.skip())
+    if (h.trimmed("f_mbook") == "SCR") party = h.trimmed("f_mas"), agent = h.trimmed("f_magt"), contra = h.trimmed("drcode");
+  ASSERT_FALSE(party.empty()) << "the demo has no party note";
+  if (contra.empty()) contra = g_->cddisc;
+  notes::NoteEntry e;
+  e.date = g_->dtendfyr;  // after every note, so the number is no back date
+  e.party = party;
+  e.agent = agent;
+  e.contra = contra;
+  e.crdtype = 2;
+  e.number = 9999;
+  const inv::DocumentContext ctx = inv::routeDocument(session, inv::DocumentKind::SCR, "");
+  const notes::NoteSaveResult saved = notes::saveNote(session, ctx, "", e);
+  std::vector<std::string> shown;
+  for (const auto& c : ui.callsOf(ScriptedUi::Kind::Message)) shown.push_back(c.text);
+  ASSERT_TRUE(saved.saved()) << ::testing::PrintToString(shown);
+  const std::string key = documentKey("SCR", saved.unq);
+  ASSERT_TRUE(ledgerOf(key).empty()) << "the save wrote rows";
+  ASSERT_TRUE(rebuild().done);
+  EXPECT_TRUE(ledgerOf(key).empty()) << ::testing::PrintToString(ledgerOf(key));
+}
+
+TEST_F(LedgerRebuild, NeedsTheFullRightOnItsMenuId) {
+  const Snapshot before = snapshot();
+  Table& lgr = table("lgr");
+  lgr.setOrder("");
+  lgr.goTop();
+  lgr.replace("amt", Value(std::string("1.23")));  // a drift a rebuild would mend
+  lgr.flush();
+  const Rows drifted = rowsOf(lgr);
+  g_->usercd = "NOBODY";
+  const RebuildResult r = rebuild();
+  EXPECT_FALSE(r.done);
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).at(0).text, "You are not authorized");
+  EXPECT_TRUE(rowsOf(table("lgr")) == drifted);
+  open();
+  ASSERT_TRUE(rebuild().done);
+  expectSame(before);
 }
 
 TEST_F(LedgerRebuild, CashAndBankRowsFollowTheSettings) {
