@@ -12,14 +12,24 @@
 
 #include "controls/dropdownlst.h"
 
+// Qt's own route of a key to the shortcuts of the focused window (as Qt
+// Test sends keys): true when a shortcut took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace orv::testing {
 
 inline QWidget* focused() { return QApplication::focusWidget(); }
 
-// One key, pressed and released on the focused control.
+// One key, pressed and released on the focused control; a shortcut of the
+// screen (a mnemonic, Ctrl+W) takes it first, as from a keyboard.
 inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
   QWidget* to = focused();
   ASSERT_NE(to, nullptr) << "no control has the focus";
+  if (qt_sendShortcutOverrideEvent(to, 0, key, mods, text, false, 1)) {
+    QApplication::processEvents();
+    return;
+  }
   QKeyEvent down(QEvent::KeyPress, key, mods, text);
   QApplication::sendEvent(to, &down);
   if (QWidget* still = focused()) {
