@@ -38,6 +38,8 @@ namespace orv::controls {
 namespace {
 
 constexpr const char* kOwnKeyProperty = "orvOwnKey";
+// Rounds of Tab from the first control before one not reached is a fault.
+constexpr int kTabRounds = 5;
 
 std::string describe(const QWidget* w) {
   std::string name = w->objectName().toStdString();
@@ -275,8 +277,10 @@ void tabRound(QWidget& window, std::vector<QWidget*>& order, std::vector<QPointe
         return f != nullptr && f != at && ofScreen(f, &window);
       }, kScreenPatienceMs);
     // The focus moved while the screen was not the active window (the window
-    // manager of a busy machine hands the activation back late): Qt shows
-    // it on the screen once the window is active again.
+    // manager of a busy machine hands the activation back late, or to the
+    // window behind when a list's own window closes): Qt shows it on the
+    // screen once the window is active again, as a click on it would make it.
+    if (!ofScreen(QApplication::focusWidget(), &window) && !window.isActiveWindow()) window.activateWindow();
     waitUntil([&] { return ofScreen(QApplication::focusWidget(), &window); }, kScreenPatienceMs);
     QWidget* now = QApplication::focusWidget();
     if (!ofScreen(now, &window)) break;
@@ -349,12 +353,15 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   for (const std::string& u : unseen) faults.push_back(u + " shows no visible focus");
 
   // Every enabled input control: reached, or a key of its own. A round cut
-  // short by a busy machine (the focus landing late) is taken once more
-  // from the start before a control counts as unreached.
+  // short by a busy machine (the window manager taking the activation away
+  // for a moment) is taken again from the start, a few times, before a
+  // control counts as unreached: a control no round reaches is a fault.
   std::set<QWidget*> reached(order.begin(), order.end());
   std::vector<QWidget*> unreached = unreachedControls(window, reached);
   const bool closed = order.size() > 1 && inputOwner(QApplication::focusWidget(), &window) == order.front();
-  if (!unreached.empty() && first) {
+  for (int round = 1; round < kTabRounds && !unreached.empty() && first; ++round) {
+    if (!window.isActiveWindow()) window.activateWindow();
+    waitUntil([&] { return window.isActiveWindow(); }, kScreenPatienceMs);
     first->setFocus(Qt::OtherFocusReason);
     waitUntil([&] { return QApplication::focusWidget() == first; }, kScreenPatienceMs);
     std::vector<QWidget*> again;
