@@ -533,7 +533,7 @@ ScreenVerdict ScreenProbe::run(QDialog& screen, const std::string& name) {
       closed = !open();
     }
   }
-  if (escCloses && !closed) v.faults.push_back("Esc does not close the screen within " + patience);
+  if (escCloses && !closed) v.faults.push_back("Esc does not close the screen");
   if (!escCloses && closed) v.faults.push_back("Esc closes the screen");
   if (closeAfter && open()) alive->done(QDialog::Rejected);
   return v;
