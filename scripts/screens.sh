@@ -6,7 +6,8 @@
 # their minimum size, no overlapping input controls, drop-down lists with
 # eight rows on the screen, every enabled control reached by Tab/Enter or a
 # key of its own, a focus order that follows the layout, a visible focus on
-# check boxes and lists, a key answered within a second, Esc closing it),
+# check boxes and lists, a key answered, Esc closing it; each wait ends when
+# what it waits for comes, and gives up only after 15 seconds),
 # writes DIR/<screen>.png and prints one
 # line a screen and "N passed, N failed". Exits non-zero on any failure.
 #

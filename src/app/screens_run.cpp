@@ -147,10 +147,11 @@ class ScreenCatcher : public QObject {
           screen = d;
     }
     if (!screen) {
-      if (clock_.elapsed() > 8000) {
+      if (clock_.elapsed() > controls::kScreenPatienceMs) {
         // Nothing came: give up on this one.
         probed_ = true;
-        verdict_.faults.push_back("no screen within 8 seconds");
+        verdict_.faults.push_back("no screen within " + std::to_string(controls::kScreenPatienceMs / 1000) +
+                                  " seconds");
       }
       return;
     }
@@ -238,7 +239,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
                      Qt::SingleShotConnection);
   }
   menu.show();
-  controls::waitUntil([&] { return pending <= 0; }, 8000);
+  controls::waitUntil([&] { return pending <= 0; }, controls::kScreenPatienceMs);
   controls::waitUntil([] { return false; }, 700);  // and have drawn them
 
   // The main menu itself: Esc must leave it open.

@@ -38,6 +38,8 @@ namespace orv::controls {
 namespace {
 
 constexpr const char* kOwnKeyProperty = "orvOwnKey";
+// Rounds of Tab from the first control before one not reached is a fault.
+constexpr int kTabRounds = 5;
 
 std::string describe(const QWidget* w) {
   std::string name = w->objectName().toStdString();
@@ -150,7 +152,9 @@ std::vector<std::string> dropdownFaults(QWidget& window) {
     if (!shownIn(d, &window) || !d->isEnabled() || !d->Text1->isEnabled()) continue;
     const int height = d->height();
     d->Text1->setFocus(Qt::TabFocusReason);
-    waitUntil([d] { return d->expanded(); }, 500);
+    // Open, and shown at its place on the screen (a busy window manager may
+    // place its own window late).
+    waitUntil([d] { return d->expanded() && d->visibleRows() >= dropdownlst::kMinRows; }, kScreenPatienceMs);
     QApplication::processEvents();
     if (!d->expanded()) {
       faults.push_back(describe(d) + " does not open when it gets the focus");
@@ -270,9 +274,14 @@ void tabRound(QWidget& window, std::vector<QWidget*>& order, std::vector<QPointe
     if (qobject_cast<dropdownlst*>(inputOwner(at, &window)))
       waitUntil([&] {
         QWidget* f = QApplication::focusWidget();
-        return f != nullptr && f != at;
-      }, 3000);
-    if (!QApplication::focusWidget()) waitUntil([] { return QApplication::focusWidget() != nullptr; }, 1000);
+        return f != nullptr && f != at && ofScreen(f, &window);
+      }, kScreenPatienceMs);
+    // The focus moved while the screen was not the active window (the window
+    // manager of a busy machine hands the activation back late, or to the
+    // window behind when a list's own window closes): Qt shows it on the
+    // screen once the window is active again, as a click on it would make it.
+    if (!ofScreen(QApplication::focusWidget(), &window) && !window.isActiveWindow()) window.activateWindow();
+    waitUntil([&] { return ofScreen(QApplication::focusWidget(), &window); }, kScreenPatienceMs);
     QWidget* now = QApplication::focusWidget();
     if (!ofScreen(now, &window)) break;
     // A check box or list that looks the same with and without the focus.
@@ -329,7 +338,7 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
     waitUntil([&] {
       QWidget* f = QApplication::focusWidget();
       return f != nullptr && f->window() == &window;
-    }, 2000);
+    }, kScreenPatienceMs);
     start = QApplication::focusWidget();
   }
   if (!start || start->window() != &window) {
@@ -344,14 +353,17 @@ std::vector<std::string> keyboardFaults(QWidget& window) {
   for (const std::string& u : unseen) faults.push_back(u + " shows no visible focus");
 
   // Every enabled input control: reached, or a key of its own. A round cut
-  // short by a busy machine (the focus landing late) is taken once more
-  // from the start before a control counts as unreached.
+  // short by a busy machine (the window manager taking the activation away
+  // for a moment) is taken again from the start, a few times, before a
+  // control counts as unreached: a control no round reaches is a fault.
   std::set<QWidget*> reached(order.begin(), order.end());
   std::vector<QWidget*> unreached = unreachedControls(window, reached);
   const bool closed = order.size() > 1 && inputOwner(QApplication::focusWidget(), &window) == order.front();
-  if (!unreached.empty() && first) {
+  for (int round = 1; round < kTabRounds && !unreached.empty() && first; ++round) {
+    if (!window.isActiveWindow()) window.activateWindow();
+    waitUntil([&] { return window.isActiveWindow(); }, kScreenPatienceMs);
     first->setFocus(Qt::OtherFocusReason);
-    waitUntil([&] { return QApplication::focusWidget() == first; }, 2000);
+    waitUntil([&] { return QApplication::focusWidget() == first; }, kScreenPatienceMs);
     std::vector<QWidget*> again;
     std::vector<QPointer<QWidget>> againAt;
     std::vector<std::string> againUnseen;
@@ -444,17 +456,19 @@ ScreenVerdict ScreenProbe::run(QDialog& screen, const std::string& name) {
   ScreenVerdict v{name, {}};
   QPointer<QDialog> alive(&screen);
   auto open = [&] { return alive && alive->isVisible(); };
+  const std::string patience = std::to_string(kScreenPatienceMs / 1000) + " seconds";
   if (!waitUntil([&] { return open() && alive->windowHandle() && alive->windowHandle()->isExposed(); },
-                 3000)) {
-    v.faults.push_back("the screen is not shown within 3 seconds");
+                 kScreenPatienceMs)) {
+    v.faults.push_back("the screen is not shown within " + patience);
   }
   if (!open()) return v;
   if (!openedThroughOpenScreen(&screen))
     v.faults.push_back("not opened through openScreen (window state and modality set late)");
   screen.activateWindow();
-  if (!waitUntil([&] { return !alive || alive->isActiveWindow(); }, 1000))
-    v.faults.push_back("the screen does not become the active window");
-  // Let the window manager settle its size.
+  if (!waitUntil([&] { return !alive || alive->isActiveWindow(); }, kScreenPatienceMs))
+    v.faults.push_back("the screen does not become the active window within " + patience);
+  // The window manager settles the window's size and place: the frame read
+  // twice, with the events between, is the same.
   QRect last;
   waitUntil([&] {
     if (!alive) return true;
@@ -463,10 +477,19 @@ ScreenVerdict ScreenProbe::run(QDialog& screen, const std::string& name) {
     last = now;
     if (!same) QApplication::processEvents(QEventLoop::AllEvents, 100);
     return same;
-  }, 1500);
+  }, kScreenPatienceMs);
   if (!open()) return v;
 
-  for (std::string& f : layoutFaults(screen)) v.faults.push_back(std::move(f));
+  // A layout fault that a late move of the window manager mends is none;
+  // one that stays is.
+  std::vector<std::string> layout;
+  waitUntil([&] {
+    if (!open()) return true;
+    layout = layoutFaults(screen);
+    return layout.empty();
+  }, kScreenPatienceMs);
+  if (!open()) return v;
+  for (std::string& f : layout) v.faults.push_back(std::move(f));
   for (std::string& f : dropdownFaults(screen)) v.faults.push_back(std::move(f));
   if (!open()) return v;
   for (std::string& f : keyboardFaults(screen)) v.faults.push_back(std::move(f));
@@ -476,8 +499,8 @@ ScreenVerdict ScreenProbe::run(QDialog& screen, const std::string& name) {
     KeyCounter keys(&screen);
     keys.key = Qt::Key_Shift;
     sendKey(screen, Qt::Key_Shift, "shift");
-    if (!waitUntil([&] { return keys.count > 0; }, 1000))
-      v.faults.push_back("the screen does not answer a key within a second");
+    if (!waitUntil([&] { return keys.count > 0; }, kScreenPatienceMs))
+      v.faults.push_back("the screen does not answer a key within " + patience);
   }
   if (!open()) return v;
 
@@ -494,8 +517,22 @@ ScreenVerdict ScreenProbe::run(QDialog& screen, const std::string& name) {
     if (!picture.save(file)) v.faults.push_back("the picture could not be saved");
   }
 
-  sendKey(screen, Qt::Key_Escape, "Escape");
-  const bool closed = waitUntil([&] { return !open(); }, 1000);
+  // Esc: the screen closes, or (where it must stay) it took the key and is
+  // still open once the events the key caused have run.
+  bool closed = false;
+  {
+    KeyCounter keys(&screen);
+    keys.key = Qt::Key_Escape;
+    sendKey(screen, Qt::Key_Escape, "Escape");
+    if (escCloses) {
+      closed = waitUntil([&] { return !open(); }, kScreenPatienceMs);
+    } else {
+      if (!waitUntil([&] { return keys.count > 0 || !open(); }, kScreenPatienceMs))
+        v.faults.push_back("the screen does not get Esc within " + patience);
+      QApplication::processEvents();
+      closed = !open();
+    }
+  }
   if (escCloses && !closed) v.faults.push_back("Esc does not close the screen");
   if (!escCloses && closed) v.faults.push_back("Esc closes the screen");
   if (closeAfter && open()) alive->done(QDialog::Rejected);

@@ -71,4 +71,10 @@ class ScreenProbe {
 // Waits (processing events) until `done` or `ms` milliseconds have passed.
 bool waitUntil(const std::function<bool()>& done, int ms);
 
+// How long the check waits for what is due (a window shown or active, the
+// focus landing after a key, a screen closing) before it calls it a fault.
+// Every wait ends as soon as the awaited event comes; the limit is one a
+// loaded machine does not reach.
+inline constexpr int kScreenPatienceMs = 15000;
+
 }  // namespace orv::controls

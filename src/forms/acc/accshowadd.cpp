@@ -600,6 +600,13 @@ void accshowadd::keyPressEvent(QKeyEvent* event) {
     accept();
     return;
   }
+  // Enter on RECEIPT/PAYMENT moves on to the account, as from every box
+  // (the dialog would press its default button instead).
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && kindbox->isVisible() && kindbox->isAncestorOf(focusWidget())) {
+    cmbaccount->setFocus(Qt::TabFocusReason);
+    return;
+  }
   QDialog::keyPressEvent(event);
 }
 

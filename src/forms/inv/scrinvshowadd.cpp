@@ -176,9 +176,6 @@ void scrinvshowadd::build() {
       return programs::masters::isPartySchedule(s, r.trimmed("f_msch"));
     });
   listSettings(*partylst, scr ? "scrmasdisp" : "pcrmasdisp", 3, "280,280,150", "acc", 280);
-  agentlst = new controls::dropdownlst(headBox, "agentlst");
-  agentlst->source = byName("agt");
-  listSettings(*agentlst, "scragtdisp", 1, "300", "agt", 180);
 
   auto* kindbox = new QWidget(headBox);
   kindbox->setObjectName("kindbox");
@@ -193,6 +190,10 @@ void scrinvshowadd::build() {
     kindButtons[static_cast<std::size_t>(k - 1)] = b;
   }
   connect(kindopt, &QButtonGroup::idClicked, this, [this](int id) { kindChosen(id); });
+  // Made after the type, so that Enter from the party's box goes on to the type.
+  agentlst = new controls::dropdownlst(headBox, "agentlst");
+  agentlst->source = byName("agt");
+  listSettings(*agentlst, "scragtdisp", 1, "300", "agt", 180);
 
   contralst = new controls::dropdownlst(headBox, "contralst");
   contralst->source = accounts([](Session&, const engine::Record&) { return true; });
@@ -470,11 +471,11 @@ void scrinvshowadd::build() {
   v->addWidget(footBox);
   resize(1000, 680);
 
-  // Tab and Enter through the screen as it reads.
+  // Tab and Enter through the screen as it reads: the party first, as on
+  // the invoice, so that the type is chosen for the party chosen.
   {
-    std::vector<QWidget*> chain = {date};
+    std::vector<QWidget*> chain = {date, partylst};
     for (auto* b : kindButtons) chain.push_back(b);
-    chain.push_back(partylst);
     if (layout_.agent) chain.push_back(agentlst);
     chain.push_back(contralst);
     chain.push_back(acpostYes);

@@ -188,6 +188,16 @@ bool scrinvshowretadd::eventFilter(QObject* watched, QEvent* event) {
     const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
     if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) listLeft();
   }
+  // Enter on a bill takes it and moves on to its boxes (the dialog would
+  // press Save with no bill taken).
+  if (watched == lstbills->list1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      listLeft();
+      txtbn->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
   return QDialog::eventFilter(watched, event);
 }
 

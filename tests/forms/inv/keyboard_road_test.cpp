@@ -37,10 +37,20 @@
 #include "lib/number_format.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_save.h"
+#include "support/keyboard.h"
 #include "support/temp_dir.h"
 
 namespace orv::forms::inv {
 namespace {
+
+using orv::testing::backTo;
+using orv::testing::focused;
+using orv::testing::holds;
+using orv::testing::press;
+using orv::testing::retype;
+using orv::testing::showAndActivate;
+using orv::testing::tabTo;
+using orv::testing::type;
 
 struct Line {
   const char* typedName;  // what the clerk types in the model list
@@ -90,63 +100,6 @@ class KeyboardRoad : public ::testing::TestWithParam<Road> {
     session.part<masters::ModalScreens>().run = [this](QDialog& d) { work(d); };
   }
   void TearDown() override { session.workspace().closeAll(); }
-
-  // ---- the keyboard
-  static QWidget* focused() { return QApplication::focusWidget(); }
-  void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-    QWidget* to = focused();
-    ASSERT_NE(to, nullptr) << "no control has the focus";
-    QKeyEvent down(QEvent::KeyPress, key, mods, text);
-    QApplication::sendEvent(to, &down);
-    if (QWidget* still = focused()) {
-      QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-      QApplication::sendEvent(still, &up);
-    }
-    QApplication::processEvents();
-  }
-  void type(const std::string& text) {
-    for (char c : text) {
-      int key = c;
-      if (c >= 'a' && c <= 'z') key = Qt::Key_A + (c - 'a');
-      press(key, Qt::NoModifier, QString(QChar(c)));
-    }
-  }
-  // Replaces what the focused box holds.
-  void retype(const std::string& text) {
-    press(Qt::Key_A, Qt::ControlModifier);
-    type(text);
-  }
-  static bool holds(QWidget* control, QWidget* w) {
-    if (!w) return false;
-    if (w == control || control->isAncestorOf(w)) return true;
-    if (auto* d = qobject_cast<controls::dropdownlst*>(control))
-      return d->List1 && (w == d->List1 || d->List1->isAncestorOf(w));
-    return false;
-  }
-  // Tab until `control` has the focus; false when it is never reached.
-  bool tabTo(QWidget* control) {
-    std::string path;
-    for (int i = 0; i < 80 && !holds(control, focused()); ++i) {
-      press(Qt::Key_Tab);
-      path += " " + (focused() ? focused()->objectName().toStdString() + "/" +
-                                     (focused()->parentWidget() ? focused()->parentWidget()->objectName().toStdString() : "")
-                               : std::string("none"));
-    }
-    if (!holds(control, focused())) ADD_FAILURE() << "Tab never reaches " << control->objectName().toStdString() << ":" << path;
-    return holds(control, focused());
-  }
-  // A screen opened over `w` has closed: the window manager makes `w` the
-  // active window again, and its focus comes back.
-  static void backTo(QWidget& w) {
-    if (!w.isVisible()) return;
-    w.activateWindow();
-    QApplication::processEvents();
-  }
-  static void showAndActivate(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    QApplication::processEvents();
-  }
 
   // ---- the clerk at each screen
   void work(QDialog& d) {

@@ -1,0 +1,864 @@
+// The main job of each menu area, from the company selection by keys
+// alone, on the demo company: the clerk types the menu item's caption in
+// the main menu's "Option Choosed" box, works every screen that opens with
+// Tab, Enter, Space, the function keys and typed text, and leaves each with
+// Esc. Only key presses reach the screens: each goes to the control that has
+// the focus. Then the stored rows (and the workbook a report wrote) hold
+// what the clerk did.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "controls/btn.h"
+#include "controls/control_ui.h"
+#include "data/company_globals.h"
+#include "data/installation.h"
+#include "data/fileload.h"
+#include "engine/path.h"
+#include "engine/table.h"
+#include "forms/acc/accbilldue.h"
+#include "forms/acc/accshowadd.h"
+#include "forms/acc/jrnlshowadd.h"
+#include "forms/accactcomp.h"
+#include "forms/accr/duelist.h"
+#include "forms/accr/ledger.h"
+#include "forms/dispatch.h"
+#include "forms/inv/document_screens.h"
+#include "forms/inv/duechallantoinv.h"
+#include "forms/inv/invbkslc.h"
+#include "forms/inv/invshowprdadd.h"
+#include "forms/inv/scrinvshowadd.h"
+#include "forms/inv/scrinvshowprdadd2.h"
+#include "forms/inv/scrinvshowretadd.h"
+#include "programs/inv/document_context.h"
+#include "programs/lines/return_bills.h"
+#include "forms/mainmenu.h"
+#include "forms/masters/master_list.h"
+#include "lib/amount.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/accounts/demo_openings.h"
+#include "programs/journal/demo_journal.h"
+#include "programs/lines/pdi_demo.h"
+#include "programs/lines/return_demo.h"
+#include "programs/lines/trade_demo.h"
+#include "programs/lines/vehicle_demo.h"
+#include "programs/stock/agent_demo.h"
+#include "programs/stock/demo_additions.h"
+#include "programs/stock/godown_demo.h"
+#include "programs/posting/outstanding.h"
+#include "programs/vouchers/bill_settlement.h"
+#include "programs/vouchers/demo_vouchers.h"
+#include "report/xlsx_package.h"
+#include "support/keyboard.h"
+#include "support/temp_dir.h"
+
+namespace orv::forms {
+namespace {
+
+using orv::testing::backTo;
+using orv::testing::focused;
+using orv::testing::holds;
+using orv::testing::press;
+using orv::testing::retype;
+using orv::testing::showAndActivate;
+using orv::testing::tabTo;
+using orv::testing::type;
+
+class KeyboardRoads;
+using Clerk = std::function<void(KeyboardRoads&, QDialog&)>;
+
+// One road: the menu item typed, the menu group the installation starts
+// on, what the clerk does at each screen (by its name), and what must be
+// stored at the end.
+struct RoadCase {
+  const char* name;
+  const char* menuid;
+  int softrun;
+  std::map<std::string, Clerk> screens;
+  std::function<void(KeyboardRoads&)> before;  // at the menu, before the item is typed
+  std::function<void(KeyboardRoads&)> check;
+};
+
+void PrintTo(const RoadCase& road, std::ostream* os) { *os << road.name; }
+
+// The demo as `orv-admin demo` makes it, through the same programs in the
+// same order; each step's refusal stops the road.
+void buildFullDemo(const std::string& dir) {
+  data::buildDemo(dir);
+  auto refused = [](const std::string& step, const std::string& refusal) {
+    if (!refusal.empty()) throw std::runtime_error("the demo's " + step + " stopped at " + refusal);
+  };
+  refused("documents", programs::accounts::postDemoDocuments(dir).noteRefusal);
+  refused("openings", programs::accounts::postDemoOpenings(dir).firstMessage);
+  refused("vouchers", programs::vouchers::postDemoVouchers(dir).refusal);
+  refused("journal", programs::journal::postDemoJournal(dir).refusal);
+  programs::stock::postDemoGodowns(dir);
+  refused("stock additions", programs::stock::postDemoAdditions(dir).refusal);
+  refused("agent", programs::stock::postDemoAgent(dir).refusal);
+  const auto vehicles = programs::lines::postDemoVehicles(dir);
+  refused("vehicles", vehicles.refusal);
+  refused("vehicle register", programs::lines::postDemoPdi(dir, vehicles.salesBook).refusal);
+  refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
+  refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
+}
+
+// The demo is made once and copied for each road.
+const std::filesystem::path& demoTemplate() {
+  static orv::testing::TempDir made{"orv_keyboard_roads_demo"};
+  static const bool built = (buildFullDemo(made.str()), true);
+  (void)built;
+  return made.dir;
+}
+
+class KeyboardRoads : public ::testing::TestWithParam<RoadCase> {
+ public:
+  void SetUp() override {
+    std::filesystem::copy(demoTemplate(), tmp.dir,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // The installation starts on the road's menu group, as its orv.ini says.
+    std::ofstream(std::filesystem::path(tmp.str()) / "orv.ini") << "softrun=" << road.softrun << "\n";
+    session.globals().installFolder = tmp.str();
+    faset(session, shell.company, shell.menu);
+    inv::registerDocumentScreens(session);
+    inv::registerEntryScreens(session);
+    session.part<masters::ModalScreens>().run = [this](QDialog& d) { work(d); };
+  }
+  void TearDown() override { session.workspace().closeAll(); }
+
+  void work(QDialog& d) {
+    const std::string name = d.objectName().toStdString();
+    seen.push_back(name);
+    showAndActivate(d);
+    auto clerk = road.screens.find(name);
+    if (clerk == road.screens.end()) {
+      ADD_FAILURE() << "unexpected screen " << name << " " << ::testing::PrintToString(messages());
+      d.reject();
+      return;
+    }
+    clerk->second(*this, d);
+  }
+
+  // Tab to the button named `name` of `d` and press it with Space; then the
+  // screen it opened has closed and `d` is the active window again.
+  void pressButton(QDialog& d, const char* name) {
+    auto* b = d.findChild<controls::btn*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isEnabled()) << name << " " << ::testing::PrintToString(messages());
+    ASSERT_TRUE(tabTo(b));
+    press(Qt::Key_Space);
+    backTo(d);
+  }
+  // Esc, unless the screen has closed already.
+  void leave(QDialog& d) {
+    backTo(d);
+    if (d.isVisible()) press(Qt::Key_Escape);
+  }
+
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& c : ui.callsOf(ScriptedUi::Kind::Message)) out.push_back(c.title + ": " + c.text);
+    return out;
+  }
+  // The workbooks shown, in order: the text of their strings and sheets.
+  std::vector<std::string> workbooks() const {
+    std::vector<std::string> out;
+    for (const auto& c : ui.callsOf(ScriptedUi::Kind::OpenDocument)) {
+      const std::filesystem::path p(c.text);
+      const report::XlsxPackage book = report::XlsxPackage::read(p);
+      std::string text;
+      if (book.has("xl/sharedStrings.xml")) text += book.part("xl/sharedStrings.xml");
+      for (int i = 1; book.has("xl/worksheets/sheet" + std::to_string(i) + ".xml"); ++i)
+        text += book.part("xl/worksheets/sheet" + std::to_string(i) + ".xml");
+      for (std::size_t at = 0; (at = text.find("&amp;", at)) != std::string::npos; ++at) text.replace(at, 5, "&");
+      out.push_back(text);
+    }
+    return out;
+  }
+  engine::Table& table(const char* alias) {
+    engine::Table* t = session.workspace().byAlias(alias);
+    if (t == nullptr) throw std::runtime_error(std::string("not open: ") + alias);
+    return *t;
+  }
+
+  orv::testing::TempDir tmp{"orv_keyboard_roads"};
+  controls::ScriptedControlUi ui;
+  Session session{ui};
+  Shell shell = shellOf(session);
+  RoadCase road = GetParam();
+  std::vector<std::string> seen;
+  std::map<std::string, std::string> noted;  // what a case keeps between its screens
+};
+
+// ---- the report roads: each prints, and the workbook holds the report
+
+// A report whose screen prints from its first page: the buttons pressed
+// in order, then Esc.
+Clerk buttons(std::vector<const char*> names) {
+  return [names](KeyboardRoads& r, QDialog& d) {
+    for (const char* n : names) {
+      r.pressButton(d, n);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    r.leave(d);
+  };
+}
+
+// The texts between a workbook's tags, one after another (for a message).
+std::string cellTexts(const std::string& xml) {
+  std::string out;
+  bool inTag = false;
+  for (char c : xml) {
+    if (c == '<') {
+      inTag = true;
+      if (!out.empty() && out.back() != '|') out += '|';
+    } else if (c == '>') {
+      inTag = false;
+    } else if (!inTag) {
+      out += c;
+    }
+  }
+  return out.substr(0, 3000);
+}
+
+// The one workbook written holds every text of `wanted`.
+std::function<void(KeyboardRoads&)> workbookHolds(std::vector<std::string> wanted) {
+  return [wanted](KeyboardRoads& r) {
+    const std::vector<std::string> books = r.workbooks();
+    ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+    for (const std::string& w : wanted)
+      EXPECT_NE(books[0].find(w), std::string::npos) << "the workbook lacks \"" << w << "\": " << cellTexts(books[0]);
+  };
+}
+
+
+// ---- the voucher roads
+
+// The book's selection: the book proposed, on to Continue; the browser
+// opened there comes back here, and Esc leaves.
+void chooseBook(KeyboardRoads& r, QDialog& d) {
+  r.pressButton(d, "cmdcontinue");
+  r.leave(d);
+}
+
+// The voucher browser: F2 adds; Esc leaves once the entry has closed.
+void addFromBrowser(KeyboardRoads& r, QDialog& d) {
+  press(Qt::Key_F2);
+  r.leave(d);
+}
+
+// The entry mode of a book that asks it: Receipts or Payments.
+Clerk mode(const char* button) {
+  return [button](KeyboardRoads& r, QDialog& d) {
+    r.pressButton(d, button);
+    r.leave(d);
+  };
+}
+
+// The rows of the cash and bank vouchers table of `book` for `account`
+// that were not there before (by record number).
+struct VoucherRow {
+  std::string unq, date;
+  Amount amt;
+};
+std::vector<VoucherRow> newVouchers(KeyboardRoads& r, const char* book, const char* account) {
+  std::vector<VoucherRow> out;
+  engine::Table& t = r.table("tcbl");
+  const long before = std::stol(r.noted["tcbl"]);
+  for (t.setOrder(""), t.goTop(); !t.eof(); t.skip())
+    if (static_cast<long>(t.recno()) > before && t.trimmed("f_mbook") == book && t.trimmed("f_mas") == account)
+      out.push_back({t.trimmed("unq"), t.trimmed("date"), Amount::ofStored(t.text("amt"))});
+  return out;
+}
+
+// A cash or bank voucher's ledger: the account's row (book + key) carries
+// the book row's amount (signed: credit positive); the book row is the
+// other side.
+void accountPosted(KeyboardRoads& r, const std::string& key, const char* account, Amount amount) {
+  engine::Table& lgr = r.table("lgr");
+  Amount onAccount;
+  int rows = 0;
+  for (lgr.setOrder(""), lgr.goTop(); !lgr.eof(); lgr.skip())
+    if (lgr.trimmed("unq") == key && lgr.trimmed("f_mas") == account) {
+      ++rows;
+      onAccount += Amount::ofStored(lgr.text("amt"));
+    }
+  EXPECT_EQ(rows, 1) << key;
+  EXPECT_EQ(onAccount, amount) << account;
+}
+
+// The ledger rows of one voucher (book + key) balance, and the account's
+// row carries `amount` (signed: credit positive).
+void ledgerBalances(KeyboardRoads& r, const std::string& key, const char* account, Amount amount) {
+  engine::Table& lgr = r.table("lgr");
+  Amount total, onAccount;
+  int rows = 0;
+  for (lgr.setOrder(""), lgr.goTop(); !lgr.eof(); lgr.skip()) {
+    if (lgr.trimmed("unq") != key) continue;
+    ++rows;
+    total += Amount::ofStored(lgr.text("amt"));
+    if (lgr.trimmed("f_mas") == account) onAccount += Amount::ofStored(lgr.text("amt"));
+  }
+  EXPECT_GE(rows, 2) << key;
+  EXPECT_TRUE(total.isZero()) << "the voucher's ledger rows balance: " << total.text();
+  EXPECT_EQ(onAccount, amount) << account;
+}
+
+void noteVoucherCount(KeyboardRoads& r) { r.noted["tcbl"] = std::to_string(r.table("tcbl").recordCount()); }
+
+// HARSH ELECTRONICS settles bill by bill: its first open bill.
+void noteOpenBill(KeyboardRoads& r) {
+  noteVoucherCount(r);
+  programs::vouchers::BillWorkRequest q;
+  q.account = "H00001";
+  q.branch = r.session.globals().branchcode;
+  const auto work = programs::vouchers::BillWork::read(r.session, q);
+  for (const auto& row : work.rows())
+    if (!row.onAccount() && row.open.negative()) {
+      r.noted["bn"] = row.bn;
+      r.noted["bndt"] = row.bndt;
+      r.noted["open"] = row.open.magnitude().text();
+      return;
+    }
+  ADD_FAILURE() << "HARSH ELECTRONICS has no open bill";
+}
+
+// The receipt: the proposed date kept, the party typed on its list, the
+// bill's amount typed, the adjustment on the bill by Enter, and Save.
+// The cash book asks RECEIPT or PAYMENT on the voucher: the arrows choose,
+// Enter goes on to the account.
+void chooseKind(acc::accshowadd& v, bool receipt) {
+  auto* rec = v.kindbox->findChild<QRadioButton*>("optreceipt");
+  auto* pay = v.kindbox->findChild<QRadioButton*>("optpayment");
+  ASSERT_TRUE(rec && pay && v.kindbox->isVisible()) << "a cash book's voucher asks its kind";
+  ASSERT_TRUE(tabTo(rec->isChecked() ? static_cast<QWidget*>(rec) : pay));
+  press(receipt ? Qt::Key_Left : Qt::Key_Right);
+  ASSERT_EQ(v.receipt(), receipt);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(v.cmbaccount, focused())) << "Enter on the kind goes to the account, not to " << orv::testing::focusName();
+}
+
+void cashReceipt(KeyboardRoads& r, QDialog& d) {
+  auto& v = dynamic_cast<acc::accshowadd&>(d);
+  ASSERT_TRUE(holds(v.txtdate, focused())) << "the voucher starts at the date";
+  chooseKind(v, true);
+  if (::testing::Test::HasFatalFailure()) return;
+  retype("HARSH");
+  press(Qt::Key_Return);
+  ASSERT_EQ(v.cmbaccount->seleval(), "H00001");
+  ASSERT_TRUE(tabTo(v.txtamt));
+  retype(r.noted["open"]);
+  r.pressButton(d, "cmdadjust");
+  ASSERT_TRUE(v.cmdsave->isEnabled()) << "the adjustment enables Save " << ::testing::PrintToString(r.messages());
+  r.pressButton(d, "cmdsave");
+  r.noted["saved"] = v.savedKey();
+  r.leave(d);
+}
+
+// The bill-to-bill screen: Enter on the bill (the first) proposes its
+// open amount, Save takes it, Esc leaves.
+void adjustFirstBill(KeyboardRoads& r, QDialog& d) {
+  auto& b = dynamic_cast<acc::accbilldue&>(d);
+  ASSERT_TRUE(holds(b.lstbills, focused())) << "the bills list has the focus";
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(b.txtamt, focused()));
+  EXPECT_EQ(b.txtamt->text().toStdString(), r.noted["open"]);
+  r.pressButton(d, "cmdsave");
+  r.leave(d);
+}
+
+void receiptSettlesTheBill(KeyboardRoads& r) {
+  const std::vector<VoucherRow> rows = newVouchers(r, "C01", "H00001");
+  ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(r.messages());
+  EXPECT_EQ(rows[0].unq, r.noted["saved"]);
+  const Amount amount = Amount::parse(r.noted["open"]).value();
+  EXPECT_EQ(rows[0].amt, amount) << "a receipt credits the party";
+  accountPosted(r, "C01" + rows[0].unq, "H00001", amount);
+  EXPECT_DOUBLE_EQ(programs::posting::openAmount(r.session, "H00001", r.noted["bndt"], r.noted["bn"]), 0)
+      << "the bill is settled";
+}
+
+// The bank payment: cheque number typed, the freight account typed on
+// its list, the amount, Save.
+void bankPayment(KeyboardRoads& r, QDialog& d) {
+  auto& v = dynamic_cast<acc::accshowadd&>(d);
+  ASSERT_TRUE(holds(v.txtdate, focused())) << "the voucher starts at the date";
+  ASSERT_TRUE(tabTo(v.txtvn));
+  retype("204777");
+  ASSERT_TRUE(tabTo(v.cmbaccount));
+  retype("FREIGHT");
+  press(Qt::Key_Return);
+  ASSERT_EQ(v.cmbaccount->seleval(), "F00001");
+  ASSERT_TRUE(tabTo(v.txtamt));
+  retype("1250");
+  r.pressButton(d, "cmdsave");
+  r.noted["saved"] = v.savedKey();
+  r.leave(d);
+}
+
+void paymentStored(KeyboardRoads& r) {
+  const std::vector<VoucherRow> rows = newVouchers(r, "B01", "F00001");
+  ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(r.messages());
+  EXPECT_EQ(rows[0].unq, r.noted["saved"]);
+  EXPECT_EQ(rows[0].amt, -Amount::rupees(1250)) << "a payment debits the account";
+  accountPosted(r, "B01" + rows[0].unq, "F00001", -Amount::rupees(1250));
+}
+
+// The contra: cash paid into the bank from the cash book.
+void contraVoucher(KeyboardRoads& r, QDialog& d) {
+  auto& v = dynamic_cast<acc::accshowadd&>(d);
+  ASSERT_TRUE(holds(v.txtdate, focused())) << "the voucher starts at the date";
+  chooseKind(v, false);
+  if (::testing::Test::HasFatalFailure()) return;
+  retype("STATE BANK");
+  press(Qt::Key_Return);
+  ASSERT_EQ(v.cmbaccount->seleval(), "B01BBB");
+  EXPECT_TRUE(v.contra()) << "the bank's own account makes a contra";
+  ASSERT_TRUE(tabTo(v.txtamt));
+  retype("5000");
+  r.pressButton(d, "cmdsave");
+  r.noted["saved"] = v.savedKey();
+  r.leave(d);
+}
+
+void contraStored(KeyboardRoads& r) {
+  const std::vector<VoucherRow> rows = newVouchers(r, "C01", "B01BBB");
+  ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(r.messages());
+  EXPECT_EQ(rows[0].amt, -Amount::rupees(5000)) << "cash paid into the bank";
+  // The bank book holds it too, from the cash account.
+  const std::vector<VoucherRow> bank = newVouchers(r, "B01", "C01BBB");
+  ASSERT_EQ(bank.size(), 1u) << "the contra's row in the bank book";
+  EXPECT_EQ(bank[0].amt, Amount::rupees(5000));
+}
+
+
+// ---- the journal road
+
+// The journal browser: F2 adds a voucher; Esc leaves once it has closed.
+// One journal line: the party typed on its list, the side taken from the
+// side list with the arrows and Enter, the amount typed, Save.
+void journalLine(KeyboardRoads& r, acc::jrnlshowadd& j, const char* typed, const char* code, bool credit,
+                 const char* amount) {
+  // The first line with F2; after a save the entry stays open for the next.
+  if (!j.entryOpen()) press(Qt::Key_F2);
+  ASSERT_TRUE(holds(j.txtdate, focused())) << "a new line starts at the date " << ::testing::PrintToString(r.messages());
+  const int before = j.lstjournal->list1->rowCount();
+  ASSERT_TRUE(tabTo(j.cmbparty));
+  retype(typed);
+  press(Qt::Key_Return);
+  ASSERT_EQ(j.cmbparty->seleval(), code);
+  ASSERT_TRUE(tabTo(j.lstdrcr));
+  press(credit ? Qt::Key_Down : Qt::Key_Up);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(j.txtamt, focused())) << "Enter on the side goes to the amount";
+  retype(amount);
+  ASSERT_TRUE(tabTo(j.cmdsave));
+  press(Qt::Key_Space);
+  EXPECT_EQ(j.lstjournal->list1->rowCount(), before + 1) << "the line is saved " << ::testing::PrintToString(r.messages());
+}
+
+void journalVoucher(KeyboardRoads& r, QDialog& d) {
+  auto& j = dynamic_cast<acc::jrnlshowadd&>(d);
+  journalLine(r, j, "FREIGHT", "F00001", false, "300");
+  if (::testing::Test::HasFatalFailure()) return;
+  journalLine(r, j, "CAPITAL", "C00001", true, "300");
+  if (::testing::Test::HasFatalFailure()) return;
+  // Esc leaves the entry, and then the balanced voucher.
+  for (int i = 0; i < 2 && d.isVisible(); ++i) press(Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible()) << "Esc leaves a balanced voucher " << ::testing::PrintToString(r.messages());
+}
+
+void noteJournalCount(KeyboardRoads& r) { r.noted["tjll"] = std::to_string(r.table("tjll").recordCount()); }
+
+void journalStored(KeyboardRoads& r) {
+  engine::Table& t = r.table("tjll");
+  const long before = std::stol(r.noted["tjll"]);
+  std::map<std::string, Amount> lines;
+  std::string unq;
+  for (t.setOrder(""), t.goTop(); !t.eof(); t.skip())
+    if (static_cast<long>(t.recno()) > before) {
+      lines[t.trimmed("f_mas")] += Amount::ofStored(t.text("amt"));
+      unq = t.trimmed("unq");
+    }
+  EXPECT_EQ(lines, (std::map<std::string, Amount>{{"C00001", Amount::rupees(300)}, {"F00001", -Amount::rupees(300)}}))
+      << ::testing::PrintToString(r.messages());
+  ASSERT_FALSE(unq.empty());
+  ledgerBalances(r, "J01" + unq, "F00001", -Amount::rupees(300));
+}
+
+
+// ---- Recreate Ledger
+
+// The ledger's rows as text (key, account, date, amount), sorted.
+std::vector<std::string> ledgerRows(engine::Table& lgr) {
+  std::vector<std::string> out;
+  for (lgr.setOrder(""), lgr.goTop(); !lgr.eof(); lgr.skip())
+    out.push_back(lgr.trimmed("unq") + " " + lgr.trimmed("f_mas") + " " + lgr.trimmed("date") + " " +
+                  Amount::ofStored(lgr.text("amt")).text());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The ledger as the postings made it, then spoilt: a sales invoice's row
+// gone and a voucher's amount changed.
+void spoilTheLedger(KeyboardRoads& r) {
+  engine::Table& lgr = r.table("lgr");
+  const std::vector<std::string> rows = ledgerRows(lgr);
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  r.noted["ledger"] = all;
+  bool gone = false, changed = false;
+  for (lgr.setOrder(""), lgr.goTop(); !lgr.eof(); lgr.skip()) {
+    const std::string key = lgr.trimmed("unq");
+    if (!gone && key.starts_with("S01")) {
+      lgr.deleteRecord();
+      gone = true;
+    } else if (!changed && key.starts_with("C01")) {
+      lgr.replace({{"amt", engine::Value(12345.0)}});
+      changed = true;
+    }
+  }
+  ASSERT_TRUE(gone && changed) << "the demo's ledger has invoice and cash rows";
+  ASSERT_NE(ledgerRows(lgr), rows);
+}
+
+void ledgerRecreated(KeyboardRoads& r) {
+  // The menu closes the company after the rebuild: the ledger as stored.
+  const auto file = engine::resolvePath(data::companyTableFile(r.shell.company, "zlgr"));
+  ASSERT_TRUE(file.has_value());
+  auto lgr = engine::Table::open(*file);
+  std::string all;
+  for (const std::string& row : ledgerRows(*lgr)) all += row + "\n";
+  EXPECT_EQ(all, r.noted["ledger"]) << "the ledger is as the postings made it";
+  bool told = false;
+  for (const auto& c : r.ui.callsOf(ScriptedUi::Kind::Message)) told = told || c.title == "ORV";
+  EXPECT_TRUE(told) << "the closing note is shown " << ::testing::PrintToString(r.messages());
+}
+
+
+// ---- challans into an invoice
+
+// The book selection of the inventory menu: the book proposed, Continue.
+void chooseInventoryBook(KeyboardRoads& r, QDialog& d) {
+  auto* books = dynamic_cast<inv::invbkslc*>(&d);
+  ASSERT_NE(books, nullptr);
+  ASSERT_TRUE(tabTo(books->cmdcontinue));
+  press(Qt::Key_Space);
+  r.leave(d);
+}
+
+// The first party's challans all ticked with Space, the invoice's number
+// and date as proposed, "Add to Invoice".
+void convertChallans(KeyboardRoads& r, QDialog& d) {
+  auto& c = dynamic_cast<inv::duechallantoinv&>(d);
+  ASSERT_TRUE(holds(c.lstparty, focused())) << "the screen starts at the parties";
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(c.lstchallan, focused())) << "Enter on a party goes to its challans";
+  const int challans = c.lstchallan->list1->rowCount();
+  ASSERT_GE(challans, 1);
+  for (int i = 0; i < challans; ++i) {
+    press(Qt::Key_Space);
+    if (i + 1 < challans) press(Qt::Key_Down);
+  }
+  std::string ticked;
+  for (const std::string& u : c.ticked()) ticked += u + ",";
+  ASSERT_EQ(c.ticked().size(), static_cast<std::size_t>(challans)) << "Space ticks each";
+  r.noted["challans"] = ticked;
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(c.txtbn, focused())) << "Enter on the challans goes to the invoice number";
+  r.pressButton(d, "cmdadd");
+  r.noted["made"] = c.made();
+  r.leave(d);
+}
+
+void invoiceOfTheChallans(KeyboardRoads& r) {
+  const std::string unq = r.noted["made"];
+  ASSERT_FALSE(unq.empty()) << "an invoice was made " << ::testing::PrintToString(r.messages());
+  engine::Table& h = r.table("twslh");
+  std::string book;
+  Amount net;
+  for (h.setOrder(""), h.goTop(); !h.eof(); h.skip())
+    if (h.trimmed("unq") == unq) {
+      book = h.trimmed("f_mbook");
+      net = Amount::ofStored(h.text("netamt"));
+    }
+  ASSERT_FALSE(book.empty()) << "the invoice " << unq << " is stored";
+  EXPECT_FALSE(net.isZero());
+  engine::Table& challans = r.table("topenh");
+  int billed = 0;
+  for (challans.setOrder(""), challans.goTop(); !challans.eof(); challans.skip())
+    if (r.noted["challans"].find(challans.trimmed("unq") + ",") != std::string::npos) {
+      EXPECT_EQ(challans.trimmed("bunq"), unq) << "the challan is billed on the invoice";
+      ++billed;
+    }
+  EXPECT_EQ(billed, static_cast<int>(std::count(r.noted["challans"].begin(), r.noted["challans"].end(), ',')));
+  engine::Table& lgr = r.table("lgr");
+  Amount total;
+  int rows = 0;
+  for (lgr.setOrder(""), lgr.goTop(); !lgr.eof(); lgr.skip())
+    if (lgr.trimmed("unq") == book + unq) {
+      ++rows;
+      total += Amount::ofStored(lgr.text("amt"));
+    }
+  EXPECT_GE(rows, 2) << "the invoice is posted";
+  EXPECT_TRUE(total.isZero()) << total.text();
+}
+
+
+// The ledger's Print page (Alt+P, its tab's key): one account
+// typed on its list, Print.
+void printLedger(KeyboardRoads& r, QDialog& d) {
+  auto& l = dynamic_cast<accr::ledger&>(d);
+  press(Qt::Key_P, Qt::AltModifier);
+  ASSERT_EQ(l.pageframe->currentIndex(), 1) << "Alt+P turns to the Print page";
+  ASSERT_TRUE(tabTo(l.cmbprintacc));
+  retype("ANAND");
+  press(Qt::Key_Return);
+  ASSERT_EQ(l.cmbprintacc->seleval(), "A00001");
+  r.pressButton(d, "cmdprint");
+  r.leave(d);
+}
+
+// The dues options: Party Wise ticked with Space puts the focus in its
+// list; Down into it and F10 ticks every party; Show.
+void allPartiesDues(KeyboardRoads& r, QDialog& d) {
+  auto& o = dynamic_cast<accr::duelist&>(d);
+  ASSERT_TRUE(tabTo(o.masck));
+  if (!o.masck->isChecked()) press(Qt::Key_Space);
+  ASSERT_TRUE(o.masck->isChecked());
+  ASSERT_TRUE(holds(o.masduelist, focused())) << "the party list has the focus, not " << orv::testing::focusName();
+  press(Qt::Key_Down);
+  press(Qt::Key_F10);
+  r.pressButton(d, "Btn1");
+  r.leave(d);
+}
+
+
+// ---- the sales return note against its bill
+
+// The note browser: F2 adds; Esc leaves once the entry has closed.
+// The note entry: the party typed first, the type chosen with the arrows,
+// Save (the return line opens), then Esc to the footer and Esc with "No"
+// to another note.
+Clerk noteEntry(int kind) {
+  return [kind](KeyboardRoads& r, QDialog& d) {
+    auto& n = dynamic_cast<inv::scrinvshowadd&>(d);
+    ASSERT_TRUE(holds(n.date, focused())) << "the note starts at the date";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(holds(n.partylst, focused())) << "the party comes after the date, not " << orv::testing::focusName();
+    retype("ANAND");
+    press(Qt::Key_Return);
+    ASSERT_EQ(n.partylst->seleval(), "A00001");
+    QAbstractButton* type = n.kindopt->button(kind);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(n.kindopt->buttons().contains(qobject_cast<QAbstractButton*>(focused())))
+        << "the type comes after the party, not " << orv::testing::focusName();
+    for (int i = 0; i < 5 && focused() != type; ++i) press(n.kindopt->id(qobject_cast<QAbstractButton*>(focused())) < kind ? Qt::Key_Right : Qt::Key_Left);
+    if (!type->isChecked()) press(Qt::Key_Space);
+    ASSERT_TRUE(type->isChecked()) << "the arrows and Space choose the type";
+    ASSERT_TRUE(tabTo(n.cmdsavebtn));
+    press(Qt::Key_Space);  // stores the header and opens the line
+    backTo(d);
+    r.noted["note"] = n.noteKey();
+    r.ui.questionAnswers = {false};
+    for (int i = 0; i < 4 && d.isVisible(); ++i) {
+      backTo(d);
+      press(Qt::Key_Escape);
+    }
+    EXPECT_FALSE(d.isVisible()) << "Esc leaves the note " << ::testing::PrintToString(r.messages());
+  };
+}
+
+// The return line as the sales line is typed: make, model, quantity, Save;
+// the sold bills open next.
+void returnLine(KeyboardRoads& r, QDialog& d) {
+  auto& l = dynamic_cast<inv::invshowprdadd&>(d);
+  ASSERT_TRUE(holds(l.cmbmake, focused())) << "the line starts at the make";
+  retype("DEMO");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(l.cmbmodel, focused()));
+  retype("MOBILE HANDSET");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(l.txtqty));
+  retype("1");
+  ASSERT_TRUE(tabTo(l.cmdsave));
+  press(Qt::Key_Space);  // the line, then its bill
+  backTo(d);
+  r.noted["line"] = l.savedEunq();
+  EXPECT_FALSE(l.savedEunq().empty()) << ::testing::PrintToString(r.messages());
+  r.leave(d);
+}
+
+// The sold bills: Enter takes the highlighted (the latest listed first)
+// bill into the boxes, Save stores the link.
+void soldBill(KeyboardRoads& r, QDialog& d) {
+  auto& b = dynamic_cast<inv::scrinvshowretadd&>(d);
+  ASSERT_TRUE(holds(b.lstbills, focused())) << "the bills list has the focus";
+  ASSERT_GE(b.lstbills->list1->rowCount(), 1) << "ANAND bought handsets";
+  r.noted["bill"] = engine::trimmed(b.lstbills->list1->cellText(0, 0));
+  press(Qt::Key_Return);
+  EXPECT_EQ(engine::trimmed(b.txtbn->text().toStdString()), r.noted["bill"]) << "Enter takes the bill";
+  r.pressButton(d, "cmdsave");
+  EXPECT_FALSE(d.isVisible()) << ::testing::PrintToString(r.messages());
+}
+
+void returnLinkedToItsBill(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["line"].empty());
+  const programs::inv::DocumentContext c =
+      programs::inv::routeDocument(r.session, programs::inv::DocumentKind::SCR, "");
+  const auto link = programs::lines::storedBillLink(r.session, c, r.noted["line"]);
+  ASSERT_TRUE(link.has_value()) << "the line holds its bill";
+  EXPECT_EQ(link->bn, r.noted["bill"]);
+  EXPECT_FALSE(link->date.empty());
+  EXPECT_FALSE(link->amt.isZero());
+}
+
+
+// ---- a discount note
+
+// The discount line: make and model typed, the quantity, the discount a
+// piece and the price typed, the sales bill's number and date typed, Save.
+void discountLine(KeyboardRoads& r, QDialog& d) {
+  auto& l = dynamic_cast<inv::scrinvshowprdadd2&>(d);
+  ASSERT_TRUE(holds(l.cmpdesp, focused())) << "the line starts at the make";
+  retype("DEMO");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(l.prditdesp, focused()));
+  retype("MOBILE HANDSET");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(l.qty));
+  retype("2");
+  ASSERT_TRUE(tabTo(l.oldrate));
+  retype("50");
+  ASSERT_TRUE(tabTo(l.rate));
+  retype("1450");
+  ASSERT_TRUE(tabTo(l.sr_bn));
+  retype("7");
+  ASSERT_TRUE(tabTo(l.sr_bndt));
+  r.noted["bndt"] = r.shell.company.dtbegfyr;
+  const std::string shown = r.noted["bndt"].substr(6, 2) + "/" + r.noted["bndt"].substr(4, 2) + "/" +
+                            r.noted["bndt"].substr(0, 4);
+  retype(shown);
+  ASSERT_TRUE(tabTo(l.cmdsave));
+  press(Qt::Key_Space);
+  r.noted["line"] = l.savedLine();
+  EXPECT_FALSE(l.savedLine().empty()) << ::testing::PrintToString(r.messages());
+  r.leave(d);
+}
+
+void discountStored(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["line"].empty()) << ::testing::PrintToString(r.messages());
+  engine::Table& lines = r.table("twsll");
+  bool found = false;
+  for (lines.setOrder(""), lines.goTop(); !lines.eof(); lines.skip())
+    if (lines.trimmed("eunq") == r.noted["line"]) {
+      found = true;
+      EXPECT_EQ(lines.trimmed("unq"), r.noted["note"]);
+      EXPECT_EQ(Amount::ofStored(lines.text("amt")).magnitude(), Amount::rupees(100)) << "2 pieces at 50 each";
+      EXPECT_EQ(lines.trimmed("sr_bn"), "7");
+      EXPECT_EQ(lines.trimmed("sr_bndt"), r.noted["bndt"]);
+    }
+  EXPECT_TRUE(found) << "the line is stored";
+  engine::Table& lgr = r.table("lgr");
+  Amount total, party;
+  for (lgr.setOrder(""), lgr.goTop(); !lgr.eof(); lgr.skip())
+    if (lgr.trimmed("unq") == "SCR" + r.noted["note"]) {
+      total += Amount::ofStored(lgr.text("amt"));
+      if (lgr.trimmed("f_mas") == "A00001") party += Amount::ofStored(lgr.text("amt"));
+    }
+  EXPECT_TRUE(total.isZero()) << "the note's ledger rows balance";
+  EXPECT_FALSE(party.isZero()) << "the party is credited";
+}
+
+std::vector<RoadCase> roads() {
+  std::vector<RoadCase> out;
+  out.push_back({"day book print", "jcbbuk", 4, {{"jcbbuk", buttons({"cmdview", "Btn1"})}}, {},
+                 workbookHolds({"DAY BOOK"})});
+  // The trial balance is built first (its closing stock as proposed), then
+  // printed.
+  const Clerk closingStock = [](KeyboardRoads& r, QDialog& d) { r.leave(d); };
+  out.push_back({"trial balance print", "tbal", 4,
+                 {{"bpt_trial", buttons({"cmdbuild", "cmdprint"})}, {"fbclstkf", closingStock}}, {},
+                 workbookHolds({"TRIAL BALANCE", "ANAND MOBILE CENTRE", "CAPITAL A/C"})});
+  out.push_back({"cash book print", "cbkrpt", 4,
+                 {{"finbkslc", buttons({"cmdfinbook"})}, {"finbook", buttons({"cmdprint"})}}, {},
+                 workbookHolds({"CASH BOOK", "ANAND MOBILE CENTRE", "CASH SALES A/C"})});
+  out.push_back({"ledger print", "lgr", 4, {{"ledger", printLedger}}, {},
+                 workbookHolds({"ANAND MOBILE CENTRE"})});
+  out.push_back({"receivable dues print", "rdue", 4,
+                 {{"duelist", allPartiesDues}, {"duesshow", buttons({"cmdprint"})}}, {},
+                 workbookHolds({"ANAND MOBILE CENTRE"})});
+  out.push_back({"stock statement print", "stkrpt", 1,
+                 {{"stkrpts", buttons({"cmdstatement"})}, {"stkstmt", buttons({"cmdshow"})}}, {},
+                 workbookHolds({"Stock Statement", "Mobile Charger", "Paracip 500 Tab"})});
+  out.push_back({"cash receipt settling a bill", "cashbk", 4,
+                 {{"accbkslc", chooseBook}, {"accshow", addFromBrowser},
+                  {"accshowadd", cashReceipt}, {"accbilldue", adjustFirstBill}},
+                 noteOpenBill, receiptSettlesTheBill});
+  out.push_back({"bank payment", "bankbk", 4,
+                 {{"accbkslc", chooseBook}, {"accshow", addFromBrowser}, {"accemode", mode("cmdpayments")},
+                  {"accshowadd", bankPayment}},
+                 noteVoucherCount, paymentStored});
+  out.push_back({"contra", "cashbk", 4,
+                 {{"accbkslc", chooseBook}, {"accshow", addFromBrowser}, {"accshowadd", contraVoucher}},
+                 noteVoucherCount, contraStored});
+  out.push_back({"journal voucher", "jrnbvc", 4, {{"jrnlshow", addFromBrowser}, {"jrnlshowadd", journalVoucher}},
+                 noteJournalCount, journalStored});
+  out.push_back({"recreate ledger", "reclgr", 6, {}, spoilTheLedger, ledgerRecreated});
+  out.push_back({"challans into an invoice", "chtoinv", 1,
+                 {{"invbkslc", chooseInventoryBook}, {"duechallantoinv", convertChallans}}, {}, invoiceOfTheChallans});
+  out.push_back({"sales return note against its bill", "crdrdealer", 1,
+                 {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(1)}, {"scrinvshowprdadd", returnLine},
+                  {"scrinvshowretadd", soldBill}},
+                 {}, returnLinkedToItsBill});
+  out.push_back({"discount note", "crdrdealer", 1,
+                 {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(2)}, {"scrinvshowprdadd2", discountLine}},
+                 {}, discountStored});
+  return out;
+}
+
+TEST_P(KeyboardRoads, FromTheCompanySelectionByKeysAlone) {
+  accactcomp start(shell);
+  start.menuPages = false;
+  bool reached = false;
+  start.runMenu = [&](mainmenu& menu) {
+    reached = true;
+    showAndActivate(menu);
+    ASSERT_TRUE(holds(menu.searchBox(), focused())) << "the menu starts in \"Option Choosed\"";
+    if (road.before) road.before(*this);
+    std::string caption;
+    QTreeWidget* list = menu.mnulist();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(1).toStdString() == road.menuid) caption = list->topLevelItem(i)->text(0).toStdString();
+    ASSERT_FALSE(caption.empty()) << road.menuid << " is not in the menu of group " << road.softrun;
+    type(caption);
+    press(Qt::Key_Return);
+    ASSERT_FALSE(seen.empty() && road.menuid != std::string("reclgr")) << "no screen opened "
+                                                                       << ::testing::PrintToString(messages());
+    road.check(*this);
+    if (menu.isVisible()) menu.exitMenu();
+  };
+  ASSERT_FALSE(start.years().empty());
+  ASSERT_TRUE(start.openYear(0));
+  ASSERT_TRUE(reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuAreas, KeyboardRoads, ::testing::ValuesIn(roads()),
+                         [](const ::testing::TestParamInfo<RoadCase>& i) {
+                           std::string n;
+                           for (char c : std::string(i.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
+}  // namespace
+}  // namespace orv::forms
