@@ -116,7 +116,9 @@ accactcomp::accactcomp(Shell& shell, QWidget* parent)
   // The company-year list, read by the system and never written. A year
   // end a kill interrupted is finished or undone first.
   allclose(shell_.session);
-  (void)programs::accounts::recoverYearEnd(shell_.session.globals().installFolder);
+  std::string refused;
+  (void)programs::accounts::recoverYearEnd(shell_.session.globals().installFolder, &refused);
+  if (!refused.empty()) shell_.session.ui().message(refused, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
   const std::string listFile = shell_.session.globals().installFolder + "/controls/actyears.dbf";
   if (!engine::resolvePath(listFile)) return;
   engine::Workspace& ws = shell_.session.workspace();

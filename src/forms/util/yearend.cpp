@@ -6,6 +6,7 @@
 
 #include "controls/lbl.h"
 #include "forms/masters/master_list.h"
+#include "engine/text.h"
 #include "lib/date.h"
 
 namespace orv::forms::util {
@@ -54,9 +55,9 @@ yearend::yearend(Shell& shell, QWidget* parent)
 bool yearend::proceed() {
   Ui& ui = shell_.session.ui();
   if (!txtto->valid()) return false;
-  const std::string path = txtpath->value().asText();
-  if (path.size() < 11) {
-    ui.message("Invalid Path      ", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+  const std::string path(engine::trim(txtpath->value().asText()));
+  if (const std::string rule = pa::newPathRule(path); !rule.empty()) {
+    ui.message(rule, "Error", MsgIcon::Stop, MsgButtons::Ok);
     txtpath->setFocus();
     return false;
   }
@@ -64,7 +65,7 @@ bool yearend::proceed() {
                  "'Ok' to proceed 'Cancel' to return back",
                  "ORV::Confirmation", MsgIcon::Question, MsgButtons::OkCancel, 2) != MsgAnswer::Ok)
     return false;
-  result_ = pa::fbsepyr(shell_.session, {txtto->value().asText(), path});
+  result_ = pa::fbsepyr(shell_.session, {txtto->value().asText(), path, {}, "yend"});
   if (result_.done) ui.message(yearEndNote(result_), "ORV", MsgIcon::Information, MsgButtons::Ok);
   accept();
   return result_.done;
@@ -73,10 +74,24 @@ bool yearend::proceed() {
 std::string yearEndNote(const pa::YearEndResult& r) {
   std::string note = "The new financial year " + c8toc(r.newStart) + " - " + c8toc(r.newEnd) + " is in " +
                      r.newFolder + "; the year as it was before is kept in " + r.backupFolder + ".";
+  auto side = [](const Amount& a) { return a.magnitude().text() + (a.debit() ? " Dr" : " Cr"); };
+  if (!r.yearResult.isZero()) {
+    const std::string result = (r.yearResult.debit() ? "loss " : "profit ") + side(r.yearResult);
+    if (!r.capitalAccount.empty())
+      note += "\n\nThe year's " + result + " (trading and profit and loss accounts) is carried to the capital account " +
+              r.capitalAccount + " " + r.capitalName + ".";
+    else
+      note += "\n\nThe year's " + result +
+              " (trading and profit and loss accounts) is carried nowhere: no account stands under a capital "
+              "schedule. Take it to the capital account.";
+  }
+  if (!r.openingStock.isZero())
+    note += "\n\nThe closing stock, " + side(r.openingStock) + ", opens the new year on the opening-stock accounts.";
   if (!r.openingDifference.isZero())
-    note += "\n\nThe new year's opening balances differ by " + r.openingDifference.magnitude().text() +
-            (r.openingDifference.debit() ? " Dr" : " Cr") +
-            ": the year's result (trading and profit and loss accounts open at 0). Take it to the capital account.";
+    note += "\n\nThe new year's opening balances differ by " + side(r.openingDifference) +
+            (r.capitalAccount.empty() && !r.yearResult.isZero()
+                 ? ": the year's result carried nowhere, with any difference of the old year's trial balance."
+                 : ": the difference the old year's trial balance had as on the year-end date.");
   note += "\n\nOpen the company again to go on working.";
   return note;
 }

@@ -1,6 +1,7 @@
 #include "programs/accounts/year_end.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "data/company_globals.h"
 #include "data/fileload.h"
 #include "data/installation.h"
+#include "data/rights.h"
 #include "data/schema.h"
 #include "data/seat_hold.h"
 #include "engine/error.h"
@@ -33,6 +35,7 @@
 #include "programs/accounts/trialbld.h"
 #include "programs/posting/outstanding.h"
 #include "programs/stock/stock_rebuild.h"
+#include "programs/stock/stock_summary.h"
 #include "programs/stock/stock_repairs.h"
 #include "programs/stock/stock_units.h"
 #include "lib/unit_conversion.h"
@@ -59,12 +62,18 @@ void syncPath(const std::string& path, bool folder) {
   ::close(fd);
 }
 
-std::uintmax_t folderBytes(const fs::path& folder) {
+// The bytes of the files under `folder`; std::nullopt when it cannot be
+// read (then nothing is known of the room it needs).
+std::optional<std::uintmax_t> folderBytes(const fs::path& folder, std::string& why) {
   std::uintmax_t total = 0;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  auto it = fs::recursive_directory_iterator(folder, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file(ec)) total += it->file_size(ec);
+  if (ec) {
+    why = folder.string() + ": " + ec.message();
+    return std::nullopt;
+  }
   return total;
 }
 
@@ -74,23 +83,49 @@ std::uintmax_t freeBytes(const fs::path& folder) {
   return static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
 }
 
-// Copies the company folder: every file, and every folder but the journal
-// folder of the units (no unit runs while the year end holds the tables).
-void copyFolder(const fs::path& from, const fs::path& to) {
+bool isLink(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(p, ec));
+}
+
+// The first symbolic link under the company folder (the units' journal
+// folder aside, which is not copied), or an empty path.
+fs::path linkIn(const fs::path& folder) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it.depth() == 0 && it->path().filename() == "journal") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_symlink(ec)) return it->path();
+  }
+  return {};
+}
+
+// Copies a folder's files and folders as they are: a symbolic link is
+// refused, never followed (it could bring in a file from outside).
+void copyTree(const fs::path& from, const fs::path& to, bool top) {
   fs::create_directory(to);
   for (const fs::directory_entry& e : fs::directory_iterator(from)) {
     const fs::path name = e.path().filename();
-    if (e.is_directory()) {
-      if (name == "journal") continue;
-      fs::copy(e.path(), to / name, fs::copy_options::recursive);
-    } else if (e.is_regular_file()) {
-      fs::copy_file(e.path(), to / name);
-    }
+    const fs::file_status st = e.symlink_status();
+    if (top && name == "journal" && fs::is_directory(st)) continue;
+    if (fs::is_symlink(st))
+      throw engine::FileError(e.path().string() + ": a symbolic link in the company folder (the year end copies no links)");
+    if (fs::is_directory(st)) copyTree(e.path(), to / name, false);
+    else if (fs::is_regular_file(st)) fs::copy_file(e.path(), to / name);
   }
+}
+
+// Copies the company folder: every file, and every folder but the journal
+// folder of the units (no unit runs while the year end holds the tables).
+void copyFolder(const fs::path& from, const fs::path& to) {
+  copyTree(from, to, true);
   // The copies' index files bound to the copies, so that opening them loads
   // their tags instead of building every tag from the rows again.
   for (const fs::directory_entry& e : fs::directory_iterator(from))
-    if (e.is_regular_file() && engine::upperAscii(e.path().extension().string()) == ".DBF")
+    if (fs::is_regular_file(e.symlink_status()) && engine::upperAscii(e.path().extension().string()) == ".DBF")
       (void)engine::adoptCopiedIndex(e.path().string(), (to / e.path().filename()).string());
   // Not synced here: the copies count only once the journal says "ready",
   // and syncStage makes them durable before that (a kill before it removes
@@ -125,21 +160,78 @@ fs::path backupName(const fs::path& folder, const std::string& e8) {
 
 struct Journal {
   std::string state;  // "staging" or "ready"
-  std::string oldFolder, newFolder, oldStage, newStage, backup;
+  // Absolute folders in memory; stored relative to the journal's folder.
+  fs::path oldFolder, newFolder, oldStage, newStage, backup;
   std::string firmcd, compname, ucode, branch, datestrt, dateend, listed, yearsPath;
 };
 
-std::string journalText(const Journal& j) {
+fs::path journalFolder(const std::string& install) {
+  std::error_code ec;
+  const fs::path p = fs::path(install) / "progdata";
+  const fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? fs::absolute(p) : c;
+}
+
+std::string stored(const fs::path& folder, const std::string& install) {
+  return folder.lexically_relative(journalFolder(install)).generic_string();
+}
+
+// The names a year end gives its stage folders and its backup.
+fs::path oldStageOf(const fs::path& old) { return old.parent_path() / ("." + old.filename().string() + ".yearend-old"); }
+fs::path newStageOf(const fs::path& fresh) {
+  return fresh.parent_path() / ("." + fresh.filename().string() + ".yearend-new");
+}
+bool isBackupOf(const fs::path& backup, const fs::path& old) {
+  if (backup.parent_path() != old.parent_path()) return false;
+  const std::string name = backup.filename().string();
+  const std::string head = old.filename().string() + ".before-";
+  if (name.compare(0, head.size(), head) != 0) return false;
+  const std::string rest = name.substr(head.size());
+  if (rest.size() < 8) return false;
+  for (std::size_t i = 0; i < 8; ++i)
+    if (rest[i] < '0' || rest[i] > '9') return false;
+  if (rest.size() == 8) return true;
+  if (rest[8] != '-' || rest.size() == 9) return false;
+  for (std::size_t i = 9; i < rest.size(); ++i)
+    if (rest[i] < '0' || rest[i] > '9') return false;
+  return true;
+}
+
+std::string journalText(const Journal& j, const std::string& install) {
   std::ostringstream out;
-  out << "state=" << j.state << "\nold=" << j.oldFolder << "\nnew=" << j.newFolder << "\noldstage=" << j.oldStage
-      << "\nnewstage=" << j.newStage << "\nbackup=" << j.backup << "\nfirmcd=" << j.firmcd
-      << "\ncompname=" << j.compname << "\nucode=" << j.ucode << "\nbranch=" << j.branch
-      << "\ndatestrt=" << j.datestrt << "\ndateend=" << j.dateend << "\nlisted=" << j.listed
-      << "\nyearspath=" << j.yearsPath << "\nend=1\n";
+  out << "state=" << j.state << "\nold=" << stored(j.oldFolder, install) << "\nnew=" << stored(j.newFolder, install)
+      << "\noldstage=" << stored(j.oldStage, install) << "\nnewstage=" << stored(j.newStage, install)
+      << "\nbackup=" << stored(j.backup, install) << "\nfirmcd=" << j.firmcd << "\ncompname=" << j.compname
+      << "\nucode=" << j.ucode << "\nbranch=" << j.branch << "\ndatestrt=" << j.datestrt << "\ndateend=" << j.dateend
+      << "\nlisted=" << j.listed << "\nyearspath=" << j.yearsPath << "\nend=1\n";
   return out.str();
 }
 
-std::optional<Journal> readJournal(const std::string& file) {
+// The data folders the company-year list names, as the company opening
+// finds them.
+std::set<fs::path> listedFolders(const std::string& install) {
+  std::set<fs::path> out;
+  const fs::path actFile = fs::path(install) / "controls" / "actyears.dbf";
+  const auto found = engine::resolvePath(actFile.string());
+  if (!found) return out;
+  auto act = Table::open(*found);
+  for (act->goTop(); !act->eof(); act->skip()) {
+    try {
+      const std::string folder = data::checkDataFolder(install, act->trimmed("datapath"), data::outsideDataAllowed(install));
+      std::error_code ec;
+      out.insert(fs::weakly_canonical(folder, ec));
+    } catch (const data::InstallError&) {
+    }
+  }
+  return out;
+}
+
+// A journal as its writer makes it: every folder named relative to the
+// journal's folder, the old one a listed data folder, the new one a data
+// folder the company list could hold, the stages and the backup named as
+// the year end names them beside those two, and none of them (nor the
+// folders holding them) a symbolic link. Otherwise `why` says what is wrong.
+std::optional<Journal> readJournal(const std::string& file, const std::string& install, std::string& why) {
   std::ifstream in(file);
   if (!in) return std::nullopt;
   std::map<std::string, std::string> v;
@@ -149,9 +241,82 @@ std::optional<Journal> readJournal(const std::string& file) {
     if (eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 1);
   }
   if (v["end"] != "1") return std::nullopt;  // a journal cut short was never put in place
-  Journal j{v["state"],    v["old"],      v["new"],      v["oldstage"], v["newstage"], v["backup"],   v["firmcd"],
-            v["compname"], v["ucode"],    v["branch"],   v["datestrt"], v["dateend"],  v["listed"],
-            v["yearspath"]};
+  Journal j;
+  j.state = v["state"];
+  if (j.state != "staging" && j.state != "ready") {
+    why = "its state \"" + j.state + "\" is none a year end writes";
+    return std::nullopt;
+  }
+  const fs::path base = journalFolder(install);
+  auto folderOf = [&](const char* key, fs::path& out) {
+    const fs::path rel(v[key]);
+    if (rel.empty() || rel.is_absolute()) {
+      why = std::string(key) + " \"" + v[key] + "\" is not a name relative to the journal's folder";
+      return false;
+    }
+    out = (base / rel).lexically_normal();
+    while (!out.has_filename() && out.has_relative_path()) out = out.parent_path();
+    return true;
+  };
+  if (!folderOf("old", j.oldFolder) || !folderOf("new", j.newFolder) || !folderOf("oldstage", j.oldStage) ||
+      !folderOf("newstage", j.newStage) || !folderOf("backup", j.backup))
+    return std::nullopt;
+  for (const fs::path* p : {&j.oldFolder, &j.newFolder, &j.oldStage, &j.newStage, &j.backup})
+    if (isLink(*p) || isLink(p->parent_path())) {
+      why = p->string() + " is a symbolic link";
+      return std::nullopt;
+    }
+  if (!listedFolders(install).count(j.oldFolder)) {
+    why = j.oldFolder.string() + " is no data folder of the company-year list";
+    return std::nullopt;
+  }
+  try {
+    const std::string fresh = data::checkDataFolder(install, j.newFolder.string(), data::outsideDataAllowed(install));
+    if (fs::path(fresh).lexically_normal() != j.newFolder) throw data::InstallError("not the folder named");
+    data::checkCompanyCode(v["firmcd"]);
+  } catch (const data::InstallError& e) {
+    why = j.newFolder.string() + ": " + e.what();
+    return std::nullopt;
+  }
+  {
+    const auto [end, _] = std::mismatch(j.oldFolder.begin(), j.oldFolder.end(), j.newFolder.begin(), j.newFolder.end());
+    if (end == j.oldFolder.end()) {
+      why = j.newFolder.string() + " is the old year's folder or lies inside it";
+      return std::nullopt;
+    }
+  }
+  if (j.oldStage != oldStageOf(j.oldFolder) || j.newStage != newStageOf(j.newFolder) ||
+      !isBackupOf(j.backup, j.oldFolder)) {
+    why = "its stage or backup folders are not those a year end of " + j.oldFolder.string() + " makes";
+    return std::nullopt;
+  }
+  j.firmcd = v["firmcd"];
+  j.compname = v["compname"];
+  j.ucode = v["ucode"];
+  j.branch = v["branch"];
+  j.datestrt = v["datestrt"];
+  j.dateend = v["dateend"];
+  j.yearsPath = v["yearspath"];
+  try {
+    const std::string typed = data::checkDataFolder(install, j.yearsPath, data::outsideDataAllowed(install));
+    std::error_code ec;
+    if (fs::weakly_canonical(typed, ec) != fs::weakly_canonical(j.newFolder, ec))
+      throw data::InstallError("not the new folder");
+  } catch (const data::InstallError& e) {
+    why = "its path for the year list \"" + j.yearsPath + "\" is not the new folder (" + e.what() + ")";
+    return std::nullopt;
+  }
+  {
+    // The list row names the folder as the list holds its others: from the
+    // installation when inside it.
+    std::error_code ec;
+    const fs::path rel = j.newFolder.lexically_relative(fs::weakly_canonical(install, ec));
+    j.listed = !rel.empty() && *rel.begin() != ".." ? rel.generic_string() : j.newFolder.string();
+  }
+  if (Date::fromStored(j.datestrt).stored() != j.datestrt || Date::fromStored(j.dateend).stored() != j.dateend) {
+    why = "its dates are not dates";
+    return std::nullopt;
+  }
   return j;
 }
 
@@ -162,7 +327,7 @@ void writeJournal(const std::string& install, const Journal& j) {
   const std::string temp = file + ".tmp";
   {
     std::ofstream out(temp, std::ios::trunc);
-    out << journalText(j);
+    out << journalText(j, install);
     out.flush();
     if (!out) throw engine::FileError(temp + ": cannot write the year-end journal");
   }
@@ -177,29 +342,42 @@ void removeJournal(const std::string& install) {
   syncPath(file.parent_path().string(), true);
 }
 
-// The lock a running year end holds; recovery needs it free.
+// The lock a running year end holds; recovery needs it free. The holder
+// removes the file when it lets go, so none is left behind; a seat that
+// locked a file another seat removed meanwhile tries again on the new one.
 class JournalLock {
  public:
-  explicit JournalLock(const std::string& install) {
-    const std::string file = (fs::path(install) / kLock).string();
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) return;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
-      ::close(fd_);
-      fd_ = -1;
+  explicit JournalLock(const std::string& install) : file_((fs::path(install) / kLock).string()) {
+    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+      const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0) return;
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd);
+        return;  // another seat holds it
+      }
+      struct stat mine {}, named {};
+      if (::fstat(fd, &mine) == 0 && ::lstat(file_.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+          mine.st_ino == named.st_ino) {
+        fd_ = fd;
+      } else {
+        ::close(fd);  // removed by its last holder while this seat waited: the new file
+      }
     }
   }
   ~JournalLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    ::unlink(file_.c_str());
+    ::close(fd_);
   }
   JournalLock(const JournalLock&) = delete;
   JournalLock& operator=(const JournalLock&) = delete;
   bool held() const { return fd_ >= 0; }
 
  private:
+  std::string file_;
   int fd_ = -1;
 };
 
@@ -254,10 +432,10 @@ void listNewYear(const std::string& install, const Journal& j) {
 // The renames that put both years in place, each done only when not done
 // yet, so a recovery can run them again after a kill at any of them.
 void placeFolders(const std::string& install, const Journal& j) {
-  auto renameFolder = [](const std::string& from, const std::string& to) {
+  auto renameFolder = [](const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
-      throw engine::FileError(to + ": cannot put the folder in place");
-    syncPath(fs::path(to).parent_path().string(), true);
+      throw engine::FileError(to.string() + ": cannot put the folder in place");
+    syncPath(to.parent_path().string(), true);
   };
   if (!fs::exists(j.backup) && fs::exists(j.oldStage)) renameFolder(j.oldFolder, j.backup);
   engine::crashStep("yearend:old-moved");
@@ -281,12 +459,15 @@ struct FolderSession {
   Session session{ui};
   data::CompanyGlobals* g = nullptr;
 
-  FolderSession(const std::string& install, const std::string& folder, const data::CompanyGlobals& from,
-                const std::string& start, const std::string& end) {
+  fs::path folder;
+
+  FolderSession(const std::string& install, const fs::path& folderIn, const data::CompanyGlobals& from,
+                const std::string& start, const std::string& end)
+      : folder(folderIn) {
     session.globals().installFolder = install;
     session.globals().branchcode = "000000";
     g = &data::companyGlobals(session);
-    g->path = folder + "/";
+    g->path = (folder / "").string();
     g->compcode = from.compcode;
     g->firm1 = from.firm1;
     g->usercd = from.usercd;
@@ -369,7 +550,12 @@ void cutTables(FolderSession& fsn, const Cuts& cuts) {
 // ---- what the old year gives the new one, read after its rebuild
 
 struct Carry {
-  std::map<std::string, Amount> bookClosing;  // book code -> sum of its rows dated on or before E (debit positive)
+  // book code -> branch -> sum of its rows dated on or before E (debit positive)
+  std::map<std::string, std::map<std::string, Amount>> bookClosing;
+  // (product, pack) -> the value of its closing stock as of E (all branches)
+  // at the running purchase rate, as the stock valuation gives it.
+  std::map<std::pair<std::string, std::string>, Decimal> stockValue;
+  std::map<std::string, Amount> categoryStock;  // tax category -> closing stock of the old trial balance
   // account -> branch -> closing (credit positive) from tmas and the ledger
   std::map<std::string, std::map<std::string, Amount>> branchClosing;
   bool branches = false;
@@ -402,7 +588,8 @@ Carry readCarry(FolderSession& old, const std::string& e8) {
   if (Table* t = old.table("tcbl")) {
     t->setOrder("");
     for (t->goTop(); !t->eof(); t->skip())
-      if (dateOf(*t, "date") <= e8) c.bookClosing[t->trimmed("f_mbook")] += Amount::ofStored(t->text("amt"));
+      if (dateOf(*t, "date") <= e8)
+        c.bookClosing[t->trimmed("f_mbook")][blankBranch(t->trimmed("f_mbrnch"))] += Amount::ofStored(t->text("amt"));
   }
   if (c.branches) {
     if (Table* t = old.table("masot")) {
@@ -419,7 +606,15 @@ Carry readCarry(FolderSession& old, const std::string& e8) {
   }
   if (Table* t = old.table("stc")) {
     t->setOrder("");
-    for (t->goTop(); !t->eof(); t->skip()) c.categories.push_back({t->trimmed("code"), t->trimmed("f_maso")});
+    for (t->goTop(); !t->eof(); t->skip()) {
+      c.categories.push_back({t->trimmed("code"), t->trimmed("f_maso")});
+      c.categoryStock[t->trimmed("code")] += Amount::ofStored(t->text("clstock"));
+    }
+  }
+  {
+    const stock::Valuation v = stock::valueClosingStock(old.session, e8);
+    for (const stock::StockSummaryRow& r : v.rows)
+      c.stockValue[{trimmed(r.code), trimmed(r.f_mpack)}] = r.tbalval;
   }
   if (Table* t = old.table("prd")) {
     t->setOrder("");
@@ -504,7 +699,7 @@ void cutOldYear(FolderSession& old, const std::string& e8, std::vector<Installme
   cuts.emplace_back("twslhi", installmentAfter);
   cuts.emplace_back("twslhr", after("recdate"));
   cutTables(old, cuts);
-  engine::Unit unit(old.g->path.substr(0, old.g->path.size() - 1));
+  engine::Unit unit(old.folder.string());
   // Unpaid installments: noted for the new year; every old row's `trec` 0.
   std::set<std::string> owing;
   if (Table* t = old.table("twshil")) {
@@ -608,37 +803,86 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                       [&billedChallans](const engine::Record& r) { return billedChallans.count(r.trimmed("unq")) > 0; });
   cutTables(fresh, cuts);
 
-  engine::Unit unit(g.path.substr(0, g.path.size() - 1));
+  engine::Unit unit(fresh.folder.string());
   // Accounts: the closing as of E; trading and profit and loss, and the
   // inventory (carried as stock), at 0.
   std::set<std::string> zeroed;
-  Amount sum;
+  Amount yearResult;
   Table& mas = *fresh.table("mas");
   mas.setOrder("");
   for (mas.goTop(); !mas.eof(); mas.skip()) {
     const std::string code = mas.trimmed("code");
     const std::string sch = mas.trimmed("f_msch");
     Amount opening = Amount::ofStored(mas.text("clbal"));
-    if ((!sch.empty() && (sch[0] == 'C' || sch[0] == 'D')) || (!inventory.empty() && code == inventory)) {
+    const bool result = !sch.empty() && (sch[0] == 'C' || sch[0] == 'D');
+    if (result || (!inventory.empty() && code == inventory)) {
+      if (result && code != inventory) yearResult += opening;
       opening = Amount();
       zeroed.insert(code);
     }
     mas.replace("opbal", Value(opening.text()));
+  }
+  result.yearResult = yearResult;
+
+  // What the new year adds to those openings, by account: the year's
+  // result to the first account under a capital schedule (type 3), and the
+  // closing stock the inventory account held, as a debit of each category's
+  // opening-stock account (the stock itself opens on the opening-stock
+  // documents below). Then the new year's trial balance balances on its
+  // first day as the old one did on its last.
+  std::map<std::string, Amount> added;
+  {
+    std::set<std::string> capitalSchedules;
+    if (Table* sch = fresh.table("sch")) {
+      sch->setOrder("");
+      for (sch->goTop(); !sch->eof(); sch->skip())
+        if (Decimal::ofStored(sch->text("schtype")) == Decimal::whole(3)) capitalSchedules.insert(sch->trimmed("code"));
+    }
+    for (mas.goTop(); !mas.eof() && result.capitalAccount.empty(); mas.skip())
+      if (capitalSchedules.count(mas.trimmed("f_msch")) && !zeroed.count(mas.trimmed("code"))) {
+        result.capitalAccount = mas.trimmed("code");
+        result.capitalName = mas.trimmed("name");
+      }
+    if (!result.capitalAccount.empty() && !yearResult.isZero()) added[result.capitalAccount] += yearResult;
+    bool haveInventory = false;
+    for (mas.goTop(); !mas.eof() && !haveInventory; mas.skip()) haveInventory = !inventory.empty() && mas.trimmed("code") == inventory;
+    if (haveInventory)
+      for (const auto& [category, account] : carry.categories) {
+        const auto v = carry.categoryStock.find(category);
+        if (account.empty() || v == carry.categoryStock.end() || v->second.isZero()) continue;
+        added[account] -= v->second;
+        result.openingStock -= v->second;
+      }
+  }
+  std::map<std::string, Amount> company;
+  Amount sum;
+  for (mas.goTop(); !mas.eof(); mas.skip()) {
+    const std::string code = mas.trimmed("code");
+    Amount opening = Amount::ofStored(mas.text("opbal"));
+    if (auto a = added.find(code); a != added.end()) {
+      opening += a->second;
+      mas.replace("opbal", Value(opening.text()));
+    }
+    company[code] = opening;
     sum += opening;
   }
   result.openingDifference = sum;
 
   // Branch openings: each branch at its own closing; with one branch every
-  // row of an account at the account's opening.
+  // row of an account at the account's opening, and a head-office row for
+  // each account that has an opening and no row (a book's own account
+  // aside: a book's balance by branch is its rows'). What the new year adds
+  // goes to the head office.
   if (Table* tmas = fresh.table("masot")) {
-    std::map<std::string, Amount> company;
-    for (mas.goTop(); !mas.eof(); mas.skip()) company[mas.trimmed("code")] = Amount::ofStored(mas.text("opbal"));
+    auto ownAccount = [](const std::string& code) { return code.size() > 3 && code.substr(3) == "BBB"; };
     std::set<std::pair<std::string, std::string>> seen;
+    std::map<std::string, std::uint32_t> headOffice;
     tmas->setOrder("");
     for (tmas->goTop(); !tmas->eof(); tmas->skip()) {
       const std::string code = tmas->trimmed("code");
       const std::string branch = blankBranch(tmas->trimmed("f_mbrnch"));
       seen.insert({code, branch});
+      if (branch == "000000") headOffice.emplace(code, tmas->recno());
       Amount opening;
       if (zeroed.count(code)) {
         opening = Amount();
@@ -652,13 +896,47 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       }
       tmas->replace("opbal", Value(opening.text()));
     }
-    if (carry.branches)
+    auto schedule = [&](const std::string& code) {
+      for (mas.goTop(); !mas.eof(); mas.skip())
+        if (mas.trimmed("code") == code) return mas.trimmed("f_msch");
+      return std::string();
+    };
+    auto addRow = [&](const std::string& code, const std::string& branch, const Amount& opening) {
+      tmas->appendRecord({{"code", Value(code)},
+                          {"f_msch", Value(schedule(code))},
+                          {"f_mbrnch", Value(branch)},
+                          {"opbal", Value(opening.text())}});
+      seen.insert({code, branch});
+      if (branch == "000000") headOffice.emplace(code, tmas->recno());
+    };
+    if (carry.branches) {
       for (const auto& [code, byBranch] : carry.branchClosing) {
-        if (zeroed.count(code) || !company.count(code) || code.size() > 3 && code.substr(3) == "BBB") continue;
+        if (zeroed.count(code) || !company.count(code) || ownAccount(code)) continue;
         for (const auto& [branch, closing] : byBranch)
-          if (!closing.isZero() && !seen.count({code, branch}))
-            tmas->appendRecord({{"code", Value(code)}, {"f_mbrnch", Value(branch)}, {"opbal", Value(closing.text())}});
+          if (!closing.isZero() && !seen.count({code, branch})) addRow(code, branch, closing);
       }
+      for (const auto& [code, amount] : added) {
+        if (amount.isZero() || !company.count(code)) continue;
+        if (auto h = headOffice.find(code); h != headOffice.end()) {
+          tmas->go(h->second);
+          tmas->replace("opbal", Value((Amount::ofStored(tmas->text("opbal")) + amount).text()));
+        } else {
+          addRow(code, "000000", amount);
+        }
+      }
+    } else {
+      for (const auto& [code, opening] : company) {
+        if (ownAccount(code)) continue;
+        if (auto h = headOffice.find(code); h != headOffice.end()) {
+          if (added.count(code)) {
+            tmas->go(h->second);
+            tmas->replace("opbal", Value(opening.text()));
+          }
+        } else if (!opening.isZero()) {
+          addRow(code, "000000", opening);
+        }
+      }
+    }
   }
 
   if (!g.FIFO) {
@@ -688,35 +966,49 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
       if (!t->trimmed("f_mbatch").empty()) carrySerial(t->trimmed("f_mbatch"));
   }
 
-  // Cash and bank books: each opens at N1 with its closing as of E, on the
-  // row its master names.
+  // Cash and bank books: each opens at N1 with its closing as of E, one row
+  // per branch that used it: the book's own branch on the row its master
+  // names, every other branch with a closing on a row of its own.
   if (Table* books = fresh.table("bk")) {
     Table& cash = *fresh.table("tcbl");
     books->setOrder("");
     long next = 0;
+    std::set<std::string> used;
     cash.setOrder("");
-    for (cash.goTop(); !cash.eof(); cash.skip()) next = std::max(next, std::atol(cash.trimmed("unq").c_str()));
+    for (cash.goTop(); !cash.eof(); cash.skip()) {
+      next = std::max(next, std::atol(cash.trimmed("unq").c_str()));
+      used.insert(cash.trimmed("unq"));
+    }
+    auto fresh6 = [&next, &used] {
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "%06ld", ++next);
+      used.insert(buf);
+      return std::string(buf);
+    };
     for (books->goTop(); !books->eof(); books->skip()) {
       const std::string code = books->trimmed("code");
       if (code.empty() || (code[0] != 'C' && code[0] != 'B')) continue;
-      auto it = carry.bookClosing.find(code);
-      const Amount closing = it == carry.bookClosing.end() ? Amount() : it->second;
+      const std::string home = blankBranch(books->trimmed("f_mbrnch"));
+      std::map<std::string, Amount> byBranch;
+      if (auto it = carry.bookClosing.find(code); it != carry.bookClosing.end()) byBranch = it->second;
+      byBranch.try_emplace(home, Amount());
+      Amount total;
       std::string unq = books->trimmed("unq");
-      bool taken = unq.empty();
-      for (cash.goTop(); !taken && !cash.eof(); cash.skip())
-        if (cash.trimmed("unq") == unq) taken = true;
-      if (taken) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%06ld", ++next);
-        unq = buf;
+      if (unq.empty() || used.count(unq)) unq = fresh6();
+      else used.insert(unq);
+      const std::string masterRow = unq;
+      for (const auto& [branch, closing] : byBranch) {
+        if (branch != home && closing.isZero()) continue;
+        total += closing;
+        cash.appendRecord({{"unq", Value(branch == home ? masterRow : fresh6())},
+                           {"f_mas", Value(code + "BBB")},
+                           {"f_mbook", Value(code)},
+                           {"date", Value(n1)},
+                           {"clrdate", Value::date(n1)},
+                           {"f_mbrnch", Value(branch)},
+                           {"amt", Value(closing.text())}});
       }
-      cash.appendRecord({{"unq", Value(unq)},
-                         {"f_mas", Value(code + "BBB")},
-                         {"f_mbook", Value(code)},
-                         {"date", Value(n1)},
-                         {"clrdate", Value::date(n1)},
-                         {"amt", Value(closing.text())}});
-      books->replace({{"unq", Value(unq)}, {"opbal", Value((-closing).text())}});
+      books->replace({{"unq", Value(masterRow)}, {"opbal", Value((-total).text())}});
     }
   }
 
@@ -836,8 +1128,22 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                                 {"f_mbrnch", Value(branch)}});
             ++result.stockDocuments;
           }
+          // A line's value: its share of the pack's closing value as of E,
+          // by quantity in minor units, so the new year's valuation finds
+          // its opening stock at the old year's closing rate.
+          auto valueOf = [&](const Decimal& q, const std::string& unit) {
+            const auto v = carry.stockValue.find({p.code, pk.pack});
+            if (v == carry.stockValue.end()) return Amount();
+            const ConversionBasis packBasis = units.basis(p.code, pk.pack, kBaseUnitCode);
+            const std::int64_t closing = stock::units::minorOf(packBasis, true, stock::units::fixed(pk.qty));
+            const std::int64_t part = stock::units::minorOf(units.basis(p.code, pk.pack, unit), unit == kBaseUnitCode,
+                                                            stock::units::fixed(q.text()));
+            if (closing == 0) return Amount();
+            return Amount::of(v->second).times(Decimal::whole(part), Decimal::whole(closing));
+          };
           auto line = [&](const Decimal& q, const std::string& serial, const std::string& unit) {
             const std::string key = digits(++eunq, 9);
+            const Amount value = valueOf(q, unit);
             lines.appendRecord({{"f_mbook", Value(std::string("POB"))},
                                 {"date", Value(n1)},
                                 {"unq", Value(docUnq)},
@@ -852,7 +1158,10 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
                                 {"f_mrate", Value(rateCode)},
                                 {"f_mbatch", Value(serial)},
                                 {"f_mbrnch", Value(branch)},
-                                {"qty", Value(q.text())}});
+                                {"qty", Value(q.text())},
+                                {"amt", Value(value.text())},
+                                {"rate", Value(q.isZero() ? std::string("0")
+                                                          : Decimal::quotient(value.toDecimal(), q, 2).text())}});
             return key;
           };
           auto detail = [&](const std::string& lineKey, const Carry::Serial& s, const Decimal& q) {
@@ -928,16 +1237,50 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   }
 }
 
-std::string lastElement(std::string path) {
-  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The open company's data folder as a path value. The company opening
+// keeps it with a closing separator (a backslash in the desktop program),
+// which names the folder itself.
+fs::path companyFolder(const data::CompanyGlobals& g) {
+  const std::optional<std::string> found = engine::resolvePath(g.path);
+  fs::path p = fs::path(found ? *found : engine::normalizePath(g.path)).lexically_normal();
+  while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(p, ec);
+  return ec ? p : canonical;
 }
 
-std::string folderText(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
+// A typed folder as a path, backslashes read as separators and closing
+// ones dropped.
+fs::path typedFolder(const std::string& typed) {
+  fs::path p(engine::normalizePath(trimmed(typed)));
+  while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
   return p;
+}
+
+// The new folder's name: 4 to 6 characters, as "dx12" or the company code
+// and year the installation tool gives its folders ("DT2026").
+constexpr std::size_t kShortestName = 4, kLongestName = 6;
+
+std::string invalidDirectory(const std::string& name) {
+  return "Invalid Data Directory\nThe new folder's name (the last part of the path, here \"" + name +
+         "\") must have " + std::to_string(kShortestName) + " to " + std::to_string(kLongestName) +
+         " characters, for example DT2027.";
+}
+
+// The year end's company-year row of the installation's list: the open
+// company and year, as the company selection listed it.
+struct ListedYear {
+  std::string compname, ucode, branch;
+};
+std::optional<ListedYear> listedYear(const std::string& install, const data::CompanyGlobals& g) {
+  const auto found = engine::resolvePath((fs::path(install) / "controls" / "actyears.dbf").string());
+  if (!found) return std::nullopt;
+  auto act = Table::open(*found);
+  for (act->goTop(); !act->eof(); act->skip())
+    if (engine::equalsIgnoreCase(act->trimmed("firmcd"), trimmed(g.compcode)) &&
+        act->value("datestrt").asText() == g.dtbegfyr)
+      return ListedYear{act->trimmed("compname"), act->trimmed("ucode"), act->trimmed("f_mbrnch")};
+  return std::nullopt;
 }
 
 std::vector<data::SeatHold::Wanted> companyAliases(Session& session, const std::string& folder) {
@@ -1027,19 +1370,18 @@ std::string yearEndRefusal(Session& session, const YearEndRequest& request, std:
   if (e.stored() != e8 || e8.size() != 8) return "The year-end date is not a date";
   if (e8 < g.dtbegfyr || e8 > g.dtendfyr)
     return "The year-end date must lie within the open year (" + c8toc(g.dtbegfyr) + " - " + c8toc(g.dtendfyr) + ")";
-  std::string typed = trimmed(request.newPath);
-  while (!typed.empty() && (typed.back() == '/' || typed.back() == '\\')) typed.pop_back();
-  if (typed.empty()) return "Invalid Path      ";
-  const std::string name = lastElement(typed);
-  if (name.size() < 4 || name.size() > 5) return "Invalid Data Directory";
+  const fs::path typed = typedFolder(request.newPath);
+  if (typed.empty() || !typed.has_filename()) return newPathRule("");
+  const std::string name = typed.filename().string();
+  if (name.size() < kShortestName || name.size() > kLongestName) return invalidDirectory(name);
   const std::string install = session.globals().installFolder.empty() ? "." : session.globals().installFolder;
   std::string folder;
   try {
-    folder = data::checkDataFolder(install, typed, data::outsideDataAllowed(install));
+    folder = data::checkDataFolder(install, typed.generic_string(), data::outsideDataAllowed(install));
   } catch (const data::InstallError& e) {
     return e.what();
   }
-  const fs::path oldFolder = fs::weakly_canonical(folderText(g.path));
+  const fs::path oldFolder = companyFolder(g);
   std::error_code ec;
   const fs::path target = fs::weakly_canonical(folder, ec);
   {
@@ -1051,7 +1393,13 @@ std::string yearEndRefusal(Session& session, const YearEndRequest& request, std:
     if (!fs::is_empty(target, ec)) return "The new data folder " + folder + " is not empty";
   }
   if (!fs::exists(target.parent_path(), ec)) return "The folder " + target.parent_path().string() + " does not exist";
-  const std::uintmax_t need = folderBytes(oldFolder);
+  std::string unreadable;
+  const std::optional<std::uintmax_t> bytes = folderBytes(oldFolder, unreadable);
+  if (!bytes) return "The open year's folder cannot be read: " + unreadable;
+  const std::uintmax_t need = *bytes;
+  if (const fs::path link = linkIn(oldFolder); !link.empty())
+    return "The company folder holds a symbolic link (" + link.string() +
+           "); the year end copies no links. Put the file itself in its place and try again.";
   if (freeBytes(target.parent_path()) < 2 * need + (1u << 20))
     return "Not enough free disk: the year end needs room for two copies of the company folder (" +
            std::to_string(2 * need / (1024 * 1024) + 1) + " MB)";
@@ -1074,10 +1422,19 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
     return result;
   };
 
-  (void)recoverYearEnd(install);
+  // The right first, whoever calls: the menu's check is not the only door.
+  if (!data::getrights(session, g.usercd, request.menuid.empty() ? std::string("yend") : request.menuid, "1")) {
+    result.refusal = "You are not authorized";
+    return result;
+  }
+  std::string report;
+  (void)recoverYearEnd(install, &report);
+  if (!report.empty()) ui.message(report, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
   std::string folder;
-  if (std::string why = yearEndRefusal(session, request, &folder); !why.empty())
-    return refuse(why, why == "Invalid Data Directory" ? "Error" : "ORV:Error");
+  if (std::string why = yearEndRefusal(session, request, &folder); !why.empty()) {
+    const bool rule = why.rfind("Invalid Data Directory", 0) == 0 || why.rfind("Invalid Path", 0) == 0;
+    return refuse(why, rule ? "Error" : "ORV:Error");
+  }
   const std::string n1 = Date::fromStored(e8).addDays(1).stored();
   const std::string n2 = newYearEnd(n1, g.dtendfyr);
   result.newStart = n1;
@@ -1094,7 +1451,7 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
     return result;
   }
 
-  const fs::path oldFolder = fs::weakly_canonical(folderText(g.path));
+  const fs::path oldFolder = companyFolder(g);
   JournalLock lock(install);
   if (!lock.held()) return refuse("Another seat is running a year end of this installation", "ORV:Error");
   data::SeatHold hold(session);
@@ -1140,33 +1497,28 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
   // The journal first: from here a kill is undone or finished at the next opening.
   Journal j;
   j.state = "staging";
-  j.oldFolder = oldFolder.string();
-  j.newFolder = folder;
-  j.oldStage = (oldFolder.parent_path() / ("." + oldFolder.filename().string() + ".yearend-old")).string();
-  j.newStage = (fs::path(folder).parent_path() / ("." + fs::path(folder).filename().string() + ".yearend-new")).string();
-  j.backup = backupName(oldFolder, e8).string();
-  j.firmcd = g.compcode;
+  j.oldFolder = oldFolder;
+  j.newFolder = fs::path(folder);
+  j.oldStage = oldStageOf(oldFolder);
+  j.newStage = newStageOf(j.newFolder);
+  j.backup = backupName(oldFolder, e8);
+  j.firmcd = trimmed(g.compcode);
   j.datestrt = n1;
   j.dateend = n2;
+  j.yearsPath = typedFolder(request.newPath).generic_string();
   {
-    std::string typed = trimmed(request.newPath);
-    while (typed.size() > 1 && (typed.back() == '/' || typed.back() == '\\')) typed.pop_back();
-    j.yearsPath = typed;
-    const fs::path rel = fs::path(folder).lexically_relative(fs::weakly_canonical(install));
-    j.listed = !rel.empty() && *rel.begin() != ".." ? rel.string() : folder;
+    const fs::path rel = j.newFolder.lexically_relative(fs::weakly_canonical(install));
+    j.listed = !rel.empty() && *rel.begin() != ".." ? rel.generic_string() : folder;
   }
-  j.compname = g.compname;
-  j.ucode = g.usercd;
+  // The new year is listed under the name, user and branch the company
+  // selection lists the open year with.
+  j.compname = trimmed(g.compname);
+  j.ucode = trimmed(g.usercd);
   j.branch = session.globals().branchcode;
-  if (Table* act = session.workspace().byAlias("act_years")) {
-    engine::TablePlace keep(*act);
-    for (act->goTop(); !act->eof(); act->skip())
-      if (engine::equalsIgnoreCase(act->trimmed("firmcd"), g.compcode) &&
-          act->value("datestrt").asText() == g.dtbegfyr) {
-        j.compname = act->trimmed("compname");
-        j.ucode = act->trimmed("ucode");
-        j.branch = act->trimmed("f_mbrnch");
-      }
+  if (const std::optional<ListedYear> listed = listedYear(install, g)) {
+    if (!listed->compname.empty()) j.compname = listed->compname;
+    if (!listed->ucode.empty()) j.ucode = listed->ucode;
+    if (!listed->branch.empty()) j.branch = listed->branch;
   }
   removeFolder(j.oldStage);
   removeFolder(j.newStage);
@@ -1244,12 +1596,31 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
   return result;
 }
 
-bool recoverYearEnd(const std::string& installFolder) {
+bool recoverYearEnd(const std::string& installFolder, std::string* report) {
   const std::string file = (fs::path(installFolder) / kJournal).string();
-  if (!fs::exists(file)) return false;
+  if (!fs::exists(fs::symlink_status(file))) {
+    // A lock file a dead year end left: taken (so its seat is gone) and
+    // removed with the lock.
+    if (fs::exists(fs::symlink_status(fs::path(installFolder) / kLock))) JournalLock stale(installFolder);
+    return false;
+  }
   JournalLock lock(installFolder);
   if (!lock.held()) return false;  // its seat is still at work
-  const std::optional<Journal> j = readJournal(file);
+  std::string why;
+  std::optional<Journal> j;
+  if (isLink(file)) why = "it is a symbolic link";
+  else j = readJournal(file, installFolder, why);
+  if (!j && !why.empty()) {
+    // Not one a year end of this installation wrote: nothing named in it is
+    // touched; it is put aside for the administrator.
+    const std::string aside = file + ".refused";
+    ::rename(file.c_str(), aside.c_str());
+    syncPath(fs::path(file).parent_path().string(), true);
+    if (report)
+      *report = "The year-end journal " + std::string(kJournal) + " was not acted on: " + why +
+                ". It is kept as " + std::string(kJournal) + ".refused.";
+    return true;
+  }
   if (!j) {
     removeJournal(installFolder);
     return true;
@@ -1263,6 +1634,11 @@ bool recoverYearEnd(const std::string& installFolder) {
     removeJournal(installFolder);
   }
   return true;
+}
+
+std::string newPathRule(const std::string& typed) {
+  if (trimmed(typed).size() >= 11) return {};
+  return "Invalid Path      \nThe new year's path must have at least 11 characters, for example data/DT2027.";
 }
 
 }  // namespace orv::programs::accounts

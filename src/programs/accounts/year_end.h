@@ -4,9 +4,10 @@
 //
 // How it stays safe:
 //   - Everything is checked before anything is written: the date inside the
-//     open year, the new folder (no ".." step, inside the installation
-//     unless it allows data outside, a last element of 4 or 5 characters,
-//     absent or empty, not the old folder), free disk for two copies of the
+//     open year, the user's right on the menu item, the new folder (no ".."
+//     step, inside the installation unless it allows data outside, a last
+//     element of 4 to 6 characters, absent or empty, not the old folder), no
+//     symbolic link in the company folder, free disk for two copies of the
 //     company folder. Then every table of the company is taken for this
 //     seat alone (refused, naming the table, while another seat has one
 //     open) and held to the end.
@@ -17,17 +18,22 @@
 //     place by renames: the old folder as it was moves aside as the backup,
 //     the cut copy takes its name, the new copy takes the new folder's.
 //   - A journal (`progdata/YEAREND.JNL` of the installation) records the
-//     folders and the step reached. The next opening of the installation
+//     folders, by names relative to its own folder, and the step reached. The next opening of the installation
 //     (recoverYearEnd) undoes a year end killed before its renames (the
 //     copies go, the old folder was never touched) and finishes one killed
 //     during them (the renames and the list rows are done again where
-//     missing). A seat's running year end holds `progdata/YEAREND.LCK`, so
-//     no other seat recovers it under its feet.
+//     missing). Recovery acts only on the names a year end writes (the
+//     stage folders ".<name>.yearend-old/new" beside the listed data folder
+//     and the new one, the backup "<name>.before-<date>" beside the former)
+//     and on no symbolic link; any other journal is put aside and reported.
+//     A seat's running year end holds `progdata/YEAREND.LCK`, so no other
+//     seat recovers it under its feet; the last holder removes it.
 //
 // Named kill points (engine::crashStep): "yearend:journalled",
 // "yearend:old-built", "yearend:new-copied", "yearend:old-cut",
 // "yearend:new-built", "yearend:ready", "yearend:old-moved",
 // "yearend:old-placed", "yearend:new-placed", "yearend:listed".
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,6 +51,8 @@ struct YearEndRequest {
   // Told each step as it begins ("Updating Stock....", "Wait for year
   // ending ...."), for a screen's working notice.
   std::function<void(const std::string& step)> progress;
+  // The menu item the year end runs under: the user needs right level 1 on it.
+  std::string menuid = "yend";
 };
 
 struct YearEndResult {
@@ -54,9 +62,17 @@ struct YearEndResult {
   std::string newStart, newEnd;  // N1, N2 (yyyymmdd)
   std::string newFolder;         // as placed (absolute)
   std::string backupFolder;      // the old folder as it was before the year end
+  // The year's result (credit positive: a profit): the trading and profit
+  // and loss accounts' closings as of E, carried to `capitalAccount` (blank
+  // when the company has no account under a capital schedule, type 3).
+  Amount yearResult;
+  std::string capitalAccount, capitalName;
+  // The closing stock as the old trial balance holds it, which the new
+  // year opens with on the categories' opening-stock accounts (debit).
+  Amount openingStock;
   // The sum of the new year's account openings (credit positive): the
-  // year's result carried nowhere (schedules C and D open at 0), plus any
-  // difference the trial balance had.
+  // difference the old year's trial balance had as of E, plus the year's
+  // result when there is no capital account to carry it to.
   Amount openingDifference;
   int carriedBills = 0;       // "OPB000000" rows written
   int stockDocuments = 0;     // opening-stock documents written
@@ -97,7 +113,15 @@ std::vector<BillUpTo> billsUpTo(engine::Table& olgr, const std::string& e8, unsi
 
 // Finishes or undoes a year end that a kill interrupted, from the journal
 // of the installation `installFolder`. Returns true when it found one to
-// deal with; false when there was none or its seat is still at work.
-bool recoverYearEnd(const std::string& installFolder);
+// deal with; false when there was none or its seat is still at work. A
+// journal naming anything but what a year end writes is not acted on: it
+// is put aside as `progdata/YEAREND.JNL.refused` and `report` (when given)
+// says why. A lock file left by a dead year end is removed.
+bool recoverYearEnd(const std::string& installFolder, std::string* report = nullptr);
+
+// The year-end screen's rule on the typed new data folder, as the user is
+// told it: "" when the path (blanks around it aside) has at least 11
+// characters, else "Invalid Path      " and the rule.
+std::string newPathRule(const std::string& typed);
 
 }  // namespace orv::programs::accounts

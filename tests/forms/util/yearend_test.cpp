@@ -42,7 +42,10 @@ TEST_F(YearEndScreen, OffersTheYearAndChecksThePathBeforeAsking) {
   EXPECT_EQ(s.txtto->value().asText(), "20250331");
   s.txtpath->setText("data/TT25");  // ten characters
   EXPECT_FALSE(s.proceed());
-  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid Path      "});
+  // The message names the rule it applies.
+  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid Path      \nThe new year's path must have at least 11 "
+                                                 "characters, for example data/DT2027."});
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).at(0).title, "Error");
   EXPECT_NE(s.result(), QDialog::Accepted) << "the screen stays for another path";
   EXPECT_FALSE(fs::exists(company.dir / "data/TT25"));
 }
@@ -81,8 +84,38 @@ TEST(YearEndNote, SaysByHowMuchTheOpeningsDiffer) {
   EXPECT_EQ(yearEndNote(r).find("differ"), std::string::npos);
   r.openingDifference = Amount::fromPaise(-123456);
   EXPECT_NE(yearEndNote(r).find("differ by 1234.56 Dr"), std::string::npos) << yearEndNote(r);
+  EXPECT_NE(yearEndNote(r).find("the difference the old year's trial balance had"), std::string::npos) << yearEndNote(r);
+  EXPECT_EQ(yearEndNote(r).find("result"), std::string::npos) << "a difference is not called the year's result";
   r.openingDifference = Amount::fromPaise(500);
   EXPECT_NE(yearEndNote(r).find("differ by 5.00 Cr"), std::string::npos) << yearEndNote(r);
+}
+
+TEST(YearEndNote, NamesTheYearsResultAndWhereItWent) {
+  struct Case {
+    const char* name;
+    std::int64_t result, stock, difference;
+    const char* capital;
+    std::vector<const char*> says;
+  } cases[] = {
+      {"a profit carried to capital", 133838066, -107010800, 0, "K00001",
+       {"The year's profit 1338380.66 Cr (trading and profit and loss accounts) is carried to the capital account K00001",
+        "The closing stock, 1070108.00 Dr, opens the new year on the opening-stock accounts."}},
+      {"a loss carried to capital", -70000, 0, 0, "K00001", {"The year's loss 700.00 Dr"}},
+      {"a profit with no capital account", 55000, 0, -55000, "",
+       {"is carried nowhere", "differ by 550.00 Dr: the year's result carried nowhere"}},
+  };
+  for (const Case& c : cases) {
+    programs::accounts::YearEndResult r;
+    r.newStart = "20250401";
+    r.newEnd = "20260331";
+    r.yearResult = Amount::fromPaise(c.result);
+    r.openingStock = Amount::fromPaise(c.stock);
+    r.openingDifference = Amount::fromPaise(c.difference);
+    r.capitalAccount = c.capital;
+    const std::string note = yearEndNote(r);
+    for (const char* part : c.says) EXPECT_NE(note.find(part), std::string::npos) << c.name << ": " << note;
+    if (c.difference == 0) EXPECT_EQ(note.find("differ"), std::string::npos) << c.name << ": " << note;
+  }
 }
 
 TEST_F(YearEndScreen, TheMenuItemNeedsTheFullRight) {

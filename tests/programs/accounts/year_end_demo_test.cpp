@@ -23,6 +23,8 @@
 #include "programs/accounts/year_end.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/stock/demo_additions.h"
+#include "programs/stock/stock_summary.h"
+#include "engine/text.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "support/temp_dir.h"
 
@@ -40,10 +42,20 @@ struct Folder {
   std::map<std::string, Amount> bills;                     // account|bndt|bn -> open
   std::map<std::string, Amount> openingBills;              // the "OPB000000" rows
   std::map<std::string, std::string> packStock, branchStock;
+  std::map<std::string, Amount> categoryStock;  // opening-stock account -> the category's closing stock
+  std::map<std::string, Amount> stockValue;     // product/pack -> value of its stock as on the day read
 };
 
-Folder read(Session& s) {
+Folder read(Session& s, const std::string& asOn) {
   Folder f;
+  Table& stc = companyTable(s, "stc");
+  for (stc.goTop(); !stc.eof(); stc.skip())
+    if (!Amount::ofStored(stc.text("clstock")).isZero())
+      f.categoryStock[stc.trimmed("f_maso")] += Amount::ofStored(stc.text("clstock"));
+  for (const stock::StockSummaryRow& row : stock::valueClosingStock(s, asOn).rows)
+    if (!row.tbalval.isZero())
+      f.stockValue[std::string(engine::trim(row.code)) + "/" + std::string(engine::trim(row.f_mpack))] =
+          Amount::of(row.tbalval);
   Table& mas = companyTable(s, "mas");
   for (mas.goTop(); !mas.eof(); mas.skip()) {
     const std::string code = mas.trimmed("code");
@@ -118,22 +130,52 @@ TEST(YearEndDemo, TheNewYearOpensWithTheClosingsOfTheOld) {
   ScriptedUi oldUi, newUi;
   Session oldSession(oldUi), newSession(newUi);
   openFolder(oldSession, dir, oldFolder, like, like.dtbegfyr, like.dtendfyr);
-  const Folder old = read(oldSession);
+  const Folder old = read(oldSession, like.dtendfyr);
   openFolder(newSession, dir, r.newFolder, like, r.newStart, r.newEnd);
   (void)trialbld(newSession, false, r.newStart);
-  const Folder fresh = read(newSession);
+  const Folder fresh = read(newSession, r.newStart);
 
+  // The year's result (trading and profit and loss closings) goes to the
+  // capital account; the closing stock the inventory account held opens on
+  // the categories' opening-stock accounts.
+  Amount result;
+  for (const auto& [code, sch] : old.schedule)
+    if (!sch.empty() && (sch[0] == 'C' || sch[0] == 'D') && code != inventory) result += old.clbal.at(code);
+  EXPECT_EQ(r.yearResult, result);
+  EXPECT_FALSE(result.isZero());
+  ASSERT_FALSE(r.capitalAccount.empty()) << "the demo has a capital account";
+  std::map<std::string, Amount> added{{r.capitalAccount, result}};
+  Amount stock;
+  for (const auto& [account, value] : old.categoryStock) {
+    added[account] -= value;
+    stock += value;
+  }
+  EXPECT_EQ(old.clbal.at(inventory), -stock) << "the trial balance's closing stock";
+  EXPECT_EQ(r.openingStock, -stock);
   int balanceSheet = 0;
   for (const auto& [code, sch] : old.schedule) {
     const bool carried = !sch.empty() && (sch[0] == 'A' || sch[0] == 'B') && code != inventory;
-    EXPECT_EQ(fresh.opbal.at(code), carried ? old.clbal.at(code) : Amount()) << code << " " << sch;
+    const Amount plus = added.count(code) ? added.at(code) : Amount();
+    EXPECT_EQ(fresh.opbal.at(code), (carried ? old.clbal.at(code) : Amount()) + plus) << code << " " << sch;
     // The new year's trial balance on its first day: the balance-sheet closings.
-    if (carried) {
+    if (carried && code != r.capitalAccount) {
       ++balanceSheet;
       EXPECT_EQ(fresh.clbal.at(code), old.clbal.at(code)) << code << " in the new trial balance";
     }
   }
   EXPECT_GT(balanceSheet, 5);
+  // It balances, as the old one did.
+  Amount oldSum, newSum;
+  for (const auto& [code, b] : old.clbal) oldSum += b;
+  for (const auto& [code, b] : fresh.clbal) newSum += b;
+  EXPECT_EQ(newSum, oldSum) << "the new year's trial balance on its first day";
+  EXPECT_EQ(r.openingDifference, oldSum);
+  // Its opening stock has the old year's closing value, pack by pack.
+  for (const auto& [pack, value] : old.stockValue) {
+    const auto it = fresh.stockValue.find(pack);
+    const Amount got = it == fresh.stockValue.end() ? Amount() : it->second;
+    EXPECT_LE((got - value).magnitude(), Amount::fromPaise(1)) << pack << ": " << got.text() << " for " << value.text();
+  }
   // Every cash and bank book opens at its closing, on the first day.
   ASSERT_TRUE(old.bookRows.count("C01"));
   for (const auto& [book, closing] : old.bookRows) {

@@ -26,6 +26,8 @@
 #include "lib/amount.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "data/rights.h"
+#include "programs/accounts/trialbld.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 #include "support/test_company.h"
@@ -84,10 +86,15 @@ std::string amountOf(const fs::path& folder, const std::string& stem, const std:
 class YearEnd : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The year end needs the full right on its menu item.
+    data::setUser(company.dataFolder.string(), "TT", "ADMIN", "ADMINISTRATOR", std::nullopt);
+    data::grantRights(company.dataFolder.string(), "TT", "ADMIN", "yend", 1);
     open(session);
     // Accounts: an asset, an expense, a party, capital, the inventory.
     for (const char* alias : {"mas", "lgr", "tcbl", "bk", "olgr"}) clear(alias);
-    add("mas", {{"code", t("A00001")}, {"name", t("FURNITURE")}, {"f_msch", t("A01")}});
+    // (B01 is the chart's "FIXED ASSETS"; no account stands under its
+    // capital schedule A01 unless a test puts one there.)
+    add("mas", {{"code", t("A00001")}, {"name", t("FURNITURE")}, {"f_msch", t("B01")}});
     add("mas", {{"code", t("D00001")}, {"name", t("RENT")}, {"f_msch", t("D01")}});
     add("mas", {{"code", t("P00001")}, {"name", t("RAVI TRADERS")}, {"f_msch", t("B02")}});
     add("mas", {{"code", t("K00001")}, {"name", t("CAPITAL")}, {"f_msch", t("B01")}, {"opbal", t("5000")}});
@@ -203,8 +210,9 @@ TEST_F(YearEnd, RefusesBeforeWritingAnything) {
     const char* path;
     const char* says;  // part of the refusal
   } cases[] = {
-      {"a last element of three", "20250228", "data/TT2", "Invalid Data Directory"},
-      {"a last element of six", "20250228", "data/TT2025", "Invalid Data Directory"},
+      {"a last element of three", "20250228", "data/TT2", "Invalid Data Directory\nThe new folder's name"},
+      {"a last element of seven", "20250228", "data/TT20256",
+       "Invalid Data Directory\nThe new folder's name (the last part of the path, here \"TT20256\") must have 4 to 6 characters"},
       {"a step up", "20250228", "../TT25", "\"..\""},
       {"a folder outside the installation", "20250228", "/tmp/TT25", "outside the installation"},
       {"a folder that is not empty", "20250228", "data/FULL", "not empty"},
@@ -613,6 +621,291 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
     }
     // Nothing is left for a second opening to do.
     EXPECT_FALSE(recoverYearEnd(company.dir.string())) << step.name;
+  }
+}
+
+
+// The new folder's name: 4 to 6 characters, so that the installation's own
+// names for company-year folders (company code and year, "TT2025") pass.
+struct FolderName {
+  const char* name;
+  const char* path;
+};
+void PrintTo(const FolderName& c, std::ostream* os) { *os << c.name; }
+
+class YearEndFolderName : public YearEnd, public ::testing::WithParamInterface<FolderName> {};
+
+TEST_P(YearEndFolderName, IsAccepted) {
+  const YearEndResult r = run("20250228", GetParam().path);
+  ASSERT_TRUE(r.done) << r.refusal;
+  EXPECT_TRUE(fs::exists(company.dir / GetParam().path));
+  EXPECT_EQ(amountOf(company.dir / GetParam().path, "MAS", "code", "P00001", "opbal"), "-400.00");
+}
+
+const FolderName kFolderNames[] = {{"four characters", "data/TT25"},
+                                   {"five characters", "data/TT251"},
+                                   {"six as the installation names its folders", "data/TT2025"}};
+INSTANTIATE_TEST_SUITE_P(Names, YearEndFolderName, ::testing::ValuesIn(kFolderNames),
+                         [](const ::testing::TestParamInfo<FolderName>& i) { return std::string(i.param.path).substr(5); });
+
+TEST_F(YearEnd, ListsTheNewYearUnderTheCompanysNameAndLeavesNoLockBehind) {
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  auto act = Table::open((company.dir / "controls" / "actyears.dbf").string());
+  int found = 0;
+  for (act->goTop(); !act->eof(); act->skip())
+    if (act->trimmed("datapath") == "data/TT25") {
+      ++found;
+      EXPECT_EQ(act->trimmed("compname"), "TEST TRADERS");
+      EXPECT_EQ(act->trimmed("ucode"), "ADMIN");
+      EXPECT_EQ(act->trimmed("f_mbrnch"), "000000");
+    }
+  EXPECT_EQ(found, 1);
+  EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.LCK"));
+}
+
+TEST(YearEndLock, ADeadSeatsLockIsRemovedAtTheNextOpening) {
+  orv::testing::TestCompany company("orv_yearend_lock");
+  { std::ofstream(company.dir / "progdata" / "YEAREND.LCK") << ""; }
+  EXPECT_FALSE(recoverYearEnd(company.dir.string()));
+  EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.LCK"));
+}
+
+// A user without the full right on the menu item is refused by the year
+// end itself, whoever calls it.
+TEST_F(YearEnd, RefusesAUserWithoutTheFullRight) {
+  struct Case {
+    const char* name;
+    int level;  // 0: no rights row
+    bool runs;
+  } cases[] = {{"no right", 0, false}, {"view only", 5, false}, {"add and edit", 6, false}, {"all", 1, true}};
+  const std::string user = "CLERK";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::setUser(company.dataFolder.string(), "TT", user, user, std::nullopt);
+    data::grantRights(company.dataFolder.string(), "TT", user, "yend", c.level == 0 ? 2 : c.level);
+    session.workspace().closeAll();
+    data::CompanyGlobals& g = open(session);
+    g.usercd = user;
+    const YearEndResult r = run();
+    EXPECT_EQ(r.done, c.runs) << r.refusal;
+    EXPECT_EQ(fs::exists(newFolder()), c.runs);
+    if (!c.runs) {
+      EXPECT_EQ(r.refusal, "You are not authorized");
+      EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Question).empty());
+    }
+  }
+}
+
+// A symbolic link in the company folder is never followed: the year end
+// refuses before it copies anything.
+TEST_F(YearEnd, RefusesACompanyFolderHoldingASymbolicLink) {
+  orv::testing::TempDir outside("orv_yearend_outside");
+  fs::create_directories(outside.dir / "folder");
+  { std::ofstream(outside.dir / "secret.txt") << "not the company's"; }
+  { std::ofstream(outside.dir / "folder" / "other.txt") << "not the company's"; }
+  struct Case {
+    const char* name;
+    fs::path link, target;
+  } cases[] = {{"a link to a file outside", oldFolder() / "notes.txt", outside.dir / "secret.txt"},
+               {"a link to a folder outside", oldFolder() / "extra", outside.dir / "folder"},
+               {"a link inside a folder of the company", oldFolder() / "sub" / "notes.txt", outside.dir / "secret.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(c.link.parent_path());
+    if (fs::is_directory(c.target)) fs::create_directory_symlink(c.target, c.link);
+    else fs::create_symlink(c.target, c.link);
+    const YearEndResult r = run();
+    EXPECT_FALSE(r.done);
+    EXPECT_NE(r.refusal.find("symbolic link"), std::string::npos) << r.refusal;
+    EXPECT_FALSE(fs::exists(newFolder()));
+    EXPECT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL"));
+    fs::remove(c.link);
+  }
+  EXPECT_TRUE(run().done) << "with the links gone";
+}
+
+// A journal left in progdata acts only on the folders a year end of a
+// listed company-year makes; any other is put aside and reported, and
+// nothing it names is touched.
+TEST(YearEndJournal, ACraftedJournalChangesNothingOutsideItsOwnFolders) {
+  orv::testing::TestCompany company("orv_yearend_journal");
+  orv::testing::TempDir outside("orv_yearend_victim");
+  const fs::path victim = outside.dir / "victim";
+  const fs::path inside = company.dir / "data" / "OTHER";  // a folder of the installation no list names
+  const fs::path progdata = company.dir / "progdata";
+  auto rel = [&](const fs::path& p) { return p.lexically_relative(fs::weakly_canonical(progdata)).generic_string(); };
+  const fs::path old = fs::weakly_canonical(company.dataFolder);
+  const std::string okOld = rel(old), okNew = rel(old.parent_path() / "TT25");
+  const std::string okOldStage = rel(old.parent_path() / ".TT2024.yearend-old");
+  const std::string okNewStage = rel(old.parent_path() / ".TT25.yearend-new");
+  const std::string okBackup = rel(old.parent_path() / "TT2024.before-20250331");
+  struct Case {
+    const char* name;
+    const char* state;
+    std::string oldF, newF, oldStage, newStage, backup;
+    bool linkStage = false;  // the old stage is a link to the victim
+  } cases[] = {
+      {"absolute folders outside the installation", "staging", okOld, okNew, victim.string(), victim.string(), okBackup},
+      {"a stage folder reached by steps up", "staging", okOld, okNew, rel(victim), okNewStage, okBackup},
+      {"a stage not named as the year end names it", "staging", okOld, okNew, rel(inside), okNewStage, okBackup},
+      {"an old folder no list names", "staging", rel(inside), okNew, rel(inside.parent_path() / ".OTHER.yearend-old"),
+       okNewStage, okBackup},
+      {"a backup outside the installation", "ready", okOld, okNew, okOldStage, okNewStage, rel(victim.parent_path() / "taken")},
+      {"a new folder outside the installation", "ready", okOld, rel(victim), okOldStage,
+       rel(victim.parent_path() / ".victim.yearend-new"), okBackup},
+      {"a stage folder that is a link", "staging", okOld, okNew, okOldStage, okNewStage, okBackup, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(victim);
+    { std::ofstream(victim / "keep.txt") << "keep"; }
+    fs::create_directories(inside);
+    { std::ofstream(inside / "keep.txt") << "keep"; }
+    fs::create_directories(inside.parent_path() / ".OTHER.yearend-old");
+    { std::ofstream(inside.parent_path() / ".OTHER.yearend-old" / "keep.txt") << "keep"; }
+    const fs::path stageLink = old.parent_path() / ".TT2024.yearend-old";
+    if (c.linkStage) fs::create_directory_symlink(victim, stageLink);
+    {
+      std::ofstream j(progdata / "YEAREND.JNL");
+      j << "state=" << c.state << "\nold=" << c.oldF << "\nnew=" << c.newF << "\noldstage=" << c.oldStage
+        << "\nnewstage=" << c.newStage << "\nbackup=" << c.backup
+        << "\nfirmcd=TT\ncompname=X\nucode=ADMIN\nbranch=000000\ndatestrt=20250401\ndateend=20260331"
+        << "\nlisted=data/TT25\nyearspath=data/TT25\nend=1\n";
+    }
+    std::string report;
+    EXPECT_TRUE(recoverYearEnd(company.dir.string(), &report));
+    EXPECT_NE(report.find("was not acted on"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(victim / "keep.txt"));
+    EXPECT_TRUE(fs::exists(inside / "keep.txt"));
+    EXPECT_TRUE(fs::exists(inside.parent_path() / ".OTHER.yearend-old" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(company.dataFolder / "TTMAS.DBF")) << "the company's folder stays in place";
+    EXPECT_FALSE(fs::exists(victim.parent_path() / "taken"));
+    if (c.linkStage) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(stageLink)));
+      fs::remove(stageLink);
+    }
+    EXPECT_FALSE(fs::exists(progdata / "YEAREND.JNL"));
+    EXPECT_TRUE(fs::exists(progdata / "YEAREND.JNL.refused"));
+    EXPECT_FALSE(recoverYearEnd(company.dir.string())) << "nothing is left to do";
+  }
+}
+
+// What the new year opens with where the old year was kept by branch, and
+// the year's result and closing stock carried so that the openings agree.
+TEST_F(YearEnd, EachBranchsCashBookOpensAtItsOwnClosing) {
+  add("mbrnch", {{"code", t("000000")}, {"name", t("HEAD OFFICE")}});
+  add("mbrnch", {{"code", t("000001")}, {"name", t("BRANCH")}});
+  add("bk", {{"code", t("C02")}, {"name", t("PETTY CASH")}, {"unq", t("000009")}});
+  add("tcbl", {{"unq", t("000007")}, {"f_mbook", t("C01")}, {"f_mas", t("D00001")}, {"date", t("20241101")},
+               {"amt", t("3800")}, {"f_mbrnch", t("000001")}});
+  add("tcbl", {{"unq", t("000008")}, {"f_mbook", t("C01")}, {"f_mas", t("D00001")}, {"date", t("20241102")},
+               {"amt", t("-300")}, {"f_mbrnch", t("000000")}});
+  table("tcbl").flush();
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  std::map<std::string, std::string> opening;
+  auto cash = tableIn(newFolder(), "TCBL");
+  for (cash->goTop(); !cash->eof(); cash->skip())
+    if (cash->trimmed("f_mas") == cash->trimmed("f_mbook") + "BBB" && cash->trimmed("date") == "20250301")
+      opening[cash->trimmed("f_mbook") + "/" + cash->trimmed("f_mbrnch") + "/" + cash->trimmed("date")] =
+          Amount::ofStored(cash->text("amt")).text();
+  // C01: the head office's 2,000 + 600 - 300 and the branch's 3,800; C02 at 0.
+  EXPECT_EQ(opening, (std::map<std::string, std::string>{{"C01/000000/20250301", "2300.00"},
+                                                         {"C01/000001/20250301", "3800.00"},
+                                                         {"C02/000000/20250301", "0.00"}}));
+  EXPECT_EQ(amountOf(newFolder(), "MBOOK", "code", "C01", "opbal"), "-6100.00");
+  EXPECT_EQ(valuesOf(newFolder(), "TCBL", "unq", "000001", "f_mbrnch"), std::vector<std::string>{"000000"})
+      << "the head office on the row the book names";
+}
+
+TEST_F(YearEnd, WithOneBranchEveryAccountWithAnOpeningHasAHeadOfficeRow) {
+  // A00001 has its own row; the others have none.
+  add("masot", {{"code", t("A00001")}, {"f_mbrnch", t("000000")}, {"opbal", t("0")}});
+  table("masot").flush();
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  std::map<std::string, std::string> openings;
+  auto tmas = tableIn(newFolder(), "TMAS");
+  for (tmas->goTop(); !tmas->eof(); tmas->skip())
+    openings[tmas->trimmed("code") + "/" + tmas->trimmed("f_mbrnch")] = Amount::ofStored(tmas->text("opbal")).text();
+  EXPECT_EQ(openings, (std::map<std::string, std::string>{{"A00001/000000", "-5000.00"},
+                                                          {"P00001/000000", "-400.00"},
+                                                          {"K00001/000000", "5000.00"}}))
+      << "the expense and the inventory open at 0, the book's own account by its rows";
+}
+
+TEST_F(YearEnd, CarriesTheYearsResultToCapitalAndTheClosingStockToItsOpeningAccount) {
+  struct Case {
+    const char* name;
+    bool capitalSchedule;    // K00001 stands under the capital schedule A01 (type 3)
+    const char* capital;     // K00001's opening in the new year
+    const char* openingStock;  // O00001's
+    const char* difference;
+  } cases[] = {
+      // The year's result is the closing stock of 1,250 less the rent of
+      // 700; the stock the trial balance held on the inventory account
+      // opens on O00001.
+      {"with a capital account", true, "3250.00", "-1250.00", "0.00"},
+      {"without one", false, "2700.00", "-1250.00", "-550.00"},
+  };
+  add("mas", {{"code", t("O00001")}, {"name", t("OPENING STOCK")}, {"f_msch", t("C02")}});
+  add("mas", {{"code", t("X00001")}, {"name", t("CLOSING STOCK")}, {"f_msch", t("C05")}});
+  {
+    Table& stc = table("stc");
+    stc.goTop();
+    stc.replace({{"f_masc", t("X00001")}, {"clstock", t("1250")}});
+  }
+  // A balanced year: capital 2,000 and the cash book's 2,000, the rent
+  // paid from capital.
+  for (const char* alias : {"lgr", "tcbl", "olgr"}) clear(alias);
+  cash("000001", "20240401", "2000");
+  ledger("J01000001", "20240601", "D00001", "-700");
+  ledger("J01000001", "20240601", "K00001", "700");
+  {
+    Table& mas = table("mas");
+    for (mas.goTop(); !mas.eof(); mas.skip()) {
+      if (mas.trimmed("code") == "K00001") mas.replace("opbal", t("2000"));
+      if (mas.trimmed("code") == "INV001") mas.replace("opbal", t("0"));
+    }
+  }
+  for (int area = 2; area <= 1000; ++area)
+    if (Table* tb = session.workspace().at(area)) tb->flush();
+  session.workspace().closeAll();
+  orv::testing::TempDir copyDir("orv_yearend_result");
+  fs::copy(company.dir, copyDir.dir / "i", fs::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.workspace().closeAll();
+    fs::remove_all(company.dir);
+    fs::copy(copyDir.dir / "i", company.dir, fs::copy_options::recursive);
+    open(session);
+    if (c.capitalSchedule) {
+      Table& mas = table("mas");
+      for (mas.goTop(); !mas.eof(); mas.skip())
+        if (mas.trimmed("code") == "K00001") mas.replace("f_msch", t("A01"));
+      mas.flush();
+    }
+    const YearEndResult r = run();
+    ASSERT_TRUE(r.done) << r.refusal;
+    EXPECT_EQ(r.yearResult.text(), "550.00");
+    EXPECT_EQ(r.capitalAccount, c.capitalSchedule ? "K00001" : "");
+    EXPECT_EQ(amountOf(newFolder(), "MAS", "code", "K00001", "opbal"), c.capital);
+    EXPECT_EQ(amountOf(newFolder(), "MAS", "code", "O00001", "opbal"), c.openingStock);
+    EXPECT_EQ(amountOf(newFolder(), "MAS", "code", "INV001", "opbal"), "0.00");
+    // The new year's trial balance on its first day differs only by what
+    // could not be carried.
+    ScriptedUi seatUi;
+    Session seat{seatUi};
+    orv::testing::TestCompany::openYear(seat, company.dir, newFolder());
+    data::companyGlobals(seat).dtbegfyr = r.newStart;
+    data::companyGlobals(seat).dtendfyr = r.newEnd;
+    const TrialBuild tb = trialbld(seat, false, r.newStart);
+    Amount sum;
+    for (const TrialAccount& a : tb.accounts) sum += a.balance;
+    EXPECT_EQ(sum.text(), c.difference);
+    EXPECT_EQ(r.openingDifference.text(), c.difference);
+    seat.workspace().closeAll();
   }
 }
 
