@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -94,9 +95,11 @@ void finishStructure(Table::Impl& d) {
 
 // The code page a table's text is in: the one its mark names, else the
 // one its .cpg file names. A table with neither is another program's: its
-// text is UTF-8 when the rows looked at hold UTF-8 beyond ASCII, else it
-// is in the installation's legacy code page, with a warning naming the
-// first field that holds bytes that are not UTF-8.
+// text is UTF-8 when the rows looked at hold UTF-8 beyond ASCII and nothing
+// else; when they hold bytes that are not UTF-8 it is in the installation's
+// legacy code page if the installation sets one, else in the page its bytes
+// are guessed to be in; a warning names the first field that holds such
+// bytes, the page chosen and, for a guess, how to name the page for good.
 void chooseCodePage(Table::Impl& d, std::uint32_t rows) {
   if (auto page = codePageOfMark(d.header.codePageMark)) {
     d.codePage = *page;
@@ -115,6 +118,8 @@ void chooseCodePage(Table::Impl& d, std::uint32_t rows) {
   // Looks at the text fields of the first rows (about 4 MB at most).
   std::uint32_t look = std::min<std::uint32_t>(rows, std::max<std::uint32_t>(1, (4u << 20) / d.header.recordLength));
   bool beyondAscii = false;
+  const FieldLayout* notUtf8 = nullptr;  // the first field met holding bytes that are not UTF-8
+  CodePageGuess guess;
   for (std::uint32_t r = 0; r < look; ++r) {
     const char* row = reinterpret_cast<const char*>(d.map) + d.header.headerLength +
                       std::size_t{r} * d.header.recordLength;
@@ -124,18 +129,34 @@ void chooseCodePage(Table::Impl& d, std::uint32_t rows) {
       bool ascii = true;
       for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
       if (ascii) continue;
-      if (validUtf8(text)) {
-        beyondAscii = true;
-        continue;
-      }
-      d.codePage = legacyCodePage();
-      d.warnings.push_back(d.path + ": field " + f.field.name +
-                           " holds text that is not UTF-8 and the table names no code page (no mark, no .cpg); "
-                           "read as code page " + codePageName(d.codePage));
-      return;
+      guess.add(text);
+      if (validUtf8(text)) beyondAscii = true;
+      else if (!notUtf8) notUtf8 = &f;
+      // With the installation's page set, the first such field decides.
+      if (notUtf8 && legacyCodePageSet()) break;
     }
+    if (notUtf8 && legacyCodePageSet()) break;
   }
-  d.codePage = beyondAscii ? CodePage::Utf8 : legacyCodePage();
+  if (!notUtf8) {
+    d.codePage = beyondAscii ? CodePage::Utf8 : legacyCodePage();
+    return;
+  }
+  const std::string start = d.path + ": field " + notUtf8->field.name +
+                            " holds text that is not UTF-8 and the table names no code page (no mark, no .cpg); ";
+  if (legacyCodePageSet()) {
+    d.codePage = legacyCodePage();
+    d.warnings.push_back(start + "read as code page " + codePageName(d.codePage) +
+                         ", the installation's legacy code page");
+    return;
+  }
+  d.codePage = guess.best();
+  const std::string cpg = companionPath(d.path, ".cpg");
+  char mark[8];
+  std::snprintf(mark, sizeof mark, "0x%02X", markFromCodePage(d.codePage));
+  d.warnings.push_back(start + "read as code page " + codePageName(d.codePage) +
+                       ", guessed from its bytes; to read it so for good, put a file " +
+                       cpg.substr(cpg.rfind('/') + 1) + " holding \"" + codePageName(d.codePage) +
+                       "\" beside it, or set the table's code-page mark (byte 29) to " + mark);
 }
 
 }  // namespace
