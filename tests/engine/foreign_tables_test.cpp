@@ -510,7 +510,9 @@ TEST(TableCodePage, CpgFileAndLegacyPageForUnmarkedTables) {
         t->replace("NAME", Value(std::string("Müller")));
       }
     }
-    if (!c.written.empty()) EXPECT_EQ(storedName(path, 10), padded(c.written, 10));
+    if (!c.written.empty()) {
+      EXPECT_EQ(storedName(path, 10), padded(c.written, 10));
+    }
     setLegacyCodePage(std::nullopt);
   }
 }
@@ -554,7 +556,9 @@ TEST(CodePageNames, NamesOfCpgFilesAndSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(codePageFromName(c.name), c.page);
-    if (c.page) EXPECT_EQ(codePageFromName(codePageName(*c.page)), c.page);
+    if (c.page) {
+      EXPECT_EQ(codePageFromName(codePageName(*c.page)), c.page);
+    }
   }
 }
 
@@ -661,7 +665,9 @@ TEST(ForeignNumbers, WrittenInTheFormsOtherWritersUseWhenTheDeclaredOneDoesNotFi
     auto t = Table::open(path);
     ASSERT_TRUE(t->writable()) << t->readOnlyReason();
     t->goTop();
-    if (!c.stored.empty()) EXPECT_DOUBLE_EQ(t->number("AMT"), c.value) << "read right";
+    if (!c.stored.empty()) {
+      EXPECT_DOUBLE_EQ(t->number("AMT"), c.value) << "read right";
+    }
     if (!c.written) {
       EXPECT_THROW(t->replace("AMT", c.value), ValueError);
       EXPECT_EQ(std::string(t->record().raw(0)), field) << "left as it was";
