@@ -241,13 +241,23 @@ CharClass classify(char16_t u) {
   return c;  // anything else (Greek, mathematics, punctuation, currency): a symbol
 }
 
-// Letters the languages of a page's region use often (small forms): the
-// Western pages' (German, French, Spanish, Portuguese, Italian, Nordic)
-// and Windows 1250's (Czech, Slovak, Polish, Hungarian, Slovene, Croatian).
-bool commonLetter(char16_t lower, bool central) {
-  static constexpr std::u16string_view kWestern = u"àáâãäåæçèéêëìíîïñòóôõöøùúûüß";
-  static constexpr std::u16string_view kCentral = u"áäčďéěíľňóôöőřšťúůüűýžąćęłńśźżđ";
-  return (central ? kCentral : kWestern).find(lower) != std::u16string_view::npos;
+// How often the languages of a page's region use a letter (its small
+// form), in half points: the Western pages' (German, French, Spanish,
+// Portuguese, Italian, Nordic) and Windows 1250's (Czech, Slovak, Polish,
+// Hungarian, Slovene, Croatian). 3 for the letters met in most texts of the
+// region, 2 for those of one language or few words, 1 for the rest.
+// Italian's ì ò ù end their words: inside one they count as few.
+int letterWeight(char16_t lower, bool central, bool beforeLetter) {
+  if (!central && beforeLetter && (lower == u'ì' || lower == u'ò' || lower == u'ù')) return 2;
+  static constexpr std::u16string_view kWesternOften = u"àáâãäåæçèéêìíñòóôöøùúûü";
+  static constexpr std::u16string_view kWesternLess = u"ëîïõß";
+  static constexpr std::u16string_view kCentralOften = u"áäčďéěíľňóôöőřšťúůüűýžąćęłńśźż";
+  static constexpr std::u16string_view kCentralLess = u"âîăşţĺŕđß";
+  const std::u16string_view often = central ? kCentralOften : kWesternOften;
+  const std::u16string_view less = central ? kCentralLess : kWesternLess;
+  if (often.find(lower) != std::u16string_view::npos) return 3;
+  if (less.find(lower) != std::u16string_view::npos) return 2;
+  return 1;
 }
 
 bool asciiLetter(int b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
@@ -269,14 +279,15 @@ int weigh(std::string_view text, std::size_t at, const char16_t* table, bool cen
   if (!inWord) {
     // A letter repeated apart from words is a line drawn, not a word.
     if (prev == b || next == b) return 0;
-    return commonLetter(c.lower, central) ? 3 : 1;
+    return letterWeight(c.lower, central, asciiLetter(next));
   }
-  // A capital right after a small letter, or a small letter between
+  // A capital inside a word of small letters (after a small letter, or
+  // after a letter and before a small one), or a small letter between
   // capitals, is a misreading far more often than a word.
-  const bool wrongCase = c.upper ? asciiLower(prev)
+  const bool wrongCase = c.upper ? asciiLetter(prev) && (asciiLower(prev) || asciiLower(next))
                                  : (asciiLetter(prev) && !asciiLower(prev) && asciiLetter(next) && !asciiLower(next));
   if (wrongCase) return -2;
-  return commonLetter(c.lower, central) ? 6 : 2;
+  return 2 * letterWeight(c.lower, central, asciiLetter(next));
 }
 
 struct MarkPage {

@@ -986,3 +986,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"VersionByteZero", versionZero(), {{"AB12", "Pune"}, {"CD34", "Delhi"}},
                                    "version byte 0"}),
     [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Tables of several rows in one page and language, as a firm's customer
+// and supplier lists hold them.
+struct GuessCase {
+  const char* name;
+  CodePage page;  // the page the bytes are in
+  std::vector<std::string> texts;
+};
+void PrintTo(const GuessCase& c, std::ostream* os) { *os << c.name; }
+
+class CodePageGuessOfRows : public ::testing::TestWithParam<GuessCase> {};
+
+}  // namespace
+
+// The page guessed reads every text as the page it is in does (437 and 850
+// read most DOS letters alike, and either is right for such a table).
+TEST_P(CodePageGuessOfRows, ReadsEachTextAsItsOwnPage) {
+  const GuessCase& c = GetParam();
+  CodePageGuess guess;
+  for (const std::string& text : c.texts) guess.add(text);
+  ASSERT_TRUE(guess.any());
+  const CodePage chosen = guess.best();
+  for (const std::string& text : c.texts)
+    EXPECT_EQ(decodeText(text, chosen), decodeText(text, c.page)) << "read as " << codePageName(chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, CodePageGuessOfRows,
+    ::testing::Values(
+        GuessCase{"ItalianWindows1252", CodePage::Cp1252, {"Citt\xE0 di Castello", "Forl\xEC", "perch\xE9", "Cant\xF9", "Niccol\xF2", "caff\xE8"}},
+        GuessCase{"NordicWindows1252", CodePage::Cp1252, {"Troms\xF8", "Malm\xF6", "\xC5sa Lindstr\xF6m", "J\xF6nk\xF6ping", "\xC6r\xF8", "B\xF8gh"}},
+        GuessCase{"FrenchWindows1252", CodePage::Cp1252, {"Cr\xE8me br\xFBl\xE9" "e", "Soci\xE9t\xE9 G\xE9n\xE9rale", "H\xF4tel de Ville", "No\xEBl", "gar\xE7on", "Orl\xE9" "ans"}},
+        GuessCase{"HungarianWindows1250", CodePage::Cp1250, {"Gy\xF5r", "P\xE9" "cs", "Sz\xE9kesfeh\xE9rv\xE1r", "H\xF3" "dmez\xF5v\xE1s\xE1rhely", "Ny\xEDregyh\xE1za", "Sz\xF5l\xF5 utca"}},
+        GuessCase{"PolishWindows1250", CodePage::Cp1250, {"\xA3\xF3" "d\x9F", "Krak\xF3w", "Gda\xF1sk", "Wroc\xB3" "aw", "Bielsko-Bia\xB3" "a", "\xAFywiec"}},
+        GuessCase{"CzechWindows1250", CodePage::Cp1250, {"P\xF8\xED" "bram", "\xC8" "esk\xE9 Bud\xECjovice", "Plze\xF2", "Ji\xF8\xED Nov\xE1k", "Dv\xF9r Kr\xE1lov\xE9", "T\xF8" "eb\xED\xE8"}},
+        GuessCase{"GermanDos850", CodePage::Cp850, {"M\x81ller GmbH", "Gr\x94\xE1" "e", "K\x94ln", "D\x81sseldorf", "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD", "\x99sterreich"}},
+        GuessCase{"PortugueseDos850", CodePage::Cp850, {"S\xC6o Paulo", "Concei\x87\xC6o", "Maranh\xC6o", "Ribeir\xC6o Preto", "Bras\xA1lia"}},
+        GuessCase{"SpanishDos437", CodePage::Cp437, {"C\xA2rdoba", "M\xA0laga", "Espa\xA4" "a", "Pe\xA4" "a", "Ram\xA2n N\xA3\xA4" "ez", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4"}}),
+    [](const ::testing::TestParamInfo<GuessCase>& info) { return std::string(info.param.name); });
