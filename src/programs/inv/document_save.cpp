@@ -289,8 +289,11 @@ std::string cashBookBalanceText(double balance) {
 std::optional<bool> gstinOutOfState(Session& session, const HeaderEntry& e) {
   std::string gstin = trimmed(e.gstin);
   if (gstin.empty())
-    if (Table* mas = accountRow(session, trimmed(e.party)); mas != nullptr && mas->hasField("gstin"))
-      gstin = mas->trimmed("gstin");
+    if (Table* mas = optionalTable(session, "mas")) {
+      const std::uint32_t at = mas->recno();  // the caller's place in the master is kept
+      if (accountRow(session, trimmed(e.party)) != nullptr && mas->hasField("gstin")) gstin = mas->trimmed("gstin");
+      if (at >= 1 && at <= mas->recordCount()) mas->go(at);
+    }
   if (gstin.empty()) return std::nullopt;
   const std::optional<masters::GstinPlace> place = masters::gstinPlace(session, gstin);
   if (!place) return std::nullopt;

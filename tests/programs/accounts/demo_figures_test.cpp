@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "programs/accounts/dues.h"
 #include "programs/accounts/ledger.h"
 #include "programs/accounts/money.h"
+#include "programs/accounts/openings.h"
 #include "programs/inv/due_challan.h"
 #include "programs/stock/stock_last_rate.h"
 #include "support/temp_dir.h"
@@ -176,6 +178,28 @@ TEST(DemoFigures, TheFullDemosReportsGiveTheFiguresItsDocumentsMake) {
       {"the salesman's due challans of the head office are offered there",
        [](Session& s, const data::CompanyGlobals&) { return dueChallansAt(s, "000000", "S00001", "000003"); },
        "000000015 1.00000 000000016 1.00000 000000017 1.00000"},
+      {"accopbal shows no difference: the books' openings reach the branch",
+       [](Session& s, const data::CompanyGlobals&) {
+         const OpeningList list = openingList(s, s.globals().branchcode);
+         return std::string(openingDifference(list.debit, list.credit).shown ? "company differs " : "") +
+                (openingDifference(list.branchDebit, list.branchCredit).shown ? "branch differs" : "");
+       },
+       ""},
+      {"every purchase from the supplier of another state is taxed IGST",
+       [](Session& s, const data::CompanyGlobals&) {
+         engine::Table& h = companyTable(s, "tpurh");
+         std::vector<std::string> keys;
+         for (h.goTop(); !h.eof(); h.skip())
+           if (h.trimmed("f_mas") == "K00001") keys.push_back(h.trimmed("unq"));
+         engine::Table& rows = companyTable(s, "tpurh2");
+         std::string out;
+         for (rows.goTop(); !rows.eof(); rows.skip())
+           if (std::find(keys.begin(), keys.end(), rows.trimmed("unq")) != keys.end() &&
+               (!Amount::ofStored(rows.text("sgstamt")).isZero() || !Amount::ofStored(rows.text("cgstamt")).isZero()))
+             out += (out.empty() ? "" : " ") + rows.trimmed("unq");
+         return (keys.empty() ? std::string("no purchase ") : std::string()) + out;
+       },
+       ""},
       {"the head office's due challans are not offered at another branch",
        [](Session& s, const data::CompanyGlobals&) { return dueChallansAt(s, "000001", "S00001", "000003"); }, ""},
   };
