@@ -22,13 +22,12 @@ template <typename Take>
 void dueRows(Session& session, const char* alias, std::string_view product, std::string_view salesman, Take take) {
   engine::Table* t = session.workspace().byAlias(alias);
   if (t == nullptr || trimmed(product).empty()) return;
-  const std::string branch = challanBranch(session.globals().branchcode);
   const bool byBranch = t->hasField("f_mbrnch");
   const std::string order = t->order();
   for (std::uint32_t r : rows::findAll(*t, {{"f_mprd", trimmed(product)}, {"f_magt", trimmed(salesman)}})) {
     t->go(r);
     if (t->logical("bill")) continue;
-    if (byBranch && challanBranch(t->record().text("f_mbrnch")) != branch) continue;
+    if (byBranch && !billedAtWorkingBranch(session, t->record().text("f_mbrnch"))) continue;
     const ChallanDue due = challanDue(decimalOf(*t, "qty"), decimalOf(*t, "qtyf"), decimalOf(*t, "sqty"));
     if (due.total().isZero()) continue;
     take(*t, due);
@@ -55,9 +54,9 @@ ChallanDue challanDue(const Decimal& qty, const Decimal& qtyf, const Decimal& sq
   return due;
 }
 
-std::string challanBranch(std::string_view stored) {
-  const std::string branch = trimmed(stored);
-  return branch.empty() ? std::string("000000") : branch;
+bool billedAtWorkingBranch(Session& session, std::string_view storedBranch) {
+  const std::string branch = trimmed(storedBranch);
+  return branch.empty() || branch == trimmed(session.globals().branchcode);
 }
 
 DueChallans dueChallans(Session& session, std::string_view product, std::string_view salesman) {

@@ -44,9 +44,9 @@ struct DueChallans {
   std::vector<DueChallanRow> rows;
 };
 
-// A challan row's branch: its `f_mbrnch` trimmed, blank read as the head
-// office ("000000").
-std::string challanBranch(std::string_view stored);
+// Whether a challan row (its `f_mbrnch` as stored) may be billed at the
+// working branch: a row of that branch, or of older data without one.
+bool billedAtWorkingBranch(Session& session, std::string_view storedBranch);
 
 // The unbilled rows of the product issued to the salesman at the working
 // branch (a challan of another branch is billed there): serial rows by

@@ -141,7 +141,7 @@ std::vector<ChallanSerialPick> readChallanSerials(Session& session, const inv::D
     if (details == nullptr || lines == nullptr || twice || !rows::find(*details, {{"erunq", erunq}}, "erunq") ||
         details->trimmed("f_mprd") != trimmed(in.product) || details->logical("bill") ||
         (!agent.empty() && details->trimmed("f_magt") != agent) ||
-        inv::challanBranch(details->record().text("f_mbrnch")) != inv::challanBranch(session.globals().branchcode)) {
+        !inv::billedAtWorkingBranch(session, details->record().text("f_mbrnch"))) {
       refusal = kChallanNotDue;
       focus = "Model";
       return {};
@@ -604,8 +604,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                           .total();
         if (!add) due = due + storedMoved;  // what this line billed is due to it again
         // Only a challan of the working branch is billed here.
-        const bool otherBranch = add && inv::challanBranch(challan->record().text("f_mbrnch")) !=
-                                            inv::challanBranch(session.globals().branchcode);
+        const bool otherBranch = add && !inv::billedAtWorkingBranch(session, challan->record().text("f_mbrnch"));
         if ((!agent.empty() && add && challan->trimmed("f_magt") != agent) || otherBranch) {
           refusal = kChallanNotDue;
           focus = "Model";
