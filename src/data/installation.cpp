@@ -784,10 +784,15 @@ void buildDemo(const std::string& given) {
   }
   {
     auto accounts = openCompanyTable(data, "DT", "mas");
-    for (const auto& a : kDemoAccounts)
+    for (const auto& a : kDemoAccounts) {
+      // A party registered in another state is out of state, as the account
+      // save marks it from its GSTIN.
+      const std::string gstin = a.gstin;
+      const bool outOfState = gstin.size() >= 2 && gstin.compare(0, 2, "27") != 0;
       appendRow(*accounts, {{"code", a.code}, {"name", a.name}, {"f_msch", a.schedule}, {"atype", a.atype},
                             {"city", a.city}, {"gstin", a.gstin}, {"add1", a.add1}, {"add2", a.add2},
-                            {"f_mstate", a.state}});
+                            {"f_mstate", a.state}, {"outofstat", outOfState}});
+    }
     accounts->flush();
   }
   {

@@ -745,7 +745,13 @@ void invshowadd::partyChosen(bool force) {
   if (rows.empty()) return;  // an unknown code fills nothing
   mas->go(rows.front());
   const data::CompanyGlobals& g = shell_.company;
-  OUTOFST->setChecked(mas->logical("outofstat"));
+  {
+    // The party's GSTIN gives its place of supply; without one, its flag.
+    pinv::HeaderEntry party;
+    party.party = code;
+    party.gstin = mas->trimmed("gstin");
+    OUTOFST->setChecked(pinv::gstinOutOfState(session, party).value_or(mas->logical("outofstat")));
+  }
   setText(pname, mas->trimmed("name"));
   setText(padd, mas->trimmed("add1"));
   setText(city, mas->trimmed("city"));
@@ -862,8 +868,17 @@ bool invshowadd::cmdsave() {
   Session& session = shell_.session;
   refusalShown_.clear();
   const std::string& user = shell_.company.uname.empty() ? shell_.company.usercd : shell_.company.uname;
-  const pinv::SaveResult r =
-      pinv::cmdsave(session, ctx_, layout_, addmode_ ? "" : invunq_, headerEntry(), {menuid_, user});
+  // The party's GSTIN decides the place of supply: a tick that says
+  // otherwise is set right, and the clerk told so.
+  const pinv::HeaderEntry entry = headerEntry();
+  if (const std::optional<bool> byGstin = pinv::gstinOutOfState(session, entry);
+      byGstin && *byGstin != entry.outOfState) {
+    session.ui().message(*byGstin ? "GSTIN of another state: taxed as out of state (IGST)"
+                                  : "GSTIN of the company's state: taxed within the state (SGST + CGST)",
+                         "ORV::Info", MsgIcon::Information, MsgButtons::Ok);
+    OUTOFST->setChecked(*byGstin);
+  }
+  const pinv::SaveResult r = pinv::cmdsave(session, ctx_, layout_, addmode_ ? "" : invunq_, entry, {menuid_, user});
   if (!r.saved()) {
     const std::map<std::string, QWidget*> focus = {
         {"date", date}, {"party", pnmlst}, {"drAccount", invmas2}, {"agent", agtdisp}, {"number", bn}};

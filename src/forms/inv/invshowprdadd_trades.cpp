@@ -377,7 +377,10 @@ void invshowprdadd::takeChallanPicks(const std::vector<pinv::DueChallanRow>& pic
   }
   challanQueue_.erase(challanQueue_.begin());
   challanLine_ = first.eunq;
-  txtqty->setValue(Value(first.pending.toNumber()));
+  // The challan's charged and free goods billed together: its free goods
+  // left unbilled would come back into stock.
+  txtqty->setValue(Value((first.pending - first.free).toNumber()));
+  if (txtqtyf != nullptr) txtqtyf->setValue(Value(first.free.toNumber()));
   if (cmbbatch != nullptr && !first.batch.empty()) {
     cmbbatch->setSourcetype(3);
     cmbbatch->setSeleval(first.batch);

@@ -490,6 +490,16 @@ JournalRegister journalRegister(Session& session, const std::string& from, const
   return out;
 }
 
+namespace {
+// The books whose documents the register lists as bills: "SLI" and the
+// sales books S00 to S39 (a key begins with its book code).
+bool isSalesBillBook(std::string_view key) {
+  key = engine::trim(key);
+  return startsWith(key, "SL") || startsWith(key, "S0") || startsWith(key, "S1") || startsWith(key, "S2") ||
+         startsWith(key, "S3");
+}
+}  // namespace
+
 std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from, const std::string& to) {
   std::vector<ReceiptBill> out;
   const Masters masters = readMasters(session);
@@ -523,10 +533,7 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
     engine::query::scanRecordsSplit(h, kParts, 8000, [&](unsigned part, const engine::Record& r) {
       const std::string_view date = r.raw(fDate);
       if (date < from || date > to) return;
-      const std::string_view book = engine::trim(r.raw(fBook));
-      if (!(startsWith(book, "SL") || startsWith(book, "S0") || startsWith(book, "S1") || startsWith(book, "S2") ||
-            startsWith(book, "S3")))
-        return;
+      if (!isSalesBillBook(r.raw(fBook))) return;
       Part& p = parts[part];
       char key[24] = {};
       const std::string_view bn = r.raw(fBn);
@@ -630,8 +637,10 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   KeepPlace keep(olgr);
   olgr.setOrder("");
   const int fMas = olgr.fieldIndex("f_mas"), fBndt = olgr.fieldIndex("bndt"), fBn = olgr.fieldIndex("bn"),
-            fIdx = olgr.fieldIndex("idxkey"), fDate = olgr.fieldIndex("date"), fAmt = olgr.fieldIndex("amt");
-  if (std::min({fMas, fBndt, fBn, fIdx, fDate, fAmt}) < 0) throw engine::UsageError("olgr lacks a field of bill rows");
+            fIdx = olgr.fieldIndex("idxkey"), fDate = olgr.fieldIndex("date"), fAmt = olgr.fieldIndex("amt"),
+            fUnq = olgr.fieldIndex("unq");
+  if (std::min({fMas, fBndt, fBn, fIdx, fDate, fAmt, fUnq}) < 0)
+    throw engine::UsageError("olgr lacks a field of bill rows");
   // A row's party, bill date and number of other widths than the bills'
   // keys can name no listed bill.
   const auto& fields = olgr.fields();
@@ -659,6 +668,9 @@ std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from,
   engine::query::scanRecords(olgr, kParts, [&](unsigned part, const engine::Record& r) {
     const std::string_view idx = r.raw(fIdx);
     if (idx.size() != 1 || idx[0] != '1') return;
+    // A sales document's own settlements (the cash taken with it, a
+    // vehicle's insurance and R.T.O. charges) are not receipts of the bill.
+    if (isSalesBillBook(r.raw(fUnq))) return;
     const std::uint32_t bill = billOf(billKey(r.raw(fMas), r.raw(fBndt), r.raw(fBn)));
     if (bill == kNoBill) return;
     Part& p = parts[part];

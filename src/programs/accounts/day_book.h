@@ -92,7 +92,8 @@ struct ReceiptBill {
 // The sales bills (books "SL..", "S0".."S3") dated `from` to `to`, all
 // branches, in bill date and number order, each with its settlement rows
 // of the bill-wise outstanding (`idxkey` "1": cash, bank and journal
-// settlements and credit notes; never another document's bill row).
+// settlements and credit notes; never another document's bill row, nor a
+// sales document's own settlements such as its insurance and R.T.O. rows).
 std::vector<ReceiptBill> billReceipts(Session& session, const std::string& from, const std::string& to);
 
 }  // namespace orv::programs::accounts

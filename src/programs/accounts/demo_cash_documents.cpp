@@ -6,6 +6,7 @@
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_context.h"
+#include "programs/inv/document_save.h"
 #include "programs/lines/line_save.h"
 
 namespace orv::programs::accounts {
@@ -70,7 +71,13 @@ DemoCashDocuments postDemoCashDocuments(Session& session, data::CompanyGlobals& 
     Row header = {{"unq", Value(unq)},          {"f_mbook", Value(c.book)}, {"date", Value(date)},
                   {"f_mbrnch", Value("000000")}, {"f_mas", Value(party)},   {"cscr", Value(2)},
                   {"bn", Value(rightAligned(c.number, 10))}, {"duedate", Value::date(date)}};
-    if (purchase) header.push_back({"bdate", Value::date(date)});
+    if (purchase) {
+      header.push_back({"bdate", Value::date(date)});
+      // OUT OF STATE as the entry screen sets it: by the supplier's GSTIN.
+      inv::HeaderEntry placed;
+      placed.party = party;
+      header.push_back({"outofst", Value(inv::gstinOutOfState(session, placed).value_or(false))});
+    }
     companyTable(session, c.header).appendRecord(header);
     const inv::DocumentContext lineContext = inv::routeDocument(session, c.kind, c.book, c.menu);
     lines::LineEntry line;

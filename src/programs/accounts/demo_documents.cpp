@@ -223,6 +223,12 @@ DemoDocuments postDemoDocuments(const std::string& dir) {
           }
         }
       }
+      // OUT OF STATE as the entry screen sets it: by the party's GSTIN.
+      {
+        inv::HeaderEntry placed;
+        placed.party = party;
+        header.push_back({"outofst", Value(inv::gstinOutOfState(session, placed).value_or(false))});
+      }
       add(k.header, header);
       // The lines through the line save, as the line screen saves them: it
       // checks the stock, writes the line and moves the running stock.

@@ -573,7 +573,8 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
   const Date asOnDate = Date::fromStored(asOn);
   const std::uint64_t asOnWord = orderWord(asOn);
   // An olgr row within the as-on limit: by bill date its own date; by due
-  // date its due date (rows without one, the on-account rows, always).
+  // date its due date (rows without one, the on-account rows, always). Under
+  // due date the bill-wise runs apply it to their bill rows only.
   auto withinLimit = [&](const OlgrBit& b) {
     return o.bybndt ? b.date <= asOnWord : (b.dueBlank || b.duedate <= asOnWord);
   };
@@ -663,9 +664,29 @@ std::vector<DueRow> computeDues(Session& session, const DuesOptions& o) {
       };
       std::vector<const OlgrBit*>& ordered = w.ordered;
       ordered.clear();
-      for (const OlgrBit& x : bills)
-        if (withinLimit(x)) ordered.push_back(&x);
-      sortBills(ordered, bills, w.places);
+      if (o.bybndt) {
+        for (const OlgrBit& x : bills)
+          if (withinLimit(x)) ordered.push_back(&x);
+        sortBills(ordered, bills, w.places);
+      } else {
+        // By due date a bill's settlements follow it: each run of one bill
+        // is in or out by its bill row's (its first row's) due date; a bill
+        // without one, and an on-account row, always counts.
+        for (const OlgrBit& x : bills) ordered.push_back(&x);
+        sortBills(ordered, bills, w.places);
+        std::size_t kept = 0;
+        const OlgrBit* billRow = nullptr;
+        for (const OlgrBit* x : ordered) {
+          if (x->on) {
+            billRow = nullptr;
+            ordered[kept++] = x;
+            continue;
+          }
+          if (billRow == nullptr || !billRow->sameBill(*x)) billRow = x;
+          if (withinLimit(*billRow)) ordered[kept++] = x;
+        }
+        ordered.resize(kept);
+      }
       // The seat's pending challans are bills of their own, by date among
       // the party's bills: goods sent are owed whichever way the party settles.
       std::vector<std::uint32_t>& challans = w.challans;

@@ -205,10 +205,18 @@ void setTrialBalanceDate(Session& session, const std::string& yyyymmdd) {
 std::vector<ClosingStockLine> fbclstkf(Session& session, bool stkfeed, const std::string& asOn,
                                        const ClosingStockWindow& window) {
   const data::CompanyGlobals& g = data::companyGlobals(session);
-  std::map<std::string, Amount> computed;
-  if (g.AUTOCLSTK) computed = closingStockAmounts(session, asOn);
   std::vector<ClosingStockLine> lines;
   Table& categories = companyTable(session, "stc");
+  std::map<std::string, Amount> computed;
+  if (g.AUTOCLSTK) {
+    // One valuation run gives the categories' closing stock and refreshes
+    // the products' running purchase rates, as the stock valuation does.
+    TableLock lock(session, categories);
+    stkvaltbl(session, asOn);
+    KeepPlace keep(categories);
+    for (categories.goTop(); !categories.eof(); categories.skip())
+      computed[categories.trimmed("code")] = paiseOf(categories.text("clstock"));
+  }
   {
     KeepPlace keep(categories);
     for (categories.goTop(); !categories.eof(); categories.skip()) {

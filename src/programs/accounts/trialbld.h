@@ -83,7 +83,8 @@ struct TrialBuild {
 // trial balance date when none is given. `stkfeed` shows the closing-stock
 // window for a date within the year (never for one before the year start).
 // With the setting AUTOCLSTK on the stock of every tax category is valued
-// first (stkvaltbl). Shows nothing else and has no failure of its own: a
+// first (stkvaltbl: the categories' `clstock` and the products' running
+// purchase rate `pprice` and last price row `f_mrate` are refreshed). Shows nothing else and has no failure of its own: a
 // book without its account, a category whose closing-stock account does not
 // exist, a missing inventory account and an account whose schedule does not
 // exist are passed over. Waits, with the system's lock message, while
@@ -92,8 +93,10 @@ TrialBuild trialbld(Session& session, bool stkfeed, std::optional<std::string> t
                     const ClosingStockWindow& window = {});
 
 // The tax categories with their closing stock as the window shows them:
-// the values stkvaltbl gives as on `asOn` when AUTOCLSTK is on, otherwise
-// the stored `clstock`; then the window (when `stkfeed`). Used by trialbld.
+// the values stkvaltbl gives as on `asOn` when AUTOCLSTK is on (stkvaltbl
+// runs, and writes them with the products' running purchase rates),
+// otherwise the stored `clstock`; then the window (when `stkfeed`). Used by
+// trialbld.
 std::vector<ClosingStockLine> fbclstkf(Session& session, bool stkfeed, const std::string& asOn,
                                        const ClosingStockWindow& window);
 

@@ -46,7 +46,8 @@ void release(Table& t, std::uint32_t recno, double qty) {
   double sqty = t.number("sqty") - qty;
   if (sqty < 0) sqty = 0;
   std::vector<std::pair<std::string, engine::Value>> values{{"sqty", engine::Value(sqty)}};
-  if (t.number("qty") > sqty) values.emplace_back("bill", engine::Value(false));
+  const double taken = t.number("qty") + (t.hasField("qtyf") ? t.number("qtyf") : 0.0);
+  if (taken > sqty) values.emplace_back("bill", engine::Value(false));
   t.replace(values);
 }
 
@@ -229,7 +230,9 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
       for (std::uint32_t r : findRows(lines, "unq", unq)) {
         lines.go(r);
         docLines.push_back({lines.trimmed("eunq"), lines.trimmed("f_mprd"), lines.trimmed("bnunq"),
-                            note ? lines.trimmed("ttype") : std::string(), lines.number("qty"),
+                            note ? lines.trimmed("ttype") : std::string(),
+                            // what the line billed of its challan: charged and free goods
+                            lines.number("qty") + (lines.hasField("qtyf") ? lines.number("qtyf") : 0.0),
                             lines.trimmed("f_mbook"), lines.trimmed("f_mbatch")});
       }
       for (const Line& line : docLines) {

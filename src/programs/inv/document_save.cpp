@@ -16,6 +16,7 @@
 #include "programs/inv/browser_actions.h"
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_rows.h"
+#include "programs/masters/accounts.h"
 
 namespace orv::programs::inv {
 
@@ -285,8 +286,24 @@ std::string cashBookBalanceText(double balance) {
   return orv::fixedWidth(std::abs(balance), 15, 2) + (balance > 0 ? " DR" : balance < 0 ? " CR" : "");
 }
 
+std::optional<bool> gstinOutOfState(Session& session, const HeaderEntry& e) {
+  std::string gstin = trimmed(e.gstin);
+  if (gstin.empty())
+    if (Table* mas = optionalTable(session, "mas")) {
+      const std::uint32_t at = mas->recno();  // the caller's place in the master is kept
+      if (accountRow(session, trimmed(e.party)) != nullptr && mas->hasField("gstin")) gstin = mas->trimmed("gstin");
+      if (at >= 1 && at <= mas->recordCount()) mas->go(at);
+    }
+  if (gstin.empty()) return std::nullopt;
+  const std::optional<masters::GstinPlace> place = masters::gstinPlace(session, gstin);
+  if (!place) return std::nullopt;
+  return place->outOfState;
+}
+
 SaveResult cmdsave(Session& session, const DocumentContext& c, const EntryLayout& layout, std::string_view unqIn,
-                   const HeaderEntry& e, const SaveOptions& o) {
+                   const HeaderEntry& typed, const SaveOptions& o) {
+  HeaderEntry e = typed;
+  if (const std::optional<bool> byGstin = gstinOutOfState(session, typed)) e.outOfState = *byGstin;
   data::CompanyGlobals& g = data::companyGlobals(session);
   const std::string unq = trimmed(unqIn);
   const bool isNew = unq.empty();

@@ -94,7 +94,14 @@ double cashBookBalance(Session& session, std::string_view branch, std::string_vi
 // " DR" for a positive sum, " CR" for a negative one, nothing for zero.
 std::string cashBookBalanceText(double balance);
 
-// Saves the header of the screen. `unq` blank: a new document. Shows the
+// The place of supply as the party's GSTIN gives it: out of state when its
+// state code is not the company's (`CGSTIN`). The GSTIN typed on the header
+// counts, else the party's own; std::nullopt when neither is a valid GSTIN
+// (or the company has none), and OUT OF STATE as ticked decides.
+std::optional<bool> gstinOutOfState(Session& session, const HeaderEntry& entry);
+
+// Saves the header of the screen. `unq` blank: a new document. Where the
+// party has a GSTIN its state code, not the tick, decides OUT OF STATE. Shows the
 // refusal (and the rights message) itself; a refused save writes nothing.
 // `layout` says whether the agent and debit account are asked for.
 SaveResult cmdsave(Session& session, const DocumentContext& context, const EntryLayout& layout,

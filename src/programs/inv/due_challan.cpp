@@ -16,18 +16,21 @@ Decimal decimalOf(engine::Table& t, const char* field) {
   return t.hasField(field) ? Decimal::ofStored(t.record().text(field)) : Decimal();
 }
 
-// Rows of `table` of the product and salesman not billed and still due.
+// Rows of `table` of the product and salesman, of the working branch, not
+// billed and still due.
 template <typename Take>
 void dueRows(Session& session, const char* alias, std::string_view product, std::string_view salesman, Take take) {
   engine::Table* t = session.workspace().byAlias(alias);
   if (t == nullptr || trimmed(product).empty()) return;
+  const bool byBranch = t->hasField("f_mbrnch");
   const std::string order = t->order();
   for (std::uint32_t r : rows::findAll(*t, {{"f_mprd", trimmed(product)}, {"f_magt", trimmed(salesman)}})) {
     t->go(r);
     if (t->logical("bill")) continue;
-    const Decimal pending = decimalOf(*t, "qty") - decimalOf(*t, "sqty");
-    if (pending.negative() || pending.isZero()) continue;
-    take(*t, pending);
+    if (byBranch && !billedAtWorkingBranch(session, t->record().text("f_mbrnch"))) continue;
+    const ChallanDue due = challanDue(decimalOf(*t, "qty"), decimalOf(*t, "qtyf"), decimalOf(*t, "sqty"));
+    if (due.total().isZero()) continue;
+    take(*t, due);
   }
   t->setOrder(order);
 }
@@ -41,6 +44,21 @@ bool lotwiseProduct(Session& session, std::string_view product, std::string* nam
 
 }  // namespace
 
+ChallanDue challanDue(const Decimal& qty, const Decimal& qtyf, const Decimal& sqty) {
+  auto atLeastZero = [](const Decimal& d) { return d.negative() ? Decimal() : d; };
+  const Decimal charged = atLeastZero(qty), free = atLeastZero(qtyf);
+  const Decimal billed = atLeastZero(sqty);
+  ChallanDue due;
+  due.charged = atLeastZero(charged - billed);
+  due.free = atLeastZero(free - atLeastZero(billed - charged));
+  return due;
+}
+
+bool billedAtWorkingBranch(Session& session, std::string_view storedBranch) {
+  const std::string branch = trimmed(storedBranch);
+  return branch.empty() || branch == trimmed(session.globals().branchcode);
+}
+
 DueChallans dueChallans(Session& session, std::string_view product, std::string_view salesman) {
   DueChallans list;
   std::string name;
@@ -48,9 +66,9 @@ DueChallans dueChallans(Session& session, std::string_view product, std::string_
   list.caption = "Due Challan List :" + name;
   if (list.lotwise) {
     engine::Table* batches = session.workspace().byAlias("BATCH");
-    dueRows(session, "topnld", product, salesman, [&](engine::Table& t, const Decimal& pending) {
+    dueRows(session, "topnld", product, salesman, [&](engine::Table& t, const ChallanDue& due) {
       DueChallanRow row{t.trimmed("eunq"), t.trimmed("erunq"), t.trimmed("f_mbatch"), "", "", t.trimmed("date"),
-                        t.trimmed("psno"), pending};
+                        t.trimmed("psno"), due.total(), due.free};
       if (batches != nullptr && rows::find(*batches, {{"code", row.batch}}, "code")) {
         row.serial = batches->trimmed("batch");
         row.reference = batches->hasField("rsn") ? batches->trimmed("rsn") : std::string();
@@ -60,9 +78,9 @@ DueChallans dueChallans(Session& session, std::string_view product, std::string_
     std::stable_sort(list.rows.begin(), list.rows.end(),
                      [](const DueChallanRow& a, const DueChallanRow& b) { return a.serial < b.serial; });
   } else {
-    dueRows(session, "topenl", product, salesman, [&](engine::Table& t, const Decimal& pending) {
+    dueRows(session, "topenl", product, salesman, [&](engine::Table& t, const ChallanDue& due) {
       list.rows.push_back({t.trimmed("eunq"), "", t.trimmed("f_mbatch"), "", "", t.trimmed("date"), t.trimmed("psno"),
-                           pending});
+                           due.total(), due.free});
     });
     std::stable_sort(list.rows.begin(), list.rows.end(),
                      [](const DueChallanRow& a, const DueChallanRow& b) { return a.date < b.date; });
@@ -73,7 +91,7 @@ DueChallans dueChallans(Session& session, std::string_view product, std::string_
 bool hasDueChallan(Session& session, std::string_view product, std::string_view salesman) {
   bool found = false;
   const char* alias = lotwiseProduct(session, product, nullptr) ? "topnld" : "topenl";
-  dueRows(session, alias, product, salesman, [&](engine::Table&, const Decimal&) { found = true; });
+  dueRows(session, alias, product, salesman, [&](engine::Table&, const ChallanDue&) { found = true; });
   return found;
 }
 

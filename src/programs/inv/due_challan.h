@@ -25,8 +25,18 @@ struct DueChallanRow {
   std::string reference;  // the serial's `rsn`
   std::string date;       // yyyymmdd
   std::string psno;       // challan number
-  Decimal pending;        // qty - sqty
+  Decimal pending;        // qty + qtyf - sqty: charged and free goods still due
+  Decimal free;           // of `pending`, the free goods
 };
+
+// What a challan row has still to bill: it took `qty` charged and `qtyf`
+// free goods out, and `sqty` counts the goods (charged and free) billed from
+// it. Billing takes the charged goods first, the free goods last.
+struct ChallanDue {
+  Decimal charged, free;
+  Decimal total() const { return charged + free; }
+};
+ChallanDue challanDue(const Decimal& qty, const Decimal& qtyf, const Decimal& sqty);
 
 struct DueChallans {
   std::string caption;  // "Due Challan List :" and the product's name
@@ -34,7 +44,12 @@ struct DueChallans {
   std::vector<DueChallanRow> rows;
 };
 
-// The unbilled rows of the product issued to the salesman: serial rows by
+// Whether a challan row (its `f_mbrnch` as stored) may be billed at the
+// working branch: a row of that branch, or of older data without one.
+bool billedAtWorkingBranch(Session& session, std::string_view storedBranch);
+
+// The unbilled rows of the product issued to the salesman at the working
+// branch (a challan of another branch is billed there): serial rows by
 // serial text for a product kept per serial, else challan lines by date.
 // Tables by alias: prd, topenl, topnld, BATCH (those not open give none).
 DueChallans dueChallans(Session& session, std::string_view product, std::string_view salesman);

@@ -19,6 +19,7 @@
 #include "programs/inv/document_delete.h"
 #include "programs/inv/document_rows.h"
 #include "programs/inv/document_save.h"
+#include "programs/inv/due_challan.h"
 #include "programs/lines/line_save.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/posting/registration_charges.h"
@@ -68,12 +69,13 @@ Decimal quantityOf(const engine::Record& r, std::string_view field) {
   return r.table().hasField(field) ? Decimal::ofStored(r.text(field)) : Decimal();
 }
 
-// A source row still to be billed and how much of it.
-Decimal dueOf(const engine::Record& r) {
-  if (r.logical("bill")) return Decimal();
-  const Decimal due = quantityOf(r, "qty") - quantityOf(r, "sqty");
-  return due.negative() ? Decimal() : due;
+// A source row still to be billed and how much of it: its charged and its
+// free goods (`sqty` counts both).
+ChallanDue dueGoodsOf(const engine::Record& r) {
+  if (r.logical("bill")) return ChallanDue{};
+  return challanDue(quantityOf(r, "qty"), quantityOf(r, "qtyf"), quantityOf(r, "sqty"));
 }
+Decimal dueOf(const engine::Record& r) { return dueGoodsOf(r).total(); }
 
 struct Refusal {
   ConversionOutcome outcome;
@@ -91,7 +93,8 @@ struct DetailCopy {
 struct LineCopy {
   std::uint32_t recno = 0;
   std::string eunq;
-  Decimal due;
+  Decimal due;   // charged and free goods
+  Decimal free;  // of them, the free goods
   Values fields;
   std::vector<DetailCopy> details;
 };
@@ -352,6 +355,7 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
     std::vector<ChallanRead> challans;
     std::map<std::string, Amount> sums;
     std::map<std::string, Value> last;
+    std::string dueFrom;  // the date of the challan whose due date the invoice takes
     std::optional<std::uint32_t> chargesFrom;
     std::map<std::string, bool> lotwise;
     bool anyDue = false;
@@ -386,6 +390,7 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
       for (const char* f : kSummed) sums[f] += Amount::ofStored(r.text(f));
       for (const char* f : kLastFilled)
         if (!r.trimmed(f).empty()) last[f] = r.value(f);
+      if (!r.trimmed("duedate").empty()) dueFrom = r.trimmed("date");
       for (const char* f : kParticulars)
         if (!r.trimmed(f).empty()) last[f] = r.value(f);
       bool charges = false;
@@ -427,23 +432,32 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
           // A serial-kept line is as due as its serial rows are.
           for (const DetailCopy& dc : copy.details) copy.due = copy.due + dc.due;
         } else {
-          copy.due = dueOf(line);
+          const ChallanDue goods = dueGoodsOf(line);
+          copy.due = goods.total();
+          copy.free = goods.free;
         }
         if (copy.due.isZero() || copy.due.negative()) continue;
+        const Decimal taken = qty + quantityOf(line, "qtyf");  // what the challan row took out
         for (std::size_t i = 0; i < line.table().fields().size(); ++i) {
           std::string name = line.table().fields()[i].name;
           std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
           if (kNotCopied.count(name) != 0 || !l.hasField(name)) continue;
           copy.fields.emplace_back(name, line.value(static_cast<int>(i)));
         }
-        if (!(copy.due == qty)) {
-          // A row billed in part before: the copy carries what is left.
+        if (!(copy.due == taken)) {
+          // A row billed in part before: the copy carries what is left, its
+          // charged goods at their share of the amounts, its free goods,
+          // and the weight of both.
+          const Decimal charged = copy.due - copy.free;
           for (auto& [name, value] : copy.fields) {
-            if (name == "qty") value = Value(copy.due.toNumber());
+            if (name == "qty") value = Value(charged.toNumber());
             else if (name == "amt" || name == "tdiscamt" || name == "schamt" || name == "eamt")
-              value = partOf(line, name, copy.due, qty);
-            else if (name == "qtyf" || name == "weight")
-              value = Value(0.0);
+              value = partOf(line, name, charged, qty);
+            else if (name == "qtyf")
+              value = Value(copy.free.toNumber());
+            else if (name == "weight")
+              value = Value(taken.isZero() ? 0.0
+                                           : Decimal::quotient(quantityOf(line, "weight"), copy.due, taken, 3).toNumber());
           }
         }
         anyDue = true;
@@ -488,6 +502,16 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
                      {"psno", psnoList.substr(0, static_cast<std::size_t>(psnoWidth))},
                      {"thru", std::string(jobCards ? "J" : "")}, {"grdt", date}};
       for (const char* f : kSummed) head.emplace_back(f, sums[f].text());
+      if (last.count("duedate") != 0) {
+        // A due date is never before the invoice's own date: a challan's
+        // due date already past keeps its credit days from the invoice's date.
+        const std::string due = engine::trimmed(last["duedate"].asText());
+        if (due < date) {
+          const Date from = Date::fromStored(dueFrom), to = Date::fromStored(due);
+          const long days = from.empty() || to.empty() ? 0 : std::max(0L, to.daysSince(from));
+          last["duedate"] = Value::date(Date::fromStored(date).addDays(days).stored());
+        }
+      }
       for (const char* f : kLastFilled)
         if (last.count(f) != 0) head.emplace_back(f, last[f]);
       if (g.NAMEPSTLGR && rq.typed) {
@@ -549,7 +573,9 @@ ConversionResult smchallan2inv(Session& session, const ConversionRequest& rq) {
         sh.replace({{"bunq", unq}, {"bn", bn}, {"bndate", date}});
         for (const LineCopy& lc : c.lines) {
           sl.go(lc.recno);
-          sl.replace({{"bn", bn}, {"bill", true}, {"sqty", sl.number("qty")}});
+          sl.replace({{"bn", bn},
+                      {"bill", true},
+                      {"sqty", sl.number("qty") + (sl.hasField("qtyf") ? sl.number("qtyf") : 0.0)}});
           for (const DetailCopy& dc : lc.details) {
             sld->go(dc.recno);
             sld->replace({{"bn", bn}, {"bill", true}, {"sqty", sld->number("qty")}});

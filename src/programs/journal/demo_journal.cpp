@@ -4,6 +4,7 @@
 
 #include "data/company_globals.h"
 #include "engine/table.h"
+#include "engine/text.h"
 #include "engine/workspace.h"
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
@@ -70,9 +71,11 @@ DemoJournal postDemoJournal(const std::string& dir) {
     request.branch = session.globals().branchcode;
     vouchers::BillWork work = vouchers::BillWork::read(session, request);
     std::optional<std::size_t> bill;
+    // An invoice of this year, not the opening bill.
     for (std::size_t i = 0; i < work.rows().size() && !bill; ++i)
       if (!work.rows()[i].onAccount() && work.rows()[i].open.negative() &&
-          work.rows()[i].open.magnitude() > Amount::rupees(500))
+          work.rows()[i].open.magnitude() > Amount::rupees(500) &&
+          engine::trimmed(work.rows()[i].unq) != accounts::kOpeningBillKey)
         bill = i;
     if (!bill) {
       made.refusal = "the bill-wise customer has no open invoice left";

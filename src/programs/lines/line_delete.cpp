@@ -50,7 +50,9 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
     unq = lines.trimmed("unq");
     const std::string product = lines.trimmed("f_mprd");
     const std::string lineLink = lines.trimmed("bnunq");
+    // What the line billed of a challan: its charged and its free goods.
     const double lineQty = lines.number("qty");
+    const double lineFree = lines.hasField("qtyf") ? std::fabs(lines.number("qtyf")) : 0.0;
     const bool billed = lines.logical("bill");
     const std::vector<std::uint32_t> rowsOfLine = rows::findAll(details, {{"eunq", eunq}}, "eunq");
 
@@ -116,9 +118,10 @@ bool deleteLine(Session& session, const inv::DocumentContext& c, std::string_vie
         if (challanOpen && !challanLineReleased && !rowsCarryStock) {
           engine::Table& chLines = requireTable(session, challanLines);
           if (rows::find(chLines, {{"eunq", lineLink}}, "eunq")) {
-            const double sqty = chLines.number("sqty") - std::fabs(lineQty);
+            const double sqty = chLines.number("sqty") - std::fabs(lineQty) - lineFree;
             chLines.replace("sqty", engine::Value(sqty));
-            if (chLines.number("qty") > sqty) chLines.replace("bill", engine::Value(false));
+            const double taken = chLines.number("qty") + (chLines.hasField("qtyf") ? chLines.number("qtyf") : 0.0);
+            if (taken > sqty) chLines.replace("bill", engine::Value(false));
             chLines.flush();
           }
         }

@@ -18,6 +18,7 @@
 #include "lib/stock_effect.h"
 #include "lib/unit_conversion.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/inv/due_challan.h"
 #include "programs/lines/line_locks.h"
 #include "programs/lines/line_parts.h"
 #include "programs/lines/line_rules.h"
@@ -140,7 +141,8 @@ std::vector<ChallanSerialPick> readChallanSerials(Session& session, const inv::D
     const bool twice = std::any_of(picks.begin(), picks.end(), [&](const ChallanSerialPick& p) { return p.erunq == erunq; });
     if (details == nullptr || lines == nullptr || twice || !rows::find(*details, {{"erunq", erunq}}, "erunq") ||
         details->trimmed("f_mprd") != trimmed(in.product) || details->logical("bill") ||
-        (!agent.empty() && details->trimmed("f_magt") != agent)) {
+        (!agent.empty() && details->trimmed("f_magt") != agent) ||
+        !inv::billedAtWorkingBranch(session, details->record().text("f_mbrnch"))) {
       refusal = kChallanNotDue;
       focus = "Model";
       return {};
@@ -616,9 +618,14 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
         if (engine::Table* header = session.workspace().byAlias(c.invflh);
             header != nullptr && rows::find(*header, {{"unq", unq}}, "unq") && header->hasField("f_magt"))
           agent = header->trimmed("f_magt");
-        Decimal due = decimalOf(*challan, "qty") - decimalOf(*challan, "sqty");
+        // The challan's charged and free goods are both due to invoices.
+        Decimal due = inv::challanDue(decimalOf(*challan, "qty"), decimalOf(*challan, "qtyf"),
+                                      decimalOf(*challan, "sqty"))
+                          .total();
         if (!add) due = due + storedMoved;  // what this line billed is due to it again
-        if (!agent.empty() && add && challan->trimmed("f_magt") != agent) {
+        // Only a challan of the working branch is billed here.
+        const bool otherBranch = add && !inv::billedAtWorkingBranch(session, challan->record().text("f_mbrnch"));
+        if ((!agent.empty() && add && challan->trimmed("f_magt") != agent) || otherBranch) {
           refusal = kChallanNotDue;
           focus = "Model";
         } else if (moved > due) {
@@ -830,8 +837,11 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
         if (!rows::find(*challan, {{"eunq", challanLine}}, "eunq")) throw std::logic_error("challan line vanished");
         Decimal billed = decimalOf(*challan, "sqty") + moved;
         if (!add) billed = billed - storedMoved;
-        challan->replace({{"sqty", engine::Value(billed.text())},
-                          {"bill", engine::Value(billed >= decimalOf(*challan, "qty"))}});
+        // Billed once its free goods are billed too: else they would
+        // come back into stock with neither the challan nor an invoice out.
+        challan->replace(
+            {{"sqty", engine::Value(billed.text())},
+             {"bill", engine::Value(billed >= decimalOf(*challan, "qty") + decimalOf(*challan, "qtyf"))}});
         challan->flush();
       } else if (lineMovesStock(c, product, rules.byLine)) {
         estkeff(session, eunq, 1, effectBasis(rules));

@@ -1,5 +1,6 @@
 #include "programs/lines/parts_demo.h"
 
+#include <cctype>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -30,8 +31,24 @@ namespace {
 using engine::Value;
 using Row = std::vector<std::pair<std::string, Value>>;
 
-constexpr const char* kSalesBook = "S05";
-constexpr const char* kPurchaseBook = "P05";
+// The parts books take the next free codes of their kinds (S05 and P05 on
+// the plain demo), so that another demo book made before keeps its own.
+std::string freeBookCode(engine::Table& books, char kind) {
+  engine::TablePlace keep(books);
+  books.setOrder("");
+  books.setShowDeleted(true);
+  int high = 0;
+  for (books.goTop(); !books.eof(); books.skip()) {
+    const std::string code = books.trimmed("code");
+    if (code.size() == 3 && code[0] == kind && std::isdigit(static_cast<unsigned char>(code[1])) &&
+        std::isdigit(static_cast<unsigned char>(code[2])))
+      high = std::max(high, std::atoi(code.c_str() + 1));
+  }
+  books.setShowDeleted(false);
+  char text[8];
+  std::snprintf(text, sizeof text, "%c%02d", kind, std::max(high + 1, 5));
+  return text;
+}
 constexpr const char* kSupplier = "K00001";
 constexpr const char* kCustomers[] = {"A00001", "M00001", "H00001"};
 
@@ -90,10 +107,13 @@ PartsDemo addPartsDemo(const std::string& given, int busstype) {
   const auto& parts = automobile ? kAutoParts : kServiceParts;
 
   // The parts books, the parts and their price rows (two for the first part).
-  table("bk").appendRecord({{"code", Value(kSalesBook)}, {"name", Value("PARTS SALES")}, {"f_msch", Value("C01")},
+  const std::string salesBook = freeBookCode(table("bk"), 'S'), purchaseBook = freeBookCode(table("bk"), 'P');
+  made.salesBook = salesBook;
+  made.purchaseBook = purchaseBook;
+  table("bk").appendRecord({{"code", Value(salesBook)}, {"name", Value("PARTS SALES")}, {"f_msch", Value("C01")},
                             {"f_mbrnch", Value("000000")}, {"bktype", Value(5)}, {"cmnl", Value(1)},
                             {"gstbook", Value(1)}});
-  table("bk").appendRecord({{"code", Value(kPurchaseBook)}, {"name", Value("PARTS PURCHASE")},
+  table("bk").appendRecord({{"code", Value(purchaseBook)}, {"name", Value("PARTS PURCHASE")},
                             {"f_msch", Value("C02")}, {"f_mbrnch", Value("000000")}, {"bktype", Value(5)},
                             {"cmnl", Value(1)}, {"gstbook", Value(1)}});
   table("bk").flush();
@@ -143,7 +163,7 @@ PartsDemo addPartsDemo(const std::string& given, int busstype) {
     const std::string unq = *drawKey(headers, "unq", 6);
     const std::string date = start.addDays(day).stored();
     Row header = {{"unq", Value(unq)},
-                  {"f_mbook", Value(purchase ? kPurchaseBook : kSalesBook)},
+                  {"f_mbook", Value(purchase ? purchaseBook : salesBook)},
                   {"date", Value(date)},
                   {"f_mbrnch", Value("000000")},
                   {"f_mas", Value(party)},
@@ -164,7 +184,7 @@ PartsDemo addPartsDemo(const std::string& given, int busstype) {
     headers.flush();
     const inv::DocumentKind kind = purchase ? inv::DocumentKind::PUR : inv::DocumentKind::SLI;
     const inv::DocumentContext context =
-        inv::routeDocument(session, kind, purchase ? kPurchaseBook : kSalesBook, purchase ? "incombill" : "salinv");
+        inv::routeDocument(session, kind, purchase ? purchaseBook : salesBook, purchase ? "incombill" : "salinv");
     for (const LineEntry& line : lines) {
       const LineSaveResult saved = saveLine(session, context, unq, line, LineMode::Add, "", rules, documentTotalsOnly());
       if (saved.saved) ++made.lines;

@@ -13,6 +13,7 @@
 namespace orv::programs::lines {
 
 struct PartsDemo {
+  std::string salesBook, purchaseBook;  // the parts books' codes
   int bills = 0, invoices = 0;
   int lines = 0;
   int refusedLines = 0;  // lines the line save refused

@@ -14,6 +14,7 @@
 #include "lib/rows.h"
 #include "lib/stock_effect.h"
 #include "programs/inv/document_context.h"
+#include "programs/inv/document_save.h"
 #include "programs/lines/line_locks.h"
 #include "programs/lines/vehicle_register.h"
 #include "programs/masters/serials.h"
@@ -364,8 +365,12 @@ PdiSaveResult savePdiVehicle(Session& session, const PdiVehicle& typed, bool add
         unq = drawKey(headers, "unq", 6);
         if (!unq) refusal = Refusal{"No more codes are free in " + headers.name(), "Bill No."};
         else {
+          // OUT OF STATE by the supplier's GSTIN, as the entry screen sets it.
+          inv::HeaderEntry placed;
+          placed.party = bill.party;
           headers.appendRecord({{"unq", *unq},
                                 {"f_mbook", "POB"},
+                                {"outofst", inv::gstinOutOfState(session, placed).value_or(false)},
                                 {"f_mas", bill.party},
                                 {"bn", bill.billNo},
                                 {"bdate", engine::Value::date(bill.billDate)},

@@ -101,9 +101,24 @@ PostingPlan otherPartyNote(const PostingInput& in) {
   p.setEod = true;
   p.removeLedger = true;
   postTdsPair(in, rows);
-  // The contra row carries the note's value with its cess; the note posts
-  // no cess rows of its own.
-  rows.always(trimmedText(d.drcode), "Contra A/c", signedBy(f, d.lstamt - d.netamt), nr);
+  // Each category's cess goes to its cess account (the company's GST cess
+  // account when the category names none); the contra row carries the
+  // note's value without the taxes and the cess so posted.
+  Amount cess;
+  std::vector<std::pair<const Category*, Amount>> cessOf;
+  for (const SummaryRow& s : in.summary) {
+    if (s.cessamt.isZero()) continue;
+    const Category* c = nullptr;
+    for (const Category& k : in.categories)
+      if (k.code == s.f_mstcat) c = &k;
+    if (c == nullptr) continue;  // refused above: every row's category is known
+    bool merged = false;
+    for (auto& [k, a] : cessOf)
+      if (k == c) a += s.cessamt, merged = true;
+    if (!merged) cessOf.emplace_back(c, s.cessamt);
+    cess += s.cessamt;
+  }
+  rows.always(trimmedText(d.drcode), "Contra A/c", signedBy(f, d.lstamt + cess - d.netamt), nr);
   const double vn = numericValue(bn);
   if (LedgerRow* r = rows.add(d.f_mas, kPartyLabel, signedBy(f, d.netamt), nr)) {
     r->vn = vn;
@@ -114,6 +129,10 @@ PostingPlan otherPartyNote(const PostingInput& in) {
   if (billWise(in) && !d.netamt.isZero())
     p.bill = BillRow{d.f_mas, signedBy(f, d.netamt), nr, d.bn, trimmedText(d.date), vn, d.duedate};
   gstRowsByRate(in, totals, rows, -f, nr);
+  for (const auto& [c, amt] : cessOf) {
+    const std::string& account = c->f_mascess.empty() ? in.accounts.cessaccode : c->f_mascess;
+    rows.add(account, categoryLabel("Cess A/c", c->code), signedBy(-f, amt), " CESS " + nr);
+  }
   return p;
 }
 

@@ -58,7 +58,14 @@ std::vector<PendingParty> pendingChallans(Session& session, const PendingChallan
             fBunq = h.fieldIndex("bunq"), fBranch = h.fieldIndex("f_mbrnch"), fNet = h.fieldIndex("netamt"),
             fRto = h.fieldIndex("rtoamt"), fIns = h.fieldIndex("insuramt"), fDue = h.fieldIndex("duedate");
   const std::string branch = padded(o.branch, 6);
-  auto ofBranch = [&](const Record& r, int field) { return !o.branchWise || r.raw(field).substr(0, 6) == branch; };
+  // A row's branch; a blank one is the head office's, as the other stock
+  // reports read it.
+  const std::string headOffice = padded("000000", 6);
+  auto ofBranch = [&](const Record& r, int field) {
+    if (!o.branchWise) return true;
+    const std::string_view b = r.raw(field).substr(0, 6);
+    return (engine::trim(b).empty() ? std::string_view(headOffice) : b) == branch;
+  };
   // The pending challans in parts on threads of their own, joined in
   // record order.
   constexpr unsigned kParts = 8;

@@ -51,6 +51,7 @@ struct Entry {
   std::uint32_t recno = 0;
   std::uint8_t table = 0;
   bool layer = false;
+  bool converted = false;  // its quantity turned into minor units of its pack
   std::array<char, 10> bill{};
   std::uint64_t pack = 0, unit = 0;
   std::int64_t qty = 0;     // as stored, hundred-thousandths (minor units once converted)
@@ -118,7 +119,7 @@ class LastRateRun {
     if (t == nullptr) return;
     const int product = t->fieldIndex("f_mprd"), book = t->fieldIndex("f_mbook"), date = t->fieldIndex("date"),
               qty = t->fieldIndex("qty"), bill = t->fieldIndex(table == 2 ? "psno" : "bn"),
-              billed = t->fieldIndex("bill"), pack = t->fieldIndex("f_mpack"), unit = t->fieldIndex("f_ucmas"),
+              billed = t->fieldIndex("bill"), billedQty = t->fieldIndex("sqty"), pack = t->fieldIndex("f_mpack"), unit = t->fieldIndex("f_ucmas"),
               amt = t->fieldIndex("amt"), lst = t->fieldIndex("lstamt"), sch = t->fieldIndex("schamt"),
               tdisc = t->fieldIndex("tdiscamt"), cst = t->fieldIndex("cstamt");
     if (product < 0 || qty < 0 || date < 0) return;
@@ -152,10 +153,21 @@ class LastRateRun {
       if (table == 2) {
         const std::string_view flag = raw(r, billed);
         if (!flag.empty() && (flag[0] == 'T' || flag[0] == 't' || flag[0] == 'Y' || flag[0] == 'y')) return;
+        // A challan billed in part takes only its charged goods still due:
+        // its invoice takes the rest (`sqty` counts the charged goods billed
+        // first, then the free ones).
+        if (q > 0) {
+          const std::int64_t sold = std::max<std::int64_t>(units::fixed(raw(r, billedQty)), 0);
+          e.qty = q - std::min(sold, q);
+          if (e.qty == 0) return;
+        }
       } else if ((table == 0 && !isBook("PCR") && q > 0) || (table == 1 && isBook("SCR"))) {
         e.layer = true;
-        e.landed = paiseOf(raw(r, amt)) + paiseOf(raw(r, lst)) - paiseOf(raw(r, sch)) - paiseOf(raw(r, tdisc)) +
-                   paiseOf(raw(r, cst));
+        // A party's return is stored with its quantity below zero: the
+        // layer's cost is its amount over the quantity's magnitude.
+        const std::int64_t landed = paiseOf(raw(r, amt)) + paiseOf(raw(r, lst)) - paiseOf(raw(r, sch)) -
+                                    paiseOf(raw(r, tdisc)) + paiseOf(raw(r, cst));
+        e.landed = landed < 0 ? -landed : landed;
       } else if (table == 0) {
         e.qty = q < 0 ? -q : q;  // PCR, and a return: out by the absolute quantity
       }
@@ -172,15 +184,19 @@ class LastRateRun {
     bool inNotation;
     ConversionBasis basis;
   };
-  std::int64_t toMinor(const std::string& product, std::vector<Conversion>& seen, const Entry& e) const {
+  std::int64_t toMinor(const std::string& product, std::vector<Conversion>& seen, Entry& e) const {
     for (const Conversion& c : seen)
-      if (c.pack == e.pack && c.unit == e.unit) return c.convert ? units::minorOf(c.basis, c.inNotation, e.qty) : e.qty;
+      if (c.pack == e.pack && c.unit == e.unit) {
+        e.converted = c.convert;
+        return c.convert ? units::minorOf(c.basis, c.inNotation, e.qty) : e.qty;
+      }
     Conversion c{e.pack, e.unit, false, false, {}};
     const std::string pack = codeText(e.pack), unit = codeText(e.unit);
     c.convert = pack.size() == 6 && unit.size() == 6;
     c.inNotation = unit == kBaseUnitCode;
     if (c.convert) c.basis = units_.basis(product, pack, unit);
     seen.push_back(c);
+    e.converted = c.convert;
     return c.convert ? units::minorOf(c.basis, c.inNotation, e.qty) : e.qty;
   }
 
@@ -263,10 +279,21 @@ class LastRateRun {
         row.category = product.category;
         row.date = e.date == 0 ? std::string() : std::to_string(e.date);
         row.bill = std::string(trimBlanks(std::string_view(e.bill.data(), e.bill.size())));
-        const Decimal landed(e.landed, 2), stored(e.qty, units::kQtyDecimals);
-        row.qty = Decimal(l.left, units::kQtyDecimals);
-        row.cost = Decimal::quotient(landed, stored, 2);
-        row.value = Amount::of(Decimal::quotient(row.qty, landed, stored, 2));
+        // The layer's quantity (minor units) over which its landed cost is
+        // spread, by its magnitude: a return is stored below zero.
+        const Decimal landed(e.landed, 2), stored(e.qty < 0 ? -e.qty : e.qty, units::kQtyDecimals);
+        const Decimal left(l.left, units::kQtyDecimals);
+        // Shown in the stock notation of the layer's pack, its cost a whole
+        // pack's; a line in no known unit as stored.
+        Decimal pack(units::kScale, units::kQtyDecimals);
+        row.qty = left;
+        if (e.converted) {
+          const ConversionBasis basis = units_.basis(product.code, codeText(e.pack), kBaseUnitCode);
+          row.qty = units::notationOf(basis, l.left);
+          pack = Decimal(units::minorOf(basis, true, units::kScale), units::kQtyDecimals);
+        }
+        row.cost = Decimal::quotient(landed, pack, stored, 2);
+        row.value = Amount::of(Decimal::quotient(left, landed, stored, 2));
         byCategory[product.category] += row.value.paise();
         out.rows.push_back(std::move(row));
       }

@@ -30,8 +30,8 @@ namespace orv::programs::stock {
 struct LastRateRow {
   std::string product, productName, make, makeName, category;
   std::string date, bill;  // the layer's: yyyymmdd, bill number
-  Decimal qty;             // remaining, minor units
-  Decimal cost;            // per minor unit, to two decimals
+  Decimal qty;             // remaining, in the stock notation of the layer's pack
+  Decimal cost;            // per whole pack, to two decimals
   Amount value;            // remaining quantity at the exact unit cost, to the paisa
 };
 

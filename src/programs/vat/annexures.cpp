@@ -576,7 +576,9 @@ CategorySummary vat07Summary(Session& session, const Vat07SummaryChoice& c) {
     const Amount billamt = b.header(HeaderAmount::billamt);
     if (billamt.isZero()) continue;
     const auto totals = scan.totalsOf(b);
-    Amount value;
+    // The bill's value counts every summary row, those of a category gone
+    // from the master too, or their value would turn into add/less.
+    Amount value = b.outsideValue;
     for (const CategoryTotal& t : totals) {
       run[t.category].value += t.value;
       run[t.category].vat += t.vat;

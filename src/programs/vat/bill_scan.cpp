@@ -412,6 +412,7 @@ BillScan scanBills(Session& session, Side side, const Selection& sel) {
       const Found& f = laid[k];
       if (f.category == kOutside) {
         if (k == start[b]) bill.firstRowOutsideMaster = true;
+        bill.outsideValue += f.value;
         continue;
       }
       auto t = std::find_if(scan.totals.begin() + bill.first_, scan.totals.end(),

@@ -84,6 +84,9 @@ struct Bill {
   // The bill's first summary row (in the order written) names a category
   // the master does not hold.
   bool firstRowOutsideMaster = false;
+  // The taxable value of the bill's summary rows whose category the master
+  // does not hold: no category's, but still part of the bill's value.
+  Amount outsideValue;
   std::array<Amount, kHeaderAmounts> amounts{};
 
   Amount header(HeaderAmount a) const { return amounts[static_cast<std::size_t>(a)]; }

@@ -37,12 +37,15 @@ struct Category {
   const char* code;
   const char* name;
   const char* rate;
+  const char* shortName;  // the TAX RATE column of the registers
 };
 // The VAT categories: the code's first letter gives the kind.
 const Category kCategories[] = {
-    {"T11", "VAT 1%", "1.00"},      {"T14", "VAT 4%", "4.00"},       {"T15", "VAT 5%", "5.00"},
-    {"T16", "VAT 12.5%", "12.50"},  {"T17", "VAT 14%", "14.00"},     {"T18", "VAT 14.5%", "14.50"},
-    {"T10", "VAT 0%", "0.00"},      {"F10", "VAT FREE", "0.00"},     {"P10", "VAT PAID", "0.00"},
+    {"T11", "VAT 1%", "1.00", "1%"},         {"T14", "VAT 4%", "4.00", "4%"},
+    {"T15", "VAT 5%", "5.00", "5%"},         {"T16", "VAT 12.5%", "12.50", "12.5%"},
+    {"T17", "VAT 14%", "14.00", "14%"},      {"T18", "VAT 14.5%", "14.50", "14.5%"},
+    {"T10", "VAT 0%", "0.00", "0%"},         {"F10", "VAT FREE", "0.00", "FREE"},
+    {"P10", "VAT PAID", "0.00", "PAID"},
 };
 
 struct Dealer {
@@ -102,7 +105,8 @@ void addVatMasters(Session& session) {
                                {"outofstat", Value(d.outOfState)},
                                {"shrtnm", Value(std::string(d.name).substr(0, std::string(d.name).find(' ')))}});
   for (const Category& c : kCategories)
-    table("stc").appendRecord({{"code", Value(c.code)}, {"name", Value(c.name)}, {"strate", Value(c.rate)},
+    table("stc").appendRecord({{"code", Value(c.code)}, {"name", Value(c.name)}, {"shrtname", Value(c.shortName)},
+                               {"strate", Value(c.rate)},
                                {"f_mass", Value("S00001")}, {"f_masp", Value("P00001")}, {"f_masr", Value("S00001")},
                                {"f_maspr", Value("P00001")}, {"f_mast", Value(kVatAccount)}});
   // VAT books: not GST books, with the series their bill numbers print under.

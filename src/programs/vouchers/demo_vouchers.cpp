@@ -7,6 +7,7 @@
 #include "data/company_globals.h"
 #include "data/fileload.h"
 #include "engine/table.h"
+#include "engine/text.h"
 #include "engine/table_place.h"
 #include "engine/workspace.h"
 #include "lib/date.h"
@@ -88,6 +89,24 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
     const std::string key = posting::appendVoucher(session, {row});
     change(session, "bk", o.book, {{"unq", Value(key)}, {"opbal", Value((-o.amount).text())}});
     change(session, "mas", std::string(o.book) + "BBB", {{"opbal", Value((-o.amount).text())}});
+    // The book's account opens so in the working branch too, so the
+    // company's and the branch's openings agree.
+    {
+      const std::string account = std::string(o.book) + "BBB", branch = session.globals().branchcode;
+      (void)accounts::netOpening(session, account, branch);  // opens the branch openings' table
+      Table& openings = tableOf(session, "masot");
+      engine::TablePlace keep(openings);
+      openings.setOrder("");
+      bool found = false;
+      for (openings.goTop(); !openings.eof(); openings.skip())
+        if (openings.record().trimmed("code") == account && openings.record().trimmed("f_mbrnch") == branch) {
+          openings.replace("opbal", Value((-o.amount).text()));
+          found = true;
+        }
+      if (!found)
+        openings.appendRecord({{"code", Value(account)}, {"f_msch", Value("B03")}, {"f_mbrnch", Value(branch)},
+                               {"opbal", Value((-o.amount).text())}});
+    }
     capital += o.amount;
   }
   // The capital brings them in, on top of whatever opening it has.
@@ -103,6 +122,15 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
   // One customer followed bill by bill: its invoices are posted again, so
   // that each has its bill row.
   change(session, "mas", kBillWise, {{"outvw", Value(true)}});
+  // Its opening of 25,000.00 is a bill of the year before, as the opening
+  // bills screen enters it: its dues then agree with its ledger.
+  {
+    const std::string branch = session.globals().branchcode;
+    const accounts::BillEntry opening{"AM/88", start.addDays(-25).stored(), "25000.00", "D"};
+    if (accounts::addOpeningBill(session, kBillWise, branch, opening) != accounts::BillFault::None ||
+        !accounts::closeOpeningBills(session, kBillWise, branch))
+      if (made.refusal.empty()) made.refusal = std::string("the opening bill of ") + kBillWise + " was not saved";
+  }
   {
     const inv::DocumentContext context = inv::routeDocument(session, inv::DocumentKind::SLI, "S01");
     std::vector<std::string> keys;
@@ -159,8 +187,10 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
     BillWork work = BillWork::read(session, request);
     Amount amount;
     std::vector<std::size_t> bills;
+    // Invoices of this year: the opening bill stays open.
     for (std::size_t i = 0; i < work.rows().size() && bills.size() < 2; ++i)
-      if (!work.rows()[i].onAccount() && work.rows()[i].open.negative()) {
+      if (!work.rows()[i].onAccount() && work.rows()[i].open.negative() &&
+          engine::trimmed(work.rows()[i].unq) != accounts::kOpeningBillKey) {
         bills.push_back(i);
         amount += work.rows()[i].open.magnitude();
       }

@@ -180,21 +180,23 @@ PostingPlan planVoucher(const VoucherInput& in) {
     lr.des3 = cut30(in.narration[1]);
     lr.des4 = cut30(in.narration[2]);
   };
+  // The discount, interest, commission and TDS accounts' rows name the
+  // party, so each account's ledger shows whose they are.
   if (!D.isZero()) {
     narrated(row(p, in, in.account, "Party A/c", signedBy(D), "DISCOUNT A/C"));
-    row(p, in, discAc, "3 Discount A/c", Amount() - signedBy(D), discAc.name);
+    row(p, in, discAc, "3 Discount A/c", Amount() - signedBy(D), in.account.name);
   }
   if (!I.isZero()) {
     if (!in.interestLess) narrated(row(p, in, in.account, "Party A/c", Amount() - signedBy(I), "INTEREST A/C"));
-    row(p, in, in.interestAccount, "1 Interest A/c", signedBy(I), in.interestAccount.name);
+    row(p, in, in.interestAccount, "1 Interest A/c", signedBy(I), in.account.name);
   }
   if (!K.isZero()) {
-    LedgerRow& c = row(p, in, in.commissionAccount, "Bank Commission A/c", signedBy(K), in.commissionAccount.name);
+    LedgerRow& c = row(p, in, in.commissionAccount, "Bank Commission A/c", signedBy(K), in.account.name);
     c.desb = cut30(in.narration[0]);
   }
   if (!T.isZero()) {
     row(p, in, in.account, "Party A/c", signedBy(T), tdsNarration(bank, in.number));
-    row(p, in, in.tdsAccount, "TDS A/c", Amount() - signedBy(T), in.tdsAccount.name);
+    row(p, in, in.tdsAccount, "TDS A/c", Amount() - signedBy(T), in.account.name);
   }
 
   if (billWise) {

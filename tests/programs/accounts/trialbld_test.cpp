@@ -237,6 +237,8 @@ TEST_F(TrialBuildTest, AutomaticClosingStockIsValuedAsOnTheDateAndShownInTheWind
   EXPECT_DOUBLE_EQ(rowOf("stc", "T01").number("clstock"), 600);
   EXPECT_DOUBLE_EQ(rowOf("stc", "T02").number("clstock"), 0);
   EXPECT_DOUBLE_EQ(clbal("S00001"), 600);
+  // The same run refreshes the running purchase rate: 1,000.00 for 10.
+  EXPECT_DOUBLE_EQ(rowOf("prd", "A00001").number("pprice"), 100);
 }
 
 // The average rate of a purchase need not end: each product's stock value is

@@ -383,6 +383,41 @@ TEST_F(DocumentSave, OutOfStateOfAChallanAndAStockOutIsRestoredWhenReopened) {
   }
 }
 
+// The party's GSTIN decides the place of supply where it has one: its state
+// code against the company's (27 here); the tick decides only without one.
+TEST_F(DocumentSave, TheGstinsStateCodeDecidesOutOfState) {
+  data::companyGlobals(session).CGSTIN = "27AAPFU0939F1ZV";
+  addRow(session, "mas", {{"code", "000300"}, {"name", "KAPOOR DISTRIBUTORS"}, {"gstin", "07AAGFK4455R1ZO"}});
+  addRow(session, "mas", {{"code", "000400"}, {"name", "ANAND MOBILE"}, {"gstin", "27AABFA5123K1ZO"},
+                          {"outofstat", true}});
+  struct Case {
+    const char* name;
+    const char* party;
+    const char* typedGstin;  // on the header, blank for the party's own
+    bool ticked;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"another state's GSTIN, the tick left blank: out of state", "000300", "", false, true},
+      {"the company's state in the GSTIN, ticked: within the state", "000400", "", true, false},
+      {"a GSTIN typed on the bill counts before the party's", "000400", "07AAGFK4455R1ZO", false, true},
+      {"no GSTIN: the tick decides", "000100", "", true, true},
+      {"no GSTIN and no tick: within the state", "000100", "", false, false},
+  };
+  long number = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DocumentContext sales = context(DocumentKind::SLI, "S01");
+    HeaderEntry e = invoice(++number, "20240601");
+    e.party = c.party;
+    e.gstin = c.typedGstin;
+    e.outOfState = c.ticked;
+    const SaveResult r = save(sales, e);
+    ASSERT_TRUE(r.saved()) << ::testing::PrintToString(messages());
+    EXPECT_EQ(outOfStateOnOpen(session, sales, r.unq), c.stored);
+  }
+}
+
 TEST_F(DocumentSave, ProposalComesFromTheLastDocumentByDateThenNumber) {
   stored("twslh", "000001", "S01", "000001", "20240501", "bn", "        60");
   stored("twslh", "000002", "S01", "000001", "20240512", "bn", "        57");

@@ -364,6 +364,72 @@ TEST_F(Conversion, RowsBilledBeforeAreNotBilledAgain) {
   EXPECT_TRUE(stockDifferences().empty()) << ::testing::PrintToString(stockDifferences());
 }
 
+// The invoice takes the last challan's due date, but never one before its
+// own date: a due date already past keeps the challan's credit days from
+// the invoice's date.
+TEST_F(Conversion, AChallansDueDateAlreadyPastKeepsItsCreditDaysFromTheInvoicesDate) {
+  struct Case {
+    const char* name;
+    const char* challanDue;  // the challan is of 10/06, the invoice of 15/06
+    const char* want;
+  };
+  const Case cases[] = {
+      {"due a day after the challan: a day after the invoice", "20240611", "20240616"},
+      {"due on the challan's own date: the invoice's date", "20240610", "20240615"},
+      {"due after the invoice: kept", "20240630", "20240630"},
+      {"due on the invoice's date: kept", "20240615", "20240615"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string unq = "00000" + std::to_string(++n);
+    challan(unq, 40 + n, {{"00000000" + std::to_string(n), "000001", 1, 100}},
+            {{"duedate", engine::Value::date(c.challanDue)}});
+    const ConversionResult r = smchallan2inv(session, request({unq}, std::to_string(60 + n).c_str()));
+    ASSERT_TRUE(r.converted()) << r.message;
+    EXPECT_EQ(header(r.unq, {"duedate"})[0].asText(), c.want);
+  }
+}
+
+// A row billed in part before (the line save counts charged and free goods
+// billed in `sqty`, the charged first): the copy carries its charged goods
+// still due at their share of the amount, its free goods still due and the
+// weight of both.
+TEST_F(Conversion, ARowBilledInPartCarriesItsDueFreeGoodsAndTheirWeight) {
+  struct Case {
+    const char* name;
+    double sqty;
+    double qty, qtyf, weight, amt;  // the copy's
+  };
+  // Each challan row: 10 charged at 10, 2 free, weighing 12.
+  const Case cases[] = {
+      {"nothing billed: the row whole", 0, 10, 2, 12, 100},
+      {"5 charged billed: 5 charged and the 2 free", 5, 5, 2, 7, 50},
+      {"the charged and one free billed: the last free piece", 11, 0, 1, 1, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    const std::string unq = "00000" + std::to_string(n), eunq = "00000000" + std::to_string(n);
+    challan(unq, 50 + n, {{eunq, "000001", 10, 100}});
+    engine::Table& sl = table("topenl");
+    for (sl.goTop(); !sl.eof(); sl.skip())
+      if (sl.trimmed("eunq") == eunq) sl.replace({{"qtyf", 2.0}, {"weight", 12.0}, {"sqty", c.sqty}});
+    const ConversionResult r = smchallan2inv(session, request({unq}, std::to_string(70 + n).c_str()));
+    ASSERT_TRUE(r.converted()) << r.message;
+    const auto lines = rowsWhere(session, "twsll", "unq", r.unq, {"qty", "qtyf", "weight", "amt"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][0].asNumber(), c.qty);
+    EXPECT_EQ(lines[0][1].asNumber(), c.qtyf);
+    EXPECT_EQ(lines[0][2].asNumber(), c.weight);
+    EXPECT_EQ(lines[0][3].asNumber(), c.amt);
+    const auto marks = rowsWhere(session, "topenl", "eunq", eunq, {"bill", "sqty"});
+    EXPECT_TRUE(marks[0][0].asLogical());
+    EXPECT_EQ(marks[0][1].asNumber(), 12) << "billed in full: its charged and its free goods";
+  }
+}
+
 TEST_F(Conversion, RefusalsWriteNothing) {
   challan("000001", 1, {{"000000001", "000001", 1, 100}});
   challan("000002", 2, {{"000000002", "000001", 1, 100}}, {{"f_mbrnch", "000001"}});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "data/company_globals.h"
@@ -16,6 +17,7 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/money.h"
 #include "programs/lines/line_locks.h"
+#include "programs/lines/trade_demo.h"
 #include "programs/stock/stock_rebuild.h"
 #include "support/temp_dir.h"
 
@@ -26,16 +28,21 @@ std::string stored(const engine::Table& t, const char* field) { return std::stri
 
 TEST(PartsDemo, BothTradesSaveAndPostTheirPartsAndLogTheChangedRate) {
   struct Case {
+    const char* name;
     int busstype;
     int rateLogRows;  // the dealer's 5 % discount differs from its price too
-  } cases[] = {{5, 1}, {4, 2}};
+    bool tradesFirst;  // the medical and weight books made before, as `orv-admin demo` makes them
+  } cases[] = {{"service centre", 5, 1, false},
+               {"automobile dealer", 4, 2, false},
+               {"service centre after the trades' books", 5, 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.busstype);
+    SCOPED_TRACE(c.name);
     orv::testing::TempDir tmp("orv_parts_demo");
     const std::string dir = (tmp.dir / "demo").string();
     data::buildDemo(dir);
     const accounts::DemoDocuments documents = accounts::postDemoDocuments(dir);
     ASSERT_EQ(documents.refusedLines, 0);
+    if (c.tradesFirst) ASSERT_EQ(postDemoTrades(dir).refusal, "");
     const PartsDemo made = addPartsDemo(dir, c.busstype);
     EXPECT_EQ(made.refusedLines, 0);
     EXPECT_EQ(made.messages, 0) << made.firstMessage;
@@ -52,7 +59,7 @@ TEST(PartsDemo, BothTradesSaveAndPostTheirPartsAndLogTheChangedRate) {
     engine::Table& lines = accounts::companyTable(session, "twsll");
     int partsLines = 0;
     for (lines.goTop(); !lines.eof(); lines.skip()) {
-      if (stored(lines, "f_mbook") != "S05") continue;
+      if (stored(lines, "f_mbook") != made.salesBook) continue;
       ++partsLines;
       if (c.busstype == 5) {
         EXPECT_TRUE(stored(lines, "callno").starts_with("CALL-"));
@@ -77,10 +84,19 @@ TEST(PartsDemo, BothTradesSaveAndPostTheirPartsAndLogTheChangedRate) {
     engine::Table& lgr = accounts::companyTable(session, "lgr");
     Amount parts;
     for (lgr.goTop(); !lgr.eof(); lgr.skip()) {
-      if (stored(lgr, "f_mbook") == "S05" || stored(lgr, "f_mbook") == "P05") parts += Amount::ofStored(lgr.text("amt"));
+      if (stored(lgr, "f_mbook") == made.salesBook || stored(lgr, "f_mbook") == made.purchaseBook)
+        parts += Amount::ofStored(lgr.text("amt"));
     }
     EXPECT_EQ(parts, Amount()) << "the parts documents balance";
     EXPECT_TRUE(stock::stockDifferences(session, "").empty());
+    // Every book keeps a code of its own.
+    {
+      engine::Table& books = accounts::companyTable(session, "bk");
+      std::set<std::string> codes;
+      for (books.goTop(); !books.eof(); books.skip())
+        EXPECT_TRUE(codes.insert(stored(books, "code")).second) << "two books with code " << stored(books, "code");
+      EXPECT_EQ(made.salesBook, "S05");
+    }
     session.workspace().closeAll();
   }
 }

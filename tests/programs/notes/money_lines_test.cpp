@@ -469,5 +469,58 @@ TEST_F(MoneyLines, GstNotesOfMoneyLinesPostBalanced) {
   }
 }
 
+// A GST note of any kind but a return, on goods taxed 28 % with a 12 % cess:
+// the cess the totals work out goes to the category's cess account, the
+// contra row takes the note's value alone, and the rows balance.
+TEST_F(MoneyLines, ACessOnANoteOtherThanAReturnGoesToItsCategorysCessAccount) {
+  const std::string cat = "T28";
+  add("stc", {{"code", cat}, {"name", "GST 28 + CESS 12"}, {"ftype", "G"}, {"strate", 28}, {"scst", 12},
+              {"f_mass", pt::acc('S', cat)}, {"f_masr", pt::acc('R', cat)}, {"f_mascess", pt::acc('Z', cat)},
+              {"f_massgst", pt::acc('1', cat)}, {"f_mascgst", pt::acc('2', cat)}, {"f_masigst", pt::acc('3', cat)}});
+  MoneyLine byPiece = discount("1", "1000", "0", DiscountMode::PerPiece);
+  byPiece.category = cat;
+  MoneyLine byRate = rateDiff("1", "1000", "0");
+  byRate.category = cat;
+  struct Case {
+    const char* name;
+    const char* unq;
+    int kind;
+    MoneyLine line;
+    const char* cess;    // the cess account's row: debit negative
+    const char* contra;  // the contra row
+    const char* party;   // the party's row
+  };
+  const std::vector<Case> cases = {
+      {"discount note of 1,000", "000011", 2, byPiece, "-120.00", "-1000.00", "1400.00"},
+      {"rate difference note of 1,000", "000012", 3, byRate, "-120.00", "-1000.00", "1400.00"},
+      {"other note of 1,000", "000013", 4, other("ALLOWANCE", "", "1000", cat.c_str()), "-120.00", "-1000.00",
+       "1400.00"},
+      {"debit note of 1,000", "000014", 5, other("INTEREST", "", "1000", cat.c_str()), "120.00", "1000.00",
+       "-1400.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    partyNote(c.unq, c.kind, "20240610");
+    const MoneyLineResult r = saveMoneyLine(session, context(DocumentKind::SCR), c.unq, "..", c.line,
+                                            storedFooterTotals);
+    ASSERT_TRUE(r.saved()) << ::testing::PrintToString(messages());
+    const std::string key = std::string("SCR") + c.unq;
+    const pt::Snapshot posted = rowsOf(key);
+    ASSERT_FALSE(posted.ledger.empty()) << ::testing::PrintToString(messages());
+    Amount cess, contra, party, total;
+    for (const pt::Row& row : posted.ledger) {
+      const Amount amt = Amount::ofNumber(row.amt);
+      total += amt;
+      if (row.account == pt::acc('Z', cat)) cess += amt;
+      if (row.account == pt::kContra) contra += amt;
+      if (row.account == pt::kRam) party += amt;
+    }
+    EXPECT_EQ(cess, A(c.cess));
+    EXPECT_EQ(contra, A(c.contra));
+    EXPECT_EQ(party, A(c.party));
+    EXPECT_EQ(total, Amount()) << "the note's rows balance";
+  }
+}
+
 }  // namespace
 }  // namespace orv::programs::notes

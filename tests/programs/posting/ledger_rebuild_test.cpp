@@ -31,6 +31,7 @@
 #include "programs/posting/ledger_rebuild.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/vouchers/demo_vouchers.h"
+#include "programs/vouchers/voucher_save.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -532,6 +533,69 @@ TEST_F(LedgerRebuild, CashAndBankRowsFollowTheSettings) {
   g_->INT_LESPST = true;
   ASSERT_TRUE(rebuild().done);
   EXPECT_EQ(ledgerOf("C01900002"), (R{{party, "980.00"}, {interest, "20.00"}}));
+}
+
+// Vouchers saved through the voucher save, one of them under DISCINCBJ with a
+// discount account of its own: the rebuild writes back the rows each save
+// wrote, that discount on its own account, and the discount, interest, TDS
+// and commission accounts' rows name the party.
+TEST_F(LedgerRebuild, VouchersWithTheirOwnAccountsRebuildToTheRowsTheirSavesWrote) {
+  const std::string party = "M00001", freight = "F00001";
+  ASSERT_NE(freight, g_->cddisc);
+  std::string partyName;
+  {
+    Table& mas = table("mas");
+    for (mas.goTop(); !mas.eof(); mas.skip())
+      if (mas.trimmed("code") == party) partyName = mas.trimmed("name");
+  }
+  ASSERT_FALSE(partyName.empty());
+  struct Case {
+    const char* name;
+    bool ownDiscountAccount;  // DISCINCBJ on, the voucher's discount account the freight account
+    const char* discount;
+    const char* interest;
+    const char* tds;
+    std::string discountTo;  // the account the discount goes to
+  };
+  const Case cases[] = {
+      {"a discount of the voucher's own account, with TDS", true, "50.00", "0", "10.00", freight},
+      {"the company's discount account, with interest", false, "25.00", "20.00", "0", g_->cddisc},
+  };
+  int day = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_->DISCINCBJ = c.ownDiscountAccount;
+    vouchers::VoucherInput in;
+    in.book = "C01";
+    in.receipt = true;
+    in.date = Date::fromStored(g_->dtbegfyr).addDays(++day).stored();
+    in.branch = "000000";
+    in.account.code = party;
+    in.amount = *Amount::parse("1000.00");
+    in.discount = *Amount::parse(c.discount);
+    in.interest = *Amount::parse(c.interest);
+    in.tds = *Amount::parse(c.tds);
+    in.tdsAccount.code = g_->tdsac1;
+    in.discountAccount.code = freight;
+    in.narration[0] = "Rec." + std::to_string(day);
+    const vouchers::VoucherSave saved = vouchers::saveVoucher(session, in);
+    ASSERT_TRUE(saved.saved()) << saved.refusal;
+    const Snapshot before = snapshot();
+    ASSERT_TRUE(rebuild().done);
+    expectSame(before);
+    Table& lgr = table("lgr");
+    lgr.setOrder("");
+    int accountRows = 0;
+    for (lgr.goTop(); !lgr.eof(); lgr.skip()) {
+      if (engine::trimRight(lgr.text("unq")) != saved.key || lgr.trimmed("f_mas") == party) continue;
+      if (lgr.trimmed("f_mas") == "C01BBB") continue;
+      ++accountRows;
+      EXPECT_EQ(lgr.trimmed("desa"), partyName) << lgr.trimmed("f_mas");
+      if (lgr.trimmed("f_mas") == c.discountTo)
+        EXPECT_EQ(Amount::ofStored(lgr.text("amt")), -*Amount::parse(c.discount));
+    }
+    EXPECT_EQ(accountRows, 2) << "the discount's and the interest's or the TDS's";
+  }
 }
 
 }  // namespace

@@ -151,6 +151,30 @@ TEST_F(PendingChallans, Cases) {
   }
 }
 
+// A challan of older data without a branch is the head office's, as the
+// other stock reports read it; a ledger row without one too.
+TEST_F(PendingChallans, ABlankBranchIsTheHeadOffices) {
+  challan("000007", "M00003", "20240422", "11", "150.00", "0", "0", "", "");
+  ledger("M00003", "20240423", "-40.00", "");
+  struct Case {
+    const char* name;
+    const char* branch;
+    std::vector<std::string> parties;
+  };
+  const Case cases[] = {
+      {"the head office lists the challan and the ledger row of no branch", "000000",
+       {"M00003 ZEENAT lgr -40.00 net -190.00 Dr: 20240422/11/150.00/"}},
+      {"branch 000002 does not", "000002", {"M00002 ANIL STORES lgr -300.00 net -1100.00 Dr: 20240412/7/800.00/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> got;
+    for (const PendingParty& p : pendingChallans(session, {"20240401", "20240430", true, c.branch}))
+      got.push_back(described(p));
+    EXPECT_EQ(got, c.parties);
+  }
+}
+
 TEST_F(PendingChallans, NothingPendingSaysSoAndWritesNothing) {
   report::xmlobj x = writer();
   EXPECT_EQ(pendingChallanRun(session, x, {"20240501", "20240530", false, ""}), "");

@@ -89,6 +89,12 @@ const std::vector<Case>& cases() {
          put(f, "topenl", "S01", "20240403", 2, 0, {{"psno", "         8"}});
        },
        kAlpha, {{"20240401", "8", "100", "800"}}},
+      {"AChallanBilledInPartTakesWhatIsStillDue",
+       [](F& f) {
+         buy(f, "20240401", 10, 1000);
+         put(f, "topenl", "S01", "20240402", 4, 0, {{"sqty", 1}, {"psno", "         9"}});
+       },
+       kAlpha, {{"20240401", "7", "100", "700"}}},
       {"APurchaseReturnTakesFromTheOldestLayers",
        [](F& f) {
          buy(f, "20240401", 10, 1000);
@@ -97,8 +103,10 @@ const std::vector<Case>& cases() {
          buy(f, "20240404", -1, -100);
        },
        kAlpha, {{"20240401", "5", "100", "500"}, {"20240402", "10", "150", "1500"}}},
+      // A party's return as the note line save stores it: the quantity
+      // below zero, the amount above.
       {"ACreditNoteIsALayerAtItsOwnCost",
-       [](F& f) { put(f, "twsll", "SCR", "20240402", -3, -330); },
+       [](F& f) { put(f, "twsll", "SCR", "20240402", -3, 330); },
        kAlpha, {{"20240402", "3", "110", "330"}}},
       {"LandedCostTakesTaxAndSchemeNotDiscountOrDuty",
        [](F& f) {
@@ -113,12 +121,14 @@ const std::vector<Case>& cases() {
          sell(f, "20240403", 0);
        },
        kAlpha, {{"20240402", "3", "33.33", "100"}}},
-      {"BoxesAndPiecesCountInPieces",
+      // Counted in pieces, shown in the stock notation: 19 pieces are a
+      // box of 12 and 7, at 120.00 a box.
+      {"BoxesAndPiecesShowInStockNotation",
        [](F& f) {
          put(f, "tpurl", "P02", "20240401", 2, 240, {}, kCharger, kBox);
          put(f, "twsll", "S01", "20240402", 0.05, 0, {}, kCharger, kNotation);
        },
-       kCharger, {{"20240401", "19", "10", "190"}}},
+       kCharger, {{"20240401", "1.07", "120", "190"}}},
       {"LayersOfOneDateRunByBillNumber",
        [](F& f) {
          buy(f, "20240401", 2, 300, {{"bn", "        20"}});
@@ -155,6 +165,8 @@ TEST_P(LastRateCases, LeaveTheLayersNotUsedUp) {
     EXPECT_EQ(rows[i]->value, *Amount::parse(c.want[i].value)) << i << " " << rows[i]->value.text();
   }
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LastRateCases, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -58,6 +58,10 @@ TEST_F(VatAnnexureDemo, TheDemoHoldsWhatTheAnnexuresRead) {
     if (h.trimmed("f_mas") == "V30002" && !h.trimmed("name").empty()) ++typedCash;
   }
   EXPECT_EQ(outOfStateWithCst, 1);
+  // Each VAT category has the short name the registers' TAX RATE column shows.
+  engine::Table& stc = table("stc");
+  for (stc.goTop(); !stc.eof(); stc.skip())
+    if (stc.trimmed("name").rfind("VAT", 0) == 0) EXPECT_FALSE(stc.trimmed("shrtname").empty()) << stc.trimmed("code");
   EXPECT_EQ(capital, 1);
   EXPECT_EQ(typedCash, 1);
   engine::Table& g = table("grp");
@@ -121,6 +125,42 @@ TEST_F(VatAnnexureDemo, Vat07aAllPurchasesAgreeWithTheSummaryOutOfStateIncluded)
   const DealerAnnexure within = vat07a(session, c);
   c.type = PurchaseType::All;
   EXPECT_EQ(within.value + out.value, vat07a(session, c).value);
+}
+
+// A tax category taken out of the master after its bills were saved: its
+// summary rows are still part of their bills' value, so no bill's add/less
+// grows by them. Bill VB/8 is 5,760.00 at 12.5 % and 19,840.00 at 14 %
+// with 3,497.60 of VAT, for 29,098.00; VB/1 ends with a 14 % row too.
+TEST_F(VatAnnexureDemo, Vat07SummaryCountsARowOfACategoryGoneFromTheMasterInItsBillsValue) {
+  engine::Table& stc = table("stc");
+  struct Case {
+    const char* name;
+    const char* removed;  // the category taken out of the master, blank for none
+    const char* vat125;   // the 12.5 % line's add/less
+    std::string total;    // the summary's add/less
+  };
+  const std::string whole = vat07Summary(session, {made->from, made->to}).addLess.text();
+  const Case cases[] = {
+      {"every category in the master: VB/8's 0.40 of rounding", "", "0.40", whole},
+      {"14 % gone from the master: the same add/less", "T17", "0.40", whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.removed)
+      for (stc.goTop(); !stc.eof(); stc.skip())
+        if (stc.trimmed("code") == c.removed) stc.deleteRecord();
+    const CategorySummary s = vat07Summary(session, {made->from, made->to});
+    std::string vat125;
+    for (const CategoryLine& l : s.lines)
+      if (l.name == "VAT 12.5%") vat125 = l.addLess.text();
+    EXPECT_EQ(vat125, c.vat125);
+    EXPECT_EQ(s.addLess.text(), c.total);
+  }
+  // The master as the demo left it, for the suite's other tests.
+  stc.setShowDeleted(true);
+  for (stc.goTop(); !stc.eof(); stc.skip())
+    if (stc.trimmed("code") == "T17") stc.recall();
+  stc.setShowDeleted(false);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ struct RowsCase {
   std::vector<Ledger> ledger;
 };
 
+// The discount, interest, commission and TDS accounts' rows name the party.
 TEST(PlanVoucher, RowsOfReceiptsAndPayments) {
   const std::vector<RowsCase> cases = {
       {"bank payment with commission, discount and TDS",
@@ -65,10 +66,10 @@ TEST(PlanVoucher, RowsOfReceiptsAndPayments) {
        -10000,
        {{"R10001", -9950, "PAID BY CHEQUE"},
         {"R10001", -100, "DISCOUNT A/C"},
-        {"D00001", 100, "DISCOUNT"},
-        {"K00009", -50, "BANK COMMISSION"},
+        {"D00001", 100, "RAM TRADERS"},
+        {"K00009", -50, "RAM TRADERS"},
         {"R10001", -200, "T.D.S. vide Chq/DD 4411"},
-        {"T00001", 200, "TDS RECEIVABLE"}}},
+        {"T00001", 200, "RAM TRADERS"}}},
       {"cash receipt with discount and interest",
        [] {
          VoucherInput in = base("C01", true, 5000);
@@ -79,9 +80,9 @@ TEST(PlanVoucher, RowsOfReceiptsAndPayments) {
        5000,
        {{"R10001", 5000, "PAID BY CHEQUE"},
         {"R10001", 100, "DISCOUNT A/C"},
-        {"D00001", -100, "DISCOUNT"},
+        {"D00001", -100, "RAM TRADERS"},
         {"R10001", -20, "INTEREST A/C"},
-        {"I00009", 20, "INTEREST"}}},
+        {"I00009", 20, "RAM TRADERS"}}},
       {"interest netted into the party row while INT_LESPST is on",
        [] {
          VoucherInput in = base("C01", true, 1000);
@@ -90,7 +91,7 @@ TEST(PlanVoucher, RowsOfReceiptsAndPayments) {
          return in;
        },
        1000,
-       {{"R10001", 980, "PAID BY CHEQUE"}, {"I00009", 20, "INTEREST"}}},
+       {{"R10001", 980, "PAID BY CHEQUE"}, {"I00009", 20, "RAM TRADERS"}}},
       {"cash receipt with TDS names the receipt number",
        [] {
          VoucherInput in = base("C01", true, 1000);
@@ -99,7 +100,7 @@ TEST(PlanVoucher, RowsOfReceiptsAndPayments) {
          return in;
        },
        1000,
-       {{"R10001", 1000, "PAID BY CHEQUE"}, {"R10001", 50, "T.D.S. vide R.No.17"}, {"T00001", -50, "TDS RECEIVABLE"}}},
+       {{"R10001", 1000, "PAID BY CHEQUE"}, {"R10001", 50, "T.D.S. vide R.No.17"}, {"T00001", -50, "RAM TRADERS"}}},
       {"a cash book takes no bank commission",
        [] {
          VoucherInput in = base("C01", false, 700);
@@ -117,7 +118,7 @@ TEST(PlanVoucher, RowsOfReceiptsAndPayments) {
          return in;
        },
        900,
-       {{"R10001", 900, "PAID BY CHEQUE"}, {"R10001", 10, "DISCOUNT A/C"}, {"D00002", -10, "RATE DISCOUNT"}}},
+       {{"R10001", 900, "PAID BY CHEQUE"}, {"R10001", 10, "DISCOUNT A/C"}, {"D00002", -10, "RAM TRADERS"}}},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.what);
