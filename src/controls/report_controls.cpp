@@ -37,12 +37,20 @@ date::date(QWidget* parent, const QString& name) : QFrame(parent) {
   date2->setObjectName("date2");
   date2->setGeometry(140, 18, 75, 22);
   resize(232, 50);
+  // A date typed as digits ("010426") is shown as the day it names once the
+  // box is left.
+  for (QLineEdit* box : {Date1, date2})
+    connect(box, &QLineEdit::editingFinished, this, [box] {
+      const Date typed = Date::fromTyped(box->text().toStdString());
+      if (!typed.empty() && box->text().toStdString() != typed.display())
+        box->setText(QString::fromStdString(typed.display()));
+    });
   setFrom(Date::today());
   setTo(Date::today());
 }
 
-Date date::from() const { return Date::fromDisplay(Date1->text().toStdString()); }
-Date date::to() const { return Date::fromDisplay(date2->text().toStdString()); }
+Date date::from() const { return Date::fromTyped(Date1->text().toStdString()); }
+Date date::to() const { return Date::fromTyped(date2->text().toStdString()); }
 void date::setFrom(const Date& d) { Date1->setText(d.empty() ? "" : QString::fromStdString(d.display())); }
 void date::setTo(const Date& d) { date2->setText(d.empty() ? "" : QString::fromStdString(d.display())); }
 

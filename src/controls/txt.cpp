@@ -123,7 +123,7 @@ engine::Value txt::value() const {
       const std::optional<Decimal> d = Decimal::parse(s);
       return engine::Value(d ? d->rounded(decimals_).toNumber() : 0.0);
     }
-    case Kind::Date: return engine::Value::date(Date::fromDisplay(engine::trim(s)).stored());
+    case Kind::Date: return engine::Value::date(Date::fromTyped(s).stored());
     case Kind::Logical: {
       std::string t = engine::upperAscii(engine::trim(s));
       return engine::Value(t == "T" || t == ".T." || t == "Y");
@@ -352,6 +352,11 @@ void txt::focusOutEvent(QFocusEvent* e) {
       refusing_ = false;
     });
     return;
+  }
+  // A date typed as digits ("010426") is shown as the day it names.
+  if (kind_ == Kind::Date) {
+    const Date typed = Date::fromTyped(text().toStdString());
+    if (!typed.empty() && text().toStdString() != typed.display()) setText(QString::fromStdString(typed.display()));
   }
   LookStore& looks = ScreenContext::of(this).looks();
   LookRow row = looks.load(key());

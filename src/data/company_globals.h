@@ -8,6 +8,7 @@
 //
 // Plain data with no code of its own (only the standard library and engine
 // values), so the session's Globals can carry it whatever layer holds it.
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -109,7 +110,14 @@ struct CompanyGlobals : Settings {
   std::string compcode;  // trimmed company code; prefix of every table file
   std::string firm1;     // the company code again
   std::string compadd1, compadd2, compcity;  // from CADDR, CADDR2, CCITY
-  std::string path = "\\orvMobile\\orv";     // data folder, ending with "\" once a company is chosen
+  // The data folder as the company-year list gives it, ending with "\" once
+  // a company is chosen: the form that is stored and shown. Nothing opens,
+  // tests or lists a file through it; `folder` is the folder itself.
+  std::string path = "\\orvMobile\\orv";
+  // The data folder as a path the file system takes (matched ignoring case
+  // when it exists), set from `path` by the company opening (fileload).
+  // Every company file is data::companyFile(globals, stem), in this folder.
+  std::filesystem::path folder;
   std::string dbf = ".DBF";
   std::string dtbegfyr, dtendfyr;
   std::string usercd, uname;
@@ -120,7 +128,8 @@ struct CompanyGlobals : Settings {
   std::string cloudHost;
 
   // ---- table files: one global per stem, stem (lower case) -> full file
-  // name (data folder + company code + STEM + dbf), set by fileload.
+  // name (data::companyFile: `folder` / company code + STEM + dbf), set by
+  // fileload.
   std::map<std::string, std::string, std::less<>> tables;
   // The file global of `stem`; throws std::out_of_range naming the stem when
   // fileload has not set it.

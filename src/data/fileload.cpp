@@ -257,7 +257,7 @@ void createMissingTables(Session& session, const CompanyGlobals& g) {
   const std::string catalogueFile = installationFile(session, "smdata.str");
   const StructureCatalogue catalogue =
       fileExists(catalogueFile) ? StructureCatalogue::read(catalogueFile) : registryCatalogue();
-  createCompanyTables(catalogue, g.path, g.compcode);
+  createCompanyTables(catalogue, g.folder.string(), g.compcode);
 }
 
 // Packs and reindexes every table of the reindex order. Every table is first
@@ -382,9 +382,21 @@ void openAll(Session& session, CompanyGlobals& g) {
 
 }  // namespace
 
+std::filesystem::path dataFolderOf(std::string_view stored) {
+  std::string folder = engine::normalizePath(stored);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (const auto found = engine::resolvePath(folder)) return *found;
+  return folder;
+}
+
+std::filesystem::path companyFile(const CompanyGlobals& globals, std::string_view stem) {
+  const std::filesystem::path folder = globals.folder.empty() ? dataFolderOf(globals.path) : globals.folder;
+  const std::string name = std::string(engine::trim(globals.compcode)) + engine::upperAscii(stem) + globals.dbf;
+  return engine::resolveForCreate((folder / name).string());
+}
+
 std::string companyTableFile(const CompanyGlobals& globals, std::string_view stem) {
-  return globals.path + std::string(engine::trim(globals.compcode)) + engine::upperAscii(stem) +
-         globals.dbf;
+  return companyFile(globals, stem).string();
 }
 
 std::vector<engine::TagDef> tagDefs(const TableSpec& entry, const engine::Table& table) {
@@ -401,8 +413,9 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
   engine::Workspace& ws = session.workspace();
   FileloadResult result;
 
-  // Tables are opened shared unless a step asks otherwise; first the
-  // table-file globals.
+  // Tables are opened shared unless a step asks otherwise; first the data
+  // folder and the table-file globals.
+  g.folder = dataFolderOf(g.path);
   if (vrf || g.tables.empty()) {
     g.tables.clear();
     for (const TableSpec& entry : companyTables())
@@ -417,7 +430,7 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
 
   // The folder's locks must hold between seats, and a unit of work a dead
   // seat left half done is undone before any table is read.
-  if (const auto folder = engine::resolvePath(g.path)) {
+  if (const auto folder = engine::resolvePath(g.folder.string())) {
     const std::string problem = engine::lockProblem(*folder);
     if (!problem.empty()) throw engine::FileError(problem + "; the company is not opened");
     engine::recoverUnits(*folder);
@@ -440,7 +453,7 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
   }
 
   // Pack and reindex when asked or when the sentinel's index is missing.
-  const std::string sentinelIndex = g.path + std::string(engine::trim(g.compcode)) + "tslsh.cdx";
+  const std::string sentinelIndex = engine::companionPath(g.file("tslsh"), ".cdx");
   if (idx || !fileExists(sentinelIndex)) {
     const FileloadResult r = reindexAll(session, g);
     result.reindexed = r.reindexed;

@@ -9,6 +9,7 @@
 // the opening and the fix-ups share the tables with them; packing and
 // reindexing need every table to itself and are refused, before any table
 // is touched, while another seat holds one open.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ struct FileloadResult {
 
 // Opens the company named by `globals` (`path` ending in a backslash,
 // `compcode`, `dbf`, `usercd`; the installation folder is the session's).
+// Sets `folder` from `path` first.
 // `vrf` sets the table-file globals and creates a new company's tables (every
 // caller passes true); `idx` packs and reindexes. Messages go through the
 // session's ui. Throws engine::FileError naming the file when a table that
@@ -52,8 +54,19 @@ struct FileloadResult {
 FileloadResult fileload(Session& session, CompanyGlobals& globals, bool vrf, bool idx,
                         const FileloadHooks& hooks = {});
 
-// The file of a company table as its global holds it: data folder + trimmed
-// company code + the stem in capitals + `dbf`.
+// The data folder that a stored folder text names (`path` of the globals,
+// "folder\\" or "folder/"): backslashes read as separators, the closing one
+// dropped, matched ignoring case when it exists.
+std::filesystem::path dataFolderOf(std::string_view stored);
+
+// The one road to a company's file: the file of table `stem` in the data
+// folder `globals.folder` (or, before an opening has set it, the folder
+// `globals.path` names): trimmed company code + the stem in capitals + `dbf`,
+// matched ignoring case when such a file exists, else the name to create.
+// The result is what std::filesystem and the engine take as it is.
+std::filesystem::path companyFile(const CompanyGlobals& globals, std::string_view stem);
+
+// companyFile as text, as the table-file globals hold it.
 std::string companyTableFile(const CompanyGlobals& globals, std::string_view stem);
 
 // The engine's tags of a registry table, to define on `table` (an opened

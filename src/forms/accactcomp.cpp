@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "controls/screen.h"
+#include "data/company_opening.h"
 #include "data/fileload.h"
 #include "data/installation.h"
 #include "data/users.h"
@@ -92,6 +94,9 @@ accactcomp::accactcomp(Shell& shell, QWidget* parent)
   list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   connect(list_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item, int) { openYear(list_->indexOfTopLevelItem(item)); });
+  // Enter on a row opens its year as a double click does (the list takes
+  // the key before the dialog's default button).
+  list_->installEventFilter(this);
   connect(exit_, &QPushButton::clicked, this, &accactcomp::exitScreen);
 
   auto* top = new QHBoxLayout;
@@ -124,12 +129,7 @@ accactcomp::accactcomp(Shell& shell, QWidget* parent)
   engine::Workspace& ws = shell_.session.workspace();
   ws.open(listFile, "act_years", 1);
   engine::Table& t = *ws.at(1);
-  for (t.goTop(); !t.eof(); t.skip()) {
-    const engine::Record r = t.record();
-    years_.push_back({r.text("compname"), r.text("firmcd"), r.value("datestrt").asText(),
-                      r.value("dateend").asText(), r.text("datapath"), r.text("ucode"),
-                      r.text("f_mbrnch")});
-  }
+  years_ = data::companyYears(shell_.session.globals().installFolder);
   t.goTop();
 }
 
@@ -160,6 +160,17 @@ void accactcomp::start() {
   }
 }
 
+bool accactcomp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (QTreeWidgetItem* item = list_->currentItem()) openYear(list_->indexOfTopLevelItem(item));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void accactcomp::setCaption(const std::string& caption) {
   caption_ = caption;
   setWindowTitle(QString::fromStdString(caption));
@@ -171,67 +182,23 @@ bool accactcomp::openYear(int row) {
   Session& session = shell_.session;
   data::CompanyGlobals& g = shell_.company;
 
-  // 1. The company-year's values.
+  // 1-6. The company-year's values, the user (who logs in when a password
+  // is stored), the company's tables, settings and special accounts: the
+  // one opening every road takes.
   const std::string name = trimmed(y.compname);
-  // The list is checked as the installation tool checks what it lists, so
-  // that a changed row cannot point the program at another folder: a
-  // folder stored relative is taken from the installation folder.
-  std::string folder;
-  try {
-    const std::string& install = session.globals().installFolder;
-    data::checkCompanyCode(y.firmcd);
-    folder = data::checkDataFolder(install.empty() ? std::string(".") : install, y.datapath,
-                                   data::outsideDataAllowed(install.empty() ? "." : install));
-  } catch (const data::InstallError& e) {
-    session.ui().message("The company-year " + trimmed(y.firmcd) + " cannot be opened: " + e.what(),
-                         "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
-    return false;
-  }
-  g.compcode = g.firm1 = trimmed(y.firmcd);
-  g.path = folder + "\\";
-  g.dtbegfyr = y.datestrt;
-  g.dtendfyr = y.dateend;
-  g.usercd = trimmed(y.ucode);
-  session.globals().branchcode = y.f_mbrnch;
-
-  // 2-3.
-  setCaption(std::string(kAppCaption) + " :" + name);
-  g.compname = name;
-  g.compadd1.clear();
-  g.compadd2.clear();
-
-  // 4. The user, who logs in when a password is stored: known before the
-  // opening, which may create, verify, pack and fix the company's tables.
-  if (!identifyUser()) {
-    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
+  data::OpeningHooks hooks;
+  hooks.chosen = [&] { setCaption(std::string(kAppCaption) + " :" + name); };
+  hooks.login = [&] {
+    passget login(shell_, this);
+    return runLogin(login);
+  };
+  if (verifyTables) hooks.fileload.verifyTables = verifyTables;
+  const data::YearOpening opening = data::openCompanyYear(session, g, y, hooks);
+  if (!opening.opened) {
     setCaption(kAppCaption);
     return false;
   }
-
-  // 5. The company's tables, settings and special accounts.
-  data::FileloadHooks hooks;
-  if (verifyTables) hooks.verifyTables = verifyTables;
-  try {
-    data::fileload(session, g, true, false, hooks);
-  } catch (const engine::EngineError& e) {
-    session.ui().message(e.what(), "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
-    session.workspace().closeRange(2, engine::Workspace::kMaxArea);
-    setCaption(kAppCaption);
-    return false;
-  }
-
-  // 6. The branch and the years in the caption.
-  std::string branch;
-  if (engine::Table* mbrnch = session.workspace().byAlias("mbrnch")) {
-    for (mbrnch->goTop(); !mbrnch->eof(); mbrnch->skip()) {
-      if (engine::textEquals(mbrnch->text("code"), session.globals().branchcode,
-                             session.workspace().compareMode())) {
-        branch = mbrnch->trimmed("name");
-        break;
-      }
-    }
-  }
-  setCaption(std::string(kAppCaption) + " :" + name + " (" + branch + ") [" + c8toc(g.dtbegfyr) +
+  setCaption(std::string(kAppCaption) + " :" + name + " (" + opening.branchName + ") [" + c8toc(g.dtbegfyr) +
              " - " + c8toc(g.dtendfyr) + "]");
 
   // 7-8. The user's menu and the main menu.
@@ -251,38 +218,6 @@ bool accactcomp::openYear(int row) {
     if (!menu.exited()) menu.exitMenu();
   }
   return true;
-}
-
-bool accactcomp::identifyUser() {
-  Session& session = shell_.session;
-  data::CompanyGlobals& g = shell_.company;
-  // The users' codes are compared in capitals with the list's code as it is
-  // stored, exactly: a code stored in small letters in the list, a blank
-  // one or one of a user who does not exist matches nobody, and nothing is
-  // opened.
-  const std::string wanted = g.usercd;
-  g.uname.clear();
-  std::optional<data::CompanyUser> user;
-  try {
-    user = data::findUserByCode(g.path, g.compcode, wanted);
-  } catch (const engine::EngineError& e) {
-    session.ui().message(e.what(), "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
-    g.usercd.clear();
-    return false;
-  }
-  if (!user) {
-    session.ui().message("User Not Found", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
-    g.usercd.clear();
-    return false;
-  }
-  g.uname = user->name;
-  g.usercd = user->code;
-  if (!user->hasPassword) return true;
-  passget login(shell_, this);
-  if (runLogin(login)) return true;
-  g.uname.clear();
-  g.usercd.clear();
-  return false;
 }
 
 void accactcomp::exitScreen() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/company_opening.h"
 #include "forms/dispatch.h"
 #include "programs/menu_page.h"
 
@@ -41,9 +42,7 @@ int startupSoftrun(const std::string& installFolder);
 void faset(Session& session, data::CompanyGlobals& company, MenuGlobals& menu);
 
 // One row of the company-year list.
-struct CompanyYearRow {
-  std::string compname, firmcd, datestrt, dateend, datapath, ucode, f_mbrnch;
-};
+using CompanyYearRow = data::CompanyYearRow;
 
 class accactcomp : public QDialog {
   Q_OBJECT
@@ -60,7 +59,8 @@ class accactcomp : public QDialog {
   // screen is shown.
   void start();
 
-  // Opens the company-year of a list row (0-based), as a double click does.
+  // Opens the company-year of a list row (0-based), as a double click and
+  // Enter on the row do.
   // Returns false when it did not open (the table opening failed, the
   // login was left).
   bool openYear(int row);
@@ -85,10 +85,12 @@ class accactcomp : public QDialog {
   const std::string& caption() const { return caption_; }
   bool exited() const { return exited_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void fillList();
   void setCaption(const std::string& caption);
-  bool identifyUser();
 
   Shell& shell_;
   std::vector<CompanyYearRow> years_;

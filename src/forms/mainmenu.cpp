@@ -283,13 +283,13 @@ void mainmenu::runUtility(const DispatchEntry& entry) {
     reopen();
     showWorking(false);
   } else if (id == "reclgr") {
-    list_->clear();
+    // The list stays as it is until the job has been done: a refusal leaves
+    // the menu as it was (Exit empties it).
     showWorking(true);
     const programs::posting::RebuildResult rebuilt = programs::posting::recreateLedger(session, id);
     showWorking(false);
     if (!rebuilt.done) return;  // refused: nothing was changed, the menu stays
   } else if (id == "yend") {
-    list_->clear();
     if (!util::openyearend(shell_)) return;  // refused or left: nothing was changed, the menu stays
   } else {
     session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);

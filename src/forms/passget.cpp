@@ -84,7 +84,7 @@ bool passget::login() {
 
   // Read from the company's users table itself: the login comes before the
   // company is opened.
-  const std::optional<data::CompanyUser> user = data::findUserByName(g.path, g.compcode, typed);
+  const std::optional<data::CompanyUser> user = data::findUserByName(g.folder.string(), g.compcode, typed);
   if (!user) {
     session.ui().message("User Not Found", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     name_->setFocus();
@@ -93,7 +93,7 @@ bool passget::login() {
   // A user without a stored password cannot log in here: the screen exists to
   // ask for one.
   const bool right = user->hasPassword &&
-                     data::checkPassword(g.path, g.compcode, user->code, password_->text().toStdString());
+                     data::checkPassword(g.folder.string(), g.compcode, user->code, password_->text().toStdString());
   if (!right) {
     session.ui().message("Please Check Password", "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     password_->clear();

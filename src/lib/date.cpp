@@ -84,6 +84,49 @@ Date Date::fromDisplay(std::string_view text) {
   return Date(number[2], number[1], number[0]);
 }
 
+Date Date::fromTyped(std::string_view text) {
+  size_t b = text.find_first_not_of(' ');
+  size_t e = text.find_last_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  text = text.substr(b, e - b + 1);
+  // A two-digit year is the one of 1950 to 2049 it ends.
+  auto fullYear = [](int yy) { return yy < 50 ? 2000 + yy : 1900 + yy; };
+  // Digits alone: day and month two digits each, then the year of two or
+  // four ("010426", "01042026").
+  if (digits(text) >= 0) {
+    if (text.size() != 6 && text.size() != 8) return {};
+    const int day = digits(text.substr(0, 2));
+    const int month = digits(text.substr(2, 2));
+    const int year = text.size() == 6 ? fullYear(digits(text.substr(4, 2))) : digits(text.substr(4, 4));
+    if (year < 1) return {};
+    return Date(year, month, day);
+  }
+  // Day, month and year between separators, the year of two or four digits.
+  int number[3] = {-1, -1, -1};
+  size_t yearDigits = 0;
+  int n = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/' || text[i] == '-' || text[i] == '.') {
+      if (n == 3) return {};
+      std::string_view piece = text.substr(start, i - start);
+      if (piece.empty()) return {};
+      if (n < 2 && piece.size() > 2) return {};
+      if (n == 2) {
+        if (piece.size() != 2 && piece.size() != 4) return {};
+        yearDigits = piece.size();
+      }
+      number[n++] = digits(piece);
+      if (number[n - 1] < 0) return {};
+      start = i + 1;
+    }
+  }
+  if (n != 3) return {};
+  const int year = yearDigits == 2 ? fullYear(number[2]) : number[2];
+  if (year < 1) return {};
+  return Date(year, number[1], number[0]);
+}
+
 Date Date::today() {
   auto now = chr::system_clock::now();
   return Date(chr::year_month_day(chr::floor<chr::days>(now)));

@@ -26,6 +26,12 @@ class Date {
   // "-" or "." between them, a four-digit year);
   // anything that names no real day gives the empty date.
   static Date fromDisplay(std::string_view ddmmyyyy);
+  // A date as a user types it into a date box: the display form, the year
+  // also of two digits ("1/4/26"), or digits alone, day and month of two
+  // each and the year of two or four ("010426", "01042026"). A two-digit
+  // year is the one of 1950 to 2049 that it ends. Anything that names no
+  // real day gives the empty date.
+  static Date fromTyped(std::string_view text);
   static Date today();
 
   bool empty() const { return !set_; }

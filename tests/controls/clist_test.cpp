@@ -131,6 +131,32 @@ TEST_F(ClistTest, a_new_date_range_shows_today_in_both_boxes) {
   EXPECT_EQ(period->Date1->text().toStdString(), "01/04/2024");
 }
 
+TEST_F(ClistTest, a_date_range_reads_dates_typed_as_digits) {
+  QWidget* screen = makeScreen();
+  auto* period = new date(screen);
+  struct Case {
+    const char* name;
+    QString from, to;
+    Date wantFrom, wantTo;
+    QString shownFrom;  // once the box is left
+  } cases[] = {
+      {"six and eight digits", "010426", "31032027", Date(2026, 4, 1), Date(2027, 3, 31), "01/04/2026"},
+      {"short years with slashes", "1/4/26", "31/3/27", Date(2026, 4, 1), Date(2027, 3, 31), "01/04/2026"},
+      {"not a date", "013226", "31/02/2027", Date(), Date(), "013226"},
+  };
+  for (const Case& c : cases) {
+    period->Date1->setText("");
+    period->date2->setText("");
+    period->Date1->setFocus();
+    typeText(period->Date1, c.from);
+    typeText(period->date2, c.to);
+    EXPECT_EQ(period->from(), c.wantFrom) << c.name;
+    EXPECT_EQ(period->to(), c.wantTo) << c.name;
+    key(period->Date1, Qt::Key_Return);
+    EXPECT_EQ(period->Date1->text(), c.shownFrom) << c.name;
+  }
+}
+
 TEST_F(ClistTest, branchselect_gives_the_chosen_code_or_blank_for_all_branches) {
   const data::TableSpec& layout = *data::findTable("mbrnch");
   const std::string file = (folder / "01MBRNCH.DBF").string();

@@ -4,6 +4,7 @@
 
 #include "controls_fixture.h"
 #include "events.h"
+#include "lib/date.h"
 
 namespace orv::controls::testing {
 namespace {
@@ -91,6 +92,43 @@ TEST_F(TxtTest, a_date_outside_the_financial_year_is_refused_with_the_message) {
   focusOut(date);
   EXPECT_EQ(lost, 1);
   EXPECT_EQ(date->value().asText(), "20240515");
+}
+
+TEST_F(TxtTest, a_date_typed_as_digits_is_the_day_it_spells) {
+  QWidget* screen = makeScreen();
+  auto* date = new txt(screen, "txtdate", txt::Kind::Date);
+  struct Case {
+    const char* name;
+    QString typed;
+    const char* stored;  // blank when it names no day
+    QString shown;       // after leaving the box
+  } cases[] = {
+      {"six digits", "010424", "20240401", "01/04/2024"},
+      {"eight digits", "15052024", "20240515", "15/05/2024"},
+      {"slashes and a short year", "1/4/24", "20240401", "01/04/2024"},
+      {"the display form", "31/03/2025", "20250331", "31/03/2025"},
+      {"no real day", "310224", "        ", "310224"},
+      {"too few digits", "01042", "        ", "01042"},
+  };
+  for (const Case& c : cases) {
+    ui.calls.clear();
+    date->setText("");
+    date->setFocus();
+    typeText(date, c.typed);
+    EXPECT_EQ(Date::fromStored(date->value().asText()).stored(), c.stored) << c.name;
+    const bool real = std::string(c.stored) != "        ";
+    // A day that does not exist gets the box's message, as any date
+    // outside the year does.
+    EXPECT_EQ(date->valid(), real) << c.name;
+    if (!real) {
+      ASSERT_EQ(ui.calls.size(), 1u) << c.name;
+      EXPECT_EQ(ui.calls[0].text, "Date is out of Financial year 01/04/2024 To 31/03/2025") << c.name;
+    }
+    ui.calls.clear();
+    focusOut(date);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(date->text(), c.shown) << c.name;
+  }
 }
 
 TEST_F(TxtTest, start_values_follow_their_precedence_and_apply_only_to_a_new_entry) {

@@ -138,11 +138,14 @@ TEST_F(CompanyOpening, NewCompanyIsCreatedIndexedAndFilled) {
   EXPECT_FALSE(r.reindexRefused);
   EXPECT_TRUE(messages().empty());
 
+  // The table globals are files the file system takes as they are, though
+  // the folder was given as the company list gives it ("data\").
   for (const TableSpec& entry : companyTables())
-    EXPECT_TRUE(engine::resolvePath(file(entry.stem))) << entry.stem;
+    EXPECT_TRUE(fs::is_regular_file(g_.file(entry.stem))) << entry.stem;
   EXPECT_TRUE(engine::resolvePath((root_ / "smdata.str").string()));
-  EXPECT_TRUE(engine::resolvePath(g_.path + "XYtslsh.cdx"));
-  EXPECT_EQ(g_.file("mpara"), g_.path + "XYMPARA.DBF");
+  EXPECT_TRUE(engine::resolvePath((root_ / "data" / "XYtslsh.cdx").string()));
+  EXPECT_EQ(g_.folder, root_ / "data");
+  EXPECT_EQ(g_.file("mpara"), (root_ / "data" / "XYMPARA.DBF").string());
 
   EXPECT_EQ(alias("mpara").recordCount(), 50u);
   EXPECT_EQ(g_.instsrno1, "");

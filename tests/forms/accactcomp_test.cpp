@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <chrono>
 #include <fstream>
@@ -73,6 +75,59 @@ TEST_F(ShellTest, ChoosingTheSecondOfTwoCompanyYearsNamesItsCompanyBranchAndYear
   EXPECT_EQ(company.usercd, "ADMIN");
   EXPECT_EQ(company.dtbegfyr, "20190401");
 }
+
+// A keyboard clerk: Down and Enter on the list open the year under the
+// cursor, as a double click does; Enter never leaves the screen.
+struct ListKeys {
+  const char* name;
+  std::vector<int> keys;  // pressed on the focused control after start()
+  const char* opened;     // company code of the year opened ("" for none)
+};
+void PrintTo(const ListKeys& c, std::ostream* os) { *os << c.name; }
+
+class CompanyListKeys : public ShellTest, public ::testing::WithParamInterface<ListKeys> {};
+
+TEST_P(CompanyListKeys, OpenTheYearUnderTheCursor) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  addYear("BETA TRADERS", "BT", "20190401", "20200331");
+  startUp();
+  accactcomp screen(shell);
+  screen.menuPages = false;
+  std::vector<std::string> opened;
+  screen.runMenu = [&](mainmenu& m) {
+    opened.push_back(company.compcode);
+    m.exitMenu();
+  };
+  screen.show();
+  screen.activateWindow();
+  QCoreApplication::processEvents();
+  screen.start();
+  for (int key : GetParam().keys) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr) << "no control has the focus";
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+    QApplication::processEvents();
+  }
+  if (*GetParam().opened == 0) {
+    EXPECT_TRUE(opened.empty());
+  } else {
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], GetParam().opened);
+  }
+  EXPECT_FALSE(screen.exited()) << "Enter on the list is no Exit";
+  EXPECT_TRUE(screen.isVisible());
+  EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::Message).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoYears, CompanyListKeys,
+    ::testing::Values(ListKeys{"DownAndEnterOpenTheSecond", {Qt::Key_Down, Qt::Key_Return}, "BT"},
+                      ListKeys{"EnterOpensTheFirst", {Qt::Key_Return}, "AL"},
+                      ListKeys{"TheKeypadsEnter", {Qt::Key_Down, Qt::Key_Enter}, "BT"},
+                      ListKeys{"DownAndUpComeBackToTheFirst", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "AL"},
+                      ListKeys{"DownAloneOpensNothing", {Qt::Key_Down}, ""}),
+    [](const ::testing::TestParamInfo<ListKeys>& i) { return std::string(i.param.name); });
 
 TEST_F(ShellTest, ASingleCompanyYearOpensAtOnceAndItsExitEndsTheScreen) {
   addYear("ALPHA TRADERS", "AL", "20180401", "20190331");

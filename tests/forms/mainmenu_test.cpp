@@ -3,13 +3,17 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <set>
 
+#include "data/company_opening.h"
 #include "data/rights.h"
 #include "engine/table.h"
+#include "forms/masters/master_list.h"
 #include "forms/shell_fixture.h"
+#include "forms/util/yearend.h"
 
 namespace orv::forms::testing {
 namespace {
@@ -267,6 +271,69 @@ TEST_F(MainMenuTest, RecreateLedgerRunsOnlyWithTheFullRight) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text.rfind("Ledger recreated: ", 0), 0u) << shown[0].text;
 }
+
+// A utility refused or left inside its screen leaves the menu as it was:
+// every option listed, found by typing and chosen by Enter.
+struct RefusedUtility {
+  const char* name;
+  const char* menuid;
+  // Sets up the refusal: the year-end screen's own road, or another seat.
+  void (*arrange)(Session& seat, const std::string& installation, Session& other);
+};
+void PrintTo(const RefusedUtility& c, std::ostream* os) { *os << c.name; }
+
+class MenuAfterARefusal : public MainMenuTest, public ::testing::WithParamInterface<RefusedUtility> {};
+
+TEST_P(MenuAfterARefusal, KeepsItsList) {
+  addYear("ALPHA TRADERS", "AL", "20180401", "20190331");
+  controls::ScriptedControlUi otherUi;
+  Session other(otherUi);
+  other.globals().installFolder = dir.string();
+  withMenu([&](mainmenu& m) {
+    m.show();
+    const int listed = m.mnulist()->topLevelItemCount();
+    ASSERT_GT(listed, 0);
+    GetParam().arrange(session, dir.string(), other);
+    m.choose(GetParam().menuid);
+    EXPECT_EQ(m.lastOutcome().result, DispatchResult::Utility);
+    EXPECT_FALSE(m.exited()) << "the refusal keeps the menu";
+    EXPECT_EQ(m.mnulist()->topLevelItemCount(), listed);
+    m.searchBox()->setText("A/C");
+    emit m.searchBox()->textEdited("A/C");
+    EXPECT_TRUE(m.notFound()->text().isEmpty()) << m.notFound()->text().toStdString();
+    ASSERT_NE(m.mnulist()->currentItem(), nullptr);
+    EXPECT_TRUE(m.mnulist()->currentItem()->text(0).startsWith("A/C"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(m.searchBox(), &enter);
+    EXPECT_EQ(opened.size(), 1u) << "the listed option opens";
+    m.exitMenu();
+  });
+  other.workspace().closeAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utilities, MenuAfterARefusal,
+    ::testing::Values(
+        RefusedUtility{"YearEndLeftAtItsScreen", "yend",
+                       [](Session& seat, const std::string&, Session&) {
+                         seat.part<masters::ModalScreens>().run = [](QDialog& d) { d.reject(); };
+                       }},
+        RefusedUtility{"YearEndWithNoNewFolder", "yend",
+                       [](Session& seat, const std::string&, Session&) {
+                         seat.part<masters::ModalScreens>().run = [](QDialog& d) {
+                           auto& screen = dynamic_cast<util::yearend&>(d);
+                           screen.txtpath->setText("");
+                           EXPECT_FALSE(screen.proceed());
+                           d.reject();
+                         };
+                       }},
+        RefusedUtility{"RecreateLedgerWhileAnotherSeatWorks", "reclgr",
+                       [](Session&, const std::string& installation, Session& other) {
+                         const data::YearOpening o = data::openCompanyYear(
+                             other, data::companyGlobals(other), data::companyYears(installation).at(0));
+                         ASSERT_TRUE(o.opened) << o.refusal;
+                       }}),
+    [](const ::testing::TestParamInfo<RefusedUtility>& i) { return std::string(i.param.name); });
 
 TEST(DispatchTable, EveryMenuItemHasARowAndNoRowIsListedTwice) {
   data::CompanyGlobals off, on;

@@ -32,6 +32,58 @@ TEST(StoredDate, RoundTripsThroughStoredAndDisplayForms) {
   EXPECT_LT(Date(), Date(1900, 1, 1));  // empty sorts first, as blanks do
 }
 
+// Dates as a user types them into a date box.
+struct TypedCase {
+  const char* name;
+  const char* typed;
+  const char* stored;  // "" when it names no day
+};
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+const TypedCase kTyped[] = {
+    {"SixDigits", "010426", "20260401"},
+    {"EightDigits", "01042026", "20260401"},
+    {"SlashesAndAShortYear", "1/4/26", "20260401"},
+    {"TheDisplayForm", "01/04/2026", "20260401"},
+    {"OneDigitDayAndMonth", "5/4/2019", "20190405"},
+    {"DashesAndAShortYear", "31-3-27", "20270331"},
+    {"DotsAndAShortYear", "01.04.26", "20260401"},
+    {"BlanksAround", "  010426 ", "20260401"},
+    {"LeapDayAsDigits", "29022024", "20240229"},
+    {"ShortYear49IsThisCentury", "311249", "20491231"},
+    {"ShortYear50IsTheLastCentury", "010150", "19500101"},
+    {"ThirtiethFebruaryAsDigits", "300226", ""},
+    {"ThirteenthMonthAsDigits", "011326", ""},
+    {"DayZeroAsDigits", "000426", ""},
+    {"FourDigits", "0104", ""},
+    {"FiveDigits", "01042", ""},
+    {"SevenDigits", "0104202", ""},
+    {"NineDigits", "010420261", ""},
+    {"ThreeDigitYear", "1/4/202", ""},
+    {"ThreeDigitDay", "001/4/2026", ""},
+    {"TwoPiecesOnly", "01/04", ""},
+    {"FourPieces", "01/04/20/26", ""},
+    {"LettersInTheDigits", "01O426", ""},
+    {"MonthInLetters", "01-apr-26", ""},
+    {"NothingTyped", "", ""},
+    {"TheEmptyMask", "  /  /    ", ""},
+};
+
+class TypedDate : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedDate, IsTheDayItSpellsOrNone) {
+  const TypedCase& c = GetParam();
+  const Date d = Date::fromTyped(c.typed);
+  if (*c.stored == 0) {
+    EXPECT_TRUE(d.empty()) << c.typed << " read as " << d.stored();
+  } else {
+    EXPECT_EQ(d.stored(), c.stored) << c.typed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AsTyped, TypedDate, ::testing::ValuesIn(kTyped),
+                         [](const ::testing::TestParamInfo<TypedCase>& i) { return std::string(i.param.name); });
+
 TEST(StoredDate, ShownFormsRearrangeCharactersWithoutValidating) {
   struct Case { const char* stored; const char* c8toc; const char* c8toc8; const char* dash;
                 const char* mon; const char* x; const char* server; };

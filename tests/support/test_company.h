@@ -1,12 +1,14 @@
 #pragma once
 // A company-year made the way the installation tool makes one, in a folder of
 // the test's own: installation "TEST TRADERS", company code TT, the year
-// 2024-25, user ADMIN, every table created.
+// 2024-25, user ADMIN (in the company's users), every table created.
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "data/company_globals.h"
+#include "data/company_opening.h"
 #include "data/fileload.h"
 #include "data/installation.h"
 #include "lib/session.h"
@@ -30,33 +32,31 @@ struct TestCompany {
     year.ucode = "ADMIN";
     data::addCompanyYear(dir.string(), year);
     dataFolder = dir / year.datapath;
+    data::setUser(dataFolder.string(), kCode, "ADMIN", "ADMINISTRATOR", std::nullopt);
   }
 
-  // Opens the company into `session` as the company-selection screen does,
-  // with the year's dates set as the company list gives them.
+  // Opens the company into `session` through the company selection's own
+  // opening (data::openCompanyYear), so the globals hold what the desktop
+  // holds: `path` "folder\", the company's name, the year's dates.
   data::CompanyGlobals& open(Session& session, const std::string& user = "ADMIN") const {
     return openYear(session, dir, dataFolder, user);
   }
-  // The same for any installation and data folder of company TT.
+  // The same for any installation and data folder of company TT, as a row
+  // of the company list naming that folder. Throws when the opening refuses.
   static data::CompanyGlobals& openYear(Session& session, const std::filesystem::path& install,
                                         const std::filesystem::path& data, const std::string& user = "ADMIN") {
     session.globals().installFolder = install.string();
     data::CompanyGlobals& g = data::companyGlobals(session);
-    g.path = data.string() + "/";
-    g.compcode = kCode;
-    g.usercd = user;
-    g.dtbegfyr = kYearStart;
-    g.dtendfyr = kYearEnd;
-    data::fileload(session, g, true, false);
+    const data::CompanyYearRow year{"TEST TRADERS", kCode, kYearStart, kYearEnd, data.string(), user, "000000"};
+    const data::YearOpening opening = data::openCompanyYear(session, g, year);
+    if (!opening.opened) throw std::runtime_error("company TT in " + data.string() + " not opened: " + opening.refusal);
     return g;
   }
 
   // Opens the company as open() does, for user ADMIN holding every right.
   data::CompanyGlobals& openAsAdministrator(Session& session) const {
     data::CompanyGlobals& g = openYear(session, dir, dataFolder);
-    data::setUser(dataFolder.string(), kCode, "ADMIN", "ADMINISTRATOR", std::nullopt);
     data::grantRights(dataFolder.string(), kCode, "ADMIN", "all", 1);
-    g.usercd = "ADMIN";
     return g;
   }
 

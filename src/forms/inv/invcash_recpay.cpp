@@ -243,7 +243,7 @@ void invcash_recpay::takeCell(int r, int column) {
   if (column == ColRecyn) {
     row.recyn = text.startsWith('Y', Qt::CaseInsensitive) || text.startsWith('T', Qt::CaseInsensitive);
   } else if (column == ColHypdate) {
-    const Date d = Date::fromDisplay(text.toStdString());
+    const Date d = Date::fromTyped(text.toStdString());
     row.hypdate = d.empty() ? std::string() : d.stored();
   } else if (column == ColHyprec) {
     row.hyprec = text.toDouble();

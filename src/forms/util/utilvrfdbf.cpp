@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/fileload.h"
 #include "engine/error.h"
 #include "engine/path.h"
 #include "engine/table.h"
@@ -137,7 +138,7 @@ void utilvrfdbf::checkFrom(int index) {
 
 bool utilvrfdbf::check(const std::string& stem) {
   const data::CompanyGlobals& g = shell_.company;
-  const std::string file = data::tableFile(g.path, g.compcode, stem);
+  const std::string file = data::companyFile(g, stem).string();
   const auto existing = engine::resolvePath(file);
   try {
     if (!existing) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "data/company_globals.h"
+#include "data/company_opening.h"
 #include "data/fileload.h"
+#include "engine/error.h"
 #include "engine/table.h"
 #include "lib/date.h"
 #include "lib/scripted_ui.h"
@@ -138,16 +140,10 @@ std::string zeroFilled(long n, int width) {
 data::CompanyGlobals& openDemoCompany(Session& session, const std::string& dir) {
   session.globals().installFolder = dir;
   data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((std::filesystem::path(dir) / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (std::filesystem::path(dir) / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.compcode = years->trimmed("firmcd");
-    g.usercd = years->trimmed("ucode");
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  data::fileload(session, g, false, false);
+  const std::vector<data::CompanyYearRow> years = data::companyYears(dir);
+  if (years.empty()) throw engine::FileError(dir + " lists no company-year");
+  const data::YearOpening opening = data::openCompanyYear(session, g, years.front());
+  if (!opening.opened) throw engine::FileError("the demo company in " + dir + " is not opened: " + opening.refusal);
   return g;
 }
 

@@ -61,7 +61,7 @@ void prepareDemoFinalAccounts(Session& session, data::CompanyGlobals& g) {
   unit.commit();
   if (g.cdinve.empty()) g.cdinve = kDemoInventoryAccount;
   // The trial balance values the closing stock from the documents itself.
-  data::setCompanySetting(g.path, g.compcode, "AUTOCLSTK", "Y");
+  data::setCompanySetting(g.folder.string(), g.compcode, "AUTOCLSTK", "Y");
   g.AUTOCLSTK = true;
 }
 

@@ -135,12 +135,11 @@ DeleteResult deleteDocument(Session& session, const DocumentContext& context, st
     }
   } piecesOpened{session};
   if (weightTrade && pieces == nullptr) {
-    const data::CompanyGlobals& g = data::companyGlobals(session);
-    const auto it = g.tables.find("twsl1");
-    const std::string path = it != g.tables.end() ? it->second : data::companyTableFile(g, "twsl1");
-    if (std::filesystem::exists(path)) {
+    const std::filesystem::path file = data::companyFile(data::companyGlobals(session), "twsl1");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
       const int current = session.workspace().current();
-      session.workspace().open(path, "twsl1");
+      session.workspace().open(file.string(), "twsl1");
       session.workspace().select(current);
       piecesOpened.opened = true;
       pieces = optionalTable(session, "twsl1");

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "data/company_globals.h"
+#include "data/company_opening.h"
 #include "data/fileload.h"
 #include "engine/error.h"
 #include "engine/table.h"
@@ -314,26 +315,26 @@ std::vector<CompanyYearRef> installationYears(const std::string& installFolder) 
     y.ucode = years->trimmed("ucode");
     y.datestrt = years->text("datestrt");
     y.dateend = years->text("dateend");
-    y.label = y.firmcd + " " + years->trimmed("compname") + " " + y.datestrt + "-" + y.dateend;
+    y.compname = years->trimmed("compname");
+    y.f_mbrnch = years->text("f_mbrnch");
+    y.label = y.firmcd + " " + y.compname + " " + y.datestrt + "-" + y.dateend;
     out.push_back(std::move(y));
   }
   return out;
+}
+
+void openListedYear(Session& session, const CompanyYearRef& year) {
+  const data::CompanyYearRow row{year.compname, year.firmcd, year.datestrt, year.dateend, year.datapath, year.ucode,
+                                 year.f_mbrnch};
+  const data::YearOpening opening = data::openCompanyYear(session, data::companyGlobals(session), row);
+  if (!opening.opened) throw engine::FileError(year.label + ": " + opening.refusal);
 }
 
 YearCheck checkYear(const std::string& installFolder, const CompanyYearRef& year, bool repost) {
   ScriptedUi ui;
   Session session(ui);
   session.globals().installFolder = installFolder;
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  const std::filesystem::path data = std::filesystem::path(year.datapath).is_absolute()
-                                         ? std::filesystem::path(year.datapath)
-                                         : std::filesystem::path(installFolder) / year.datapath;
-  g.path = data.lexically_normal().string() + "/";
-  g.compcode = year.firmcd;
-  g.usercd = year.ucode;
-  g.dtbegfyr = year.datestrt;
-  g.dtendfyr = year.dateend;
-  data::fileload(session, g, false, false);
+  openListedYear(session, year);
   YearCheck out;
   out.mismatches = checkPostings(session);
   if (repost && !out.mismatches.empty()) out.mended = repostDocuments(session, out.mismatches);

@@ -37,8 +37,14 @@ struct CompanyYearRef {
   std::string label;     // "code name from-to", for messages
   std::string datapath;  // as listed (relative to the installation unless absolute)
   std::string firmcd, ucode, datestrt, dateend;
+  std::string compname, f_mbrnch;
 };
 std::vector<CompanyYearRef> installationYears(const std::string& installFolder);
+
+// Opens a listed year into `session` through the company selection's own
+// opening; throws engine::FileError with the label and the refusal when it
+// does not open.
+void openListedYear(Session& session, const CompanyYearRef& year);
 
 // Opens one year in a session of its own (the opening undoes what a killed
 // seat left half done), checks it and, when `repost`, reposts what it found.

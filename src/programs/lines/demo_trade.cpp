@@ -17,7 +17,7 @@ void setDemoTrade(const std::string& dir, int busstype, int bussdiv) {
   ScriptedUi ui;
   Session session(ui);
   const data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
-  const std::string data = g.path;
+  const std::string data = g.folder.string();
   session.workspace().closeAll();
   data::setCompanySetting(data, "DT", "BUSSTYPE", std::to_string(busstype));
   if (bussdiv >= 0) data::setCompanySetting(data, "DT", "BUSSDIV", std::to_string(bussdiv));

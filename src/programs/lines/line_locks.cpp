@@ -22,12 +22,11 @@ std::string todayStored() { return Date::today().stored(); }
 
 PieceTableOpen::PieceTableOpen(Session& s, const std::string& table) : session_(s) {
   if (table.empty() || s.workspace().byAlias(table) != nullptr) return;
-  const data::CompanyGlobals& g = data::companyGlobals(s);
-  const auto it = g.tables.find(table);
-  const std::string path = it != g.tables.end() ? it->second : data::companyTableFile(g, table);
-  if (!std::filesystem::exists(path)) return;
+  const std::filesystem::path file = data::companyFile(data::companyGlobals(s), table);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return;
   const int current = s.workspace().current();
-  s.workspace().open(path, table);
+  s.workspace().open(file.string(), table);
   s.workspace().select(current);
   alias_ = table;
 }

@@ -101,7 +101,7 @@ PartsItem itemOf(const ProductRow& p) {
 std::optional<PartsRefusal> partsInputRefusal(const PartsInput& in) {
   if (in.call) {
     if (characters(in.callno) > static_cast<std::size_t>(kCallNoWidth)) return PartsRefusal{kCallNoTooLong, "Call No."};
-    if (Date::fromDisplay(engine::trim(in.callDate)).empty()) return PartsRefusal{kCallDateInvalid, "Call Date"};
+    if (Date::fromTyped(in.callDate).empty()) return PartsRefusal{kCallDateInvalid, "Call Date"};
   }
   if (in.gross) {
     if (in.grossRate.negative()) return PartsRefusal{kGrossNegative, "Gross Rate"};

@@ -792,7 +792,7 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
         const bool typed = callBoxesShown(c.kind);
         values.insert(values.end(),
                       {{"callno", typed ? trimmed(in.callno) : std::string()},
-                       {"calldate", typed ? Date::fromDisplay(engine::trim(in.callDate)).stored() : todayStored()}});
+                       {"calldate", typed ? Date::fromTyped(in.callDate).stored() : todayStored()}});
       }
       if (rules.grossRate)
         values.insert(values.end(), {{"lrate", engine::Value(in.lrate.rounded(2).text())},

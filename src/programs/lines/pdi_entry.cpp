@@ -164,7 +164,7 @@ std::optional<std::string> pdiBoxValue(PdiBox box, std::string_view typed) {
     case PdiBox::PdiDate:
     case PdiBox::BillDate: {
       if (t.empty() || t == "/  /" || t == "//") return std::string();
-      const Date d = Date::fromDisplay(t);
+      const Date d = Date::fromTyped(t);
       if (d.empty()) return std::nullopt;
       return d.stored();
     }

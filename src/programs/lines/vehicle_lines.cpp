@@ -139,7 +139,7 @@ std::optional<std::string> vehicleCellValue(VehicleCell cell, std::string_view t
       if (!allDigits(t) || t.size() > 6) return std::nullopt;
       return std::to_string(std::stoll(t));
     case VehicleCell::PdiDate: {
-      const Date d = Date::fromDisplay(t);
+      const Date d = Date::fromTyped(t);
       if (d.empty()) return std::nullopt;
       return d.stored();
     }

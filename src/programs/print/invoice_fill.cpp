@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/company_globals.h"
+#include "data/fileload.h"
 #include "engine/table.h"
 #include "lib/amount.h"
 #include "lib/rows.h"
@@ -458,10 +459,10 @@ class Filler {
   engine::Table* pieceTable() {
     if (engine::Table* open = tableOf(s_, "twsl1")) return open;
     if (!pieces_) {
-      auto it = g_.tables.find("twsl1");
+      const std::filesystem::path file = data::companyFile(g_, "twsl1");
       std::error_code ec;
-      if (it == g_.tables.end() || !std::filesystem::exists(it->second, ec)) return nullptr;
-      pieces_ = engine::Table::open(it->second);
+      if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+      pieces_ = engine::Table::open(file.string());
     }
     return pieces_.get();
   }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "data/company_globals.h"
-#include "data/fileload.h"
+#include "programs/inv/posting_check.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 
@@ -14,16 +14,7 @@ YearStock yearStock(const std::string& installFolder, const inv::CompanyYearRef&
   ScriptedUi ui;
   Session session(ui);
   session.globals().installFolder = installFolder;
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  const std::filesystem::path data = std::filesystem::path(year.datapath).is_absolute()
-                                         ? std::filesystem::path(year.datapath)
-                                         : std::filesystem::path(installFolder) / year.datapath;
-  g.path = data.lexically_normal().string() + "/";
-  g.compcode = year.firmcd;
-  g.usercd = year.ucode;
-  g.dtbegfyr = year.datestrt;
-  g.dtendfyr = year.dateend;
-  data::fileload(session, g, false, false);
+  inv::openListedYear(session, year);
   YearStock out;
   if (rebuild) out.rebuild = stprdupd(session, date);
   out.differences = stockDifferences(session, date, &out.notes);

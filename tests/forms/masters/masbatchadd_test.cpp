@@ -25,6 +25,7 @@ class SerialScreen : public programs::masters::testing::MastersCompany {
   }
   // Works as `user` holding `level` on `menuid` (and nothing else).
   void workAs(const std::string& user, const std::string& menuid, int level) {
+    data::setUser(company_.dataFolder.string(), "TT", user, user, std::nullopt);
     data::grantRights(company_.dataFolder.string(), "TT", user, menuid, level);
     session.workspace().closeAll();
     company_.open(session, user);

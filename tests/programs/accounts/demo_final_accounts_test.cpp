@@ -34,18 +34,7 @@ TEST(DemoFinalAccounts, MonthEndStatementsAgreeWithTheLedgerAndTheStock) {
   ASSERT_EQ(made.messages, 0) << made.firstMessage;
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = tmp.dir.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (tmp.dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = ::orv::programs::accounts::openDemoCompany(session, tmp.dir.string());
   EXPECT_EQ(trim(g.cdinve), kDemoInventoryAccount);  // found at opening by its type
 
   const std::string monthEnd = Date::fromStored(g.dtbegfyr).addDays(29).stored();

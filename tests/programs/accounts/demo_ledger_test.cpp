@@ -48,14 +48,7 @@ std::size_t expectBalancedAndAgreeing(const std::filesystem::path& install, cons
                                       const std::string& asOn) {
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = install.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = ::orv::programs::accounts::openDemoCompany(session, install.string());
   trialbld(session, false, asOn);
   std::map<std::string, Paise> ours;
   Paise sum;
@@ -205,18 +198,7 @@ TEST(DemoLedger, DemoClosingStockIsPositiveInEveryCategory) {
   EXPECT_EQ(made.messages, 0) << made.firstMessage;
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = tmp.dir.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (tmp.dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = ::orv::programs::accounts::openDemoCompany(session, tmp.dir.string());
   const std::map<std::string, Amount> values = closingStockAmounts(session, g.dtendfyr);
   session.workspace().closeAll();
   ASSERT_FALSE(values.empty());
@@ -260,14 +242,7 @@ TEST(DemoLedger, ReceiptsSettleBillsAndBillWiseDuesAreTheLedgerBalances) {
 
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = tmp.dir.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = ::orv::programs::accounts::openDemoCompany(session, tmp.dir.string());
   trialbld(session, false, demo.yearEnd);
   Paise sum;
   engine::Table& accounts = companyTable(session, "mas");

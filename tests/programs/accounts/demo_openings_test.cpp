@@ -27,17 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void openDemo(Session& session, const fs::path& dir) {
-  session.globals().installFolder = dir.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  auto years = engine::Table::open((dir / "controls" / "actyears.dbf").string());
-  years->goTop();
-  g.path = (dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-  g.compcode = years->trimmed("firmcd");
-  g.usercd = years->trimmed("ucode");
-  g.dtbegfyr = years->text("datestrt");
-  g.dtendfyr = years->text("dateend");
-  years.reset();
-  data::fileload(session, g, false, false);
+  ::orv::programs::accounts::openDemoCompany(session, dir.string());
 }
 
 TEST(DemoOpenings, AreInBalanceAndTheBillWisePartyOpensWithItsTwoBills) {

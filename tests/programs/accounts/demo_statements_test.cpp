@@ -34,18 +34,7 @@ TEST(DemoStatements, MonthlySummariesAgreeWithTheLedgers) {
 
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = dir.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.compcode = years->trimmed("firmcd");
-    g.usercd = years->trimmed("ucode");
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = ::orv::programs::accounts::openDemoCompany(session, dir.string());
 
   int withRows = 0;
   for (const SummaryAccount& a : ledgerSummaryAccounts(session)) {

@@ -31,18 +31,7 @@ TEST(DemoDues, ReceivableDuesOfEachCustomerSumToItsLedgerBalance) {
 
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = tmp.dir.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (tmp.dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.compcode = years->trimmed("firmcd");
-    g.usercd = years->trimmed("ucode");
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = ::orv::programs::accounts::openDemoCompany(session, tmp.dir.string());
   const std::string monthEnd = Date::fromStored(g.dtbegfyr).addDays(29).stored();
 
   DuesOptions o;

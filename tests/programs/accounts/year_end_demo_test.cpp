@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "data/company_globals.h"
+#include "data/company_opening.h"
 #include "data/fileload.h"
 #include "data/installation.h"
 #include "engine/path.h"
@@ -94,12 +96,9 @@ data::CompanyGlobals& openFolder(Session& s, const std::string& install, const s
                                  const data::CompanyGlobals& like, const std::string& start, const std::string& end) {
   s.globals().installFolder = install;
   data::CompanyGlobals& g = data::companyGlobals(s);
-  g.path = folder + "/";
-  g.compcode = like.compcode;
-  g.usercd = like.usercd;
-  g.dtbegfyr = start;
-  g.dtendfyr = end;
-  data::fileload(s, g, true, false);
+  const data::YearOpening opening = data::openCompanyYear(
+      s, g, {like.compname, like.compcode, start, end, folder, like.usercd, s.globals().branchcode});
+  if (!opening.opened) throw std::runtime_error(folder + " not opened: " + opening.refusal);
   return g;
 }
 

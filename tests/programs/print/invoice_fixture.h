@@ -18,6 +18,7 @@
 #include "lib/session.h"
 #include "report/xlobj.h"
 #include "support/temp_dir.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace orv::programs::print::testing {
 
@@ -32,18 +33,7 @@ class DemoInvoiceT : public ::testing::Test {
  protected:
   void SetUp() override {
     data::buildDemo(tmp.str());
-    fs::path data;
-    for (const auto& e : fs::directory_iterator(tmp.dir / "data")) data = e.path();
-    session.globals().installFolder = tmp.str();
-    data::CompanyGlobals& g = data::companyGlobals(session);
-    g.path = data.string() + "/";
-    g.compcode = "DT";
-    g.compname = "DEMO TRADERS";
-    g.usercd = "ADMIN";
-    const std::string year = data.filename().string().substr(2, 4);
-    g.dtbegfyr = year + "0401";
-    g.dtendfyr = std::to_string(std::stoi(year) + 1) + "0331";
-    data::fileload(session, g, true, false);
+    ::orv::programs::accounts::openDemoCompany(session, tmp.str());
     writeInvoice();
     ui.calls.clear();
   }

@@ -228,18 +228,7 @@ class DemoCompanyInvoice : public ::testing::Test {
   void SetUp() override {
     data::buildDemo(tmp.str());
     programs::accounts::postDemoDocuments(tmp.str());
-    fs::path data;
-    for (const auto& e : fs::directory_iterator(tmp.dir / "data")) data = e.path();
-    session.globals().installFolder = tmp.str();
-    data::CompanyGlobals& g = data::companyGlobals(session);
-    g.path = data.string() + "/";
-    g.compcode = "DT";
-    g.compname = "DEMO TRADERS";
-    g.usercd = "ADMIN";
-    const std::string year = data.filename().string().substr(2, 4);
-    g.dtbegfyr = year + "0401";
-    g.dtendfyr = std::to_string(std::stoi(year) + 1) + "0331";
-    data::fileload(session, g, true, false);
+    ::orv::programs::accounts::openDemoCompany(session, tmp.str());
     ui.calls.clear();
   }
   void TearDown() override { session.workspace().closeAll(); }

@@ -42,18 +42,7 @@ class VoucherPrint : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(made_.refusal.empty()) << made_.refusal;
     fs::copy(demo_->dir, tmp.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    session.globals().installFolder = tmp.str();
-    data::CompanyGlobals& g = data::companyGlobals(session);
-    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (tmp.dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.compcode = years->trimmed("firmcd");
-    g.usercd = years->trimmed("ucode");
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-    years.reset();
-    g.compname = "DEMO TRADERS";
-    data::fileload(session, g, false, false);
+    ::orv::programs::accounts::openDemoCompany(session, tmp.str());
     ui.calls.clear();
   }
   void TearDown() override { session.workspace().closeAll(); }

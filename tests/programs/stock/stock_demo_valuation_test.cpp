@@ -33,18 +33,7 @@ TEST(DemoValuation, TrialBalanceTakesTheEnginesClosingStockAndBalances) {
   ASSERT_EQ(made.messages, 0) << made.firstMessage;
   ScriptedUi ui;
   Session session(ui);
-  session.globals().installFolder = tmp.dir.string();
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  {
-    auto years = engine::Table::open((tmp.dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (tmp.dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = ::orv::programs::accounts::openDemoCompany(session, tmp.dir.string());
   ASSERT_TRUE(g.AUTOCLSTK) << "the demo values its closing stock on the trial balance";
   ASSERT_TRUE(stockDifferences(session, "").empty());
 

@@ -44,16 +44,7 @@ class DemoCompany : public ::testing::Test {
     tmp_ = nullptr;
   }
   void SetUp() override {
-    session.globals().installFolder = tmp_->dir.string();
-    data::CompanyGlobals& g = data::companyGlobals(session);
-    auto years = engine::Table::open((tmp_->dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.path = (tmp_->dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-    g.compcode = years->trimmed("firmcd");
-    g.usercd = years->trimmed("ucode");
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-    data::fileload(session, g, false, false);
+    ::orv::programs::accounts::openDemoCompany(session, tmp_->dir.string());
   }
   void TearDown() override { session.workspace().closeAll(); }
 
