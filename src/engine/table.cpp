@@ -898,7 +898,13 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
       if (!ok) throw InUseError(d->path + ": the table is in exclusive use elsewhere");
     }
     struct stat now {};
-    if (::stat(d->path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) break;
+    if (::stat(d->path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
+      if (char* real = ::realpath(d->path.c_str(), nullptr)) {
+        d->realPath = real;
+        std::free(real);
+      }
+      break;
+    }
     ::close(d->fd);
     d->fd = -1;
     if (attempt == 50) throw FileError(d->path + ": the table keeps being replaced");
