@@ -519,6 +519,12 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     } catch (const LockCancelled&) {
       return result;
     }
+    // The document read again under its lock: a line is never saved into
+    // one another seat has deleted.
+    if (!unq.empty() && !rows::find(*header, {{"unq", unq}}, "unq")) {
+      refuse(session, inv::kDocumentDeleted);
+      return result;
+    }
   }
   PieceTableOpen piecesOpen(session, rules.pieceWeightTable);
   // The rate change log is not opened with the company: opened for the save.

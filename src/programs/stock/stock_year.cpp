@@ -25,7 +25,7 @@ YearStock yearStock(const std::string& installFolder, const inv::CompanyYearRef&
   g.dtendfyr = year.dateend;
   data::fileload(session, g, false, false);
   YearStock out;
-  if (rebuild) out.rebuild = stprdupd(session, date);
+  if (rebuild) out.rebuild = stprdupd(session, date, "stkrpt");
   out.differences = stockDifferences(session, date, &out.notes);
   session.workspace().closeAll();
   return out;

@@ -11,12 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <thread>
 
@@ -73,9 +76,23 @@ class KillLoop : public LinesCompany {
     g.cdroff = "O00009";
   }
   void reopen(Session& s) {
-    inv::testing::openDocumentCompany(s, company).usercd = "ADMIN";
+    if (roadInstall.empty()) {
+      inv::testing::openDocumentCompany(s, company).usercd = "ADMIN";
+    } else {
+      // The company reached by another road (a link, a relative path), with
+      // the settings the document fixture opens it with.
+      data::CompanyGlobals& g = orv::testing::TestCompany::openYear(s, roadInstall, roadData);
+      g.GSTAPPLY = true;
+      g.GSTDATE = "20170701";
+      g.BUSSTYPE = 1;
+      s.globals().branchcode = "000001";
+      g.usercd = "ADMIN";
+    }
     postable(s);
   }
+  // The installation and data folder every opening of the loop uses; empty:
+  // the company's own paths.
+  fs::path roadInstall, roadData;
 
   static LineHandOffs posting() {
     LineHandOffs h;
@@ -187,12 +204,184 @@ class KillLoop : public LinesCompany {
     return perBox;
   }
 
+  // Each writer named in `only` (all when empty) killed at its first write,
+  // its last and writes between (every write when `everyWrite`): the next
+  // opening finds the document as before the call or as after it, and whole.
+  void killEachWriter(bool everyWrite, const std::vector<std::string>& only = {}) {
+    const std::vector<double> opening = chargerStock();
+    const std::vector<double> perBox = probeLine(opening);
+    // A second invoice with two lines, to change and delete.
+    add("twslh", {{"unq", "000005"}, {"f_mbook", "S01"}, {"date", "20240611"}, {"f_mbrnch", "000001"},
+                  {"f_mas", "R10001"}, {"bn", "        13"}});
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(addLine(sale, "000005", entry(kCharger, 2, 100)).saved);
+    struct Case {
+      const char* name;
+      std::function<void(Session&, const inv::DocumentContext&)> write;
+      // The number of lines of invoice 000005 before and after the call.
+      std::function<bool(size_t before, size_t after)> asBeforeOrAfter;
+    };
+    const auto h = posting();
+    const Case cases[] = {
+        {"line added", [&](Session& s, const inv::DocumentContext& c) {
+           saveLine(s, c, "000005", entry(kCharger, 3, 90), LineMode::Add, "", generalLineRules(), h);
+         }, [](size_t b, size_t a) { return a == b || a == b + 1; }},
+        {"line changed", [&](Session& s, const inv::DocumentContext& c) {
+           saveLine(s, c, "000005", entry(kCharger, 1, 150), LineMode::Edit, linesOf(s, "000005").front().first,
+                    generalLineRules(), h);
+         }, [](size_t b, size_t a) { return a == b; }},
+        {"line deleted", [&](Session& s, const inv::DocumentContext& c) {
+           deleteLine(s, c, linesOf(s, "000005").back().first, generalLineRules(), h);
+         }, [](size_t b, size_t a) { return a == b || a + 1 == b; }},
+        {"reposted", [&](Session& s, const inv::DocumentContext& c) {
+           inv::cmdcalc(s, c, "000005", inv::loadDocument(s, c, "000005").footer, inv::accountsPosting());
+         }, [](size_t b, size_t a) { return a == b; }},
+        {"document deleted", [&](Session& s, const inv::DocumentContext& c) {
+           inv::deleteDocument(s, c, "000005");
+         }, [](size_t b, size_t a) { return a == b || a == 0; }},
+    };
+    for (const Case& c : cases) {
+      if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
+      SCOPED_TRACE(c.name);
+      // How many named write steps the call passes, from one run that is not
+      // killed (its changes are then undone by a kill of the same call at its
+      // first step in the next loop only when the case is not the last).
+      long steps = 0;
+      for (long n = 1;; n = everyWrite ? n + 1 : n + std::max(1L, steps / 12)) {
+        SCOPED_TRACE("killed at write step " + std::to_string(n));
+        const size_t before = linesOf(session, "000005").size();
+        const bool existed = rows::find(tableOf(session, "twslh"), {{"unq", "000005"}}, "unq");
+        if (!existed) break;
+        session.workspace().closeAll();
+        int status = 0;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+          ScriptedUi seatUi;
+          Session s(seatUi);
+          reopen(s);
+          const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+          engine::setCrashAtAnyStep(n);
+          c.write(s, ctx);
+          ::_exit(0);
+        }
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        reopen(session);
+        expectWhole(opening, perBox);
+        if (HasFatalFailure()) return;
+        const size_t after = linesOf(session, "000005").size();
+        EXPECT_TRUE(c.asBeforeOrAfter(before, after)) << before << " lines before, " << after << " after";
+        if (WIFEXITED(status)) {
+          ASSERT_EQ(WEXITSTATUS(status), 0);
+          std::printf("[ kill steps ] %s: %ld write steps, killed up to step %ld\n", c.name, steps, n - 1);
+          break;  // the call ran through: every write step was killed once
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        if (steps == 0) {
+          // The first kill tells nothing of the count: measure it once on a
+          // throwaway run in a child that counts and is not killed.
+          int pipefd[2];
+          ASSERT_EQ(::pipe(pipefd), 0);
+          session.workspace().closeAll();
+          pid_t counter = ::fork();
+          if (counter == 0) {
+            ScriptedUi seatUi;
+            Session s(seatUi);
+            reopen(s);
+            const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+            long k = 1;
+            // Kills at a step far beyond: the count of steps passed is the
+            // count left when the call returns.
+            engine::setCrashAtAnyStep(1000000);
+            engine::Unit outer(tableOf(s, "twslh"));  // undone at the end: the count run writes nothing
+            c.write(s, ctx);
+            k = 1000000 - engine::crashStepsLeft();
+            outer.rollback();
+            if (::write(pipefd[1], &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(2);
+            ::_exit(0);
+          }
+          ::close(pipefd[1]);
+          ASSERT_EQ(::read(pipefd[0], &steps, sizeof steps), static_cast<ssize_t>(sizeof steps));
+          ::close(pipefd[0]);
+          int cs = 0;
+          ::waitpid(counter, &cs, 0);
+          reopen(session);
+          ASSERT_GT(steps, 3) << "the call passed almost no write steps";
+        }
+      }
+    }
+  }
+
   // What the stock effects keep of the charger in the working branch.
   std::vector<double> chargerStock() {
     return {number("prd", {{"code", kCharger}}, "qty"), number("mprdp", {{"code", kCharger}}, "qty"),
             number("tbrstk", {{"f_mprd", kCharger}}, "qty"), number("tpkstk", {{"f_mprd", kCharger}}, "qty")};
   }
 };
+
+// Each writer killed at its first write, its last and writes between (every
+// write with ORV_KILL_EVERY_WRITE=1): the next opening finds the document as
+// before the call or as after it, and whole.
+TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) {
+  killEachWriter(std::getenv("ORV_KILL_EVERY_WRITE") != nullptr);
+}
+
+// The company folder reached as a seat may reach it.
+struct Road {
+  const char* name;
+  // Makes the road from the installation folder; returns the installation
+  // and data folder to open by. May link folders and change the working one.
+  std::function<std::pair<fs::path, fs::path>(const fs::path& install, const fs::path& data)> make;
+};
+
+void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
+
+class KillRoads : public KillLoop, public ::testing::WithParamInterface<Road> {
+ protected:
+  void TearDown() override {
+    if (!cwd.empty()) fs::current_path(cwd);
+    KillLoop::TearDown();
+  }
+  fs::path cwd;
+};
+
+const Road kRoads[] = {
+    {"data folder a link inside the installation",
+     [](const fs::path& install, const fs::path& data) {
+       const fs::path real = data.parent_path() / "TT2024.real";
+       fs::rename(data, real);
+       fs::create_directory_symlink(real.filename(), data);
+       return std::pair{install, data};
+     }},
+    {"installation reached through a link",
+     [](const fs::path& install, const fs::path& data) {
+       const fs::path link = install.parent_path() / (install.filename().string() + ".link");
+       fs::create_directory_symlink(install, link);
+       return std::pair{link, link / fs::relative(data, install)};
+     }},
+    {"relative paths",
+     [](const fs::path& install, const fs::path& data) {
+       fs::current_path(install.parent_path());
+       return std::pair{install.filename(), install.filename() / fs::relative(data, install)};
+     }},
+};
+
+// A line added and a document deleted, each killed at its writes, with the
+// company reached by each road: every document is whole after the next
+// opening, and no journal is left.
+TEST_P(KillRoads, AWriterKilledAtItsWritesLeavesTheDocumentWholeWhateverRoadReachedTheCompany) {
+  session.workspace().closeAll();
+  cwd = fs::current_path();
+  const auto [install, data] = GetParam().make(company.dir, company.dataFolder);
+  roadInstall = install;
+  roadData = data;
+  reopen(session);
+  killEachWriter(false, {"line added", "document deleted"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KillRoads, ::testing::ValuesIn(kRoads), [](const ::testing::TestParamInfo<Road>& i) {
+  std::string n;
+  for (char c : std::string(i.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return n;
+});
 
 TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpening) {
   const char* env = std::getenv("ORV_KILL_ROUNDS");
@@ -259,112 +448,6 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
   EXPECT_EQ(kills, 2 * rounds);
   std::printf("[ kill loop ] %d kills over %d rounds, %zu invoices and %zu lines at the end\n", kills, rounds,
               invoices(session).size(), linesOf(session, "").size());
-}
-
-// Each writer killed at its first write, its last and writes between (every
-// write with ORV_KILL_EVERY_WRITE=1): the next opening finds the document as
-// before the call or as after it, and whole.
-TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) {
-  const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
-  const std::vector<double> opening = chargerStock();
-  const std::vector<double> perBox = probeLine(opening);
-  // A second invoice with two lines, to change and delete.
-  add("twslh", {{"unq", "000005"}, {"f_mbook", "S01"}, {"date", "20240611"}, {"f_mbrnch", "000001"},
-                {"f_mas", "R10001"}, {"bn", "        13"}});
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(addLine(sale, "000005", entry(kCharger, 2, 100)).saved);
-  struct Case {
-    const char* name;
-    std::function<void(Session&, const inv::DocumentContext&)> write;
-    // The number of lines of invoice 000005 before and after the call.
-    std::function<bool(size_t before, size_t after)> asBeforeOrAfter;
-  };
-  const auto h = posting();
-  const Case cases[] = {
-      {"line added", [&](Session& s, const inv::DocumentContext& c) {
-         saveLine(s, c, "000005", entry(kCharger, 3, 90), LineMode::Add, "", generalLineRules(), h);
-       }, [](size_t b, size_t a) { return a == b || a == b + 1; }},
-      {"line changed", [&](Session& s, const inv::DocumentContext& c) {
-         saveLine(s, c, "000005", entry(kCharger, 1, 150), LineMode::Edit, linesOf(s, "000005").front().first,
-                  generalLineRules(), h);
-       }, [](size_t b, size_t a) { return a == b; }},
-      {"line deleted", [&](Session& s, const inv::DocumentContext& c) {
-         deleteLine(s, c, linesOf(s, "000005").back().first, generalLineRules(), h);
-       }, [](size_t b, size_t a) { return a == b || a + 1 == b; }},
-      {"reposted", [&](Session& s, const inv::DocumentContext& c) {
-         inv::cmdcalc(s, c, "000005", inv::loadDocument(s, c, "000005").footer, inv::accountsPosting());
-       }, [](size_t b, size_t a) { return a == b; }},
-      {"document deleted", [&](Session& s, const inv::DocumentContext& c) {
-         inv::deleteDocument(s, c, "000005");
-       }, [](size_t b, size_t a) { return a == b || a == 0; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // How many named write steps the call passes, from one run that is not
-    // killed (its changes are then undone by a kill of the same call at its
-    // first step in the next loop only when the case is not the last).
-    long steps = 0;
-    for (long n = 1;; n = everyWrite ? n + 1 : n + std::max(1L, steps / 12)) {
-      SCOPED_TRACE("killed at write step " + std::to_string(n));
-      const size_t before = linesOf(session, "000005").size();
-      const bool existed = rows::find(tableOf(session, "twslh"), {{"unq", "000005"}}, "unq");
-      if (!existed) break;
-      session.workspace().closeAll();
-      int status = 0;
-      pid_t pid = ::fork();
-      if (pid == 0) {
-        ScriptedUi seatUi;
-        Session s(seatUi);
-        reopen(s);
-        const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
-        engine::setCrashAtAnyStep(n);
-        c.write(s, ctx);
-        ::_exit(0);
-      }
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      reopen(session);
-      expectWhole(opening, perBox);
-      if (HasFatalFailure()) return;
-      const size_t after = linesOf(session, "000005").size();
-      EXPECT_TRUE(c.asBeforeOrAfter(before, after)) << before << " lines before, " << after << " after";
-      if (WIFEXITED(status)) {
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-        std::printf("[ kill steps ] %s: %ld write steps, killed up to step %ld\n", c.name, steps, n - 1);
-        break;  // the call ran through: every write step was killed once
-      }
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-      if (steps == 0) {
-        // The first kill tells nothing of the count: measure it once on a
-        // throwaway run in a child that counts and is not killed.
-        int pipefd[2];
-        ASSERT_EQ(::pipe(pipefd), 0);
-        session.workspace().closeAll();
-        pid_t counter = ::fork();
-        if (counter == 0) {
-          ScriptedUi seatUi;
-          Session s(seatUi);
-          reopen(s);
-          const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
-          long k = 1;
-          // Kills at a step far beyond: the count of steps passed is the
-          // count left when the call returns.
-          engine::setCrashAtAnyStep(1000000);
-          engine::Unit outer(tableOf(s, "twslh"));  // undone at the end: the count run writes nothing
-          c.write(s, ctx);
-          k = 1000000 - engine::crashStepsLeft();
-          outer.rollback();
-          if (::write(pipefd[1], &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(2);
-          ::_exit(0);
-        }
-        ::close(pipefd[1]);
-        ASSERT_EQ(::read(pipefd[0], &steps, sizeof steps), static_cast<ssize_t>(sizeof steps));
-        ::close(pipefd[0]);
-        int cs = 0;
-        ::waitpid(counter, &cs, 0);
-        reopen(session);
-        ASSERT_GT(steps, 3) << "the call passed almost no write steps";
-      }
-    }
-  }
 }
 
 // The rows of `alias` a reader sees (deleted ones left out), in record

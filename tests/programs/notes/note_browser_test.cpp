@@ -80,7 +80,7 @@ class NoteBrowserRules : public lines::testing::LinesCompany {
     add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}});
     supplier = inv::routeDocument(session, DocumentKind::PCR, "");
     party = inv::routeDocument(session, DocumentKind::SCR, "");
-    ASSERT_TRUE(stock::stprdupd(session, "").rebuilt);
+    ASSERT_TRUE(stock::stprdupd(session, "", "stkrpt").rebuilt);
     ui.calls.clear();
   }
 
