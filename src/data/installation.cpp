@@ -897,6 +897,17 @@ std::string setLegacyCodePageSetting(const std::string& dir, const std::string& 
 }
 
 void applyLegacyCodePage(const std::string& dir) {
+  // Without a line the engine guesses each such table's page from its bytes.
+  bool named = false;
+  {
+    std::ifstream in(fs::path(dir) / "orv.ini");
+    std::string line;
+    while (!named && std::getline(in, line)) named = isLegacyLine(line);
+  }
+  if (!named) {
+    engine::setLegacyCodePage(std::nullopt);
+    return;
+  }
   engine::setLegacyCodePage(*engine::codePageFromName(legacyCodePageSetting(dir)));
 }
 

@@ -174,7 +174,9 @@ std::string legacyCodePageSetting(const std::string& dir);
 // known ("437", "850", "1252", "866"...); returns the page's name as stored.
 std::string setLegacyCodePageSetting(const std::string& dir, const std::string& page);
 
-// Makes the engine read such tables in the installation's legacy page.
+// Makes the engine read such tables in the installation's legacy page when
+// its orv.ini names one; without a line the engine guesses each table's
+// page from its bytes (DOS 437 or 850, Windows 1252 or 1250).
 void applyLegacyCodePage(const std::string& dir);
 
 }  // namespace orv::data

@@ -203,6 +203,92 @@ std::string encodeDoubleByte(std::string_view utf8, CodePage page, bool* lossy) 
 }
 
 std::atomic<CodePage> gLegacy{CodePage::Cp437};
+std::atomic<bool> gLegacySet{false};
+
+// ---- weighing a page's reading of a text (CodePageGuess)
+
+enum class CharKind { Undefined, Letter, Box, Symbol };
+
+struct CharClass {
+  CharKind kind = CharKind::Symbol;
+  bool upper = false;
+  char16_t lower = 0;  // the letter's small form
+};
+
+CharClass classify(char16_t u) {
+  CharClass c;
+  if (u == 0) {
+    c.kind = CharKind::Undefined;
+  } else if (u >= 0x00C0 && u <= 0x00FF && u != 0x00D7 && u != 0x00F7) {
+    c.kind = CharKind::Letter;
+    c.upper = u < 0x00DF;
+    c.lower = c.upper ? static_cast<char16_t>(u + 0x20) : u;
+  } else if (u >= 0x0100 && u <= 0x017F && u != 0x0138 && u != 0x0149 && u != 0x017F) {
+    // Latin Extended-A pairs capital and small letter, the capital first
+    // (even) except in the two runs that start on an odd code.
+    c.kind = CharKind::Letter;
+    const bool oddCapitals = (u >= 0x0139 && u <= 0x0148) || (u >= 0x0179 && u <= 0x017E);
+    c.upper = oddCapitals ? (u % 2 == 1) : (u % 2 == 0);
+    c.lower = c.upper ? static_cast<char16_t>(u + 1) : u;
+    if (u == 0x0130 || u == 0x0131) c.lower = 0x0131;  // dotted capital I, dotless i
+  } else if (u == 0x0178) {
+    c.kind = CharKind::Letter;
+    c.upper = true;
+    c.lower = 0x00FF;
+  } else if (u >= 0x2500 && u <= 0x25A0) {
+    c.kind = CharKind::Box;  // box drawing, blocks, the square
+  }
+  return c;  // anything else (Greek, mathematics, punctuation, currency): a symbol
+}
+
+// How often the languages of a page's region use a letter (its small
+// form), in half points: the Western pages' (German, French, Spanish,
+// Portuguese, Italian, Nordic) and Windows 1250's (Czech, Slovak, Polish,
+// Hungarian, Slovene, Croatian). 3 for the letters met in most texts of the
+// region, 2 for those of one language or few words, 1 for the rest.
+// Italian's ì ò ù end their words: inside one they count as few.
+int letterWeight(char16_t lower, bool central, bool beforeLetter) {
+  if (!central && beforeLetter && (lower == u'ì' || lower == u'ò' || lower == u'ù')) return 2;
+  static constexpr std::u16string_view kWesternOften = u"àáâãäåæçèéêìíñòóôöøùúûü";
+  static constexpr std::u16string_view kWesternLess = u"ëîïõß";
+  static constexpr std::u16string_view kCentralOften = u"áäčďéěíľňóôöőřšťúůüűýžąćęłńśźż";
+  static constexpr std::u16string_view kCentralLess = u"âîăşţĺŕđß";
+  const std::u16string_view often = central ? kCentralOften : kWesternOften;
+  const std::u16string_view less = central ? kCentralLess : kWesternLess;
+  if (often.find(lower) != std::u16string_view::npos) return 3;
+  if (less.find(lower) != std::u16string_view::npos) return 2;
+  return 1;
+}
+
+bool asciiLetter(int b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+bool asciiLower(int b) { return b >= 'a' && b <= 'z'; }
+
+// What byte `at` of `text` (above 0x7F) says for `page`, in half points.
+int weigh(std::string_view text, std::size_t at, const char16_t* table, bool central) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  const int prev = at > 0 ? static_cast<unsigned char>(text[at - 1]) : ' ';
+  const int next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : ' ';
+  const bool inWord = asciiLetter(prev) || asciiLetter(next);
+  const CharClass c = classify(table[b - 0x80]);
+  switch (c.kind) {
+    case CharKind::Undefined: return -20;
+    case CharKind::Box: return inWord ? -6 : 4;
+    case CharKind::Symbol: return inWord ? -6 : 0;
+    case CharKind::Letter: break;
+  }
+  if (!inWord) {
+    // A letter repeated apart from words is a line drawn, not a word.
+    if (prev == b || next == b) return 0;
+    return letterWeight(c.lower, central, asciiLetter(next));
+  }
+  // A capital inside a word of small letters (after a small letter, or
+  // after a letter and before a small one), or a small letter between
+  // capitals, is a misreading far more often than a word.
+  const bool wrongCase = c.upper ? asciiLetter(prev) && (asciiLower(prev) || asciiLower(next))
+                                 : (asciiLetter(prev) && !asciiLower(prev) && asciiLetter(next) && !asciiLower(next));
+  if (wrongCase) return -2;
+  return 2 * letterWeight(c.lower, central, asciiLetter(next));
+}
 
 struct MarkPage {
   std::uint8_t mark;
@@ -292,7 +378,27 @@ std::string codePageName(CodePage page) {
 }
 
 CodePage legacyCodePage() { return gLegacy.load(std::memory_order_relaxed); }
-void setLegacyCodePage(CodePage page) { gLegacy.store(page, std::memory_order_relaxed); }
+bool legacyCodePageSet() { return gLegacySet.load(std::memory_order_relaxed); }
+void setLegacyCodePage(std::optional<CodePage> page) {
+  gLegacy.store(page.value_or(CodePage::Cp437), std::memory_order_relaxed);
+  gLegacySet.store(page.has_value(), std::memory_order_relaxed);
+}
+
+void CodePageGuess::add(std::string_view stored) {
+  for (std::size_t at = 0; at < stored.size(); ++at) {
+    if (static_cast<unsigned char>(stored[at]) < 0x80) continue;
+    seen_ = true;
+    for (std::size_t p = 0; p < kPages.size(); ++p)
+      score_[p] += weigh(stored, at, upperHalf(kPages[p]), kPages[p] == CodePage::Cp1250);
+  }
+}
+
+CodePage CodePageGuess::best() const {
+  std::size_t best = 0;
+  for (std::size_t p = 1; p < kPages.size(); ++p)
+    if (score_[p] > score_[best]) best = p;
+  return kPages[best];
+}
 
 bool validUtf8(std::string_view text) {
   size_t i = 0;

@@ -2,8 +2,9 @@
 // Text encodings of table files. New tables hold UTF-8; a table of another
 // program is decoded and encoded in its own code page: the one its
 // code-page mark (header byte 29) names, else its .cpg file, else, for a
-// table with neither, the installation's legacy code page (DOS 437 unless
-// set).
+// table with neither, the installation's legacy code page when it sets one,
+// else the page guessed from the table's bytes (CodePageGuess).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,10 +43,41 @@ std::optional<CodePage> codePageFromName(std::string_view name);
 // The name written to a .cpg file and shown: "UTF-8", "437", "1252", ...
 std::string codePageName(CodePage page);
 
-// The code page of tables with neither a mark nor a .cpg file (the
-// installation's setting; default 437). Thread-safe.
+// The code page of tables with neither a mark nor a .cpg file: the
+// installation's setting, or DOS 437 when it sets none (then the text of
+// such a table that is not UTF-8 is read in the page guessed from its
+// bytes; 437 stays the page of those whose text is plain ASCII).
+// Thread-safe.
 CodePage legacyCodePage();
-void setLegacyCodePage(CodePage page);
+// Whether the installation set that page (setLegacyCodePage with a page);
+// nothing (the default) lets the bytes choose.
+bool legacyCodePageSet();
+void setLegacyCodePage(std::optional<CodePage> page);
+
+// A guess of the page an unmarked table's text is in, among those such
+// tables come in: DOS 437 and 850 (old DOS installations), Windows 1252
+// and 1250 (Windows programs). Each page is weighed by how its reading of
+// the bytes above 0x7F looks as text: a letter inside a word counts for it
+// (more for the letters its languages use often), a letter of the wrong
+// case inside a word, a box or symbol inside a word and a byte the page
+// leaves undefined count against it, a box character apart from words
+// counts for the DOS pages. Ties go to the earlier of 437, 850, 1252, 1250.
+// Not thread-safe; one guess per table.
+class CodePageGuess {
+ public:
+  static constexpr std::array<CodePage, 4> kPages = {CodePage::Cp437, CodePage::Cp850, CodePage::Cp1252,
+                                                     CodePage::Cp1250};
+  // Weighs one stored text (a field's bytes).
+  void add(std::string_view stored);
+  // Whether any byte above 0x7F was weighed.
+  bool any() const { return seen_; }
+  // The page that reads the texts added best (437 when none was added).
+  CodePage best() const;
+
+ private:
+  std::array<long, 4> score_{};
+  bool seen_ = false;
+};
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool validUtf8(std::string_view text);

@@ -86,6 +86,13 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
     case 0xCB: h.layout = TableLayout::DBase3; h.memo = true; foreign = "dBase IV"; break;
     case 0x04: h.layout = TableLayout::DBase3; h.level7 = true; break;
     case 0x8C: h.layout = TableLayout::DBase3; h.level7 = true; h.memo = true; break;
+    case 0x00:
+      // Written so by some tools; dBase and other readers take it for dBase
+      // III. Read so, never written back.
+      h.layout = TableLayout::DBase3;
+      h.notes.push_back("version byte 0 names no layout; read as dBase III, opened read-only");
+      h.writeRefusal = "version byte 0 names no layout the system writes";
+      break;
     default: bad(fileName, "unknown version byte " + std::to_string(h.version));
   }
   bool vfp = isVfp(h.version);
@@ -105,7 +112,9 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
   const size_t widthAt = h.level7 ? 33 : 16;
   if (h.headerLength < first + 1 || h.headerLength > size)
     bad(fileName, "header length " + std::to_string(h.headerLength) + " disagrees with the file");
-  if (h.recordLength < 2) bad(fileName, "record length " + std::to_string(h.recordLength));
+  // A record of the deletion flag alone is a table of no fields (a shape
+  // file's attributes when there are none).
+  if (h.recordLength < 1) bad(fileName, "record length " + std::to_string(h.recordLength));
 
   std::set<std::string> names;
   std::vector<std::uint8_t> highBytes;  // byte 17 of each text field (Clipper's wide width)
@@ -132,8 +141,10 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
       if (static_cast<unsigned char>(c) < 0x20) bad(fileName, "field " + number + " has control characters in its name");
     if (!readableType(f.field.type) || (f.field.type == '0' && !vfp))
       bad(fileName, "field " + number + " (" + f.field.name + ") has unknown type letter '" + letterText(d[typeAt]) + "'");
-    if (f.field.width == 0) bad(fileName, "field " + number + " has width 0");
     int fixed = fixedWidth(f.field.type, vfp);
+    // Width 0 is a field that holds nothing (an empty text), as other
+    // readers take it; only where the type's width may vary.
+    if (f.field.width == 0 && fixed) bad(fileName, "field " + number + " has width 0");
     if (f.field.type == 'B' && !vfp) fixed = 10;
     if (h.level7 && (f.field.type == 'M' || f.field.type == 'G' || f.field.type == 'B' || f.field.type == 'P')) fixed = 10;
     if (fixed && f.field.width != fixed)
@@ -162,7 +173,10 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
     }
     h.fields.push_back(std::move(f));
   }
-  if (h.fields.empty()) bad(fileName, "the table has no fields");
+  if (h.fields.empty()) {
+    h.notes.push_back("the table has no fields; its rows are read, the table is opened read-only");
+    if (h.writeRefusal.empty()) h.writeRefusal = "the table has no fields";
+  }
   h.terminatorAt = pos;
   size_t needed = pos + 1 + (vfp ? 263 : 0);
   if (vfp && pos + 1 <= h.headerLength && needed > h.headerLength) needed = pos + 1;  // short back-link
@@ -191,6 +205,13 @@ DbfHeader parseHeader(const std::uint8_t* data, size_t size, const std::string& 
       }
       end = at;
     }
+  }
+  for (size_t i = 0; i < h.fields.size(); ++i) {
+    if (h.fields[i].field.width != 0) continue;
+    const std::string why = "field " + std::to_string(i + 1) + " (" + h.fields[i].field.name + ") has width 0";
+    h.notes.push_back(why + " and reads as empty; the table is opened read-only");
+    if (h.writeRefusal.empty()) h.writeRefusal = why;
+    break;
   }
   if (end != h.recordLength) {
     std::string why = "its fields fill " + std::to_string(end) + " of the " + std::to_string(h.recordLength) +

@@ -8,7 +8,7 @@
 
 #include "engine/number.h"
 #include "engine/table_impl.h"
-#include "lib/in_parts.h"
+#include "engine/in_parts.h"
 
 namespace orv::engine::query {
 namespace {

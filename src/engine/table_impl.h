@@ -1,13 +1,17 @@
 #pragma once
-// The inside of a Table, shared by table.cpp (files, records, writes, locks),
-// table_tags.cpp (index tags, seek, the .cdx) and the cursor and query code.
-// Not part of the engine's public interface.
+// The inside of a Table, shared by the table's files (table_open.cpp,
+// table_file.cpp, table_record.cpp, table_position.cpp, table_encode.cpp,
+// table_append.cpp, table_replace.cpp, table_delete.cpp, table_undo.cpp,
+// table_pack.cpp, table_locks.cpp, table_copy.cpp), table_tags.cpp (index
+// tags, seek, the .cdx) and the cursor and query code. Not part of the
+// engine's public interface.
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -122,7 +126,7 @@ struct Table::Impl {
   // ---- tags
   std::unique_ptr<TagState> tags;
 
-  // ---- helpers (table.cpp)
+  // ---- helpers (table_file.cpp, table_record.cpp)
   std::uint32_t count() const { return header.recordCount; }
   const char* recordBytes(std::uint32_t n) const {
     return memory ? rows.data() + static_cast<size_t>(n - 1) * header.recordLength
@@ -207,5 +211,70 @@ struct Table::Impl {
   std::uint32_t orderNext(std::uint32_t from);  // raw next in order, 0 = none
   std::uint32_t orderPrev(std::uint32_t from);
 };
+
+// ---- between the table's files
+namespace detail {
+
+inline bool binaryMemo(const DbfHeader& h) { return h.layout == TableLayout::VisualFoxPro; }
+
+inline bool isMemoType(char type, const DbfHeader& h) {
+  return type == 'M' || type == 'G' || type == 'P' || type == 'W' || (type == 'B' && !binaryMemo(h));
+}
+
+// A real calendar date yyyymmdd (year 1 to 9999). (table_record.cpp)
+bool validDate(std::string_view d);
+// A memo pointer of ten characters: blank or digits (a block number).
+std::optional<std::uint32_t> readMemoPointer(std::string_view text);
+
+// Makes row `n` current (0: eof). (table_position.cpp)
+void place(Table::Impl& d, std::uint32_t n);
+
+// A value encoded for a field (table_encode.cpp).
+struct Encoded {
+  int field;              // visible index
+  std::string bytes;      // for non-memo fields: the stored bytes
+  bool memo = false;      // bytes hold the memo text (encoded) to write
+};
+// Encodes `v` for field `i`. On a problem: with `problem` set, fills it and
+// returns false; otherwise throws ValueError naming table, field and value.
+bool encodeField(const Table::Impl& d, int i, const Value& v, Encoded& out, std::string* problem);
+// Puts encoded values into `record` (memos written first).
+void patch(Table::Impl& d, std::string& record, std::vector<Encoded>& values);
+// Each named value encoded for its field; throws ValueError on the first
+// that does not fit.
+std::vector<Encoded> encodeAll(const Table::Impl& d, const std::vector<std::pair<std::string, Value>>& values);
+
+// Appends ready records (each recordLength bytes) in one write, then the
+// header that counts them. (table_append.cpp)
+void appendRows(Table::Impl& d, const std::string& rowsBytes, std::uint32_t n, bool keyNow = true);
+
+// Runs `write` on row `n` under the header lock and re-keys the row after it,
+// whether the write went through or threw.
+template <class Write>
+void writeRowUnderHeaderLock(Table::Impl& d, std::uint32_t n, Write write) {
+  d.lockHeader();
+  try {
+    write();
+  } catch (...) {
+    d.unlockHeader();
+    d.tagsChanged(n);
+    throw;
+  }
+  d.unlockHeader();
+  d.tagsChanged(n);
+}
+
+struct RowChange;  // unit_hooks.h
+// Writes the changed parts `changes` (rows ascending) as a replace of many
+// rows does, under the header lock the caller holds. (table_replace.cpp)
+void writeChangedParts(Table::Impl& d, const std::vector<RowChange>& changes);
+
+// Whole-file writes (table_open.cpp).
+void syncFolder(const std::string& path);
+void writeWhole(int fd, const void* data, size_t length, const std::string& path);
+// Writes the .cpg file beside a table naming its code page (replacing one).
+void writeCodePageFile(const std::string& table, CodePage page, unsigned mode);
+
+}  // namespace detail
 
 }  // namespace orv::engine

@@ -610,7 +610,7 @@ void Table::defineTags(std::vector<TagDef> defs) {
       if (equalsIgnoreCase(t.def.name, def.name)) throw UsageError(d.name + ": tag " + def.name + " defined twice");
     std::string tagName = def.name;
     bool desc = def.descending;
-    s.tags.push_back({std::move(def), OrderedIndex(tagName, width, desc), false});
+    s.tags.push_back({std::move(def), OrderedIndex(tagName, width, desc), false, nullptr, {}});
   }
   for (TagState::Tag& t : temporary) s.tags.push_back(std::move(t));
   d.lockHeader();
@@ -678,7 +678,7 @@ void Table::addTemporaryTag(TagDef def) {
   d.sync();
   std::string tagName = def.name;
   bool desc = def.descending;
-  s.tags.push_back({std::move(def), OrderedIndex(tagName, width, desc), true});
+  s.tags.push_back({std::move(def), OrderedIndex(tagName, width, desc), true, nullptr, {}});
   buildTag(d, s.tags.back(), s.deadIncluded);
   ++s.generation;
 }

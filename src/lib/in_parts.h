@@ -1,37 +1,10 @@
 #pragma once
-// Work split into parts run on threads of their own, the first on the
-// caller's; the first error of any part is thrown again once all are done.
-#include <exception>
-#include <thread>
-#include <vector>
+// Work split into parts run on threads of their own: the engine's
+// runInParts (engine/in_parts.h), for the code above the engine.
+#include "engine/in_parts.h"
 
 namespace orv {
 
-template <class Body>
-void runInParts(unsigned parts, const Body& body) {
-  if (parts <= 1) {
-    body(0u);
-    return;
-  }
-  std::vector<std::exception_ptr> errors(parts);
-  std::vector<std::thread> threads;
-  threads.reserve(parts - 1);
-  for (unsigned p = 1; p < parts; ++p)
-    threads.emplace_back([&, p] {
-      try {
-        body(p);
-      } catch (...) {
-        errors[p] = std::current_exception();
-      }
-    });
-  try {
-    body(0u);
-  } catch (...) {
-    errors[0] = std::current_exception();
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
-}
+using engine::runInParts;
 
 }  // namespace orv

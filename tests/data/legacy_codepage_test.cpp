@@ -38,7 +38,7 @@ std::pair<int, std::string> admin(const std::string& args) {
 }
 
 struct RestoreLegacy {
-  ~RestoreLegacy() { engine::setLegacyCodePage(engine::CodePage::Cp437); }
+  ~RestoreLegacy() { engine::setLegacyCodePage(std::nullopt); }
 };
 
 TEST(LegacyCodePage, OrvAdminSetsItInOrvIniKeepingTheOtherLines) {
@@ -92,7 +92,7 @@ TEST(LegacyCodePage, UnmarkedTablesReadInTheInstallationsPage) {
   struct Case {
     const char* setting;  // nullptr: no line
     const char* text;
-  } cases[] = {{nullptr, "cafΘ"}, {"1252", "café"}, {"850", "caf\xC3\x9A"}};
+  } cases[] = {{nullptr, "café"}, {"1252", "café"}, {"850", "caf\xC3\x9A"}};  // none: guessed, 1252
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "none");
     if (c.setting) setLegacyCodePageSetting(tmp.dir.string(), c.setting);

@@ -164,6 +164,8 @@ TEST(StoredCalendarDay, TellsTheBytesADateFieldReadsAsItsDay) {
   for (t->goTop(); !t->eof(); t->skip()) {
     const std::string day = t->date("day");
     EXPECT_EQ(storedCalendarDay(t->record().raw(0)), day != "        ") << day;
-    if (day != "        ") EXPECT_EQ(t->record().raw(0), day);
+    if (day != "        ") {
+      EXPECT_EQ(t->record().raw(0), day);
+    }
   }
 }

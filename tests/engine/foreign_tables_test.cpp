@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,8 +179,7 @@ TEST(ForeignHeader, RefusalsNameTheirCause) {
     std::vector<Desc> fields;
     const char* cause;
   } cases[] = {
-      {"width 0", {{"CODE", 'C', 4}, {"AMT", 'N', 0}}, "field 2 has width 0"},
-      {"no fields", {}, "the table has no fields"},
+      {"date of width 0", {{"CODE", 'C', 4}, {"DAY", 'D', 0}}, "field 2 has width 0"},
       {"unknown type letter", {{"CODE", 'Z', 4}}, "field 1 (CODE) has unknown type letter 'Z'"},
       {"logical of width 2", {{"OK", 'L', 2}}, "field 1 (OK) of type L has width 2"},
   };
@@ -509,8 +510,10 @@ TEST(TableCodePage, CpgFileAndLegacyPageForUnmarkedTables) {
         t->replace("NAME", Value(std::string("Müller")));
       }
     }
-    if (!c.written.empty()) EXPECT_EQ(storedName(path, 10), padded(c.written, 10));
-    setLegacyCodePage(CodePage::Cp437);
+    if (!c.written.empty()) {
+      EXPECT_EQ(storedName(path, 10), padded(c.written, 10));
+    }
+    setLegacyCodePage(std::nullopt);
   }
 }
 
@@ -553,7 +556,9 @@ TEST(CodePageNames, NamesOfCpgFilesAndSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(codePageFromName(c.name), c.page);
-    if (c.page) EXPECT_EQ(codePageFromName(codePageName(*c.page)), c.page);
+    if (c.page) {
+      EXPECT_EQ(codePageFromName(codePageName(*c.page)), c.page);
+    }
   }
 }
 
@@ -660,7 +665,9 @@ TEST(ForeignNumbers, WrittenInTheFormsOtherWritersUseWhenTheDeclaredOneDoesNotFi
     auto t = Table::open(path);
     ASSERT_TRUE(t->writable()) << t->readOnlyReason();
     t->goTop();
-    if (!c.stored.empty()) EXPECT_DOUBLE_EQ(t->number("AMT"), c.value) << "read right";
+    if (!c.stored.empty()) {
+      EXPECT_DOUBLE_EQ(t->number("AMT"), c.value) << "read right";
+    }
     if (!c.written) {
       EXPECT_THROW(t->replace("AMT", c.value), ValueError);
       EXPECT_EQ(std::string(t->record().raw(0)), field) << "left as it was";
@@ -741,3 +748,282 @@ TEST(ForeignTypes, DBase4MemosReadWithTheirBlockHeaders) {
     EXPECT_EQ(t->trimmed("CODE"), "ab");
   }
 }
+
+// ---------------------------------------------------------------- unmarked tables
+
+namespace {
+
+// An unmarked table of another program (no mark, no .cpg) whose text is in
+// `page`: each row's stored bytes and the text dbfread gives for them when
+// told that page.
+struct UnmarkedCase {
+  const char* name;
+  const char* page;   // as the warning and a .cpg name it
+  const char* mark;   // the mark naming it, as the warning writes it
+  std::uint8_t markByte;
+  std::vector<std::pair<std::string, std::string>> rows;
+};
+void PrintTo(const UnmarkedCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> namesOf(Table& t) {
+  std::vector<std::string> out;
+  for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.trimmed("NAME"));
+  return out;
+}
+
+class UnmarkedTablePage : public ::testing::TestWithParam<UnmarkedCase> {
+ protected:
+  void SetUp() override { setLegacyCodePage(std::nullopt); }  // the installation names no page
+};
+
+}  // namespace
+
+// The page is guessed from the bytes; the warning names it and the two ways
+// to name it for good, and each of them reads the table the same without a
+// warning; a write keeps the table's page.
+TEST_P(UnmarkedTablePage, IsGuessedFromItsBytesAndTheWarningSaysHowToNameItForGood) {
+  const UnmarkedCase& c = GetParam();
+  DbfBytes f;
+  f.fields = {{"NAME", 'C', 20}};
+  std::vector<std::string> texts;
+  for (const auto& [stored, text] : c.rows) {
+    f.rows.push_back(" " + padded(stored, 20));
+    texts.push_back(text);
+  }
+  const std::string bytes = f.build();
+  TempDir tmp;
+  const std::string path = tmp / "t.dbf";
+  writeFile(path, bytes);
+  {
+    auto t = Table::open(path);
+    EXPECT_EQ(namesOf(*t), texts);
+    ASSERT_EQ(t->warnings().size(), 1u);
+    const std::string& w = t->warnings()[0];
+    for (const std::string& part : {path + ": field NAME", std::string("read as code page ") + c.page + ", guessed",
+                                    std::string("t.cpg holding \"") + c.page + "\"",
+                                    std::string("code-page mark (byte 29) to ") + c.mark})
+      EXPECT_NE(w.find(part), std::string::npos) << part << " in: " << w;
+    t->goTop();
+    t->replace("NAME", Value(texts[0]));
+  }
+  const size_t rowsAt = 32 + 32 + 1;  // header and one descriptor; the date and stamp in it change
+  EXPECT_EQ(readFile(path).substr(rowsAt), bytes.substr(rowsAt)) << "the text written back in the table's page";
+
+  struct Fix {
+    const char* what;
+    std::function<void(const std::string& folder, std::string& table)> apply;
+  } fixes[] = {
+      {".cpg", [&](const std::string& folder, std::string&) { writeFile(folder + "/t.cpg", c.page); }},
+      {"mark", [&](const std::string&, std::string& table) { table[29] = static_cast<char>(c.markByte); }},
+  };
+  for (const Fix& fix : fixes) {
+    SCOPED_TRACE(fix.what);
+    TempDir fixed;
+    std::string table = bytes;
+    fix.apply(fixed.dir.string(), table);
+    writeFile(fixed / "t.dbf", table);
+    auto t = Table::open(fixed / "t.dbf");
+    EXPECT_TRUE(t->warnings().empty()) << t->warnings()[0];
+    EXPECT_EQ(namesOf(*t), texts);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, UnmarkedTablePage,
+    ::testing::Values(
+        UnmarkedCase{"Windows1252", "1252", "0x03", 0x03,
+                     {{"Crucil\xE2ndia", "Crucilândia"},
+                      {"M\xDCNCHEN HOTEL", "MÜNCHEN HOTEL"},
+                      {"S\xFC" "dliche Weinstra\xDF" "e", "Südliche Weinstraße"},
+                      {"T\xE5rneby in V\xE5ler", "Tårneby in Våler"},
+                      {"C\xF3rdoba", "Córdoba"},
+                      {"Z\xFCrich", "Zürich"}}},
+        UnmarkedCase{"Windows1250", "1250", "0xC8", 0xC8,
+                     {{"Hn\xECvo\x9Aick\xFD h\xE1j", "Hněvošický háj"},
+                      {"Brno-\x8E" "abov\xF8" "esky", "Brno-Žabovřesky"},
+                      {"\xA3\xF3" "d\x9F", "Łódź"},
+                      {"P\xF8\xED" "bram", "Příbram"}}},
+        UnmarkedCase{"Dos850", "850", "0x02", 0x02,
+                     {{"S\xC6o Jo\xC6o", "São João"}, {"B\x9Bgh", "Bøgh"}, {"\x8Flesund", "Ålesund"}}},
+        UnmarkedCase{"Dos437", "437", "0x01", 0x01,
+                     {{"Z\x81rich", "Zürich"}, {"M\x81ller", "Müller"}, {"caf\x82", "café"}, {"M\xA0laga", "Málaga"},
+                      {"\xCD\xCD\xCD\xCD\xCD\xCD", "══════"}}}),
+    [](const ::testing::TestParamInfo<UnmarkedCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A table that names its page, or read where the installation names one:
+// never guessed, whatever its bytes look like.
+struct NamedPageCase {
+  const char* name;
+  std::uint8_t mark;
+  const char* cpg;                   // nullptr: no .cpg
+  std::optional<CodePage> legacy;    // the installation's page
+  std::string stored, text;
+  const char* warning;               // nullptr: none
+};
+void PrintTo(const NamedPageCase& c, std::ostream* os) { *os << c.name; }
+
+class NamedTablePage : public ::testing::TestWithParam<NamedPageCase> {
+ protected:
+  void TearDown() override { setLegacyCodePage(std::nullopt); }
+};
+
+}  // namespace
+
+TEST_P(NamedTablePage, IsNeverGuessed) {
+  const NamedPageCase& c = GetParam();
+  setLegacyCodePage(c.legacy);
+  TempDir tmp;
+  DbfBytes f;
+  f.mark = c.mark;
+  f.fields = {{"NAME", 'C', 20}};
+  f.rows = {" " + padded(c.stored, 20)};
+  writeFile(tmp / "t.dbf", f.build());
+  if (c.cpg) writeFile(tmp / "t.cpg", c.cpg);
+  auto t = Table::open(tmp / "t.dbf");
+  EXPECT_EQ(namesOf(*t), std::vector<std::string>{c.text});
+  if (!c.warning) {
+    EXPECT_TRUE(t->warnings().empty()) << t->warnings()[0];
+  } else {
+    ASSERT_EQ(t->warnings().size(), 1u);
+    EXPECT_NE(t->warnings()[0].find(c.warning), std::string::npos) << t->warnings()[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, NamedTablePage,
+    ::testing::Values(
+        NamedPageCase{"Mark437OverWindowsBytes", 0x01, nullptr, std::nullopt, "Crucil\xE2ndia", "CrucilΓndia", nullptr},
+        NamedPageCase{"Cpg850OverWindowsBytes", 0, "850", std::nullopt, "Crucil\xE2ndia", "CrucilÔndia", nullptr},
+        NamedPageCase{"InstallationPage437", 0, nullptr, CodePage::Cp437, "Crucil\xE2ndia", "CrucilΓndia",
+                      "read as code page 437, the installation's legacy code page"},
+        NamedPageCase{"OursUtf8", 0xF0, "UTF-8", std::nullopt, "Crucil\xC3\xA2ndia", "Crucilândia", nullptr}),
+    [](const ::testing::TestParamInfo<NamedPageCase>& info) { return std::string(info.param.name); });
+
+// Our own tables carry the UTF-8 mark and .cpg: read as UTF-8, never guessed.
+TEST(OtherPrograms, OurOwnTableIsNeverGuessed) {
+  setLegacyCodePage(std::nullopt);
+  TempDir tmp;
+  {
+    auto t = Table::create(tmp / "t.dbf", {{"NAME", 'C', 20, 0}});
+    t->appendRecord({{"NAME", std::string("Tårneby in Våler")}});
+  }
+  auto t = Table::open(tmp / "t.dbf");
+  EXPECT_TRUE(t->warnings().empty()) << t->warnings()[0];
+  EXPECT_EQ(namesOf(*t), std::vector<std::string>{"Tårneby in Våler"});
+}
+
+namespace {
+
+// Header forms dBase and dbfread read that the system reads but never
+// writes: the rows they hold (deleted ones hidden, as dbfread skips them),
+// each field's text as dbfread gives it.
+struct ReadOnlyCase {
+  const char* name;
+  DbfBytes table;
+  std::vector<std::vector<std::string>> visible;  // each visible row's field texts
+  const char* note;                               // in the one warning and the read-only reason
+};
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+DbfBytes noFields() {
+  DbfBytes f;
+  f.rows = {" ", "*", " "};
+  return f;
+}
+
+DbfBytes zeroWidthText() {
+  DbfBytes f;
+  f.fields = {{"CODE", 'C', 4}, {"NOTE", 'C', 0}, {"CITY", 'C', 6}};
+  f.rows = {" AB12Pune  ", "*CD34Delhi ", " EF56Surat "};
+  return f;
+}
+
+DbfBytes versionZero() {
+  DbfBytes f;
+  f.version = 0x00;
+  f.fields = {{"CODE", 'C', 4}, {"CITY", 'C', 6}};
+  f.rows = {" AB12Pune  ", " CD34Delhi "};
+  return f;
+}
+
+class ReadOnlyHeader : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+}  // namespace
+
+TEST_P(ReadOnlyHeader, OpensReadOnlyWithTheRowsItHolds) {
+  const ReadOnlyCase& c = GetParam();
+  TempDir tmp;
+  const std::string path = tmp / "t.dbf";
+  writeFile(path, c.table.build());
+  auto t = Table::open(path);
+  EXPECT_FALSE(t->writable());
+  EXPECT_NE(t->readOnlyReason().find(c.note), std::string::npos) << t->readOnlyReason();
+  ASSERT_EQ(t->warnings().size(), 1u);
+  EXPECT_NE(t->warnings()[0].find(c.note), std::string::npos) << t->warnings()[0];
+  EXPECT_EQ(t->recordCount(), c.table.rows.size());
+  EXPECT_EQ(t->fields().size(), c.table.fields.size());
+  std::vector<std::vector<std::string>> rows;
+  for (t->goTop(); !t->eof(); t->skip()) {
+    std::vector<std::string> row;
+    for (size_t i = 0; i < t->fields().size(); ++i) {
+      std::string text = t->record().text(static_cast<int>(i));
+      text.resize(text.find_last_not_of(' ') + 1);
+      row.push_back(text);
+    }
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, c.visible);
+  EXPECT_THROW(t->appendBlank(), FileError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, ReadOnlyHeader,
+    ::testing::Values(ReadOnlyCase{"NoFields", noFields(), {{}, {}}, "the table has no fields"},
+                      ReadOnlyCase{"ZeroWidthText", zeroWidthText(), {{"AB12", "", "Pune"}, {"EF56", "", "Surat"}},
+                                   "field 2 (NOTE) has width 0"},
+                      ReadOnlyCase{"VersionByteZero", versionZero(), {{"AB12", "Pune"}, {"CD34", "Delhi"}},
+                                   "version byte 0"}),
+    [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Tables of several rows in one page and language, as a firm's customer
+// and supplier lists hold them.
+struct GuessCase {
+  const char* name;
+  CodePage page;  // the page the bytes are in
+  std::vector<std::string> texts;
+};
+void PrintTo(const GuessCase& c, std::ostream* os) { *os << c.name; }
+
+class CodePageGuessOfRows : public ::testing::TestWithParam<GuessCase> {};
+
+}  // namespace
+
+// The page guessed reads every text as the page it is in does (437 and 850
+// read most DOS letters alike, and either is right for such a table).
+TEST_P(CodePageGuessOfRows, ReadsEachTextAsItsOwnPage) {
+  const GuessCase& c = GetParam();
+  CodePageGuess guess;
+  for (const std::string& text : c.texts) guess.add(text);
+  ASSERT_TRUE(guess.any());
+  const CodePage chosen = guess.best();
+  for (const std::string& text : c.texts)
+    EXPECT_EQ(decodeText(text, chosen), decodeText(text, c.page)) << "read as " << codePageName(chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, CodePageGuessOfRows,
+    ::testing::Values(
+        GuessCase{"ItalianWindows1252", CodePage::Cp1252, {"Citt\xE0 di Castello", "Forl\xEC", "perch\xE9", "Cant\xF9", "Niccol\xF2", "caff\xE8"}},
+        GuessCase{"NordicWindows1252", CodePage::Cp1252, {"Troms\xF8", "Malm\xF6", "\xC5sa Lindstr\xF6m", "J\xF6nk\xF6ping", "\xC6r\xF8", "B\xF8gh"}},
+        GuessCase{"FrenchWindows1252", CodePage::Cp1252, {"Cr\xE8me br\xFBl\xE9" "e", "Soci\xE9t\xE9 G\xE9n\xE9rale", "H\xF4tel de Ville", "No\xEBl", "gar\xE7on", "Orl\xE9" "ans"}},
+        GuessCase{"HungarianWindows1250", CodePage::Cp1250, {"Gy\xF5r", "P\xE9" "cs", "Sz\xE9kesfeh\xE9rv\xE1r", "H\xF3" "dmez\xF5v\xE1s\xE1rhely", "Ny\xEDregyh\xE1za", "Sz\xF5l\xF5 utca"}},
+        GuessCase{"PolishWindows1250", CodePage::Cp1250, {"\xA3\xF3" "d\x9F", "Krak\xF3w", "Gda\xF1sk", "Wroc\xB3" "aw", "Bielsko-Bia\xB3" "a", "\xAFywiec"}},
+        GuessCase{"CzechWindows1250", CodePage::Cp1250, {"P\xF8\xED" "bram", "\xC8" "esk\xE9 Bud\xECjovice", "Plze\xF2", "Ji\xF8\xED Nov\xE1k", "Dv\xF9r Kr\xE1lov\xE9", "T\xF8" "eb\xED\xE8"}},
+        GuessCase{"GermanDos850", CodePage::Cp850, {"M\x81ller GmbH", "Gr\x94\xE1" "e", "K\x94ln", "D\x81sseldorf", "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD", "\x99sterreich"}},
+        GuessCase{"PortugueseDos850", CodePage::Cp850, {"S\xC6o Paulo", "Concei\x87\xC6o", "Maranh\xC6o", "Ribeir\xC6o Preto", "Bras\xA1lia"}},
+        GuessCase{"SpanishDos437", CodePage::Cp437, {"C\xA2rdoba", "M\xA0laga", "Espa\xA4" "a", "Pe\xA4" "a", "Ram\xA2n N\xA3\xA4" "ez", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4"}}),
+    [](const ::testing::TestParamInfo<GuessCase>& info) { return std::string(info.param.name); });

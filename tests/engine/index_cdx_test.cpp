@@ -198,7 +198,9 @@ TEST_F(CdxFileTest, ADeferredTagIsReadInPlaceOrRefusedWhenTheFileWasCutShort) {
       ASSERT_TRUE(snap) << reader.problem();
       CdxFile::StoredTag* stored = snap->find("code", 12, false, "code");
       ASSERT_NE(stored, nullptr);
-      if (cut) ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(fs::file_size(path_) - 100)), 0);
+      if (cut) {
+        ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(fs::file_size(path_) - 100)), 0);
+      }
       std::string problem;
       const bool read = stored->deferred->fill(stored->index, &problem);
       if (cut) {

@@ -398,8 +398,9 @@ TEST(OrderedIndex, AdoptedEntriesSeekWalkAndChangeAsLoadedOnes) {
       const auto a = moved.seek(prefix, CompareMode::Prefix, true), b = built.seek(prefix, CompareMode::Prefix, true);
       EXPECT_EQ(a.found, b.found) << prefix;
       EXPECT_EQ(a.position == OrderedIndex::end(), b.position == OrderedIndex::end()) << prefix;
-      if (a.position != OrderedIndex::end() && b.position != OrderedIndex::end())
+      if (a.position != OrderedIndex::end() && b.position != OrderedIndex::end()) {
         EXPECT_EQ(moved.recnoAt(a.position), built.recnoAt(b.position)) << prefix;
+      }
       EXPECT_EQ(moved.countPrefix(prefix), built.countPrefix(prefix)) << prefix;
     }
     // By record number, then changed at random (most leaves copied out).

@@ -58,7 +58,9 @@ TEST(ScanRecordsSplit, PartsTakeConsecutiveRowsInRecordOrderAndPassDeletedOnes) 
       if (rows.empty()) continue;
       ++used;
       EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
-      if (!all.empty()) EXPECT_LT(all.back(), rows.front()) << "a later part starts after the earlier ones end";
+      if (!all.empty()) {
+        EXPECT_LT(all.back(), rows.front()) << "a later part starts after the earlier ones end";
+      }
       all.insert(all.end(), rows.begin(), rows.end());
     }
     EXPECT_EQ(used, c.wantParts);

@@ -26,6 +26,7 @@
 #include "engine/file_lock.h"
 #include "engine/table.h"
 #include "engine/test_hooks.h"
+#include "support/file_bytes.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -781,4 +782,34 @@ TEST(UnitOfWork, AnUnnamedJournalOfADeadSeatIsRemoved) {
   EXPECT_TRUE(fs::exists(dir / "seat-90003-0-2")) << "a journal just made was removed";
   EXPECT_TRUE(fs::exists(dir / "seat-90004-0-3")) << "a journal its seat holds was removed";
   ::close(held);
+}
+
+// A table file, or a companion of it, that is a symbolic link (to another
+// installation's table) is refused at the opening: nothing is written
+// through it.
+TEST(UnitOfWork, ATableWhoseFileOrCompanionIsALinkIsRefusedAtItsOpening) {
+  const struct {
+    const char* name;
+    const char* linked;  // the file of the table made a link to the other one's
+  } cases[] = {{"the table file", "docs.dbf"}, {"its memo file", "docs.fpt"}, {"its index", "docs.cdx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir mine, other;
+    for (const TempDir* t : {&mine, &other}) {
+      auto d = Table::create(*t / "docs.dbf", {{"code", 'C', 4, 0}, {"note", 'M', 10, 0}});
+      d->appendRecord({{"code", "D1"}, {"note", "FIRST"}});
+      d->defineTags(codeTag());
+    }
+    const std::string before = orv::testing::readFile(other / "docs.dbf");
+    fs::remove(mine.dir / c.linked);
+    fs::create_symlink(other.dir / c.linked, mine.dir / c.linked);
+    try {
+      auto t = Table::open(mine / "docs.dbf");
+      t->appendRecord({{"code", "X"}});
+      ADD_FAILURE() << "opened through the link";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(orv::testing::readFile(other / "docs.dbf"), before);
+  }
 }
