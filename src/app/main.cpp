@@ -2,8 +2,10 @@
 // installation in the first argument (or the current folder) and ends when
 // that screen closes.
 //
-//   orv [INSTALLATION] [--open MENUID] [--check-screens DIR]
+//   orv [INSTALLATION] [--menu N] [--open MENUID] [--check-screens DIR]
 //
+// --menu starts in menu group N (orv.ini's `softrun` for this run: 1
+// inventory, 3 masters, 4 accounts, 6 utilities, 7 shares and insurance);
 // --open opens the (first) company-year and goes straight to the screen of
 // MENUID as if chosen from its main menu; --check-screens opens it, checks
 // every screen (app/screens_run.h) and ends with the number of failures.
@@ -26,6 +28,7 @@
 #include "forms/masters/account_side_masters.h"
 #include "forms/masters/masprdadd.h"
 #include "data/installation.h"
+#include "data/launchers.h"
 #include "lib/session.h"
 
 int main(int argc, char** argv) {
@@ -43,9 +46,17 @@ int main(int argc, char** argv) {
   std::string folderArg, openId;
   QString checkDir;
   bool check = false;
+  int menuGroup = 0;
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == "--open" && i + 1 < args.size()) {
+    if (args[i] == "--menu" && i + 1 < args.size()) {
+      bool number = false;
+      menuGroup = args[++i].toInt(&number);
+      if (!number || !orv::data::knownMenuGroup(menuGroup)) {
+        std::cerr << "orv: --menu takes a menu group from 1 to 7, not '" << args[i].toStdString() << "'\n";
+        return 2;
+      }
+    } else if (args[i] == "--open" && i + 1 < args.size()) {
       openId = args[++i].toStdString();
     } else if (args[i] == "--check-screens" && i + 1 < args.size()) {
       check = true;
@@ -53,7 +64,7 @@ int main(int argc, char** argv) {
     } else if (folderArg.empty() && !args[i].startsWith("--")) {
       folderArg = args[i].toStdString();
     } else {
-      std::cerr << "usage: orv [INSTALLATION] [--open MENUID] [--check-screens DIR]\n";
+      std::cerr << "usage: orv [INSTALLATION] [--menu N] [--open MENUID] [--check-screens DIR]\n";
       return 2;
     }
   }
@@ -80,6 +91,8 @@ int main(int argc, char** argv) {
   }
   orv::forms::Shell shell = orv::forms::shellOf(session);
   orv::forms::faset(session, shell.company, shell.menu);
+  // The menu group asked for on the command line, for this run only.
+  if (menuGroup != 0) shell.company.softrun = menuGroup;
   // The master screens that F2/F3 of a drop-down list open.
   orv::forms::masters::registerAccountSideMasters();
   orv::forms::masters::registerProductSideMasters();

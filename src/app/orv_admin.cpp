@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/installation.h"
+#include "data/launchers.h"
 #include "engine/error.h"
 #include "engine/file_mode.h"
 #include "programs/accounts/demo_cash_book.h"
@@ -57,7 +58,11 @@ Commands:
       states list. Existing files are kept. The installation is shared with
       GROUP (default: your own group): every folder gets mode 2770 and every
       file 0660, so the group's users may work in it and nobody else may read
-      or change anything. Add each seat's user to GROUP.
+      or change anything. Add each seat's user to GROUP. Writes a desktop
+      launcher for each menu group into DIR/launchers/ (inventory, masters,
+      accounts, utilities, shares and insurance: `orv DIR --menu N`); copy
+      them into ~/.local/share/applications/ to list them in the desktop's
+      menu.
 
   add-year DIR --name NAME --code CODE --from DD/MM/YYYY --to DD/MM/YYYY
            --data FOLDER [--user CODE] [--branch 000000] [--allow-outside]
@@ -334,6 +339,17 @@ int gstSearch(const Arguments& args) {
   return 0;
 }
 
+// The desktop launchers of the installation, one a menu group, starting the
+// desktop program that stands beside this tool.
+void writeMenuLaunchers(const std::string& dir) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;  // no launchers where the tool cannot find itself
+  const auto files = orv::data::writeLaunchers(dir, self.parent_path() / "orv");
+  std::cout << files.size() << " desktop launchers (one a menu group) written in "
+            << files.front().parent_path().string() << "\n";
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) throw UsageError("no command given");
   std::string command = argv[1];
@@ -345,6 +361,7 @@ int run(int argc, char** argv) {
     auto args = parse(argc, argv, 2, {"--group"}, {});
     expectPositional(args, 1, command);
     orv::data::initInstallation(args.positional[0], args.options.count("--group") ? args.options["--group"] : "");
+    writeMenuLaunchers(args.positional[0]);
     std::cout << "Installation ready in " << args.positional[0] << "\n";
     return 0;
   }
@@ -634,6 +651,7 @@ int run(int argc, char** argv) {
                   << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
       }
     }
+    writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";
     return 0;
   }

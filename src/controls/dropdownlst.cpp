@@ -445,7 +445,18 @@ void dropdownlst::invokeMaster(bool add, bool fromList) {
 
 bool dropdownlst::textKey(QKeyEvent* k) {
   const bool master = invokemaster && codesele && !engine::trim(invokealias).empty();
+  const bool ticking = multisele && !tikfile.empty();
   switch (k->key()) {
+    case Qt::Key_Space:
+      // A ticking list ticks from its box too, as from its open list: the
+      // row under the cursor; the blank is not typed into the search.
+      if (!ticking) break;
+      multiseleevt(false);
+      return true;
+    case Qt::Key_F10:
+      if (!ticking) break;
+      multiseleevt(true);
+      return true;
     case Qt::Key_Up: {
       const int row = std::max(0, List1->currentRowIndex() - 1);
       if (row < List1->rowCount()) {

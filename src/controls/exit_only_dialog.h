@@ -1,6 +1,7 @@
 #pragma once
-// A modal screen left only by its Exit button or Esc: the window's close
-// box does nothing. Esc leaves as Exit does.
+// A modal screen left by its Exit button or Esc. It shows no close box; a
+// close the window manager sends all the same (Alt+F4, a taskbar's close)
+// leaves as Exit does, so no close is ever silently refused.
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -11,7 +12,8 @@ class ExitOnlyDialog : public QDialog {
  public:
   // `accepts`: leaving ends the dialog as accepted (a menu's centre) rather
   // than rejected (a report's options).
-  explicit ExitOnlyDialog(bool accepts = false) : accepts_(accepts) {}
+  explicit ExitOnlyDialog(bool accepts = false)
+      : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), accepts_(accepts) {}
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -22,8 +24,13 @@ class ExitOnlyDialog : public QDialog {
     QDialog::keyPressEvent(event);
   }
   void closeEvent(QCloseEvent* event) override {
-    if (leaving_) QDialog::closeEvent(event);
-    else event->ignore();
+    if (!leaving_) {
+      // Ends the dialog as Exit does; done() hides it, which closes it.
+      event->ignore();
+      leave();
+      return;
+    }
+    QDialog::closeEvent(event);
   }
   void leave() {
     leaving_ = true;

@@ -251,6 +251,28 @@ TEST_F(DropdownTest, ticks_stay_with_their_seat_and_never_reach_the_table) {
   seat2.workspace().closeAll();
 }
 
+// In the box of a ticking list, Space ticks the row under the cursor (the
+// blank is not typed into the search) and F10 ticks every row; a list that
+// does not tick takes the blank as typed.
+TEST_F(DropdownTest, space_in_the_box_of_a_ticking_list_ticks_the_current_row) {
+  QWidget* screen = makeScreen();
+  dropdownlst* list = makeList(screen);
+  list->multisele = true;
+  list->tikfile = "MCMPNY";
+  list->cols = 3;
+  list->setSelevalNew("002");
+  const std::string shown = list->Text1->text().toStdString();
+  key(list->Text1, Qt::Key_Space, Qt::NoModifier, " ");
+  EXPECT_EQ(list->tickedCodes(), (std::vector<std::string>{"002"}));
+  EXPECT_EQ(list->Text1->text().toStdString(), shown) << "nothing typed into the search";
+  key(list->Text1, Qt::Key_Space, Qt::NoModifier, " ");
+  EXPECT_TRUE(list->tickedCodes().empty()) << "again unticks it";
+  key(list->Text1, Qt::Key_F10);
+  EXPECT_EQ(list->tickedCodes().size(), 4u);
+  key(list->Text1, Qt::Key_F10);
+  EXPECT_TRUE(list->tickedCodes().empty());
+}
+
 TEST_F(DropdownTest, f2_adds_through_the_master_screen_and_selects_the_new_code) {
   QWidget* screen = makeScreen();
   dropdownlst* list = makeList(screen);

@@ -130,7 +130,13 @@ bpt_trialview::bpt_trialview(Shell& shell) : shell_(shell), ctx_(shell.session, 
   };
   cmbsearch->setSourcetype(3);
 
-  const std::string date = shell.company.date2.empty() ? pa::trialBalanceDate(shell.session) : shell.company.date2;
+  // The list shows what the last build stored, so the box shows the date
+  // that build was made for; the report date only while nothing recorded one
+  // (in a later session `date2` is today, not the figures' date).
+  const std::string built = pa::figuresDate(shell.session);
+  const std::string date = !built.empty()                ? built
+                           : shell.company.date2.empty() ? pa::trialBalanceDate(shell.session)
+                                                         : shell.company.date2;
   txtdate->setValue(Value::date(date));
   refreshView();
   // As large as the screen, and the user may make it smaller: the columns

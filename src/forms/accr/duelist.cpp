@@ -146,7 +146,10 @@ duelist::duelist(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
   hypmas = tickList(filters, "hypmas", "mhyp", "200,20,100",
                     [](Session& s) { return masterRows(s, "hyp", "duelhyp", {{"name", 'C', 60, 0}}); }, 3);
   fg->addWidget(hypmas, 4, 1);
-  fg->setRowStretch(5, 1);
+  // Without a tick or an "All Parties" choice the dues list nothing: say how.
+  auto* hint = new controls::lbl(filters, "lbltickhint", "Tick parties (Space) or choose All");
+  fg->addWidget(hint, 5, 0, 1, 2);
+  fg->setRowStretch(6, 1);
   columns->addWidget(filters, 3);
 
   // ---- the options

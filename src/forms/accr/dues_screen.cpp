@@ -7,6 +7,7 @@
 
 #include "controls/lbl.h"
 #include "forms/acc/accshowadd.h"
+#include "forms/acc/jrnlshowadd.h"
 #include "forms/accr/dues_lists.h"
 #include "lib/date.h"
 
@@ -219,8 +220,9 @@ void DuesScreen<Dialog>::openReceipt(int row) {
   if (d->drill.kind == pa::LedgerDrill::Kind::Open) {
     if (d->drill.screen == "acc/accshowadd")
       acc::openaccshowadd(shell_, {d->drill.book, d->drill.unq, d->receipt, false});
+    else if (d->drill.screen == "acc/jrnlshowadd")
+      acc::openjrnlshowadd(shell_, d->drill.unq, false);
     else
-      // The journal voucher screen comes with its own part of the system.
       shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
   }
   refreshScreen();

@@ -104,6 +104,9 @@ void duesshow::fillParties() {
                  : pa::PartyList{};
   listParties();
   if (kind_ != pa::DuesSummary::Party) ptotdue->setText(QString::fromStdString(parties_.total.text()));
+  // Party wise there is no summary above the parties: "Total Dues" is the
+  // total of the parties listed.
+  else totaldue->setText(QString::fromStdString(parties_.total.text()));
 }
 
 void duesshow::fillPartyBills() {

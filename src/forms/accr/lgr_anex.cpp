@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls/lst.h"
+#include "forms/acc/accshowadd.h"
 #include "forms/acc/jrnlshowadd.h"
 #include "data/company_globals.h"
 #include "lib/date.h"
@@ -42,7 +43,7 @@ lgr_anex::lgr_anex(Shell& shell, const std::string& account)
   top->setColumnStretch(4, 1);
   box->addLayout(top);
 
-  QGridLayout* bottom = buildLedgerPanel(this, box, "75,300,92,92,100,20");
+  QGridLayout* bottom = buildLedgerPanel(this, box, "88,287,92,92,100,20");
   lstledger->InteractiveChange = [this] { lineChanged(); };
   lstledger->list1->installEventFilter(this);
   connect(lstledger->list1, &QTreeWidget::itemDoubleClicked, this, [this] { drillDown(); });
@@ -84,10 +85,13 @@ void lgr_anex::drillDown() {
                                                     pa::DrillKeys::VouchersOnly);
   if (drill.kind == pa::LedgerDrill::Kind::Refused) return;
   if (drill.kind == pa::LedgerDrill::Kind::Open) {
-    if (drill.screen == "acc/jrnlshowadd")
+    if (drill.screen == "acc/accshowadd")
+      // A ledger row of the voucher may carry either sign: the screen takes
+      // receipt or payment from the voucher's own row.
+      acc::openaccshowadd(shell_, {drill.book, drill.unq, true, false});
+    else if (drill.screen == "acc/jrnlshowadd")
       acc::openjrnlshowadd(shell_, drill.unq, false);
     else
-      // The other voucher screens come with their own part of the system.
       shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
   }
   compute();

@@ -156,6 +156,10 @@ void duechallantoinv::addToInvoice() {
   const pi::ConversionResult r = pi::smchallan2inv(shell_.session, rq);
   if (r.converted()) {
     made_ = r.unq;
+    // Without the move to the invoice the screen would close without a word:
+    // say which invoice was made.
+    if (!shell_.company.SIP2INVMOV)
+      shell_.session.ui().message(pi::invoiceMadeText(rq.number), "ORV::Info", MsgIcon::Information);
     accept();
     return;
   }

@@ -188,6 +188,12 @@ void masaccadd::applyScheduleType() {
   const bool party = pm::isParty(type);
   enable({"add1", "add2", "phone1", "phone2", "email", "station", "intrate"}, pm::hasAddress(type));
   enable({"crday", "outvw", "rstno", "cstno", "bank", "badd"}, party);
+  // An account that is no party's cannot be followed bill by bill: adding
+  // one, its greyed method is Fifo, not the parties' Bill-To-Bill, or every
+  // voucher to it would ask for bills to adjust. Turning into a party again
+  // gives back the parties' default; a party's own choice stays.
+  if (addmode && (!party || (partyShown_ && !*partyShown_))) setText("outvw", party ? "Y" : "N");
+  partyShown_ = party;
   enable({"crlimit", "lmtvalid"}, pm::sellsOnCredit(type));
   // Debtors choose their city from the list, which fills the boxes; other
   // parties type it.

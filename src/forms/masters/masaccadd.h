@@ -3,6 +3,8 @@
 // values (`addmode`, `code21`, `frmmaster`); adding from the account list it
 // stays open for the next account after each save, every other use closes
 // after the first save. The rules of the save live in programs/masters.
+#include <optional>
+
 #include "forms/masters/code_master_entry.h"
 
 namespace orv::forms::masters {
@@ -44,6 +46,7 @@ class masaccadd : public CodeMasterEntry {
  private:
   void newEntryDefaults();
   bool applying_ = false;  // the list's hook runs again when its value is read
+  std::optional<bool> partyShown_;  // the schedule's party-ness last applied
 };
 
 }  // namespace orv::forms::masters

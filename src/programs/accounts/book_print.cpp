@@ -245,12 +245,9 @@ void plain(Print& p, const std::vector<BookRow>& rows, const Amount& opening) {
   s.line({Value(), Value(), Value("Opening Balance ..."), Value(), Value(), Value(), magnitude(opening),
           Value(balanceSide(opening))});
   // The totals run from the start of the period: they do not restart monthly.
+  // The plain format has no row limit: a busy year's bank book prints whole.
   Amount receipts, payments;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (s.past(p.o.lastRow)) {
-      stopped(p.session, s, 3, p.o.lastRow, static_cast<long>(rows.size() - i));
-      return;
-    }
     const BookRow& r = rows[i];
     const Particulars a = p.names.of(r.account);
     const bool receipt = r.amt.positive();

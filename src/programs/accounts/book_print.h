@@ -29,9 +29,10 @@ struct BookPrintOptions {
 // page settings of its own style). False, with "No Transaction Found" (title
 // "ORV:Error") said and nothing written, when the book has no row of the
 // branch dated on or after From. A period without rows gives the head rows
-// alone. Past `lastRow` the print writes no further vouchers, ends with a
-// line saying how many it left out and tells the user the same. The caller
-// shows the workbook.
+// alone. Past `lastRow` the single and double column styles write no
+// further vouchers, end with a line saying how many they left out and tell
+// the user the same; the plain format has no row limit. The caller shows the
+// workbook.
 bool printFinancialBook(Session& session, report::xmlobj& x, const BookPrintOptions& options);
 
 // ---- the double column, day by day

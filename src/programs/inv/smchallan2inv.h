@@ -83,6 +83,11 @@ struct ConversionResult {
 };
 
 // Messages of the conversion.
+// What the conversion screens say of the invoice they made (`number` as typed).
+inline std::string invoiceMadeText(const std::string& number) {
+  const auto first = number.find_first_not_of(' ');
+  return "Invoice No. " + (first == std::string::npos ? number : number.substr(first)) + " Generated";
+}
 inline constexpr const char* kNoChallanSelected = "No Challan Selected, Please Check!!";
 inline constexpr const char* kAlreadyGenerated = "Invoice already generated for this Challan";
 inline constexpr const char* kBadInvoiceNumber = "Invalid Invoice No., digits only and not 0";

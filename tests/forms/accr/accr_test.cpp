@@ -202,6 +202,21 @@ TEST_F(AccrScreens, ViewListsBySchedulesAndAccountsAndRefusesTheBookAccount) {
   EXPECT_EQ(view.viewStyle(), bpt_trialview::ViewStyle::NameWise);
 }
 
+// A later session starts with today's report date; the view still labels
+// the stored figures with the date they were built for.
+TEST_F(AccrScreens, ViewLabelsTheFiguresWithTheDateTheyWereBuiltFor) {
+  pa::trialbld(session, false, "20240501");
+  shell.company.date2 = "20250210";
+  bpt_trialview view(shell);
+  EXPECT_EQ(view.txtdate->value().asText(), "20240501");
+  // A rebuild from the view takes the date typed and labels with it.
+  view.txtdate->setValue(Value::date("20240930"));
+  view.cmdrebuild->click();
+  EXPECT_EQ(pa::figuresDate(session), "20240930");
+  bpt_trialview again(shell);
+  EXPECT_EQ(again.txtdate->value().asText(), "20240930");
+}
+
 TEST_F(AccrScreens, TrialViewShowsBalancesOfMoreThanTwelveCharactersWhole) {
   for (const char* unq : {"SL0000091", "SL0000092", "SL0000093"})
     ledger("R00001", "20240410", 900000000.05, unq, "BILL");

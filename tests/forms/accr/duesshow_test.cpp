@@ -136,6 +136,22 @@ TEST_F(DuesScreen, FromTheAgentToItsPartiesAndAPartysBills) {
   EXPECT_EQ(screen.MASLST->list1->rowCount(), 2);
 }
 
+// Party wise there is no summary: "Total Dues" is the total of the
+// parties listed (SHYAM's 800 and RAM's 500).
+TEST_F(DuesScreen, PartyWiseTotalDuesIsTheTotalOfTheListedParties) {
+  pa::DuesOptions o;
+  o.maswise = true;
+  o.parties = {"S00001", "R00001"};
+  o.date = "20240531";
+  o.odp = false;
+  duesshow screen(shell, o);
+  EXPECT_EQ(column(screen.MASLST, 0), (std::vector<std::string>{"RAM", "SHYAM"}));
+  EXPECT_EQ(screen.totaldue->text().toStdString(), "1300.00");
+  o.parties = {"S00001"};
+  duesshow one(shell, o);
+  EXPECT_EQ(one.totaldue->text().toStdString(), "800.00");
+}
+
 // FIFO on: no "*" in the party's list, one in All Parties (RAM's bill is
 // partly paid), the receipts list empty after each refresh and a
 // double-click in it inert.

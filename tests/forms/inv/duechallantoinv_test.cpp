@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../controls/events.h"
 
 #include "controls/control_ui.h"
@@ -115,10 +117,13 @@ TEST_F(ConversionScreens, TwoTickedChallansOfAPartyBecomeOnePostedInvoice) {
   EXPECT_EQ(rows("topenh", "tik", "#"), 0u);
 
   ui.calls.clear();
+  shell.company.SIP2INVMOV = false;  // the screen alone: nothing moves to the invoice
   screen.addToInvoice();
   ASSERT_EQ(screen.result(), QDialog::Accepted) << ::testing::PrintToString(messages());
   const std::string unq = screen.made();
   EXPECT_EQ(field("twslh", unq, "psno"), "1,3");
+  // Without the move to the invoice the screen says which invoice it made.
+  EXPECT_EQ(messages(), std::vector<std::string>{"Invoice No. " + field("twslh", unq, "bn") + " Generated"});
   EXPECT_EQ(field(("topenh"), challanOf(1), "bunq"), unq);
   EXPECT_EQ(field(("topenh"), challanOf(3), "bunq"), unq);
   EXPECT_EQ(field(("topenh"), challanOf(5), "bunq"), "");
@@ -151,9 +156,11 @@ TEST_F(ConversionScreens, TheSingleScreenProposesAndConvertsTheOneChallan) {
   EXPECT_EQ(field("topenh", unq, "bunq"), "");
   screen.refreshScreen();
   ui.calls.clear();
+  shell.company.SIP2INVMOV = false;  // the screen alone: nothing moves to the invoice
   screen.addToInvoice();
   ASSERT_TRUE(screen.made()) << ::testing::PrintToString(messages());
   EXPECT_EQ(field("twslh", *screen.made(), "bn"), std::to_string(proposal.number));
+  EXPECT_EQ(messages(), std::vector<std::string>{"Invoice No. " + std::to_string(proposal.number) + " Generated"});
   EXPECT_EQ(field("twslh", *screen.made(), "thru"), "");
   EXPECT_EQ(field("topenh", unq, "bunq"), *screen.made());
 
@@ -204,9 +211,14 @@ TEST_F(ConversionScreens, TheBrowserMovesToTheNewInvoiceOnlyWithSip2invmov) {
     on.locateUnq21 = challan;
     invshow browser(shell, on);
     ASSERT_EQ(browser.invunq(), challan);
+    ui.calls.clear();
     browser.convert();
     const std::string invoice = field("topenh", challan, "bunq");
     ASSERT_FALSE(invoice.empty()) << ::testing::PrintToString(messages());
+    // The invoice made is named unless the browser moves to it.
+    const std::string said = "Invoice No. " + field("twslh", invoice, "bn") + " Generated";
+    const std::vector<std::string> shown = messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), said), c.move ? 0 : 1) << ::testing::PrintToString(shown);
     if (c.move) {
       EXPECT_EQ(browser.context().bksub, "SLI");
       EXPECT_EQ(browser.invunq(), invoice);

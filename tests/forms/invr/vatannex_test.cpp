@@ -136,8 +136,9 @@ TEST_F(VatAnnexScreens, PrintRefusesABadDateAndEveryScreenIsLeftByExitOrEscape) 
       EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Invalid From Date"), 1) << s.name;
       EXPECT_TRUE(ui.callsOf(ScriptedUi::Kind::OpenDocument).empty()) << s.name;
       screen.show();
-      screen.close();
-      EXPECT_TRUE(screen.isVisible()) << s.name;
+      screen.close();  // a window manager's close leaves as Exit does
+      EXPECT_FALSE(screen.isVisible()) << s.name;
+      screen.show();
       if (escape)
         press(&screen, Qt::Key_Escape);
       else

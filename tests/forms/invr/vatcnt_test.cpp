@@ -62,6 +62,64 @@ class VatScreens : public ::testing::Test {
   std::function<void(QDialog&)> modal;
 };
 
+// The centres' buttons as the system gives them, written out here rather
+// than taken from the table under test: captions (blanks included), the
+// screen each opens, and only the C form setting option1.
+TEST_F(VatScreens, CentreButtonsAreTheSystemsCaptionsAndScreens) {
+  struct Expected {
+    const char* caption;
+    const char* screen;
+    bool setsOption1;
+  };
+  const std::vector<Expected> vatCentre = {
+      {"VAT 07 A", "vat07a", false},
+      {"VAT 08 A", "vat08a", false},
+      {"VAT 12 (Sales Return)", "vat12", false},
+      {"VAT - OLD FORMATS", "vatcnt-old", false},
+      {"VAT ENABLED ACCOUNT REGISTERS", "vatmiscrpt", false},
+      {"VAT 07 Summary", "vat07summ", false},
+      {"VAT 08 Summary", "vat08summ", false},
+      {"VAT 07 A PARTY TAX WISE SUMMARY", "vat07a_taxwise", false},
+      {"C Form Request Form", "vatcformrequestform", true},
+      {"VAT 07 A EFF 14-7-2014", "vat07a_140714", false},
+      {"VAT 08 TAX TYPE WISE DETAIL REGISTER", "vat08new2", false},
+      {"VAT 07 TAX TYPE DETAIL REGISTER", "vat08-ii3", false},
+  };
+  const std::vector<Expected> oldFormats = {
+      {"VAT 07", "vat07", false},
+      {"VAT 09", "vat09", false},
+      {"VAT 08 PART I (Sales Register)  - I", "vat08", false},
+      {"Purchase Register - I", "vat08-ii", false},
+      {"SALES RETURN - I", "salretreg", false},
+      {"PURCHASE RETURN - I", "purretreg", false},
+      {"VAT 07 (New Format)", "vat07new", false},
+      {"VAT 08 PART I (Sales Register)  - II", "vat08new", false},
+      {"VAT 08 PART I (Sales Register)  - III", "vat08new1", false},
+      {"SALES RETURN - II", "salretreg2", false},
+      {"PURCHASE RETURN - II", "purretreg2", false},
+      {"Purchase Register - II", "vat08-ii2", false},
+  };
+  struct Centre {
+    const char* name;
+    std::vector<VatCentreButton> buttons;
+    const std::vector<Expected>* expected;
+  } centres[] = {{"vatcnt", vatCentreButtons(), &vatCentre}, {"vatcnt-old", oldFormatButtons(), &oldFormats}};
+  for (const Centre& c : centres) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.buttons.size(), c.expected->size());
+    for (const Expected& e : *c.expected) {
+      const auto b = std::find_if(c.buttons.begin(), c.buttons.end(),
+                                  [&](const VatCentreButton& x) { return std::string(x.caption) == e.caption; });
+      ASSERT_NE(b, c.buttons.end()) << e.caption;
+      EXPECT_EQ(std::string(b->screen), e.screen) << e.caption;
+      EXPECT_EQ(b->setsOption1, e.setsOption1) << e.caption;
+    }
+    VatCentre centre(shell, c.name, "VAT", "VATCNT.SCX", c.buttons);
+    for (const Expected& e : *c.expected) EXPECT_NE(centre.button(e.caption), nullptr) << e.caption;
+    ASSERT_NE(centre.button("Exit"), nullptr);
+  }
+}
+
 // Each button of both centres: the screen it opens, or the one message for
 // a screen not in this version; only the C form button sets option1.
 TEST_F(VatScreens, CentreButtonsOpenTheirScreensThroughOneTable) {
@@ -100,17 +158,19 @@ TEST_F(VatScreens, CentreButtonsOpenTheirScreensThroughOneTable) {
   }
 }
 
-TEST_F(VatScreens, CentresAreLeftByExitOrEscapeOnly) {
+TEST_F(VatScreens, CentresAreLeftByExitEscapeOrAWindowManagersClose) {
   for (int way = 0; way < 3; ++way) {
     VatCentre centre(shell, "vatcnt", "VAT CENTER", "VATCNT.SCX", vatCentreButtons());
+    // The title bar shows no close box.
+    EXPECT_FALSE(centre.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     centre.show();
     ASSERT_TRUE(centre.isVisible());
     // Shown: the caption blinks.
     EXPECT_TRUE(centre.flccentre->Timer1->isActive());
     if (way == 0) {
-      centre.close();  // the title bar has no close box; a close asked otherwise is refused
-      EXPECT_TRUE(centre.isVisible());
-      centre.cmdexit->click();
+      // A close the window manager sends all the same (Alt+F4) leaves as Exit does.
+      centre.close();
+      EXPECT_EQ(centre.result(), QDialog::Accepted);
     } else if (way == 1) {
       press(&centre, Qt::Key_Escape);
     } else {
@@ -165,8 +225,9 @@ TEST_F(VatScreens, ReportScreenIsLeftByExitOrEscape) {
     vatbillrpt screen(shell, programs::vat::BillReport::PurchaseReturn2);
     EXPECT_EQ(screen.lblsubtitle, nullptr);
     screen.show();
-    screen.close();
-    EXPECT_TRUE(screen.isVisible());
+    screen.close();  // a window manager's close leaves as Exit does
+    EXPECT_FALSE(screen.isVisible());
+    screen.show();
     if (escape)
       press(&screen, Qt::Key_Escape);
     else

@@ -172,8 +172,9 @@ TEST_F(VatLineScreens, ScreensAreLeftByExitOrEscape) {
       vatlinerpt s(shell, info.screen);
       EXPECT_EQ(s.objectName().toStdString(), info.name);
       s.show();
-      s.close();
-      EXPECT_TRUE(s.isVisible());
+      s.close();  // a window manager's close leaves as Exit does
+      EXPECT_FALSE(s.isVisible());
+      s.show();
       if (escape)
         press(&s, Qt::Key_Escape);
       else

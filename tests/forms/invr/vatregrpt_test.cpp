@@ -232,12 +232,13 @@ TEST_F(VatRegisterScreens, CFormBoxesAreNeverBothTickedAndRefusalsLeaveTheFocusO
   EXPECT_NE(lastWorkbook().find("of Head : FREIGHT INWARD A/C"), std::string::npos);
 }
 
-TEST_F(VatRegisterScreens, EscapeOrExitCloseAndACloseAskedOtherwiseIsRefused) {
+TEST_F(VatRegisterScreens, EscapeExitOrAWindowManagersCloseLeave) {
   for (int way = 0; way < 2; ++way) {
     vatregrpt screen(shell, VatRegister::Vat07aTaxWise);
     screen.show();
-    screen.close();
-    EXPECT_TRUE(screen.isVisible());
+    screen.close();  // a window manager's close leaves as Exit does
+    EXPECT_FALSE(screen.isVisible());
+    screen.show();
     if (way == 0) press(&screen, Qt::Key_Escape);
     else screen.cmdexit->click();
     EXPECT_FALSE(screen.isVisible());
@@ -245,7 +246,8 @@ TEST_F(VatRegisterScreens, EscapeOrExitCloseAndACloseAskedOtherwiseIsRefused) {
   vatcformrequestform form(shell);
   form.show();
   form.close();
-  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.isVisible());
+  form.show();
   press(&form, Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
 }

@@ -124,6 +124,42 @@ TEST_F(AccountScreens, AccountListWorkbookOfOneSchedule) {
 namespace orv::forms::masters::testing {
 namespace {
 
+// A new account of a schedule that is no party's (provisions, expenses) is
+// stored Fifo: its greyed method may not be the parties' Bill-To-Bill. A
+// party's own choice stays while the schedule stays a party's.
+TEST_F(AccountScreens, ANewAccountThatIsNoPartysIsNotFollowedBillByBill) {
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    struct Step {
+      const char* schedule;
+      const char* method;  // shown after the schedule is applied
+      bool enabled;
+    };
+    entry.choice("f_msch")->setSeleval("B02");
+    entry.applyScheduleType();
+    EXPECT_EQ(entry.picklist("outvw")->currentText(), "Bill-To-Bill");
+    entry.picklist("outvw")->setCurrentIndex(1);  // the debtor chosen Fifo
+    const Step steps[] = {{"A03", "Fifo", true},           // creditors: the party's choice stays
+                          {"A02", "Fifo", false},          // others: greyed and Fifo
+                          {"B02", "Bill-To-Bill", true}};  // a party again: the parties' default
+    for (const Step& st : steps) {
+      entry.choice("f_msch")->setSeleval(st.schedule);
+      entry.applyScheduleType();
+      EXPECT_EQ(entry.picklist("outvw")->currentText().toStdString(), st.method) << st.schedule;
+      EXPECT_EQ(entry.picklist("outvw")->isEnabled(), st.enabled) << st.schedule;
+    }
+    entry.choice("f_msch")->setSeleval("A02");
+    entry.applyScheduleType();
+    entry.setText("name", "PROVISION FOR EXPENSES");
+    EXPECT_TRUE(entry.save());
+    entry.reject();
+  });
+  masacc screen(shell);
+  screen.add();
+  const auto rows = rowsWith("mas", "name", "PROVISION FOR EXPENSES");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_FALSE(rows[0].logical("outvw"));
+}
+
 TEST_F(AccountScreens, ScheduleTypeEnablesThePartyBoxesAndSalaryFollowsItsBox) {
   add("ara", {{"code", "001"}, {"name", "DELHI"}, {"pin", "110001"}, {"kms", 12}});
   whenOpened<masaccadd>([&](masaccadd& entry) {
@@ -311,7 +347,9 @@ TEST_F(AccountScreens, ChoicesAreStoredAsTheirCodes) {
     EXPECT_EQ(entry.picklist("atype")->currentIndex(), -1) << "no type chosen on a new account";
     EXPECT_EQ(entry.options("gstaxac")->checkedId(), 1) << "Other";
     EXPECT_EQ(entry.picklist("lmtvalid")->currentText(), "No");
-    EXPECT_EQ(entry.picklist("outvw")->currentText(), "Bill-To-Bill");
+    // The last account's schedule is no party's: such an account is not
+    // followed bill by bill.
+    EXPECT_EQ(entry.picklist("outvw")->currentText(), "Fifo");
     entry.setText("name", "CGST PAYABLE");
     entry.picklist("atype")->setCurrentIndex(4);  // "05 Vat A/c"
     entry.options("gstaxac")->button(3)->setChecked(true);  // CGST Tax A/c

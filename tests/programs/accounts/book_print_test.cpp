@@ -477,6 +477,29 @@ TEST_F(BookPrintTest, SingleColumnStopsAtTheLastRowAndSaysWhatItLeftOut) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("|To|") != std::string::npos; }), 2);
 }
 
+// The plain format has no row limit: every voucher is printed and nothing is
+// said, whatever the last row of the other styles.
+TEST_F(BookPrintTest, PlainFormatPrintsTheWholeBookPastTheLastRow) {
+  for (int i = 1; i <= 6; ++i) {
+    char unq[8];
+    std::snprintf(unq, sizeof unq, "%06d", i);
+    put(Row{"C01", "P00001", "20260403", 10.0 * i, unq});
+  }
+  report::xmlobj x(session, globals());
+  BookPrintOptions o;
+  o.book = "C01";
+  o.from = "20260401";
+  o.to = "20270331";
+  o.style = BookStyle::Plain;
+  o.lastRow = 3;
+  ASSERT_TRUE(printFinancialBook(session, x, o));
+  EXPECT_TRUE(ui.calls.empty()) << ui.calls.front().text;
+  const std::vector<std::string> lines = body(x);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("03/04/2026|", 0) == 0; }),
+            6);
+}
+
 // ---- double column
 
 struct DoubleCase {
