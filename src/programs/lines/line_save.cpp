@@ -520,10 +520,18 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
       return result;
     }
     // The document read again under its lock: a line is never saved into
-    // one another seat has deleted.
+    // one another seat has deleted (its header row is there, marked
+    // deleted). A header not stored yet is no refusal: some entries store
+    // their lines first.
     if (!unq.empty() && !rows::find(*header, {{"unq", unq}}, "unq")) {
-      refuse(session, inv::kDocumentDeleted);
-      return result;
+      const bool shown = header->showDeleted();
+      header->setShowDeleted(true);
+      const bool deleted = rows::find(*header, {{"unq", unq}}, "unq");
+      header->setShowDeleted(shown);
+      if (deleted) {
+        refuse(session, inv::kDocumentDeleted);
+        return result;
+      }
     }
   }
   PieceTableOpen piecesOpen(session, rules.pieceWeightTable);

@@ -270,10 +270,21 @@ MoneyLineResult saveMoneyLine(Session& session, const inv::DocumentContext& c, s
     TableLock lineLock(session, lines);
     KeepPlace keep(lines);
     // The note read again under its lock: a line is never saved into a note
-    // another seat has deleted.
+    // another seat has deleted (its header row is there, marked deleted; a
+    // header not stored yet is no refusal).
     {
       KeepPlace keepHeader(header);
-      if (recordsWith(header, "unq", unq, [](const Record&) { return true; }).empty()) {
+      const bool shown = header.showDeleted();
+      header.setShowDeleted(true);
+      const bool deleted = [&] {
+        for (std::uint32_t recno : recordsWith(header, "unq", unq, [](const Record&) { return true; })) {
+          header.go(recno);
+          if (header.deleted()) return true;
+        }
+        return false;
+      }();
+      header.setShowDeleted(shown);
+      if (deleted && recordsWith(header, "unq", unq, [](const Record&) { return true; }).empty()) {
         unit.rollback();
         tell(session, inv::kDocumentDeleted, "ORV:Error", MsgIcon::Stop);
         out.outcome = MoneyLineOutcome::Deleted;

@@ -75,7 +75,7 @@ class NoteBrowserRules : public lines::testing::LinesCompany {
  protected:
   void SetUp() override {
     LinesCompany::SetUp();
-    for (const char* m : {"crdrdealer", "partycrdr"}) add("udata", {{"ucode", "ADMIN"}, {"fcd", m}, {"lv", 1}});
+    for (const char* m : {"crdrdealer", "partycrdr", "stkrpt"}) add("udata", {{"ucode", "ADMIN"}, {"fcd", m}, {"lv", 1}});
     add("mas", {{"code", "V10001"}, {"name", "VIJAY SUPPLIERS"}, {"add1", "MG ROAD"}, {"city", "PUNE"}});
     add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}});
     supplier = inv::routeDocument(session, DocumentKind::PCR, "");
