@@ -234,7 +234,7 @@ void BM_SaveBankVoucherAgainstTwoBills(benchmark::State& state) {
   in.narration[0] = "Chq.123456 ";
   in.adjustedAmount = in.amount;
   in.settlements = work.settlements();
-  const v::VoucherSave first = v::saveVoucher(company.session, in);
+  const v::VoucherSave first = v::saveVoucher(company.session, in, v::voucherMenuId(in.book));
   if (!first.saved()) {
     state.SkipWithError(("the voucher was not saved: " + first.refusal).c_str());
     return;
@@ -243,7 +243,7 @@ void BM_SaveBankVoucherAgainstTwoBills(benchmark::State& state) {
   std::uint64_t syncs = 0;
   for (auto _ : state) {
     orv::engine::Unit unit(company.t("tcbl"));
-    const v::VoucherSave s = v::saveVoucher(company.session, in);
+    const v::VoucherSave s = v::saveVoucher(company.session, in, v::voucherMenuId(in.book));
     unit.commit();
     syncs += unit.syncs();
     if (!s.saved()) state.SkipWithError(("the voucher was not saved: " + s.refusal).c_str());

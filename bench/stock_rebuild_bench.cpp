@@ -117,9 +117,9 @@ int main(int argc, char** argv) {
   const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 5;
   // ORV_BENCH_ONLY=steady times the rebuild with the figures current alone (for profiling).
   if (std::getenv("ORV_BENCH_ONLY") && std::string(std::getenv("ORV_BENCH_ONLY")) == "steady") {
-    ps::RebuildResult first = ps::stprdupd(session, "");
+    ps::RebuildResult first = ps::stprdupd(session, "", "stkrpt");
     const double cpu0 = cpuMs();
-    const double steady = medianMs(runs, [&](int) { first = ps::stprdupd(session, ""); });
+    const double steady = medianMs(runs, [&](int) { first = ps::stprdupd(session, "", "stkrpt"); });
     std::printf("stock rebuild, figures current %.1f ms (CPU %.1f ms a run; %ld rows counted, %ld written)\n", steady,
                 (cpuMs() - cpu0) / runs, first.rowsCounted, first.rowsWritten);
     if (argc <= 2) fs::remove_all(dir);
@@ -129,10 +129,10 @@ int main(int argc, char** argv) {
   // ORV_BENCH_ONLY=rewrite times the rebuild at two dates in turn alone, so
   // each run rewrites the figures the one before left (for profiling).
   if (std::getenv("ORV_BENCH_ONLY") && std::string(std::getenv("ORV_BENCH_ONLY")) == "rewrite") {
-    ps::RebuildResult first = ps::stprdupd(session, "");
+    ps::RebuildResult first = ps::stprdupd(session, "", "stkrpt");
     const double cpu0 = cpuMs();
     const double rewrite =
-        medianMs(runs, [&](int i) { first = ps::stprdupd(session, i % 2 ? "" : "20000101"); });
+        medianMs(runs, [&](int i) { first = ps::stprdupd(session, i % 2 ? "" : "20000101", "stkrpt"); });
     std::printf("stock rebuild, figures rewritten %.1f ms (CPU %.1f ms a run; %ld rows counted, %ld written)\n",
                 rewrite, (cpuMs() - cpu0) / runs, first.rowsCounted, first.rowsWritten);
     if (argc <= 2) fs::remove_all(dir);
@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
 
   // Two dates, so that every run rewrites the figures the one before left.
   ps::RebuildResult last;
-  const double rebuild = medianMs(runs, [&](int i) { last = ps::stprdupd(session, i % 2 ? "20000101" : ""); });
+  const double rebuild = medianMs(runs, [&](int i) { last = ps::stprdupd(session, i % 2 ? "20000101" : "", "stkrpt"); });
   const long rewritten = last.rowsWritten;
-  last = ps::stprdupd(session, "");
-  const double steady = medianMs(runs, [&](int) { last = ps::stprdupd(session, ""); });
+  last = ps::stprdupd(session, "", "stkrpt");
+  const double steady = medianMs(runs, [&](int) { last = ps::stprdupd(session, "", "stkrpt"); });
   std::printf("rebuild: %ld rows counted; %ld stock rows written by a run after the other date, %ld by a run of the "
               "same date; %zu notes\n",
               last.rowsCounted, rewritten, last.rowsWritten, last.notes.size());

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     ps::printStockStatement(x, s, choice, {ps::StatementLayout::Standard, 3, 1, categories});
     x.xmlshow();
   });
-  ps::stprdupd(session, g.dtendfyr);
+  ps::stprdupd(session, g.dtendfyr, "stkrpt");
   std::size_t listed = 0;
   const double stockList = medianMs(runs, [&](int) {
     ps::StockListChoice choice;

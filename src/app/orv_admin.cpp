@@ -197,6 +197,19 @@ struct Arguments {
   std::vector<std::string> flags;
 };
 
+// Every command's first argument is a folder (the installation or a data
+// folder): made absolute with its links resolved, so that everything the
+// command opens and the units it runs name the folder by one path.
+std::string canonicalDir(const std::string& given) {
+  if (given.empty()) return given;
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::weakly_canonical(std::filesystem::absolute(given, ec), ec);
+  if (ec) throw UsageError("cannot find the folder " + given + ": " + ec.message());
+  std::string text = dir.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
 Arguments parse(int argc, char** argv, int from, const std::vector<std::string>& valued,
                 const std::vector<std::string>& flags) {
   Arguments args;
@@ -212,7 +225,7 @@ Arguments parse(int argc, char** argv, int from, const std::vector<std::string>&
         throw UsageError("unknown option " + a);
       }
     } else {
-      args.positional.push_back(a);
+      args.positional.push_back(args.positional.empty() ? canonicalDir(a) : a);
     }
   }
   return args;
@@ -727,6 +740,12 @@ int run(int argc, char** argv) {
     int left = 0;
     for (const auto& year : orv::programs::inv::installationYears(args.positional[0])) {
       const auto stock = orv::programs::stock::yearStock(args.positional[0], year, date, rebuild);
+      if (stock.rebuild.refused) {
+        std::cerr << "orv-admin: " << year.label << ": the year's user " << year.ucode
+                  << " has no right to rebuild the stock (menu id stkrpt)\n";
+        ++left;
+        continue;
+      }
       if (rebuild)
         std::cout << year.label << ": " << stock.rebuild.rowsCounted << " document rows counted, "
                   << stock.rebuild.rowsWritten << " stock rows written\n";

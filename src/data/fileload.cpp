@@ -106,30 +106,29 @@ void userName(Table& users, CompanyGlobals& g) {
 
 // ---- the journal check
 
-// The first voucher, in `unq` order, whose lines do not add up to zero.
+// The vouchers, in `unq` order, whose lines do not add up to zero.
 struct Unbalanced {
   std::string unq, date, dvn;
 };
 
-std::optional<Unbalanced> firstUnbalancedVoucher(Table& tjll) {
+std::vector<Unbalanced> unbalancedVouchers(Table& tjll) {
   // Totals per voucher are kept in memory: the check reads the journal once
   // and leaves no work file behind.
   const std::string keepOrder = tjll.order();
   tjll.setOrder("unq");
-  std::optional<Unbalanced> found;
+  std::vector<Unbalanced> found;
   std::string current;
   Unbalanced first;
   Amount total;
   bool any = false;
   auto settle = [&] {
-    if (any && !found && !total.isZero()) found = first;
+    if (any && !total.isZero()) found.push_back(first);
   };
-  for (tjll.goTop(); !tjll.eof() && !found; tjll.skip()) {
+  for (tjll.goTop(); !tjll.eof(); tjll.skip()) {
     const engine::Record r = tjll.record();
     const std::string unq = r.text("unq");
     if (!any || unq != current) {
       settle();
-      if (found) break;
       current = unq;
       first = {std::string(engine::trim(unq)), r.text("date"),
                std::string(engine::trim(r.value("dvn").asText()))};
@@ -469,12 +468,19 @@ FileloadResult fileload(Session& session, CompanyGlobals& g, bool vrf, bool idx,
   openLookStore(session, g.file("csetup"), 300);
   if (hooks.prepareLookStore && ws.at(300)) hooks.prepareLookStore(session);
 
-  // Journal check: warn of the first unbalanced voucher, change nothing.
+  // Journal check: warn of every unbalanced voucher (one line each, in one
+  // message), change nothing.
   if (Table* tjll = ws.byAlias("tjll")) {
-    if (const auto bad = firstUnbalancedVoucher(*tjll)) {
-      result.unbalancedVoucher = bad->unq;
-      session.ui().message("Journal Entry of " + c8toc(bad->date) + " " + bad->dvn + " uncomplete",
-                           "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+    const std::vector<Unbalanced> bad = unbalancedVouchers(*tjll);
+    if (!bad.empty()) {
+      result.unbalancedVoucher = bad.front().unq;
+      std::string text;
+      for (const Unbalanced& v : bad) {
+        result.unbalancedVouchers.push_back(v.unq);
+        if (!text.empty()) text += "\n";
+        text += "Journal Entry of " + c8toc(v.date) + " " + v.dvn + " uncomplete";
+      }
+      session.ui().message(text, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
     }
   }
 

@@ -40,8 +40,10 @@ struct FileloadResult {
   // reindexed, and the user was told. `busyTable` names the file.
   bool reindexRefused = false;
   std::string busyTable;
-  // Where the journal check found an unbalanced voucher: its `unq`.
+  // Where the journal check found unbalanced vouchers: the first one's
+  // `unq`, and every one's in `unq` order.
   std::string unbalancedVoucher;
+  std::vector<std::string> unbalancedVouchers;
 };
 
 // Opens the company named by `globals` (`path` ending in a backslash,

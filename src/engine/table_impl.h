@@ -34,6 +34,10 @@ struct Table::Impl {
   // ---- identity and structure
   const Table* owner = nullptr;
   std::string path;  // resolved file path; "" for cursors
+  // The file's canonical path (links and relative steps resolved), made once
+  // when it is opened: what a unit compares with its own canonical folder.
+  // "" for cursors or when it could not be made.
+  std::string realPath;
   std::string name;
   bool memory = false;
   bool exclusiveUse = false;

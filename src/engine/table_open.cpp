@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -161,6 +162,24 @@ void chooseCodePage(Table::Impl& d, std::uint32_t rows) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kLinkRefusal =
+    ": a symbolic link; a table's files are opened only as files of their own folder, never through a link "
+    "(it may lead to another installation's table)";
+
+// A table file or one of its companions (memo, index, code-page mark) that
+// is a symbolic link is refused: its writes would land wherever it points.
+void refuseLinkedFiles(const std::string& table) {
+  for (const char* ext : {"", ".fpt", ".dbt", ".cdx", ".cpg"}) {
+    const std::string file = *ext ? companionPath(table, ext) : table;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw FileError(file + kLinkRefusal);
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
   auto resolved = resolvePath(path);
   if (!resolved) throw FileError(path + ": no such table");
@@ -168,16 +187,18 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
   d->path = *resolved;
   d->name = stemOf(d->path);
   d->exclusiveUse = mode == OpenMode::Exclusive;
+  refuseLinkedFiles(d->path);
   struct stat st {};
   // A pack renames a new file over the table: a lock taken on the file the
   // path named a moment ago may be on a file no longer in place. Open again.
   for (int attempt = 0;; ++attempt) {
     d->readOnly = false;
-    d->fd = ::open(d->path.c_str(), O_RDWR | O_CLOEXEC);
+    d->fd = ::open(d->path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (d->fd < 0 && (errno == EACCES || errno == EROFS)) {
-      d->fd = ::open(d->path.c_str(), O_RDONLY | O_CLOEXEC);
+      d->fd = ::open(d->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       d->readOnly = true;
     }
+    if (d->fd < 0 && errno == ELOOP) throw FileError(d->path + kLinkRefusal);
     if (d->fd < 0) throw FileError(d->path + ": cannot open: " + std::strerror(errno));
     if (::fstat(d->fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(d->path + ": not a table file");
     if (mode == OpenMode::Exclusive) {
@@ -193,7 +214,13 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
       if (!ok) throw InUseError(d->path + ": the table is in exclusive use elsewhere");
     }
     struct stat now {};
-    if (::stat(d->path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) break;
+    if (::stat(d->path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
+      if (char* real = ::realpath(d->path.c_str(), nullptr)) {
+        d->realPath = real;
+        std::free(real);
+      }
+      break;
+    }
     ::close(d->fd);
     d->fd = -1;
     if (attempt == 50) throw FileError(d->path + ": the table keeps being replaced");

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string_view>
@@ -63,6 +64,8 @@ constexpr char kMagic[8] = {'O', 'R', 'V', 'U', 'N', 'I', 'T', '1'};
 constexpr size_t kJournalHeader = 16;
 constexpr const char* kJournalFolder = "journal";
 constexpr const char* kJournalSuffix = ".jnl";
+constexpr const char* kSeatPrefix = "seat-";
+constexpr std::time_t kUnnamedAge = 5;  // seconds
 
 std::uint64_t fnv(const char* p, size_t n, std::uint64_t h = 0xCBF29CE484222325ull) {
   for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001B3ull;
@@ -241,8 +244,30 @@ std::string canonicalFolder(const std::string& folder) {
   return f;
 }
 
-bool inside(const std::string& path, const std::string& folder) {
+bool inside(std::string_view path, std::string_view folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// `path` made absolute and lexically normal, links left as they are.
+std::string lexicalAbsolute(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  std::string out = p.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// The name a unit of `folder` (canonical) journals the open table `d` under:
+// its canonical path relative to the folder; empty when it is not inside.
+std::string_view nameIn(const Table::Impl& d, std::string_view folder) {
+  if (folder.empty() || !inside(d.realPath, folder)) return {};
+  return std::string_view(d.realPath).substr(folder.size() + 1);
+}
+
+// The file a journal's name stands for inside `folder`.
+std::string fileIn(const std::string& folder, std::string_view name) {
+  return (std::filesystem::path(folder) / std::filesystem::path(name)).string();
 }
 
 }  // namespace
@@ -252,7 +277,8 @@ int recoverWith(const std::string& folderIn, int* waiting, Unit::State* holder);
 }  // namespace
 
 struct Unit::State {
-  std::string folder;
+  std::string folder;  // canonical
+  std::string given;   // the folder as the unit was given it, made absolute (links as they are)
   std::string journalPath;
   int fd = -1;
   std::uint64_t size = 0;  // bytes of whole entries in the journal
@@ -265,7 +291,7 @@ struct Unit::State {
   // written, kept for rolling back in-process).
   std::vector<Entry> entries;
   std::deque<std::string> written;
-  std::map<std::string, Table::Impl*> live;  // table path -> its open object (nullptr once closed)
+  std::map<std::string, Table::Impl*, std::less<>> live;  // table name -> its open object (nullptr once closed)
   // Of each row of a table (by path) the unit wrote: the bytes whose
   // before-image is written (from, to: the whole row, or the part a 'P'
   // entry holds; the rest of the row is as it was before the unit), or
@@ -296,7 +322,7 @@ struct Unit::State {
   std::vector<std::pair<Table::Impl*, std::uint32_t>> recordLocks;
 
   void open();
-  void write(char kind, const std::string& path, std::uint32_t recno, std::string_view data);
+  void write(char kind, std::string_view path, std::uint32_t recno, std::string_view data);
   // Writes whole entries (their bytes) to the journal, and keeps them.
   void writeEntries(std::string&& bytes);
   void finishJournal(bool removeOnly);
@@ -313,6 +339,9 @@ void Unit::State::open() {
   const std::string dir = folder + "/" + kJournalFolder;
   if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     throw FileError(dir + ": cannot make the journal folder: " + std::strerror(errno));
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    throw FileError(dir + ": the journal folder is not a folder of its own (a symbolic link?); nothing written");
   // Made with the mode every table gets (0666 less the umask): the seat that
   // recovers it may be another user of the installation's group.
   std::string temp;
@@ -320,7 +349,7 @@ void Unit::State::open() {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; f < 0 && attempt < 100; ++attempt) {
     char name[64];
-    std::snprintf(name, sizeof name, "/seat-%d-%lx-%u", static_cast<int>(::getpid()),
+    std::snprintf(name, sizeof name, "/%s%d-%lx-%u", kSeatPrefix, static_cast<int>(::getpid()),
                   static_cast<unsigned long>(std::time(nullptr)), counter.fetch_add(1));
     temp = dir + name;
     f = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -381,7 +410,7 @@ void Unit::State::writeEntries(std::string&& bytes) {
   crashStep("unit:journalled");
 }
 
-void Unit::State::write(char kind, const std::string& path, std::uint32_t recno, std::string_view data) {
+void Unit::State::write(char kind, std::string_view path, std::uint32_t recno, std::string_view data) {
   std::string bytes;
   bytes.reserve(kEntryFrame + path.size() + data.size());
   encodeTo(bytes, kind, path, recno, data);
@@ -490,7 +519,7 @@ void Unit::State::undo(size_t from) {
       continue;
     }
     try {
-      auto table = Table::open(path);
+      auto table = Table::open(fileIn(folder, path));
       if (table->writable()) undoEntries(table->impl(), list);
     } catch (const EngineError&) {
       // A table gone since cannot hold the unit's rows.
@@ -520,6 +549,7 @@ Unit::Unit(const std::string& folder) {
   own_ = std::make_unique<State>();
   // A unit of cursors (no folder) journals nothing.
   own_->folder = folder.empty() ? std::string() : canonicalFolder(folder);
+  own_->given = folder.empty() ? std::string() : lexicalAbsolute(folder);
   // A dead seat's half-done unit is undone before this one reads anything.
   if (!own_->folder.empty()) recoverUnits(own_->folder);
   own_->previous = detail::activeUnit;
@@ -567,7 +597,7 @@ void Unit::commit() {
       // Every table written, synced at once (one thread each): the wait is
       // that of the slowest sync, not of their sum.
       std::vector<std::pair<std::string, int>> files;  // path, descriptor (-1: open it by path)
-      for (auto& [path, d] : s.live) files.emplace_back(path, d && d->fd >= 0 ? d->fd : -1);
+      for (auto& [name, d] : s.live) files.emplace_back(fileIn(s.folder, name), d && d->fd >= 0 ? d->fd : -1);
       std::vector<int> errors(files.size(), 0);
       auto syncOne = [&](size_t i) {
         int f = files[i].second;
@@ -647,29 +677,48 @@ namespace detail {
 
 namespace {
 
-// The unit that journals writes to `d`, or nullptr.
-Unit::State* unitFor(Table::Impl& d) {
+// The unit that journals writes to `d`, or nullptr; `name` is set to the
+// table's name in the journal. A table of the unit's folder is compared by
+// its canonical path, whatever road reached it; one that is the folder's by
+// the path it was opened under but that the unit cannot journal (a link out
+// of the folder, a path that could not be made canonical) is refused: its
+// write would outlive a rollback.
+Unit::State* unitFor(Table::Impl& d, std::string_view& name) {
   Unit::State* s = activeUnit;
   if (!s || !s->running || d.memory || d.path.empty() || s->folder.empty()) return nullptr;
-  auto it = s->live.find(d.path);
+  name = nameIn(d, s->folder);
+  if (name.empty()) {
+    const std::string opened = lexicalAbsolute(d.path);
+    if (inside(opened, s->given) || inside(opened, s->folder))
+      throw FileError(d.path + ": not written: the unit of " + s->folder +
+                      " cannot keep it in its journal (the file lies outside the folder, through a link)");
+    return nullptr;
+  }
+  auto it = s->live.find(name);
   if (it == s->live.end()) {
-    if (!inside(d.path, s->folder)) return nullptr;
-    s->live.emplace(d.path, &d);
+    s->live.emplace(std::string(name), &d);
   } else if (it->second == nullptr) {
     it->second = &d;
   }
   return s;
 }
 
+Unit::State::Rows& rowsOf(Unit::State& s, std::string_view name) {
+  auto it = s.rows.find(name);
+  if (it == s.rows.end()) it = s.rows.emplace(std::string(name), Unit::State::Rows{}).first;
+  return it->second;
+}
+
 }  // namespace
 
 void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes) {
-  Unit::State* s = unitFor(d);
+  std::string_view name;
+  Unit::State* s = unitFor(d, name);
   if (!s) return;
-  Unit::State::Rows& rows = s->rows[d.path];
+  Unit::State::Rows& rows = rowsOf(*s, name);
   const Unit::State::Imaged mark = rows.get(n);
   if (mark.appended()) {
-    s->write('H', d.path, n, hashBytes(newBytes, d.header.recordLength).view());
+    s->write('H', name, n, hashBytes(newBytes, d.header.recordLength).view());
     return;
   }
   const std::uint32_t length = d.header.recordLength;
@@ -685,15 +734,17 @@ void unitBeforeWrite(Table::Impl& d, std::uint32_t n, const char* newBytes) {
   // then puts that part back as before the unit. Noted once written: a
   // journal write that failed leaves the row unchanged and its image still
   // to write.
-  s->write('R', d.path, n, std::string_view(d.recordBytes(n), length));
+  s->write('R', name, n, std::string_view(d.recordBytes(n), length));
   rows.at(n) = {0, length};
 }
 
 void unitBeforeWriteMany(Table::Impl& d, const RowChange* changes, std::size_t count) {
-  Unit::State* s = unitFor(d);
-  if (!s || count == 0) return;
+  if (count == 0) return;
+  std::string_view name;
+  Unit::State* s = unitFor(d, name);
+  if (!s) return;
   const std::uint32_t length = d.header.recordLength;
-  Unit::State::Rows& rows = s->rows[d.path];
+  Unit::State::Rows& rows = rowsOf(*s, name);
   // The rows that existed before the unit: only the bytes this write changes
   // (from the first to the last that differ) are kept, all in one entry
   // built in place; the rows the unit appended: an entry each with the hash
@@ -722,8 +773,8 @@ void unitBeforeWriteMany(Table::Impl& d, const RowChange* changes, std::size_t c
   }
   std::string bytes;
   if (!noted.empty()) {
-    bytes.reserve(kEntryFrame + d.path.size() + data + appended.size() * (kEntryFrame + d.path.size() + 8));
-    const size_t block = startEntry(bytes, 'P', d.path, 0);
+    bytes.reserve(kEntryFrame + name.size() + data + appended.size() * (kEntryFrame + name.size() + 8));
+    const size_t block = startEntry(bytes, 'P', name, 0);
     size_t at = bytes.size();
     bytes.resize(at + data);
     char* out = bytes.data();
@@ -743,7 +794,7 @@ void unitBeforeWriteMany(Table::Impl& d, const RowChange* changes, std::size_t c
       const RowChange& c = changes[i];
       row.assign(d.recordBytes(c.recno), length);
       std::memcpy(row.data() + c.from, c.bytes, c.to - c.from);
-      encodeTo(bytes, 'H', d.path, c.recno, hashBytes(row.data(), length).view());
+      encodeTo(bytes, 'H', name, c.recno, hashBytes(row.data(), length).view());
     }
   }
   if (bytes.empty()) return;
@@ -752,28 +803,31 @@ void unitBeforeWriteMany(Table::Impl& d, const RowChange* changes, std::size_t c
 }
 
 void unitBeforeAppend(Table::Impl& d, std::uint32_t first, const char* newRows, std::uint32_t count) {
-  Unit::State* s = unitFor(d);
+  std::string_view name;
+  Unit::State* s = unitFor(d, name);
   if (!s) return;
   const std::uint32_t length = d.header.recordLength;
   std::string bytes;
-  bytes.reserve(static_cast<size_t>(count) * (kEntryFrame + d.path.size() + 8));
+  bytes.reserve(static_cast<size_t>(count) * (kEntryFrame + name.size() + 8));
   for (std::uint32_t i = 0; i < count; ++i)
-    encodeTo(bytes, 'A', d.path, first + i, hashBytes(newRows + static_cast<size_t>(i) * length, length).view());
+    encodeTo(bytes, 'A', name, first + i, hashBytes(newRows + static_cast<size_t>(i) * length, length).view());
   s->writeEntries(std::move(bytes));
-  Unit::State::Rows& rows = s->rows[d.path];
+  Unit::State::Rows& rows = rowsOf(*s, name);
   for (std::uint32_t i = 0; i < count; ++i)
     rows.at(first + i) = {Unit::State::Imaged::kAppended, Unit::State::Imaged::kAppended};
 }
 
 int unitJournalOf(Table::Impl& d) {
-  Unit::State* s = unitFor(d);
+  std::string_view name;
+  Unit::State* s = unitFor(d, name);
   return s ? s->fd : -1;
 }
 
 void unitForget(Table::Impl& d) {
   Unit::State* s = activeUnit;
   for (; s; s = s->previous) {
-    auto it = s->live.find(d.path);
+    const std::string_view name = nameIn(d, s->folder);
+    auto it = name.empty() ? s->live.end() : s->live.find(name);
     if (it != s->live.end() && it->second == &d) {
       if (d.fd >= 0) (void)::fdatasync(d.fd);  // its writes outlive the object
       it->second = nullptr;
@@ -813,6 +867,50 @@ std::string readAll(int fd) {
   return out;
 }
 
+// The table a journal's stored name stands for, relative to `folder` (the
+// form the writer makes: a path inside the folder without "." or ".."
+// steps); a name an earlier build stored as the absolute path of a table in
+// this folder counts too. "" for anything else.
+std::string journalledName(std::string_view stored, const std::string& folder) {
+  std::string name(stored);
+  if (!name.empty() && name.front() == '/') {
+    if (!inside(name, folder)) return {};
+    name.erase(0, folder.size() + 1);
+  }
+  if (name.empty() || name.find('\0') != std::string::npos) return {};
+  size_t at = 0;
+  for (;;) {
+    const size_t slash = name.find('/', at);
+    const std::string_view step = std::string_view(name).substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    if (step.empty() || step == "." || step == "..") return {};
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  if (name == kJournalFolder || name.rfind(std::string(kJournalFolder) + "/", 0) == 0) return {};
+  return name;
+}
+
+// Why the file `name` of `folder` may not be recovered through: a step of
+// it that is a symbolic link, or a file that is not a plain one; "" when
+// neither.
+std::string linkOnTheWay(const std::string& folder, const std::string& name) {
+  std::filesystem::path at(folder);
+  for (const auto& step : std::filesystem::path(name)) {
+    at /= step;
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) return {};  // gone: its open says so
+    if (S_ISLNK(st.st_mode)) return "reached through the symbolic link " + at.string();
+  }
+  return {};
+}
+
+// A stored name as a message shows it: control characters as "?", cut.
+std::string shownName(std::string_view stored) {
+  std::string out;
+  for (char c : stored.substr(0, 200)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  return "\"" + out + "\"";
+}
+
 // The open table of `holder`'s unit on `path` through which the unit holds
 // a lock (a table lock, or a record lock: the rows of a dead seat's unit are
 // free of every other seat's locks), nullptr when none.
@@ -822,25 +920,39 @@ Table::Impl* heldBy(Unit::State* holder, const std::string& path);
 // another seat. Tables the recovering seat's own unit holds locks on are
 // undone through its own open tables (a fresh opener could not take their
 // lock from it).
-bool rollBackJournal(const std::string& bytes, Unit::State* holder) {
+bool rollBackJournal(const std::string& bytes, Unit::State* holder, const std::string& folder,
+                     const std::string& journal) {
   if (bytes.size() < kJournalHeader || std::memcmp(bytes.data(), kMagic, 8) != 0) return true;  // not ours: drop
   if (bytes[8] == 'C') return true;  // committed; only its removal was lost
   std::vector<Entry> entries = decode(std::string_view(bytes).substr(kJournalHeader));
   auto tables = byTable(entries);
   std::vector<std::unique_ptr<Table>> open;
   std::vector<std::pair<Table::Impl*, const std::vector<const Entry*>*>> work;
-  for (auto& [path, list] : tables) {
+  for (auto& [stored, list] : tables) {
+    // Only a table of this folder, named as the writer names it, and reached
+    // without a link: a journal copied from elsewhere or made by hand changes
+    // nothing outside its folder.
+    const std::string path = journalledName(stored, folder);
+    const std::string problem = path.empty() ? "a table outside its folder" : linkOnTheWay(folder, path);
+    if (!problem.empty()) {
+      reportWarning(journal + ": names " + shownName(stored) + ", " + problem + "; that part is ignored");
+      continue;
+    }
     if (Table::Impl* mine = heldBy(holder, path)) {
       if (mine->refusal.empty()) work.emplace_back(mine, &list);
       continue;
     }
     std::unique_ptr<Table> t;
     try {
-      t = Table::open(path);
+      t = Table::open(fileIn(folder, path));
     } catch (const InUseError&) {
       return false;
     } catch (const EngineError&) {
       continue;  // a table gone since cannot hold the unit's rows
+    }
+    if (nameIn(t->impl(), folder) != path) {
+      reportWarning(journal + ": names " + shownName(stored) + ", a table outside its folder; that part is ignored");
+      continue;
     }
     if (!t->writable()) continue;
     // Under the table's lock: no seat changes these rows meanwhile.
@@ -873,34 +985,63 @@ namespace {
 Table::Impl* heldBy(Unit::State* holder, const std::string& path) {
   if (!holder) return nullptr;
   for (Table::Impl* d : holder->tableLocks)
-    if (d && d->path == path) return d;
+    if (d && nameIn(*d, holder->folder) == path) return d;
   for (auto& [d, recno] : holder->recordLocks)
-    if (d && d->path == path) return d;
+    if (d && nameIn(*d, holder->folder) == path) return d;
   return nullptr;
 }
 
 int recoverWith(const std::string& folderIn, int* waiting, Unit::State* holder) {
   const std::string folder = canonicalFolder(folderIn);
   const std::string dir = folder + "/" + kJournalFolder;
+  struct stat dirStat {};
+  if (::lstat(dir.c_str(), &dirStat) != 0) return 0;
+  if (!S_ISDIR(dirStat.st_mode)) {
+    reportWarning(dir + ": not a folder (a symbolic link?); no journal in it is recovered");
+    return 0;
+  }
   DIR* dp = ::opendir(dir.c_str());
   if (!dp) return 0;
-  std::vector<std::string> names;
+  std::vector<std::string> names, unnamed;
   while (dirent* e = ::readdir(dp)) {
     std::string name = e->d_name;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, kJournalSuffix) == 0) names.push_back(name);
+    else if (name.rfind(kSeatPrefix, 0) == 0) unnamed.push_back(name);
   }
   ::closedir(dp);
   std::sort(names.begin(), names.end());
+  // A journal a seat was killed in before naming it holds no entry (its
+  // first entry is written after the name): once no seat holds its lock and
+  // it is older than the instant between its creation and its lock, it is a
+  // dead seat's and goes.
+  for (const std::string& name : unnamed) {
+    const std::string path = dir + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kJournalHeader) &&
+        std::time(nullptr) - st.st_mtime >= kUnnamedAge && tryLockRange(fd, kLockBase, 1, LockKind::Write))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
   int done = 0;
   for (const std::string& name : names) {
     Journal j;
     j.path = dir + "/" + name;
-    j.fd = ::open(j.path.c_str(), O_RDWR | O_CLOEXEC);
-    if (j.fd < 0) continue;
+    j.fd = ::open(j.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (j.fd < 0) {
+      if (errno == ELOOP) {
+        // Only the link goes, never what it names.
+        reportWarning(j.path + ": a symbolic link, not a journal; removed, nothing it names was read");
+        ::unlink(j.path.c_str());
+      }
+      continue;
+    }
     if (!tryLockRange(j.fd, kLockBase, 1, LockKind::Write)) continue;  // its seat is at work
     struct stat st {};
     if (::fstat(j.fd, &st) != 0 || st.st_nlink == 0) continue;  // removed meanwhile
-    if (!rollBackJournal(readAll(j.fd), holder)) {
+    if (!S_ISREG(st.st_mode)) continue;
+    if (!rollBackJournal(readAll(j.fd), holder, folder, j.path)) {
       if (waiting) ++*waiting;
       continue;
     }

@@ -211,12 +211,24 @@ XlsxPackage XlsxPackage::read(const std::filesystem::path& file) {
   std::unique_ptr<zip_t, ZipCloser> z(zip_open(file.c_str(), ZIP_RDONLY, &error));
   if (!z) throw std::runtime_error("not a workbook package: " + file.string());
   XlsxPackage p;
+  // A part's size is what the archive declares: a workbook made to unpack
+  // into more than a template or a book ever holds is refused before its
+  // memory is taken, and no part is read past what it declared.
+  auto tooLarge = [&](const std::string& what) {
+    return std::runtime_error("the workbook " + file.string() + " is refused: " + what + " unpacks to more than " +
+                              std::to_string(kMaxUnpacked / (1024 * 1024)) + " MB");
+  };
+  std::uint64_t whole = 0;
   zip_int64_t n = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     zip_stat_t st;
     if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
     std::string name = st.name;
     if (!name.empty() && name.back() == '/') continue;  // a folder entry
+    if ((st.valid & ZIP_STAT_SIZE) == 0) throw std::runtime_error("cannot read " + name + " in " + file.string());
+    if (st.size > kMaxUnpacked) throw tooLarge("its part " + name);
+    whole += st.size;
+    if (whole > kMaxUnpacked) throw tooLarge("the whole");
     zip_file_t* f = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0);
     if (!f) throw std::runtime_error("cannot read " + name + " in " + file.string());
     std::string content(static_cast<std::size_t>(st.size), '\0');

@@ -28,8 +28,12 @@ class XlsxPackage {
  public:
   // The parts of an empty workbook with one sheet "Sheet1".
   static XlsxPackage empty();
+  // The most a read package unpacks to, each part and all its parts together.
+  static constexpr std::uint64_t kMaxUnpacked = 64ull * 1024 * 1024;
   // Reads every part of the zip file. Throws std::runtime_error naming the
-  // file when it is not a readable zip.
+  // file when it is not a readable zip, or when a part or the whole would
+  // unpack to more than kMaxUnpacked (judged by the sizes the archive
+  // declares, before anything is unpacked).
   static XlsxPackage read(const std::filesystem::path& file);
   // Writes every part, replacing the file. Throws std::runtime_error naming
   // the file on failure.

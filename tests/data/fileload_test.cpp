@@ -251,7 +251,7 @@ TEST_F(CompanyOpening, FixUpsRunAtEveryOpeningAndAddFixedRowsOnce) {
   EXPECT_EQ(alias("mbrnch").count(), 2u);
 }
 
-TEST_F(CompanyOpening, JournalCheckReportsOnlyTheLowestUnbalancedVoucher) {
+TEST_F(CompanyOpening, JournalCheckReportsEveryUnbalancedVoucherInOneMessage) {
   makeCompany();
   // Record order differs from unq order on purpose.
   add("tjll", {{"unq", Value("000005")}, {"date", Value("20190410")}, {"dvn", Value(9)}, {"amt", Value(-100.0)}});
@@ -261,14 +261,18 @@ TEST_F(CompanyOpening, JournalCheckReportsOnlyTheLowestUnbalancedVoucher) {
   add("tjll", {{"unq", Value("000004")}, {"date", Value("20190405")}, {"dvn", Value(7)}, {"amt", Value(-50.0)}});
   add("tjll", {{"unq", Value("000004")}, {"date", Value("20190405")}, {"dvn", Value(7)}, {"amt", Value(49.99)}});
 
+  add("tjll", {{"unq", Value("000006")}, {"date", Value("20190411")}, {"dvn", Value(10)}, {"amt", Value(5.0)}});
+  add("tjll", {{"unq", Value("000006")}, {"date", Value("20190411")}, {"dvn", Value(10)}, {"amt", Value(-5.0)}});
+
   const FileloadResult r = open();
   EXPECT_EQ(r.unbalancedVoucher, "000004");
+  EXPECT_EQ(r.unbalancedVouchers, (std::vector<std::string>{"000004", "000005"}));
   const auto m = messages();
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].text, "Journal Entry of 05/04/2019 7 uncomplete");
+  EXPECT_EQ(m[0].text, "Journal Entry of 05/04/2019 7 uncomplete\nJournal Entry of 10/04/2019 9 uncomplete");
   EXPECT_EQ(m[0].title, "ORV:Error");
   EXPECT_EQ(m[0].icon, MsgIcon::Stop);
-  EXPECT_EQ(alias("tjll").count(), 6u) << "the check changes nothing";
+  EXPECT_EQ(alias("tjll").count(), 8u) << "the check changes nothing";
 }
 
 TEST_F(CompanyOpening, BalancedJournalGivesNoMessage) {

@@ -327,6 +327,33 @@ std::string adminOutput(const std::string& args) {
   return out;
 }
 
+// The tool takes every folder as the absolute path with its links resolved,
+// whatever road the command line gives (relative, through a link), so what
+// it opens and the units it runs name the folder by one path.
+TEST_F(InstallationTest, TheToolNamesTheFolderByItsCanonicalPathWhateverRoadWasGiven) {
+  const fs::path real = dir_ / "real";
+  fs::create_directories(real);
+  fs::create_directory_symlink(real, dir_ / "link");
+  const std::string canonical = fs::canonical(real).string() + "/inst";
+  const std::string tool = std::string(ORV_BINARY_DIR) + "/src/app/orv-admin";
+  for (const auto& [name, command] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"relative through a link", "cd " + dir_.string() + " && " + tool + " init link/inst"},
+           {"absolute through a link", tool + " init " + (dir_ / "link" / "inst").string()},
+           {"relative with a dot step", "cd " + (dir_ / "link").string() + " && " + tool + " init ./inst"}}) {
+    SCOPED_TRACE(name);
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+      char buf[512];
+      while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+      ::pclose(pipe);
+    }
+    const std::string ready = "Installation ready in " + canonical + "\n";
+    EXPECT_TRUE(out.size() >= ready.size() && out.compare(out.size() - ready.size(), ready.size(), ready) == 0)
+        << out;
+  }
+}
+
 // The check of a company's documents against their rows: the demo agrees;
 // a ledger row and a header amount changed behind the programs' back are
 // listed (exit 1), and --repost mends both.

@@ -11,14 +11,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/file_lock.h"
 #include "engine/table.h"
 #include "engine/test_hooks.h"
+#include "support/file_bytes.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -75,13 +83,15 @@ Seen look(Table& d, Table& r, const std::string& code) {
   return s;
 }
 
-Seen lookFresh(const Books& b, const std::string& code) {
-  auto d = Table::open(b.docs);
-  auto r = Table::open(b.rows);
+Seen lookFiles(const std::string& docs, const std::string& rows, const std::string& code) {
+  auto d = Table::open(docs);
+  auto r = Table::open(rows);
   d->defineTags(codeTag());
   r->defineTags(codeTag());
   return look(*d, *r, code);
 }
+
+Seen lookFresh(const Books& b, const std::string& code) { return lookFiles(b.docs, b.rows, code); }
 
 // The change every test makes to document D1: its second row deleted, two
 // rows added, the first row's amount changed, the total set to match.
@@ -516,4 +526,290 @@ TEST(UnitOfWork, TheJournalTakesTheModeOfTheTablesLessTheUmask) {
 TEST(UnitOfWork, LocksOnALocalFolderHoldBetweenOpeners) {
   TempDir tmp;
   EXPECT_EQ(lockProblem(tmp.str()), "");
+}
+
+namespace {
+
+// The company folder as a seat may reach it: the unit must journal its
+// tables whichever road the tables and the unit were opened by.
+struct Road {
+  const char* name;
+  // The folder to open the tables by and the one to begin the unit with,
+  // from the real folder and a link to it; the working folder to run in
+  // ("" to stay).
+  std::function<std::string(const TempDir& real, const fs::path& link)> tables, unit, cwd;
+};
+
+void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
+
+class UnitRoads : public ::testing::TestWithParam<Road> {};
+
+const Road kRoads[] = {
+    {"canonical path", [](const TempDir& t, const fs::path&) { return t.str(); },
+     [](const TempDir& t, const fs::path&) { return t.str(); }, [](const TempDir&, const fs::path&) { return ""; }},
+    {"relative path", [](const TempDir& t, const fs::path&) { return t.dir.filename().string(); },
+     [](const TempDir& t, const fs::path&) { return t.dir.filename().string(); },
+     [](const TempDir& t, const fs::path&) { return t.dir.parent_path().string(); }},
+    {"folder reached through a link", [](const TempDir&, const fs::path& l) { return l.string(); },
+     [](const TempDir&, const fs::path& l) { return l.string(); }, [](const TempDir&, const fs::path&) { return ""; }},
+    {"tables through a link, the unit by the real path", [](const TempDir&, const fs::path& l) { return l.string(); },
+     [](const TempDir& t, const fs::path&) { return t.str(); }, [](const TempDir&, const fs::path&) { return ""; }},
+    {"relative through a link", [](const TempDir&, const fs::path& l) { return l.filename().string(); },
+     [](const TempDir&, const fs::path& l) { return l.filename().string(); },
+     [](const TempDir&, const fs::path& l) { return l.parent_path().string(); }},
+};
+
+}  // namespace
+
+// A seat killed in the middle of its unit, its folder reached by each road:
+// the next seat (by the canonical path) finds every document as before.
+TEST_P(UnitRoads, ASeatKilledMidUnitIsUndoneWhateverRoadReachedTheFolder) {
+  const Road& road = GetParam();
+  TempDir tmp, links;
+  Books b(tmp);
+  const fs::path link = links.dir / "company";
+  fs::create_directory_symlink(tmp.dir, link);
+  int status = runChild([&] {
+    const std::string cwd = road.cwd(tmp, link);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(4);
+    const fs::path at(road.tables(tmp, link));
+    auto d = Table::open((at / "docs.dbf").string());
+    auto r = Table::open((at / "rows.dbf").string());
+    d->defineTags(codeTag());
+    r->defineTags(codeTag());
+    setCrashStep("append:written", 2);
+    Unit unit(road.unit(tmp, link));
+    changeD1(*d, *r);
+    unit.commit();
+  });
+  ASSERT_TRUE(killedBySigkill(status)) << "the step was not reached: " << status;
+  EXPECT_TRUE(journalsLeft(tmp)) << "the unit kept no journal";
+  EXPECT_EQ(recoverUnits(tmp.str()), 1);
+  EXPECT_EQ(lookFresh(b, "D1"), kBefore);
+  EXPECT_EQ(lookFresh(b, "D2"), kBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UnitRoads, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& i) {
+                           std::string n;
+                           for (char c : std::string(i.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
+// A table that lies in the unit's folder by the path it was opened under
+// but elsewhere in fact (a folder of it is a link out) cannot be journalled:
+// its write is refused rather than left out of the unit.
+TEST(UnitOfWork, AWriteToATableOfTheFolderThatTheUnitCannotJournalIsRefused) {
+  TempDir tmp, elsewhere;
+  Books b(tmp);
+  auto outside = Table::create(elsewhere / "other.dbf", {{"code", 'C', 4, 0}});
+  outside->appendRecord({{"code", "O1"}});
+  outside.reset();
+  fs::create_directory_symlink(elsewhere.dir, tmp.dir / "sub");
+  auto linked = Table::open((tmp.dir / "sub" / "other.dbf").string());
+  auto d = Table::open(b.docs);
+  {
+    Unit unit(*d);
+    EXPECT_THROW(linked->appendRecord({{"code", "X"}}), FileError);
+    linked->goTop();
+    EXPECT_THROW(linked->replace("code", "Y"), FileError);
+    unit.commit();
+  }
+  auto again = Table::open(elsewhere / "other.dbf");
+  EXPECT_EQ(again->recordCount(), 1u);
+  again->goTop();
+  EXPECT_EQ(again->trimmed("code"), "O1");
+}
+
+namespace {
+
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001B3ull;
+  return h;
+}
+
+template <class T>
+void putRaw(std::string& out, T v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A live journal of a dead seat, holding one before-image ('R') of record 1
+// of the table it names `name`, as a crafted or copied file would.
+void writeJournal(const fs::path& file, const std::string& name, const std::string& record) {
+  std::string out("ORVUNIT1L", 9);
+  out.append(7, '\0');
+  std::string e;
+  putRaw<std::uint32_t>(e, static_cast<std::uint32_t>(4 + 1 + 2 + name.size() + 4 + 4 + record.size() + 8));
+  e += 'R';
+  putRaw<std::uint16_t>(e, static_cast<std::uint16_t>(name.size()));
+  e += name;
+  putRaw<std::uint32_t>(e, 1);
+  putRaw<std::uint32_t>(e, static_cast<std::uint32_t>(record.size()));
+  e += record;
+  putRaw<std::uint64_t>(e, fnv1a(e));
+  out += e;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << out;
+}
+
+// Record 1 of a docs table (flag, code C4, total N10) with its total `total`.
+std::string docsRecord(const std::string& code, int total) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, " %-4s%10d", code.c_str(), total);
+  return buf;
+}
+
+struct CraftedJournal {
+  const char* name;
+  // The name the journal gives, from company A's folder and the other
+  // installation's B; the links it needs are made by `prepare`.
+  std::function<std::string(const fs::path& a, const fs::path& b)> stored;
+  std::function<void(const fs::path& a, const fs::path& b)> prepare;
+  bool ownTable;  // the name is A's own table, which the recovery must undo
+};
+
+void PrintTo(const CraftedJournal& c, std::ostream* os) { *os << c.name; }
+
+class CraftedJournals : public ::testing::TestWithParam<CraftedJournal> {};
+
+const CraftedJournal kCrafted[] = {
+    {"its own table", [](const fs::path&, const fs::path&) { return "docs.dbf"; },
+     [](const fs::path&, const fs::path&) {}, true},
+    {"another installation's table by its absolute path",
+     [](const fs::path&, const fs::path& b) { return (b / "docs.dbf").string(); },
+     [](const fs::path&, const fs::path&) {}, false},
+    {"a path with a dot-dot step", [](const fs::path&, const fs::path& b) { return "../" + b.filename().string() + "/docs.dbf"; },
+     [](const fs::path&, const fs::path&) {}, false},
+    {"a table file linked to another installation's",
+     [](const fs::path&, const fs::path&) { return "linked.dbf"; },
+     [](const fs::path& a, const fs::path& b) { fs::create_symlink(b / "docs.dbf", a / "linked.dbf"); }, false},
+    {"a folder linked to another installation",
+     [](const fs::path&, const fs::path&) { return "sub/docs.dbf"; },
+     [](const fs::path& a, const fs::path& b) { fs::create_directory_symlink(b, a / "sub"); }, false},
+};
+
+}  // namespace
+
+// A journal found in company A's folder changes only A's own tables: a name
+// outside A, or reached through a link, is ignored and reported.
+TEST_P(CraftedJournals, ARecoveryChangesNothingOutsideItsFolder) {
+  const CraftedJournal& c = GetParam();
+  TempDir root;
+  const fs::path a = root.dir / "A", b = root.dir / "B";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  for (const fs::path& f : {a, b}) {
+    auto t = Table::create(f / "docs.dbf", {{"code", 'C', 4, 0}, {"total", 'N', 10, 0}});
+    t->appendRecord({{"code", "D1"}, {"total", 30}});
+  }
+  c.prepare(a, b);
+  writeJournal(a / "journal" / "seat-1-0-0.jnl", c.stored(a, b), docsRecord("D1", 99));
+  std::vector<std::string> reported;
+  setWarningHandler([&](const std::string& line) { reported.push_back(line); });
+  recoverUnits(a.string());
+  setWarningHandler(nullptr);
+  auto total = [](const fs::path& f) {
+    auto t = Table::open(f / "docs.dbf");
+    t->goTop();
+    return t->number("total");
+  };
+  EXPECT_EQ(total(b), 30) << "a table of another installation was changed";
+  EXPECT_EQ(total(a), c.ownTable ? 99 : 30);
+  EXPECT_EQ(reported.empty(), c.ownTable) << ::testing::PrintToString(reported);
+  EXPECT_FALSE(fs::exists(a / "journal" / "seat-1-0-0.jnl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CraftedJournals, ::testing::ValuesIn(kCrafted),
+                         [](const ::testing::TestParamInfo<CraftedJournal>& i) {
+                           std::string n;
+                           for (char c : std::string(i.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
+// A company folder copied with a dead seat's journal: the copy's recovery
+// undoes the copy's tables, and the original's stay as they are.
+TEST(UnitOfWork, AFolderCopiedWithADeadSeatsJournalIsRecoveredAgainstItsOwnTables) {
+  TempDir origin, root;
+  const fs::path original = origin.dir, copy = root.dir / "copy";
+  Books b(origin);
+  int status = runChild([&] {
+    auto d = Table::open(b.docs);
+    auto r = Table::open(b.rows);
+    d->defineTags(codeTag());
+    r->defineTags(codeTag());
+    setCrashStep("append:written", 2);
+    Unit unit(*d);
+    changeD1(*d, *r);
+    unit.commit();
+  });
+  ASSERT_TRUE(killedBySigkill(status));
+  fs::copy(original, copy, fs::copy_options::recursive);
+  // The original's half-done rows are those the copy holds.
+  auto rowsIn = [](const fs::path& f) {
+    auto r = Table::open(f / "rows.dbf");
+    return r->recordCount();
+  };
+  const auto halfDone = rowsIn(original);
+  EXPECT_EQ(recoverUnits(copy.string()), 1);
+  EXPECT_EQ(rowsIn(original), halfDone) << "the copy's journal changed the original";
+  EXPECT_EQ(lookFiles(copy / "docs.dbf", copy / "rows.dbf", "D1"), kBefore);
+  EXPECT_EQ(recoverUnits(original.string()), 1);
+  EXPECT_EQ(lookFresh(b, "D1"), kBefore);
+}
+
+// A journal a seat was killed in before naming it (an empty file, or its
+// header alone) is removed once no seat holds it and it is not just made.
+TEST(UnitOfWork, AnUnnamedJournalOfADeadSeatIsRemoved) {
+  TempDir tmp;
+  Books b(tmp);
+  const fs::path dir = tmp.dir / "journal";
+  fs::create_directories(dir);
+  auto make = [&](const char* name, std::size_t size, bool old) {
+    std::ofstream(dir / name, std::ios::binary) << std::string(size, '\0');
+    if (old) fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  };
+  make("seat-90001-0-0", 0, true);
+  make("seat-90002-0-1", 16, true);
+  make("seat-90003-0-2", 0, false);  // a seat between making and locking it
+  make("seat-90004-0-3", 0, true);
+  const int held = ::open((dir / "seat-90004-0-3").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(orv::engine::tryLockRange(held, orv::engine::kLockBase, 1, orv::engine::LockKind::Write));
+  recoverUnits(tmp.str());
+  EXPECT_FALSE(fs::exists(dir / "seat-90001-0-0"));
+  EXPECT_FALSE(fs::exists(dir / "seat-90002-0-1"));
+  EXPECT_TRUE(fs::exists(dir / "seat-90003-0-2")) << "a journal just made was removed";
+  EXPECT_TRUE(fs::exists(dir / "seat-90004-0-3")) << "a journal its seat holds was removed";
+  ::close(held);
+}
+
+// A table file, or a companion of it, that is a symbolic link (to another
+// installation's table) is refused at the opening: nothing is written
+// through it.
+TEST(UnitOfWork, ATableWhoseFileOrCompanionIsALinkIsRefusedAtItsOpening) {
+  const struct {
+    const char* name;
+    const char* linked;  // the file of the table made a link to the other one's
+  } cases[] = {{"the table file", "docs.dbf"}, {"its memo file", "docs.fpt"}, {"its index", "docs.cdx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir mine, other;
+    for (const TempDir* t : {&mine, &other}) {
+      auto d = Table::create(*t / "docs.dbf", {{"code", 'C', 4, 0}, {"note", 'M', 10, 0}});
+      d->appendRecord({{"code", "D1"}, {"note", "FIRST"}});
+      d->defineTags(codeTag());
+    }
+    const std::string before = orv::testing::readFile(other / "docs.dbf");
+    fs::remove(mine.dir / c.linked);
+    fs::create_symlink(other.dir / c.linked, mine.dir / c.linked);
+    try {
+      auto t = Table::open(mine / "docs.dbf");
+      t->appendRecord({{"code", "X"}});
+      ADD_FAILURE() << "opened through the link";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(orv::testing::readFile(other / "docs.dbf"), before);
+  }
 }

@@ -311,6 +311,40 @@ TEST_F(WorkbookXlsxTest, PartsOfEverySizeReadBackAsWritten) {
   EXPECT_EQ(back.part("[Content_Types].xml"), XlsxPackage::empty().part("[Content_Types].xml"));
 }
 
+struct SizeCase {
+  const char* name;
+  std::vector<std::size_t> parts;  // the sizes of the parts added to an empty workbook
+  bool read;                       // whether the package is read
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_F(WorkbookXlsxTest, APackageUnpackingBeyondTheLimitIsRefusedBeforeItIsRead) {
+  const std::size_t limit = XlsxPackage::kMaxUnpacked;
+  const SizeCase cases[] = {
+      {"a part at the limit", {limit - 4096}, true},
+      {"a part one byte over", {limit + 1}, false},
+      {"parts each under it, together over", {limit / 2, limit / 2 + 8192}, false},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    XlsxPackage pkg = XlsxPackage::empty();
+    for (std::size_t i = 0; i < c.parts.size(); ++i) pkg.set("xl/big" + std::to_string(i) + ".xml", std::string(c.parts[i], 'a'));
+    const auto file = folder_ / "big.xlsx";
+    pkg.write(file);
+    if (c.read) {
+      EXPECT_EQ(XlsxPackage::read(file).part("xl/big0.xml").size(), c.parts[0]);
+      continue;
+    }
+    try {
+      (void)XlsxPackage::read(file);
+      ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("unpacks to more than 64 MB"), std::string::npos) << e.what();
+    }
+  }
+}
+
 struct FitCase {
   const char* name;
   const char* orientation;

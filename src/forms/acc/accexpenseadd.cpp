@@ -227,7 +227,7 @@ bool accexpenseadd::save() {
   in.narration2 = desb->text().toStdString();
   in.branch = session.globals().branchcode;
   pv::BulkDraws draws(seed);
-  const pv::BulkEntryResult r = pv::smexprep(session, in, draws);
+  const pv::BulkEntryResult r = pv::smexprep(session, in, draws, "blkentry");
   if (!r.refusal.empty()) {
     const bool lockDate = r.focus == "from";
     session.ui().message(r.refusal, lockDate ? "ORV::Info" : (r.focus == "amount" ? "ORV:Error" : "ORV::Error"),

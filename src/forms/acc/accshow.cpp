@@ -420,7 +420,7 @@ void accshow::del() {
   if (!data::getrights(session, shell_.company.usercd, menuId(), "1")) return;
   if (refused(pv::BookAction::Delete, *row)) return;
   if (!session.ui().question("Are Sure to Delete Entry", "ORV:Report", false)) return;
-  const pv::VoucherSave s = pv::deleteVoucher(session, book_, trimmed(row->key));
+  const pv::VoucherSave s = pv::deleteVoucher(session, book_, trimmed(row->key), menuId());
   if (!s.saved()) session.ui().message(s.refusal, "ORV:Error", MsgIcon::Stop);
   list();
   lstbook->list1->setFocus();

@@ -556,7 +556,7 @@ bool accshowadd::save() {
     in.adjustedAmount = adjusted_;
     if (work_) in.settlements = work_->settlements();
   }
-  const pv::VoucherSave s = pv::saveVoucher(shell_.session, in);
+  const pv::VoucherSave s = pv::saveVoucher(shell_.session, in, pv::voucherMenuId(in.book));
   if (!s.saved()) {
     QWidget* focus = nullptr;
     const char* title = "ORV:Error";

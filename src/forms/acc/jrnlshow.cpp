@@ -266,7 +266,7 @@ void jrnlshow::deleteVoucher() {
     return;
   }
   if (!shell_.session.ui().question("Are Sure to Delete Entry", "ORV:Report", false)) return;
-  const std::string refusal = pj::deleteJournalVoucher(shell_.session, key);
+  const std::string refusal = pj::deleteJournalVoucher(shell_.session, key, "jrnbvc");
   if (!refusal.empty()) shell_.session.ui().message(refusal, "ORV:Error", MsgIcon::Stop);
   readList();
   lstjournal->list1->setFocus();

@@ -481,7 +481,7 @@ bool jrnlshowadd::save() {
   e.tdsac = cmbtdsac->seleval();
   for (int i = 0; i < 4; ++i) e.narration[i] = txtnar[i]->text().toStdString();
   if (work_ && workAccount_ == e.account) e.settlements = work_->settlements();
-  const pj::JournalSave s = pj::saveJournalLine(shell_.session, e);
+  const pj::JournalSave s = pj::saveJournalLine(shell_.session, e, "jrnbvc");
   if (!s.saved()) {
     QWidget* focus = nullptr;
     if (s.refusal == pj::kAccountTwice || s.refusal == pj::kNoAccount) focus = cmbparty;
@@ -542,7 +542,7 @@ bool jrnlshowadd::exitScreen() {
     if (!shell_.session.ui().question("Totals Missmatched, Are You Sure to Exit", "ORV:Error", false)) return false;
     // A new voucher goes; one opened for editing is put back as it was.
     if (openedNew_) {
-      if (key_ != pj::kNewVoucher) (void)pj::deleteJournalVoucher(shell_.session, key_);
+      if (key_ != pj::kNewVoucher) (void)pj::deleteJournalVoucher(shell_.session, key_, "jrnbvc");
     } else {
       pj::restoreJournal(shell_.session, opened_);
     }

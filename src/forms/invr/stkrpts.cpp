@@ -234,7 +234,7 @@ bool stkupd::update() {
     flcwork->stop();
     return false;
   }
-  const programs::stock::RebuildResult result = programs::stock::stprdupd(session, date);
+  const programs::stock::RebuildResult result = programs::stock::stprdupd(session, date, kMenuId);
   flcwork->stop();
   if (!result.rebuilt) return false;
   lblstatus->setText(" Stock Updated ..... ");

@@ -1036,7 +1036,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
   // pending challans and those billed after E, the closing-stock bills):
   // counted as of E in the new folder, and left out of the openings, so
   // that the new year's count gives the old year's closing stock again.
-  (void)stock::stprdupd(fresh.session, e8);
+  (void)stock::rebuildRunningStock(fresh.session, e8);
   std::map<std::pair<std::string, std::string>, std::string> leftPack;
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> leftBranch;
   std::map<std::string, Decimal> leftSerial;
@@ -1535,7 +1535,7 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
     {
       FolderSession old(install, j.oldStage, g, g.dtbegfyr, g.dtendfyr);
       step("Updating Stock....");
-      (void)stock::stprdupd(old.session, e8);
+      (void)stock::rebuildRunningStock(old.session, e8);
       step("Updating Challan Dates");
       (void)stock::stchdtupd(old.session);
       step("Building the trial balance");
@@ -1561,7 +1561,7 @@ YearEndResult fbsepyr(Session& session, const YearEndRequest& request) {
       step("Counting the new year's stock");
       // The running stock and serial marks of the new year from its own
       // documents: the opening stock and what was entered after E.
-      (void)stock::stprdupd(fresh.session, "");
+      (void)stock::rebuildRunningStock(fresh.session, "");
     }
     engine::crashStep("yearend:new-built");
   } catch (const engine::EngineError& e) {

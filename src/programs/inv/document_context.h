@@ -21,6 +21,10 @@
 
 namespace orv::programs::inv {
 
+// Told when a line is saved into a document that another seat deleted
+// meanwhile (read again under the document's header lock): nothing is written.
+inline constexpr const char* kDocumentDeleted = "The document was deleted by another user";
+
 // The document kind `bksub`. The code of each kind is its name.
 enum class DocumentKind {
   SLI,  // sales invoice

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/company_globals.h"
+#include "data/rights.h"
 #include "data/fileload.h"
 #include "engine/error.h"
 #include "engine/table.h"
@@ -104,6 +105,8 @@ bool onOrBeforeLockDate(Session& session, std::string_view date) {
 
 DeleteResult deleteDocument(Session& session, const DocumentContext& context, std::string_view unqIn) {
   const std::string unq(engine::trim(unqIn));
+  if (!data::getrights(session, data::companyGlobals(session).usercd, context.menuid1, "1"))
+    return DeleteResult::NotAuthorized;
   if (unq.empty()) return DeleteResult::NotFound;
   const DocumentKind kind = context.kind;
   const bool invoice = kind == DocumentKind::SLI;

@@ -28,6 +28,7 @@ enum class DeleteResult {
   LinkedChallan,  // a challan or job card with billed lines or serial rows
   Cancelled,      // the user stopped a lock wait: nothing written
   LinkedSale,     // a return note whose serial was sold again since: refused
+  NotAuthorized,  // no delete right ("1") of the context's menu id: the rights message shown
 };
 
 // The refusal texts, as the user sees them.
@@ -41,8 +42,9 @@ inline constexpr const char* kLinkedSale = "Unable to Delete Entry, Linked with 
 // deleted, nor changed by a browser action.
 bool onOrBeforeLockDate(Session& session, std::string_view date);
 
-// Deletes the document `unq` of the context's family. The caller has
-// checked the right to delete and asked the user. Shows "Cant Delete" (a
+// Deletes the document `unq` of the context's family. The caller has asked
+// the user; the delete right ("1") of the context's menu id is checked
+// here again. Shows "Cant Delete" (a
 // note: "Cant Edit"; title "ORV::Info") or the linked-challan message (title "ORV:Error") when it
 // refuses. The session's stock-effect aliases are set to the context's line
 // tables while it runs and restored afterwards.

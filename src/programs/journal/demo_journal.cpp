@@ -45,7 +45,7 @@ DemoJournal postDemoJournal(const std::string& dir) {
                      {"f_msch", Value("D01")}, {"atype", Value(1)}});
 
   auto save = [&](const JournalEntry& e) {
-    const JournalSave s = saveJournalLine(session, e);
+    const JournalSave s = saveJournalLine(session, e, "jrnbvc");
     if (!s.saved() && made.refusal.empty()) made.refusal = s.refusal;
     return s;
   };

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "data/company_globals.h"
+#include "data/open_year.h"
+#include "data/rights.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "engine/unit.h"
@@ -262,7 +264,7 @@ std::int64_t nextDailyNumber(Session& session, const std::string& date) {
   return highest + 1;
 }
 
-JournalSave saveJournalLine(Session& session, const JournalEntry& entry) {
+JournalSave saveJournalLine(Session& session, const JournalEntry& entry, std::string_view menuid) {
   const data::CompanyGlobals& g = data::companyGlobals(session);
   JournalSave out;
   auto refuse = [&](std::string message) {
@@ -270,8 +272,11 @@ JournalSave saveJournalLine(Session& session, const JournalEntry& entry) {
     out.key.clear();
     return out;
   };
+  if (!data::getrights(session, g.usercd, menuid, entry.adding ? "136" : "146")) return refuse(kNotAuthorized);
   const std::string date = trimmed(entry.date);
-  if (date.empty()) return refuse("Invalid Date");
+  if (std::string refusal = data::openYearDateRefusal(g, date); !refusal.empty()) return refuse(refusal);
+  // A voucher is named by a key the journal drew: six digits.
+  if (!isNew(entry.voucherKey) && !allDigits(trimmed(entry.voucherKey))) return refuse(kVoucherDeleted);
   if (entry.dvn < 1 || entry.dvn > 99999) return refuse(kDailyNumberRefusal);
   for (const Amount* a : {&entry.amount, &entry.disc, &entry.intrs, &entry.tds})
     if (a->negative() || a->magnitude() > Amount::fromPaise(99999999999)) return refuse(kAmountRefusal);
@@ -284,6 +289,9 @@ JournalSave saveJournalLine(Session& session, const JournalEntry& entry) {
     JournalWrite w(session);
     const bool fresh = isNew(entry.voucherKey);
     const std::optional<JournalVoucher> stored = fresh ? std::nullopt : readFrom(session, w.tjll, entry.voucherKey);
+    // Read under the locks: a voucher another seat deleted (or a key never
+    // drawn) is not made again from this one line.
+    if (!fresh && !stored) return refuse(kVoucherDeleted);
     if (stored && locked(g.ACCTLOCKDT, stored->date)) return refuse(kCantEdit);
     std::string key = trimmed(entry.voucherKey);
     if (fresh) {
@@ -425,9 +433,10 @@ std::string deleteJournalLine(Session& session, const std::string& key, const st
   }
 }
 
-std::string deleteJournalVoucher(Session& session, const std::string& key) {
+std::string deleteJournalVoucher(Session& session, const std::string& key, std::string_view menuid) {
   if (autoposted(key)) return kAutoposted;
   const data::CompanyGlobals& g = data::companyGlobals(session);
+  if (!data::getrights(session, g.usercd, menuid, "1")) return kNotAuthorized;
   try {
     JournalWrite w(session);
     const std::optional<JournalVoucher> stored = readFrom(session, w.tjll, key);

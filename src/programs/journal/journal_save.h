@@ -32,6 +32,8 @@ inline constexpr const char* kAdjustFirst = "Please Adjust Bill To Bill First";
 inline constexpr const char* kKeysUsedUp = "Journal voucher numbers are used up (999999)";
 inline constexpr const char* kAmountRefusal = "Amount beyond 999999999.99 not acceptable";
 inline constexpr const char* kDailyNumberRefusal = "Daily V.N. must be a whole number from 1 to 99999";
+inline constexpr const char* kVoucherDeleted = "The document was deleted by another user";
+inline constexpr const char* kNotAuthorized = "You are not authorized";
 
 // An amount box: blank reads 0; std::nullopt for a sign, more than nine
 // digits before the point or two after it, or anything not a number.
@@ -90,7 +92,11 @@ struct JournalSave {
 // date took meanwhile becomes the date's next free one; a typed one stays.
 // A bill-wise line edited with a zero amount and no adjustment keeps its
 // earlier allocations.
-JournalSave saveJournalLine(Session& session, const JournalEntry& entry);
+// The user needs the add ("136") right of `menuid` for a new line, the edit
+// ("146") right for a changed one; the date must be a real day of the open
+// year, and an existing voucher's key one that is stored (kVoucherDeleted
+// when another seat deleted it, read again under the locks).
+JournalSave saveJournalLine(Session& session, const JournalEntry& entry, std::string_view menuid);
 
 // Deletes the line of `account` from voucher `key` with its allocations,
 // and posts the rest of the voucher again (so no discount, TDS or interest
@@ -98,8 +104,9 @@ JournalSave saveJournalLine(Session& session, const JournalEntry& entry);
 std::string deleteJournalLine(Session& session, const std::string& key, const std::string& account);
 
 // Deletes the voucher `key` whole with its ledger and outstanding rows.
-// Refused: kAutoposted (tested before anything else), kCantDelete.
-std::string deleteJournalVoucher(Session& session, const std::string& key);
+// Refused: kAutoposted (tested before anything else), kNotAuthorized
+// without the delete right ("1") of `menuid`, kCantDelete.
+std::string deleteJournalVoucher(Session& session, const std::string& key, std::string_view menuid);
 
 // Writes a voucher of `lines` dated `date` in `branch` in place of every
 // voucher with lines marked `copy` (those lines go, with their vouchers'

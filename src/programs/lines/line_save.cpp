@@ -541,6 +541,20 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
     } catch (const LockCancelled&) {
       return result;
     }
+    // The document read again under its lock: a line is never saved into
+    // one another seat has deleted (its header row is there, marked
+    // deleted). A header not stored yet is no refusal: some entries store
+    // their lines first.
+    if (!unq.empty() && !rows::find(*header, {{"unq", unq}}, "unq")) {
+      const bool shown = header->showDeleted();
+      header->setShowDeleted(true);
+      const bool deleted = rows::find(*header, {{"unq", unq}}, "unq");
+      header->setShowDeleted(shown);
+      if (deleted) {
+        refuse(session, inv::kDocumentDeleted);
+        return result;
+      }
+    }
   }
   PieceTableOpen piecesOpen(session, rules.pieceWeightTable);
   // The rate change log is not opened with the company: opened for the save.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "data/company_globals.h"
+#include "data/rights.h"
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -10,6 +11,7 @@
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "programs/lines/line_save.h"
+#include "programs/notes/note_kinds.h"
 #include "programs/notes/notecalc.h"
 #include "programs/posting/table_access.h"
 
@@ -173,6 +175,12 @@ MoneyLineResult saveMoneyLine(Session& session, const inv::DocumentContext& c, s
     return out;
   };
 
+  const std::string menuid = trimmed(c.menuid1).empty() ? std::string(noteMenuId(c.kind)) : trimmed(c.menuid1);
+  if (!data::getrights(session, data::companyGlobals(session).usercd, menuid, add ? "136" : "146")) {
+    out.outcome = MoneyLineOutcome::NotAuthorized;
+    return out;
+  }
+
   // 1. The amount, and the checks of the product lines.
   switch (in.kind) {
     case MoneyLineKind::Discount: out.amt = discountAmount(in.mode, in.qty, in.oldrate, in.rate); break;
@@ -261,6 +269,28 @@ MoneyLineResult saveMoneyLine(Session& session, const inv::DocumentContext& c, s
     TableLock headerLock(session, header);
     TableLock lineLock(session, lines);
     KeepPlace keep(lines);
+    // The note read again under its lock: a line is never saved into a note
+    // another seat has deleted (its header row is there, marked deleted; a
+    // header not stored yet is no refusal).
+    {
+      KeepPlace keepHeader(header);
+      const bool shown = header.showDeleted();
+      header.setShowDeleted(true);
+      const bool deleted = [&] {
+        for (std::uint32_t recno : recordsWith(header, "unq", unq, [](const Record&) { return true; })) {
+          header.go(recno);
+          if (header.deleted()) return true;
+        }
+        return false;
+      }();
+      header.setShowDeleted(shown);
+      if (deleted && recordsWith(header, "unq", unq, [](const Record&) { return true; }).empty()) {
+        unit.rollback();
+        tell(session, inv::kDocumentDeleted, "ORV:Error", MsgIcon::Stop);
+        out.outcome = MoneyLineOutcome::Deleted;
+        return out;
+      }
+    }
     if (add) {
       const std::optional<std::string> key = programs::lines::drawKey(lines, "eunq", 9);
       if (!key) {

@@ -123,6 +123,8 @@ enum class MoneyLineOutcome {
   KeysFull,
   Cancelled,    // a lock wait given up
   NotFound,     // the edited line is gone
+  NotAuthorized,  // no add ("136") or edit ("146") right on the book's menu id
+  Deleted,      // the note was deleted by another seat (kDocumentDeleted)
 };
 struct MoneyLineResult {
   MoneyLineOutcome outcome = MoneyLineOutcome::Saved;

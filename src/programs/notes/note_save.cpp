@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/company_globals.h"
+#include "data/open_year.h"
 #include "data/rights.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -109,10 +110,30 @@ std::optional<Refusal> headerChecks(Session& session, const inv::DocumentContext
     return Refusal{NoteSaveOutcome::LockDate, "date", "Invalid Date Invoked !!     ", "ORV::Info",
                    MsgIcon::Exclamation};
   if (trimmed(e.party).empty()) return Refusal{NoteSaveOutcome::NoParty, "party", "Error in party name please check"};
-  const bool party = c.kind == inv::DocumentKind::SCR;
-  if (party && trimmed(e.agent).empty())
+  if (c.kind == inv::DocumentKind::SCR && trimmed(e.agent).empty())
     return Refusal{NoteSaveOutcome::NoAgent, "agent", "Error in agent/sales man name please check"};
   if (date.empty()) return Refusal{NoteSaveOutcome::NoDate, "date", "Blank Date Not Allowed"};
+  if (std::string why = data::openYearDateRefusal(data::companyGlobals(session), date); !why.empty())
+    return Refusal{NoteSaveOutcome::BadDate, "date", why};
+  // The texts are stored whole or refused, never cut to their fields.
+  Table& header = openTable(session, c.invflh);
+  auto widthOf = [&](const char* field) {
+    const int i = header.fieldIndex(field);
+    return i < 0 ? 0 : header.fields()[static_cast<std::size_t>(i)].width;
+  };
+  const bool party = c.kind == inv::DocumentKind::SCR;
+  if (!party) {
+    const std::string reference(engine::trimRight(e.reference));
+    if (static_cast<int>(reference.size()) > widthOf("bn"))
+      return Refusal{NoteSaveOutcome::TooLong, "reference",
+                     "Ref No: at most " + std::to_string(widthOf("bn")) + " characters"};
+    const std::string refDate = trimmed(e.referenceDate);
+    if (!refDate.empty() && Date::fromStored(refDate).stored() != refDate)
+      return Refusal{NoteSaveOutcome::BadDate, "referenceDate", data::kInvalidDate};
+  } else if (static_cast<int>(trimmed(e.crno1).size()) > widthOf("crno1")) {
+    return Refusal{NoteSaveOutcome::TooLong, "crno1",
+                   "Reference: at most " + std::to_string(widthOf("crno1")) + " characters"};
+  }
   if (needsContra(c.kind, static_cast<NoteType>(kind)) && trimmed(e.contra).empty())
     return Refusal{NoteSaveOutcome::NoContra, "contra", "Error in Dr. List please check"};
   return std::nullopt;

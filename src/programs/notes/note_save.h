@@ -49,6 +49,8 @@ enum class NoteSaveOutcome {
   KeysFull,       // no six-digit key is left
   Cancelled,      // the user stopped a lock wait
   KindChange,     // kKindChangeRefusal: a return made a money note, or back, with lines
+  BadDate,        // a date that is no real day, or the note's outside the open year
+  TooLong,        // a reference longer than its field (never cut)
 };
 
 // The refusal of a Type changed between a return (1) and the money kinds

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "data/company_globals.h"
+#include "programs/notes/note_kinds.h"
+#include "data/rights.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "engine/unit.h"
@@ -208,6 +210,13 @@ NoteRun notecalc(Session& session, const inv::DocumentContext& ctx, std::string_
   const std::string branch = session.globals().branchcode;
   const std::string book(inv::kindCode(ctx.kind));
   NoteRun run;
+  // The run writes the note's figures and posting: the user needs the add
+  // or the edit right of the book's menu id.
+  const std::string menuid(engine::trim(ctx.menuid1).empty() ? noteMenuId(ctx.kind) : engine::trim(ctx.menuid1));
+  if (!data::getrights(session, data::companyGlobals(session).usercd, menuid, "1346")) {
+    run.postingRefusal = kNotAuthorized;
+    return run;
+  }
   {
     Table& h = openTable(session, ctx.invflh);
     engine::Unit unit(h);

@@ -40,6 +40,10 @@ struct NoteRun {
   NoteFigures figures;
   std::string postingRefusal;
 };
+// The user needs the add or the edit right ("1346") of the context's menu
+// id (the note book's own when it names none): otherwise nothing is written
+// and `postingRefusal` is kNotAuthorized (the rights message shown).
+inline constexpr const char* kNotAuthorized = "You are not authorized";
 NoteRun notecalc(Session& session, const inv::DocumentContext& context, std::string_view unq,
                  const NoteFooter& footer, const inv::PostingHandOff& post, bool showRefusal = true);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <cctype>
 #include <map>
 
 #include "engine/number.h"
@@ -79,14 +80,16 @@ Value stored(const Amount& a) { return Value(a.text()); }
 
 // The open amount of a bill over the rows of `olgr` other than those of
 // `key` (the voucher being written replaces its own rows).
-Amount openWithout(Table& olgr, const SettlementRow& s, const std::string& key) {
+Amount openWithout(Table& olgr, const SettlementRow& s, const std::string& key, bool* found = nullptr) {
   KeepPlace keep(olgr);
+  if (found) *found = false;
   const std::string prefix = engine::fitText(engine::trim(s.account), 6) + engine::fitText(engine::trim(s.bndt), 8) +
                              engine::fitText(engine::trimRight(s.bn), 10);
   Amount open;
   auto add = [&](const engine::Record& r) {
     if (r.text("unq") == key) return;
     if (!engine::trim(s.branch).empty() && r.trimmed("f_mbrnch") != engine::trim(s.branch)) return;
+    if (found) *found = true;
     open += Amount::ofStored(r.text("amt")) + Amount::ofStored(r.text("disc")) - Amount::ofStored(r.text("intr")) +
             Amount::ofStored(r.text("tds"));
   };
@@ -318,8 +321,31 @@ std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef
   }
   // The bills a voucher settles are checked again under the `olgr` lock:
   // another seat may have settled one since the adjustment was made.
-  for (const SettlementRow& s : plan.billSettlements)
-    if (s.openBefore && openWithout(olgr, s, key) != *s.openBefore) throw BillSettledMeanwhile(settledMeanwhile(s));
+  // Each settlement takes no more than is open of its bill, and only of a
+  // bill that is there (several rows of one bill together); read under the
+  // `olgr` lock, which is held to the end of the unit.
+  std::map<std::string, Amount> openNow;
+  for (const SettlementRow& s : plan.billSettlements) {
+    bool found = false;
+    const Amount open = openWithout(olgr, s, key, &found);
+    if (s.openBefore && open != *s.openBefore) throw BillSettledMeanwhile(settledMeanwhile(s));
+    // Money on account (a bill number beginning with "ON") has no bill to
+    // stay within: it is made by the settlement itself.
+    const std::string bn(engine::trim(s.bn));
+    if (bn.size() >= 2 && std::toupper(static_cast<unsigned char>(bn[0])) == 'O' &&
+        std::toupper(static_cast<unsigned char>(bn[1])) == 'N')
+      continue;
+    if (!found) throw BillSettledMeanwhile("Bill " + std::string(engine::trim(s.bn)) + " not found, adjust again");
+    const std::string bill = engine::fitText(engine::trim(s.account), 6) + engine::fitText(engine::trim(s.bndt), 8) +
+                             engine::fitText(engine::trimRight(s.bn), 10) + "|" + std::string(engine::trim(s.branch));
+    auto it = openNow.try_emplace(bill, open).first;
+    const Amount before = it->second;
+    const Amount after = before + s.amt + s.disc - s.intr + s.tds;
+    const bool within = before.negative() ? !after.positive() && !(after < before) : !after.negative() && !(before < after);
+    if (!within)
+      throw BillSettledMeanwhile("Bill " + std::string(engine::trim(s.bn)) + " settled beyond its open amount, adjust again");
+    it->second = after;
+  }
 
   {
     KeepPlace keepLgr(lgr);

@@ -181,7 +181,7 @@ DemoAgent postDemoAgent(const std::string& dir) {
     in.amount = Amount::rupees(20000);
     in.tdsAccount.code = g.tdsac1;
     in.narration[0] = "RECEIVED FROM AGENT";
-    const vouchers::VoucherSave s = vouchers::saveVoucher(session, in);
+    const vouchers::VoucherSave s = vouchers::saveVoucher(session, in, vouchers::voucherMenuId(in.book));
     if (!s.saved()) throw Refused{"the agent's receipt: " + s.refusal};
     made.receipt = s.key;
   } catch (const Refused& r) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data/company_globals.h"
+#include "data/rights.h"
 #include "engine/query.h"
 #include "engine/table.h"
 #include "engine/text.h"
@@ -1449,7 +1450,16 @@ Table& companyTable(Session& session) {
 
 }  // namespace
 
-RebuildResult stprdupd(Session& session, std::string_view date) {
+RebuildResult stprdupd(Session& session, std::string_view date, std::string_view menuid) {
+  if (!data::getrights(session, data::companyGlobals(session).usercd, menuid, "146")) {
+    RebuildResult refused;
+    refused.refused = true;
+    return refused;
+  }
+  return rebuildRunningStock(session, date);
+}
+
+RebuildResult rebuildRunningStock(Session& session, std::string_view date) {
   RebuildResult result;
   engine::Unit unit(companyTable(session));
   std::optional<std::vector<TableLock>> locks = takeLocks(session);

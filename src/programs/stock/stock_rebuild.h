@@ -54,7 +54,8 @@ inline constexpr const char* kSerialsUnlike =
     "its serial rows do not add up to its quantity: the rows moved";
 
 struct RebuildResult {
-  bool rebuilt = false;   // false: a lock wait was cancelled, nothing written
+  bool rebuilt = false;   // false: a lock wait was cancelled or the right refused, nothing written
+  bool refused = false;   // the user lacks the right: nothing written
   long rowsCounted = 0;   // source rows that moved something
   long rowsWritten = 0;   // stock rows changed or added
   std::vector<StockNote> notes;
@@ -63,9 +64,16 @@ struct RebuildResult {
 // Rebuilds the running stock as of `date` (yyyymmdd; blank: every row).
 // The company's tables are open in the session under their aliases (`prd`,
 // `BATCH`, `tbrstk`, `mprdp`, `tpkstk`, the line tables; the optional ones
-// skipped when not open). Shows nothing; throws engine errors on a broken
-// table.
-RebuildResult stprdupd(Session& session, std::string_view date);
+// skipped when not open). The user needs the edit right ("146") of
+// `menuid` (the stock update's "stkrpt"): otherwise nothing is written,
+// `refused` is set and the rights message shown. Shows nothing else;
+// throws engine errors on a broken table.
+RebuildResult stprdupd(Session& session, std::string_view date, std::string_view menuid);
+
+// The same rebuild for a program that has checked its own user's right
+// (the year end, whose right covers the stock it rebuilds): no right of
+// its own is checked.
+RebuildResult rebuildRunningStock(Session& session, std::string_view date);
 
 // One figure where the running stock and the count disagree.
 struct StockDifference {

@@ -16,7 +16,7 @@ YearStock yearStock(const std::string& installFolder, const inv::CompanyYearRef&
   session.globals().installFolder = installFolder;
   inv::openListedYear(session, year);
   YearStock out;
-  if (rebuild) out.rebuild = stprdupd(session, date);
+  if (rebuild) out.rebuild = stprdupd(session, date, "stkrpt");
   out.differences = stockDifferences(session, date, &out.notes);
   session.workspace().closeAll();
   return out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/company_globals.h"
+#include "data/rights.h"
 #include "engine/table.h"
 #include "engine/text.h"
 #include "engine/unit.h"
@@ -90,8 +91,9 @@ std::vector<BulkVoucher> bulkSeries(const BulkEntryInput& in, BulkDraws& draws) 
   return out;
 }
 
-BulkEntryResult smexprep(Session& session, const BulkEntryInput& in, BulkDraws& draws) {
+BulkEntryResult smexprep(Session& session, const BulkEntryInput& in, BulkDraws& draws, std::string_view menuid) {
   const data::CompanyGlobals& g = data::companyGlobals(session);
+  if (!data::getrights(session, g.usercd, menuid, "136")) return refused("You are not authorized");
   if (onOrBefore(g.ACCTLOCKDT, in.from)) return refused("Invalid Date Invoked !!     ", "from");
   if (in.amount.isZero()) return refused("Zero amount not acceptable", "amount");
   if (trimmed(in.account).empty()) return refused("Error in A/c Name, Please check", "account");

@@ -67,12 +67,13 @@ struct BulkEntryResult {
   std::string lastKey;  // the ledger key of the last voucher written
 };
 
-// Checks the screen's values (the lock date against the From date, a zero
+// Checks the user's right and the screen's values (the lock date against the From date, a zero
 // amount, no account, no book: the screen's messages), makes the series,
 // refuses it naming the first date outside the financial year or on or
 // before the accounts lock date, and writes every voucher in one unit,
 // numbered under the `tcbl` lock held for the whole series. A series of no
 // voucher writes nothing and says so.
-BulkEntryResult smexprep(Session& session, const BulkEntryInput& in, BulkDraws& draws);
+// The user needs the add right ("136") of `menuid` ("blkentry").
+BulkEntryResult smexprep(Session& session, const BulkEntryInput& in, BulkDraws& draws, std::string_view menuid);
 
 }  // namespace orv::programs::vouchers

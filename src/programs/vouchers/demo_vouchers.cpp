@@ -163,7 +163,7 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
     return in;
   };
   auto save = [&](const VoucherInput& in) {
-    const VoucherSave s = saveVoucher(session, in);
+    const VoucherSave s = saveVoucher(session, in, voucherMenuId(in.book));
     if (s.saved()) ++made.vouchers;
     else if (made.refusal.empty()) made.refusal = s.refusal;
     return s;
@@ -247,7 +247,7 @@ DemoVouchers postDemoVouchers(const std::string& dir) {
     rent.narration2 = "PAID IN CASH";
     rent.branch = "000000";
     BulkDraws draws(1);
-    const BulkEntryResult r = smexprep(session, rent, draws);
+    const BulkEntryResult r = smexprep(session, rent, draws, "blkentry");
     made.vouchers += r.written;
     made.rentVouchers = r.written;
     if (!r.refusal.empty() && made.refusal.empty()) made.refusal = r.refusal;

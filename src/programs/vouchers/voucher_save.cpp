@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "data/company_globals.h"
+#include "data/open_year.h"
+#include "data/rights.h"
 #include "engine/table.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
@@ -187,16 +189,47 @@ void fillFromCompany(Session& session, VoucherInput& in) {
   }
 }
 
-VoucherSave saveVoucher(Session& session, VoucherInput in) {
+namespace {
+
+// Why `in` may not be written as it is given, checked before anything is
+// locked: a date that is no real day of the open year, a book that is not
+// there, a number or an amount wider than its field. "" when none.
+std::string inputRefusal(Session& session, const VoucherInput& in) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  if (std::string refusal = data::openYearDateRefusal(g, trimmed(in.date)); !refusal.empty()) return refusal;
+  bool book = false;
+  if (Table* bk = tableOf(session, "bk"))
+    if (!trimmed(in.book).empty()) eachWhere(*bk, "code", trimmed(in.book), [&](const engine::Record&) { book = true; });
+  if (!book) return kNoBook;
+  if (in.number < 0 || in.number > kLargestNumber) return kNumberRefusal;
+  Amount all;
+  for (const Amount* a : {&in.amount, &in.discount, &in.interest, &in.commission, &in.tds}) {
+    if (a->magnitude() > kLargestAmount) return kAmountTooLarge;
+    all += a->magnitude();
+  }
+  // The party's ledger row holds them together.
+  if (all > kLargestAmount) return kAmountTooLarge;
+  return {};
+}
+
+}  // namespace
+
+VoucherSave saveVoucher(Session& session, VoucherInput in, std::string_view menuid) {
+  const bool edit = !trimmed(in.voucherKey).empty();
+  if (!data::getrights(session, data::companyGlobals(session).usercd, menuid, edit ? "146" : "136"))
+    return {{}, kNotAuthorized};
+  if (std::string refusal = inputRefusal(session, in); !refusal.empty()) return {{}, refusal};
   // An edit names a voucher of this book; a key that is not there is not
   // written as a new voucher under a key of its own choosing.
-  if (!trimmed(in.voucherKey).empty() && !readVoucher(session, in.book, in.voucherKey))
+  if (edit && !readVoucher(session, in.book, in.voucherKey))
     return {{}, "Error in Entry Please Edit Directly from Book"};
   fillFromCompany(session, in);
   return write(session, planVoucher(in));
 }
 
-VoucherSave deleteVoucher(Session& session, const std::string& book, const std::string& key) {
+VoucherSave deleteVoucher(Session& session, const std::string& book, const std::string& key,
+                          std::string_view menuid) {
+  if (!data::getrights(session, data::companyGlobals(session).usercd, menuid, "1")) return {{}, kNotAuthorized};
   const auto old = readVoucher(session, book, key);
   if (!old) return {{}, "Error in Entry Please Edit Directly from Book"};
   const data::CompanyGlobals& g = data::companyGlobals(session);

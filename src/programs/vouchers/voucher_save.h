@@ -3,10 +3,12 @@
 // special accounts and the chosen accounts' flags filled into the input,
 // the plan of voucher_plan.h checked and written by applyPlan in one unit
 // under the locks, and a refusal told as the entry screen shows it.
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "lib/session.h"
+#include "programs/vouchers/voucher_fields.h"
 #include "programs/vouchers/voucher_plan.h"
 
 namespace orv::programs::vouchers {
@@ -38,14 +40,33 @@ struct VoucherSave {
   bool saved() const { return refusal.empty(); }
 };
 
+inline constexpr const char* kNotAuthorized = "You are not authorized";
+
+// The menu id whose rights guard the vouchers of `book`: "bankbk" for a
+// bank book, "cashbk" for the cash book.
+inline const char* voucherMenuId(const std::string& book) { return isBankBook(book) ? "bankbk" : "cashbk"; }
+inline constexpr const char* kNoBook = "Book not found";
+inline constexpr const char* kAmountTooLarge = "Amount beyond 99999999.99 not acceptable";
+inline constexpr std::int64_t kLargestNumber = 9999999;  // the seven digits of `vn`
+// The most an amount field (N12.2) holds with either sign: the rows store
+// the voucher's figures as debits and credits.
+inline constexpr Amount kLargestAmount = Amount::fromPaise(9999999999);
+
 // Fills `in` from the company and writes the voucher; nothing is written
-// when it is refused (the save's messages, a ledger row without account,
-// or a settled bill: "Bill ... settled meanwhile, adjust again").
-VoucherSave saveVoucher(Session& session, VoucherInput in);
+// when it is refused: without the add ("136", a new voucher) or edit
+// ("146") right of `menuid` (kNotAuthorized, after the rights message); a
+// date that is no real day of the open year; a book that is not there
+// (kNoBook); a number or an amount wider than its field; the save's
+// messages, a ledger row without account, a bill settled meanwhile ("Bill
+// ... settled meanwhile, adjust again"), one that is not there or settled
+// beyond what is open of it.
+VoucherSave saveVoucher(Session& session, VoucherInput in, std::string_view menuid);
 
 // Deletes the voucher `key` of `book` with its ledger, outstanding and
-// instalment rows; refused when its date is locked.
-VoucherSave deleteVoucher(Session& session, const std::string& book, const std::string& key);
+// instalment rows; refused without the delete right ("1") of `menuid`, and
+// when its date is locked.
+VoucherSave deleteVoucher(Session& session, const std::string& book, const std::string& key,
+                          std::string_view menuid);
 
 // The account's current balance: its opening balance for `branch` plus its
 // ledger rows of that branch dated on or before `date`, credit positive.

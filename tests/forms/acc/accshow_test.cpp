@@ -91,7 +91,7 @@ class CashBankBooks : public ::testing::Test {
     in.branch = "000000";
     in.account.code = "B01BBB";
     in.amount = Amount::ofNumber(amount);
-    const pv::VoucherSave s = pv::saveVoucher(session, in);
+    const pv::VoucherSave s = pv::saveVoucher(session, in, pv::voucherMenuId(in.book));
     EXPECT_TRUE(s.saved()) << s.refusal;
     return s.key.substr(3);
   }

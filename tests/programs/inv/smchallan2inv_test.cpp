@@ -477,8 +477,8 @@ TEST_F(Conversion, RefusalsWriteNothing) {
 
   // Without the add right of the conversion nothing is written either.
   engine::Table& rights = table("udata");
-  rights.goTop();
-  rights.deleteRecord();
+  for (rights.goTop(); !rights.eof(); rights.skip())
+    if (rights.trimmed("fcd") == "chtoinv") rights.deleteRecord();
   ui.calls.clear();
   EXPECT_EQ(smchallan2inv(session, request({"000001"}, "31")).outcome, ConversionOutcome::NotAuthorized);
   EXPECT_EQ(messages(), std::vector<std::string>{"You are not authorized"});

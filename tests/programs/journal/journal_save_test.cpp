@@ -21,6 +21,7 @@ namespace pt = posting::testing;
 Amount rs(std::int64_t rupees) { return Amount::rupees(rupees); }
 
 constexpr const char* kInterest = "I00009";
+constexpr const char* kMenu = "jrnbvc";
 constexpr const char* kTds2 = "T00002";
 constexpr const char* kSales = "S00001";
 
@@ -50,7 +51,7 @@ class Journal : public PostingCompany {
   }
   // Saves and expects it saved; the voucher key.
   std::string save(const JournalEntry& e) {
-    const JournalSave s = saveJournalLine(session, e);
+    const JournalSave s = saveJournalLine(session, e, kMenu);
     EXPECT_TRUE(s.saved()) << s.refusal;
     return s.key;
   }
@@ -115,7 +116,7 @@ TEST_F(Journal, FirstVouchersGetKeys000001And000002) {
 
 TEST_F(Journal, KeyCountsDeletedVouchers) {
   const std::string first = twoLines(pt::kShyam, kSales, 500);
-  ASSERT_EQ(deleteJournalVoucher(session, first), "");
+  ASSERT_EQ(deleteJournalVoucher(session, first, kMenu), "");
   EXPECT_EQ(twoLines(pt::kShyam, kSales, 500), "000002") << "a deleted voucher's key is not given again";
 }
 
@@ -176,26 +177,26 @@ TEST_F(Journal, DailyNumberTakenMeanwhileMovesOnlyWhenProposed) {
   // Another seat's voucher took number 1 of the date after this one was proposed.
   twoLines(pt::kShyam, kSales, 100);
   JournalEntry proposed = entry(pt::kShyam, 50, false, kNewVoucher, "20240615", 1);
-  const JournalSave a = saveJournalLine(session, proposed);
+  const JournalSave a = saveJournalLine(session, proposed, kMenu);
   ASSERT_TRUE(a.saved());
   EXPECT_EQ(a.dvn, 2);
   JournalEntry typed = entry(pt::kShyam, 50, false, kNewVoucher, "20240615", 1);
   typed.dvnProposed = false;
-  const JournalSave b = saveJournalLine(session, typed);
+  const JournalSave b = saveJournalLine(session, typed, kMenu);
   ASSERT_TRUE(b.saved());
   EXPECT_EQ(b.dvn, 1) << "a number the user typed stays";
 }
 
 TEST_F(Journal, SecondLineOfOneAccountIsRefused) {
   const std::string key = twoLines(pt::kShyam, kSales, 500);
-  const JournalSave s = saveJournalLine(session, entry(pt::kShyam, 20, true, key));
+  const JournalSave s = saveJournalLine(session, entry(pt::kShyam, 20, true, key), kMenu);
   EXPECT_EQ(s.refusal, kAccountTwice);
   EXPECT_EQ(keyed("tjll", key), 2);
   // Editing a line to the account of another line of the voucher too.
   JournalEntry edit = entry(pt::kShyam, 500, true, key);
   edit.adding = false;
   edit.loadedAccount = kSales;
-  EXPECT_EQ(saveJournalLine(session, edit).refusal, kAccountTwice);
+  EXPECT_EQ(saveJournalLine(session, edit, kMenu).refusal, kAccountTwice);
   EXPECT_EQ(readJournal(session, key)->lines[1].account, kSales);
 }
 
@@ -229,7 +230,7 @@ TEST_F(Journal, CreditOf900AgainstABillOf1000WithDiscount100) {
 
 TEST_F(Journal, BillWiseLineWithoutItsAdjustmentIsRefused) {
   openBill("        12", 1000);
-  const JournalSave s = saveJournalLine(session, entry(pt::kRam, 900, true));
+  const JournalSave s = saveJournalLine(session, entry(pt::kRam, 900, true), kMenu);
   EXPECT_EQ(s.refusal, kAdjustFirst);
   EXPECT_EQ(count("tjll", [](const engine::Record&) { return true; }), 0);
   // An adjustment made for another amount.
@@ -237,7 +238,7 @@ TEST_F(Journal, BillWiseLineWithoutItsAdjustmentIsRefused) {
   ASSERT_EQ(w.adjust(rowOf(w, "12"), rs(800), 'C', {}, {}, {}), "");
   JournalEntry e = entry(pt::kRam, 900, true);
   e.settlements = w.settlements();
-  EXPECT_EQ(saveJournalLine(session, e).refusal, kAdjustFirst);
+  EXPECT_EQ(saveJournalLine(session, e, kMenu).refusal, kAdjustFirst);
 }
 
 TEST_F(Journal, ZeroAmountEditOfABillWiseLineKeepsItsAllocations) {
@@ -322,10 +323,10 @@ TEST_F(Journal, LockDateRefusesSaveAndDelete) {
                         Case{"open date moved onto the lock date", "", "20240612"}}) {
     SCOPED_TRACE(c.what);
     JournalEntry e = entry(pt::kDiscount, 5, true, c.key.empty() ? kNewVoucher : c.key, c.date);
-    EXPECT_EQ(saveJournalLine(session, e).refusal, kCantEdit);
+    EXPECT_EQ(saveJournalLine(session, e, kMenu).refusal, kCantEdit);
   }
   EXPECT_EQ(deleteJournalLine(session, key, kSales), kCantDelete);
-  EXPECT_EQ(deleteJournalVoucher(session, key), kCantDelete);
+  EXPECT_EQ(deleteJournalVoucher(session, key, kMenu), kCantDelete);
   EXPECT_EQ(keyed("tjll", key), 2);
   EXPECT_EQ(keyed("lgr", "J01" + key), 2);
 }
@@ -372,7 +373,7 @@ TEST_F(Journal, ExitOfANewVoucherRemovesItAndOfAnEditedOnePutsItBack) {
   EXPECT_EQ(billOpen(), rs(-600));
   // A new voucher left unbalanced is removed whole.
   const std::string fresh = save(entry(pt::kShyam, 70, false));
-  ASSERT_EQ(deleteJournalVoucher(session, fresh), "");
+  ASSERT_EQ(deleteJournalVoucher(session, fresh, kMenu), "");
   EXPECT_EQ(keyed("tjll", fresh), 0);
   EXPECT_EQ(keyed("lgr", "J01" + fresh), 0);
   EXPECT_EQ(keyed("olgr", "J01" + fresh), 0);
@@ -388,15 +389,15 @@ TEST_F(Journal, BrowserDeleteTakesTheWholeVoucherForEveryAccount) {
   e.settlements = w.settlements();
   // 900 credited and 100 discount settle 1,000: the voucher's lines differ.
   e.amount = rs(1000);
-  EXPECT_EQ(saveJournalLine(session, e).refusal, kAdjustFirst);
+  EXPECT_EQ(saveJournalLine(session, e, kMenu).refusal, kAdjustFirst);
   e.amount = rs(900);
   vouchers::BillWork w2 = work(900, true, key, true);
   ASSERT_EQ(w2.adjust(rowOf(w2, "12"), rs(900), 'C', rs(100), {}, {}), "");
   e.settlements = w2.settlements();
   save(e);
   const std::string other = twoLines(pt::kShyam, kSales, 5);
-  EXPECT_EQ(deleteJournalVoucher(session, "   001"), kAutoposted);
-  ASSERT_EQ(deleteJournalVoucher(session, key), "");
+  EXPECT_EQ(deleteJournalVoucher(session, "   001", kMenu), kAutoposted);
+  ASSERT_EQ(deleteJournalVoucher(session, key, kMenu), "");
   EXPECT_EQ(keyed("tjll", key), 0);
   EXPECT_EQ(keyed("lgr", "J01" + key), 0);
   EXPECT_EQ(keyed("olgr", "J01" + key), 0);
@@ -449,12 +450,12 @@ TEST_F(Journal, FieldsRefuseWhatDoesNotFit) {
   }
   JournalEntry e = entry(pt::kShyam, 0, false);
   e.amount = Amount::fromPaise(100000000000);
-  EXPECT_EQ(saveJournalLine(session, e).refusal, kAmountRefusal);
+  EXPECT_EQ(saveJournalLine(session, e, kMenu).refusal, kAmountRefusal);
   e = entry(pt::kShyam, 5, false);
   e.dvn = 0;
-  EXPECT_EQ(saveJournalLine(session, e).refusal, kDailyNumberRefusal);
+  EXPECT_EQ(saveJournalLine(session, e, kMenu).refusal, kDailyNumberRefusal);
   e = entry("Q12345", 5, false);
-  EXPECT_EQ(saveJournalLine(session, e).refusal, kNoAccount);
+  EXPECT_EQ(saveJournalLine(session, e, kMenu).refusal, kNoAccount);
   EXPECT_EQ(count("tjll", [](const engine::Record&) { return true; }), 0);
 }
 
@@ -475,11 +476,11 @@ TEST_F(Journal, TwoSeatsSavingAtOnceNeverShareAKey) {
     company_->open(s);
     for (int i = 0; i < 8; ++i) {
       JournalEntry first = entry(seat == 0 ? pt::kShyam : pt::kDiscount, 10 + i, false);
-      const JournalSave a = saveJournalLine(s, first);
+      const JournalSave a = saveJournalLine(s, first, kMenu);
       if (!a.saved()) return 3;
       JournalEntry second = entry(kSales, 10 + i, true, a.key);
       second.dvn = a.dvn;
-      if (!saveJournalLine(s, second).saved()) return 4;
+      if (!saveJournalLine(s, second, kMenu).saved()) return 4;
     }
     s.workspace().closeAll();
     return 0;

@@ -21,6 +21,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <set>
 #include <random>
 #include <thread>
@@ -88,9 +91,23 @@ class KillLoop : public LinesCompany {
     g.cdroff = "O00009";
   }
   void reopen(Session& s) {
-    inv::testing::openDocumentCompany(s, company).usercd = "ADMIN";
+    if (roadInstall.empty()) {
+      inv::testing::openDocumentCompany(s, company).usercd = "ADMIN";
+    } else {
+      // The company reached by another road (a link, a relative path), with
+      // the settings the document fixture opens it with.
+      data::CompanyGlobals& g = orv::testing::TestCompany::openYear(s, roadInstall, roadData);
+      g.GSTAPPLY = true;
+      g.GSTDATE = "20170701";
+      g.BUSSTYPE = 1;
+      s.globals().branchcode = "000001";
+      g.usercd = "ADMIN";
+    }
     postable(s);
   }
+  // The installation and data folder every opening of the loop uses; empty:
+  // the company's own paths.
+  fs::path roadInstall, roadData;
 
   static LineHandOffs posting() {
     LineHandOffs h;
@@ -300,6 +317,10 @@ class KillLoop : public LinesCompany {
     return {number("prd", {{"code", kCharger}}, "qty"), number("mprdp", {{"code", kCharger}}, "qty"),
             number("tbrstk", {{"f_mprd", kCharger}}, "qty"), number("tpkstk", {{"f_mprd", kCharger}}, "qty")};
   }
+  // Each writer named in `only` (all when empty) killed at its first write,
+  // its last and writes between (every write when `everyWrite`): the next
+  // opening finds the document as before the call or as after it, and whole.
+  void killEachWriter(bool everyWrite, const std::vector<std::string>& only = {});
 };
 
 TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpening) {
@@ -370,11 +391,7 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
               invoices(session).size(), linesOf(session, "").size());
 }
 
-// Each writer killed at its first write, its last and writes between (every
-// write with ORV_KILL_EVERY_WRITE=1): the next opening finds the document as
-// before the call or as after it, and whole.
-TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) {
-  const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
+void KillLoop::killEachWriter(bool everyWrite, const std::vector<std::string>& only) {
   const std::vector<double> opening = chargerStock();
   openingSerials = serialStock();
   const std::vector<double> perBox = probeLine(opening);
@@ -456,6 +473,7 @@ TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) 
        }, [](size_t b, size_t a) { return a == b || a == 0; }},
   };
   for (const Case& c : cases) {
+    if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
     SCOPED_TRACE(c.name);
     // How many named write steps the call passes, from one run that is not
     // killed (its changes are then undone by a kill of the same call at its
@@ -523,6 +541,66 @@ TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) 
       }
     }
   }
+}
+
+// Each writer killed at its first write, its last and writes between (every
+// write with ORV_KILL_EVERY_WRITE=1): the next opening finds the document as
+// before the call or as after it, and whole.
+TEST_F(KillLoop, EachWriterKilledAtItsWritesLeavesTheDocumentAsBeforeOrAsAfter) {
+  killEachWriter(std::getenv("ORV_KILL_EVERY_WRITE") != nullptr);
+}
+
+// The company folder reached as a seat may reach it.
+struct Road {
+  const char* name;
+  // Makes the road from the installation folder; returns the installation
+  // and data folder to open by. May link folders and change the working one.
+  std::function<std::pair<fs::path, fs::path>(const fs::path& install, const fs::path& data)> make;
+};
+
+void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
+
+class KillRoads : public KillLoop, public ::testing::WithParamInterface<Road> {
+ protected:
+  void TearDown() override {
+    if (!cwd.empty()) fs::current_path(cwd);
+    KillLoop::TearDown();
+  }
+  fs::path cwd;
+};
+
+const Road kRoads[] = {
+    {"data folder a link inside the installation",
+     [](const fs::path& install, const fs::path& data) {
+       const fs::path real = data.parent_path() / "TT2024.real";
+       fs::rename(data, real);
+       fs::create_directory_symlink(real.filename(), data);
+       return std::pair{install, data};
+     }},
+    {"installation reached through a link",
+     [](const fs::path& install, const fs::path& data) {
+       const fs::path link = install.parent_path() / (install.filename().string() + ".link");
+       fs::create_directory_symlink(install, link);
+       return std::pair{link, link / fs::relative(data, install)};
+     }},
+    {"relative paths",
+     [](const fs::path& install, const fs::path& data) {
+       fs::current_path(install.parent_path());
+       return std::pair{install.filename(), install.filename() / fs::relative(data, install)};
+     }},
+};
+
+// A line added and a document deleted, each killed at its writes, with the
+// company reached by each road: every document is whole after the next
+// opening, and no journal is left.
+TEST_P(KillRoads, AWriterKilledAtItsWritesLeavesTheDocumentWholeWhateverRoadReachedTheCompany) {
+  session.workspace().closeAll();
+  cwd = fs::current_path();
+  const auto [install, data] = GetParam().make(company.dir, company.dataFolder);
+  roadInstall = install;
+  roadData = data;
+  reopen(session);
+  killEachWriter(false, {"line added", "document deleted"});
 }
 
 // Recreate Ledger killed across its writes (at every write with

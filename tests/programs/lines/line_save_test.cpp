@@ -115,6 +115,27 @@ TEST_F(LineSave, AnEditOfALineDeletedSinceItWasListedIsRefusedAndWritesNothing) 
   EXPECT_EQ(totalsRuns, totalsBefore);
 }
 
+TEST_F(LineSave, ALineSavedIntoADocumentAnotherSeatDeletedIsRefusedAndWritesNothing) {
+  // Another seat deletes the invoice's header between this seat's opening
+  // of it and its line save.
+  {
+    engine::Table& header = inv::testing::tableOf(session, "twslh");
+    ASSERT_TRUE(rows::find(header, {{"unq", kInvoice}}, "unq"));
+    header.deleteRecord();
+    header.flush();
+  }
+  const auto before = wholeTable(session, "twsll");
+  const auto stockBefore = stockState();
+  const int totalsBefore = totalsRuns;
+  ui.calls.clear();
+  const LineSaveResult added = addLine(sale, kInvoice, entry(kCharger, 2, 100));
+  EXPECT_FALSE(added.saved);
+  EXPECT_EQ(messages(), std::vector<std::string>{inv::kDocumentDeleted});
+  EXPECT_EQ(wholeTable(session, "twsll"), before) << "an orphan line was written";
+  EXPECT_EQ(stockState(), stockBefore);
+  EXPECT_EQ(totalsRuns, totalsBefore);
+}
+
 TEST(StockRefusal, NamesTheFigureInTheStockNotation) {
   const std::pair<double, const char*> cases[] = {
       {10, "Phisical Stock not available (Stock : 10.00)"},

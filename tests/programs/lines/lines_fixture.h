@@ -43,6 +43,7 @@ class LinesCompany : public ::testing::Test {
     inv::testing::addDocumentMasters(session);
     add("udata", {{"ucode", "ADMIN"}, {"fcd", "salinv"}, {"lv", 1}});
     add("udata", {{"ucode", "ADMIN"}, {"fcd", "incombill"}, {"lv", 1}});
+    add("udata", {{"ucode", "ADMIN"}, {"fcd", "stkrpt"}, {"lv", 1}});
     add("bk", {{"code", "PCR"}, {"name", "SUPPLIER NOTES"}});
     add("cmp", {{"code", "010"}, {"name", "ACME"}});
     add("mpack", {{"code", kPack}, {"name", "STANDARD"}});

@@ -178,7 +178,7 @@ TEST_P(ReturnedSerials, ThePicksOfferWhatTheFirmHoldsAndTheCountAgrees) {
   EXPECT_EQ(stockCheck(), before);
 
   // The rebuild sets the marks as the running effects left them.
-  ASSERT_TRUE(stock::stprdupd(session, "").rebuilt);
+  ASSERT_TRUE(stock::stprdupd(session, "", "stkrpt").rebuilt);
   EXPECT_EQ(offeredOn(), offered);
 }
 

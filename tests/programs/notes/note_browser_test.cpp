@@ -75,12 +75,12 @@ class NoteBrowserRules : public lines::testing::LinesCompany {
  protected:
   void SetUp() override {
     LinesCompany::SetUp();
-    for (const char* m : {"crdrdealer", "partycrdr"}) add("udata", {{"ucode", "ADMIN"}, {"fcd", m}, {"lv", 1}});
+    for (const char* m : {"crdrdealer", "partycrdr", "stkrpt"}) add("udata", {{"ucode", "ADMIN"}, {"fcd", m}, {"lv", 1}});
     add("mas", {{"code", "V10001"}, {"name", "VIJAY SUPPLIERS"}, {"add1", "MG ROAD"}, {"city", "PUNE"}});
     add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}});
     supplier = inv::routeDocument(session, DocumentKind::PCR, "");
     party = inv::routeDocument(session, DocumentKind::SCR, "");
-    ASSERT_TRUE(stock::stprdupd(session, "").rebuilt);
+    ASSERT_TRUE(stock::stprdupd(session, "", "stkrpt").rebuilt);
     ui.calls.clear();
   }
 

@@ -204,6 +204,54 @@ TEST_F(NoteSave, TheChecksInTheirOrderWriteNothing) {
   EXPECT_EQ(saved.crdtype, 1);  // no kind chosen: a return
 }
 
+TEST_F(NoteSave, AnImpossibleDateOrATooLongReferenceIsRefusedAndNothingWritten) {
+  const std::string outside = "Date is out of Financial year 01/04/2024 To 31/03/2025";
+  const struct {
+    const char* name;
+    DocumentKind book;
+    std::function<void(NoteEntry&)> change;
+    NoteSaveOutcome outcome;
+    std::string message;
+  } cases[] = {
+      {"a month 13", DocumentKind::SCR, [](NoteEntry& e) { e.date = "20241399"; }, NoteSaveOutcome::BadDate,
+       "Invalid Date"},
+      {"30 February", DocumentKind::SCR, [](NoteEntry& e) { e.date = "20250230"; }, NoteSaveOutcome::BadDate,
+       "Invalid Date"},
+      {"letters for a date", DocumentKind::PCR, [](NoteEntry& e) { e.date = "abcdefgh"; }, NoteSaveOutcome::BadDate,
+       "Invalid Date"},
+      {"a day before the year", DocumentKind::SCR, [](NoteEntry& e) { e.date = "20240331"; },
+       NoteSaveOutcome::BadDate, outside},
+      {"a day after the year", DocumentKind::PCR, [](NoteEntry& e) { e.date = "20250401"; },
+       NoteSaveOutcome::BadDate, outside},
+      {"a supplier's reference longer than its field", DocumentKind::PCR,
+       [](NoteEntry& e) { e.reference = "INV-2024-000123"; }, NoteSaveOutcome::TooLong,
+       "Ref No: at most 10 characters"},
+      {"a reference date that is no day", DocumentKind::PCR, [](NoteEntry& e) { e.referenceDate = "20240231"; },
+       NoteSaveOutcome::BadDate, "Invalid Date"},
+      {"a party note's reference longer than its field", DocumentKind::SCR,
+       [](NoteEntry& e) { e.crno1 = "REF-2024-000123"; }, NoteSaveOutcome::TooLong,
+       "Reference: at most 10 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.calls.clear();
+    NoteEntry e = entry(3, "20240610");
+    c.change(e);
+    const NoteSaveResult r = saveNote(session, c.book == DocumentKind::SCR ? scr() : pcr(), "", e);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+  }
+  EXPECT_TRUE(rowsWhere(session, "twslh", "f_mbook", "SCR", {"unq"}).empty());
+  EXPECT_TRUE(rowsWhere(session, "tpurh", "f_mbook", "PCR", {"unq"}).empty());
+  // A reference that fills its field is stored whole.
+  NoteEntry fits = entry(0, "20240610", 3);
+  fits.reference = "INV-000123";
+  ASSERT_TRUE(saveNote(session, pcr(), "", fits).saved()) << ::testing::PrintToString(messages());
+  const auto stored = rowsWhere(session, "tpurh", "f_mbook", "PCR", {"bn"});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0][0].asText(), "INV-000123");
+}
+
 TEST_F(NoteSave, AnEditKeepsKeyAndNumberAndSkipsTheNumberRules) {
   const NoteSaveResult first = saveNote(session, scr(), "", entry(10, "20240610"));
   ASSERT_TRUE(first.saved());

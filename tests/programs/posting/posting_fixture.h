@@ -195,9 +195,16 @@ class PostingCompany : public ::testing::Test {
 };
 
 
+// The menu ids whose rights the writers the tests call check.
+inline constexpr const char* kWriterMenus[] = {"cashbk", "bankbk",    "jrnbvc",  "blkentry", "crdrdealer",
+                                               "partycrdr", "stkrpt", "salinv", "incombill"};
+
 inline void PostingCompany::SetUp() {
   company_->open(session);
   data::CompanyGlobals& g = globals();
+  // The writers check the user's right on their menu id themselves.
+  for (const char* menu : kWriterMenus)
+    add("udata", {{"ucode", "ADMIN"}, {"fcd", menu}, {"lv", 1}});
   auto account = [&](const char* code, const char* name, Values more = {}) {
     Values row = {{"code", code}, {"name", name}};
     row.insert(row.end(), more.begin(), more.end());

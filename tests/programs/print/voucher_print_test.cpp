@@ -102,7 +102,7 @@ class VoucherPrint : public ::testing::Test {
     in.account.code = "B01BBB";
     in.amount = Amount::ofNumber(2500);
     in.narration[0] = "CASH TO BANK";
-    const pv::VoucherSave s = pv::saveVoucher(session, in);
+    const pv::VoucherSave s = pv::saveVoucher(session, in, pv::voucherMenuId(in.book));
     EXPECT_TRUE(s.saved()) << s.refusal;
     return s.key.substr(3);
   }
@@ -270,7 +270,7 @@ TEST_F(VoucherPrint, ReceiptAddedToTheDemoCashBookListsAtOnceAndItsCopyConvertsT
   in.number = 77;
   in.amount = Amount::fromPaise(123456);
   in.narration[0] = "Rec.77 ";
-  const pv::VoucherSave s = pv::saveVoucher(session, in);
+  const pv::VoucherSave s = pv::saveVoucher(session, in, pv::voucherMenuId(in.book));
   ASSERT_TRUE(s.saved()) << s.refusal;
   const auto after = pv::bookListing(session, "C01", "000000", pv::BookOrder::AccountsDate, {});
   ASSERT_EQ(after.rows.size(), before.rows.size() + 1);

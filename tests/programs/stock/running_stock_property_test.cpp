@@ -32,7 +32,7 @@ class RunningAgainstRebuilt : public lines::testing::LinesCompany {
       add("BATCH", {{"code", "00000000" + std::to_string(n)}, {"batch", "C" + std::to_string(n)},
                     {"f_mprd", kPhone}, {"f_mpack", lines::testing::kPack}});
     // The fixture's opening figures have no documents behind them.
-    ASSERT_TRUE(stprdupd(session, "").rebuilt);
+    ASSERT_TRUE(stprdupd(session, "", "stkrpt").rebuilt);
     documents = {{&purchase, lines::testing::kPurchase}, {&sale, lines::testing::kInvoice}};
   }
 

@@ -42,6 +42,8 @@ class StockCompany : public ::testing::Test {
  public:  // the case table writes its rows through the fixture
   void SetUp() override {
     inv::testing::openDocumentCompany(session, company);
+    // The stock rebuild checks the user's right on its menu id.
+    add("udata", {{"ucode", "ADMIN"}, {"fcd", "stkrpt"}, {"lv", 1}});
     add("mbrnch", {{"code", kBranchA}, {"name", "BRANCH A"}});
     add("mbrnch", {{"code", kBranchB}, {"name", "BRANCH B"}});
     add("mpack", {{"code", kPack}, {"name", "STANDARD"}});

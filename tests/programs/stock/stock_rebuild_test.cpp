@@ -275,7 +275,7 @@ TEST_P(RebuildCases, LeavesTheFiguresTheDocumentsMake) {
     t.flush();
   }
   c.rows(*this);
-  const RebuildResult result = stprdupd(session, kDate);
+  const RebuildResult result = stprdupd(session, kDate, "stkrpt");
   ASSERT_TRUE(result.rebuilt);
   for (const Expect& e : c.expect) {
     rows::Match m;
@@ -291,7 +291,7 @@ TEST_P(RebuildCases, LeavesTheFiguresTheDocumentsMake) {
   EXPECT_EQ(notes, c.notes);
   // What the rebuild wrote is what a check of the same date counts.
   EXPECT_TRUE(stockDifferences(session, kDate).empty());
-  EXPECT_EQ(stprdupd(session, kDate).rowsWritten, 0);
+  EXPECT_EQ(stprdupd(session, kDate, "stkrpt").rowsWritten, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RebuildCases, ::testing::ValuesIn(cases()),
@@ -340,7 +340,7 @@ TEST_F(StockCompany, LineSavedByAnotherSeatWhileTheRebuildWaitsIsCounted) {
                          {"qty", engine::Value(1.0)}});
     other->unlockTable();
   };
-  ASSERT_TRUE(stprdupd(session, kDate).rebuilt);
+  ASSERT_TRUE(stprdupd(session, kDate, "stkrpt").rebuilt);
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Wait, "Please Wait File Locking"), 1);
   EXPECT_DOUBLE_EQ(number("prd", {{"code", kCharger}}, "qty"), 1.0);
   EXPECT_DOUBLE_EQ(number("tbrstk", {{"f_mprd", kCharger}}, "qty"), 1.0);
@@ -383,7 +383,7 @@ TEST_F(StockCompany, SerialRowsFarApartInALongTableCountAndMarkAsInOrder) {
   serialRow("tpurld", "0000030011", "000003001", "000003", "P01", "20240502", kBranchA, kPhone, "000800002", 1);
   serialRow("tpurld", "0000040011", "000004001", "000004", "P01", "20240501", kBranchA, kPhone, "000800001", 1);
 
-  const RebuildResult result = stprdupd(session, kDate);
+  const RebuildResult result = stprdupd(session, kDate, "stkrpt");
   ASSERT_TRUE(result.rebuilt);
   EXPECT_EQ(result.rowsCounted, kFill + 4);
   EXPECT_DOUBLE_EQ(number("prd", {{"code", kPhone}}, "qty"), kFill + 4.0);

@@ -300,7 +300,7 @@ TEST_P(SummaryCases, FillTheColumnsTheLinesMake) {
   // A report run leaves the product master alone.
   EXPECT_EQ(number("prd", {{"code", c.product}}, "pprice"), ppriceBefore);
   if (c.asRunning && scope.branchWise != 1) {
-    ASSERT_TRUE(stprdupd(session, kTo).rebuilt);
+    ASSERT_TRUE(stprdupd(session, kTo, "stkrpt").rebuilt);
     const double packStock = number("mprdp", {{"code", c.product}, {"f_mpack", c.pack}}, "qty");
     EXPECT_EQ(Decimal::ofNumber(packStock), row->tbal.notation) << "the rebuild's stock of the pack";
   }

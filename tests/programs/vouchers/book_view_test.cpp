@@ -193,7 +193,7 @@ TEST_F(BookView, ClearingDateIsSetOnBothRowsOfAContraAndRefusedWhenLocked) {
   in.branch = "000000";
   in.account.code = "B01BBB";
   in.amount = rs(500);
-  const VoucherSave s = saveVoucher(session, in);
+  const VoucherSave s = saveVoucher(session, in, voucherMenuId(in.book));
   ASSERT_TRUE(s.saved()) << s.refusal;
   const std::string key = s.key.substr(3);
   EXPECT_FALSE(setClearingDate(session, "B01", key, "20240620", ""));

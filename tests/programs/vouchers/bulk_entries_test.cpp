@@ -146,7 +146,7 @@ class BulkEntries : public PostingCompany {
 TEST_F(BulkEntries, APaymentSeriesIsWrittenAsHandVouchersWithConsecutiveKeys) {
   posting::appendVoucher(session, {{"C01", pt::kShyam, "20240402", Amount::rupees(10)}});  // key 000001
   BulkDraws draws(9);
-  const BulkEntryResult r = smexprep(session, series('P', 'D', "20240401", "20240403"), draws);
+  const BulkEntryResult r = smexprep(session, series('P', 'D', "20240401", "20240403"), draws, "blkentry");
   ASSERT_EQ(r.refusal, "");
   EXPECT_EQ(r.written, 3);
   engine::Table& tcbl = table("tcbl");
@@ -226,7 +226,7 @@ TEST_F(BulkEntries, BadInputAndBadDatesWriteNothing) {
     c.change(in);
     BulkDraws draws(2);
     const int before = cashRows(), ledgerBefore = ledgerRows();
-    const BulkEntryResult r = smexprep(session, in, draws);
+    const BulkEntryResult r = smexprep(session, in, draws, "blkentry");
     EXPECT_EQ(r.refusal, c.refusal);
     EXPECT_EQ(r.focus, c.focus);
     EXPECT_EQ(r.written, 0);
@@ -239,7 +239,7 @@ TEST_F(BulkEntries, ABillWiseAccountsSeriesIsPostedOnAccount) {
   BulkEntryInput in = series('R', 'M', "20240405", "20240705");
   in.account = pt::kRam;  // bill-wise: a hand voucher would ask for its adjustment
   BulkDraws draws(4);
-  const BulkEntryResult r = smexprep(session, in, draws);
+  const BulkEntryResult r = smexprep(session, in, draws, "blkentry");
   EXPECT_EQ(r.refusal, "");
   EXPECT_EQ(r.written, 4);
   engine::Table& olgr = table("olgr");

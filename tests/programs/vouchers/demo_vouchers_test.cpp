@@ -125,7 +125,7 @@ TEST_F(DemoCompany, LedgerOpensTheBankReceiptAndAnEditAsksForANewAdjustment) {
   const BillWork old = BillWork::read(session, request);
   edit.adjustedAmount = stored->amount;
   edit.settlements = old.settlements();
-  EXPECT_EQ(saveVoucher(session, edit).refusal, "Please Adjust Bill To Bill First");
+  EXPECT_EQ(saveVoucher(session, edit, voucherMenuId(edit.book)).refusal, "Please Adjust Bill To Bill First");
 
   request.amount = edit.amount;
   BillWork again = BillWork::read(session, request);
@@ -137,7 +137,7 @@ TEST_F(DemoCompany, LedgerOpensTheBankReceiptAndAnEditAsksForANewAdjustment) {
   ASSERT_EQ(again.exitRefusal(), "");
   edit.adjustedAmount = edit.amount;
   edit.settlements = again.settlements();
-  const VoucherSave s = saveVoucher(session, edit);
+  const VoucherSave s = saveVoucher(session, edit, voucherMenuId(edit.book));
   ASSERT_TRUE(s.saved()) << s.refusal;
   EXPECT_EQ(s.key, made_.bankReceiptKey);
   const auto after = ledgerLine(party, made_.bankReceiptKey);

@@ -23,7 +23,7 @@ class InstalmentViewOfAVoucher : public PostingCompany {
     in.branch = "000000";
     in.account.code = pt::kShyam;
     in.amount = rs(amount);
-    return saveVoucher(session, in);
+    return saveVoucher(session, in, voucherMenuId(in.book));
   }
 };
 

@@ -43,7 +43,7 @@ class Repairs : public PostingCompany {
     in.amount = Amount::rupees(rupees);
     in.discount = discount;
     in.narration[0] = "BY CASH";
-    const VoucherSave s = saveVoucher(session, in);
+    const VoucherSave s = saveVoucher(session, in, voucherMenuId(in.book));
     EXPECT_EQ(s.refusal, "");
     return s.key.substr(3);
   }

@@ -96,7 +96,7 @@ TEST_F(Vouchers, ReceiptWritesBookAndLedgerRowsInOneSave) {
   VoucherInput in = input("C01", true, 5000);
   in.discount = rs(100);
   in.interest = rs(20);
-  const VoucherSave s = saveVoucher(session, in);
+  const VoucherSave s = saveVoucher(session, in, voucherMenuId(in.book));
   ASSERT_TRUE(s.saved()) << s.refusal;
   EXPECT_EQ(s.key, "C01000001");
   EXPECT_EQ(rowsKeyed("tcbl", "000001"), 1);
@@ -121,19 +121,19 @@ TEST_F(Vouchers, ReceiptWritesBookAndLedgerRowsInOneSave) {
 TEST_F(Vouchers, KeysFollowTheHighestOfTheWholeTable) {
   add("tcbl", {{"unq", "000041"}, {"f_mbook", "B01"}, {"f_mas", "B01BBB"}, {"date", "20240401"}, {"amt", 100}});
   add("tcbl", {{"unq", " 00099"}, {"f_mbook", "C01"}, {"f_mas", pt::kCashSales}, {"date", "20240401"}, {"amt", 10}});
-  EXPECT_EQ(saveVoucher(session, input("C01", true, 10)).key, "C01000042");
-  EXPECT_EQ(saveVoucher(session, input("B01", false, 10)).key, "B01000043");
+  EXPECT_EQ(saveVoucher(session, input("C01", true, 10), "cashbk").key, "C01000042");
+  EXPECT_EQ(saveVoucher(session, input("B01", false, 10), "bankbk").key, "B01000043");
 }
 
 TEST_F(Vouchers, EditRewritesTheVoucherUnderItsKey) {
   VoucherInput in = input("C01", true, 5000);
   in.tds = rs(50);
   in.number = 17;
-  ASSERT_TRUE(saveVoucher(session, in).saved());
+  ASSERT_TRUE(saveVoucher(session, in, voucherMenuId(in.book)).saved());
   VoucherInput edit = input("C01", true, 4000);
   edit.voucherKey = "000001";
   edit.number = 18;
-  const VoucherSave s = saveVoucher(session, edit);
+  const VoucherSave s = saveVoucher(session, edit, voucherMenuId(edit.book));
   ASSERT_TRUE(s.saved()) << s.refusal;
   EXPECT_EQ(s.key, "C01000001");
   EXPECT_EQ(rowsKeyed("tcbl", "000001"), 1);
@@ -145,7 +145,7 @@ TEST_F(Vouchers, EditRewritesTheVoucherUnderItsKey) {
 }
 
 TEST_F(Vouchers, EditOfAVoucherNotInTheBookIsRefused) {
-  ASSERT_TRUE(saveVoucher(session, input("C01", true, 100)).saved());
+  ASSERT_TRUE(saveVoucher(session, input("C01", true, 100), "cashbk").saved());
   struct Case {
     const char* what;
     std::string book, key;
@@ -154,7 +154,7 @@ TEST_F(Vouchers, EditOfAVoucherNotInTheBookIsRefused) {
     SCOPED_TRACE(c.what);
     VoucherInput edit = input(c.book, true, 500);
     edit.voucherKey = c.key;
-    EXPECT_EQ(saveVoucher(session, edit).refusal, "Error in Entry Please Edit Directly from Book");
+    EXPECT_EQ(saveVoucher(session, edit, voucherMenuId(edit.book)).refusal, "Error in Entry Please Edit Directly from Book");
   }
   EXPECT_EQ(rowsKeyed("tcbl", "000077"), 0);
   EXPECT_EQ(readVoucher(session, "C01", "000001")->amount, rs(100));
@@ -163,7 +163,7 @@ TEST_F(Vouchers, EditOfAVoucherNotInTheBookIsRefused) {
 
 TEST_F(Vouchers, ContraEditedFromTheOtherBook) {
   VoucherInput in = input("C01", false, 500, "B01BBB");
-  ASSERT_TRUE(saveVoucher(session, in).saved());
+  ASSERT_TRUE(saveVoucher(session, in, voucherMenuId(in.book)).saved());
   EXPECT_EQ(rowsKeyed("tcbl", "000001"), 2);
   EXPECT_EQ(bookSum("C01"), rs(-500));
   EXPECT_EQ(bookSum("B01"), rs(500));
@@ -177,7 +177,7 @@ TEST_F(Vouchers, ContraEditedFromTheOtherBook) {
   EXPECT_EQ(seen->account, "C01BBB");
   VoucherInput edit = input("B01", true, 650, "C01BBB");
   edit.voucherKey = "000001";
-  ASSERT_TRUE(saveVoucher(session, edit).saved());
+  ASSERT_TRUE(saveVoucher(session, edit, voucherMenuId(edit.book)).saved());
   EXPECT_EQ(rowsKeyed("tcbl", "000001"), 2);
   EXPECT_EQ(bookSum("C01"), rs(-650));
   EXPECT_EQ(bookSum("B01"), rs(650));
@@ -186,7 +186,7 @@ TEST_F(Vouchers, ContraEditedFromTheOtherBook) {
 }
 
 TEST_F(Vouchers, LockDateBarsTheOldDateAndTheNew) {
-  ASSERT_TRUE(saveVoucher(session, input("C01", true, 300)).saved());
+  ASSERT_TRUE(saveVoucher(session, input("C01", true, 300), "cashbk").saved());
   globals().ACCTLOCKDT = "20240615";
   struct Case {
     const char* what;
@@ -197,15 +197,15 @@ TEST_F(Vouchers, LockDateBarsTheOldDateAndTheNew) {
     VoucherInput edit = input("C01", true, 999);
     edit.voucherKey = "000001";
     edit.date = c.date;
-    EXPECT_EQ(saveVoucher(session, edit).refusal, "Invalid Date Invoked !!     ");
+    EXPECT_EQ(saveVoucher(session, edit, voucherMenuId(edit.book)).refusal, "Invalid Date Invoked !!     ");
     EXPECT_EQ(readVoucher(session, "C01", "000001")->amount, rs(300)) << "nothing written";
     EXPECT_EQ(rowsOf("C01000001").ledger.size(), 1u);
   }
-  EXPECT_EQ(deleteVoucher(session, "C01", "000001").refusal, "Invalid Date Invoked !!     ");
+  EXPECT_EQ(deleteVoucher(session, "C01", "000001", "cashbk").refusal, "Invalid Date Invoked !!     ");
   globals().ACCTLOCKDT = "20240601";
   VoucherInput into = input("C01", true, 10);
   into.date = "20240530";
-  EXPECT_EQ(saveVoucher(session, into).refusal, "Invalid Date Invoked !!     ");
+  EXPECT_EQ(saveVoucher(session, into, voucherMenuId(into.book)).refusal, "Invalid Date Invoked !!     ");
   EXPECT_EQ(rowsKeyed("tcbl", "000002"), 0);
 }
 
@@ -216,10 +216,10 @@ TEST_F(Vouchers, DeleteRemovesEveryRowOfTheVoucher) {
   VoucherInput in = input("C01", true, 1000, pt::kRam);
   in.adjustedAmount = rs(1000);
   in.settlements = w.settlements();
-  ASSERT_TRUE(saveVoucher(session, in).saved());
+  ASSERT_TRUE(saveVoucher(session, in, voucherMenuId(in.book)).saved());
   EXPECT_EQ(rowsKeyed("olgr", "C01000001"), 1);
   EXPECT_TRUE(Amount::ofNumber(posting::openAmount(session, pt::kRam, "20240601", "        12")).isZero());
-  ASSERT_TRUE(deleteVoucher(session, "C01", "000001").saved());
+  ASSERT_TRUE(deleteVoucher(session, "C01", "000001", "cashbk").saved());
   EXPECT_EQ(rowsKeyed("tcbl", "000001"), 0);
   EXPECT_EQ(rowsKeyed("lgr", "C01000001"), 0);
   EXPECT_EQ(rowsKeyed("olgr", "C01000001"), 0);
@@ -242,7 +242,7 @@ TEST_F(Vouchers, BankReceiptAgainstTwoInvoices) {
   in.discount = w.discountTotal().magnitude();
   in.adjustedAmount = rs(1500);
   in.settlements = w.settlements();
-  const VoucherSave s = saveVoucher(session, in);
+  const VoucherSave s = saveVoucher(session, in, voucherMenuId(in.book));
   ASSERT_TRUE(s.saved()) << s.refusal;
   const pt::Snapshot rows = rowsOf(s.key);
   ASSERT_EQ(rows.bills.size(), 2u);
@@ -265,7 +265,7 @@ TEST_F(Vouchers, BankReceiptAgainstTwoInvoices) {
   changed.voucherKey = s.key.substr(3);
   changed.adjustedAmount = rs(1500);
   changed.settlements = again.settlements();
-  EXPECT_EQ(saveVoucher(session, changed).refusal, "Please Adjust Bill To Bill First");
+  EXPECT_EQ(saveVoucher(session, changed, voucherMenuId(changed.book)).refusal, "Please Adjust Bill To Bill First");
   EXPECT_EQ(rowsOf(s.key).bills.size(), 2u);
 }
 
@@ -279,12 +279,12 @@ TEST_F(Vouchers, TwoSeatsOnOneBill) {
   VoucherInput a = input("C01", true, 1000, pt::kRam);
   a.adjustedAmount = rs(1000);
   a.settlements = first.settlements();
-  ASSERT_TRUE(saveVoucher(session, a).saved());
+  ASSERT_TRUE(saveVoucher(session, a, voucherMenuId(a.book)).saved());
   const Amount ledgerBefore = ledgerSum();
   VoucherInput b = input("B01", true, 1000, pt::kRam);
   b.adjustedAmount = rs(1000);
   b.settlements = second.settlements();
-  EXPECT_EQ(saveVoucher(session, b).refusal, "Bill 12 settled meanwhile, adjust again");
+  EXPECT_EQ(saveVoucher(session, b, voucherMenuId(b.book)).refusal, "Bill 12 settled meanwhile, adjust again");
   EXPECT_EQ(rowsKeyed("tcbl", "000002"), 0) << "nothing of the refused save stays";
   EXPECT_EQ(ledgerSum(), ledgerBefore);
   EXPECT_EQ(count("olgr", [](const engine::Record& r) { return r.trimmed("idxkey") == "1"; }), 1);
@@ -293,7 +293,7 @@ TEST_F(Vouchers, TwoSeatsOnOneBill) {
   BillWork fresh = work(true, 1000);
   ASSERT_EQ(fresh.adjust(rowOf(fresh, "On A/c"), fresh.propose(rowOf(fresh, "On A/c")).amount, 'C', {}, {}, {}), "");
   b.settlements = fresh.settlements();
-  EXPECT_TRUE(saveVoucher(session, b).saved());
+  EXPECT_TRUE(saveVoucher(session, b, voucherMenuId(b.book)).saved());
 }
 
 TEST_F(Vouchers, EditedVoucherKeepsItsOwnSettlementCheckable) {
@@ -303,7 +303,7 @@ TEST_F(Vouchers, EditedVoucherKeepsItsOwnSettlementCheckable) {
   VoucherInput in = input("C01", true, 400, pt::kRam);
   in.adjustedAmount = rs(400);
   in.settlements = w.settlements();
-  const VoucherSave s = saveVoucher(session, in);
+  const VoucherSave s = saveVoucher(session, in, voucherMenuId(in.book));
   ASSERT_TRUE(s.saved());
   // Edited to 700.00: its own earlier 400.00 is not another seat's.
   BillWork e = work(true, 700, s.key, false);
@@ -312,7 +312,7 @@ TEST_F(Vouchers, EditedVoucherKeepsItsOwnSettlementCheckable) {
   edit.voucherKey = "000001";
   edit.adjustedAmount = rs(700);
   edit.settlements = e.settlements();
-  ASSERT_TRUE(saveVoucher(session, edit).saved()) << saveVoucher(session, edit).refusal;
+  ASSERT_TRUE(saveVoucher(session, edit, voucherMenuId(edit.book)).saved()) << saveVoucher(session, edit, voucherMenuId(edit.book)).refusal;
   EXPECT_EQ(Amount::ofNumber(posting::openAmount(session, pt::kRam, "20240601", "        12")), rs(-300));
 }
 
@@ -323,10 +323,10 @@ TEST_F(Vouchers, AccountChangedToFifoRemovesTheOldSettlements) {
   VoucherInput in = input("C01", true, 400, pt::kRam);
   in.adjustedAmount = rs(400);
   in.settlements = w.settlements();
-  ASSERT_TRUE(saveVoucher(session, in).saved());
+  ASSERT_TRUE(saveVoucher(session, in, voucherMenuId(in.book)).saved());
   VoucherInput edit = input("C01", true, 400, pt::kShyam);
   edit.voucherKey = "000001";
-  ASSERT_TRUE(saveVoucher(session, edit).saved());
+  ASSERT_TRUE(saveVoucher(session, edit, voucherMenuId(edit.book)).saved());
   EXPECT_EQ(rowsKeyed("olgr", "C01000001"), 0);
 }
 
@@ -353,16 +353,16 @@ TEST_F(Vouchers, InstalmentsReallocatedOnEditAndDelete) {
     t.goTop();
     return std::make_pair(Amount::ofStored(t.record().text("recamt")), Amount::ofStored(t.record().text("netdue")));
   };
-  ASSERT_TRUE(saveVoucher(session, input("C01", true, 3000)).saved());
+  ASSERT_TRUE(saveVoucher(session, input("C01", true, 3000), "cashbk").saved());
   EXPECT_EQ(received(), (std::vector<Amount>{rs(2000), rs(1000)}));
   EXPECT_EQ(heading(), std::make_pair(rs(3000), rs(1000)));
   EXPECT_EQ(rowsKeyed("twslhr", "S01000001"), 2);
   VoucherInput edit = input("C01", true, 1000);
   edit.voucherKey = "000001";
-  ASSERT_TRUE(saveVoucher(session, edit).saved());
+  ASSERT_TRUE(saveVoucher(session, edit, voucherMenuId(edit.book)).saved());
   EXPECT_EQ(received(), (std::vector<Amount>{rs(1000), rs(0)})) << "the old allocation went first";
   EXPECT_EQ(count("twslhr", [](const engine::Record& r) { return r.trimmed("cbjunq") == "C01000001"; }), 1);
-  ASSERT_TRUE(deleteVoucher(session, "C01", "000001").saved());
+  ASSERT_TRUE(deleteVoucher(session, "C01", "000001", "cashbk").saved());
   EXPECT_EQ(received(), (std::vector<Amount>{rs(0), rs(0)}));
   EXPECT_EQ(heading(), std::make_pair(rs(0), rs(4000)));
   EXPECT_EQ(count("twslhr", [](const engine::Record& r) { return r.trimmed("cbjunq") == "C01000001"; }), 0);
