@@ -187,7 +187,7 @@ class KillLoop : public LinesCompany {
         in.account.code = "S10001";
         in.amount = Amount::rupees(10 + static_cast<std::int64_t>(rng() % 90));
         in.narration[0] = "BY CASH";
-        (void)vouchers::saveVoucher(s, in);
+        (void)vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book));
         break;
       }
       case 4: {
@@ -201,7 +201,7 @@ class KillLoop : public LinesCompany {
         in.narration1 = "SHOP RENT";
         in.branch = "000000";
         vouchers::BulkDraws draws(rng());
-        (void)vouchers::smexprep(s, in, draws);
+        (void)vouchers::smexprep(s, in, draws, "blkentry");
         break;
       }
       default: {
@@ -445,7 +445,7 @@ void KillLoop::killEachWriter(bool everyWrite, const std::vector<std::string>& o
          in.account.code = "S10001";
          in.amount = Amount::rupees(40);
          in.narration[0] = "BY CASH";
-         (void)vouchers::saveVoucher(s, in);
+         (void)vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book));
        }, [](size_t b, size_t a) { return a == b; }},
       {"bulk entries", [&](Session& s, const inv::DocumentContext&) {
          vouchers::BulkEntryInput in;
@@ -458,7 +458,7 @@ void KillLoop::killEachWriter(bool everyWrite, const std::vector<std::string>& o
          in.narration1 = "SHOP RENT";
          in.branch = "000000";
          vouchers::BulkDraws draws(5);
-         (void)vouchers::smexprep(s, in, draws);
+         (void)vouchers::smexprep(s, in, draws, "blkentry");
        }, [](size_t b, size_t a) { return a == b; }},
       {"journal voucher", [&](Session& s, const inv::DocumentContext&) {
          journal::JournalLine debit, credit;

@@ -578,7 +578,7 @@ TEST_F(LedgerRebuild, VouchersWithTheirOwnAccountsRebuildToTheRowsTheirSavesWrot
     in.tdsAccount.code = g_->tdsac1;
     in.discountAccount.code = freight;
     in.narration[0] = "Rec." + std::to_string(day);
-    const vouchers::VoucherSave saved = vouchers::saveVoucher(session, in);
+    const vouchers::VoucherSave saved = vouchers::saveVoucher(session, in, vouchers::voucherMenuId(in.book));
     ASSERT_TRUE(saved.saved()) << saved.refusal;
     const Snapshot before = snapshot();
     ASSERT_TRUE(rebuild().done);

@@ -42,7 +42,7 @@ bool saveOne(Session& s, int seat) {
   in.account.code = pt::kShyam;
   in.amount = Amount::rupees(100 + seat);
   in.narration[0] = "BY CASH";
-  return saveVoucher(s, in).refusal.empty();
+  return saveVoucher(s, in, voucherMenuId(in.book)).refusal.empty();
 }
 
 bool bulk(Session& s, int) {
@@ -57,7 +57,7 @@ bool bulk(Session& s, int) {
   in.narration1 = "SHOP RENT";
   in.branch = "000000";
   BulkDraws draws(7);
-  return smexprep(s, in, draws).written == 3;
+  return smexprep(s, in, draws, "blkentry").written == 3;
 }
 
 bool repairBills(Session& s, int) { return !upd_repairolgr(s).refused; }
