@@ -357,17 +357,20 @@ void planDocuments(Session& session, const PostingInputReader& reader, Planned& 
   auto inYear = [&](const Record& r) { return yearEnd.empty() || r.trimmed("date") <= yearEnd; };
   engine::Workspace& ws = session.workspace();
 
-  if (progress) progress("Posting Sales");
-  {
-    const inv::DocumentContext sales = contextOf(inv::DocumentFamily::Sales, "twslh", "twslh2");
-    auto summaries = summariesOf(session, "twslh2");
-    const auto withLines = keysWithLines(session, "twsll");
-    Table& h = *ws.byAlias("twslh");
+  // The sales and purchase families alike: each document and note of the
+  // year planned again (a note without lines to no rows), the others kept.
+  auto planFamily = [&](inv::DocumentFamily family, const char* header, const char* summary,
+                           const char* lineTable, bool (*isBook)(const std::string&), const std::string& note,
+                           const char* kind) {
+    const inv::DocumentContext context = contextOf(family, header, summary);
+    auto summaries = summariesOf(session, summary);
+    const auto withLines = keysWithLines(session, lineTable);
+    Table& h = *ws.byAlias(header);
     h.setOrder("");
     for (h.goTop(); !h.eof(); h.skip()) {
       const Record r = h.record();
       const std::string book = r.trimmed("f_mbook");
-      if (!(isSalesBook(book) || book == "SCR")) continue;
+      if (!(isBook(book) || book == note)) continue;
       if (!inYear(r)) {
         out.keep(documentKey(book, r.trimmed("unq")));
         continue;
@@ -376,10 +379,12 @@ void planDocuments(Session& session, const PostingInputReader& reader, Planned& 
         out.take({removalOnly(documentKey(book, r.trimmed("unq")))}, {});
         continue;
       }
-      planDocument(reader, sales, r, std::move(summaries[r.trimmed("unq")]), isSalesBook(book) ? "SLI" : book, out);
+      planDocument(reader, context, r, std::move(summaries[r.trimmed("unq")]), book == note ? note : kind, out);
       ++out.counts.documents;
     }
-  }
+  };
+  if (progress) progress("Posting Sales");
+  planFamily(inv::DocumentFamily::Sales, "twslh", "twslh2", "twsll", isSalesBook, "SCR", "SLI");
   if (progress && g.PSTCHALLAN) progress("Posting Sales Challan");
   {
     const inv::DocumentContext challans = contextOf(inv::DocumentFamily::Challan, "topenh", "topnh2");
@@ -405,28 +410,7 @@ void planDocuments(Session& session, const PostingInputReader& reader, Planned& 
     }
   }
   if (progress) progress("Posting Purchase");
-  {
-    const inv::DocumentContext purchases = contextOf(inv::DocumentFamily::Purchase, "tpurh", "tpurh2");
-    auto summaries = summariesOf(session, "tpurh2");
-    const auto withLines = keysWithLines(session, "tpurl");
-    Table& h = *ws.byAlias("tpurh");
-    h.setOrder("");
-    for (h.goTop(); !h.eof(); h.skip()) {
-      const Record r = h.record();
-      const std::string book = r.trimmed("f_mbook");
-      if (!(isPurchaseBook(book) || book == "PCR")) continue;
-      if (!inYear(r)) {
-        out.keep(documentKey(book, r.trimmed("unq")));
-        continue;
-      }
-      if (noteWithoutLines(book, r, withLines)) {
-        out.take({removalOnly(documentKey(book, r.trimmed("unq")))}, {});
-        continue;
-      }
-      planDocument(reader, purchases, r, std::move(summaries[r.trimmed("unq")]), book == "PCR" ? "PCR" : "PUR", out);
-      ++out.counts.documents;
-    }
-  }
+  planFamily(inv::DocumentFamily::Purchase, "tpurh", "tpurh2", "tpurl", isPurchaseBook, "PCR", "PUR");
 }
 
 // The credit and debit notes of parties (SCR) and suppliers (PCR), planned

@@ -58,6 +58,22 @@ class BookPrintTest : public AccountsCompany {
                  {"intrs", Value(r.intrs)}, {"commi", Value(r.commi)}, {"f_mbrnch", Value(r.branch)},
                  {"desa", Value(r.desa)}, {"vn", Value(7.0)}});
   }
+  // Six cash vouchers of 10 to 60 on 03/04/2026 and the options of the
+  // year's print of their book in `style`, stopping at `lastRow`.
+  BookPrintOptions sixVouchers(BookStyle style, long lastRow) {
+    for (int i = 1; i <= 6; ++i) {
+      char unq[8];
+      std::snprintf(unq, sizeof unq, "%06d", i);
+      put(Row{"C01", "P00001", "20260403", 10.0 * i, unq});
+    }
+    BookPrintOptions o;
+    o.book = "C01";
+    o.from = "20260401";
+    o.to = "20270331";
+    o.style = style;
+    o.lastRow = lastRow;
+    return o;
+  }
   void put(const std::vector<Row>& rows) {
     for (const Row& r : rows) put(r);
   }
@@ -457,17 +473,9 @@ TEST_F(BookPrintTest, ZeroRunningBalancePrintsAnEmptyBalanceAndTwoBlanks) {
 }
 
 TEST_F(BookPrintTest, SingleColumnStopsAtTheLastRowAndSaysWhatItLeftOut) {
-  for (int i = 1; i <= 6; ++i) {
-    char unq[8];
-    std::snprintf(unq, sizeof unq, "%06d", i);
-    put(Row{"C01", "P00001", "20260403", 10.0 * i, unq});
-  }
+  // Room for the opening row and two vouchers of three rows.
+  const BookPrintOptions o = sixVouchers(BookStyle::SingleColumn, 14);
   report::xmlobj x(session, globals());
-  BookPrintOptions o;
-  o.book = "C01";
-  o.from = "20260401";
-  o.to = "20270331";
-  o.lastRow = 14;  // room for the opening row and two vouchers of three rows
   ASSERT_TRUE(printFinancialBook(session, x, o));
   ASSERT_EQ(ui.calls.size(), 1u);
   EXPECT_EQ(ui.calls[0].text, report::rowLimitText(14, 4, "entry", "entries"));
@@ -480,18 +488,8 @@ TEST_F(BookPrintTest, SingleColumnStopsAtTheLastRowAndSaysWhatItLeftOut) {
 // The plain format has no row limit: every voucher is printed and nothing is
 // said, whatever the last row of the other styles.
 TEST_F(BookPrintTest, PlainFormatPrintsTheWholeBookPastTheLastRow) {
-  for (int i = 1; i <= 6; ++i) {
-    char unq[8];
-    std::snprintf(unq, sizeof unq, "%06d", i);
-    put(Row{"C01", "P00001", "20260403", 10.0 * i, unq});
-  }
+  const BookPrintOptions o = sixVouchers(BookStyle::Plain, 3);
   report::xmlobj x(session, globals());
-  BookPrintOptions o;
-  o.book = "C01";
-  o.from = "20260401";
-  o.to = "20270331";
-  o.style = BookStyle::Plain;
-  o.lastRow = 3;
   ASSERT_TRUE(printFinancialBook(session, x, o));
   EXPECT_TRUE(ui.calls.empty()) << ui.calls.front().text;
   const std::vector<std::string> lines = body(x);

@@ -178,32 +178,12 @@ class KillLoop : public LinesCompany {
         else (void)deleteSerialRow(s, c, row);
         break;
       }
-      case 3: {
-        vouchers::VoucherInput in;
-        in.book = "C01";
-        in.receipt = true;
-        in.date = "20240615";
-        in.branch = "000000";
-        in.account.code = "S10001";
-        in.amount = Amount::rupees(10 + static_cast<std::int64_t>(rng() % 90));
-        in.narration[0] = "BY CASH";
-        (void)vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book));
+      case 3:
+        cashReceipt(s, Amount::rupees(10 + static_cast<std::int64_t>(rng() % 90)));
         break;
-      }
-      case 4: {
-        vouchers::BulkEntryInput in;
-        in.account = "S10001";
-        in.from = "20240601";
-        in.to = "20240602";
-        in.amount = Amount::rupees(300);
-        in.kind = 'P';
-        in.book = "C01";
-        in.narration1 = "SHOP RENT";
-        in.branch = "000000";
-        vouchers::BulkDraws draws(rng());
-        (void)vouchers::smexprep(s, in, draws, "blkentry");
+      case 4:
+        shopRent(s, "20240602", static_cast<unsigned>(rng()));
         break;
-      }
       default: {
         journal::JournalLine debit, credit;
         debit.account = "S10001";
@@ -317,6 +297,33 @@ class KillLoop : public LinesCompany {
     return {number("prd", {{"code", kCharger}}, "qty"), number("mprdp", {{"code", kCharger}}, "qty"),
             number("tbrstk", {{"f_mprd", kCharger}}, "qty"), number("tpkstk", {{"f_mprd", kCharger}}, "qty")};
   }
+  // A cash receipt of SHYAM STORES, as a seat saves it.
+  static void cashReceipt(Session& s, const Amount& amount) {
+    vouchers::VoucherInput in;
+    in.book = "C01";
+    in.receipt = true;
+    in.date = "20240615";
+    in.branch = "000000";
+    in.account.code = "S10001";
+    in.amount = amount;
+    in.narration[0] = "BY CASH";
+    (void)vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book));
+  }
+  // The shop's rent paid by the bulk entries, a voucher a day from 01/06 to `to`.
+  static void shopRent(Session& s, const char* to, unsigned seed) {
+    vouchers::BulkEntryInput in;
+    in.account = "S10001";
+    in.from = "20240601";
+    in.to = to;
+    in.amount = Amount::rupees(300);
+    in.kind = 'P';
+    in.book = "C01";
+    in.narration1 = "SHOP RENT";
+    in.branch = "000000";
+    vouchers::BulkDraws draws(seed);
+    (void)vouchers::smexprep(s, in, draws, "blkentry");
+  }
+
   // Each writer named in `only` (all when empty) killed at its first write,
   // its last and writes between (every write when `everyWrite`): the next
   // opening finds the document as before the call or as after it, and whole.
@@ -436,30 +443,10 @@ void KillLoop::killEachWriter(bool everyWrite, const std::vector<std::string>& o
          const std::vector<std::string> rows = serialRowsOf(s);
          if (!rows.empty()) (void)deleteSerialRow(s, c, rows.front());
        }, [](size_t b, size_t a) { return a == b; }},
-      {"voucher saved", [&](Session& s, const inv::DocumentContext&) {
-         vouchers::VoucherInput in;
-         in.book = "C01";
-         in.receipt = true;
-         in.date = "20240615";
-         in.branch = "000000";
-         in.account.code = "S10001";
-         in.amount = Amount::rupees(40);
-         in.narration[0] = "BY CASH";
-         (void)vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book));
-       }, [](size_t b, size_t a) { return a == b; }},
-      {"bulk entries", [&](Session& s, const inv::DocumentContext&) {
-         vouchers::BulkEntryInput in;
-         in.account = "S10001";
-         in.from = "20240601";
-         in.to = "20240603";
-         in.amount = Amount::rupees(300);
-         in.kind = 'P';
-         in.book = "C01";
-         in.narration1 = "SHOP RENT";
-         in.branch = "000000";
-         vouchers::BulkDraws draws(5);
-         (void)vouchers::smexprep(s, in, draws, "blkentry");
-       }, [](size_t b, size_t a) { return a == b; }},
+      {"voucher saved", [&](Session& s, const inv::DocumentContext&) { cashReceipt(s, Amount::rupees(40)); },
+       [](size_t b, size_t a) { return a == b; }},
+      {"bulk entries", [&](Session& s, const inv::DocumentContext&) { shopRent(s, "20240603", 5); },
+       [](size_t b, size_t a) { return a == b; }},
       {"journal voucher", [&](Session& s, const inv::DocumentContext&) {
          journal::JournalLine debit, credit;
          debit.account = "S10001";
@@ -585,8 +572,10 @@ const Road kRoads[] = {
      }},
     {"relative paths",
      [](const fs::path& install, const fs::path& data) {
+       // The installation named from the folder the seat started in, its data
+       // folder listed relative to the installation, as the company list keeps it.
        fs::current_path(install.parent_path());
-       return std::pair{install.filename(), install.filename() / fs::relative(data, install)};
+       return std::pair{install.filename(), fs::relative(data, install)};
      }},
 };
 
@@ -602,6 +591,12 @@ TEST_P(KillRoads, AWriterKilledAtItsWritesLeavesTheDocumentWholeWhateverRoadReac
   reopen(session);
   killEachWriter(false, {"line added", "document deleted"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, KillRoads, ::testing::ValuesIn(kRoads), [](const ::testing::TestParamInfo<Road>& i) {
+  std::string n;
+  for (char c : std::string(i.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return n;
+});
 
 // Recreate Ledger killed across its writes (at every write with
 // ORV_KILL_EVERY_WRITE=1, else at the first, then ever further apart): the
