@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   }
 
   const auto t0 = std::chrono::steady_clock::now();
-  const auto result = orv::programs::posting::recreateLedger(session);
+  const auto result = orv::programs::posting::recreateLedger(session, "reclgr");
   const double rebuildMs = msSince(t0);
   std::printf("%ld ledger rows (%ld vouchers planned again, %ld rows written, %ld kept)\n",
               static_cast<long>(session.workspace().byAlias("lgr")->recordCount()), result.counts.vouchers,
