@@ -60,27 +60,39 @@ Date Date::fromStored(std::string_view yyyymmdd) {
   return Date(y, m, d);
 }
 
-Date Date::fromDisplay(std::string_view text) {
-  // Day, month and year separated by one of the separators the date setting
-  // accepts; blanks around the whole are ignored.
-  size_t b = text.find_first_not_of(' ');
-  size_t e = text.find_last_not_of(' ');
-  if (b == std::string_view::npos) return {};
+namespace {
+
+// Day, month and year of `text` between the separators the date setting
+// accepts ('/', '-', '.'), blanks around the whole ignored: their values
+// and their widths. False unless there are three pieces of digits.
+bool datePieces(std::string_view text, int (&number)[3], std::size_t (&width)[3]) {
+  const size_t b = text.find_first_not_of(' ');
+  const size_t e = text.find_last_not_of(' ');
+  if (b == std::string_view::npos) return false;
   text = text.substr(b, e - b + 1);
-  int number[3] = {-1, -1, -1};
   int n = 0;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == '/' || text[i] == '-' || text[i] == '.') {
-      if (n == 3) return {};
-      std::string_view piece = text.substr(start, i - start);
-      if (piece.empty() || piece.size() > (n == 2 ? 4u : 2u)) return {};
-      if (n == 2 && piece.size() != 4) return {};
-      number[n++] = digits(piece);
+      if (n == 3) return false;
+      const std::string_view piece = text.substr(start, i - start);
+      if (piece.empty()) return false;
+      width[n] = piece.size();
+      number[n] = digits(piece);
+      if (number[n++] < 0) return false;
       start = i + 1;
     }
   }
-  if (n != 3 || number[0] < 0 || number[1] < 0 || number[2] < 1) return {};
+  return n == 3;
+}
+
+}  // namespace
+
+Date Date::fromDisplay(std::string_view text) {
+  // Day and month of up to two digits, the year of four.
+  int number[3];
+  std::size_t width[3];
+  if (!datePieces(text, number, width) || width[0] > 2 || width[1] > 2 || width[2] != 4 || number[2] < 1) return {};
   return Date(number[2], number[1], number[0]);
 }
 
@@ -102,27 +114,10 @@ Date Date::fromTyped(std::string_view text) {
     return Date(year, month, day);
   }
   // Day, month and year between separators, the year of two or four digits.
-  int number[3] = {-1, -1, -1};
-  size_t yearDigits = 0;
-  int n = 0;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '/' || text[i] == '-' || text[i] == '.') {
-      if (n == 3) return {};
-      std::string_view piece = text.substr(start, i - start);
-      if (piece.empty()) return {};
-      if (n < 2 && piece.size() > 2) return {};
-      if (n == 2) {
-        if (piece.size() != 2 && piece.size() != 4) return {};
-        yearDigits = piece.size();
-      }
-      number[n++] = digits(piece);
-      if (number[n - 1] < 0) return {};
-      start = i + 1;
-    }
-  }
-  if (n != 3) return {};
-  const int year = yearDigits == 2 ? fullYear(number[2]) : number[2];
+  int number[3];
+  std::size_t width[3];
+  if (!datePieces(text, number, width) || width[0] > 2 || width[1] > 2 || (width[2] != 2 && width[2] != 4)) return {};
+  const int year = width[2] == 2 ? fullYear(number[2]) : number[2];
   if (year < 1) return {};
   return Date(year, number[1], number[0]);
 }
