@@ -37,6 +37,7 @@
 #include "forms/inv/document_screens.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/invbkslc.h"
+#include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "forms/inv/scrinvshowprdadd2.h"
@@ -780,6 +781,89 @@ void discountStored(KeyboardRoads& r) {
   EXPECT_FALSE(party.isZero()) << "the party is credited";
 }
 
+// ---- a medical invoice: the batch taken by Enter in its list
+
+// The book's selection: the book typed into its list, Enter, Continue.
+Clerk chooseBookNamed(const char* name) {
+  return [name](KeyboardRoads& r, QDialog& d) {
+    auto& books = dynamic_cast<inv::invbkslc&>(d);
+    ASSERT_TRUE(holds(books.cmbbook, focused())) << "the selection starts at the book, not " << orv::testing::focusName();
+    retype(name);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(books.cmdcontinue));
+    press(Qt::Key_Space);
+    r.leave(d);
+  };
+}
+
+// The invoice header: the date as proposed, the party typed, Save; the
+// line entry opens; then Esc to the footer and Esc again, No to another.
+void invoiceHeader(KeyboardRoads& r, QDialog& d) {
+  auto& e = dynamic_cast<inv::invshowadd&>(d);
+  ASSERT_TRUE(orv::testing::keyTo(e.pnmlst, Qt::Key_Return)) << "Enter reaches the party";
+  retype("ANAND");
+  press(Qt::Key_Return);
+  ASSERT_EQ(e.pnmlst->seleval(), "A00001");
+  ASSERT_TRUE(tabTo(e.cmdsavebtn));
+  press(Qt::Key_Space);  // stores the header and opens the line
+  backTo(d);
+  r.noted["invoice"] = e.invunq();
+  r.ui.questionAnswers = {false};
+  for (int i = 0; i < 4 && d.isVisible(); ++i) {
+    backTo(d);
+    press(Qt::Key_Escape);
+  }
+  EXPECT_FALSE(d.isVisible()) << "Esc leaves the invoice " << ::testing::PrintToString(r.messages());
+}
+
+// The medical line: make and product typed, Enter through the pack to the
+// batch list, Down to the second batch and Enter; its MRP, stock and rate
+// are shown; the quantity typed, Save.
+void medicalLineByEnter(KeyboardRoads& r, QDialog& d) {
+  auto& l = dynamic_cast<inv::invshowprdadd&>(d);
+  ASSERT_TRUE(holds(l.cmbmake, focused())) << "the line starts at the make";
+  retype("DEMO");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(l.cmbmodel, focused()));
+  retype(programs::lines::kDemoTablet);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(orv::testing::keyTo(l.cmbbatch, Qt::Key_Return)) << "Enter reaches the batch";
+  retype("PC24B07");
+  press(Qt::Key_Return);
+  EXPECT_EQ(l.cmbbatch->Text1->text().toStdString(), "PC24B07") << "the box shows the batch";
+  ASSERT_NE(l.txtmrp, nullptr);
+  EXPECT_EQ(l.txtmrp->text().toStdString(), "42.0000") << "the batch's MRP";
+  engine::Table& batches = r.table("BATCH");
+  double batchStock = -1;
+  for (batches.setOrder(""), batches.goTop(); !batches.eof(); batches.skip())
+    if (batches.trimmed("batch") == "PC24B07") batchStock = batches.number("qty");
+  EXPECT_EQ(l.lblstock->text().toStdString(), "Stock : " + QString::number(batchStock, 'f', 2).toStdString())
+      << "the batch's own stock";
+  ASSERT_TRUE(tabTo(l.txtqty));
+  retype("3");
+  ASSERT_TRUE(tabTo(l.cmdsave));
+  press(Qt::Key_Space);
+  r.noted["line"] = l.savedEunq();
+  EXPECT_FALSE(l.savedEunq().empty()) << ::testing::PrintToString(r.messages());
+  r.leave(d);
+}
+
+void medicalLineStored(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["line"].empty());
+  engine::Table& lines = r.table("twsll");
+  bool found = false;
+  for (lines.setOrder(""), lines.goTop(); !lines.eof(); lines.skip())
+    if (lines.trimmed("eunq") == r.noted["line"]) {
+      found = true;
+      EXPECT_EQ(lines.trimmed("unq"), r.noted["invoice"]);
+      EXPECT_EQ(lines.number("mrp"), 42) << "the batch's MRP is stored";
+      EXPECT_EQ(lines.number("qty"), 3);
+      EXPECT_EQ(Amount::ofStored(lines.text("rate")), *Amount::parse("32.14")) << "the batch's sale rate, 36 with 12% in it";
+      EXPECT_FALSE(lines.trimmed("f_mbatch").empty());
+    }
+  EXPECT_TRUE(found) << "the line is stored";
+}
+
 std::vector<RoadCase> roads() {
   std::vector<RoadCase> out;
   out.push_back({"day book print", "jcbbuk", 4, {{"jcbbuk", buttons({"cmdview", "Btn1"})}}, {},
@@ -824,6 +908,10 @@ std::vector<RoadCase> roads() {
   out.push_back({"discount note", "crdrdealer", 1,
                  {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(2)}, {"scrinvshowprdadd2", discountLine}},
                  {}, discountStored});
+  out.push_back({"medical invoice with the batch by Enter", "salinv", 1,
+                 {{"invbkslc", chooseBookNamed("MEDICAL SALES")}, {"invshow", addFromBrowser},
+                  {"invshowadd", invoiceHeader}, {"invshowprdaddmd", medicalLineByEnter}},
+                 {}, medicalLineStored});
   return out;
 }
 

@@ -189,11 +189,12 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   // The chain: make, model, pack, unit, tax category.
   // The lists' leave handling runs when the focus moves out of a list.
   cmbmodel->interchange = [this] { modelChanged(); };
-  leaving_ = {{cmbmake, [this] { makeLeft(); }},
-              {cmbmodel, [this] { modelLeft(); }},
-              {cmbpack, [this] { packLeft(); }},
-              {cmbunit, [this] { taxLeft(); }},
-              {cmbtax, [this] { taxLeft(); }}};
+  // (before the variant's own lists, which it added above)
+  leaving_.insert(leaving_.begin(), {{cmbmake, [this] { makeLeft(); }},
+                                     {cmbmodel, [this] { modelLeft(); }},
+                                     {cmbpack, [this] { packLeft(); }},
+                                     {cmbunit, [this] { taxLeft(); }},
+                                     {cmbtax, [this] { taxLeft(); }}});
   line_parts::whenLeftOf(this, &leaving_);
   txtnetrate->lostevent = [this] { rateFromInclusive(); };
   txtmargin->lostevent = [this] { rateFromInclusive(); };

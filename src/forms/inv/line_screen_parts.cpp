@@ -195,8 +195,14 @@ namespace {
 
 void leaveLists(const Leaving& leaving, QWidget* old, QWidget* now) {
   for (const auto& [list, leave] : leaving) {
-    const bool wasIn = old && (old == list || list->isAncestorOf(old));
-    const bool isIn = now && (now == list || list->isAncestorOf(now));
+    // A list's open popup is part of it, wherever it is placed.
+    auto* drop = qobject_cast<controls::dropdownlst*>(list);
+    const auto inside = [list, drop](QWidget* w) {
+      return w && (w == list || list->isAncestorOf(w) ||
+                   (drop && drop->List1 && (w == drop->List1 || drop->List1->isAncestorOf(w))));
+    };
+    const bool wasIn = inside(old);
+    const bool isIn = inside(now);
     if (wasIn && !isIn) leave();
   }
 }
