@@ -826,8 +826,21 @@ void medicalLineByEnter(KeyboardRoads& r, QDialog& d) {
   press(Qt::Key_Return);
   ASSERT_TRUE(holds(l.cmbmodel, focused()));
   retype(programs::lines::kDemoTablet);
+  {
+    // The product list shows the working branch's stock beside the name.
+    const int row = l.cmbmodel->List1->currentRowIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(engine::trimmed(l.cmbmodel->List1->cellText(row, 0)), programs::lines::kDemoTablet);
+    EXPECT_EQ(engine::trimmed(l.cmbmodel->List1->cellText(row, 1)), "136.00") << "the branch's stock of the tablet";
+  }
   press(Qt::Key_Return);
   ASSERT_TRUE(orv::testing::keyTo(l.cmbbatch, Qt::Key_Return)) << "Enter reaches the batch";
+  // The price rows in four places.
+  ASSERT_GE(l.lstprices->list1->rowCount(), 1);
+  EXPECT_EQ(engine::trimmed(l.lstprices->list1->cellText(0, 2)).size() -
+                engine::trimmed(l.lstprices->list1->cellText(0, 2)).find('.'),
+            5u)
+      << "four places: " << l.lstprices->list1->cellText(0, 2);
   retype("PC24B07");
   press(Qt::Key_Return);
   EXPECT_EQ(l.cmbbatch->Text1->text().toStdString(), "PC24B07") << "the box shows the batch";
