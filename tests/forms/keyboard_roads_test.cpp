@@ -804,10 +804,12 @@ void invoiceHeader(KeyboardRoads& r, QDialog& d) {
   retype("ANAND");
   press(Qt::Key_Return);
   ASSERT_EQ(e.pnmlst->seleval(), "A00001");
+  const std::string due = e.duedate->text().toStdString();
   ASSERT_TRUE(tabTo(e.cmdsavebtn));
   press(Qt::Key_Space);  // stores the header and opens the line
   backTo(d);
   r.noted["invoice"] = e.invunq();
+  EXPECT_EQ(e.duedate->text().toStdString(), due) << "the line screen leaves the header's due date alone";
   r.ui.questionAnswers = {false};
   for (int i = 0; i < 4 && d.isVisible(); ++i) {
     backTo(d);
