@@ -42,6 +42,7 @@
 #include "forms/inv/scrinvshowadd.h"
 #include "forms/inv/scrinvshowprdadd2.h"
 #include "forms/inv/scrinvshowretadd.h"
+#include "forms/invr/serialchklst.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
@@ -781,6 +782,42 @@ void discountStored(KeyboardRoads& r) {
   EXPECT_FALSE(party.isZero()) << "the party is credited";
 }
 
+// ---- the serial check list: a sale's serial row lost, found and shown
+
+// One serial row of a sale of the demo goes missing: its line no longer
+// agrees with its serials.
+void loseASoldSerial(KeyboardRoads& r) {
+  engine::Table& rows = r.table("twsld");
+  for (rows.setOrder(""), rows.goTop(); !rows.eof(); rows.skip())
+    if (!rows.trimmed("eunq").empty()) {
+      r.noted["eunq"] = rows.trimmed("eunq");
+      rows.deleteRecord();
+      return;
+    }
+  FAIL() << "the demo sold no serial";
+}
+
+// The stock reports: the check list's button; the check list: View.
+void serialCheckButton(KeyboardRoads& r, QDialog& d) { buttons({"cmdserial"})(r, d); }
+
+// The sales rows on the screen, read only; Esc goes on to the workbook.
+void salesMismatchesShown(KeyboardRoads& r, QDialog& d) {
+  auto& v = dynamic_cast<invr::serialchkview&>(d);
+  ASSERT_TRUE(holds(v.grid, focused())) << "the view starts at its rows";
+  ASSERT_EQ(v.grid->rowCount(), 1) << "the sale whose serial went";
+  r.noted["shown"] = v.grid->item(0, 1)->text().toStdString();
+  EXPECT_FALSE(v.grid->item(0, 0)->flags() & Qt::ItemIsEditable) << "read only";
+  EXPECT_EQ(v.grid->item(0, 3)->text().toDouble() + 1, v.grid->item(0, 2)->text().toDouble()) << "one serial short";
+  ASSERT_TRUE(tabTo(v.cmdclose));
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
+}
+
+void mismatchPrinted(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["shown"].empty());
+  workbookHolds({"SALES DETAILS", r.noted["shown"]})(r);
+}
+
 // ---- a medical invoice: the batch taken by Enter in its list
 
 // The book's selection: the book typed into its list, Enter, Continue.
@@ -923,6 +960,10 @@ std::vector<RoadCase> roads() {
   out.push_back({"discount note", "crdrdealer", 1,
                  {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(2)}, {"scrinvshowprdadd2", discountLine}},
                  {}, discountStored});
+  out.push_back({"serial check list shows the sales mismatches, then prints", "stkrpt", 1,
+                 {{"stkrpts", serialCheckButton}, {"serialchklst", buttons({"cmdview"})},
+                  {"serialchkview", salesMismatchesShown}},
+                 loseASoldSerial, mismatchPrinted});
   out.push_back({"medical invoice with the batch by Enter", "salinv", 1,
                  {{"invbkslc", chooseBookNamed("MEDICAL SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddmd", medicalLineByEnter}},
