@@ -464,7 +464,8 @@ pn::MoneyLine scrinvshowprdadd2::entry() const {
   if (twin_.categoryChosen) l.category = trimmed(stcList->seleval());
   if (twin_.salesBill) {
     l.salesBill = sr_bn->text().toStdString();
-    l.salesBillDate = dateText(sr_bndt);
+    // No sales bill, no bill date: the box's proposal is not stored alone.
+    if (!trimmed(l.salesBill).empty()) l.salesBillDate = dateText(sr_bndt);
   }
   return l;
 }
@@ -741,7 +742,8 @@ pn::MoneyLine scrinvshowprdadd4new::entry() const {
   l.category = trimmed(stcList->seleval());
   if (twin_.salesBill) {
     l.salesBill = sr_bn->text().toStdString();
-    l.salesBillDate = dateText(sr_bndt);
+    // No sales bill, no bill date: the box's proposal is not stored alone.
+    if (!trimmed(l.salesBill).empty()) l.salesBillDate = dateText(sr_bndt);
   }
   return l;
 }

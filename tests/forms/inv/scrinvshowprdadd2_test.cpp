@@ -142,6 +142,8 @@ TEST_F(NoteLines, ADiscountLineOpensOnTheProposalsAndStoresTheRecomputedAmount) 
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(row("twsll", saved[0], {"f_mprd", "f_mpack", "qty", "rate", "oldrate", "discon", "amt", "f_mstcat"}),
             (std::vector<std::string>{"000001", "000001", "3.00000", "500.00000", "2.50000", "%", "38.00", "T18"}));
+  EXPECT_EQ(row("twsll", saved[0], {"sr_bn", "sr_bndt"}), (std::vector<std::string>{"", ""}))
+      << "no sales bill typed: no bill date stored";
   // Saved again unchanged: a second line of its own.
   ASSERT_TRUE(screen.save());
   ASSERT_EQ(saved.size(), 2u);
