@@ -53,6 +53,7 @@
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
 #include "forms/inv/invshow_log.h"
+#include "forms/inv/invshow.h"
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowbchadd.h"
 #include "forms/inv/invshowprdadd.h"
@@ -281,6 +282,14 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
                programs::inv::isNumberedPurchaseBook(bk->trimmed("code"))))
             book = bk->trimmed("code");
       if (book.empty()) continue;
+    }
+    // The book's browser, on the demo's own documents.
+    if (kind == programs::inv::DocumentKind::SLI || kind == programs::inv::DocumentKind::PUR) {
+      ScreenCatcher browser(&menu, "invshow", dir, book);
+      controls::ScreenVerdict v = browser.run([&, kind = kind, menuid = menuid] {
+        forms::inv::openinvshow(shell, programs::inv::routeDocument(shell.session, kind, book, menuid));
+      });
+      tally.add(v, "document browser, " + book, browser.notes_);
     }
     ScreenCatcher catcher(&menu, "invshowadd", dir, book);
     controls::ScreenVerdict v = catcher.run([&, kind = kind, menuid = menuid] {

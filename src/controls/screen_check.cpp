@@ -119,6 +119,13 @@ std::vector<std::string> layoutFaults(QWidget& window) {
     const QRect frame = window.frameGeometry();
     if (!area.contains(frame))
       faults.push_back("window " + rectText(frame) + " exceeds the screen " + rectText(area));
+    // A layout that needs more than the screen gives is squeezed, or cut,
+    // by the window manager even when the window itself fits.
+    const QSize needed = window.minimumSizeHint();
+    const QSize edges = frame.size() - window.size();
+    if (needed.isValid() && (needed.width() + edges.width() > area.width() || needed.height() + edges.height() > area.height()))
+      faults.push_back("window needs " + std::to_string(needed.width()) + "x" + std::to_string(needed.height()) +
+                       ", more than the screen " + rectText(area));
   }
   const QRect inside = window.rect();
   const std::vector<QWidget*> controls = checkedControls(window);

@@ -417,9 +417,20 @@ void invshow::build() {
   cmdewaybill = button(this, "cmdewaybill", "Eway Bill Details");
   cmdexit = button(this, "cmdexit", "E&xit");
   auto* buttons = new QHBoxLayout;
-  for (auto* b : {cmdfirst, cmdprev, cmdnext, cmdlast, cmdadd, cmdedit, cmddel, cmdprint, cmdlog, cmdconv, cmdcontra,
-                  cmdsalecerti, cmdunposted, cmdewaybill, cmdexit})
-    buttons->addWidget(b);
+  // Two rows: moving and changing, then the document's other work; in one
+  // row they need more than a screen of 1024 pixels.
+  auto* moves = new QHBoxLayout;
+  for (auto* b : {cmdfirst, cmdprev, cmdnext, cmdlast, cmdadd, cmdedit, cmddel, cmdprint}) moves->addWidget(b);
+  auto* others = new QHBoxLayout;
+  for (auto* b : {cmdlog, cmdconv, cmdcontra, cmdsalecerti, cmdunposted, cmdewaybill, cmdexit}) others->addWidget(b);
+  moves->addStretch(1);
+  others->addStretch(1);
+  buttons->setSpacing(2);
+  auto* rows = new QVBoxLayout;
+  rows->setSpacing(2);
+  rows->addLayout(moves);
+  rows->addLayout(others);
+  buttons->addLayout(rows);
   cmdcontra->setVisible(false);
 
   auto* middle = new QHBoxLayout;
@@ -567,6 +578,8 @@ void invshow::initcall() {
   cmdewaybill->setVisible(ctx_.hasConsignee());
   cmdewaybill->setEnabled(!cmdewaybill->isHidden());
   txtewaybn->setReadOnly(!(ctx_.kind == DocumentKind::SLI || ctx_.kind == DocumentKind::SIP));
+  // Typed into where it can be changed, so Tab reaches it there.
+  txtewaybn->setFocusPolicy(txtewaybn->isReadOnly() ? Qt::ClickFocus : Qt::StrongFocus);
   cmdunposted->setVisible(pinv::postsToAccounts(ctx_));
   cmdunposted->setEnabled(!cmdunposted->isHidden());
   const bool challans = ctx_.kind == DocumentKind::SIP || ctx_.kind == DocumentKind::SJC;
