@@ -5,6 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,6 +143,28 @@ std::vector<std::string> layoutFaults(QWidget& window) {
                        std::to_string(w->height()) + ", below its minimum " +
                        std::to_string(min.width()) + "x" + std::to_string(min.height()));
     if (isInput(w)) inputs.emplace_back(w, r);
+  }
+  // A list's figures shown whole: a cell whose text is wider than its
+  // column is cut ("12500.00…", "402" for 4,020.00).
+  for (QTreeWidget* list : window.findChildren<QTreeWidget*>()) {
+    if (!shownIn(list, &window)) continue;
+    const QFontMetrics metrics(list->font());
+    bool cut = false;
+    for (int row = 0; row < list->topLevelItemCount() && row < 200 && !cut; ++row) {
+      const QTreeWidgetItem* item = list->topLevelItem(row);
+      for (int column = 0; column < list->columnCount() && !cut; ++column) {
+        if (list->isColumnHidden(column) || list->columnWidth(column) <= 0) continue;
+        const QString text = item->text(column).trimmed();
+        bool figure = false;
+        QString(text).remove(',').toDouble(&figure);
+        if (text.isEmpty() || !figure) continue;  // names may be cut; figures never
+        if (metrics.horizontalAdvance(text) + 6 > list->columnWidth(column)) {
+          faults.push_back(describe(list) + " cuts \"" + text.toStdString() + "\" in column " +
+                           std::to_string(column + 1) + " (" + std::to_string(list->columnWidth(column)) + " px)");
+          cut = true;
+        }
+      }
+    }
   }
   for (size_t i = 0; i < inputs.size(); ++i)
     for (size_t j = i + 1; j < inputs.size(); ++j) {

@@ -906,24 +906,25 @@ void invshow::showLines() {
   std::vector<std::string> headings;
   std::string widths;
   const std::string serialHeading = g.LBL_SERIAL.empty() ? "Serial" : g.LBL_SERIAL;
+  // Quantities and rates (five places) shown whole.
   if (type == 2) {
     headings = {"Product", "Pack", "Unit", "Qty", "Unit_Wt", "Weight", "Rate", "Amount", "Disc", "Scheme", "TAX"};
-    widths = "200,60,60,70,60,70,80,85,60,60,90";
+    widths = "200,60,60,80,60,70,100,85,60,60,90";
   } else if (type == 3) {
     headings = {"Product", "Pack", "Batch", "Qty", "Fgo", "Unit", "MRP", "Rate", "Amount", "Disc", "Sch", "Tax"};
-    widths = "190,60,90,60,50,50,70,80,85,55,55,90";
+    widths = "190,60,90,80,70,50,70,100,85,55,55,90";
   } else if (type == 4) {
     headings = {"Item", g.PDIENABLE ? "PDI No" : "Engine No", serialHeading, "Qty", "Rate", "Amount", "Disc", "Tax"};
-    widths = "200,140,160,50,85,85,60,90";
+    widths = "200,140,160,80,100,85,60,90";
   } else if (type == 5 && bussType_ == 4) {
     headings = {"Part No", "Descriptoin", "Qty", "L.Rate", "Less", "Rate", "Amount", "Disc", "Tax"};
-    widths = "100,200,60,80,50,80,85,60,90";
+    widths = "100,200,80,80,50,80,85,60,90";
   } else if (type == 5 && bussType_ == 5) {
     headings = {"Part No", "Descriptoin", "Qty", "Rate", "Amount", "Disc", "Tax"};
-    widths = "100,220,60,80,85,60,90";
+    widths = "100,220,80,100,85,60,90";
   } else {
     headings = {"Make", "Product", "Pack", "Unit", "Qty", "Rate", "Amount", "Disc", "Scheme", "TAX"};
-    widths = "100,200,60,60,70,80,85,60,60,90";
+    widths = "100,200,60,60,80,100,85,60,60,90";
   }
   const int qtyColumn = type == 2 || type == 3 ? 3 : type == 4 ? 3 : type == 5 ? 2 : 4;
   if (hasDocument()) {

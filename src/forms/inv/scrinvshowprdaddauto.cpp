@@ -84,7 +84,7 @@ scrinvshowprdaddauto::scrinvshowprdaddauto(Shell& shell, const pinv::DocumentCon
   };
   cmbmodel->ialias = "cprdmodel";
   cmbmodel->cols = 4;
-  cmbmodel->colwidth = "300,60,170,130";
+  cmbmodel->colwidth = "300,75,170,130";  // the HSN code whole
   cmbmodel->invokemaster = true;
   cmbmodel->invokealias = "prd";
   cmbmodel->setMinimumWidth(420);
