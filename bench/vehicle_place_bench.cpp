@@ -34,6 +34,20 @@ std::string zeros(long n, int width) {
   return std::string(static_cast<std::size_t>(width) - s.size(), '0') + s;
 }
 
+std::string prefixed(const char* prefix, long n, int width) {
+  std::string out = prefix;
+  out += zeros(n, width);
+  return out;
+}
+
+// A day of 2026, yyyymmdd.
+std::string day(long month, long dayOfMonth) {
+  std::string out = "2026";
+  out += zeros(month, 2);
+  out += zeros(dayOfMonth, 2);
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,10 +65,10 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::pair<std::string, Value>>> rows;
     for (long i = 0; i < vehicles; ++i)
       rows.push_back({{"code", zeros(900000 + i, 9)},
-                      {"batch", "CH" + zeros(i, 12)},
-                      {"f_mprd", "B" + zeros(i % 50, 5)},
+                      {"batch", prefixed("CH", i, 12)},
+                      {"f_mprd", prefixed("B", i % 50, 5)},
                       {"pdino", Value(i + 1)},
-                      {"pdidate", "20260" + std::to_string(4 + i % 5) + "10"},
+                      {"pdidate", day(4 + i % 5, 10)},
                       {"f_mgdwn", godowns[i % 4]}});
     batches.appendRecords(rows);
     batches.flush();
@@ -64,10 +78,10 @@ int main(int argc, char** argv) {
       const long v = (i * 7919) % vehicles;
       rows.push_back({{"unq", zeros(i + 1, 6)},
                       {"slno", Value(i + 1)},
-                      {"date", "2026" + zeros(5 + i % 6, 2) + "15"},
+                      {"date", day(5 + i % 6, 15)},
                       {"f_mgdwn", godowns[v % 4]},
                       {"f_mgdwn2", godowns[(v + 1 + i) % 4]},
-                      {"f_mprd", "B" + zeros(v % 50, 5)},
+                      {"f_mprd", prefixed("B", v % 50, 5)},
                       {"f_mbatch", zeros(900000 + v, 9)}});
     }
     moves.appendRecords(rows);
