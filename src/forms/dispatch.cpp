@@ -133,7 +133,7 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvbkslc},
     {"empatt", MenuAction::Screen, "inv/empatt"},
     {"empexp", MenuAction::Screen, "inv/empexp"},
-    {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, false, PdiCondition::Enabled,
+    {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, true, PdiCondition::Enabled,
      &inv::openinvshowgdwntr},
     {"gdwnin", MenuAction::Screen, "inv/invgdwnslc",
      [](G& g, Id id) {
