@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <tuple>
 #include <iostream>
 #include <set>
 
@@ -48,7 +50,12 @@
 #include "forms/inv/invshowprdaddauto.h"
 #include "forms/inv/scrinvshowprdaddauto.h"
 #include "forms/inv/invbatchshowprdadd.h"
+#include "forms/inv/invgodownprdadd.h"
+#include "forms/inv/invgodownshow.h"
+#include "forms/inv/invshowgdwntr.h"
+#include "forms/inv/invshowgdwntr_add.h"
 #include "forms/inv/pdigen.h"
+#include "programs/stock/godown_register.h"
 #include "programs/lines/vehicle_lines.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
@@ -650,6 +657,51 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       controls::ScreenVerdict v = catcher.run(start);
       tally.add(v, "vehicle register", catcher.notes_);
     }
+  }
+
+  // The godown register's browser and entry of both kinds on the first
+  // godown, the outward entry editing the first outward row; the chassis
+  // transfers' register and entry, adding and editing the first transfer
+  // (nothing is saved: Esc closes).
+  {
+    namespace ps = programs::stock;
+    const auto godowns = ps::godownsByName(shell.session);
+    const std::string godown = godowns.empty() ? std::string() : godowns.front().first;
+    std::string outward, transfer;
+    if (engine::Table* out = shell.session.workspace().byAlias("tgdout"))
+      for (out->goTop(); !out->eof() && outward.empty(); out->skip())
+        if (out->trimmed("f_mgdwn") == godown) outward = out->trimmed("unq");
+    if (engine::Table* moves = shell.session.workspace().byAlias("tgdtrn"))
+      for (moves->goTop(); !moves->eof() && transfer.empty(); moves->skip()) transfer = moves->trimmed("unq");
+    auto entry = [&](ps::GodownKind kind, bool add, const std::string& unq) {
+      forms::inv::GodownEntryCall call;
+      call.addmode21 = add;
+      call.unq21 = add ? "zzz" : unq;
+      call.godowncd21 = godown;
+      call.godowntype21 = kind;
+      call.menuid1 = kind == ps::GodownKind::Inward ? "gdwnin" : "gdwnout";
+      forms::inv::openinvgodownprdadd(shell, call);
+    };
+    std::vector<std::tuple<std::string, std::string, std::function<void()>>> godownScreens = {
+        {"invgodownshow", "GIN", [&] { forms::inv::openinvgodownshow(shell, {godown, ps::GodownKind::Inward, "gdwnin"}); }},
+        {"invgodownshow", "GOUT", [&] { forms::inv::openinvgodownshow(shell, {godown, ps::GodownKind::Outward, "gdwnout"}); }},
+        {"invgodownprdadd", "GIN", [&] { entry(ps::GodownKind::Inward, true, ""); }},
+        {"invgodownprdadd", "GOUT", [&] { entry(ps::GodownKind::Outward, true, ""); }},
+        {"invshowgdwntr", "", [&] { forms::inv::openinvshowgdwntr(shell); }},
+        {"invshowgdwntr_add", "", [&] { forms::inv::openinvshowgdwntr_add(shell, {true, "..."}); }},
+    };
+    if (!outward.empty())
+      godownScreens.push_back({"invgodownprdadd", "edit", [&, outward] { entry(ps::GodownKind::Outward, false, outward); }});
+    if (!transfer.empty())
+      godownScreens.push_back({"invshowgdwntr_add", "edit", [&, transfer] {
+                                 forms::inv::openinvshowgdwntr_add(shell, {false, transfer});
+                               }});
+    if (!godown.empty())
+      for (const auto& [name, variant, start] : godownScreens) {
+        ScreenCatcher catcher(&menu, name, dir, variant);
+        controls::ScreenVerdict v = catcher.run(start);
+        tally.add(v, "godown register and transfers", catcher.notes_);
+      }
   }
 
   // Every master entry screen, as F2 in a drop-down list opens it.

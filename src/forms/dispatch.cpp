@@ -20,6 +20,8 @@
 #include "engine/path.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
+#include "forms/inv/invgdwnslc.h"
+#include "forms/inv/invshowgdwntr.h"
 #include "forms/inv/pdigen.h"
 #include "forms/inv/scrinvshow.h"
 #include "forms/masters/masacc.h"
@@ -131,19 +133,20 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvbkslc},
     {"empatt", MenuAction::Screen, "inv/empatt"},
     {"empexp", MenuAction::Screen, "inv/empexp"},
-    {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, false, PdiCondition::Enabled},
+    {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, true, PdiCondition::Enabled,
+     &inv::openinvshowgdwntr},
     {"gdwnin", MenuAction::Screen, "inv/invgdwnslc",
      [](G& g, Id id) {
        g.bksub = "GIN";
        g.menuid1 = std::string(id);
      },
-     true, PdiCondition::Disabled},
+     true, PdiCondition::Disabled, &inv::openinvgdwnslc},
     {"gdwnout", MenuAction::Screen, "inv/invgdwnslc",
      [](G& g, Id id) {
        g.bksub = "GOUT";
        g.menuid1 = std::string(id);
      },
-     true},
+     true, PdiCondition::Any, &inv::openinvgdwnslc},
     {"vinsunote", MenuAction::Screen, "inv/insurancenote"},
     {"vrtoreg", MenuAction::Screen, "inv/rto"},
     {"vrtorec", MenuAction::Screen, "inv/rtorc"},

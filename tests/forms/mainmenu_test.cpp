@@ -200,9 +200,9 @@ TEST_F(MainMenuTest, ScreensNotInThisVersionAndTheGodownCheckSaySo) {
   ASSERT_TRUE(screen.openYear(0));
   EXPECT_EQ(results, (std::vector<DispatchResult>{DispatchResult::NotAvailable,
                                                   DispatchResult::GodownMissing,
-                                                  DispatchResult::NotAvailable}));
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2);
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Run Verify File from Utility, then Run this Option"), 1);
+                                                  DispatchResult::GodownMissing}));
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 1);
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Run Verify File from Utility, then Run this Option"), 2);
 }
 
 TEST_F(MainMenuTest, ExitClosesEverythingButTheCompanyList) {

@@ -18,6 +18,7 @@
 #include "programs/lines/pdi_entry.h"
 #include "programs/lines/vehicle_demo.h"
 #include "programs/lines/vehicle_lines.h"
+#include "programs/stock/chassis_transfer.h"
 
 namespace orv::programs::lines {
 
@@ -136,23 +137,18 @@ DemoPdi postDemoPdi(const std::string& dir, const std::string& salesBook) {
     closeDocument(session, sale, made.invoice);
     made.soldVehicle = made.vehicles[0];
 
-    // The second moved from the main godown to the showroom.
+    // The second moved from the main godown to the showroom, through the
+    // transfer entry's save: its PDI godown stays the main godown, and the
+    // transfer puts it in the showroom from the 55th day.
     {
-      engine::Table& moves = accounts::companyTable(session, "tgdtrn");
-      engine::Table& batches = accounts::companyTable(session, "BATCH");
-      engine::Unit unit(moves);
-      TableLock lockMoves(session, moves), lockBatches(session, batches);
-      const std::optional<std::string> unq = drawKey(moves, "unq", 6);
-      if (!unq) throw Refused{"the chassis transfer"};
-      moves.appendRecord({{"unq", Value(*unq)},          {"slno", Value(1)},
-                          {"date", Value(start.addDays(55).stored())},
-                          {"f_mgdwn", Value("G00001")},  {"f_mgdwn2", Value(kShowroom)},
-                          {"f_mcmpny", Value(make)},     {"f_mprd", Value(bike)},
-                          {"f_mbatch", Value(made.vehicles[1])}});
-      moves.flush();
-      if (rows::find(batches, {{"code", made.vehicles[1]}}, "code")) batches.replace("f_mgdwn", Value(kShowroom));
-      batches.flush();
-      unit.commit();
+      stock::TransferEntry move;
+      move.slno = stock::proposedTransferNo(session);
+      move.date = start.addDays(55).stored();
+      move.from = "G00001";
+      move.to = kShowroom;
+      move.vehicle = made.vehicles[1];
+      const stock::TransferSave saved = stock::saveTransfer(session, move);
+      if (!saved.saved) throw Refused{"the chassis transfer"};
       made.movedVehicle = made.vehicles[1];
     }
   } catch (const Refused& r) {

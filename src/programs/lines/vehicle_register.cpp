@@ -18,6 +18,7 @@
 #include "programs/lines/line_rules.h"
 #include "programs/lines/serial_capture.h"
 #include "programs/masters/serials.h"
+#include "programs/stock/vehicle_place.h"
 
 namespace orv::programs::lines {
 
@@ -102,7 +103,7 @@ std::string nameIn(const Names& names, const std::string& code) {
 void VehicleRegister::build(Session& session, const RegisterFilter& filter) {
   rows_.clear();
   refs_.clear();
-  lastMove_.clear();
+  movedTo_.clear();
   struct ProductRow {
     std::string name, make;
   };
@@ -189,23 +190,12 @@ void VehicleRegister::build(Session& session, const RegisterFilter& filter) {
       refs_[key].push_back({r.recno(), static_cast<std::uint8_t>(k)});
     }
   }
-  if (engine::Table* moves = session.workspace().byAlias("tgdtrn")) {
-    engine::TablePlace keep(*moves);
-    moves->setOrder("");
-    const int vehicle = moves->fieldIndex("f_mbatch"), date = moves->fieldIndex("date");
-    std::unordered_map<std::uint64_t, std::string> latest;
-    for (moves->goTop(); !moves->eof(); moves->skip()) {
-      const engine::Record r = moves->record();
-      const std::uint64_t key = codeKey(r.raw(vehicle));
-      if (key == 0) continue;
-      std::string d = trimmed(r.raw(date));
-      auto it = latest.find(key);
-      if (it == latest.end() || d >= it->second) {
-        latest[key] = std::move(d);
-        lastMove_[key] = r.recno();
-      }
-    }
-  }
+  // The current godown of each vehicle a transfer moved: where it stands at
+  // the end of the open year by the system's rule (stock/vehicle_place.h).
+  std::string yearEnd = data::companyGlobals(session).dtendfyr;
+  if (yearEnd.empty()) yearEnd = "99991231";
+  for (const stock::VehiclePlace& p : stock::vehiclePlaces(session, yearEnd))
+    if (p.moved) movedTo_[codeKey(p.vehicle)] = p.godown;
 }
 
 int VehicleRegister::rowOf(std::string_view code) const {
@@ -265,15 +255,10 @@ VehicleHistory VehicleRegister::history(Session& session, std::string_view code)
   for (std::vector<HistoryRow>* list : {&out.purchases, &out.sales, &out.challans})
     std::stable_sort(list->begin(), list->end(),
                      [](const HistoryRow& a, const HistoryRow& b) { return a.dateStored < b.dateStored; });
-  if (const auto it = lastMove_.find(key); it != lastMove_.end()) {
-    if (engine::Table* moves = session.workspace().byAlias("tgdtrn"); moves && it->second <= moves->recordCount()) {
-      engine::TablePlace keep(*moves);
-      moves->go(it->second);
-      const std::string godown = moves->trimmed("f_mgdwn2");
-      if (engine::Table* g = session.workspace().byAlias("mgdwn")) {
-        engine::TablePlace keepGodown(*g);
-        if (rows::find(*g, {{"code", godown}}, "code")) out.currentGodown = g->trimmed("name");
-      }
+  if (const auto it = movedTo_.find(key); it != movedTo_.end()) {
+    if (engine::Table* g = session.workspace().byAlias("mgdwn")) {
+      engine::TablePlace keepGodown(*g);
+      if (rows::find(*g, {{"code", it->second}}, "code")) out.currentGodown = g->trimmed("name");
     }
   }
   return out;

@@ -1,7 +1,8 @@
 #pragma once
 // The vehicle register: every vehicle of the serial master with its make,
 // product and godown, and for the current one the purchases, sales and
-// challans that name it and the godown a chassis transfer last moved it to.
+// challans that name it and the godown chassis transfers put it in (where
+// it stands at the end of the open year, stock/vehicle_place.h).
 //
 // A list build reads the serial master once and each history table once
 // (purchase, sales and challan line details, chassis transfers), keeping
@@ -87,7 +88,7 @@ class VehicleRegister {
   };
   std::vector<RegisterRow> rows_;
   std::unordered_map<std::uint64_t, std::vector<Ref>> refs_;
-  std::unordered_map<std::uint64_t, std::uint32_t> lastMove_;  // tgdtrn record of the latest transfer
+  std::unordered_map<std::uint64_t, std::string> movedTo_;  // godown code a transfer last put it in
 };
 
 // The "Make" filter's list: makes by name; the "Model" list: the make's

@@ -1,5 +1,8 @@
 #include "programs/stock/godown_demo.h"
 
+#include <stdexcept>
+#include <vector>
+
 #include "data/company_globals.h"
 #include "engine/table.h"
 #include "engine/unit.h"
@@ -8,6 +11,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
+#include "programs/stock/godown_register.h"
 
 namespace orv::programs::stock {
 
@@ -36,57 +40,61 @@ DemoGodowns postDemoGodowns(const std::string& dir) {
   data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
   const Date start = Date::fromStored(g.dtbegfyr);
   Table& godowns = tableOf(session, "mgdwn");
-  Table& in = tableOf(session, "tgdin");
-  Table& out = tableOf(session, "tgdout");
 
-  engine::Unit unit(in);
-  TableLock lockG(session, godowns), lockIn(session, in), lockOut(session, out);
-  godowns.appendRecord({{"code", Value("G00001")}, {"name", Value("MAIN GODOWN")}});
-  godowns.appendRecord({{"code", Value("G00002")}, {"name", Value("TRANSPORT GODOWN")}});
+  {
+    engine::Unit unit(godowns);
+    TableLock lock(session, godowns);
+    godowns.appendRecord({{"code", Value("G00001")}, {"name", Value("MAIN GODOWN")}});
+    godowns.appendRecord({{"code", Value("G00002")}, {"name", Value("TRANSPORT GODOWN")}});
+    godowns.flush();
+    unit.commit();
+  }
   made.godowns = 2;
+  auto save = [&](GodownKind kind, const GodownEntry& entry) {
+    const GodownSave saved =
+        saveGodownEntry(session, kind, "G00001", kind == GodownKind::Inward ? "gdwnin" : "gdwnout", entry);
+    if (!saved.saved) {
+      const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
+      throw std::runtime_error("the demo's godown entry was refused" +
+                               (messages.empty() ? std::string() : ": " + messages.back().text));
+    }
+    return saved.unq;
+  };
   // Ten phones received for the firm's customers: six smart phones in two
   // colours and four basic handsets.
-  struct Unit {
+  struct Received {
     const char* product;
     const char* color;
   };
-  const Unit units[] = {{"S00001", "BLACK"}, {"S00001", "BLACK"}, {"S00001", "BLUE"},  {"S00001", "BLACK"},
-                        {"S00001", "BLUE"},  {"S00001", "BLACK"}, {"M00001", "GREY"},  {"M00001", "GREY"},
-                        {"M00001", "RED"},   {"M00001", "GREY"}};
+  const Received units[] = {{"S00001", "BLACK"}, {"S00001", "BLACK"}, {"S00001", "BLUE"},  {"S00001", "BLACK"},
+                            {"S00001", "BLUE"},  {"S00001", "BLACK"}, {"M00001", "GREY"},  {"M00001", "GREY"},
+                            {"M00001", "RED"},   {"M00001", "GREY"}};
+  std::vector<std::string> keys;
   for (int i = 0; i < 10; ++i) {
-    in.appendRecord({{"unq", Value(digits(i + 1, 9))},
-                     {"date", Value(start.addDays(2 + i / 4).stored())},
-                     {"f_mgdwn", Value("G00001")},
-                     {"f_mcmpny", Value("001")},
-                     {"f_mprd", Value(units[i].product)},
-                     {"color", Value(units[i].color)},
-                     {"batch", Value("IMEI35" + digits(880000 + i, 9))},
-                     {"qty", Value(1.0)},
-                     {"person", Value("RAMESH")},
-                     {"gr_con", Value("GR/" + std::to_string(101 + i / 4))}});
+    GodownEntry entry;
+    entry.date = start.addDays(2 + i / 4).stored();
+    entry.make = "001";
+    entry.model = units[i].product;
+    entry.color = units[i].color;
+    entry.serial = "IMEI35" + digits(880000 + i, 9);
+    entry.person = "RAMESH";
+    entry.grCon = "GR/" + std::to_string(101 + i / 4);
+    keys.push_back(save(GodownKind::Inward, entry));
     ++made.received;
   }
-  // Three go out again: the outward row, and the out date, key and
-  // quantity on the inward row.
+  // Three go out again, each outward row taking its inward unit.
   for (int k = 0; k < 3; ++k) {
-    const std::uint32_t inward = static_cast<std::uint32_t>(k * 3 + 1);  // units 1, 4 and 7
-    in.go(inward);
-    const std::string outDate = start.addDays(12 + k).stored(), outUnq = digits(k + 1, 9);
-    out.appendRecord({{"unq", Value(outUnq)},
-                      {"date", Value(outDate)},
-                      {"f_mgdwn", Value("G00001")},
-                      {"f_mcmpny", Value(in.trimmed("f_mcmpny"))},
-                      {"f_mprd", Value(in.trimmed("f_mprd"))},
-                      {"color", Value(in.trimmed("color"))},
-                      {"batch", Value(in.trimmed("batch"))},
-                      {"qty", Value(1.0)},
-                      {"person", Value("RAMESH")},
-                      {"gr_con", Value("ANAND MOBILE CENTRE")},
-                      {"inunq", Value(in.trimmed("unq"))}});
-    in.replace({{"outdate", Value(outDate)}, {"outunq", Value(outUnq)}, {"qty_out", Value(1.0)}});
+    const std::size_t inward = static_cast<std::size_t>(k * 3);  // units 1, 4 and 7
+    GodownEntry entry;
+    entry.date = start.addDays(12 + k).stored();
+    entry.make = "001";
+    entry.model = units[inward].product;
+    entry.unit = keys[inward];
+    entry.person = "RAMESH";
+    entry.grCon = "ANAND MOBILE CENTRE";
+    save(GodownKind::Outward, entry);
     ++made.issued;
   }
-  unit.commit();
   session.workspace().closeAll();
   return made;
 }

@@ -10,7 +10,8 @@ struct DemoGodowns {
 };
 
 // Adds them to the demo installation in `dir` (built by data::buildDemo),
-// dated in the first month of its year, as one unit of work.
+// dated in the first month of its year, each unit through the register's
+// own save (one unit of work a row).
 DemoGodowns postDemoGodowns(const std::string& dir);
 
 }  // namespace orv::programs::stock
