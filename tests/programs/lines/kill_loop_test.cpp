@@ -38,11 +38,15 @@
 #include "programs/inv/document_save.h"
 #include "programs/inv/entry_layout.h"
 #include "programs/inv/posting_check.h"
+#include "programs/inv/smchallan2inv.h"
 #include "programs/inv/side_receipts.h"
 #include "programs/journal/journal_save.h"
+#include "programs/lines/return_lines.h"
+#include "programs/notes/money_lines.h"
 #include "programs/masters/serials.h"
 #include "programs/posting/ledger_rebuild.h"
 #include "programs/stock/stock_rebuild.h"
+#include "programs/vouchers/bill_settlement.h"
 #include "programs/vouchers/bulk_entries.h"
 #include "programs/vouchers/voucher_save.h"
 
@@ -254,11 +258,17 @@ class KillLoop : public LinesCompany {
     for (const auto& [eunq, qty] : linesOf(session, "", kCharger)) boxes += qty;
     // Every stock figure that of the rows, as before the round.
     ASSERT_EQ(serialStock(), openingSerials) << "a stock figure differs from the documents' rows";
+    // No box count to check by (returns and challans move the charger the
+    // other way or not at all): the recount above holds it.
+    if (perBox.empty()) return checkLedgerKeys();
     const std::vector<double> now = chargerStock();
     for (size_t i = 0; i < now.size(); ++i)
       ASSERT_NEAR(now[i], opening[i] + boxes * perBox[i], 1e-6) << "stock table " << i << " with " << boxes
                                                                  << " boxes on live lines";
-    // Every document's ledger rows sum to zero.
+    checkLedgerKeys();
+  }
+  // Every document's ledger rows sum to zero.
+  void checkLedgerKeys() {
     std::map<std::string, double> byKey;
     engine::Table& lgr = tableOf(session, "lgr");
     lgr.setOrder("");
@@ -743,6 +753,204 @@ TEST_F(KillLoop, ReceiptMarksAndSerialSavesKilledAtEachWriteAreWholeOrNotAtAll) 
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
   }
+}
+
+// A writer of several documents at once, killed at each of its write steps
+// (every step with ORV_KILL_EVERY_WRITE=1, else a dozen spread over them),
+// the company put back as it was before each kill: the next opening finds
+// every document whole, the stock that of the rows, and the tables the
+// writer touches as before the call or as after it.
+class KillWriters : public KillLoop {
+ protected:
+  void SetUp() override {
+    KillLoop::SetUp();
+    add("bk", {{"code", "SCR"}, {"name", "PARTY NOTES"}});
+    for (const char* menu : {"crdrdealer", "challan", "chtoinv", "cashbk"})
+      add("udata", {{"ucode", "ADMIN"}, {"fcd", menu}, {"lv", 1}});
+  }
+
+  struct Case {
+    const char* name;
+    // The call, in the seat that is killed; true when it reports its work done.
+    std::function<bool(Session&)> write;
+    // The tables whose rows are as before the call or as after it.
+    std::vector<const char*> tables;
+  };
+
+  std::string state(Session& s, const Case& c) {
+    std::string out;
+    for (const char* alias : c.tables) out += std::string(alias) + ":\n" + liveRows(s, alias);
+    return out;
+  }
+  // The data folder copied aside and put back.
+  void keepFolder() {
+    session.workspace().closeAll();
+    fs::remove_all(kept());
+    fs::copy(company.dataFolder, kept(), fs::copy_options::recursive);
+  }
+  void putFolderBack() {
+    session.workspace().closeAll();
+    fs::remove_all(company.dataFolder);
+    fs::copy(kept(), company.dataFolder, fs::copy_options::recursive);
+    reopen(session);
+  }
+  fs::path kept() const { return company.dir / "kept-data"; }
+
+  // A child seat running `c` (killed at its `n`th write step, never when
+  // 0); `report` what it sends back, read in full before the child is reaped.
+  int runSeat(const Case& c, long n, std::string* report) {
+    session.workspace().closeAll();
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipefd[0]);
+      ScriptedUi seatUi;
+      Session s(seatUi);
+      reopen(s);
+      engine::setCrashAtAnyStep(n == 0 ? 100000000 : n);
+      const bool done = c.write(s);
+      const long steps = 100000000 - engine::crashStepsLeft();
+      const std::string out =
+          std::to_string(done ? 1 : 0) + " " + std::to_string(steps) + "\n" + state(s, c);
+      for (size_t at = 0; at < out.size();) {
+        const ssize_t w = ::write(pipefd[1], out.data() + at, out.size() - at);
+        if (w <= 0) ::_exit(2);
+        at += static_cast<size_t>(w);
+      }
+      ::_exit(0);
+    }
+    ::close(pipefd[1]);
+    char buf[8192];
+    for (ssize_t k; (k = ::read(pipefd[0], buf, sizeof buf)) > 0;) report->append(buf, static_cast<size_t>(k));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+
+  void killAcross(const Case& c) {
+    SCOPED_TRACE(c.name);
+    openingSerials = serialStock();
+    const std::string before = state(session, c);
+    keepFolder();
+    // One run through: what the call leaves, and how many write steps it passes.
+    std::string report;
+    const int status = runSeat(c, 0, &report);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    reopen(session);
+    const size_t eol = report.find('\n');
+    ASSERT_NE(eol, std::string::npos);
+    ASSERT_EQ(report.substr(0, 2), "1 ") << c.name << " refused: " << report.substr(0, eol);
+    const long steps = std::atol(report.c_str() + 2);
+    const std::string after = report.substr(eol + 1);
+    ASSERT_NE(after, before) << "the call changed nothing";
+    ASSERT_EQ(state(session, c), after);
+    expectWhole({}, {});
+    if (HasFatalFailure()) return;
+    ASSERT_GT(steps, 3) << "the call passed almost no write steps";
+    const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
+    const long stride = everyWrite ? 1 : std::max(1L, steps / 12);
+    int asBefore = 0, asAfter = 0;
+    for (long n = 1; n <= steps; n += stride) {
+      SCOPED_TRACE("killed at write step " + std::to_string(n) + " of " + std::to_string(steps));
+      putFolderBack();
+      std::string ignored;
+      const int killed = runSeat(c, n, &ignored);
+      ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << "not killed: " << killed;
+      reopen(session);
+      expectWhole({}, {});
+      if (HasFatalFailure()) return;
+      const std::string now = state(session, c);
+      if (now == before) ++asBefore;
+      else if (now == after) ++asAfter;
+      else ADD_FAILURE() << "half written:\n" << now << "\nbefore:\n" << before << "\nafter:\n" << after;
+    }
+    std::printf("[ kill steps ] %s: %ld write steps, %d kills left it as before, %d as after\n", c.name, steps,
+                asBefore, asAfter);
+    EXPECT_GT(asBefore, 0);
+    putFolderBack();
+  }
+};
+
+// A receipt of the bill-wise party settling its invoice in full: the
+// voucher's book, ledger and outstanding rows all or none.
+TEST_F(KillWriters, ABillWiseReceiptKilledAtEachWriteSettlesTheBillWholeOrNotAtAll) {
+  probeLine(chargerStock());  // the invoice posted, its bill open
+  auto receipt = [](Session& s) {
+    vouchers::BillWorkRequest r;
+    r.receipt = true;
+    r.account = "R10001";
+    r.branch = "000001";
+    r.amount = Amount::rupees(1);
+    vouchers::BillWork w = vouchers::BillWork::read(s, r);
+    for (std::size_t i = 0; i < w.rows().size(); ++i) {
+      if (w.rows()[i].onAccount() || w.rows()[i].open.isZero()) continue;
+      const Amount open = w.rows()[i].open.magnitude();
+      w.setAmount(open);
+      if (!w.adjust(i, open, 'C', {}, {}, {}).empty() || !w.exitRefusal().empty()) return false;
+      vouchers::VoucherInput in;
+      in.book = "C01";
+      in.receipt = true;
+      in.date = "20240615";
+      in.branch = "000001";
+      in.account.code = "R10001";
+      in.amount = open;
+      in.adjustedAmount = open;
+      in.settlements = w.settlements();
+      in.narration[0] = "BY CASH";
+      return vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book)).saved();
+    }
+    return false;  // no open bill
+  };
+  killAcross({"bill-wise receipt", receipt, {"tcbl", "lgr", "olgr"}});
+}
+
+// A party note's return line against the invoice it returns, named before
+// the save: the line, its stock, its totals and its posting all or none.
+TEST_F(KillWriters, AReturnLineKilledAtEachWriteLeavesTheNoteWholeOrUntouched) {
+  probeLine(chargerStock());  // two boxes sold on bill 12
+  add("twslh", {{"unq", "000031"}, {"f_mbook", "SCR"}, {"date", "20240620"}, {"f_mbrnch", "000001"},
+                {"f_mas", "R10001"}, {"crdtype", 1}});
+  auto returned = [](Session& s) {
+    const inv::DocumentContext note = inv::routeDocument(s, inv::DocumentKind::SCR, "SCR", "crdrdealer");
+    LineEntry e;
+    e.product = kCharger;
+    e.pack = kPack;
+    e.unit = kBox;
+    e.qty = 1;
+    e.rate = 100;
+    e.netrate = 112;
+    e.amt = 100;
+    e.returnBillNo = "12";
+    e.returnBillDate = "20240610";
+    LineHandOffs h;
+    h.totals = notes::storedFooterTotals;
+    return saveLine(s, note, "000031", e, LineMode::Add, "", returnLineRules(note.kind), h).saved;
+  };
+  killAcross({"return line", returned, {"twslh", "twsll", "lgr", "prd", "mprdp", "tbrstk", "tpkstk"}});
+}
+
+// Challans made into one invoice: the invoice, its lines, the challans'
+// billed marks and the posting all or none.
+TEST_F(KillWriters, AChallanConversionKilledAtEachWriteMakesTheInvoiceWholeOrNotAtAll) {
+  const inv::DocumentContext challan = inv::routeDocument(session, inv::DocumentKind::SIP, "S01", "challan");
+  for (const char* unq : {"000041", "000042"}) {
+    add("topenh", {{"unq", unq}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000001"},
+                   {"f_mas", "R10001"}, {"psno", std::string("        4") + unq[5]}, {"cscr", 1}});
+    const LineSaveResult line = addLine(challan, unq, entry(kCharger, 1, 100));
+    ASSERT_TRUE(line.saved) << ::testing::PrintToString(messages());
+  }
+  auto convert = [](Session& s) {
+    inv::ConversionRequest r;
+    r.book = "S01";
+    r.party = "R10001";
+    r.challans = {"000041", "000042"};
+    r.number = "31";
+    r.date = "20240615";
+    return inv::smchallan2inv(s, r).converted();
+  };
+  killAcross({"challans into an invoice", convert, {"twslh", "twsll", "topenh", "topenl", "lgr", "prd", "tbrstk"}});
 }
 
 }  // namespace
