@@ -123,7 +123,16 @@ void addVatMasters(Session& session) {
       }
     }
   }
-  for (const char* alias : {"mas", "stc", "bk"}) table(alias).flush();
+  // The products under VAT categories of their own (a return line takes
+  // its product's): product i under the i-th category.
+  {
+    engine::Table& prd = table("prd");
+    engine::TablePlace keep(prd);
+    for (prd.goTop(); !prd.eof(); prd.skip())
+      for (std::size_t i = 0; i < std::size(kProducts); ++i)
+        if (prd.trimmed("code") == kProducts[i]) prd.replace("f_mstcat", Value(kCategories[i].code));
+  }
+  for (const char* alias : {"mas", "stc", "bk", "prd"}) table(alias).flush();
   unit.commit();
 }
 

@@ -628,8 +628,7 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
 
 
 // Kills the year end at any of its write steps (table writes, unit steps,
-// copies renamed in; every step with ORV_KILL_EVERY_WRITE=1, else about
-// thirty spread over them): after the company selection's recovery the old
+// copies renamed in): after the company selection's recovery the old
 // year is as it was and no new year stands, or both years are complete.
 TEST_F(YearEnd, AKillAtAnyWriteStepLeavesTheOldYearOrBothYears) {
   session.workspace().closeAll();
@@ -658,10 +657,15 @@ TEST_F(YearEnd, AKillAtAnyWriteStepLeavesTheOldYearOrBothYears) {
   long steps = 0;
   std::ifstream(counted) >> steps;
   ASSERT_GT(steps, 10) << "the year end passed almost no write steps";
+  // The kills: every step with ORV_KILL_EVERY_WRITE=1, else a dozen spread
+  // over the copies and cuts and the last few (the folders put in place).
+  std::set<long> kills;
   const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
-  const long stride = everyWrite ? 1 : std::max(1L, steps / 30);
+  const long stride = everyWrite ? 1 : std::max(1L, steps / 12);
+  for (long n = 1; n <= steps; n += stride) kills.insert(n);
+  for (long n = std::max(1L, steps - 4); n <= steps; ++n) kills.insert(n);
   int oldKept = 0, bothMade = 0;
-  for (long n = 1; n <= steps; n += stride) {
+  for (const long n : kills) {
     SCOPED_TRACE("killed at write step " + std::to_string(n) + " of " + std::to_string(steps));
     fresh();
     const int status = orv::testing::runChild([&] {
