@@ -6,8 +6,9 @@
 // live lines, no table read-only and no journal left.
 //
 // Besides the invoices, the seats add, change and delete serial rows of
-// phone lines, save cash vouchers settling bills, write bulk entries and
-// journal vouchers; the next opening finds each whole as well.
+// phone lines, save cash vouchers (some settling bills bill by bill), write
+// bulk entries and journal vouchers, and return chargers on a party note
+// against their bill; the next opening finds each whole as well.
 //
 // The rounds: ORV_KILL_ROUNDS (two kills a round; 12 by default).
 #include <gtest/gtest.h>
@@ -77,6 +78,10 @@ class KillLoop : public LinesCompany {
     account("S10001", "SHYAM STORES");
     add("bk", {{"code", "C01"}, {"name", "CASH HEAD OFFICE"}, {"f_mbrnch", "000000"}});
     add("udata", {{"ucode", "ADMIN"}, {"fcd", "reclgr"}, {"lv", 1}});
+    // Party notes, challans and their conversion, and the cash book's right.
+    add("bk", {{"code", "SCR"}, {"name", "PARTY NOTES"}});
+    for (const char* menu : {"crdrdealer", "challan", "chtoinv", "cashbk"})
+      add("udata", {{"ucode", "ADMIN"}, {"fcd", menu}, {"lv", 1}});
     engine::Table& stc = tableOf(session, "stc");
     if (rows::find(stc, {{"code", "T12"}}, "code"))
       stc.replace({{"f_mass", "S00012"}, {"f_mast", "T00012"}, {"f_massgst", "G10012"},
@@ -162,11 +167,17 @@ class KillLoop : public LinesCompany {
   }
 
   // The other writers a seat runs: serial rows, vouchers, bulk entries,
-  // journal vouchers.
+  // journal vouchers, bill-wise receipts, return lines.
   void otherWriter(Session& s, const inv::DocumentContext& c, const LineHandOffs& h, std::mt19937& rng,
                           int who, const std::string& doc) {
     static const char* const kSerials[] = {"000000001", "000000002"};
-    switch (rng() % 6) {
+    switch (rng() % 8) {
+      case 6:
+        (void)billWiseReceipt(s);
+        return;
+      case 7:
+        (void)returnLine(s, "000031", 1 + rng() % 2);
+        return;
       case 0: {
         const LineSaveResult phone = saveLine(s, c, doc, entry(kPhone, 1, 5000), LineMode::Add, "",
                                               generalLineRules(), h);
@@ -188,7 +199,7 @@ class KillLoop : public LinesCompany {
       case 4:
         shopRent(s, "20240602", static_cast<unsigned>(rng()));
         break;
-      default: {
+      case 5: {
         journal::JournalLine debit, credit;
         debit.account = "S10001";
         debit.amt = -Amount::rupees(75);
@@ -319,6 +330,59 @@ class KillLoop : public LinesCompany {
     in.narration[0] = "BY CASH";
     (void)vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book));
   }
+  // A receipt of RAM TRADERS settling its first open bill in full, as the
+  // voucher screen saves it after the bill-wise adjustment; false when
+  // nothing is open or the save refused.
+  static bool billWiseReceipt(Session& s) {
+    vouchers::BillWorkRequest r;
+    r.receipt = true;
+    r.account = "R10001";
+    r.branch = "000001";
+    r.amount = Amount::rupees(1);
+    vouchers::BillWork w = vouchers::BillWork::read(s, r);
+    for (std::size_t i = 0; i < w.rows().size(); ++i) {
+      if (w.rows()[i].onAccount() || w.rows()[i].open.isZero()) continue;
+      const Amount open = w.rows()[i].open.magnitude();
+      w.setAmount(open);
+      if (!w.adjust(i, open, 'C', {}, {}, {}).empty() || !w.exitRefusal().empty()) return false;
+      vouchers::VoucherInput in;
+      in.book = "C01";
+      in.receipt = true;
+      in.date = "20240615";
+      in.branch = "000001";
+      in.account.code = "R10001";
+      in.amount = open;
+      in.adjustedAmount = open;
+      in.settlements = w.settlements();
+      in.narration[0] = "BY CASH";
+      return vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book)).saved();
+    }
+    return false;
+  }
+  // A return line of `boxes` chargers on party note `note` against bill 12,
+  // named before the save as the return line screen names it.
+  static bool returnLine(Session& s, const char* note, double boxes) {
+    const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SCR, "SCR", "crdrdealer");
+    LineEntry e;
+    e.product = kCharger;
+    e.pack = kPack;
+    e.unit = kBox;
+    e.qty = boxes;
+    e.rate = 100;
+    e.netrate = 112;
+    e.amt = boxes * 100;
+    e.returnBillNo = "12";
+    e.returnBillDate = "20240610";
+    LineHandOffs h;
+    h.totals = notes::storedFooterTotals;
+    return saveLine(s, ctx, note, e, LineMode::Add, "", returnLineRules(ctx.kind), h).saved;
+  }
+  // A party note of RAM TRADERS for return lines.
+  void returnNote(const char* unq) {
+    add("twslh", {{"unq", unq}, {"f_mbook", "SCR"}, {"date", "20240620"}, {"f_mbrnch", "000001"},
+                  {"f_mas", "R10001"}, {"crdtype", 1}});
+  }
+
   // The shop's rent paid by the bulk entries, a voucher a day from 01/06 to `to`.
   static void shopRent(Session& s, const char* to, unsigned seed) {
     vouchers::BulkEntryInput in;
@@ -357,6 +421,7 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
   ASSERT_TRUE(inv::checkPostings(session).empty()) << ::testing::PrintToString(messages());
   const inv::SaveResult saved = newInvoice(session, c, 50);
   ASSERT_TRUE(saved.saved()) << ::testing::PrintToString(messages());
+  returnNote("000031");
   EXPECT_FALSE(tableOf(session, "lgr").count() == 0) << "the probe line was not posted";
 
   std::mt19937 rng(20241227);
@@ -756,19 +821,13 @@ TEST_F(KillLoop, ReceiptMarksAndSerialSavesKilledAtEachWriteAreWholeOrNotAtAll) 
 }
 
 // A writer of several documents at once, killed at each of its write steps
-// (every step with ORV_KILL_EVERY_WRITE=1, else a dozen spread over them),
+// (every step with ORV_KILL_EVERY_WRITE=1, else a dozen spread over them
+// and the last three),
 // the company put back as it was before each kill: the next opening finds
 // every document whole, the stock that of the rows, and the tables the
 // writer touches as before the call or as after it.
 class KillWriters : public KillLoop {
  protected:
-  void SetUp() override {
-    KillLoop::SetUp();
-    add("bk", {{"code", "SCR"}, {"name", "PARTY NOTES"}});
-    for (const char* menu : {"crdrdealer", "challan", "chtoinv", "cashbk"})
-      add("udata", {{"ucode", "ADMIN"}, {"fcd", menu}, {"lv", 1}});
-  }
-
   struct Case {
     const char* name;
     // The call, in the seat that is killed; true when it reports its work done.
@@ -851,8 +910,12 @@ class KillWriters : public KillLoop {
     ASSERT_GT(steps, 3) << "the call passed almost no write steps";
     const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
     const long stride = everyWrite ? 1 : std::max(1L, steps / 12);
+    // The spread and the last steps (the commit of the last unit).
+    std::set<long> kills;
+    for (long n = 1; n <= steps; n += stride) kills.insert(n);
+    for (long n = std::max(1L, steps - 2); n <= steps; ++n) kills.insert(n);
     int asBefore = 0, asAfter = 0;
-    for (long n = 1; n <= steps; n += stride) {
+    for (const long n : kills) {
       SCOPED_TRACE("killed at write step " + std::to_string(n) + " of " + std::to_string(steps));
       putFolderBack();
       std::string ignored;
@@ -869,6 +932,7 @@ class KillWriters : public KillLoop {
     std::printf("[ kill steps ] %s: %ld write steps, %d kills left it as before, %d as after\n", c.name, steps,
                 asBefore, asAfter);
     EXPECT_GT(asBefore, 0);
+    EXPECT_GT(asAfter, 0) << "no kill came after the commit";
     putFolderBack();
   }
 };
@@ -877,57 +941,15 @@ class KillWriters : public KillLoop {
 // voucher's book, ledger and outstanding rows all or none.
 TEST_F(KillWriters, ABillWiseReceiptKilledAtEachWriteSettlesTheBillWholeOrNotAtAll) {
   probeLine(chargerStock());  // the invoice posted, its bill open
-  auto receipt = [](Session& s) {
-    vouchers::BillWorkRequest r;
-    r.receipt = true;
-    r.account = "R10001";
-    r.branch = "000001";
-    r.amount = Amount::rupees(1);
-    vouchers::BillWork w = vouchers::BillWork::read(s, r);
-    for (std::size_t i = 0; i < w.rows().size(); ++i) {
-      if (w.rows()[i].onAccount() || w.rows()[i].open.isZero()) continue;
-      const Amount open = w.rows()[i].open.magnitude();
-      w.setAmount(open);
-      if (!w.adjust(i, open, 'C', {}, {}, {}).empty() || !w.exitRefusal().empty()) return false;
-      vouchers::VoucherInput in;
-      in.book = "C01";
-      in.receipt = true;
-      in.date = "20240615";
-      in.branch = "000001";
-      in.account.code = "R10001";
-      in.amount = open;
-      in.adjustedAmount = open;
-      in.settlements = w.settlements();
-      in.narration[0] = "BY CASH";
-      return vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book)).saved();
-    }
-    return false;  // no open bill
-  };
-  killAcross({"bill-wise receipt", receipt, {"tcbl", "lgr", "olgr"}});
+  killAcross({"bill-wise receipt", billWiseReceipt, {"tcbl", "lgr", "olgr"}});
 }
 
 // A party note's return line against the invoice it returns, named before
 // the save: the line, its stock, its totals and its posting all or none.
 TEST_F(KillWriters, AReturnLineKilledAtEachWriteLeavesTheNoteWholeOrUntouched) {
   probeLine(chargerStock());  // two boxes sold on bill 12
-  add("twslh", {{"unq", "000031"}, {"f_mbook", "SCR"}, {"date", "20240620"}, {"f_mbrnch", "000001"},
-                {"f_mas", "R10001"}, {"crdtype", 1}});
-  auto returned = [](Session& s) {
-    const inv::DocumentContext note = inv::routeDocument(s, inv::DocumentKind::SCR, "SCR", "crdrdealer");
-    LineEntry e;
-    e.product = kCharger;
-    e.pack = kPack;
-    e.unit = kBox;
-    e.qty = 1;
-    e.rate = 100;
-    e.netrate = 112;
-    e.amt = 100;
-    e.returnBillNo = "12";
-    e.returnBillDate = "20240610";
-    LineHandOffs h;
-    h.totals = notes::storedFooterTotals;
-    return saveLine(s, note, "000031", e, LineMode::Add, "", returnLineRules(note.kind), h).saved;
-  };
+  returnNote("000031");
+  auto returned = [](Session& s) { return returnLine(s, "000031", 1); };
   killAcross({"return line", returned, {"twslh", "twsll", "lgr", "prd", "mprdp", "tbrstk", "tpkstk"}});
 }
 
