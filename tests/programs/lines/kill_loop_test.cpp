@@ -469,8 +469,8 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
     if (HasFatalFailure()) return;
   }
   EXPECT_EQ(kills, 2 * rounds);
-  std::printf("[ kill loop ] %d kills over %d rounds, %zu invoices and %zu lines at the end\n", kills, rounds,
-              invoices(session).size(), linesOf(session, "").size());
+  std::printf("[ kill loop ] %d kills over %d rounds, %zu invoices, %zu lines and %zu return lines at the end\n",
+              kills, rounds, invoices(session).size(), linesOf(session, "").size(), linesOf(session, "000031").size());
 }
 
 void KillLoop::killEachWriter(bool everyWrite, const std::vector<std::string>& only) {
