@@ -683,28 +683,35 @@ Clerk noteEntry(int kind) {
 
 // The return line as the sales line is typed: make, model, quantity, Save;
 // the sold bills open next.
-void returnLine(KeyboardRoads& r, QDialog& d) {
-  auto& l = dynamic_cast<inv::invshowprdadd&>(d);
-  ASSERT_TRUE(holds(l.cmbmake, focused())) << "the line starts at the make";
-  retype("DEMO");
-  press(Qt::Key_Return);
-  ASSERT_TRUE(holds(l.cmbmodel, focused()));
-  retype("MOBILE HANDSET");
-  press(Qt::Key_Return);
-  ASSERT_TRUE(tabTo(l.txtqty));
-  retype("1");
-  ASSERT_TRUE(tabTo(l.cmdsave));
-  press(Qt::Key_Space);  // the line, then its bill
-  backTo(d);
-  r.noted["line"] = l.savedEunq();
-  EXPECT_FALSE(l.savedEunq().empty()) << ::testing::PrintToString(r.messages());
-  r.leave(d);
+// The return line: make, model and quantity typed, Save; the sold bills
+// come up before the line is written.
+Clerk returnLine(const char* qty) {
+  return [qty](KeyboardRoads& r, QDialog& d) {
+    auto& l = dynamic_cast<inv::invshowprdadd&>(d);
+    ASSERT_TRUE(holds(l.cmbmake, focused())) << "the line starts at the make";
+    retype("DEMO");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(holds(l.cmbmodel, focused()));
+    retype("MOBILE HANDSET");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(l.txtqty));
+    retype(qty);
+    r.noted["lines before"] = std::to_string(r.table("twsll").recordCount());
+    ASSERT_TRUE(tabTo(l.cmdsave));
+    press(Qt::Key_Space);  // its bill, then the line
+    backTo(d);
+    r.noted["line"] = l.savedEunq();
+    EXPECT_FALSE(l.savedEunq().empty()) << ::testing::PrintToString(r.messages());
+    r.leave(d);
+  };
 }
 
-// The sold bills: Enter takes the highlighted (the latest listed first)
-// bill into the boxes, Save stores the link.
+// The sold bills, before the line is written: Enter takes the highlighted
+// (the latest listed first) bill into the boxes, Save takes it for the line.
 void soldBill(KeyboardRoads& r, QDialog& d) {
   auto& b = dynamic_cast<inv::scrinvshowretadd&>(d);
+  EXPECT_EQ(std::to_string(r.table("twsll").recordCount()), r.noted["lines before"])
+      << "the bill is chosen before the line is saved";
   ASSERT_TRUE(holds(b.lstbills, focused())) << "the bills list has the focus";
   ASSERT_GE(b.lstbills->list1->rowCount(), 1) << "ANAND bought handsets";
   r.noted["bill"] = engine::trimmed(b.lstbills->list1->cellText(0, 0));
@@ -712,6 +719,23 @@ void soldBill(KeyboardRoads& r, QDialog& d) {
   EXPECT_EQ(engine::trimmed(b.txtbn->text().toStdString()), r.noted["bill"]) << "Enter takes the bill";
   r.pressButton(d, "cmdsave");
   EXPECT_FALSE(d.isVisible()) << ::testing::PrintToString(r.messages());
+}
+
+// More back than the bill sold: Save on the bill is refused there and the
+// screen stays; Exit lets the line go without a bill.
+void soldBillBeyond(KeyboardRoads& r, QDialog& d) {
+  auto& b = dynamic_cast<inv::scrinvshowretadd&>(d);
+  ASSERT_TRUE(holds(b.lstbills, focused()));
+  ASSERT_GE(b.lstbills->list1->rowCount(), 1);
+  press(Qt::Key_Return);
+  r.pressButton(d, "cmdsave");
+  ASSERT_TRUE(d.isVisible()) << "the screen stays on a refused bill";
+  const std::vector<std::string> said = r.messages();
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.back().find(programs::lines::kBeyondBill), std::string::npos) << said.back();
+  EXPECT_EQ(std::to_string(r.table("twsll").recordCount()), r.noted["lines before"]) << "nothing written";
+  r.pressButton(d, "cmdexit");
+  EXPECT_FALSE(d.isVisible());
 }
 
 void returnLinkedToItsBill(KeyboardRoads& r) {
@@ -723,6 +747,15 @@ void returnLinkedToItsBill(KeyboardRoads& r) {
   EXPECT_EQ(link->bn, r.noted["bill"]);
   EXPECT_FALSE(link->date.empty());
   EXPECT_FALSE(link->amt.isZero());
+}
+
+void returnWithoutABill(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["line"].empty());
+  const programs::inv::DocumentContext c =
+      programs::inv::routeDocument(r.session, programs::inv::DocumentKind::SCR, "");
+  const auto link = programs::lines::storedBillLink(r.session, c, r.noted["line"]);
+  ASSERT_TRUE(link.has_value());
+  EXPECT_EQ(link->bn, "") << "the refused bill was not stored";
 }
 
 
@@ -954,9 +987,13 @@ std::vector<RoadCase> roads() {
   out.push_back({"challans into an invoice", "chtoinv", 1,
                  {{"invbkslc", chooseInventoryBook}, {"duechallantoinv", convertChallans}}, {}, invoiceOfTheChallans});
   out.push_back({"sales return note against its bill", "crdrdealer", 1,
-                 {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(1)}, {"scrinvshowprdadd", returnLine},
+                 {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(1)}, {"scrinvshowprdadd", returnLine("1")},
                   {"scrinvshowretadd", soldBill}},
                  {}, returnLinkedToItsBill});
+  out.push_back({"sales return beyond its bill", "crdrdealer", 1,
+                 {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(1)}, {"scrinvshowprdadd", returnLine("9")},
+                  {"scrinvshowretadd", soldBillBeyond}},
+                 {}, returnWithoutABill});
   out.push_back({"discount note", "crdrdealer", 1,
                  {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(2)}, {"scrinvshowprdadd2", discountLine}},
                  {}, discountStored});

@@ -668,6 +668,26 @@ pl::LineHandOffs invshowprdadd::returnHandOffs() {
   return handOffs;
 }
 
+void invshowprdadd::pickBillBeforeSave(pl::LineEntry& e, pl::LineHandOffs& handOffs) {
+  if (!handOffs.billLink || !partyReturn()) return;
+  Session& s = shell_.session;
+  if (pl::noteKind(s, context_, call_.unq21) != 1) return;
+  handOffs.billLink = nullptr;
+  BillLinkCall call{call_.unq21, call_.addmode21 ? std::string() : call_.eunq21, trimmed(e.product),
+                    pl::noteParty(s, context_, call_.unq21)};
+  call.qty = Decimal::ofNumber(e.qty);
+  call.qtyf = e.qtyf;
+  call.pack = e.pack;
+  call.unit = e.unit;
+  const std::optional<pl::BillLink> link = pickReturnBill(shell_, context_, call);
+  if (!link) return;  // Exit: the line goes without a bill
+  e.returnBillNo = link->bn;
+  e.returnBillDate = link->date;
+  e.returnBillAmt = link->amt;
+  e.returnBillTax = link->tax;
+  e.returnDescription = link->desa;
+}
+
 bool invshowprdadd::lineSavedHere(const pl::LineSaveResult& r, bool& closed) {
   closed = false;
   if (!r.saved) {

@@ -139,6 +139,10 @@ class invshowprdadd : public line_parts::LineDialog {
   // A return's hand-offs: the note's stored footer totals, and the link to
   // the sales bill returned.
   programs::lines::LineHandOffs returnHandOffs();
+  // A party return's bill, chosen on the sold bills before the save (the
+  // quantity checked against it there): put into the entry, and the link
+  // hand-off after the save dropped (Exit there: the line goes without one).
+  void pickBillBeforeSave(programs::lines::LineEntry& e, programs::lines::LineHandOffs& handOffs);
   // A save's answer taken: a refusal focuses its control (false); a saved
   // line goes to the document, and an edit, or the item limit reached,
   // closes the screen (true, `closed` set).

@@ -255,8 +255,7 @@ std::vector<pl::PriceRow> invshowprdadd::shownPrices() const {
 bool invshowprdadd::saveReturn() {
   Session& s = shell_.session;
   pl::LineHandOffs handOffs = returnHandOffs();
-  // The serial list of a serial-kept product, then on a party return the
-  // link to the sales bill it returns.
+  // The serial list of a serial-kept product.
   handOffs.serials = [this](Session&, const pinv::DocumentContext& c, std::string_view unq, std::string_view eunq,
                             int expected) {
     SerialPickCall pick;
@@ -277,8 +276,11 @@ bool invshowprdadd::saveReturn() {
       return false;
     }
   }
+  // The bill returned, chosen before anything is written.
+  pl::LineEntry e = entry();
+  pickBillBeforeSave(e, handOffs);
   const pl::LineSaveResult r =
-      pl::saveLine(s, context_, call_.unq21, entry(), mode, call_.eunq21, pl::returnLineRules(context_.kind), handOffs);
+      pl::saveLine(s, context_, call_.unq21, e, mode, call_.eunq21, pl::returnLineRules(context_.kind), handOffs);
   if (bool closed = false; !lineSavedHere(r, closed) || closed) return r.saved;
   // The next line: make and model stay, the figures start again (the
   // supplier's percentages are kept).

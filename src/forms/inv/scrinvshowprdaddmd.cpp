@@ -244,7 +244,10 @@ bool invshowprdadd::saveMedicalReturnLine() {
   Session& s = shell_.session;
   pl::LineHandOffs handOffs = returnHandOffs();
   const pl::LineMode mode = call_.addmode21 ? pl::LineMode::Add : pl::LineMode::Edit;
-  const pl::LineSaveResult r = pl::saveMedicalReturn(s, context_, call_.unq21, entry(), mode, call_.eunq21, handOffs);
+  // The bill returned, chosen before anything is written.
+  pl::LineEntry e = entry();
+  pickBillBeforeSave(e, handOffs);
+  const pl::LineSaveResult r = pl::saveMedicalReturn(s, context_, call_.unq21, e, mode, call_.eunq21, handOffs);
   if (bool closed = false; !lineSavedHere(r, closed) || closed) return r.saved;
   // The next line: the figures start again; discount, scheme, their types
   // and the list choices stay.

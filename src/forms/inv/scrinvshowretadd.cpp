@@ -171,6 +171,21 @@ bool scrinvshowretadd::save() {
     txtbndt->setFocus();
     return false;
   }
+  if (call_.beforeSave) {
+    // Nothing is written here: the line's save stores the link, checking
+    // the bill again under its locks.
+    const std::string refusal =
+        pl::returnBeyondBill(s, context_, call_.masCd21, call_.prdCd21, link, call_.eunq21, call_.qty, call_.qtyf,
+                             call_.pack, call_.unit);
+    if (!refusal.empty()) {
+      s.ui().message(refusal, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
+      txtbn->setFocus();
+      return false;
+    }
+    picked_ = link;
+    accept();
+    return true;
+  }
   if (!pl::saveBillLink(s, context_, call_.eunq21, link)) {
     txtbn->setFocus();
     return false;
@@ -213,6 +228,16 @@ void openscrinvshowretadd(Shell& shell, const programs::inv::DocumentContext& co
   if (pl::noteKind(shell.session, context, call.unq21) != 1) return;
   scrinvshowretadd screen(shell, context, call);
   masters::runModal(shell.session, screen);
+}
+
+std::optional<pl::BillLink> pickReturnBill(Shell& shell, const programs::inv::DocumentContext& context,
+                                           const BillLinkCall& call) {
+  if (pl::noteKind(shell.session, context, call.unq21) != 1) return std::nullopt;
+  BillLinkCall before = call;
+  before.beforeSave = true;
+  scrinvshowretadd screen(shell, context, before);
+  masters::runModal(shell.session, screen);
+  return screen.picked();
 }
 
 }  // namespace orv::forms::inv

@@ -9,9 +9,15 @@
 // staying; Exit (and Esc) close writing nothing, the line keeping the link
 // it had.
 //
+// Opened before the line's save (`beforeSave`), the screen writes nothing:
+// Save checks the quantity being saved against what the chosen bill has
+// left (refused, the screen staying) and hands the link to the line's
+// save, which stores it with the line; Exit saves the line without a bill.
+//
 // Keys: Tab and Enter move from the list through the boxes to Save and
 // Exit; Alt+S saves, Alt+X leaves.
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,11 @@ namespace orv::forms::inv {
 // The hand-over of the return line screen.
 struct BillLinkCall {
   std::string unq21, eunq21, prdCd21, masCd21;
+  // Before the line's save: the quantity about to be saved (free goods with
+  // it, in `unit` of `pack`); `eunq21` is the edited line, blank for a new one.
+  bool beforeSave = false;
+  Decimal qty, qtyf;
+  std::string pack, unit;
 };
 
 class scrinvshowretadd : public QDialog {
@@ -38,8 +49,11 @@ class scrinvshowretadd : public QDialog {
 
   // Leaving "Last Sold Bills".
   void listLeft();
-  // True when the link was written (the screen then closes).
+  // True when the link was written, or before the line's save taken (the
+  // screen then closes).
   bool save();
+  // The link taken before the line's save (none until Save took one).
+  const std::optional<programs::lines::BillLink>& picked() const { return picked_; }
   void exitScreen();
   // The link as the boxes hold it.
   programs::lines::BillLink typed() const;
@@ -59,10 +73,17 @@ class scrinvshowretadd : public QDialog {
   BillLinkCall call_;
   controls::ScreenContext ctx_;
   std::vector<programs::lines::SoldBill> bills_;
+  std::optional<programs::lines::BillLink> picked_;
 };
 
 // Opens the link of a saved return line when the note's stored kind is a
 // return (1); does nothing otherwise.
 void openscrinvshowretadd(Shell& shell, const programs::inv::DocumentContext& context, const BillLinkCall& call);
+
+// Before a return line's save (`call.beforeSave`): the bill chosen on the
+// screen when the note's stored kind is a return (1) and Save took one;
+// none when it is no return note or the screen was left by Exit.
+std::optional<programs::lines::BillLink> pickReturnBill(Shell& shell, const programs::inv::DocumentContext& context,
+                                                        const BillLinkCall& call);
 
 }  // namespace orv::forms::inv

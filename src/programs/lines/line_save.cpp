@@ -828,9 +828,13 @@ LineSaveResult saveLine(Session& session, const inv::DocumentContext& c, std::st
                                      {"rcvless", engine::Value(in.rcvless.text())}});
       if (add && !challanLine.empty())
         values.insert(values.end(), {{"bnunq", challanLine}, {"cheunq", challanLine}});
-      if (rules.returnLine && !trimmed(in.returnBillNo).empty())
+      if (rules.returnLine && !trimmed(in.returnBillNo).empty()) {
         values.insert(values.end(), {{"sr_bn", trimmed(in.returnBillNo).substr(0, 10)},
-                                     {"sr_bndt", trimmed(in.returnBillDate).substr(0, 8)}});
+                                     {"sr_bndt", trimmed(in.returnBillDate).substr(0, 8)},
+                                     {"sr_amt", engine::Value(in.returnBillAmt.text())},
+                                     {"sr_tax", engine::Value(in.returnBillTax.text())}});
+        if (in.returnDescription) values.push_back({"desa", trimmed(*in.returnDescription).substr(0, 50)});
+      }
       if (!serialPicks.empty())
         values.insert(values.end(), {{"bnunq", serialPicks.front().line}, {"cheunq", serialPicks.front().line}});
       // The header's identity, so the stock effect reads the line's own book

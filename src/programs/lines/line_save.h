@@ -163,8 +163,11 @@ struct LineEntry {
   // A party's return line: the sales bill it returns (number, date
   // yyyymmdd) when known before the save. The quantity is checked against
   // what the bill has left before anything is written, and the link is
-  // stored with the line.
+  // stored with the line: with the bill's amount and tax, and the return's
+  // description when one is given.
   std::string returnBillNo, returnBillDate;
+  Amount returnBillAmt, returnBillTax;
+  std::optional<std::string> returnDescription;
 };
 
 // The refusal of a line whose document has no key (the document is not

@@ -20,6 +20,8 @@
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_context.h"
+#include "programs/inv/document_save.h"
+#include "programs/inv/entry_layout.h"
 #include "programs/lines/line_save.h"
 
 namespace orv::programs::vat {
@@ -121,7 +123,16 @@ void addVatMasters(Session& session) {
       }
     }
   }
-  for (const char* alias : {"mas", "stc", "bk"}) table(alias).flush();
+  // The products under VAT categories of their own (a return line takes
+  // its product's): product i under the i-th category.
+  {
+    engine::Table& prd = table("prd");
+    engine::TablePlace keep(prd);
+    for (prd.goTop(); !prd.eof(); prd.skip())
+      for (std::size_t i = 0; i < std::size(kProducts); ++i)
+        if (prd.trimmed("code") == kProducts[i]) prd.replace("f_mstcat", Value(kCategories[i].code));
+  }
+  for (const char* alias : {"mas", "stc", "bk", "prd"}) table(alias).flush();
   unit.commit();
 }
 
@@ -192,7 +203,6 @@ VatDemo buildVatDemo(const std::string& given) {
   ScriptedUi ui;
   Session session(ui);
   accounts::openDemoCompany(session, dir);
-  auto table = [&](const char* alias) -> engine::Table& { return accounts::companyTable(session, alias); };
 
   addVatMasters(session);
   addAnnexureMasters(session);
@@ -204,93 +214,115 @@ VatDemo buildVatDemo(const std::string& given) {
   };
 
   const Date start = Date::fromStored(kYearStart);
-  long key = 0, salesNo = 0, purchaseNo = 0;
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  long salesNo = 0, purchaseNo = 0;
   // A bill of the cash accounts carries the other party's particulars.
   struct Typed {
     const char* name = nullptr;
     const char* city = "";
     const char* tin = "";
   };
-  auto document = [&](bool purchase, int day, const std::string& party, int lines, int offset, Typed typed = {},
-                      const char* bookCode = nullptr, double pcst = 0) {
-    const std::string unq = zeroFilled(++key, 6);
-    const std::string date = start.addDays(day).stored();
-    // The header, its lines (their saves join this unit), the totals and
-    // the posting: one unit of work, as a document entered on the screens.
-    engine::Unit unit(table(purchase ? "tpurh" : "twslh"));
-    const char* book = bookCode ? bookCode : purchase ? "P01" : "S01";
-    Dealer d = dealer(party);
-    if (typed.name) d = Dealer{party.c_str(), typed.name, "", typed.city, typed.tin, false};
-    const long number = purchase ? ++purchaseNo : ++salesNo;
-    Row header = {{"unq", Value(unq)},
-                  {"f_mbook", Value(book)},
-                  {"date", Value(date)},
-                  {"f_mbrnch", Value("000000")},
-                  {"f_mas", Value(party)},
-                  {"cscr", Value(1)},
-                  {"duedate", Value::date(start.addDays(day + 30).stored())},
-                  {"bn", Value(purchase ? std::string("VB/") + std::to_string(number) : rightAligned(number, 10))},
-                  {"name", Value(d.name)},
-                  {"city", Value(d.city)},
-                  {"tin", Value(d.tin)},
-                  {"outofst", Value(d.outOfState)}};
-    if (purchase) header.push_back({"bdate", Value::date(date)});
-    table(purchase ? "tpurh" : "twslh").appendRecord(header);
+  struct Planned {
+    bool purchase;
+    int day;
+    std::string party;
+    int lines, offset;
+    Typed typed = {};
+    const char* bookCode = nullptr;
+    double pcst = 0;
+  };
+  // A document as the entry screens make it: the header through the
+  // document save, its lines through the line save, then the totals and
+  // the posting; a purchase's bill amount typed into the header again.
+  auto document = [&](const Planned& p) {
+    const bool purchase = p.purchase;
+    const std::string date = start.addDays(p.day).stored();
+    const char* book = p.bookCode ? p.bookCode : purchase ? "P01" : "S01";
+    Dealer d = dealer(p.party);
+    const std::string accountName = d.name;
+    if (p.typed.name) d = Dealer{p.party.c_str(), p.typed.name, "", p.typed.city, p.typed.tin, false};
     const inv::DocumentKind kind = purchase ? inv::DocumentKind::PUR : inv::DocumentKind::SLI;
-    const inv::DocumentContext lineContext = inv::routeDocument(session, kind, book, purchase ? "incombill" : "salinv");
-    for (int l = 0; l < lines; ++l) {
-      const std::size_t p = static_cast<std::size_t>(offset + l) % std::size(kProducts);
+    const char* menu = purchase ? "incombill" : "salinv";
+    const inv::DocumentContext context = inv::routeDocument(session, kind, book, menu);
+    const inv::EntryLayout layout = inv::entryLayout(context, g);
+    inv::HeaderEntry e;
+    e.date = date;
+    e.party = p.party;
+    e.partyName = accountName;
+    if (!purchase) e.agent = "000001";
+    e.cscr = 1;
+    e.outOfState = d.outOfState;
+    e.dueDate = start.addDays(p.day + 30).stored();
+    e.name = d.name;
+    e.city = d.city;
+    e.gstin = d.tin;
+    if (purchase) {
+      e.supplierBill = std::string("VB/") + std::to_string(++purchaseNo);
+      e.billDate = date;
+    } else {
+      e.number = ++salesNo;
+    }
+    const inv::SaveResult saved = inv::cmdsave(session, context, layout, "", e, {menu, g.usercd});
+    if (!saved.saved()) {
+      ++made.refusedDocuments;
+      return;
+    }
+    const std::string& unq = saved.unq;
+    for (int l = 0; l < p.lines; ++l) {
+      const std::size_t i = static_cast<std::size_t>(p.offset + l) % std::size(kProducts);
       lines::LineEntry line;
-      line.product = kProducts[p];
+      line.product = kProducts[i];
       line.make = "001";
       line.pack = "000000";
       line.unit = "000001";
       // The out-of-state supplier bills at 0 %; otherwise the categories in turn.
       const Category& category =
-          d.outOfState ? kCategories[6] : kCategories[static_cast<std::size_t>(offset + l) % std::size(kCategories)];
+          d.outOfState ? kCategories[6] : kCategories[static_cast<std::size_t>(p.offset + l) % std::size(kCategories)];
       line.category = category.code;
       // A purchase line carries the VAT rate of the supplier's bill, the
       // category's rate as the line screen offers it.
       if (purchase) line.plst = std::stod(category.rate);
-      line.pcst = pcst;
-      line.qty = purchase ? 40 : 1 + (offset + l) % 3;
-      line.rate = purchase ? kRates[p] * 0.8 : kRates[p];
+      line.pcst = p.pcst;
+      line.qty = purchase ? 40 : 1 + (p.offset + l) % 3;
+      line.rate = purchase ? kRates[i] * 0.8 : kRates[i];
       line.amt = line.qty * line.rate;
-      const lines::LineSaveResult saved = lines::saveLine(session, lineContext, unq, line, lines::LineMode::Add, "",
-                                                          lines::generalLineRules(), lines::documentTotalsOnly());
-      if (!saved.saved) ++made.refusedLines;
+      const lines::LineSaveResult savedLine = lines::saveLine(session, context, unq, line, lines::LineMode::Add, "",
+                                                              lines::generalLineRules(), lines::documentTotalsOnly());
+      if (!savedLine.saved) ++made.refusedLines;
     }
-    const inv::DocumentContext context = inv::routeDocument(session, kind, book);
     const inv::DocumentFooter footer = inv::loadDocument(session, context, unq).footer;
     if (purchase) {
       // The supplier's bill amount is typed from the bill: what the lines come to.
       const inv::DocumentFigures figures = inv::cmdcalc(session, context, unq, footer, {});
-      engine::Table& headers = table("tpurh");
-      engine::TablePlace keep(headers);
-      headers.setOrder("unq");
-      if (headers.seek(unq, engine::CompareMode::Exact)) headers.replace("billamt", Value(figures.netamt.text()));
+      e.billAmount = figures.netamt.toNumber();
+      e.number = saved.number;
+      if (!inv::cmdsave(session, context, layout, unq, e, {menu, g.usercd}).saved()) ++made.refusedDocuments;
     }
     inv::cmdcalc(session, context, unq, footer, inv::accountsPosting());
-    unit.commit();
     ++(purchase ? made.purchases : made.sales);
   };
   // Stock first: a bill of every product from each supplier, then a sale a
   // day and a purchase every fifth day.
-  document(true, 0, "V20001", 5, 0);
-  document(true, 0, "V20002", 5, 2);
+  std::vector<Planned> plan;
+  plan.push_back({true, 0, "V20001", 5, 0});
+  plan.push_back({true, 0, "V20002", 5, 2});
   for (int day = 1; day < 30; ++day) {
-    document(false, day, kCustomers[day % 3], 2 + day % 2, day);
-    if (day % 5 == 0) document(true, day, day % 10 == 0 ? "V20002" : "V20001", 3, day);
+    plan.push_back({false, day, kCustomers[day % 3], 2 + day % 2, day});
+    if (day % 5 == 0) plan.push_back({true, day, day % 10 == 0 ? "V20002" : "V20001", 3, day});
   }
   // The annexures' bills: cash sales with a typed buyer (twice the same
   // dealer, once a buyer without a TIN), a cash purchase with a typed
   // supplier, a capital-goods purchase and an out-of-state bill with CST.
-  document(false, 3, kCashSales, 2, 1, {"RAHUL MOBILES", "PUNE", "27550000055"});
-  document(false, 9, kCashSales, 1, 4, {"RAHUL MOBILES", "PUNE", "27550000055"});
-  document(false, 15, kCashSales, 2, 7, {"SUNITA JOSHI", "NASIK", ""});
-  document(true, 12, kCashPurchases, 2, 3, {"MAHALAXMI ENTERPRISES", "SATARA", "27660000066"});
-  document(true, 20, "V20001", 1, 1, {}, "P02");
-  document(true, 25, "V20002", 2, 4, {}, nullptr, 2);
+  plan.push_back({false, 3, kCashSales, 2, 1, {"RAHUL MOBILES", "PUNE", "27550000055"}});
+  plan.push_back({false, 9, kCashSales, 1, 4, {"RAHUL MOBILES", "PUNE", "27550000055"}});
+  plan.push_back({false, 15, kCashSales, 2, 7, {"SUNITA JOSHI", "NASIK", ""}});
+  plan.push_back({true, 12, kCashPurchases, 2, 3, {"MAHALAXMI ENTERPRISES", "SATARA", "27660000066"}});
+  plan.push_back({true, 20, "V20001", 1, 1, {}, "P02"});
+  plan.push_back({true, 25, "V20002", 2, 4, {}, nullptr, 2});
+  // Entered day by day, as the bill numbers run with the dates (the save
+  // refuses a higher number on an earlier day).
+  std::stable_sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.day < b.day; });
+  for (const Planned& p : plan) document(p);
   made.notes = postVatDemoNotes(session, start, 29);
   const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
   made.messages = static_cast<int>(messages.size());

@@ -3,8 +3,9 @@
 // masters in the year 2016-17 with GST off, VAT tax categories at 1, 4, 5,
 // 12.5, 14, 14.5 and 0 %, a free and a tax-paid category, VAT books, dealers
 // with and without a TIN, a supplier in the state and one outside it, and
-// the first month's sales and purchase bills saved line by line, totalled
-// by `cmdcalc` and posted, as the entry screens save them.
+// the first month's sales and purchase bills entered day by day through the
+// document save and the line save, totalled by `cmdcalc` and posted, as the
+// entry screens save them.
 #include <string>
 
 #include "programs/vat/vat_demo_notes.h"
@@ -14,6 +15,7 @@ namespace orv::programs::vat {
 struct VatDemo {
   int sales = 0, purchases = 0;
   int refusedLines = 0;   // lines the line save refused
+  int refusedDocuments = 0;  // headers the document save refused
   int messages = 0;       // messages the programs showed (a refused posting)
   std::string firstMessage;
   std::string from, to;   // the month of the bills, yyyymmdd

@@ -1,8 +1,5 @@
 #include "programs/vat/vat_demo_notes.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/table.h"
@@ -10,10 +7,12 @@
 #include "engine/text.h"
 #include "engine/unit.h"
 #include "lib/amount.h"
-#include "lib/stock_effect.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_context.h"
+#include "programs/lines/line_save.h"
+#include "programs/lines/return_lines.h"
+#include "programs/notes/money_lines.h"
 #include "programs/notes/notecalc.h"
 #include "programs/notes/note_save.h"
 
@@ -26,26 +25,12 @@ using inv::DocumentKind;
 constexpr const char* kDiscount = "D00001";  // the chart's discount account
 constexpr const char* kFreight = "F00001";   // the chart's freight account
 
-std::string zeroFilled(long n, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*ld", width, n);
-  return buf;
-}
-
-// One line of a note as its line screen writes it.
-struct NoteLine {
-  std::string product, category, desa;
-  Decimal qty, rate;  // qty negative on returns
-  Amount amt;
-  std::string srBn, srBndt;  // the sold bill a return line refers to
-  Amount srAmt, srTax;
-};
-
+// A note of the demo: its book and kind, the party and the contra account;
+// its one line is made from the bills below.
 struct DemoNote {
   DocumentKind book;
   int kind;
   std::string party, contra;
-  std::vector<NoteLine> lines;
 };
 
 // The first line of the first document of `book` and party in the side's
@@ -88,47 +73,6 @@ SoldLine firstLine(Session& session, bool sales, const std::string& book, const 
   return s;
 }
 
-// The lines as the note line screens write them: a new line takes the
-// highest `eunq` of the whole line table + 1; a return line moves its goods
-// through its stock effect.
-void addLines(Session& session, const inv::DocumentContext& ctx, const std::string& unq, const DemoNote& n) {
-  engine::Table& lines = accounts::companyTable(session, ctx.invfll);
-  engine::TablePlace keep(lines);
-  lines.setOrder("");
-  lines.setShowDeleted(true);
-  long high = 0;
-  for (lines.goTop(); !lines.eof(); lines.skip()) high = std::max(high, std::atol(lines.trimmed("eunq").c_str()));
-  lines.setShowDeleted(false);
-  for (const NoteLine& l : n.lines) {
-    const std::string eunq = zeroFilled(++high, 9);
-    const bool goods = !l.product.empty();
-    lines.appendRecord({{"unq", Value(unq)},
-                        {"eunq", Value(eunq)},
-                        {"f_mbook", Value(ctx.bkcode21)},
-                        {"f_mprd", Value(l.product)},
-                        {"f_mpack", Value(goods ? "000000" : "")},
-                        {"f_ucmas", Value(goods ? "000001" : "")},
-                        {"f_mcmpny", Value(goods ? "001" : "")},
-                        {"f_mstcat", Value(l.category)},
-                        {"desa", Value(l.desa)},
-                        {"ttype", Value(n.kind == 1 ? "R" : "O")},
-                        {"crdtype", Value(n.kind)},
-                        {"qty", Value(l.qty.text())},
-                        {"rate", Value(l.rate.text())},
-                        {"amt", Value(l.amt.text())},
-                        {"sr_bn", Value(l.srBn)},
-                        {"sr_bndt", Value(l.srBndt)},
-                        {"sr_amt", Value(l.srAmt.text())},
-                        {"sr_tax", Value(l.srTax.text())}});
-    lines.flush();
-    if (n.kind == 1 && goods) {
-      inv::StockFamilyScope family(session, ctx);
-      estkeff(session, eunq, 1);
-    }
-  }
-  lines.flush();
-}
-
 }  // namespace
 
 VatDemoNotes postVatDemoNotes(Session& session, const Date& start, int day) {
@@ -140,25 +84,69 @@ VatDemoNotes postVatDemoNotes(Session& session, const Date& start, int day) {
     return made;
   }
   made.soldBill = sold.bn;
-  // One piece of the sold line back, the sold line's figures beside it.
-  NoteLine returned{sold.product, sold.category, "", Decimal::whole(-1), sold.rate,
-                    Amount::product(Decimal::whole(1), sold.rate), sold.bn, sold.date, sold.amt, sold.tax};
-  NoteLine sentBack{bought.product, bought.category, "", Decimal::whole(-2), bought.rate,
-                    Amount::product(Decimal::whole(2), bought.rate), "", "", Amount(), Amount()};
+  // The discount goes on the first product sold to the buyer it is given to.
+  const SoldLine discounted = firstLine(session, true, "S01", "V10003");
+  if (!discounted.found) {
+    made.refusal = "no bill to give a discount on";
+    return made;
+  }
   const std::vector<DemoNote> notes = {
-      {DocumentKind::SCR, 1, "V10001", "", {returned}},
-      {DocumentKind::SCR, 2, "V10003", kDiscount,
-       {{"", "T15", "TURNOVER DISCOUNT", Decimal(), Decimal(), Amount::rupees(500), "", "", Amount(), Amount()}}},
-      {DocumentKind::PCR, 1, "V20001", "", {sentBack}},
-      {DocumentKind::PCR, 5, "V20001", kFreight,
-       {{"", "T15", "FREIGHT RECOVERED", Decimal(), Decimal(), Amount::rupees(200), "", "", Amount(), Amount()}}},
+      {DocumentKind::SCR, 1, "V10001", ""},
+      {DocumentKind::SCR, 2, "V10003", kDiscount},
+      {DocumentKind::PCR, 1, "V20001", ""},
+      {DocumentKind::PCR, 5, "V20001", kFreight},
+  };
+  // A return line as the return line screen saves it: one piece of the sold
+  // line back against its bill (number, date, amount and tax beside it), two
+  // of the bought line to the supplier.
+  auto returnLine = [&](Session& s, const inv::DocumentContext& ctx, const std::string& unq, bool party) {
+    const SoldLine& from = party ? sold : bought;
+    lines::LineEntry e;
+    e.product = from.product;
+    e.make = "001";
+    e.pack = "000000";
+    e.unit = "000001";
+    e.category = from.category;
+    e.qty = party ? 1 : 2;
+    e.rate = from.rate.toNumber();
+    e.netrate = e.rate;
+    e.amt = e.qty * e.rate;
+    if (party) {
+      e.returnBillNo = sold.bn;
+      e.returnBillDate = sold.date;
+      e.returnBillAmt = sold.amt;
+      e.returnBillTax = sold.tax;
+    }
+    return lines::saveLine(s, ctx, unq, e, lines::LineMode::Add, "", lines::returnLineRules(ctx.kind), {}).saved;
+  };
+  // A money line as its line screen saves it: a discount of 500.00 on a
+  // piece of the buyer's product at 5 %, the supplier's freight of 200.00
+  // recovered at 5 %.
+  auto moneyLine = [&](Session& s, const inv::DocumentContext& ctx, const std::string& unq, int kind) {
+    notes::MoneyLine l;
+    if (kind == 2) {
+      l.kind = notes::MoneyLineKind::Discount;
+      l.make = "001";
+      l.product = discounted.product;
+      l.pack = "000000";
+      l.qty = Decimal::whole(1);
+      l.rate = discounted.rate;
+      l.oldrate = Decimal::whole(500);
+      l.mode = notes::DiscountMode::PerPiece;
+    } else {
+      l.kind = notes::MoneyLineKind::Other;
+      l.particular = "FREIGHT RECOVERED";
+      l.amount = Decimal::whole(200);
+    }
+    l.category = "T15";
+    return notes::saveMoneyLine(s, ctx, unq, "", l).saved();
   };
   const std::string date = start.addDays(day).stored();
   long partyNumber = 0;
   for (const DemoNote& n : notes) {
     const inv::DocumentContext ctx = inv::routeDocument(session, n.book, "");
-    // The note, its lines with their stock effects, its totals and posting:
-    // one unit of work (the saves inside join it); a refusal leaves none.
+    // The note, its line with its stock effect, its totals and posting: one
+    // unit of work (the saves inside join it); a refusal leaves none.
     engine::Unit unit(accounts::companyTable(session, ctx.invflh));
     notes::NoteEntry e;
     e.date = date;
@@ -174,7 +162,12 @@ VatDemoNotes postVatDemoNotes(Session& session, const Date& start, int day) {
       if (made.refusal.empty()) made.refusal = "note not saved";
       continue;
     }
-    addLines(session, ctx, saved.unq, n);
+    const bool lineSaved = n.kind == 1 ? returnLine(session, ctx, saved.unq, n.book == DocumentKind::SCR)
+                                       : moneyLine(session, ctx, saved.unq, n.kind);
+    if (!lineSaved) {
+      if (made.refusal.empty()) made.refusal = "note line not saved";
+      continue;
+    }
     const notes::NoteFooter footer = notes::loadNote(session, ctx, saved.unq).footer;
     if (n.book == DocumentKind::PCR) {
       // The supplier's note amount is typed from the note: what its lines

@@ -2,9 +2,9 @@
 // The credit and debit notes of the VAT demo: a sales return of one sold
 // bill's line (the line refers to the bill: number, date, amount and tax of
 // the sold line), a discount note to a buyer, a return to the supplier and
-// a debit note from it, saved through the note save, their lines written as
-// the note line screens write them, totalled and posted by the note totals
-// run.
+// a debit note from it, saved through the note save, their lines through
+// the line save (the returns, which move their stock) and the money line
+// save, totalled and posted by the note totals run.
 #include <string>
 
 #include "lib/date.h"

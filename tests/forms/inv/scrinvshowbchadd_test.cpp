@@ -91,7 +91,9 @@ class ReturnSerialScreens : public pl::testing::LinesCompany {
   std::string soldCharger;
 };
 
-TEST_F(ReturnSerialScreens, TheReturnLineOpensTheListThePickAndThenTheLink) {
+// The bill first, before the line is written (its quantity checked against
+// the bill there), then the serial list and the pick of the saved line.
+TEST_F(ReturnSerialScreens, TheReturnLineOpensTheLinkThenTheListAndThePick) {
   ui.messageAnswers = {MsgAnswer::Yes};  // "Entry Completed Exit "
   onOpen["scrinvshowbchadd"] = [this](QDialog& d) {
     auto* list = qobject_cast<invshowbchadd*>(&d);
@@ -108,9 +110,11 @@ TEST_F(ReturnSerialScreens, TheReturnLineOpensTheListThePickAndThenTheLink) {
     pick->cmbserial->setSeleval(kA1);
     EXPECT_TRUE(pick->save());
   };
-  onOpen["scrinvshowretadd"] = [](QDialog& d) {
+  onOpen["scrinvshowretadd"] = [this](QDialog& d) {
     auto* link = qobject_cast<scrinvshowretadd*>(&d);
     ASSERT_NE(link, nullptr);
+    engine::Table& lines = programs::inv::testing::tableOf(session, "twsll");
+    EXPECT_FALSE(rows::find(lines, {{"f_mbook", "SCR"}, {"f_mprd", kPhone}})) << "no line before its bill";
     ASSERT_EQ(link->bills().size(), 1u);
     link->listLeft();
     EXPECT_EQ(link->txtbn->text().toStdString(), "12");
@@ -129,7 +133,7 @@ TEST_F(ReturnSerialScreens, TheReturnLineOpensTheListThePickAndThenTheLink) {
   screen.packLeft();
   screen.txtqty->setValue(engine::Value(1.0));
   ASSERT_TRUE(screen.save()) << ::testing::PrintToString(messages());
-  EXPECT_EQ(opened, (std::vector<std::string>{"scrinvshowbchadd", "scrinvbchadd", "scrinvshowretadd"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"scrinvshowretadd", "scrinvshowbchadd", "scrinvbchadd"}));
   EXPECT_EQ(number("BATCH", {{"code", kA1}}, "qty"), 1);
   EXPECT_EQ(text("BATCH", "code", kA1, "purunq"), kPartyNote);
   engine::Table& lines = programs::inv::testing::tableOf(session, "twsll");

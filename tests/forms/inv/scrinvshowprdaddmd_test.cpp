@@ -143,7 +143,7 @@ TEST_F(MedicalReturnScreens, FreeGoodsAloneMakeALineAndTheNextKeepsDiscountSchem
   EXPECT_EQ(stored("twsll", saved[0], "qtyf"), d("-5"));
   EXPECT_EQ(stored("twsll", saved[0], "mrp"), d("15"));
   EXPECT_EQ(number("BATCH", {{"code", kBatchA}}, "qty"), 25);
-  EXPECT_EQ(opened, std::vector<std::string>{"scrinvshowretadd"}) << "the bill link after the save";
+  EXPECT_EQ(opened, std::vector<std::string>{"scrinvshowretadd"}) << "the bill link, chosen before the save";
   // The next line: figures 0, discount, scheme, types and choices kept.
   for (controls::txt* box : {screen.txtqty, screen.txtqtyf, screen.txtmrp, screen.txtrate, screen.txtamt})
     EXPECT_EQ(box->value().asNumber(), 0) << box->objectName().toStdString();

@@ -4,12 +4,21 @@
 // nothing written; balanced in the journal and the ledger.
 #include "programs/accounts/depreciation.h"
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include "accounts_fixture.h"
 #include "golden.h"
 #include "programs/journal/journal_save.h"
+#include "engine/test_hooks.h"
 #include "support/figures.h"
+#include "support/processes.h"
 
 namespace orv::programs::accounts::testing {
 namespace {
@@ -212,6 +221,107 @@ TEST_F(DepreciationTest, ANoAccountOrNoAssetCompanyIsRefused) {
     else mas.replace("f_msch", Value("D01"));
   }
   EXPECT_EQ(readDepreciationSetup(session).refusal, "No Fixed Assets to Calculate Depriciation");
+}
+
+// What the depreciation writes, as a reader sees it: the assets' rates and
+// amounts, the marked journal lines, the ledger and the posting records.
+std::string depreciationState(Session& s) {
+  std::string out;
+  auto rows = [&](const char* alias, const std::vector<const char*>& fields) {
+    engine::Table& t = companyTable(s, alias);
+    t.setOrder("");
+    out += std::string(alias) + ":\n";
+    for (t.goTop(); !t.eof(); t.skip()) {
+      for (const char* f : fields) out += t.text(f) + "|";
+      out += "\n";
+    }
+  };
+  rows("mas", {"code", "deprt", "deprt1", "depamount"});
+  rows("tjll", {"unq", "f_mas", "amt", "copy", "date"});
+  rows("lgr", {"unq", "f_mas", "amt", "date"});
+  rows("mpara", {"date", "code"});
+  return out;
+}
+
+// Each of the depreciation's writers killed across its write steps, from the
+// same company each time (an earlier depreciation posted, the rates since
+// changed): the next opening finds what it writes as before the call or as
+// after it, never a part.
+TEST_F(DepreciationTest, AKillAtAnyWriteStepLeavesTheDepreciationAsBeforeOrAsAfter) {
+  ASSERT_EQ(post("20250301").refusal, "");
+  struct Case {
+    const char* name;
+    std::function<void(Session&)> write;
+  };
+  auto setupOf = [](Session& s) {
+    DepreciationSetup setup = readDepreciationSetup(s);
+    for (DepreciationAsset& a : setup.assets) {
+      a.fullRate = pct("20.00");
+      a.halfRate = pct("10.00");
+    }
+    return setup;
+  };
+  const Case cases[] = {
+      {"rates saved", [&](Session& s) { saveDepreciationRates(s, setupOf(s).assets); }},
+      {"chart stored", [&](Session& s) { (void)depreciationChart(s, setupOf(s).assets); }},
+      {"voucher posted", [&](Session& s) {
+         const DepreciationSetup setup = setupOf(s);
+         const DepreciationChart chart = chartDepreciation(setup.assets, {});
+         if (!postDepreciation(s, setup, chart, "20250320").refusal.empty()) ::_exit(251);
+       }},
+  };
+  namespace fs = std::filesystem;
+  session.workspace().closeAll();
+  const fs::path kept = company.dir / "kept-data";
+  fs::copy(company.dataFolder, kept, fs::copy_options::recursive);
+  auto putBack = [&] {
+    session.workspace().closeAll();
+    fs::remove_all(company.dataFolder);
+    fs::copy(kept, company.dataFolder, fs::copy_options::recursive);
+    orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
+  };
+  // A seat running `c`, killed at its `n`th write step (never when 0); the
+  // steps it passed when it was not killed.
+  auto seat = [&](const Case& c, long n) {
+    session.workspace().closeAll();
+    return orv::testing::runChild([&] {
+      ScriptedUi seatUi;
+      Session s{seatUi};
+      orv::testing::TestCompany::openYear(s, company.dir, company.dataFolder);
+      engine::setCrashAtAnyStep(n == 0 ? 1000000 : n);
+      c.write(s);
+      if (n == 0) ::_exit(static_cast<int>(std::min(250L, 1000000 - engine::crashStepsLeft())));
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putBack();
+    const std::string before = depreciationState(session);
+    const int run = seat(c, 0);
+    ASSERT_TRUE(WIFEXITED(run)) << run;
+    const long steps = WEXITSTATUS(run);
+    ASSERT_GT(steps, 2) << "the call passed almost no write steps";
+    ASSERT_LT(steps, 250) << "more steps than are counted";
+    orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
+    const std::string after = depreciationState(session);
+    ASSERT_NE(after, before) << "the call changed nothing";
+    // Every step with ORV_KILL_EVERY_WRITE=1, else a dozen spread over them.
+    const long stride = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr ? 1 : std::max(1L, steps / 12);
+    int asBefore = 0;
+    for (long n = 1; n <= steps; n += stride) {
+      SCOPED_TRACE("killed at write step " + std::to_string(n));
+      putBack();
+      const int status = seat(c, n);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      orv::testing::TestCompany::openYear(session, company.dir, company.dataFolder);
+      const std::string now = depreciationState(session);
+      if (now == before) ++asBefore;
+      else EXPECT_EQ(now, after) << "half written";
+    }
+    std::printf("[ kill steps ] %s: %ld write steps, %d kills left it as before\n", c.name, steps, asBefore);
+    EXPECT_GT(asBefore, 0);
+  }
+  putBack();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -624,6 +626,87 @@ TEST_F(YearEnd, AKillAtEachStepLeavesTheOldYearOrBothYears) {
   }
 }
 
+
+// Kills the year end at any of its write steps (table writes, unit steps,
+// copies renamed in): after the company selection's recovery the old
+// year is as it was and no new year stands, or both years are complete.
+TEST_F(YearEnd, AKillAtAnyWriteStepLeavesTheOldYearOrBothYears) {
+  session.workspace().closeAll();
+  open(session);
+  session.workspace().closeAll();
+  const Rows before = snapshot();
+  orv::testing::TempDir pristineDir("orv_yearend_anystep");
+  const fs::path pristine = pristineDir.dir / "installation";
+  fs::copy(company.dir, pristine, fs::copy_options::recursive);
+  const fs::path counted = pristineDir.dir / "steps";
+  auto fresh = [&] {
+    fs::remove_all(company.dir);
+    fs::copy(pristine, company.dir, fs::copy_options::recursive);
+  };
+  // A year end run through, counting the write steps it passes.
+  const int whole = orv::testing::runChild([&] {
+    ScriptedUi childUi;
+    childUi.questionAnswers = {true, true};
+    Session child{childUi};
+    open(child);
+    engine::setCrashAtAnyStep(100000000);
+    if (!fbsepyr(child, {"20250228", kNewData}).done) ::_exit(4);
+    std::ofstream(counted) << 100000000 - engine::crashStepsLeft();
+  });
+  ASSERT_TRUE(WIFEXITED(whole) && WEXITSTATUS(whole) == 0) << whole;
+  long steps = 0;
+  std::ifstream(counted) >> steps;
+  ASSERT_GT(steps, 10) << "the year end passed almost no write steps";
+  // The kills: every step with ORV_KILL_EVERY_WRITE=1, else a dozen spread
+  // over the copies and cuts and the last few (the folders put in place).
+  std::set<long> kills;
+  const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
+  const long stride = everyWrite ? 1 : std::max(1L, steps / 12);
+  for (long n = 1; n <= steps; n += stride) kills.insert(n);
+  for (long n = std::max(1L, steps - 4); n <= steps; ++n) kills.insert(n);
+  int oldKept = 0, bothMade = 0;
+  for (const long n : kills) {
+    SCOPED_TRACE("killed at write step " + std::to_string(n) + " of " + std::to_string(steps));
+    fresh();
+    const int status = orv::testing::runChild([&] {
+      ScriptedUi childUi;
+      childUi.questionAnswers = {true, true};
+      Session child{childUi};
+      open(child);
+      engine::setCrashAtAnyStep(n);
+      (void)fbsepyr(child, {"20250228", kNewData});
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed: " << status;
+    (void)recoverYearEnd(company.dir.string());
+    ASSERT_FALSE(fs::exists(company.dir / "progdata" / "YEAREND.JNL"));
+    for (const fs::directory_entry& e : fs::directory_iterator(company.dir / "data"))
+      ASSERT_EQ(e.path().filename().string().find(".yearend"), std::string::npos) << e.path();
+    if (!fs::exists(newFolder())) {
+      ASSERT_TRUE(before == snapshot()) << "the old year changed and no new year stands";
+      ++oldKept;
+    } else {
+      ASSERT_EQ(valuesOf(oldFolder(), "ZLGR", "f_mas", "A00001", "date"), std::vector<std::string>{"20240601"});
+      ASSERT_EQ(valuesOf(newFolder(), "ZLGR", "f_mas", "A00001", "date"), std::vector<std::string>{"20250310"});
+      ASSERT_EQ(amountOf(newFolder(), "MAS", "code", "P00001", "opbal"), "-400.00");
+      auto act = Table::open((company.dir / "controls" / "actyears.dbf").string());
+      int listed = 0;
+      for (act->goTop(); !act->eof(); act->skip())
+        if (act->trimmed("datapath") == "data/TT25") ++listed;
+      ASSERT_EQ(listed, 1);
+      ++bothMade;
+    }
+    // Either year opens as the next seat opens it.
+    ScriptedUi nextUi;
+    Session next{nextUi};
+    EXPECT_NO_THROW(open(next));
+    next.workspace().closeAll();
+  }
+  std::printf("[ kill steps ] year end: %ld write steps, %d kills left the old year, %d both years\n", steps,
+              oldKept, bothMade);
+  EXPECT_GT(oldKept, 0);
+  EXPECT_GT(bothMade, 0);
+  fresh();
+}
 
 // The new folder's name: 4 to 6 characters, so that the installation's own
 // names for company-year folders (company code and year, "TT2025") pass.

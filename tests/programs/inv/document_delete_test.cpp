@@ -128,6 +128,46 @@ TEST_F(DocumentDelete, InvoiceDeleteGivesBackStockAndRemovesEveryRowOfTheDocumen
   EXPECT_TRUE(messages().empty());
 }
 
+// A medical book's invoice whose batch-kept line is of a product that moves
+// no stock: its save moved neither the product nor the batch, so its delete
+// gives back neither; the goods line beside it gives back its batch.
+TEST_F(DocumentDelete, AMedicalInvoiceDeleteMovesTheBatchOnlyOfLinesThatMoveStock) {
+  struct Case {
+    const char* name;
+    bool service, etop;
+  };
+  const Case cases[] = {{"a service product", true, false}, {"an e-top product", false, true},
+                        {"a service e-top product", true, true}};
+  add("bk", {{"code", "S07"}, {"name", "MEDICAL SALES"}, {"bktype", 3}});
+  const DocumentContext c = context(DocumentKind::SLI, "S07");
+  ASSERT_EQ(c.bkType, static_cast<int>(BookType::Medical));
+  add("prd", {{"code", "000006"}, {"name", "SYRUP"}, {"qty", 50}});
+  add("BATCH", {{"code", "000000016"}, {"batch", "SY1"}, {"f_mprd", "000006"}, {"f_mpack", "000001"}, {"qty", 50}});
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string unq = "00002" + std::to_string(++n), product = "00001" + std::to_string(n),
+                      batch = "00000002" + std::to_string(n);
+    add("prd", {{"code", product}, {"name", k.name}, {"servprd", k.service}, {"etop", k.etop}});
+    add("BATCH", {{"code", batch}, {"batch", "B" + std::to_string(n)}, {"f_mprd", product}, {"f_mpack", "000001"},
+                  {"qty", 5}});
+    const auto stockBefore = stock();
+    add("twslh", {{"unq", unq}, {"f_mbook", "S07"}, {"date", "20240610"}, {"f_mbrnch", "000000"},
+                  {"f_mas", pt::kRam}, {"bn", "        2" + std::to_string(n)}});
+    const std::string goods = "00000003" + std::to_string(n), other = "00000004" + std::to_string(n);
+    line(c, unq, goods, "000006", 2, {{"f_mbatch", "000000016"}});
+    line(c, unq, other, product.c_str(), 1, {{"f_mbatch", batch}});
+    // As the line save leaves them: the goods line moved its product and
+    // batch, the other line nothing.
+    applyStock(c, {goods});
+    estkeffBch(session, goods, 1);
+    ASSERT_DOUBLE_EQ(qty("BATCH", "000000016"), 48);
+    EXPECT_EQ(deleteDocument(session, c, unq), DeleteResult::Deleted) << ::testing::PrintToString(messages());
+    EXPECT_DOUBLE_EQ(qty("BATCH", batch), 5) << "the batch of a line that moved no stock";
+    EXPECT_EQ(stock(), stockBefore);
+  }
+}
+
 TEST_F(DocumentDelete, DocumentWithoutLinesIsDeletedWithItsHeaderSide) {
   const DocumentContext c = context(DocumentKind::SLI);
   saleDocument("000001", "S01", {{"cscr", 2}, {"f_mas", pt::kCashSales}, {"netamt", 112}}, {{"T12", 100, 12, 6, 6}});

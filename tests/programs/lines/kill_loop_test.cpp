@@ -6,8 +6,9 @@
 // live lines, no table read-only and no journal left.
 //
 // Besides the invoices, the seats add, change and delete serial rows of
-// phone lines, save cash vouchers settling bills, write bulk entries and
-// journal vouchers; the next opening finds each whole as well.
+// phone lines, save cash vouchers (some settling bills bill by bill), write
+// bulk entries and journal vouchers, and return chargers on a party note
+// against their bill; the next opening finds each whole as well.
 //
 // The rounds: ORV_KILL_ROUNDS (two kills a round; 12 by default).
 #include <gtest/gtest.h>
@@ -38,11 +39,15 @@
 #include "programs/inv/document_save.h"
 #include "programs/inv/entry_layout.h"
 #include "programs/inv/posting_check.h"
+#include "programs/inv/smchallan2inv.h"
 #include "programs/inv/side_receipts.h"
 #include "programs/journal/journal_save.h"
+#include "programs/lines/return_lines.h"
+#include "programs/notes/money_lines.h"
 #include "programs/masters/serials.h"
 #include "programs/posting/ledger_rebuild.h"
 #include "programs/stock/stock_rebuild.h"
+#include "programs/vouchers/bill_settlement.h"
 #include "programs/vouchers/bulk_entries.h"
 #include "programs/vouchers/voucher_save.h"
 
@@ -73,6 +78,10 @@ class KillLoop : public LinesCompany {
     account("S10001", "SHYAM STORES");
     add("bk", {{"code", "C01"}, {"name", "CASH HEAD OFFICE"}, {"f_mbrnch", "000000"}});
     add("udata", {{"ucode", "ADMIN"}, {"fcd", "reclgr"}, {"lv", 1}});
+    // Party notes, challans and their conversion, and the cash book's right.
+    add("bk", {{"code", "SCR"}, {"name", "PARTY NOTES"}});
+    for (const char* menu : {"crdrdealer", "challan", "chtoinv", "cashbk"})
+      add("udata", {{"ucode", "ADMIN"}, {"fcd", menu}, {"lv", 1}});
     engine::Table& stc = tableOf(session, "stc");
     if (rows::find(stc, {{"code", "T12"}}, "code"))
       stc.replace({{"f_mass", "S00012"}, {"f_mast", "T00012"}, {"f_massgst", "G10012"},
@@ -158,11 +167,17 @@ class KillLoop : public LinesCompany {
   }
 
   // The other writers a seat runs: serial rows, vouchers, bulk entries,
-  // journal vouchers.
+  // journal vouchers, bill-wise receipts, return lines.
   void otherWriter(Session& s, const inv::DocumentContext& c, const LineHandOffs& h, std::mt19937& rng,
                           int who, const std::string& doc) {
     static const char* const kSerials[] = {"000000001", "000000002"};
-    switch (rng() % 6) {
+    switch (rng() % 8) {
+      case 6:
+        (void)billWiseReceipt(s);
+        return;
+      case 7:
+        (void)returnLine(s, "000031", 1 + rng() % 2);
+        return;
       case 0: {
         const LineSaveResult phone = saveLine(s, c, doc, entry(kPhone, 1, 5000), LineMode::Add, "",
                                               generalLineRules(), h);
@@ -184,7 +199,7 @@ class KillLoop : public LinesCompany {
       case 4:
         shopRent(s, "20240602", static_cast<unsigned>(rng()));
         break;
-      default: {
+      case 5: {
         journal::JournalLine debit, credit;
         debit.account = "S10001";
         debit.amt = -Amount::rupees(75);
@@ -254,11 +269,17 @@ class KillLoop : public LinesCompany {
     for (const auto& [eunq, qty] : linesOf(session, "", kCharger)) boxes += qty;
     // Every stock figure that of the rows, as before the round.
     ASSERT_EQ(serialStock(), openingSerials) << "a stock figure differs from the documents' rows";
+    // No box count to check by (returns and challans move the charger the
+    // other way or not at all): the recount above holds it.
+    if (perBox.empty()) return checkLedgerKeys();
     const std::vector<double> now = chargerStock();
     for (size_t i = 0; i < now.size(); ++i)
       ASSERT_NEAR(now[i], opening[i] + boxes * perBox[i], 1e-6) << "stock table " << i << " with " << boxes
                                                                  << " boxes on live lines";
-    // Every document's ledger rows sum to zero.
+    checkLedgerKeys();
+  }
+  // Every document's ledger rows sum to zero.
+  void checkLedgerKeys() {
     std::map<std::string, double> byKey;
     engine::Table& lgr = tableOf(session, "lgr");
     lgr.setOrder("");
@@ -309,6 +330,59 @@ class KillLoop : public LinesCompany {
     in.narration[0] = "BY CASH";
     (void)vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book));
   }
+  // A receipt of RAM TRADERS settling its first open bill in full, as the
+  // voucher screen saves it after the bill-wise adjustment; false when
+  // nothing is open or the save refused.
+  static bool billWiseReceipt(Session& s) {
+    vouchers::BillWorkRequest r;
+    r.receipt = true;
+    r.account = "R10001";
+    r.branch = "000001";
+    r.amount = Amount::rupees(1);
+    vouchers::BillWork w = vouchers::BillWork::read(s, r);
+    for (std::size_t i = 0; i < w.rows().size(); ++i) {
+      if (w.rows()[i].onAccount() || w.rows()[i].open.isZero()) continue;
+      const Amount open = w.rows()[i].open.magnitude();
+      w.setAmount(open);
+      if (!w.adjust(i, open, 'C', {}, {}, {}).empty() || !w.exitRefusal().empty()) return false;
+      vouchers::VoucherInput in;
+      in.book = "C01";
+      in.receipt = true;
+      in.date = "20240615";
+      in.branch = "000001";
+      in.account.code = "R10001";
+      in.amount = open;
+      in.adjustedAmount = open;
+      in.settlements = w.settlements();
+      in.narration[0] = "BY CASH";
+      return vouchers::saveVoucher(s, in, vouchers::voucherMenuId(in.book)).saved();
+    }
+    return false;
+  }
+  // A return line of `boxes` chargers on party note `note` against bill 12,
+  // named before the save as the return line screen names it.
+  static bool returnLine(Session& s, const char* note, double boxes) {
+    const inv::DocumentContext ctx = inv::routeDocument(s, inv::DocumentKind::SCR, "SCR", "crdrdealer");
+    LineEntry e;
+    e.product = kCharger;
+    e.pack = kPack;
+    e.unit = kBox;
+    e.qty = boxes;
+    e.rate = 100;
+    e.netrate = 112;
+    e.amt = boxes * 100;
+    e.returnBillNo = "12";
+    e.returnBillDate = "20240610";
+    LineHandOffs h;
+    h.totals = notes::storedFooterTotals;
+    return saveLine(s, ctx, note, e, LineMode::Add, "", returnLineRules(ctx.kind), h).saved;
+  }
+  // A party note of RAM TRADERS for return lines.
+  void returnNote(const char* unq) {
+    add("twslh", {{"unq", unq}, {"f_mbook", "SCR"}, {"date", "20240620"}, {"f_mbrnch", "000001"},
+                  {"f_mas", "R10001"}, {"crdtype", 1}});
+  }
+
   // The shop's rent paid by the bulk entries, a voucher a day from 01/06 to `to`.
   static void shopRent(Session& s, const char* to, unsigned seed) {
     vouchers::BulkEntryInput in;
@@ -347,6 +421,7 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
   ASSERT_TRUE(inv::checkPostings(session).empty()) << ::testing::PrintToString(messages());
   const inv::SaveResult saved = newInvoice(session, c, 50);
   ASSERT_TRUE(saved.saved()) << ::testing::PrintToString(messages());
+  returnNote("000031");
   EXPECT_FALSE(tableOf(session, "lgr").count() == 0) << "the probe line was not posted";
 
   std::mt19937 rng(20241227);
@@ -394,8 +469,8 @@ TEST_F(KillLoop, TwoSeatsKilledAtRandomLeaveEveryDocumentWholeAfterTheNextOpenin
     if (HasFatalFailure()) return;
   }
   EXPECT_EQ(kills, 2 * rounds);
-  std::printf("[ kill loop ] %d kills over %d rounds, %zu invoices and %zu lines at the end\n", kills, rounds,
-              invoices(session).size(), linesOf(session, "").size());
+  std::printf("[ kill loop ] %d kills over %d rounds, %zu invoices, %zu lines and %zu return lines at the end\n",
+              kills, rounds, invoices(session).size(), linesOf(session, "").size(), linesOf(session, "000031").size());
 }
 
 void KillLoop::killEachWriter(bool everyWrite, const std::vector<std::string>& only) {
@@ -743,6 +818,161 @@ TEST_F(KillLoop, ReceiptMarksAndSerialSavesKilledAtEachWriteAreWholeOrNotAtAll) 
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
   }
+}
+
+// A writer of several documents at once, killed at each of its write steps
+// (every step with ORV_KILL_EVERY_WRITE=1, else a dozen spread over them
+// and the last three),
+// the company put back as it was before each kill: the next opening finds
+// every document whole, the stock that of the rows, and the tables the
+// writer touches as before the call or as after it.
+class KillWriters : public KillLoop {
+ protected:
+  struct Case {
+    const char* name;
+    // The call, in the seat that is killed; true when it reports its work done.
+    std::function<bool(Session&)> write;
+    // The tables whose rows are as before the call or as after it.
+    std::vector<const char*> tables;
+  };
+
+  std::string state(Session& s, const Case& c) {
+    std::string out;
+    for (const char* alias : c.tables) out += std::string(alias) + ":\n" + liveRows(s, alias);
+    return out;
+  }
+  // The data folder copied aside and put back.
+  void keepFolder() {
+    session.workspace().closeAll();
+    fs::remove_all(kept());
+    fs::copy(company.dataFolder, kept(), fs::copy_options::recursive);
+  }
+  void putFolderBack() {
+    session.workspace().closeAll();
+    fs::remove_all(company.dataFolder);
+    fs::copy(kept(), company.dataFolder, fs::copy_options::recursive);
+    reopen(session);
+  }
+  fs::path kept() const { return company.dir / "kept-data"; }
+
+  // A child seat running `c` (killed at its `n`th write step, never when
+  // 0); `report` what it sends back, read in full before the child is reaped.
+  int runSeat(const Case& c, long n, std::string* report) {
+    session.workspace().closeAll();
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipefd[0]);
+      ScriptedUi seatUi;
+      Session s(seatUi);
+      reopen(s);
+      engine::setCrashAtAnyStep(n == 0 ? 100000000 : n);
+      const bool done = c.write(s);
+      const long steps = 100000000 - engine::crashStepsLeft();
+      const std::string out =
+          std::to_string(done ? 1 : 0) + " " + std::to_string(steps) + "\n" + state(s, c);
+      for (size_t at = 0; at < out.size();) {
+        const ssize_t w = ::write(pipefd[1], out.data() + at, out.size() - at);
+        if (w <= 0) ::_exit(2);
+        at += static_cast<size_t>(w);
+      }
+      ::_exit(0);
+    }
+    ::close(pipefd[1]);
+    char buf[8192];
+    for (ssize_t k; (k = ::read(pipefd[0], buf, sizeof buf)) > 0;) report->append(buf, static_cast<size_t>(k));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+
+  void killAcross(const Case& c) {
+    SCOPED_TRACE(c.name);
+    openingSerials = serialStock();
+    const std::string before = state(session, c);
+    keepFolder();
+    // One run through: what the call leaves, and how many write steps it passes.
+    std::string report;
+    const int status = runSeat(c, 0, &report);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    reopen(session);
+    const size_t eol = report.find('\n');
+    ASSERT_NE(eol, std::string::npos);
+    ASSERT_EQ(report.substr(0, 2), "1 ") << c.name << " refused: " << report.substr(0, eol);
+    const long steps = std::atol(report.c_str() + 2);
+    const std::string after = report.substr(eol + 1);
+    ASSERT_NE(after, before) << "the call changed nothing";
+    ASSERT_EQ(state(session, c), after);
+    expectWhole({}, {});
+    if (HasFatalFailure()) return;
+    ASSERT_GT(steps, 3) << "the call passed almost no write steps";
+    const bool everyWrite = std::getenv("ORV_KILL_EVERY_WRITE") != nullptr;
+    const long stride = everyWrite ? 1 : std::max(1L, steps / 12);
+    // The spread and the last steps (the commit of the last unit).
+    std::set<long> kills;
+    for (long n = 1; n <= steps; n += stride) kills.insert(n);
+    for (long n = std::max(1L, steps - 2); n <= steps; ++n) kills.insert(n);
+    int asBefore = 0, asAfter = 0;
+    for (const long n : kills) {
+      SCOPED_TRACE("killed at write step " + std::to_string(n) + " of " + std::to_string(steps));
+      putFolderBack();
+      std::string ignored;
+      const int killed = runSeat(c, n, &ignored);
+      ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << "not killed: " << killed;
+      reopen(session);
+      expectWhole({}, {});
+      if (HasFatalFailure()) return;
+      const std::string now = state(session, c);
+      if (now == before) ++asBefore;
+      else if (now == after) ++asAfter;
+      else ADD_FAILURE() << "half written:\n" << now << "\nbefore:\n" << before << "\nafter:\n" << after;
+    }
+    std::printf("[ kill steps ] %s: %ld write steps, %d kills left it as before, %d as after\n", c.name, steps,
+                asBefore, asAfter);
+    EXPECT_GT(asBefore, 0);
+    EXPECT_GT(asAfter, 0) << "no kill came after the commit";
+    putFolderBack();
+  }
+};
+
+// A receipt of the bill-wise party settling its invoice in full: the
+// voucher's book, ledger and outstanding rows all or none.
+TEST_F(KillWriters, ABillWiseReceiptKilledAtEachWriteSettlesTheBillWholeOrNotAtAll) {
+  probeLine(chargerStock());  // the invoice posted, its bill open
+  killAcross({"bill-wise receipt", billWiseReceipt, {"tcbl", "lgr", "olgr"}});
+}
+
+// A party note's return line against the invoice it returns, named before
+// the save: the line, its stock, its totals and its posting all or none.
+TEST_F(KillWriters, AReturnLineKilledAtEachWriteLeavesTheNoteWholeOrUntouched) {
+  probeLine(chargerStock());  // two boxes sold on bill 12
+  returnNote("000031");
+  auto returned = [](Session& s) { return returnLine(s, "000031", 1); };
+  killAcross({"return line", returned, {"twslh", "twsll", "lgr", "prd", "mprdp", "tbrstk", "tpkstk"}});
+}
+
+// Challans made into one invoice: the invoice, its lines, the challans'
+// billed marks and the posting all or none.
+TEST_F(KillWriters, AChallanConversionKilledAtEachWriteMakesTheInvoiceWholeOrNotAtAll) {
+  const inv::DocumentContext challan = inv::routeDocument(session, inv::DocumentKind::SIP, "S01", "challan");
+  for (const char* unq : {"000041", "000042"}) {
+    add("topenh", {{"unq", unq}, {"f_mbook", "S01"}, {"date", "20240610"}, {"f_mbrnch", "000001"},
+                   {"f_mas", "R10001"}, {"psno", std::string("        4") + unq[5]}, {"cscr", 1}});
+    const LineSaveResult line = addLine(challan, unq, entry(kCharger, 1, 100));
+    ASSERT_TRUE(line.saved) << ::testing::PrintToString(messages());
+  }
+  auto convert = [](Session& s) {
+    inv::ConversionRequest r;
+    r.book = "S01";
+    r.party = "R10001";
+    r.challans = {"000041", "000042"};
+    r.number = "31";
+    r.date = "20240615";
+    return inv::smchallan2inv(s, r).converted();
+  };
+  killAcross({"challans into an invoice", convert, {"twslh", "twsll", "topenh", "topenl", "lgr", "prd", "tbrstk"}});
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ VatDemo* VatDemoTest::made = nullptr;
 
 TEST_F(VatDemoTest, TheMonthIsSavedAndPostedInTheVatEra) {
   EXPECT_EQ(made->refusedLines, 0);
+  EXPECT_EQ(made->refusedDocuments, 0);
   EXPECT_EQ(made->messages, 0) << made->firstMessage;
   // A month of bills and the annexures' own: three cash sales, a cash, a
   // capital-goods and an out-of-state purchase.

@@ -6,12 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <set>
 #include <filesystem>
 
 #include "../posting/posting_fixture.h"
 #include "engine/test_hooks.h"
+#include "engine/unit.h"
+#include "lib/locks.h"
 #include "programs/posting/cash_book.h"
 #include "programs/vouchers/voucher_save.h"
 #include "support/figures.h"
@@ -295,6 +299,52 @@ TEST_F(Repairs, TheOutstandingRepairRemovesOnlyRowsWhoseSourceIsGone) {
   }
   EXPECT_EQ(first.removed, gone);
   EXPECT_EQ(upd_repairolgr(session).removed, 0);
+}
+
+// An invoice posted by another seat while the repair waits for the bill
+// rows' lock: the repair reads the documents only once it holds the lock,
+// so the new invoice's bill row is not taken for one whose source is gone.
+TEST_F(Repairs, TheOutstandingRepairReadsTheDocumentsUnderTheBillRowsLock) {
+  session.workspace().closeAll();
+  const std::filesystem::path dir = company_->dir, data = company_->dataFolder;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    int code = 0;
+    try {
+      ScriptedUi seatUi;
+      Session seat{seatUi};
+      orv::testing::TestCompany::openYear(seat, dir, data);
+      engine::Table& olgr = *seat.workspace().byAlias("olgr");
+      engine::Table& twslh = *seat.workspace().byAlias("twslh");
+      // The posting's order: the bill rows locked, then the invoice and its
+      // bill row written, and the lock let go at the commit.
+      engine::Unit unit(olgr);
+      TableLock lock(seat, olgr);
+      const char go = 'G';
+      if (::write(ready[1], &go, 1) != 1) ::_exit(2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      twslh.appendRecord({{"unq", "000007"}, {"f_mbook", "S01"}, {"date", "20240615"}});
+      olgr.appendRecord({{"unq", "S01000007"}, {"f_mas", pt::kRam}, {"bn", "7"}, {"amt", 1}, {"date", "20240615"}});
+      unit.commit();
+    } catch (...) {
+      code = 98;
+    }
+    ::_exit(code);
+  }
+  ::close(ready[1]);
+  char go = 0;
+  ASSERT_EQ(::read(ready[0], &go, 1), 1) << "the other seat did not take the lock";
+  ::close(ready[0]);
+  company_->open(session);
+  const OutstandingRepairResult r = upd_repairolgr(session);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(r.removed, 0);
+  EXPECT_EQ(rowsOf("olgr", "unq", "S01000007"), 1) << "the invoice posted meanwhile lost its bill row";
 }
 
 }  // namespace
