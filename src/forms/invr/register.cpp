@@ -102,7 +102,6 @@ register_::register_(Shell& shell)
   lblheading = heading(this, "lblheading", sales() ? "SALES REGISTER" : "PURCHASE REGISTER");
   box->addWidget(lblheading, 0, Qt::AlignHCenter);
   auto* g = new QGridLayout;
-  g->addWidget(new controls::lbl(this, "lblrange", "Date Range"), 0, 0);
   date = new controls::date(this, "date");
   date->setFixedSize(date->size());
   date->setFrom(Date::fromStored(shell.company.dtbegfyr));

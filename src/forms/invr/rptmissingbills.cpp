@@ -58,6 +58,9 @@ rptmissingbills::rptmissingbills(Shell& shell)
   row->addWidget(cmdview);
   row->addWidget(cmdexit);
   g->addLayout(row, 2, 0, 1, 4);
+  g->setRowStretch(3, 1);
+  // Room below the book list for its rows when it opens.
+  setMinimumSize(520, 300);
   // Choosing a book (when the list is left with a row taken) fills "Inv. Upto".
   cmbbook->interchange = [this] { bookChosen(); };
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });

@@ -92,6 +92,14 @@ RegisterDemo postDemoRegisters(const std::string& dir) {
         header.gstin = accounts.trimmed("gstin");
       }
     }
+    // The agent, where the book's entry asks for one: the demo's first.
+    if (inv::entryLayout(context, g).agentEnabled) {
+      engine::Table& agents = accounts::companyTable(session, "agt");
+      accounts::KeepPlace keep(agents);
+      agents.setOrder("");
+      agents.goTop();
+      if (!agents.eof()) header.agent = agents.trimmed("code");
+    }
     const inv::SaveResult s =
         inv::cmdsave(session, context, inv::entryLayout(context, g), "", header, {"salinv", g.usercd});
     if (!s.saved()) return stop("the invoice save");

@@ -149,7 +149,7 @@ TEST_F(RegisterMenus, PurchaseAnalysisHandsPurchaseAndCheckListAlwaysTheWorkingB
   menu.branchselect->setBranchValue(2);  // whatever the hidden selector holds
   menu.button("Missing Bills List")->click();
   menu.button("Invoice Edit Rate Log")->click();
-  EXPECT_EQ(seen, (std::vector<Seen>{{"rptmissingbills", 1, kBranchA, "", ""}, {"rptratelog", 1, kBranchA, "", ""}}));
+  EXPECT_EQ(seen, (std::vector<Seen>{{"rptmissingbills", 1, kBranchA, "purchase", ""}, {"rptratelog", 1, kBranchA, "purchase", ""}}));
 }
 
 TEST_F(RegisterMenus, AccountRegistersHandTheRunTypeForTheCallOnly) {
