@@ -9,11 +9,16 @@
 //
 // Builds the demo with LINES line rows (as `orv-admin demo --line-rows N`
 // does, 300,000 by default) in a folder of its own, or opens the one made in
-// DIR by `orv-admin demo --line-rows N DIR`, and prints the median of 7 runs
-// of each (the print: of 3), with the CPU time of every thread a run beside.
+// DIR by `orv-admin demo --line-rows N DIR`; gives every sales line's key
+// that has no header one (book S01, the date of its first line, the next
+// number, NET AMOUNT its lines' amount), written straight into the header
+// table; and prints the median of 7 runs of each (the print: of 3), with
+// the CPU time of every thread a run beside.
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -23,7 +28,9 @@
 #include "data/company_globals.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "engine/table.h"
 #include "programs/accounts/demo_documents.h"
+#include "programs/accounts/money.h"
 #include "programs/registers/registers.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/line_registers.h"
@@ -61,6 +68,40 @@ int main(int argc, char** argv) {
   orv::Session session(ui);
   orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const std::string from = g.dtbegfyr, to = g.dtendfyr;
+  {
+    // The sales lines' keys without a header get one.
+    orv::engine::Table& h = orv::programs::accounts::companyTable(session, "twslh");
+    std::set<std::string> have;
+    long number = 0;
+    for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
+      have.insert(h.trimmed("unq"));
+      if (h.trimmed("f_mbook") == "S01") number = std::max(number, std::stol("0" + h.trimmed("bn")));
+    }
+    struct Head {
+      std::string date;
+      Amount net;
+    };
+    std::map<std::string, Head> heads;
+    orv::engine::Table& l = orv::programs::accounts::companyTable(session, "twsll");
+    for (l.setOrder(""), l.goTop(); !l.eof(); l.skip()) {
+      const std::string unq = l.trimmed("unq");
+      if (have.count(unq)) continue;
+      Head& head = heads[unq];
+      if (head.date.empty()) head.date = l.trimmed("date");
+      head.net += Amount::ofStored(l.text("amt"));
+    }
+    for (const auto& [unq, head] : heads) {
+      char bn[16];
+      std::snprintf(bn, sizeof bn, "%10ld", ++number);
+      h.appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mbook", orv::engine::Value("S01")},
+                      {"date", orv::engine::Value(head.date)}, {"bn", orv::engine::Value(bn)},
+                      {"f_mas", orv::engine::Value("A00001")}, {"f_mbrnch", orv::engine::Value("000000")},
+                      {"name", orv::engine::Value("BENCH PARTY")}, {"cscr", orv::engine::Value(1)},
+                      {"amt", orv::engine::Value(head.net.text())}, {"netamt", orv::engine::Value(head.net.text())}});
+    }
+    h.flush();
+    std::printf("%zu sales headers added for the lines' keys\n", heads.size());
+  }
 
   long docs = 0, kept = 0;
   Amount check;

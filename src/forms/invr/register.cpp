@@ -72,6 +72,8 @@ controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter) 
   l->colwidth = "350";
   l->setMinimumWidth(360);
   l->setSourcetype(3);
+  // The last book chosen on this control, else the first.
+  l->prepareNewEntry();
   return l;
 }
 
@@ -160,6 +162,9 @@ pr::RegisterOptions register_::options() {
   o.from = date->from().stored();
   o.to = date->to().stored();
   o.bookWise = chkbookwise->isChecked();
+  // The book the list shows, so that the title and the rows agree even
+  // before a book was taken from the list.
+  bkCd = cmbbook->seleval();
   o.book = bkCd;
   o.bookName = bookListName(cmbbook);
   o.details = chkdetails->isChecked();

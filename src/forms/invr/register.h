@@ -47,7 +47,7 @@ class register_ : public controls::ExitOnlyDialog {
   controls::txt* txtregno = nullptr;
   controls::btn* cmdprint = nullptr;
   controls::btn* cmdexit = nullptr;
-  std::string bkCd;  // the register's book: the list's code when the list is left
+  std::string bkCd;  // the register's book: the code the list shows
 
  private:
   Shell& shell_;

@@ -41,6 +41,7 @@ class RegisterMenus : public ::testing::Test {
  protected:
   void SetUp() override {
     programs::inv::testing::openDocumentCompany(session, company);
+    programs::inv::testing::addDocumentMasters(session);
     add("mbrnch", {{"code", kBranchA}, {"name", "BRANCH A"}});
     add("mbrnch", {{"code", kBranchB}, {"name", "BRANCH B"}});
     session.globals().branchcode = kBranchA;
@@ -215,6 +216,16 @@ TEST_F(RegisterMenus, ARegisterScreenKeepsItsKindAndItsBookList) {
   const programs::registers::RegisterOptions o = screen.options();
   EXPECT_FALSE(o.sales);
   EXPECT_FALSE(o.bookWise);
+  // "Book Wise" before a book was taken: the book the list shows, in the
+  // title and in the rows alike.
+  screen.show();
+  QApplication::processEvents();
+  screen.chkbookwise->setChecked(true);
+  const programs::registers::RegisterOptions shown = screen.options();
+  EXPECT_TRUE(shown.bookWise);
+  EXPECT_EQ(shown.book, screen.cmbbook->seleval());
+  EXPECT_FALSE(shown.book.empty());
+  EXPECT_EQ(shown.bookName, "PURCHASE");
 }
 
 TEST_F(RegisterMenus, MissingBillsScreenChecksTheRangeAndFillsUptoFromTheBook) {

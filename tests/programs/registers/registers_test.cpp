@@ -289,7 +289,7 @@ TEST_F(SalesRegisters, TheBookChoiceAndRegNoDecideTheBills) {
       {"reg no is a value, not a prefix", false, "", "", "R", true, 0, "SALES REGISTER All Books"},
       {"book wise lists a book outside the set", true, "S41", "BOOK S41", "", true, 1, "SALES REGISTER BOOK S41"},
       {"book wise ignores reg no", true, "S01", " BOOK S01 ", "R9", true, 3, "SALES REGISTER BOOK S01"},
-      {"book wise before any book was taken", true, "", "BOOK S01", "", true, 0, "SALES REGISTER BOOK S01"},
+      {"book wise with no book in the list", true, "", "", "", true, 0, "SALES REGISTER "},
       {"purchase ignores reg no", false, "", "", "R9", false, 0, "PURCHASE REGISTER All Books"},
   };
   for (const Case& c : cases) {
