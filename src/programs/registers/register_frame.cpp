@@ -60,6 +60,24 @@ std::unordered_map<vat::Code, std::string> masterNames(Session& session, const c
   return out;
 }
 
+// The header fields of BillMore, by position.
+struct BillFieldsOf {
+  explicit BillFieldsOf(const engine::Table& h)
+      : name(fieldOf(h, "name")), city(fieldOf(h, "city")), psno(fieldOf(h, "psno")), refno(fieldOf(h, "refno")),
+        ordno(fieldOf(h, "ordno")), branch(fieldOf(h, "f_mbrnch")), cscr(fieldOf(h, "cscr")) {}
+  void read(const engine::Record& r, BillMore& b) const {
+    b.name = textOf(r, name);
+    b.city = textOf(r, city);
+    b.psno = textOf(r, psno);
+    b.refno = textOf(r, refno);
+    b.ordno = textOf(r, ordno);
+    b.branch = std::string(bare(r.raw(branch)));
+    b.cscr = static_cast<int>(numericValue(r.raw(cscr)));
+    b.read = true;
+  }
+  int name, city, psno, refno, ordno, branch, cscr;
+};
+
 }  // namespace
 
 // ---- books
@@ -167,9 +185,27 @@ const std::string& RegisterGather::unitName(vat::Code c) const { return nameIn(u
 const std::string& RegisterGather::batchText(vat::Code c) const { return nameIn(batches, c); }
 const std::string& RegisterGather::seriesOf(std::string_view book) const { return nameIn(series, vat::codeOf(book)); }
 
+void readBillFields(Session& session, RegisterGather& g, std::size_t count) {
+  count = std::min(count, g.bills.size());
+  std::vector<std::uint32_t> recnos;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!g.bills[i].read) {
+      recnos.push_back(g.bills[i].recno);
+      at.push_back(i);
+    }
+  if (recnos.empty()) return;
+  engine::Table& h = whole(session, g.sales ? "twslh" : "tpurh");
+  const BillFieldsOf fields(h);
+  engine::query::visitRecords(h, recnos, 4, [&](unsigned, std::size_t k, const engine::Record& r) {
+    fields.read(r, g.bills[at[k]]);
+  });
+}
+
 RegisterGather gatherRegister(Session& session, const RegisterRequest& q) {
   const bool sales = q.side == Side::Sales;
   RegisterGather g;
+  g.sales = sales;
   vat::LineSelection sel;
   sel.side = q.side;
   sel.from = q.from;
@@ -178,24 +214,14 @@ RegisterGather gatherRegister(Session& session, const RegisterRequest& q) {
   sel.summaries = false;
   sel.particulars = false;
 
-  {
-    engine::Table& h = whole(session, sales ? "twslh" : "tpurh");
-    const int fName = fieldOf(h, "name"), fCity = fieldOf(h, "city"), fPsno = fieldOf(h, "psno"),
-              fRef = fieldOf(h, "refno"), fOrd = fieldOf(h, "ordno"), fBranch = fieldOf(h, "f_mbrnch"),
-              fCscr = fieldOf(h, "cscr");
-    sel.docsKept = [&](std::size_t n) { g.bills.resize(n); };
-    sel.docFields = [&, fName, fCity, fPsno, fRef, fOrd, fBranch, fCscr](unsigned, std::size_t i,
-                                                                         const engine::Record& r) {
-      BillMore& b = g.bills[i];
-      b.name = textOf(r, fName);
-      b.city = textOf(r, fCity);
-      b.psno = textOf(r, fPsno);
-      b.refno = textOf(r, fRef);
-      b.ordno = textOf(r, fOrd);
-      b.branch = std::string(bare(r.raw(fBranch)));
-      b.cscr = static_cast<int>(numericValue(r.raw(fCscr)));
-    };
-  }
+  sel.docsKept = [&](std::size_t n) { g.bills.resize(n); };
+  const bool texts = q.billFields;
+  BillFieldsOf fields(whole(session, sales ? "twslh" : "tpurh"));
+  sel.docFields = [&, texts](unsigned, std::size_t i, const engine::Record& r) {
+    BillMore& b = g.bills[i];
+    b.recno = r.recno();
+    if (texts) fields.read(r, b);
+  };
   if (q.lines) {
     engine::Table& l = whole(session, sales ? "twsll" : "tpurl");
     const int fEunq = fieldOf(l, "eunq"), fPack = fieldOf(l, "f_mpack"), fUnit = fieldOf(l, "f_ucmas"),

@@ -93,8 +93,11 @@ LineFigures lineFigures(int crdtype, const Decimal& qty, const Amount& amt);
 
 // ---- the gather
 
-// What a register reads of a bill besides what the VAT gather keeps.
+// What a register reads of a bill besides what the VAT gather keeps; the
+// texts only when the request asks for them (or readBillFields reads them).
 struct BillMore {
+  std::uint32_t recno = 0;  // the header's record number
+  bool read = false;        // the texts below were read
   std::string name, city;  // as written on the bill
   std::string psno, refno, ordno;  // trimmed
   std::string branch;              // f_mbrnch, trimmed
@@ -116,11 +119,15 @@ struct RegisterRequest {
   // A further test of a bill (after the books and the period): its book,
   // and the fields of BillMore. Empty takes all.
   std::function<bool(std::string_view book, const BillMore& more)> take;
+  // Read the bills' texts (BillMore) in the gather; left out, only the
+  // bills' record numbers are kept and `take` must not read the texts.
+  bool billFields = true;
   bool lines = true;     // read the lines and their masters
   bool serials = false;  // and each line's first serial row's code
 };
 
 struct RegisterGather {
+  bool sales = true;
   vat::LineScan scan;               // bills by date then number, lines, parties, products
   std::vector<BillMore> bills;      // beside scan.docs
   std::vector<LineMoreFields> lines;  // beside scan.lines
@@ -142,5 +149,9 @@ struct RegisterGather {
 // serial master for their texts). A bill the `take` test refuses stays out
 // with its lines. Throws engine::UsageError when a table is not open.
 RegisterGather gatherRegister(Session& session, const RegisterRequest& request);
+
+// Reads the texts of the first `count` bills of a gather made without them
+// (a register that stops at the row limit prints no more bills than rows).
+void readBillFields(Session& session, RegisterGather& gather, std::size_t count);
 
 }  // namespace orv::programs::registers

@@ -62,10 +62,16 @@ RegisterRun printRegister(Session& session, report::xmlobj& x, const RegisterOpt
   } else {
     q.books = bookPrefixes(o.sales ? BookSet::SalesRegister : BookSet::PurchaseRegister);
   }
-  q.take = [&o](std::string_view book, const BillMore& more) { return registerTakes(o, book, more.ordno); };
+  // The order number filters only the sales register of all books; without
+  // it the bills' texts are read for the bills the row limit lets through.
+  const bool byRegNo = o.sales && !o.bookWise && !engine::trim(o.regNo).empty();
+  q.billFields = byRegNo;
+  if (byRegNo)
+    q.take = [&o](std::string_view book, const BillMore& more) { return registerTakes(o, book, more.ordno); };
   q.lines = o.details;
   q.serials = o.details && (o.busstype == 4 || o.busstype == 1);
-  const RegisterGather g = gatherRegister(session, q);
+  RegisterGather g = gatherRegister(session, q);
+  readBillFields(session, g, static_cast<std::size_t>(std::max<long>(lastRow, 0)));
 
   const long n = o.details ? 18 : 7;
   x.nocolums = n;
@@ -198,7 +204,9 @@ GstRun printGstSalesRegister(Session& session, report::xmlobj& x, const std::str
   q.to = to;
   q.books = bookPrefixes(BookSet::SalesRegister);
   q.lines = false;
-  const RegisterGather g = gatherRegister(session, q);
+  q.billFields = false;
+  RegisterGather g = gatherRegister(session, q);
+  readBillFields(session, g, static_cast<std::size_t>(std::max<long>(lastRow, 0)));
   const vat::LineScan& scan = g.scan;
 
   // The bills' GST from their summary rows, in one pass.
