@@ -5,7 +5,7 @@
 // missing bills of one book over the whole six-digit range; beside them the
 // line-level VAT register's gather of the same year (`scanLines`).
 //
-//   register_bench [LINES] [DIR]
+//   register_bench [LINES] [DIR] [gather]
 //
 // Builds the demo with LINES line rows (as `orv-admin demo --line-rows N`
 // does, 300,000 by default) in a folder of its own, or opens the one made in
@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <set>
 #include <cstdio>
 #include <filesystem>
@@ -118,14 +119,23 @@ int main(int argc, char** argv) {
   q.to = to;
   q.books = pr::bookPrefixes(pr::BookSet::SalesRegister);
   q.serials = true;
+  // As the Print gathers: the bills' texts for the bills the row limit lets through.
+  q.billFields = false;
   const double gather = timed(7, [&] {
-    const pr::RegisterGather r = pr::gatherRegister(session, q);
+    pr::RegisterGather r = pr::gatherRegister(session, q);
+    pr::readBillFields(session, r, orv::report::kLastRow);
     docs = static_cast<long>(r.scan.docs.size());
     kept = static_cast<long>(r.scan.lines.size());
     check = Amount();
     for (const pv::RegisterLine& l : r.scan.lines) check += l.amt;
   });
-  std::printf("sales register gather (bills, lines, masters, first serial rows) of %ld bills and %ld lines: %.1f ms, "
+  if (argc > 3 && std::string(argv[3]) == "gather") {
+    // For a profiler: the gather alone, 30 times.
+    for (int i = 0; i < 30; ++i) pr::readBillFields(session, *std::make_unique<pr::RegisterGather>(pr::gatherRegister(session, q)), 0);
+    return 0;
+  }
+  std::printf("sales register gather (bills, lines, masters, first serial rows, texts to the row limit) of %ld bills and "
+              "%ld lines: %.1f ms, "
               "CPU %.1f ms (amount %s)\n",
               docs, kept, gather, lastCpu, check.text().c_str());
 
