@@ -812,7 +812,6 @@ void salesRegisterListed(KeyboardRoads& r) {
   ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
   const std::string& book = books[0];
   EXPECT_NE(book.find("SALES REGISTER All Books"), std::string::npos) << cellTexts(book);
-  EXPECT_NE(book.find(programs::registers::kDemoSeriesParty), std::string::npos) << cellTexts(book);
   EXPECT_NE(book.find("AB/    1"), std::string::npos) << cellTexts(book);
   EXPECT_NE(book.find("AB/    3"), std::string::npos) << cellTexts(book);
   EXPECT_EQ(book.find("AB/    2"), std::string::npos) << "the deleted invoice is not listed";

@@ -13,7 +13,6 @@
 #include "programs/inv/entry_layout.h"
 #include "programs/inv/smchallan2inv.h"
 #include "programs/lines/line_save.h"
-#include "programs/masters/accounts.h"
 #include "programs/masters/books.h"
 
 namespace orv::programs::registers {
@@ -42,23 +41,9 @@ RegisterDemo postDemoRegisters(const std::string& dir) {
   if (!code) return stop("the book save");
   made.book = *code;
 
-  // The book's buyer: a party of its own, under the schedule of the demo's
-  // first customer, so that no other party's dues change.
-  std::string party;
-  {
-    masters::AccountEntry account;
-    engine::Table& accounts = accounts::companyTable(session, "mas");
-    {
-      accounts::KeepPlace keep(accounts);
-      accounts.setOrder("code");
-      if (!accounts.seek("A00001", engine::CompareMode::Exact)) return stop("the demo's first customer");
-      account.fields = {{"name", Value(kDemoSeriesParty)}, {"f_msch", Value(accounts.trimmed("f_msch"))},
-                        {"city", Value(accounts.trimmed("city"))}, {"atype", accounts.value("atype")}};
-    }
-    const masters::AccountSave a = masters::saveAccount(session, account);
-    if (!a.ok()) return stop("the account save");
-    party = a.code;
-  }
+  // The book's buyer: the demo's second customer (a new account would be
+  // the last one stored, which the account screen's new entry starts from).
+  const std::string party = kDemoSeriesCustomer;
   made.party = party;
 
   const Date start = Date::fromStored(g.dtbegfyr);

@@ -1,7 +1,8 @@
 #pragma once
 // What the registers add to the demo company: a second sales book whose
 // bills print under the series "AB", three invoices of it in the year's
-// first month (two of them with a "Reg.No.", the order number), and the
+// first month to the demo's second customer (two of them with a "Reg.No.",
+// the order number), and the
 // second of them deleted again, so that the missing bills list has a gap
 // to show. Everything through the book save, the document and line saves,
 // the totalling and posting, and the document delete the screens use.
@@ -10,7 +11,7 @@
 namespace orv::programs::registers {
 
 inline constexpr const char* kDemoSeriesBookName = "SALES AB";
-inline constexpr const char* kDemoSeriesParty = "SAI AUTO AGENCIES";
+inline constexpr const char* kDemoSeriesCustomer = "M00001";
 inline constexpr const char* kDemoRegNo1 = "MH12AB1001";
 inline constexpr const char* kDemoRegNo2 = "MH12AB1002";
 
