@@ -39,6 +39,7 @@
 #include "programs/lines/medical_return_demo.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/stock/stock_demo.h"
+#include "programs/registers/register_demo.h"
 #include "programs/vat/vat_demo.h"
 #include "programs/stock/stock_year.h"
 #include "lib/date.h"
@@ -672,6 +673,13 @@ int run(int argc, char** argv) {
       std::cout << "a medical book with two batches of " << orv::programs::lines::kDemoTablet
                 << " (a sale with free goods, a challan to a salesman billed in part) and a weight book of "
                 << orv::programs::lines::kDemoWire << " weighed coil by coil\n";
+      const auto registers = orv::programs::registers::postDemoRegisters(dir);
+      if (!registers.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's series book stopped at " << registers.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a sales book " << registers.book << " of series AB with " << registers.invoices
+                << " invoices, two with a Reg.No., bill " << registers.deletedNumber << " deleted again\n";
       // A medical trader: the tablet's batches returned on notes.
       if (medicalTrade) {
         const auto med = orv::programs::lines::postDemoMedicalReturns(dir);

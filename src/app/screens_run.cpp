@@ -25,7 +25,12 @@
 #include "forms/acc/accemode.h"
 #include "forms/acc/accshow.h"
 #include "forms/acc/installmentview.h"
+#include "forms/invr/cmana.h"
+#include "forms/invr/register.h"
+#include "forms/invr/rptmissingbills.h"
+#include "forms/invr/rptratelog.h"
 #include "forms/invr/rptsgodown.h"
+#include "forms/invr/salregstyle2.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/stchlgr.h"
 #include "forms/invr/stchlgr_os.h"
@@ -981,6 +986,24 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       ScreenCatcher catcher(&menu, name, dir);
       tally.add(catcher.run(open), std::string("stock screen ") + name, catcher.notes_);
     }
+  }
+
+  // The register and check-list screens the account registers and
+  // inventory check list menus open (the register as both kinds).
+  {
+    const std::pair<const char*, std::function<void()>> registerScreens[] = {
+        {"register", [&] { forms::invr::analysisHandOver(shell.session).runType = "SALE", forms::invr::openregister(shell); }},
+        {"register", [&] { forms::invr::analysisHandOver(shell.session).runType = "PURCHASE", forms::invr::openregister(shell); }},
+        {"salregstyle2", [&] { forms::invr::opensalregstyle2(shell); }},
+        {"gstsalreg", [&] { forms::invr::opengstsalreg(shell); }},
+        {"rptmissingbills", [&] { forms::invr::openrptmissingbills(shell); }},
+        {"rptratelog", [&] { forms::invr::openrptratelog(shell); }},
+    };
+    for (const auto& [name, open] : registerScreens) {
+      ScreenCatcher catcher(&menu, name, dir);
+      tally.add(catcher.run(open), std::string("register screen ") + name, catcher.notes_);
+    }
+    forms::invr::analysisHandOver(shell.session).runType.clear();
   }
 
   // The VAT centre's old-formats centre and the bill-wise report screens it

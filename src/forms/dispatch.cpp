@@ -48,6 +48,7 @@
 #include "lib/work_areas.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/invr/vatcnt.h"
+#include "forms/invr/cmana.h"
 #include "forms/invr/rptpendingchallan.h"
 
 namespace orv::forms {
@@ -185,13 +186,14 @@ const std::vector<DispatchEntry> kTable = {
     {"instopt", MenuAction::Screen, "accr/installmentoptn"},
     {"depcht", MenuAction::Screen, "accr/deprichart", nullptr, false, PdiCondition::Any, &accr::opendeprichart},
     {"stkrpt", MenuAction::Screen, "invr/stkrpts", nullptr, false, PdiCondition::Any, &invr::openstkrpts},
-    {"salana", MenuAction::Screen, "invr/cmana"},
-    {"purana", MenuAction::Screen, "invr/cmpurana"},
+    {"salana", MenuAction::Screen, "invr/cmana", nullptr, false, PdiCondition::Any, &invr::opencmana},
+    {"purana", MenuAction::Screen, "invr/cmpurana", nullptr, false, PdiCondition::Any, &invr::opencmpurana},
     {"vatcnt", MenuAction::Screen, "invr/vatcnt", nullptr, false, PdiCondition::Any, &invr::openvatcnt},
     {"gstcnt", MenuAction::Screen, "gst/gstrpts"},
     {"actilog", MenuAction::Screen, "invr/activationlog"},
-    {"invchklst", MenuAction::Screen, "invr/rptinvcheck"},
-    {"aregs", MenuAction::Screen, "invr/acregister"},
+    {"invchklst", MenuAction::Screen, "invr/rptinvcheck", nullptr, false, PdiCondition::Any,
+     &invr::openrptinvcheck},
+    {"aregs", MenuAction::Screen, "invr/acregister", nullptr, false, PdiCondition::Any, &invr::openacregister},
     {"errlst", MenuAction::Screen, "util/errlst"},
     {"spcact", MenuAction::Screen, "util/spcact", nullptr, false, PdiCondition::Any, &util::openspcact},
     {"lastbal", MenuAction::Screen, "util/balancetransfer"},

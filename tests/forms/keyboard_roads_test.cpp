@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,11 +44,14 @@
 #include "forms/inv/scrinvshowprdadd2.h"
 #include "forms/inv/scrinvshowretadd.h"
 #include "forms/invr/serialchklst.h"
+#include "forms/invr/register.h"
+#include "forms/invr/rptmissingbills.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
 #include "forms/masters/master_list.h"
 #include "lib/amount.h"
+#include "lib/date.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/journal/demo_journal.h"
@@ -59,6 +63,8 @@
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
 #include "programs/posting/outstanding.h"
+#include "programs/registers/register_demo.h"
+#include "programs/registers/register_frame.h"
 #include "programs/vouchers/bill_settlement.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "report/xlsx_package.h"
@@ -113,6 +119,7 @@ void buildFullDemo(const std::string& dir) {
   refused("vehicle register", programs::lines::postDemoPdi(dir, vehicles.salesBook).refusal);
   refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
   refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
+  refused("series book", programs::registers::postDemoRegisters(dir).refusal);
 }
 
 // The demo is made once and copied for each road.
@@ -949,6 +956,61 @@ void medicalLineStored(KeyboardRoads& r) {
   EXPECT_TRUE(found) << "the line is stored";
 }
 
+// ---- the register roads
+
+// The sales register of the year's first month: To typed as the month's
+// last day, Print.
+void salesRegisterOfTheMonth(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::register_&>(d);
+  ASSERT_TRUE(s.sales());
+  const Date start = Date::fromStored(r.shell.company.dtbegfyr);
+  const std::string last = start.addDays(29).stored();
+  r.noted["from"] = start.stored();
+  r.noted["to"] = last;
+  ASSERT_TRUE(tabTo(s.date->date2));
+  retype(last.substr(6, 2) + "/" + last.substr(4, 2) + "/" + last.substr(0, 4));
+  r.pressButton(d, "cmdprint");
+  r.leave(d);
+}
+
+// The register lists the month's bills of the register's books, the
+// deleted one of the series book not among them, and its total is their
+// NET AMOUNT.
+void salesRegisterListed(KeyboardRoads& r) {
+  const std::vector<std::string> books = r.workbooks();
+  ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+  const std::string& book = books[0];
+  EXPECT_NE(book.find("SALES REGISTER All Books"), std::string::npos) << cellTexts(book);
+  EXPECT_NE(book.find("AB/    1"), std::string::npos) << cellTexts(book);
+  EXPECT_NE(book.find("AB/    3"), std::string::npos) << cellTexts(book);
+  EXPECT_EQ(book.find("AB/    2"), std::string::npos) << "the deleted invoice is not listed";
+  Amount total;
+  int bills = 0;
+  engine::Table& h = r.table("twslh");
+  for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
+    const std::string date = h.trimmed("date"), code = h.trimmed("f_mbook");
+    if (date < r.noted["from"] || date > r.noted["to"]) continue;
+    if (!programs::registers::inBookSet(code, programs::registers::BookSet::SalesRegister)) continue;
+    ++bills;
+    total += Amount::ofStored(h.text("netamt"));
+  }
+  EXPECT_GE(bills, 30) << "the month's invoices";
+  char text[32];
+  std::snprintf(text, sizeof text, ">%.4f<", total.toNumber());
+  EXPECT_NE(book.find(text), std::string::npos) << "NET AMOUNT total " << text << ": " << cellTexts(book);
+}
+
+// The missing bills of the series book: the book typed in its list, View.
+void missingBillsOfTheSeriesBook(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::rptmissingbills&>(d);
+  ASSERT_TRUE(holds(s.cmbbook, focused()));
+  type("SALES A");
+  press(Qt::Key_Return);
+  ASSERT_EQ(s.txtupto->text(), "3") << "the book's highest number";
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
 std::vector<RoadCase> roads() {
   std::vector<RoadCase> out;
   out.push_back({"day book print", "jcbbuk", 4, {{"jcbbuk", buttons({"cmdview", "Btn1"})}}, {},
@@ -1005,6 +1067,11 @@ std::vector<RoadCase> roads() {
                  {{"invbkslc", chooseBookNamed("MEDICAL SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddmd", medicalLineByEnter}},
                  {}, medicalLineStored});
+  out.push_back({"sales register print", "aregs", 1,
+                 {{"acregister", buttons({"cmd1"})}, {"register", salesRegisterOfTheMonth}}, {}, salesRegisterListed});
+  out.push_back({"missing bills of a book", "invchklst", 1,
+                 {{"rptinvcheck", buttons({"cmd1"})}, {"rptmissingbills", missingBillsOfTheSeriesBook}}, {},
+                 workbookHolds({"Missing Invoice List (SALES AB)", "Invoice No"})});
   return out;
 }
 

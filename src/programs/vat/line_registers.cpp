@@ -320,7 +320,9 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
     for (std::size_t i = 0; i < kept.size(); ++i) recnos[i] = kept[i].recno;
     reserveLarge(scan.docs, kept.size());
     scan.docs.resize(kept.size());
-    engine::query::visitRecords(h, recnos, kParts, [&](unsigned, std::size_t i, const engine::Record& r) {
+    if (sel.docsKept) sel.docsKept(kept.size());
+    engine::query::visitRecords(h, recnos, kParts, [&](unsigned part, std::size_t i, const engine::Record& r) {
+      if (sel.docFields) sel.docFields(part, i, r);
       RegisterDoc& d = scan.docs[i];
       // The amounts lie apart in a long record: their lines are all asked
       // for first, so that they come in together rather than one by one.
@@ -466,6 +468,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       if (place != kNone) place = static_cast<std::int32_t>(next[static_cast<std::size_t>(place)]++);
     reserveLarge(scan.lines, at);
     scan.lines.resize(at);
+    if (sel.linesKept) sel.linesKept(at);
     PerPart<std::vector<LineMore>> more(kParts);
     // A line's fields lie across six cache lines of a long record: they
     // are asked for records ahead, so that the reads wait on none.
@@ -489,6 +492,7 @@ LineScan scanLines(Session& session, const LineSelection& sel) {
       line.rate = decimalOf(r.raw(lRate));
       line.amt = amountOf(r.raw(lAmt));
       line.lstamt = amountOf(r.raw(lLst));
+      if (sel.lineFields) sel.lineFields(part, static_cast<std::size_t>(place), r);
       if (!particulars) return;
       const std::string_view srBn = bare(r.raw(lSrBn)), srDate = bare(r.raw(lSrDt));
       const Amount srAmt = amountOf(r.raw(lSrAmt)), srTax = amountOf(r.raw(lSrTax));

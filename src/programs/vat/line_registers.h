@@ -26,6 +26,7 @@
 
 #include "lib/amount.h"
 #include "lib/fixed_text.h"
+#include "engine/table.h"
 #include "lib/session.h"
 #include "programs/vat/bill_scan.h"
 #include "report/xmlobj.h"
@@ -142,6 +143,13 @@ struct LineSelection {
   // Read the lines' particulars and sold-bill references (LineMore); left
   // out, every line's moreOf is blank and those fields are not read.
   bool particulars = true;
+  // Further fields of the kept documents and lines, read in the same pass:
+  // `docsKept` / `linesKept` first give how many there are, then
+  // `docFields(part, i, record)` runs for docs[i] and `lineFields(part, i,
+  // record)` for lines[i], on the scan's threads (each i once). Any of them
+  // may be empty.
+  std::function<void(std::size_t count)> docsKept, linesKept;
+  std::function<void(unsigned part, std::size_t i, const engine::Record&)> docFields, lineFields;
 };
 
 struct LineScan {

@@ -1,0 +1,172 @@
+// The registers over a large company: the all-books sales register with
+// product details (its bills, lines, masters and first serial rows gathered,
+// the work before the writer), the same register printed to the row limit
+// with its workbook written, sales register style 2 of one book and the
+// missing bills of one book over the whole six-digit range; beside them the
+// line-level VAT register's gather of the same year (`scanLines`).
+//
+//   register_bench [LINES] [DIR] [gather]
+//
+// Builds the demo with LINES line rows (as `orv-admin demo --line-rows N`
+// does, 300,000 by default) in a folder of its own, or opens the one made in
+// DIR by `orv-admin demo --line-rows N DIR`; gives every sales line's key
+// that has no header one (book S01, the date of its first line, the next
+// number, NET AMOUNT its lines' amount), written straight into the header
+// table; and prints the median of 7 runs of each (the print: of 3), with
+// the CPU time of every thread a run beside.
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "bench_support.h"
+#include "data/company_globals.h"
+#include "lib/scripted_ui.h"
+#include "lib/session.h"
+#include "engine/table.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/accounts/money.h"
+#include "programs/registers/registers.h"
+#include "programs/stock/stock_demo.h"
+#include "programs/vat/line_registers.h"
+#include "report/xmlobj.h"
+
+namespace fs = std::filesystem;
+namespace pr = orv::programs::registers;
+namespace pv = orv::programs::vat;
+using orv::Amount;
+
+namespace {
+
+double lastCpu = 0;
+
+double timed(int runs, const std::function<void()>& body) {
+  const double cpu0 = orv::bench::cpuMs();
+  const double wall = orv::bench::medianMs(runs, body);
+  lastCpu = (orv::bench::cpuMs() - cpu0) / runs;
+  return wall;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long lines = argc > 1 ? std::stol(argv[1]) : 300000;
+  bool own = false;
+  const fs::path dir = orv::bench::benchFolder(argc, argv, 2, "orv_register_bench", own);
+  if (own) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const orv::programs::stock::DemoLines made = orv::programs::stock::buildDemoLines(dir.string(), lines);
+    std::printf("demo of %ld line rows and %ld serial rows built in %.1f s\n", made.lines, made.serialRows,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  orv::ScriptedUi ui;
+  orv::Session session(ui);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
+  const std::string from = g.dtbegfyr, to = g.dtendfyr;
+  {
+    // The sales lines' keys without a header get one.
+    orv::engine::Table& h = orv::programs::accounts::companyTable(session, "twslh");
+    std::set<std::string> have;
+    long number = 0;
+    for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
+      have.insert(h.trimmed("unq"));
+      if (h.trimmed("f_mbook") == "S01") number = std::max(number, std::stol("0" + h.trimmed("bn")));
+    }
+    struct Head {
+      std::string date;
+      Amount net;
+    };
+    std::map<std::string, Head> heads;
+    orv::engine::Table& l = orv::programs::accounts::companyTable(session, "twsll");
+    for (l.setOrder(""), l.goTop(); !l.eof(); l.skip()) {
+      const std::string unq = l.trimmed("unq");
+      if (have.count(unq)) continue;
+      Head& head = heads[unq];
+      if (head.date.empty()) head.date = l.trimmed("date");
+      head.net += Amount::ofStored(l.text("amt"));
+    }
+    for (const auto& [unq, head] : heads) {
+      char bn[16];
+      std::snprintf(bn, sizeof bn, "%10ld", ++number);
+      h.appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mbook", orv::engine::Value("S01")},
+                      {"date", orv::engine::Value(head.date)}, {"bn", orv::engine::Value(bn)},
+                      {"f_mas", orv::engine::Value("A00001")}, {"f_mbrnch", orv::engine::Value("000000")},
+                      {"name", orv::engine::Value("BENCH PARTY")}, {"cscr", orv::engine::Value(1)},
+                      {"amt", orv::engine::Value(head.net.text())}, {"netamt", orv::engine::Value(head.net.text())}});
+    }
+    h.flush();
+    std::printf("%zu sales headers added for the lines' keys\n", heads.size());
+  }
+
+  long docs = 0, kept = 0;
+  Amount check;
+  const double scan = timed(7, [&] {
+    const pv::LineScan s = pv::scanLines(session, pv::accountSelection(pv::RegisterMode::SAL, from, to));
+    docs = static_cast<long>(s.docs.size());
+    kept = static_cast<long>(s.lines.size());
+  });
+  std::printf("scanLines (vataccreg_s) of %ld bills and %ld lines: %.1f ms, CPU %.1f ms\n", docs, kept, scan, lastCpu);
+
+  pr::RegisterRequest q;
+  q.side = pv::Side::Sales;
+  q.from = from;
+  q.to = to;
+  q.books = pr::bookPrefixes(pr::BookSet::SalesRegister);
+  q.serials = true;
+  // As the Print gathers: the bills' texts for the bills the row limit lets through.
+  q.billFields = false;
+  const double gather = timed(7, [&] {
+    pr::RegisterGather r = pr::gatherRegister(session, q);
+    pr::readBillFields(session, r, orv::report::kLastRow);
+    docs = static_cast<long>(r.scan.docs.size());
+    kept = static_cast<long>(r.scan.lines.size());
+    check = Amount();
+    for (const pv::RegisterLine& l : r.scan.lines) check += l.amt;
+  });
+  if (argc > 3 && std::string(argv[3]) == "gather") {
+    // For a profiler: the gather alone, 30 times.
+    for (int i = 0; i < 30; ++i) pr::readBillFields(session, *std::make_unique<pr::RegisterGather>(pr::gatherRegister(session, q)), 0);
+    return 0;
+  }
+  std::printf("sales register gather (bills, lines, masters, first serial rows, texts to the row limit) of %ld bills and "
+              "%ld lines: %.1f ms, "
+              "CPU %.1f ms (amount %s)\n",
+              docs, kept, gather, lastCpu, check.text().c_str());
+
+  pr::RegisterOptions o;
+  o.from = from;
+  o.to = to;
+  o.busstype = 1;
+  pr::RegisterRun run;
+  orv::report::xmlobj x(session, g);
+  const double print = timed(3, [&] { run = pr::printRegister(session, x, o); });
+  const double printCpu = lastCpu;
+  const double show = timed(3, [&] { x.xmlshow(); });
+  std::printf("sales register print to the row limit (%ld rows, %ld left out): %.1f ms, CPU %.1f ms; workbook "
+              "written: %.1f ms, CPU %.1f ms\n",
+              run.rows, run.leftOut, print, printCpu, show, lastCpu);
+
+  long bills = 0;
+  const double style2 = timed(7, [&] {
+    orv::report::xmlobj y(session, g);
+    bills = pr::printStyle2(session, y, {"S01", from, to, ""}).bills;
+  });
+  std::printf("style 2 of book S01 (%ld bills): %.1f ms, CPU %.1f ms\n", bills, style2, lastCpu);
+
+  std::size_t missing = 0;
+  const double gaps = timed(7, [&] {
+    orv::report::xmlobj y(session, g);
+    missing = pr::printMissingBills(session, y, "S01", "SALES", 1, 999999).missing.size();
+  });
+  std::printf("missing bills of S01 over 1..999999 (%zu missing): %.1f ms, CPU %.1f ms\n", missing, gaps, lastCpu);
+
+  session.workspace().closeAll();
+  if (own) fs::remove_all(dir);
+  return 0;
+}
