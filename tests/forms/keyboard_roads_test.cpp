@@ -111,6 +111,7 @@ void buildFullDemo(const std::string& dir) {
   refused("vehicle register", programs::lines::postDemoPdi(dir, vehicles.salesBook).refusal);
   refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
   refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
+  refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
 }
 
 // The demo is made once and copied for each road.
