@@ -38,6 +38,7 @@
 #include "forms/inv/document_screens.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/invbkslc.h"
+#include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "forms/inv/scrinvshowprdadd2.h"
@@ -783,6 +784,78 @@ void discountStored(KeyboardRoads& r) {
   EXPECT_FALSE(party.isZero()) << "the party is credited";
 }
 
+// ---- a weight line
+
+// The book list: the wire sales book typed, Enter takes it; on to Continue.
+void chooseWireBook(KeyboardRoads& r, QDialog& d) {
+  auto& books = dynamic_cast<inv::invbkslc&>(d);
+  ASSERT_TRUE(tabTo(books.cmbbook));
+  retype("WIRE SALES");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(books.cmdcontinue));
+  press(Qt::Key_Space);
+  r.leave(d);
+}
+
+// The invoice's header: the party typed, Save stores it and opens the line.
+void wireInvoice(KeyboardRoads& r, QDialog& d) {
+  auto& entry = dynamic_cast<inv::invshowadd&>(d);
+  ASSERT_TRUE(tabTo(entry.pnmlst));
+  retype("ANAND");
+  press(Qt::Key_Return);
+  ASSERT_EQ(entry.pnmlst->seleval(), "A00001");
+  ASSERT_TRUE(tabTo(entry.cmdsavebtn));
+  press(Qt::Key_Space);  // stores the header and opens the line entry
+  backTo(d);
+  r.noted["invoice"] = entry.invunq();
+  r.ui.questionAnswers = {false};
+  for (int i = 0; i < 4 && d.isVisible(); ++i) {
+    backTo(d);
+    press(Qt::Key_Escape);
+  }
+}
+
+// The weight line: make and model typed, 4 coils weighing 9.5 in all at 850
+// by weight, Save with the tax category the product proposes.
+void weightLine(KeyboardRoads& r, QDialog& d) {
+  auto& l = dynamic_cast<inv::invshowprdadd&>(d);
+  ASSERT_NE(l.txtweight, nullptr) << "the weight line";
+  ASSERT_TRUE(holds(l.cmbmake, focused())) << "the line starts at the make";
+  retype("DEMO");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(l.cmbmodel, focused()));
+  retype("COPPER WIRE");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(l.txtqty));
+  retype("4");
+  ASSERT_TRUE(tabTo(l.txtweight));
+  retype("9.5");
+  ASSERT_TRUE(tabTo(l.txtrate));
+  retype("850");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(l.cmdsave));
+  press(Qt::Key_Space);
+  r.noted["line"] = l.savedEunq();
+  EXPECT_FALSE(l.savedEunq().empty()) << ::testing::PrintToString(r.messages());
+  r.leave(d);
+}
+
+void weightLineStored(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["line"].empty()) << ::testing::PrintToString(r.messages());
+  engine::Table& lines = r.table("twsll");
+  bool found = false;
+  for (lines.setOrder(""), lines.goTop(); !lines.eof(); lines.skip())
+    if (lines.trimmed("eunq") == r.noted["line"]) {
+      found = true;
+      EXPECT_EQ(lines.trimmed("unq"), r.noted["invoice"]);
+      EXPECT_FALSE(lines.trimmed("f_mstcat").empty()) << "the line carries its tax category";
+      EXPECT_EQ(Decimal::ofStored(lines.text("qty")), Decimal::whole(4));
+      EXPECT_EQ(Decimal::ofStored(lines.text("weight")), *Decimal::parse("9.5"));
+      EXPECT_EQ(Amount::ofStored(lines.text("amt")), *Amount::parse("8075.00")) << "9.5 by weight at 850";
+    }
+  EXPECT_TRUE(found) << "the line is stored";
+}
+
 // ---- the final accounts
 
 // The statement's screen: "Rebuild Trial Balance" as on the date it shows,
@@ -882,6 +955,10 @@ std::vector<RoadCase> roads() {
                  {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(1)}, {"scrinvshowprdadd", returnLine},
                   {"scrinvshowretadd", soldBill}},
                  {}, returnLinkedToItsBill});
+  out.push_back({"weight line on the wire book", "salinv", 1,
+                 {{"invbkslc", chooseWireBook}, {"invshow", addFromBrowser}, {"invshowadd", wireInvoice},
+                  {"invshowprdaddwt", weightLine}},
+                 {}, weightLineStored});
   out.push_back({"discount note", "crdrdealer", 1,
                  {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(2)}, {"scrinvshowprdadd2", discountLine}},
                  {}, discountStored});
