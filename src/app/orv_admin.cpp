@@ -711,6 +711,13 @@ int run(int argc, char** argv) {
         std::cout << "a vehicle dealer: a bike sold on bill " << back.bill
                   << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
       }
+      // Last, once every opening stock is entered: its value opens the accounts.
+      const auto stock = orv::programs::accounts::postDemoOpeningStockBalance(dir);
+      if (stock.messages != 0) {
+        std::cerr << "orv-admin: the opening stock's opening said " << stock.firstMessage << "\n";
+        return 1;
+      }
+      std::cout << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
     }
     writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";

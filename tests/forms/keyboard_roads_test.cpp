@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QAbstractButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -54,6 +55,7 @@
 #include "lib/date.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
+#include "programs/accounts/final_accounts.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/return_demo.h"
@@ -120,6 +122,7 @@ void buildFullDemo(const std::string& dir) {
   refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
   refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
   refused("series book", programs::registers::postDemoRegisters(dir).refusal);
+  refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
 }
 
 // The demo is made once and copied for each road.
@@ -1011,6 +1014,98 @@ void missingBillsOfTheSeriesBook(KeyboardRoads& r, QDialog& d) {
   r.leave(d);
 }
 
+// ---- a weight line
+
+// The weight line: make and model typed, 4 coils weighing 9.5 in all at 850
+// by weight, Save with the tax category the product proposes.
+void weightLine(KeyboardRoads& r, QDialog& d) {
+  auto& l = dynamic_cast<inv::invshowprdadd&>(d);
+  ASSERT_NE(l.txtweight, nullptr) << "the weight line";
+  ASSERT_TRUE(holds(l.cmbmake, focused())) << "the line starts at the make";
+  retype("DEMO");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(l.cmbmodel, focused()));
+  retype("COPPER WIRE");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(l.txtqty));
+  retype("4");
+  ASSERT_TRUE(tabTo(l.txtweight));
+  retype("9.5");
+  ASSERT_TRUE(tabTo(l.txtrate));
+  retype("850");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(l.cmdsave));
+  press(Qt::Key_Space);
+  r.noted["line"] = l.savedEunq();
+  EXPECT_FALSE(l.savedEunq().empty()) << ::testing::PrintToString(r.messages());
+  r.leave(d);
+}
+
+void weightLineStored(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["line"].empty()) << ::testing::PrintToString(r.messages());
+  engine::Table& lines = r.table("twsll");
+  bool found = false;
+  for (lines.setOrder(""), lines.goTop(); !lines.eof(); lines.skip())
+    if (lines.trimmed("eunq") == r.noted["line"]) {
+      found = true;
+      EXPECT_EQ(lines.trimmed("unq"), r.noted["invoice"]);
+      EXPECT_FALSE(lines.trimmed("f_mstcat").empty()) << "the line carries its tax category";
+      EXPECT_EQ(Decimal::ofStored(lines.text("qty")), Decimal::whole(4));
+      EXPECT_EQ(Decimal::ofStored(lines.text("weight")), *Decimal::parse("9.5"));
+      EXPECT_EQ(Amount::ofStored(lines.text("amt")), *Amount::parse("8075.00")) << "9.5 by weight at 850";
+    }
+  EXPECT_TRUE(found) << "the line is stored";
+}
+
+// ---- the final accounts
+
+// The statement's screen: "Rebuild Trial Balance" as on the date it shows,
+// then "Print".
+const Clerk rebuildAndPrint = buttons({"cmdrebuild", "cmdprint"});
+
+// A figure as the workbook's cells hold it: the amount's digits, its
+// trailing zeros of the paise dropped.
+std::string cellFigure(Amount a) {
+  std::string t = a.magnitude().text();
+  while (!t.empty() && t.back() == '0') t.pop_back();
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
+}
+
+// The one workbook written holds the statement of the rebuilt trial
+// balance: its heading, every schedule of both sides by name and amount,
+// the result and the total, and the texts of `wanted`.
+std::function<void(KeyboardRoads&)> statementPrinted(programs::accounts::FinalStatement statement,
+                                                     std::vector<std::string> wanted) {
+  return [statement, wanted](KeyboardRoads& r) {
+    const std::vector<std::string> books = r.workbooks();
+    ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+    const std::string& book = books[0];
+    const programs::accounts::FinalAccounts shown = programs::accounts::finalAccounts(r.session, statement);
+    // The demo comes with no trial balance built: the screen proposed the
+    // date the trial balance form starts with.
+    EXPECT_EQ(shown.asOn, programs::accounts::trialStartDate("", r.shell.company.dtendfyr,
+                                                             QDate::currentDate().toString("yyyyMMdd").toStdString()))
+        << "rebuilt as on the date the screen proposed";
+    std::vector<std::string> want = wanted;
+    want.push_back(programs::accounts::statementHeading(statement, shown.asOn));
+    for (const auto* side : {&shown.left, &shown.right})
+      for (const programs::accounts::FinalSchedule& s : *side) {
+        want.push_back(s.name);
+        want.push_back(cellFigure(s.amount));
+      }
+    ASSERT_FALSE(shown.left.empty() && shown.right.empty()) << "the statement has schedules";
+    for (const programs::accounts::FinalResult* line : {&shown.gross, &shown.result})
+      if (!line->label.empty()) {
+        want.push_back(line->label);
+        want.push_back(cellFigure(line->amount));
+      }
+    want.push_back(cellFigure(shown.total));
+    for (const std::string& w : want)
+      EXPECT_NE(book.find(w), std::string::npos) << "the workbook lacks \"" << w << "\": " << cellTexts(book);
+  };
+}
+
 std::vector<RoadCase> roads() {
   std::vector<RoadCase> out;
   out.push_back({"day book print", "jcbbuk", 4, {{"jcbbuk", buttons({"cmdview", "Btn1"})}}, {},
@@ -1021,6 +1116,15 @@ std::vector<RoadCase> roads() {
   out.push_back({"trial balance print", "tbal", 4,
                  {{"bpt_trial", buttons({"cmdbuild", "cmdprint"})}, {"fbclstkf", closingStock}}, {},
                  workbookHolds({"TRIAL BALANCE", "ANAND MOBILE CENTRE", "CAPITAL A/C"})});
+  // The final statements: the trial balance rebuilt from their own screen,
+  // then printed with its figures.
+  out.push_back({"trading account print", "trd", 4, {{"bpt", rebuildAndPrint}}, {},
+                 statementPrinted(programs::accounts::FinalStatement::Trading,
+                                  {"OPENING STOCK A/C", "CLOSING STOCK A/C", "SALES A/C", "GROSS PROFIT"})});
+  out.push_back({"profit and loss print", "pl", 4, {{"bpt", rebuildAndPrint}}, {},
+                 statementPrinted(programs::accounts::FinalStatement::ProfitAndLoss, {"GROSS PROFIT"})});
+  out.push_back({"balance sheet print", "bs", 4, {{"bpt", rebuildAndPrint}}, {},
+                 statementPrinted(programs::accounts::FinalStatement::BalanceSheet, {"CAPITAL A/C", "STOCK IN HAND"})});
   out.push_back({"cash book print", "cbkrpt", 4,
                  {{"finbkslc", buttons({"cmdfinbook"})}, {"finbook", buttons({"cmdprint"})}}, {},
                  workbookHolds({"CASH BOOK", "ANAND MOBILE CENTRE", "CASH SALES A/C"})});
@@ -1072,6 +1176,10 @@ std::vector<RoadCase> roads() {
   out.push_back({"missing bills of a book", "invchklst", 1,
                  {{"rptinvcheck", buttons({"cmd1"})}, {"rptmissingbills", missingBillsOfTheSeriesBook}}, {},
                  workbookHolds({"Missing Invoice List (SALES AB)", "Invoice No"})});
+  out.push_back({"weight line on the wire book", "salinv", 1,
+                 {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
+                  {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},
+                 {}, weightLineStored});
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "forms/accr/bpt.h"
 #include "forms/accr/ledger_panel.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -140,7 +141,12 @@ void bpt::refreshScreen() {
   shown_ = pa::finalAccounts(shell_.session, statement_);
   asOn_ = shown_.asOn;
   shell_.company.date2 = asOn_;
-  txtdate->setValue(Value::date(asOn_));
+  // Before any build the date box proposes the date the trial balance form
+  // starts with, so "Rebuild Trial Balance" builds the figures to show.
+  txtdate->setValue(Value::date(
+      !engine::trim(asOn_).empty()
+          ? asOn_
+          : pa::trialStartDate("", shell_.company.dtendfyr, QDate::currentDate().toString("yyyyMMdd").toStdString())));
   txtheading->setText(QString::fromStdString(pa::statementHeading(statement_, asOn_)));
   fillSide(lstleft, shown_.left);
   fillSide(lstright, shown_.right);

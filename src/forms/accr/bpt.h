@@ -4,7 +4,8 @@
 // schedules with their totals and the result, under the date of the stored
 // figures; a schedule opens its annexure (F3, Enter or a double click) and
 // the trial balance is built again when that closes; "Rebuild Trial
-// Balance" builds as on the "As On" box; "Print" writes the 11-column
+// Balance" builds as on the "As On" box (before any build it proposes the
+// date the trial balance form starts with); "Print" writes the 11-column
 // statement.
 #include <QButtonGroup>
 #include <QDialog>

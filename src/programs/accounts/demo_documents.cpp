@@ -16,6 +16,7 @@
 #include "programs/accounts/demo_dues.h"
 #include "programs/accounts/demo_final_accounts.h"
 #include "programs/accounts/demo_notes.h"
+#include "programs/accounts/demo_openings.h"
 #include "programs/accounts/money.h"
 #include "programs/inv/cmdcalc.h"
 #include "programs/inv/document_save.h"
@@ -86,12 +87,12 @@ void addHandset(Session& session) {
 bool saveOpeningStock(Session& session, data::CompanyGlobals& g, const Date& start) {
   // The opening-stock screen offers the accounts the tax categories name
   // as their opening-stock account.
-  const std::string account = "O00001";
+  const std::string account = kDemoOpeningStockAccount;
   engine::Table& accounts = companyTable(session, "mas");
   bool have = false;
   for (accounts.goTop(); !accounts.eof() && !have; accounts.skip()) have = accounts.trimmed("code") == account;
   if (!have)
-    accounts.appendRecord({{"code", Value(account)}, {"name", Value("OPENING STOCK A/C")}, {"f_msch", Value("C02")},
+    accounts.appendRecord({{"code", Value(account)}, {"name", Value("OPENING STOCK A/C")}, {"f_msch", Value("C06")},
                            {"atype", Value(1)}});
   engine::Table& categories = companyTable(session, "stc");
   for (categories.goTop(); !categories.eof(); categories.skip())

@@ -25,7 +25,7 @@ struct ScheduleLook {
 // Debtors and creditors print as annexures A and B; the others by order.
 const ScheduleLook kLooks[] = {{"A01", "", 1}, {"A03", "B", 2}, {"A04", "", 3}, {"B06", "", 1},
                                {"B02", "A", 2}, {"B03", "", 3}, {"C01", "", 1}, {"C05", "", 2},
-                               {"C02", "", 1}, {"C03", "", 2}};
+                               {"C06", "", 1}, {"C02", "", 1}, {"C03", "", 2}};
 
 }  // namespace
 
@@ -36,6 +36,10 @@ void prepareDemoFinalAccounts(Session& session, data::CompanyGlobals& g) {
   engine::Unit unit(accounts);
   if (!hasCode(schedules, "B06"))
     schedules.appendRecord({{"code", Value("B06")}, {"name", Value("STOCK IN HAND")}, {"schtype", Value(5)}});
+  // The opening stock stands on the trading account's debit side first.
+  if (!hasCode(schedules, "C06"))
+    schedules.appendRecord(
+        {{"code", Value("C06")}, {"name", Value("OPENING STOCK")}, {"schtype", Value(5)}, {"pschtype", Value(1)}});
   if (!hasCode(schedules, "C05"))
     schedules.appendRecord(
         {{"code", Value("C05")}, {"name", Value("CLOSING STOCK")}, {"schtype", Value(5)}, {"pschtype", Value(2)}});

@@ -3,6 +3,8 @@
 #include "programs/accounts/demo_documents.h"
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "data/company_globals.h"
 #include "data/fileload.h"
@@ -12,6 +14,7 @@
 #include "lib/session.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/openings.h"
+#include "programs/stock/stock_summary.h"
 
 namespace orv::programs::accounts {
 
@@ -32,6 +35,35 @@ const NetOpeningRow kNetOpenings[] = {
     {"A00001", -2500000},
     {"M00001", -1500000},
 };
+
+// The value of the opening stock the demo's documents enter, as the stock
+// statement gives it for the year's first day.
+Amount openingStockValue(Session& session, const data::CompanyGlobals& g) {
+  std::vector<stock::StockSummaryRow> rows = stock::everyProductPack(session);
+  stock::StockScope scope;
+  scope.from = g.dtbegfyr;
+  scope.to = g.dtbegfyr;
+  scope.rateChoice = 4;
+  stock::smstkgen(session, rows, scope);
+  Decimal sum;
+  for (const stock::StockSummaryRow& r : rows) sum = sum + r.tobalval;
+  return Amount::of(sum);
+}
+
+bool haveAccount(Session& session, const char* code) {
+  engine::Table& accounts = companyTable(session, "mas");
+  for (accounts.goTop(); !accounts.eof(); accounts.skip())
+    if (accounts.trimmed("code") == code) return true;
+  return false;
+}
+
+// An account's company opening, credit positive.
+Amount openingOf(Session& session, const char* code) {
+  engine::Table& accounts = companyTable(session, "mas");
+  for (accounts.goTop(); !accounts.eof(); accounts.skip())
+    if (accounts.trimmed("code") == code) return Amount::ofStored(accounts.text("opbal"));
+  return Amount();
+}
 
 }  // namespace
 
@@ -68,6 +100,32 @@ DemoOpenings postDemoOpenings(const std::string& dir) {
   }
   (void)closeOpeningBills(session, kDemoBillWiseParty, branch);
 
+  const OpeningList list = openingList(session, branch);
+  made.debit = list.debit;
+  made.credit = list.credit;
+  const auto messages = ui.callsOf(ScriptedUi::Kind::Message);
+  made.messages = static_cast<int>(messages.size());
+  if (!messages.empty()) made.firstMessage = messages.front().text;
+  session.workspace().closeAll();
+  return made;
+}
+
+DemoOpenings postDemoOpeningStockBalance(const std::string& dir) {
+  DemoOpenings made;
+  ScriptedUi ui;
+  Session session(ui);
+  data::CompanyGlobals& g = openDemoCompany(session, dir);
+  const std::string branch = session.globals().branchcode;
+  if (haveAccount(session, kDemoOpeningStockAccount)) {
+    made.openingStock = openingStockValue(session, g);
+    // The capital takes what the opening stock's opening changes by (the
+    // other steps' openings of it stay).
+    const Amount capital = openingOf(session, kNetOpenings[0].code) + made.openingStock +
+                           openingOf(session, kDemoOpeningStockAccount);
+    if (saveNetOpening(session, kNetOpenings[0].code, branch, capital, capital) == OpeningFault::None) ++made.accounts;
+    const Amount stock = -made.openingStock;
+    if (saveNetOpening(session, kDemoOpeningStockAccount, branch, stock, stock) == OpeningFault::None) ++made.accounts;
+  }
   const OpeningList list = openingList(session, branch);
   made.debit = list.debit;
   made.credit = list.credit;

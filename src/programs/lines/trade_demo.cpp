@@ -102,11 +102,15 @@ Decimal batchStock(Session& session, const std::string& code) {
   return Decimal::ofStored(fieldOf(session, "BATCH", code, "qty"));
 }
 
+// A book of the trade, saved as the book master saves it. A weight book is
+// a GST book, as the installation's sales and purchase books are: its line
+// screen offers the GST tax categories, the wire's among them.
 std::string book(Session& session, char kind, const char* name, int type) {
   masters::BookEntry b;
   b.kind = kind;
   b.name = name;
   b.fields = {{"bktype", Value(type)}, {"cmnl", Value(1)}, {"cscr", Value(1)}, {"invtype", Value(1)}};
+  if (type == 2) b.fields.emplace_back("gstbook", Value(1));
   return need(masters::saveBook(session, b), std::string("the book ") + name);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/workspace.h"
 #include "lib/date.h"
 #include "lib/unit_conversion.h"
+#include "programs/stock/stock_movement.h"
 #include "programs/stock/stock_units.h"
 
 namespace orv::programs::stock {
@@ -25,14 +26,23 @@ using engine::Table;
 // Which table a line came from, in the order rows of one date run: the
 // inward side first, then the outward side.
 enum Source : int {
-  kPurchaseLines, kChallansIn, kServiceIssues, kServiceReceipts,  // inward
-  kSalesLines, kScrapLines, kProductionIssues, kChallansOut, kJobCards,  // outward
+  kPurchaseLines, kServiceReceipts,                          // inward
+  kSalesLines, kProductionIssues, kChallansOut, kJobCards,   // outward
 };
 bool inwardSource(int s) { return s <= kServiceReceipts; }
+int sourceOf(std::string_view alias) {
+  if (alias == "tpurl") return kPurchaseLines;
+  if (alias == "tsrvl") return kServiceReceipts;
+  if (alias == "twsll") return kSalesLines;
+  if (alias == "tsopl") return kProductionIssues;
+  if (alias == "topenl") return kChallansOut;
+  return kJobCards;
+}
 
 // One line of the product, as gathered from its table.
 struct Line {
   std::int32_t date = 0;
+  bool opening = false;  // counts in the opening, whatever its date (the rule's)
   int source = 0;
   std::uint32_t recno = 0;
   std::string dateText, book, ttype, bn, party, unq, batchCode, sbe, pack, unit;
@@ -137,24 +147,8 @@ class LedgerRun {
 
   // Every source table in turn, the product's lines that pass its filter.
   void gather() {
-    struct Read {
-      const char* alias;
-      int source;
-    };
-    std::vector<Read> reads = {{"tpurl", kPurchaseLines}};
-    if (scope_.busstype == 5) {
-      reads.push_back({"topenl", kChallansIn});
-      reads.push_back({"tsrvl", kServiceIssues});
-    }
-    reads.push_back({"tsrvl", kServiceReceipts});
-    for (Read r : std::initializer_list<Read>{{"twsll", kSalesLines},
-                                              {"tslsl", kScrapLines},
-                                              {"tsopl", kProductionIssues},
-                                              {"topenl", kChallansOut},
-                                              {"tjobl", kJobCards}})
-      reads.push_back(r);
-    for (const Read& r : reads)
-      if (Table* t = session_.workspace().byAlias(r.alias)) scan(*t, r.source);
+    for (const StockSource& source : kStockSources)
+      if (Table* t = session_.workspace().byAlias(source.alias)) scan(*t, source);
     // By date; a date's lines in the order of the sides and their tables,
     // one table's in record order.
     std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) {
@@ -164,38 +158,32 @@ class LedgerRun {
     });
   }
 
-  void scan(Table& t, int source) {
+  void scan(Table& t, const StockSource& stockSource) {
     const char* amountField = measure_ == LedgerMeasure::EAmount ? "eamt" : "amt";
     const Columns c(t, amountField);
     if (c.product < 0) return;
+    const int source = sourceOf(stockSource.alias);
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::vector<Line>> parts(threads);
     std::vector<long> read(threads, 0);
-    const bool service = source == kServiceIssues || source == kServiceReceipts;
     engine::query::scanRecords(t, threads, [&](unsigned p, const Record& r) {
       // The product first: nearly every row stops here.
       if (units::trimBlanks(r.raw(c.product)) != product_) return;
       ++read[p];
       const std::string_view ttype = trimmedOf(r, c.ttype);
-      if (ttype.size() == 1) {
-        const char k = upper(ttype[0]);
-        if (k == 'P' || k == 'C' || k == 'D') return;
-      }
-      if (logicalOf(r, c.bill)) return;
       const std::string book = upperText(trimmedOf(r, c.book));
-      if (source == kServiceIssues && book != "WCI") return;
-      if (source == kServiceReceipts && book != "WCR") return;
-      if (source == kSalesLines && book == "PRP") return;
-      if (!service && trimmedOf(r, c.pack) != pack_) return;
+      // What moves and when: the rule the stock summary counts by.
+      if (!lineMovesStock(stockSource, book, ttype, logicalOf(r, c.bill))) return;
+      if (trimmedOf(r, c.pack) != pack_) return;
       if (!branchPasses(trimmedOf(r, c.branch))) return;
-      // The party of the goods on a service-centre issue is its party.
-      const std::string_view party = trimmedOf(r, source == kServiceIssues ? c.party2 : c.party);
+      const std::string_view party = trimmedOf(r, c.party);
       if (!codeMatches(scope_.party, party)) return;
       Line l;
       l.dateText = std::string(trimmedOf(r, c.date));
       l.date = units::dateNumber(l.dateText);
-      // Lines after To count only in an opening of a From after To.
-      if (l.date > to_ && l.date >= from_) return;
+      const StockTime time = stockTimeOf(book, l.date, from_, to_);
+      if (time == StockTime::None) return;
+      l.opening = time == StockTime::Opening;
       l.source = source;
       l.recno = r.recno();
       l.book = book;
@@ -207,8 +195,6 @@ class LedgerRun {
       l.sbe = upperText(trimmedOf(r, c.sbe));
       // With business type 5 the purchase-side lines are marked as such.
       if (scope_.busstype == 5 && source == kPurchaseLines) l.sbe = "P";
-      // Goods received on a challan: a blank-sbe S book reads as PJC.
-      if (source == kChallansIn && l.sbe.empty() && outBook(l.book)) l.book = "PJC";
       l.pack = std::string(trimmedOf(r, c.pack));
       l.unit = std::string(trimmedOf(r, c.unit));
       l.qty = units::fixed(rawOf(r, c.qty)) + units::fixed(rawOf(r, c.qtyf)) - units::fixed(rawOf(r, c.sqty));
@@ -222,7 +208,9 @@ class LedgerRun {
     }
   }
 
-  // The line's figure in the ledger's measure, signed as stored.
+  // The line's figure in the ledger's measure, signed as stored: in the
+  // quantity mode its effect on the stock (the rule's), in the amount modes
+  // its amount, some books' by magnitude.
   std::int64_t figureOf(const Line& l) {
     if (measure_ != LedgerMeasure::Quantity) {
       static const char* const kAbsolute[] = {"PRI", "PTI", "PCI", "PGI", "PCR", "PPR"};
@@ -232,8 +220,7 @@ class LedgerRun {
       return l.sbe == "A" ? absolute(l.amount) : l.amount;
     }
     const std::string pack = l.pack.empty() ? pack_ : l.pack;
-    const std::int64_t minor = units_.minor(product_, pack, l.unit, l.qty);
-    return l.book == "PCR" ? absolute(minor) : minor;
+    return stockEffect(l.book, units_.minor(product_, pack, l.unit, l.qty));
   }
 
   struct Classified {
@@ -244,15 +231,17 @@ class LedgerRun {
 
   static std::string trimmedBn(const Line& l) { return std::string(units::trimBlanks(l.bn)); }
 
-  // The row rules: the first that takes the line. false: the line moves
-  // nothing.
-  bool classify(const Line& l, std::int64_t figure, Classified& c) {
-    if (l.ttype == "O" || l.ttype == "B" || l.ttype == "K") return false;
+  // The row rules: the first that takes the line. In the quantity mode a
+  // row shows the line's effect in its kind's direction (a stock-out row of
+  // a return stored negative shows it positive), so every row moves the
+  // balance by the rule's effect; in the amount modes some kinds show the
+  // amount's magnitude.
+  void classify(const Line& l, std::int64_t figure, Classified& c) {
     const std::string& b = l.book;
     const bool typeR = l.ttype == "R";
     c.bn = trimmedBn(l);
-    c.figure = figure;
     c.weight = absolute(l.weight);
+    bool magnitude = false;
     if (inwardSource(l.source)) {
       const bool purchaseBook = (b.size() >= 2 && b[0] == 'P' && ((b[1] >= '0' && b[1] <= '8') || b[1] == 'U')) ||
                                 b == "POS" || b == "POB";
@@ -261,38 +250,38 @@ class LedgerRun {
       } else if (b == "PRP" || b == "PTR" || b == "WCR") {
         c.kind = LedgerKind::StockIn;
         if (b == "WCR") c.bn = "WR/" + trimmedBn(l);
-      } else if (b == "PJC" || b == "WCI") {
+      } else if (b == "PJC") {
         c.kind = LedgerKind::RentReceived;
       } else if (b == "PTI" || b == "PRI" || b == "PGI" || b == "PCR" || typeR) {
         c.kind = LedgerKind::StockOut;
-        c.figure = absolute(figure);
+        magnitude = true;
       } else {
         c.kind = outBook(b) ? LedgerKind::StockOut : LedgerKind::StockIn;
       }
-      return true;
-    }
-    const bool saleBook = b.size() >= 2 && b[0] == 'S' && ((b[1] >= '0' && b[1] <= '7') || b[1] == 'L');
-    if (saleBook && l.ttype.empty()) {
-      c.kind = LedgerKind::Sale;
-      c.weight = l.weight;
-      c.bn = seriesOf(b) + "/" + saleNumber(l.bn);
-    } else if (b == "SRI") {
-      c.kind = LedgerKind::RentIssue;
-      c.figure = absolute(figure);
-      c.bn = "RI/" + trimmedBn(l);
-    } else if (typeR) {
-      c.kind = LedgerKind::Purchase;
-      c.figure = absolute(figure);
-      c.bn = "SR/" + trimmedBn(l);
-    } else if (l.ttype == "X" || b == "STI") {
-      c.kind = LedgerKind::StockOut;
-      c.bn = l.ttype == "X" ? "E&D/" + trimmedBn(l) : trimmedBn(l);
-    } else if (l.ttype == "G") {
-      c.kind = LedgerKind::Gift;
     } else {
-      c.kind = outBook(b) ? LedgerKind::StockOut : LedgerKind::StockIn;
+      const bool saleBook = b.size() >= 2 && b[0] == 'S' && ((b[1] >= '0' && b[1] <= '7') || b[1] == 'L');
+      if (saleBook && l.ttype.empty()) {
+        c.kind = LedgerKind::Sale;
+        c.weight = l.weight;
+        c.bn = seriesOf(b) + "/" + saleNumber(l.bn);
+      } else if (b == "SRI") {
+        c.kind = LedgerKind::RentIssue;
+        magnitude = true;
+        c.bn = "RI/" + trimmedBn(l);
+      } else if (typeR) {
+        c.kind = LedgerKind::Purchase;
+        magnitude = true;
+        c.bn = "SR/" + trimmedBn(l);
+      } else if (b == "STI") {
+        c.kind = LedgerKind::StockOut;
+      } else if (l.ttype == "G") {
+        c.kind = LedgerKind::Gift;
+      } else {
+        c.kind = outBook(b) ? LedgerKind::StockOut : LedgerKind::StockIn;
+      }
     }
-    return true;
+    if (measure_ == LedgerMeasure::Quantity) c.figure = effectOf(c.kind) * figure;
+    else c.figure = magnitude ? absolute(figure) : figure;
   }
 
   // The bill number of a sale: five characters, right-aligned, or the whole
@@ -350,14 +339,13 @@ class LedgerRun {
     std::vector<std::string> parties, batches;
     for (const Line& l : lines_) {
       Classified c;
-      if (!classify(l, figureOf(l), c)) continue;
+      classify(l, figureOf(l), c);
       const int sign = effectOf(c.kind);
-      if (l.date < from_) {
+      if (l.opening) {
         openMinor += sign * c.figure;
         openWeight += sign * c.weight;
         continue;
       }
-      if (l.date > to_) continue;
       parties.push_back(l.party);
       if (!l.batchCode.empty()) batches.push_back(l.batchCode);
       moved.push_back({&l, std::move(c)});

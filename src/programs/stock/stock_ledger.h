@@ -5,24 +5,24 @@
 // running balance in stock notation, minor units and weight. Nothing is
 // written; no work tables are made.
 //
-// Two sides, each read in one pass per line table (several threads, the
-// product field tested first):
-//   inward   tpurl; with business type 5 also topenl (a blank-`sbe` S book
-//            read as PJC) and tsrvl of book WCI (party: the party of the
-//            goods); then, for every business type, tsrvl of book WCR
-//   outward  twsll (not book PRP), tslsl, tsopl, topenl, tjobl
-// Lines of type P, C, D are not read; rows flagged `bill` neither; a
-// challan or job-card row billed in part counts its due `qty` - `sqty`, as
-// the stock summary counts it. Lines of type O (money only), B and K move
-// nothing. Service-centre lines are taken whatever their pack.
+// What a line moves and when is the one rule of stock_movement.h, the
+// stock summary's too, so a pack's ledger closes on the statement's
+// closing stock: two sides, each read in one pass per line table (several
+// threads, the product field tested first):
+//   inward   tpurl, then tsrvl of book WCR
+//   outward  twsll, tsopl, topenl, tjobl
+// each table once; rows of type X, P, B, D, K, C, O or flagged `bill`
+// neither; a challan or job-card row billed in part counts its due `qty` -
+// `sqty`; a row of the opening-stock book POB counts in the opening
+// whatever its date. Every line is of the chosen pack.
 //
-// A line's effect on the balance is that of its row: the opening is the sum
-// of the effects of the lines dated before From, so a date's balance never
-// depends on the From date. Inward lines no rule takes (books P9, PSR ...)
-// are "Stk In" rows, or "Stk Out" for an S book; outward lines no rule
-// takes (type W, books S8, S9 ...) "Stk Out" rows, or "Stk In" for a book
-// that is not an S book. Inward stock-out lines (PTI, PRI, PGI, PCR, type
-// R) count their absolute quantity out.
+// A line's effect on the balance is the rule's (its quantity as stored, out
+// for a book beginning with S): the opening is the sum of the effects of the
+// lines dated before From, so a date's balance never depends on the From
+// date; a row shows the effect in the direction of its kind. Inward lines no
+// rule takes (books P9, PSR ...) are "Stk In" rows, or "Stk Out" for an S
+// book; outward lines no rule takes (type W, books S8, S9 ...) "Stk Out"
+// rows, or "Stk In" for a book that is not an S book.
 //
 // Quantities are counted in minor units, exactly (hundred-thousandths);
 // every stock-notation figure is made from its minor-unit count in the
@@ -50,7 +50,7 @@ struct StockLedgerScope {
   std::string party;      // an account code, or empty for every party
   int branchWise = 2;     // 1 one branch (`branchCode`), anything else all
   std::string branchCode;
-  int busstype = 0;       // BUSSTYPE: 5 adds the challan and WCI lines inward
+  int busstype = 0;       // BUSSTYPE: 5 marks the purchase-side lines (amount modes)
 };
 
 // What the ledger measures: "QTY", or the line amount `amt` for a service

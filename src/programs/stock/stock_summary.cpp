@@ -21,6 +21,7 @@
 #include "engine/workspace.h"
 #include "lib/unit_conversion.h"
 #include "lib/values.h"
+#include "programs/stock/stock_movement.h"
 
 namespace orv::programs::stock {
 namespace {
@@ -132,19 +133,6 @@ std::int64_t fixedRawText(std::string_view v, int decimals) {
 }
 std::int64_t fixedRaw(const Record& r, int column, int decimals) {
   return column < 0 ? 0 : fixedRaw(r.raw(column), decimals);
-}
-
-// Line types that never count; C and O count on service-centre lines.
-bool passedOver(std::string_view ttype, bool serviceLine) {
-  if (ttype.size() != 1) return false;
-  switch (upper(ttype[0])) {
-    case 'X': case 'P': case 'B': case 'D': case 'K':
-      return true;
-    case 'C': case 'O':
-      return !serviceLine;
-    default:
-      return false;
-  }
 }
 
 // A product and pack code side by side, blank padded to six each, as the
@@ -442,8 +430,6 @@ struct alignas(128) Part {
 
 constexpr std::uint32_t kExtraBit = 0x80000000u;
 
-enum class Side { Outward, Inward, JobCard, Service };
-
 class Engine {
  public:
   Engine(Session& session, std::vector<StockSummaryRow>& rows, const StockScope& scope)
@@ -459,20 +445,14 @@ class Engine {
     readUnits();
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::uint32_t tableIndex = 0;
-    struct Source {
-      const char* alias;
-      Side side;
-    };
-    const Source sources[] = {{"twsll", Side::Outward}, {"topenl", Side::Outward}, {"tsopl", Side::Outward},
-                              {"tjobl", Side::JobCard}, {"tpurl", Side::Inward},   {"tsrvl", Side::Service}};
     std::vector<Part> parts(threads);
     for (Part& p : parts) p.pairs.resize(rows_.size());
-    for (const Source& s : sources) {
+    for (const StockSource& s : kStockSources) {
       ++tableIndex;
       Table* t = session_.workspace().byAlias(s.alias);
       if (t == nullptr) continue;  // a company without job cards or a service centre
       tables_[tableIndex] = t;
-      scan(*t, s.side, tableIndex, parts);
+      scan(*t, s, tableIndex, parts);
     }
     merge(parts);
     return finish();
@@ -669,7 +649,7 @@ class Engine {
     return &part.extra[ex->second];
   }
 
-  void scan(Table& t, Side side, std::uint32_t tableIndex, std::vector<Part>& parts) {
+  void scan(Table& t, const StockSource& source, std::uint32_t tableIndex, std::vector<Part>& parts) {
     const Columns c(t);
     // A row's bytes, its pair entry and its sums are where the time goes
     // (cache misses: the rows come in no order of pair), so they are asked
@@ -699,22 +679,19 @@ class Engine {
                                     [&](unsigned p, const Record& r) {
                                       Part& part = parts[p];
                                       ++part.rowsRead;
-                                      row(part, c, r, side, (std::int64_t{tableIndex} << 32) | r.recno());
+                                      row(part, c, r, source, (std::int64_t{tableIndex} << 32) | r.recno());
                                     });
   }
   static constexpr std::uint32_t kAhead = 8;
 
-  void row(Part& part, const Columns& c, const Record& r, Side side, std::int64_t seq) const {
+  void row(Part& part, const Columns& c, const Record& r, const StockSource& source, std::int64_t seq) const {
     const std::string_view dateText = c.date < 0 ? std::string_view() : r.raw(c.date);
     const std::int32_t date = dateNumber(dateText);
-    std::string_view book = trimmedRaw(r, c.book);
-    const bool pob = bookIs(book, "POB");
-    // Purchase-side lines are read whatever their date: an opening stock
-    // line counts as opening on any date.
-    if (date > to_ && !(side == Side::Inward && pob)) return;
-    if (passedOver(trimmedRaw(r, c.ttype), side == Side::Service)) return;
-    if (logicalRaw(r, c.bill)) return;
-    if (side == Side::Service && !bookIs(book, "WCR")) return;
+    const std::string_view book = trimmedRaw(r, c.book);
+    // The one rule of what a line moves and when (stock_movement.h).
+    const StockTime time = stockTimeOf(book, date, from_, to_);
+    if (time == StockTime::None) return;
+    if (!lineMovesStock(source, book, trimmedRaw(r, c.ttype), logicalRaw(r, c.bill))) return;
     if (!branchPasses(trimmedRaw(r, c.branch))) return;
     const std::string_view product = c.product < 0 ? std::string_view() : r.raw(c.product);
     const std::string_view pack = c.pack < 0 ? std::string_view() : r.raw(c.pack);
@@ -728,20 +705,17 @@ class Engine {
     const std::int64_t minor = minorOf(part, slot, trimBlanks(product), trimBlanks(pack), trimmedRaw(r, c.unit), qty);
     const std::int64_t weight = fixedRaw(r, c.weight, kQtyDecimals);
     ++part.rowsCounted;
-    if (side == Side::Outward || side == Side::JobCard) outward(*g, r, c, book, date, qty, minor, weight);
-    if (side == Side::Outward) return;
-    // A job card's goods received on it: a blank-sbe S book reads as PJC.
-    if (side == Side::JobCard && trimmedRaw(r, c.sbe).empty() && outBook(book)) book = "PJC";
-    inward(part, *g, id, r, c, book, date, seq, minor, weight);
+    if (source.inward) inward(part, *g, id, r, c, book, date, time == StockTime::Opening, seq, minor, weight);
+    else outward(*g, r, c, book, time == StockTime::Opening, qty, minor, weight);
   }
 
-  void outward(Gathered& g, const Record& r, const Columns& c, std::string_view book, std::int32_t date,
+  void outward(Gathered& g, const Record& r, const Columns& c, std::string_view book, bool opening,
                std::int64_t qty, std::int64_t minor, std::int64_t weight) const {
     // The running figure: an S book takes the quantity off.
     const std::int64_t sign = outBook(book) ? -1 : 1;
     Bucket b;
-    std::int64_t moved = sign * minor;
-    if (date < from_) {
+    std::int64_t moved = stockEffect(book, minor);
+    if (opening) {
       b = kOpeningOut;
       g.openingSalePaise +=
           fixedRaw(r, c.amt, 2) - fixedRaw(r, c.tdiscamt, 2) - fixedRaw(r, c.schamt, 2);
@@ -761,11 +735,10 @@ class Engine {
   }
 
   void inward(Part& part, Gathered& g, std::uint32_t id, const Record& r, const Columns& c, std::string_view book,
-              std::int32_t date, std::int64_t seq, std::int64_t minor, std::int64_t weight) const {
-    const std::int64_t sign = outBook(book) ? -1 : 1;
-    std::int64_t moved = sign * minor;
-    const bool opening = date < from_ || bookIs(book, "POB");
-    if (!opening && date > to_) return;
+              std::int32_t date, bool opening, std::int64_t seq, std::int64_t minor, std::int64_t weight) const {
+    // Every bucket but the issues holds the line's effect; the issues hold
+    // it negated (an outflow counts positive), so each adds up to the rule's.
+    std::int64_t moved = stockEffect(book, minor);
     const bool returnType = !trimmedRaw(r, c.ttype).empty() && upper(trimmedRaw(r, c.ttype)[0]) == 'R';
     Bucket b;
     if (opening) {
@@ -779,7 +752,7 @@ class Engine {
       b = kOnJob;
     } else if (bookIs(book, "PGI") || bookIs(book, "PTI")) {
       b = kIssueIn;
-      moved = sign * (minor < 0 ? -minor : minor);
+      moved = -moved;
     } else if (bookIs(book, "PRI") || returnType) {
       b = kPurchaseReturn;
     } else if (bookIs(book, "PSR")) {

@@ -5,15 +5,14 @@
 // units, weight) and the value of that closing stock at a chosen price.
 //
 // Sources, filtered as they are read (one pass per line table, on several
-// threads; no copies):
-//   outward  twsll, topenl, tsopl, tjobl  dated up to the period end
-//   inward   tpurl (every date), tjobl again (goods received on a job card,
-//            a blank-`sbe` S book reading as PJC), tsrvl of book WCR
-// Lines of type P, C, D, O, X, B, K never count (C and O do on service
-// lines), nor rows flagged `bill`; a challan or job-card row billed in part
-// counts its due `qty` - `sqty`, as the stock rebuild counts it. A blank
-// branch is branch "000000". Lines of a product+pack not listed are passed
-// over.
+// threads; no copies): what a line moves and when is the one rule of
+// stock_movement.h, which the stock ledger counts by too: the outward side
+// twsll, topenl, tsopl, tjobl, the inward side tpurl and tsrvl of book WCR,
+// each table once; rows of type X, P, B, D, K, C, O and rows flagged `bill`
+// never count; a challan or job-card row billed in part counts its due
+// `qty` - `sqty`; an opening-stock (POB) row is opening stock whatever its
+// date. A blank branch is branch "000000". Lines of a product+pack not
+// listed are passed over.
 //
 // Every quantity is counted in minor units (hundred-thousandths, exactly)
 // and the stock-notation columns are each made from their own minor-unit

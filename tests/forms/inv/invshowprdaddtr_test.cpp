@@ -195,6 +195,36 @@ TEST_F(TradeScreens, TheSalesmansDueChallanBecomesTheLineAndMovesNoStockAgain) {
   EXPECT_EQ(screen.challanLine(), "") << "the next line is not from the challan";
 }
 
+// The due challan prompt lists the salesman's challans of the working
+// branch and of older data without a branch, never another branch's.
+TEST_F(TradeScreens, TheDueChallanPromptListsOnlyTheWorkingBranchsChallans) {
+  const struct {
+    const char* eunq;
+    const char* branch;
+  } challans[] = {{"000000053", "000001"}, {"000000054", ""}, {"000000055", "000002"}};
+  for (const auto& c : challans)
+    add("topenl", {{"unq", "000005"}, {"eunq", c.eunq}, {"f_mprd", kCharger}, {"f_mpack", kPack},
+                   {"f_mbatch", "000000012"}, {"qty", 1}, {"f_magt", kAgent}, {"date", "20240601"},
+                   {"f_mbrnch", c.branch}, {"psno", "7"}});
+  ui.messageAnswers = {MsgAnswer::Yes};
+  std::vector<std::string> listed;
+  onOpen = [&listed](QDialog& dlg) {
+    // Every row the prompt lists ticked, then "Add to Invoice".
+    auto& list = static_cast<duechallan&>(dlg);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    for (int row = 0; row < list.lstchallans->list1->rowCount(); ++row) {
+      list.lstchallans->list1->setCurrentRowIndex(row);
+      QApplication::sendEvent(list.lstchallans->list1, &space);
+    }
+    list.addToInvoice();
+    for (const programs::inv::DueChallanRow& r : list.picks()) listed.push_back(r.eunq);
+  };
+  invshowprdadd screen(shell, medSale, call(kMedSale), nullptr, LineVariant::Medical);
+  choose(screen, kCharger);
+  EXPECT_EQ(opened, std::vector<std::string>{"duechallan"});
+  EXPECT_EQ(listed, (std::vector<std::string>{"000000053", "000000054"}));
+}
+
 // Two phones out on the agent's challan (as its save left them): the serial
 // rows ticked in the due list make one line that asks for no serial.
 TEST_F(TradeScreens, TickedChallanSerialsMakeOneLineWithTheirSerials) {

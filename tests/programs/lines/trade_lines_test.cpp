@@ -287,6 +287,36 @@ TEST_F(ChallanLines, AChallanOfAnotherSalesmanOrProductIsNotBilled) {
   EXPECT_EQ(stockState(), before);
 }
 
+// The salesman's challans of three branches: the working branch's and one
+// of older data without a branch are billed here; another branch's is
+// refused with nothing written, as the converter refuses it.
+TEST_F(ChallanLines, OnlyAChallanOfTheWorkingBranchIsBilledHere) {
+  const struct {
+    const char* name;
+    const char* eunq;
+    const char* branch;
+    bool billed;
+  } cases[] = {{"the working branch's", "000000091", "000001", true},
+               {"older data without a branch", "000000092", "", true},
+               {"another branch's", "000000093", "000002", false}};
+  for (const auto& c : cases)
+    add("topenl", {{"unq", std::string("00000") + c.eunq[8]}, {"eunq", c.eunq}, {"f_mprd", kCharger},
+                   {"f_mpack", kPack}, {"f_ucmas", kBox}, {"f_mbatch", kBatch11}, {"qty", 2}, {"f_magt", kAgent},
+                   {"f_mbook", "S08"}, {"f_mbrnch", c.branch}, {"date", "20240601"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.calls.clear();
+    const auto before = stockState();
+    const LineSaveResult r = addMed(medSale, kMedSale, fromChallan(1, c.eunq));
+    EXPECT_EQ(r.saved, c.billed) << ::testing::PrintToString(messages());
+    EXPECT_DOUBLE_EQ(sqty(c.eunq), c.billed ? 1 : 0);
+    if (!c.billed) {
+      EXPECT_EQ(messages(), std::vector<std::string>{kChallanNotDue});
+      EXPECT_EQ(stockState(), before);
+    }
+  }
+}
+
 TEST_F(ChallanLines, TheDueListShowsWhatIsDueAndHandsBackEachTickedRowWithItsOwnLine) {
   add("topenl", {{"unq", "000007"}, {"eunq", "000000071"}, {"f_mprd", kCharger}, {"qty", 5}, {"sqty", 2},
                  {"f_magt", kAgent}, {"date", "20240520"}, {"psno", "C-7"}});

@@ -5,6 +5,7 @@
 #include "programs/stock/stock_ledger.h"
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,23 +90,27 @@ const std::vector<Case>& cases() {
          s.to = "20240505";
        },
        {{"Opening...", K::Opening, "1.01", "1.01"}}},
-      {"OutwardReturnIsAPurchaseByItsAbsoluteQuantity",
+      // A return moves the stock as the running stock moves it: a quantity
+      // stored negative on an S book comes in, one stored positive goes out.
+      {"OutwardReturnIsAPurchaseMovingAsStored",
        [](F& f) {
          put(f, "twsll", "S01", "20240505", -4, {{"ttype", "R"}, {"bn", "        88"}});
          put(f, "twsll", "S01", "20240506", 2, {{"ttype", "R"}, {"bn", "        89"}});
        },
        nullptr,
        {{"Opening...", K::Opening, "0", "0"}, {"SR/88", K::Purchase, "0.04", "0.04"},
-        {"SR/89", K::Purchase, "0.02", "0.06"}}},
+        {"SR/89", K::Purchase, "-0.02", "0.02"}}},
       {"BookS60WithABlankTypeIsASale",
        [](F& f) { put(f, "twsll", "S60", "20240505", 24, {{"bn", "        42"}}); },
        nullptr, {{"Opening...", K::Opening, "0", "0"}, {"CS/   42", K::Sale, "2", "-2"}}},
-      {"OpeningStockBeforeAndWithinTheRange",
+      // Opening stock is opening stock whatever its date, after To too.
+      {"OpeningStockOfAnyDateIsInTheOpening",
        [](F& f) {
          put(f, "tpurl", "POB", "20240401", 12);
          put(f, "tpurl", "POB", "20240510", 6);
+         put(f, "tpurl", "POB", "20240610", 1);
        },
-       nullptr, {{"Opening...", K::Opening, "1", "1"}, {"", K::Purchase, "0.06", "1.06"}}},
+       nullptr, {{"Opening...", K::Opening, "1.07", "1.07"}}},
       {"LinesNoRuleTakesAreStockInOrOutWithTheirOpeningSign",
        [](F& f) {
          put(f, "twsll", "S01", "20240420", 5, {{"ttype", "W"}});
@@ -124,7 +129,9 @@ const std::vector<Case>& cases() {
          put(f, "tpurl", "PU1", "20240505", 4);
        },
        nullptr, {{"Opening...", K::Opening, "0.03", "0.03"}, {"", K::Purchase, "0.04", "0.07"}}},
-      {"InwardStockOutCountsItsAbsoluteQuantityInTheOpeningAndTheRows",
+      // Inward stock-out lines move as stored (returns negative): a PCR or
+      // PGI stored positive comes in, in the opening and in its row.
+      {"InwardStockOutLinesMoveAsStoredInTheOpeningAndTheRows",
        [](F& f) {
          put(f, "tpurl", "P02", "20240410", 20);
          put(f, "tpurl", "PRI", "20240420", -4);
@@ -135,17 +142,17 @@ const std::vector<Case>& cases() {
          put(f, "tpurl", "PGI", "20240508", 2);
        },
        nullptr,
-       {{"Opening...", K::Opening, "1.01", "1.01"}, {"", K::StockOut, "0.04", "0.09"}, {"", K::StockOut, "0.03", "0.06"},
-        {"", K::StockOut, "0.01", "0.05"}, {"", K::StockOut, "0.02", "0.03"}}},
-      {"ABusinessType5ChallanIsRentReceivedAndASale",
+       {{"Opening...", K::Opening, "1.07", "1.07"}, {"", K::StockOut, "0.04", "1.03"}, {"", K::StockOut, "0.03", "1"},
+        {"", K::StockOut, "0.01", "0.11"}, {"", K::StockOut, "-0.02", "1.01"}}},
+      // A service centre's challan goes out once, as the running stock takes it.
+      {"ABusinessType5ChallanIsASaleAlone",
        [](F& f) {
          put(f, "tpurl", "P02", "20240502", 10);
          put(f, "topenl", "S01", "20240503", 2, {{"bn", "        11"}});
          put(f, "topenl", "S01", "20240504", 1, {{"bill", true}});
        },
        [](StockLedgerScope& s) { s.busstype = 5; },
-       {{"Opening...", K::Opening, "0", "0"}, {"", K::Purchase, "0.10", "0.10"}, {"11", K::RentReceived, "0.02", "1"},
-        {"INV/   11", K::Sale, "0.02", "0.10"}}},
+       {{"Opening...", K::Opening, "0", "0"}, {"", K::Purchase, "0.10", "0.10"}, {"INV/   11", K::Sale, "0.02", "0.08"}}},
       {"OtherBusinessTypesTakeAChallanOutOnly",
        [](F& f) {
          put(f, "topenl", "S01", "20240503", 2, {{"bn", "        11"}});
@@ -196,21 +203,24 @@ const std::vector<Case>& cases() {
        nullptr,
        {{"Opening...", K::Opening, "0", "0"}, {"", K::Purchase, "3.05", "3.05"}, {"", K::Purchase, "2", "5.05"},
         {"INV/    1", K::Sale, "0.07", "4.10"}}},
+      // Type X moves nothing, a service-centre line of another pack is of
+      // that pack, and a sales-side line of a book not beginning with S comes in.
       {"StockInOutRentAndGiftRows",
        [](F& f) {
          put(f, "tpurl", "PRP", "20240502", 6, {{"bn", "         1"}});
-         f.line("tsrvl", "000000904", "000904", "WCR", "20240503", kBranchA, kCharger, kPcs, 4,
-                {{"bn", "         2"}, {"f_mpack", "000009"}});  // any pack
-         put(f, "twsll", "SRI", "20240504", -1, {{"bn", "         3"}});
+         f.line("tsrvl", "000000904", "000904", "WCR", "20240503", kBranchA, kCharger, kPcs, 4, {{"bn", "         2"}});
+         f.line("tsrvl", "000000905", "000905", "WCR", "20240503", kBranchA, kCharger, kPcs, 4,
+                {{"bn", "         7"}, {"f_mpack", "000009"}});
+         put(f, "twsll", "SRI", "20240504", 1, {{"bn", "         3"}});
          put(f, "twsll", "STI", "20240505", 1, {{"bn", "         4"}});
          put(f, "twsll", "S01", "20240506", 2, {{"ttype", "X"}, {"bn", "         5"}});
          put(f, "twsll", "S01", "20240507", 1, {{"ttype", "G"}, {"bn", "         6"}});
-         put(f, "twsll", "PRP", "20240508", 9);  // the production book is not read outward
+         put(f, "twsll", "PRP", "20240508", 9, {{"bn", "         8"}});
        },
        nullptr,
        {{"Opening...", K::Opening, "0", "0"}, {"1", K::StockIn, "0.06", "0.06"}, {"WR/2", K::StockIn, "0.04", "0.10"},
-        {"RI/3", K::RentIssue, "0.01", "0.09"}, {"4", K::StockOut, "0.01", "0.08"},
-        {"E&D/5", K::StockOut, "0.02", "0.06"}, {"6", K::Gift, "0.01", "0.05"}}},
+        {"RI/3", K::RentIssue, "0.01", "0.09"}, {"4", K::StockOut, "0.01", "0.08"}, {"6", K::Gift, "0.01", "0.07"},
+        {"8", K::StockIn, "0.09", "1.04"}}},
       {"RowsOfADateRunInwardThenOutwardEachInTableOrder",
        [](F& f) {
          put(f, "twsll", "S01", "20240505", 1, {{"bn", "         1"}});
@@ -447,31 +457,150 @@ TEST_F(StockCompany, ADatesBalanceNeverDependsOnTheFromDate) {
   }
 }
 
-// Lines of the kinds both count: the ledger's closing is the stock
-// summary's closing stock of the period.
-TEST_F(StockCompany, LedgerClosingIsTheStockSummarysClosing) {
-  masters(*this);
-  put(*this, "tpurl", "P02", "20240410", 3.05, {}, kNotation);
-  put(*this, "tpurl", "P02", "20240505", 2, {}, kBox);
-  put(*this, "tpurl", "PRI", "20240506", -5);
-  put(*this, "twsll", "S01", "20240507", 7);
-  put(*this, "twsll", "S01", "20240508", -2);
-  put(*this, "twsll", "STI", "20240509", 1);
-  put(*this, "topenl", "S01", "20240510", 4, {{"sqty", 1}});
-  put(*this, "topenl", "S01", "20240511", 4, {{"bill", true}});
-  put(*this, "tpurl", "PSR", "20240512", 3);
-  std::vector<StockSummaryRow> rows(1);
-  rows[0].code = kCharger;
-  rows[0].f_mpack = kPack;
-  StockScope s;
-  s.from = kFrom;
-  s.to = kTo;
-  smstkgen(session, rows, s);
-  const StockLedger l = smstklgr(session, mayOf(kCharger));
-  EXPECT_EQ(l.closing.minor, rows[0].tbal.minor);
-  EXPECT_EQ(l.closing.notation, rows[0].tbal.notation);
-  EXPECT_EQ(l.rows.front().figure.minor, rows[0].tobal.minor);
+// The ledger and the stock summary count by one rule: for every case the
+// ledger's opening and closing are the summary's opening and closing stock
+// of the period (and what the case says they are), and with no end date
+// both are the pack stock the running stock's rebuild counts.
+struct AgreementCase {
+  const char* name;
+  std::function<void(F&)> rows;
+  const char* opening;  // stock notation, May 2024
+  const char* closing;
+  int busstype = 0;
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<AgreementCase>& agreementCases() {
+  static const std::vector<AgreementCase> all = {
+      {"TypeXLinesMoveNeither",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240502", 10);
+         put(f, "twsll", "S01", "20240503", 3, {{"ttype", "X"}});
+         put(f, "tpurl", "P02", "20240420", 2, {{"ttype", "X"}});
+       },
+       "0", "0.10"},
+      {"OpeningStockAfterToCountsInBoth",
+       [](F& f) {
+         put(f, "tpurl", "POB", "20240401", 12);
+         put(f, "tpurl", "POB", "20240515", 3);
+         put(f, "tpurl", "POB", "20240610", 6);
+         put(f, "twsll", "S01", "20240610", 5);
+       },
+       "1.09", "1.09"},
+      {"ScrapLinesMoveNeither",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240502", 10);
+         put(f, "tslsl", "S01", "20240503", 4);
+         put(f, "tslsl", "S01", "20240420", 2);
+       },
+       "0", "0.10"},
+      {"ChallansBilledWhollyOrInPart",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240410", 10);
+         put(f, "topenl", "S01", "20240503", 4, {{"bill", true}});
+         put(f, "topenl", "S01", "20240504", 5, {{"sqty", 3}});
+         put(f, "topenl", "S01", "20240420", 1);
+       },
+       "0.09", "0.07"},
+      {"JobCardsGoOutOnce",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240410", 10);
+         put(f, "tjobl", "S01", "20240503", 3);
+         put(f, "tjobl", "S01", "20240420", 1, {{"sbe", "S"}});
+       },
+       "0.09", "0.06"},
+      {"ServiceCentreLinesOfBookWCRAndOfThePackOnly",
+       [](F& f) {
+         f.line("tsrvl", "000000911", "000911", "WCR", "20240503", kBranchA, kCharger, kPcs, 4);
+         f.line("tsrvl", "000000912", "000912", "WCI", "20240503", kBranchA, kCharger, kPcs, 5, {{"f_mas2", kPartyA}});
+         f.line("tsrvl", "000000913", "000913", "WCR", "20240504", kBranchA, kCharger, kPcs, 2, {{"ttype", "C"}});
+         f.line("tsrvl", "000000914", "000914", "WCR", "20240505", kBranchA, kCharger, kPcs, 3,
+                {{"f_mpack", "000009"}});
+       },
+       "0", "0.04"},
+      {"AServiceCentresChallanGoesOutOnce",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240502", 10);
+         put(f, "topenl", "S01", "20240503", 2);
+         put(f, "topenl", "S01", "20240504", 1, {{"sbe", "S"}});
+       },
+       "0", "0.07", 5},
+      {"InwardStockOutLinesStoredEitherWay",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240410", 20);
+         put(f, "tpurl", "PGI", "20240420", 2);
+         put(f, "tpurl", "PTI", "20240505", -1);
+         put(f, "tpurl", "PRI", "20240506", -3);
+         put(f, "tpurl", "PCR", "20240507", 1);
+         put(f, "tpurl", "P02", "20240508", -2, {{"ttype", "R"}});
+       },
+       "1.10", "1.05"},
+      {"SalesSideReturnsAndOtherBooks",
+       [](F& f) {
+         put(f, "twsll", "S01", "20240505", -4, {{"ttype", "R"}});
+         put(f, "twsll", "S01", "20240506", 2, {{"ttype", "R"}});
+         put(f, "twsll", "PRP", "20240507", 9);
+         put(f, "twsll", "SRI", "20240508", 1);
+         put(f, "twsll", "S01", "20240509", 1, {{"ttype", "G"}});
+         put(f, "tsopl", "S01", "20240510", 2);
+       },
+       "0", "0.07"},
+      {"MoneyAndPackingLinesMoveNothing",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240410", 10);
+         for (const char* t : {"O", "B", "K", "P", "C", "D"}) {
+           put(f, "tpurl", "P02", "20240505", 5, {{"ttype", t}});
+           put(f, "twsll", "S01", "20240505", 5, {{"ttype", t}});
+         }
+       },
+       "0.10", "0.10"},
+      {"BoxesAndPiecesSumInPieces",
+       [](F& f) {
+         put(f, "tpurl", "P02", "20240410", 1.08, {}, kNotation);
+         put(f, "tpurl", "P02", "20240505", 1.08, {}, kNotation);
+         put(f, "tpurl", "P02", "20240506", 2, {}, kBox);
+         put(f, "twsll", "S01", "20240507", 7);
+       },
+       "1.08", "4.09"},
+  };
+  return all;
 }
+
+class AgreementCases : public StockCompany, public ::testing::WithParamInterface<AgreementCase> {};
+
+TEST_P(AgreementCases, LedgerAndSummaryOpenAndCloseAlike) {
+  const AgreementCase& c = GetParam();
+  masters(*this);
+  c.rows(*this);
+  auto compare = [&](const char* to, const char* opening, const char* closing) {
+    std::vector<StockSummaryRow> rows(1);
+    rows[0].code = kCharger;
+    rows[0].f_mpack = kPack;
+    StockScope s;
+    s.from = kFrom;
+    s.to = to;
+    smstkgen(session, rows, s);
+    StockLedgerScope ls = mayOf(kCharger);
+    ls.to = to;
+    ls.busstype = c.busstype;
+    const StockLedger l = smstklgr(session, ls);
+    EXPECT_EQ(l.rows.front().figure.minor, rows[0].tobal.minor) << "opening, to " << to;
+    EXPECT_EQ(l.closing.minor, rows[0].tbal.minor) << "closing, to " << to;
+    EXPECT_EQ(l.closing.notation, rows[0].tbal.notation) << "closing, to " << to;
+    if (opening) EXPECT_EQ(l.rows.front().figure.notation, *Decimal::parse(opening)) << l.rows.front().figure.notation.text();
+    if (closing) EXPECT_EQ(l.closing.notation, *Decimal::parse(closing)) << l.closing.notation.text();
+    return l.closing;
+  };
+  compare(kTo, c.opening, c.closing);
+  const StockFigure all = compare("20991231", nullptr, nullptr);
+  ASSERT_TRUE(rebuildRunningStock(session, "").rebuilt);
+  EXPECT_EQ(Decimal::ofNumber(number("mprdp", {{"code", kCharger}, {"f_mpack", kPack}}, "qty")), all.notation)
+      << "the running stock's count";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AgreementCases, ::testing::ValuesIn(agreementCases()),
+                         [](const ::testing::TestParamInfo<AgreementCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orv::programs::stock::testing

@@ -165,12 +165,13 @@ const std::vector<Case>& cases() {
        },
        nullptr, kMedicine, kPack, {{"tsls", "4"}, {"tslsW", "2"}, {"tpur", "11"}, {"tpurW", "0.5"}, {"tbal", "7"},
                                    {"tbalW", "-1.5"}}},
-      {"UnbilledJobCardLineComesInAndGoesOut",
+      // A job card's line goes out once, as the running stock takes it.
+      {"UnbilledJobCardLineGoesOutOnce",
        [](F& f) {
          purchase(f, "P02", "20240510", kMedicine, kPcs, 10, 1000);
          f.line("tjobl", "000000005", "000005", "S01", "20240512", kBranchA, kMedicine, kPcs, 2);
        },
-       nullptr, kMedicine, kPack, {{"rentR", "2"}, {"tsls", "2"}, {"tbal", "10"}}, false},
+       nullptr, kMedicine, kPack, {{"rentR", "0"}, {"tsls", "2"}, {"tbal", "8"}}},
       {"BilledChallanGivesWayToItsInvoiceAndAPartBilledOneCountsWhatIsDue",
        [](F& f) {
          purchase(f, "P02", "20240510", kMedicine, kPcs, 20, 2000);
@@ -225,12 +226,14 @@ const std::vector<Case>& cases() {
        {{"price", "0"}, {"tbalval", "0"}, {"tbal", "6"}}, false},
       {"StockFromProductionOrServiceAloneHasNoValue",
        [](F& f) {
-         f.line("tsrvl", "000000010", "000010", "WCR", "20240510", kBranchA, kMedicine, kPcs, 3, {{"ttype", "C"}});
+         f.line("tsrvl", "000000010", "000010", "WCR", "20240510", kBranchA, kMedicine, kPcs, 3);
+         // A line of type C moves nothing on a service-centre receipt either.
+         f.line("tsrvl", "000000012", "000012", "WCR", "20240510", kBranchA, kMedicine, kPcs, 4, {{"ttype", "C"}});
          f.line("tpurl", "000000011", "000011", "PRP", "20240511", kBranchA, kMedicine, kPcs, 2, {{"amt", 50}});
          f.add("rate", {{"f_mprd", kMedicine}, {"f_mpack", kPack}, {"effdate", "20240401"}, {"pvr", 10}});
        },
        [](StockScope& s) { s.rateChoice = 1; }, kMedicine, kPack,
-       {{"prodr", "5"}, {"tbal", "5"}, {"price", "0"}, {"tbalval", "0"}}, false},
+       {{"prodr", "5"}, {"tbal", "5"}, {"price", "0"}, {"tbalval", "0"}}},
       {"RateStaysWhileThePurchasedQuantityIsZero",
        [](F& f) {
          purchase(f, "P02", "20240410", kMedicine, kPcs, 5, 500);
