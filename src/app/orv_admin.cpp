@@ -26,6 +26,7 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/vouchers/demo_vouchers.h"
+#include "programs/vouchers/instalment_demo.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/lines/parts_demo.h"
 #include "programs/inv/posting_check.h"
@@ -624,6 +625,13 @@ int run(int argc, char** argv) {
         std::cerr << "orv-admin: a demo journal voucher was refused: " << journal.refusal << "\n";
         return 1;
       }
+      const auto instalments = orv::programs::vouchers::postDemoInstalments(dir);
+      if (!instalments.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's instalment sales stopped at " << instalments.refusal << "\n";
+        return 1;
+      }
+      std::cout << "two instalment invoices with " << instalments.instalments << " instalments and a receipt paying "
+                << instalments.allocations << " of them\n";
       const auto godowns = orv::programs::stock::postDemoGodowns(dir);
       std::cout << godowns.received << " units received into " << godowns.godowns << " godowns, " << godowns.issued
                 << " taken out again\n";

@@ -1,4 +1,6 @@
 #include "forms/inv/invshowadd.h"
+
+#include "forms/acc/installmentadd.h"
 #include "forms/inv/invshowamtadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/invshowprdadd_parts.h"
@@ -911,10 +913,8 @@ void invshowadd::cmdexit() {
   if (closing_) return;
   closing_ = true;
   const pinv::ExitResult r = pinv::cmdexit(shell_.session, ctx_, invunq_, addmode_);
-  if (r.instalmentStepDue) {
-    // The instalment plan screen is not part of this version.
-    shell_.session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
-  }
+  if (r.instalmentStepDue)
+    acc::openinstallmentadd(shell_, {contadd_, ctx_.bkcode21, invunq_, ctx_.invflh, ctx_.invfll});
   done(QDialog::Accepted);
 }
 
