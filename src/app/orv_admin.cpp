@@ -625,13 +625,6 @@ int run(int argc, char** argv) {
         std::cerr << "orv-admin: a demo journal voucher was refused: " << journal.refusal << "\n";
         return 1;
       }
-      const auto instalments = orv::programs::vouchers::postDemoInstalments(dir);
-      if (!instalments.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's instalment sales stopped at " << instalments.refusal << "\n";
-        return 1;
-      }
-      std::cout << "two instalment invoices with " << instalments.instalments << " instalments and a receipt paying "
-                << instalments.allocations << " of them\n";
       const auto godowns = orv::programs::stock::postDemoGodowns(dir);
       std::cout << godowns.received << " units received into " << godowns.godowns << " godowns, " << godowns.issued
                 << " taken out again\n";
@@ -711,6 +704,18 @@ int run(int argc, char** argv) {
         std::cout << "a vehicle dealer: a bike sold on bill " << back.bill
                   << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
       }
+      const auto instalments = orv::programs::vouchers::postDemoInstalments(dir);
+      if (!instalments.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's instalment sales stopped at " << instalments.refusal << "\n";
+        return 1;
+      }
+      if (instalments.rebuildWrites != 0) {
+        std::cerr << "orv-admin: the rebuild of the instalment account changed " << instalments.rebuildWrites
+                  << " row(s) the saves had written\n";
+        return 1;
+      }
+      std::cout << "two instalment invoices with " << instalments.instalments << " instalments and a receipt paying "
+                << instalments.allocations << " of them\n";
     }
     writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";

@@ -126,10 +126,19 @@ DemoInstalments postDemoInstalments(const std::string& dir) {
     if (session.workspace().byAlias("twslhi") == nullptr) throw Refused{"the instalment tables"};
     addCustomer(session);
     // A phone on 3 instalments, 2,000.00 paid down; then an accessory on 2.
-    const Date firstDate = start.addDays(40);
+    // After the last invoice of the book: its numbers run with the dates.
+    std::string last = start.stored();
+    {
+      Table& bills = tableOf(session, "twslh");
+      engine::TablePlace keep(bills);
+      bills.setOrder("");
+      for (bills.goTop(); !bills.eof(); bills.skip())
+        if (bills.trimmed("f_mbook") == "S01" && bills.trimmed("date") > last) last = bills.trimmed("date");
+    }
+    const Date firstDate = Date::fromStored(last).addDays(1);
     made.firstBill = saveInvoice(session, g, firstDate, {{"S00001", 12500}}, 2000);
     made.instalments += makeSchedule(session, made.firstBill, 3, firstDate.addDays(30));
-    const Date secondDate = start.addDays(44);
+    const Date secondDate = firstDate.addDays(4);
     made.secondBill = saveInvoice(session, g, secondDate, {{"M00001", 1450}, {"M00001", 1450}}, 0);
     made.instalments += makeSchedule(session, made.secondBill, 2, secondDate.addDays(30));
 

@@ -88,7 +88,8 @@ struct Allocation {
   Amount amount;
 };
 
-bool sameText(const engine::Record& r, const char* field, const std::string& v) { return r.trimmed(field) == trimmed(v); }
+// Blanks on either side do not count (bill numbers are stored right-aligned).
+bool sameText(const engine::Record& r, const char* field, const std::string& v) { return trimmed(r.text(field)) == trimmed(v); }
 
 }  // namespace
 

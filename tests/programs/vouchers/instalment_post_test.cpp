@@ -48,16 +48,17 @@ class InstalmentRebuild : public PostingCompany {
     add("twslh", {{"unq", "000001"}, {"f_mbook", "S01"}, {"bn", "7"}, {"date", "20240101"}, {"f_mas", pt::kShyam}});
   }
   // A bill plan of the party (source S01000001) with these instalments,
-  // appended in the order given.
+  // appended in the order given; the bill number right-aligned as sales
+  // bills store it.
   void plan(const std::vector<Instalment>& rows, const std::string& eunq = "000000001",
             const std::string& source = "S01000001") {
     Amount due;
     for (const Instalment& r : rows) due += rs(r.amount);
-    add("twslhi", {{"eunq", eunq}, {"unq", source}, {"f_mbook", "S01"}, {"f_mas", pt::kShyam}, {"bn", "7"},
+    add("twslhi", {{"eunq", eunq}, {"unq", source}, {"f_mbook", "S01"}, {"f_mas", pt::kShyam}, {"bn", "         7"},
                    {"bndt", "20240101"}, {"netamt", due.text()}, {"dueamt", due.text()}, {"netdue", due.text()}});
     for (const Instalment& r : rows)
       add("twshil", {{"unq", source}, {"f_mbook", "S01"}, {"eunq", eunq}, {"eiunq", r.eiunq}, {"f_mas", pt::kShyam},
-                     {"bn", "7"}, {"bndt", "20240101"}, {"instamt", rs(r.amount).text()}, {"instdate", r.date}});
+                     {"bn", "         7"}, {"bndt", "20240101"}, {"instamt", rs(r.amount).text()}, {"instdate", r.date}});
   }
   void ledger(const std::vector<LedgerLine>& rows) {
     for (const LedgerLine& l : rows)
