@@ -61,6 +61,9 @@ installmentadd::installmentadd(Shell& shell, const ScheduleHandOver& handOver, Q
   txtnoinst->setDecimals(0);
   txtnoinst->setIntegerDigits(4);  // a fourth digit is refused at Save with its message
   txtstart->datecheck = false;     // instalments fall due beyond the year
+  // Save beside the boxes it takes, above the list it fills.
+  cmdsavebtn = new controls::btn(this, "cmdsave", "&Save");
+  grid->addWidget(cmdsavebtn, 2, 4);
   layout->addLayout(grid);
 
   lstinst = new controls::clist(this, "lstinst");
@@ -70,9 +73,7 @@ installmentadd::installmentadd(Shell& shell, const ScheduleHandOver& handOver, Q
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(lbltotal);
   buttons->addStretch(1);
-  cmdsavebtn = new controls::btn(this, "cmdsave", "&Save");
   cmdexitbtn = new controls::btn(this, "cmdexit", "E&xit");
-  buttons->addWidget(cmdsavebtn);
   buttons->addWidget(cmdexitbtn);
   layout->addLayout(buttons);
   connect(cmdsavebtn, &QPushButton::clicked, this, [this] { cmdsave(); });
