@@ -44,15 +44,6 @@ struct PlanLocks {
   PlanLocks(Session& s, const Tables& t) : lgr(s, *t.lgr), heads(s, *t.heads), lines(s, *t.lines), allocs(s, *t.allocs) {}
 };
 
-std::vector<std::uint32_t> rowsWhere(Table& t, const char* field, const std::string& value) {
-  std::vector<std::uint32_t> out;
-  engine::TablePlace keep(t);
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    if (t.record().trimmed(field) == value) out.push_back(t.recno());
-  return out;
-}
-
 // Deletes the rows of `t` whose `field` is one of `values`.
 std::size_t deleteWhere(Table& t, const char* field, const std::set<std::string>& values) {
   engine::TablePlace keep(t);
@@ -165,7 +156,7 @@ void reread(Session& session, Schedule& s) {
   if (!t.ok()) return;
   {
     engine::TablePlace keep(*t.heads);
-    for (std::uint32_t recno : rowsWhere(*t.heads, "unq", s.source)) {
+    for (std::uint32_t recno : instalmentRows(*t.heads, "unq", s.source)) {
       t.heads->go(recno);
       const engine::Record h = t.heads->record();
       s.eunq = h.trimmed("eunq");
@@ -181,7 +172,7 @@ void reread(Session& session, Schedule& s) {
     }
   }
   engine::TablePlace keep(*t.lines);
-  for (std::uint32_t recno : rowsWhere(*t.lines, "unq", s.source)) {
+  for (std::uint32_t recno : instalmentRows(*t.lines, "unq", s.source)) {
     t.lines->go(recno);
     const engine::Record r = t.lines->record();
     ScheduleRow row{r.trimmed("eiunq"), r.trimmed("instdate"), amountOf(r, "instamt"), amountOf(r, "recamt"),
@@ -215,7 +206,7 @@ std::optional<Schedule> openSchedule(Session& session, const std::string& header
   engine::TablePlace keepH(*t.heads), keepL(*t.lines), keepR(*t.allocs);
   engine::Unit unit(*t.heads);
   PlanLocks locks(session, t);
-  std::vector<std::uint32_t> heads = rowsWhere(*t.heads, "unq", s.source);
+  std::vector<std::uint32_t> heads = instalmentRows(*t.heads, "unq", s.source);
   if (heads.size() > 1) {
     // Surplus headers go with their rows and allocations: none of them may
     // count for the bill any more.
@@ -294,7 +285,7 @@ SaveOutcome saveSchedule(Session& session, Schedule& s, const ScheduleEntry& ent
     engine::TablePlace keepH(*t.heads), keepL(*t.lines), keepR(*t.allocs);
     engine::Unit unit(*t.heads);
     PlanLocks locks(session, t);
-    const std::vector<std::uint32_t> heads = rowsWhere(*t.heads, "unq", s.source);
+    const std::vector<std::uint32_t> heads = instalmentRows(*t.heads, "unq", s.source);
     if (heads.empty()) return out;  // removed meanwhile; the caller opens it again
     t.heads->go(heads.front());
     const std::string eunq = t.heads->record().trimmed("eunq");
@@ -302,7 +293,7 @@ SaveOutcome saveSchedule(Session& session, Schedule& s, const ScheduleEntry& ent
     if (generate) {
       if (regenerate) {
         std::set<std::string> keys;
-        for (std::uint32_t recno : rowsWhere(*t.lines, "unq", s.source)) {
+        for (std::uint32_t recno : instalmentRows(*t.lines, "unq", s.source)) {
           t.lines->go(recno);
           keys.insert(t.lines->record().trimmed("eiunq"));
           t.lines->deleteRecord();
@@ -339,7 +330,7 @@ SaveOutcome saveSchedule(Session& session, Schedule& s, const ScheduleEntry& ent
     // made. They take the header's, and the former party's allocations to
     // them go (its rebuild below makes its own again).
     std::set<std::string> moved;
-    for (std::uint32_t recno : rowsWhere(*t.lines, "unq", s.source)) {
+    for (std::uint32_t recno : instalmentRows(*t.lines, "unq", s.source)) {
       t.lines->go(recno);
       const std::string rowParty = t.lines->record().trimmed("f_mas");
       if (rowParty == party) continue;
@@ -370,7 +361,7 @@ std::string exitRefusal(Session& session, const Schedule& s) {
   Amount due;
   {
     engine::TablePlace keep(*t.heads);
-    const std::vector<std::uint32_t> heads = rowsWhere(*t.heads, "unq", s.source);
+    const std::vector<std::uint32_t> heads = instalmentRows(*t.heads, "unq", s.source);
     if (!heads.empty()) {
       t.heads->go(heads.front());
       headerParty = t.heads->record().trimmed("f_mas");
@@ -381,7 +372,7 @@ std::string exitRefusal(Session& session, const Schedule& s) {
   Amount total;
   std::size_t rows = 0;
   std::string firstParty;
-  for (std::uint32_t recno : rowsWhere(*t.lines, "unq", s.source)) {
+  for (std::uint32_t recno : instalmentRows(*t.lines, "unq", s.source)) {
     t.lines->go(recno);
     if (rows++ == 0) firstParty = t.lines->record().trimmed("f_mas");
     total += amountOf(t.lines->record(), "instamt");
@@ -402,7 +393,7 @@ EntryRefusal saveInstalment(Session& session, const std::string& eiunq, const st
   engine::TablePlace keepH(*t.heads), keepL(*t.lines), keepR(*t.allocs);
   engine::Unit unit(*t.lines);
   PlanLocks locks(session, t);
-  for (std::uint32_t recno : rowsWhere(*t.lines, "eiunq", trimmed(eiunq))) {
+  for (std::uint32_t recno : instalmentRows(*t.lines, "eiunq", trimmed(eiunq))) {
     t.lines->go(recno);
     t.lines->replace({{"instdate", Value(d.stored())}, {"instamt", stored(amount)}});
   }

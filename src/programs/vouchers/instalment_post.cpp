@@ -12,6 +12,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "programs/posting/table_access.h"
 
 namespace orv::programs::vouchers {
 namespace {
@@ -26,21 +27,16 @@ Amount amountOf(const engine::Record& r, const char* field) { return Amount::ofS
 
 bool voucherKey(const std::string& unq) { return !unq.empty() && (unq[0] == 'C' || unq[0] == 'B' || unq[0] == 'J'); }
 
-// The record numbers of the rows of `t` whose field `field` is `value`.
-std::vector<std::uint32_t> rowsWhere(Table& t, const char* field, const std::string& value) {
-  std::vector<std::uint32_t> out;
-  engine::TablePlace keep(t);
-  t.setOrder("");
-  for (t.goTop(); !t.eof(); t.skip())
-    if (t.record().trimmed(field) == value) out.push_back(t.recno());
-  return out;
-}
-
+// Keys drawn under the table's lock, the highest read at the first draw.
 struct Counter {
   Table& t;
-  long next;
-  explicit Counter(Table& table, const char* field) : t(table), next(highestKey(table, field)) {}
-  std::string draw() { return nineDigits(++next); }
+  const char* field;
+  long next = -1;
+  Counter(Table& table, const char* f) : t(table), field(f) {}
+  std::string draw() {
+    if (next < 0) next = highestKey(t, field);
+    return nineDigits(++next);
+  }
 };
 
 // The ledger's figures of one account, by voucher key.
@@ -93,6 +89,29 @@ bool sameText(const engine::Record& r, const char* field, const std::string& v) 
 
 }  // namespace
 
+std::vector<std::uint32_t> instalmentRows(Table& t, const char* field, const std::string& value) {
+  std::vector<std::uint32_t> out;
+  engine::TablePlace keep(t);
+  // An account's rows through the tag led by the account, a key's through
+  // the tag of that name; a scan where the table has neither.
+  const bool byAccount = std::string_view(field) == "f_mas" && posting::detail::hasTag(t, "mas");
+  const char* tag = byAccount ? "mas" : posting::detail::hasTag(t, field) ? field : nullptr;
+  if (tag == nullptr) {
+    t.setOrder("");
+    for (t.goTop(); !t.eof(); t.skip())
+      if (t.record().trimmed(field) == value) out.push_back(t.recno());
+    return out;
+  }
+  t.setOrder(tag);
+  const int index = t.fieldIndex(field);
+  const auto width = static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(index)].width);
+  if (value.empty() || !t.seek(engine::fitText(value, width), byAccount ? engine::CompareMode::Prefix
+                                                                         : engine::CompareMode::Exact))
+    return out;
+  for (; !t.eof() && t.record().trimmed(field) == value; t.skip()) out.push_back(t.recno());
+  return out;
+}
+
 long highestKey(Table& table, const char* field) {
   engine::TablePlace keep(table);
   table.setOrder("");
@@ -122,25 +141,25 @@ bool unpaidInstalments(Session& session, const std::string& account, const std::
   bool any = false;
   {
     engine::TablePlace keep(*heads);
-    heads->setOrder("");
-    for (heads->goTop(); !heads->eof() && !any; heads->skip())
-      any = heads->record().trimmed("f_mas") == code && !amountOf(heads->record(), "netamt").isZero();
+    for (std::uint32_t recno : instalmentRows(*heads, "f_mas", code)) {
+      heads->go(recno);
+      any = any || !amountOf(heads->record(), "netamt").isZero();
+    }
   }
   if (!any) return false;
   std::map<std::string, Amount> own;
   if (allocations != nullptr && !trimmed(key).empty()) {
     engine::TablePlace keep(*allocations);
-    allocations->setOrder("");
-    for (allocations->goTop(); !allocations->eof(); allocations->skip())
-      if (allocations->record().trimmed("cbjunq") == trimmed(key))
-        own[allocations->record().trimmed("eiunq")] += amountOf(allocations->record(), "recamt");
+    for (std::uint32_t recno : instalmentRows(*allocations, "cbjunq", trimmed(key))) {
+      allocations->go(recno);
+      own[allocations->record().trimmed("eiunq")] += amountOf(allocations->record(), "recamt");
+    }
   }
   engine::TablePlace keep(*lines);
-  lines->setOrder("");
   std::vector<UnpaidInstalment> found;
-  for (lines->goTop(); !lines->eof(); lines->skip()) {
+  for (std::uint32_t recno : instalmentRows(*lines, "f_mas", code)) {
+    lines->go(recno);
     const engine::Record r = lines->record();
-    if (r.trimmed("f_mas") != code) continue;
     const Amount due = amountOf(r, "instamt") - (amountOf(r, "recamt") - own[r.trimmed("eiunq")]);
     if (due.isZero()) continue;
     found.push_back({r.trimmed("eunq"), r.trimmed("eiunq"), r.text("unq"), r.text("bn"), r.trimmed("f_mbook"),
@@ -220,7 +239,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
   for (const VoucherDebit& d : debits) wanted[d.key] = &d;
   std::set<std::string> standing;
   std::vector<std::string> dropHeads;  // eunq
-  for (std::uint32_t recno : rowsWhere(heads, "f_mas", account)) {
+  for (std::uint32_t recno : instalmentRows(heads, "f_mas", account)) {
     heads.go(recno);
     const engine::Record h = heads.record();
     const std::string unq = h.trimmed("unq");
@@ -234,7 +253,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
                  amountOf(h, "downpay").isZero() && sameText(h, "bndt", d.date) && sameText(h, "instdate", d.date) &&
                  sameText(h, "desa", d.narration.substr(0, 40));
       std::size_t rows = 0;
-      for (std::uint32_t l : rowsWhere(lines, "eunq", eunq)) {
+      for (std::uint32_t l : instalmentRows(lines, "eunq", eunq)) {
         lines.go(l);
         const engine::Record r = lines.record();
         ++rows;
@@ -249,12 +268,12 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
       dropHeads.push_back(eunq);
   }
   for (const std::string& eunq : dropHeads) {
-    for (std::uint32_t l : rowsWhere(lines, "eunq", eunq)) {
+    for (std::uint32_t l : instalmentRows(lines, "eunq", eunq)) {
       lines.go(l);
       lines.deleteRecord();
       ++count.written;
     }
-    for (std::uint32_t h : rowsWhere(heads, "eunq", eunq)) {
+    for (std::uint32_t h : instalmentRows(heads, "eunq", eunq)) {
       heads.go(h);
       heads.deleteRecord();
       ++count.written;
@@ -279,7 +298,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
     UnpaidInstalment u;
   };
   std::vector<Open> open;
-  for (std::uint32_t recno : rowsWhere(lines, "f_mas", account)) {
+  for (std::uint32_t recno : instalmentRows(lines, "f_mas", account)) {
     lines.go(recno);
     const engine::Record r = lines.record();
     const Amount due = amountOf(r, "instamt");
@@ -318,7 +337,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
   // The account's allocation rows as they should stand: those that already
   // do are kept, the rest go, the missing ones are appended.
   std::set<std::pair<std::string, std::string>> kept;
-  for (std::uint32_t recno : rowsWhere(allocs, "f_mas", account)) {
+  for (std::uint32_t recno : instalmentRows(allocs, "f_mas", account)) {
     allocs.go(recno);
     const engine::Record r = allocs.record();
     const auto k = std::make_pair(r.trimmed("eiunq"), std::string(engine::trimRight(r.text("cbjunq"))));
@@ -351,7 +370,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
   // Received figures: a row its allocations, a header its rows.
   std::map<std::string, Amount> byRow, byHead;
   for (const auto& [k, a] : want) byRow[a.eiunq] += a.amount;
-  for (std::uint32_t recno : rowsWhere(lines, "f_mas", account)) {
+  for (std::uint32_t recno : instalmentRows(lines, "f_mas", account)) {
     lines.go(recno);
     const engine::Record r = lines.record();
     const Amount received = byRow[r.trimmed("eiunq")];
@@ -361,7 +380,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
       ++count.written;
     }
   }
-  for (std::uint32_t recno : rowsWhere(heads, "f_mas", account)) {
+  for (std::uint32_t recno : instalmentRows(heads, "f_mas", account)) {
     heads.go(recno);
     const engine::Record h = heads.record();
     const Amount received = byHead[h.trimmed("eunq")];
@@ -383,10 +402,14 @@ RebuildCount instchk(Session& session) {
   Table* linesP = session.workspace().byAlias("twshil");
   Table* allocsP = session.workspace().byAlias("twslhr");
   Table* bills = session.workspace().byAlias("twslh");
-  if (headsP == nullptr || linesP == nullptr || allocsP == nullptr || bills == nullptr) return count;
+  Table* lgr = session.workspace().byAlias("lgr");
+  if (headsP == nullptr || linesP == nullptr || allocsP == nullptr || bills == nullptr || lgr == nullptr) return count;
   Table &heads = *headsP, &lines = *linesP, &allocs = *allocsP;
   engine::TablePlace keepH(heads), keepL(lines), keepR(allocs), keepB(*bills);
   engine::Unit unit(heads);
+  // The ledger's lock first, as the rebuild and every posting take it: a
+  // voucher save holding it and the allocations never waits on this.
+  TableLock lgrLock(session, *lgr);
   TableLock headLock(session, heads);
   TableLock lineLock(session, lines);
   TableLock allocLock(session, allocs);

@@ -16,9 +16,11 @@
 // it) or after it (and allocates over what it left). Rows that would be
 // written as they stand are left alone: a second rebuild writes nothing.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/table.h"
 #include "lib/amount.h"
 #include "lib/session.h"
 #include "programs/vouchers/voucher_plan.h"
@@ -78,6 +80,11 @@ RebuildCount instchk(Session& session);
 // keys to write it under. The caller holds both tables' locks in a unit.
 void newadj(engine::Table& heads, engine::Table& lines, const VoucherDebit& debit, const std::string& eunq,
             const std::string& eiunq);
+
+// The record numbers of the rows of `table` whose `field` (trimmed) is
+// `value`: an account's through the tag led by the account, a key's through
+// its tag.
+std::vector<std::uint32_t> instalmentRows(engine::Table& table, const char* field, const std::string& value);
 
 // The highest all-digit key of `field` over every row, deleted ones too
 // (their slots keep the key taken), for drawing the next keys under the

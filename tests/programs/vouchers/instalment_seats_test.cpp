@@ -151,7 +151,7 @@ TEST_F(InstalmentSeats, ARunKilledAtAnyStepEndsAsAnUninterruptedOne) {
 }
 
 TEST_F(InstalmentSeats, AReceiptSavedWhileTheRebuildRunsEndsAsOneRebuild) {
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::vector<int> codes = orv::testing::runTogether(2, [&](int seat) {
       alarm(60);
