@@ -918,6 +918,14 @@ void invshowadd::cmdexit() {
   done(QDialog::Accepted);
 }
 
+// A completed footer of a credit invoice of an instalment party opens its
+// schedule before the next bill, as Exit does.
+void invshowadd::instalmentStep() {
+  if (invunq_.empty() || lineKeys_.empty()) return;
+  if (pinv::cmdexit(shell_.session, ctx_, invunq_, false).instalmentStepDue)
+    acc::openinstallmentadd(shell_, {contadd_, ctx_.bkcode21, invunq_, ctx_.invflh, ctx_.invfll});
+}
+
 void invshowadd::reject() { escape(); }
 
 pinv::DocumentFooter invshowadd::footer() const {
@@ -1266,6 +1274,7 @@ void invshowadd::escape(QWidget* from) {
     }
     pages->setCurrentIndex(0);
     if (lineKeys_.empty()) return;
+    instalmentStep();
     if (shell_.session.ui().question("Add New Entry? (YES-New Entry) (NO-Exit)", "ORV:Alert")) {
       addmode_ = true;
       invunq_.clear();
@@ -1302,6 +1311,7 @@ void invshowadd::endOfEntry() {
     return;
   }
   if (invunq_.empty() || lineKeys_.empty()) return;
+  instalmentStep();
   if (shell_.session.ui().question("Add New Entry? (YES-New Entry) (NO-Exit)", "ORV:Alert")) {
     addmode_ = true;
     invunq_.clear();

@@ -35,7 +35,8 @@ Table& tableOf(Session& session, const char* alias) {
   return *t;
 }
 
-// The customer: a debtor like the demo's others, marked as a loan account.
+// The customer: kept as a loan account ("Is Loan A/c") under loans and
+// advances, where the dealer's instalment sales stand.
 void addCustomer(Session& session) {
   Table& mas = tableOf(session, "mas");
   engine::TablePlace keep(mas);
@@ -43,10 +44,11 @@ void addCustomer(Session& session) {
   std::vector<std::pair<std::string, Value>> row;
   for (mas.goTop(); !mas.eof(); mas.skip())
     if (mas.trimmed("code") == "A00001") {
-      for (const char* field : {"f_msch", "atype", "city", "f_mstate"})
+      for (const char* field : {"city", "f_mstate"})
         if (mas.hasField(field)) row.emplace_back(field, mas.value(field));
       break;
     }
+  row.emplace_back("f_msch", Value("B04"));
   row.emplace_back("code", Value(kDemoInstalmentAccount));
   row.emplace_back("name", Value("RAVI KUMAR (INSTALMENTS)"));
   row.emplace_back("add1", Value("12 STATION ROAD"));
