@@ -26,6 +26,7 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/vouchers/demo_vouchers.h"
+#include "programs/vouchers/instalment_demo.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/lines/parts_demo.h"
 #include "programs/inv/posting_check.h"
@@ -711,6 +712,18 @@ int run(int argc, char** argv) {
         std::cout << "a vehicle dealer: a bike sold on bill " << back.bill
                   << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
       }
+      const auto instalments = orv::programs::vouchers::postDemoInstalments(dir);
+      if (!instalments.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's instalment sales stopped at " << instalments.refusal << "\n";
+        return 1;
+      }
+      if (instalments.rebuildWrites != 0) {
+        std::cerr << "orv-admin: the rebuild of the instalment account changed " << instalments.rebuildWrites
+                  << " row(s) the saves had written\n";
+        return 1;
+      }
+      std::cout << "two instalment invoices with " << instalments.instalments << " instalments and a receipt paying "
+                << instalments.allocations << " of them\n";
       // Last, once every opening stock is entered: its value opens the accounts.
       const auto stock = orv::programs::accounts::postDemoOpeningStockBalance(dir);
       if (stock.messages != 0) {

@@ -24,6 +24,8 @@
 #include "forms/acc/accbilldue.h"
 #include "forms/acc/accemode.h"
 #include "forms/acc/accshow.h"
+#include "forms/acc/installmentadd.h"
+#include "forms/acc/installmentlnadd.h"
 #include "forms/acc/installmentview.h"
 #include "forms/invr/cmana.h"
 #include "forms/invr/register.h"
@@ -94,6 +96,7 @@
 #include "forms/accr/deprichart.h"
 #include "forms/inv/invprint.h"
 #include "forms/masters/master_list.h"
+#include "programs/vouchers/instalment_demo.h"
 #include "programs/accounts/trialbld.h"
 
 namespace orv::app {
@@ -142,6 +145,7 @@ class ScreenCatcher : public QObject {
     return verdict_;
   }
   std::vector<std::string> notes_;
+  bool escCloses = true;  // false: the screen must stay open on Esc
 
  private:
   void tick() {
@@ -176,6 +180,7 @@ class ScreenCatcher : public QObject {
     if (!checked.insert(name).second && !distinct_.empty()) name += "_" + distinct_;
     controls::ScreenProbe probe;
     probe.pictureDir = dir_;
+    probe.escCloses = escCloses;
     controls::ScreenVerdict v = probe.run(*screen, name);
     v.faults.insert(v.faults.begin(), verdict_.faults.begin(), verdict_.faults.end());
     verdict_ = v;
@@ -885,6 +890,49 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     for (const auto& [name, open] : voucherScreens) {
       ScreenCatcher catcher(&menu, name, dir);
       tally.add(catcher.run(open), std::string("voucher screen ") + name, catcher.notes_);
+    }
+    // The instalment schedule of the demo's first instalment invoice, on its
+    // plan that adds up (only Exit closes it), its row edit, and the view of
+    // the receipt that paid its first instalments.
+    std::string instalmentBill, instalmentReceipt, instalmentRow;
+    if (engine::Table* heads = shell.session.workspace().byAlias("twslhi"))
+      for (heads->goTop(); !heads->eof() && instalmentBill.empty(); heads->skip())
+        if (heads->trimmed("f_mas") == programs::vouchers::kDemoInstalmentAccount && heads->trimmed("unq").rfind("S01", 0) == 0)
+          instalmentBill = heads->trimmed("unq").substr(3);
+    if (engine::Table* allocations = shell.session.workspace().byAlias("twslhr"))
+      for (allocations->goTop(); !allocations->eof() && instalmentReceipt.empty(); allocations->skip())
+        if (allocations->trimmed("f_mas") == programs::vouchers::kDemoInstalmentAccount) {
+          instalmentReceipt = allocations->trimmed("cbjunq");
+          instalmentRow = allocations->trimmed("eiunq");
+        }
+    {
+      ScreenCatcher catcher(&menu, "installmentadd", dir);
+      catcher.escCloses = false;
+      tally.add(catcher.run([&] { forms::acc::openinstallmentadd(shell, {false, "S01", instalmentBill}); }),
+                "instalment schedule installmentadd", catcher.notes_);
+    }
+    {
+      programs::vouchers::ScheduleRow row;
+      row.eiunq = instalmentRow;
+      if (engine::Table* lines = shell.session.workspace().byAlias("twshil"))
+        for (lines->goTop(); !lines->eof(); lines->skip())
+          if (lines->trimmed("eiunq") == instalmentRow) {
+            row.date = lines->trimmed("instdate");
+            row.amount = Amount::ofStored(lines->text("instamt"));
+          }
+      ScreenCatcher catcher(&menu, "installmentlnadd", dir);
+      tally.add(catcher.run([&] {
+                  forms::acc::installmentlnadd screen(shell, row);
+                  forms::masters::runModal(shell.session, screen);
+                }),
+                "instalment edit installmentlnadd", catcher.notes_);
+    }
+    {
+      ScreenCatcher catcher(&menu, "installmentview", dir, "receipt");
+      tally.add(catcher.run([&] {
+                  forms::acc::openinstallmentview(shell, programs::vouchers::kDemoInstalmentAccount, instalmentReceipt);
+                }),
+                "instalments of the demo's receipt", catcher.notes_);
     }
   } catch (const std::exception& e) {
     std::cout << "voucher screens: " << e.what() << std::endl;

@@ -69,6 +69,7 @@
 #include "programs/registers/register_frame.h"
 #include "programs/vouchers/bill_settlement.h"
 #include "programs/vouchers/demo_vouchers.h"
+#include "programs/vouchers/instalment_demo.h"
 #include "report/xlsx_package.h"
 #include "support/keyboard.h"
 #include "support/temp_dir.h"
@@ -122,6 +123,7 @@ void buildFullDemo(const std::string& dir) {
   refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
   refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
   refused("series book", programs::registers::postDemoRegisters(dir).refusal);
+  refused("instalments", programs::vouchers::postDemoInstalments(dir).refusal);
   refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
 }
 

@@ -22,6 +22,7 @@ installmentview::installmentview(Shell& shell, const std::string& account, const
   lstbills = new controls::clist(this, "lstbills");
   lstbills->title = "Billls Detail";
   lblproduct = new controls::lbl(this, "lblproduct", "");
+  lblreceipt = new controls::lbl(this, "lblreceipt", QString::fromStdString("Receipt Amount  " + view_.receipt.text()));
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
   connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
   auto* box = new QVBoxLayout(this);
@@ -29,6 +30,7 @@ installmentview::installmentview(Shell& shell, const std::string& account, const
   box->addWidget(lstbills, 1);
   box->addWidget(lblproduct);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(lblreceipt);
   buttons->addStretch(1);
   buttons->addWidget(cmdexit);
   box->addLayout(buttons);

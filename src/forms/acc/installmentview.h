@@ -2,7 +2,7 @@
 // `installmentview` ("Installment "): after a voucher of an instalment
 // account is saved, its unpaid instalments with what the voucher paid of
 // each ("Received Amt"), with totals, and their bills; choosing a bill shows
-// its product text. It only shows; "Exit" or Esc closes it.
+// its product text, and the voucher's amount ("Receipt Amount"). It only shows; "Exit" or Esc closes it.
 #include <QDialog>
 #include <string>
 
@@ -22,7 +22,7 @@ class installmentview : public QDialog {
   void billChosen();
   const programs::vouchers::InstalmentView& view() const { return view_; }
   controls::clist *lstinst, *lstbills;
-  controls::lbl* lblproduct;
+  controls::lbl *lblproduct, *lblreceipt;
   controls::btn* cmdexit;
 
  private:

@@ -1,4 +1,6 @@
 #include "forms/inv/invshowadd.h"
+
+#include "forms/acc/installmentadd.h"
 #include "forms/inv/invshowamtadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/invshowprdadd_parts.h"
@@ -911,11 +913,17 @@ void invshowadd::cmdexit() {
   if (closing_) return;
   closing_ = true;
   const pinv::ExitResult r = pinv::cmdexit(shell_.session, ctx_, invunq_, addmode_);
-  if (r.instalmentStepDue) {
-    // The instalment plan screen is not part of this version.
-    shell_.session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
-  }
+  if (r.instalmentStepDue)
+    acc::openinstallmentadd(shell_, {contadd_, ctx_.bkcode21, invunq_, ctx_.invflh, ctx_.invfll});
   done(QDialog::Accepted);
+}
+
+// A completed footer of a credit invoice of an instalment party opens its
+// schedule before the next bill, as Exit does.
+void invshowadd::instalmentStep() {
+  if (invunq_.empty() || lineKeys_.empty()) return;
+  if (pinv::cmdexit(shell_.session, ctx_, invunq_, false).instalmentStepDue)
+    acc::openinstallmentadd(shell_, {contadd_, ctx_.bkcode21, invunq_, ctx_.invflh, ctx_.invfll});
 }
 
 void invshowadd::reject() { escape(); }
@@ -1266,6 +1274,7 @@ void invshowadd::escape(QWidget* from) {
     }
     pages->setCurrentIndex(0);
     if (lineKeys_.empty()) return;
+    instalmentStep();
     if (shell_.session.ui().question("Add New Entry? (YES-New Entry) (NO-Exit)", "ORV:Alert")) {
       addmode_ = true;
       invunq_.clear();
@@ -1302,6 +1311,7 @@ void invshowadd::endOfEntry() {
     return;
   }
   if (invunq_.empty() || lineKeys_.empty()) return;
+  instalmentStep();
   if (shell_.session.ui().question("Add New Entry? (YES-New Entry) (NO-Exit)", "ORV:Alert")) {
     addmode_ = true;
     invunq_.clear();

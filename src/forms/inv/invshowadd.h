@@ -55,6 +55,7 @@ class invshowadd : public QDialog {
   void lineDel();
   void escape(QWidget* from = nullptr);  // the Esc key on `from` (else the focused control)
   void endOfEntry();            // Enter on the footer's last box
+  void instalmentStep();        // the bill's instalment schedule, when it lacks one
 
   // ---- state
   const programs::inv::DocumentContext& context() const { return ctx_; }

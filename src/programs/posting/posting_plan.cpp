@@ -407,7 +407,15 @@ std::string applyPlan(Session& session, const PostingPlan& plan, const HeaderRef
     KeepPlace keep(*t);
     removeRows(*t, "unq", key, [](const engine::Record&) { return true; });
   }
-  if (allocations != nullptr) writeAllocations(*allocations, instalmentLines, instalmentHeads, *plan.voucher, key, plan.date);
+  if (allocations != nullptr) {
+    if (plan.voucher->allocateUnderLocks) {
+      PostingPlan::Voucher again = *plan.voucher;
+      again.instalments = plan.voucher->allocateUnderLocks(session, key);
+      writeAllocations(*allocations, instalmentLines, instalmentHeads, again, key, plan.date);
+    } else {
+      writeAllocations(*allocations, instalmentLines, instalmentHeads, *plan.voucher, key, plan.date);
+    }
+  }
   if (plan.setEod && head != nullptr && header.recno != 0) {
     KeepPlace keep(*head);
     head->go(header.recno);

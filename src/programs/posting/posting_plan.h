@@ -7,6 +7,7 @@
 // Every row carries the label of the account it goes to ("19 Round off A/c",
 // "Sales A/c of tax category T01", ...), so that a row whose account is
 // blank refuses the posting with a message naming what is missing.
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -153,6 +154,11 @@ struct PostingPlan {
     bool reallocate = false;
     std::vector<std::string> instalmentAccounts;  // the voucher's account, and its old one when changed
     std::vector<InstalmentAllocation> instalments;
+    // When set, the allocation is made again under the instalment tables'
+    // locks from the instalments as they stand then (given the ledger key
+    // written), and replaces `instalments`: a rebuild or another voucher
+    // may have changed what is open since the plan was made.
+    std::function<std::vector<InstalmentAllocation>(Session&, const std::string&)> allocateUnderLocks;
   };
   std::optional<Voucher> voucher;
   std::vector<SettlementRow> billSettlements;

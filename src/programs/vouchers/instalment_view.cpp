@@ -62,6 +62,19 @@ InstalmentView instalmentView(Session& session, const std::string& account, cons
     v.totalDue += k.line.due;
     v.totalReceived += k.line.received;
   }
+  // The voucher's amount as its book row holds it (book code + key).
+  if (engine::Table* book = session.workspace().byAlias("tcbl"); book != nullptr && voucherKey.size() > 3) {
+    engine::TablePlace keepBook(*book);
+    book->setOrder("");
+    for (book->goTop(); !book->eof(); book->skip()) {
+      const engine::Record r = book->record();
+      if (r.trimmed("f_mbook") == voucherKey.substr(0, 3) && r.trimmed("unq") == voucherKey.substr(3) &&
+          r.trimmed("f_mas") == account) {
+        v.receipt = accounts::paiseOf(r.text("amt")).magnitude();
+        break;
+      }
+    }
+  }
   engine::TablePlace keep(*heads);
   heads->setOrder("");
   for (heads->goTop(); !heads->eof(); heads->skip()) {

@@ -30,6 +30,7 @@ struct InstalmentView {
   std::vector<InstalmentLine> lines;  // in instalment date, key order
   std::vector<InstalmentBill> bills;
   Amount totalAmount, totalPaid, totalDue, totalReceived;
+  Amount receipt;  // the voucher's own amount ("Receipt Amount")
 };
 
 // The view of the voucher whose ledger key is `voucherKey` (book code +

@@ -1,5 +1,7 @@
 #include "programs/vouchers/voucher_plan.h"
 
+#include "programs/vouchers/instalment_post.h"
+
 #include <algorithm>
 
 #include "engine/text.h"
@@ -209,9 +211,15 @@ PostingPlan planVoucher(const VoucherInput& in) {
     v.instalmentAccounts.push_back(r.account);
     if (!trimmed(in.oldAccount).empty() && trimmed(in.oldAccount) != r.account)
       v.instalmentAccounts.push_back(trimmed(in.oldAccount));
-    if (in.instalmentAccount) {
-      const Amount toAllocate = signedBy(in.amount) + D - I - K + T;
-      v.instalments = allocateInstalments(in.unpaid, toAllocate, r.account, p.date);
+    const Amount toAllocate = signedBy(in.amount) + D - I - K + T;
+    if (in.instalmentAccount) v.instalments = allocateInstalments(in.unpaid, toAllocate, r.account, p.date);
+    if (in.instalmentParty) {
+      const std::string account = r.account, date = p.date;
+      v.allocateUnderLocks = [toAllocate, account, date](Session& session, const std::string& key) {
+        std::vector<UnpaidInstalment> open;
+        if (!unpaidInstalments(session, account, key, open)) return std::vector<posting::InstalmentAllocation>();
+        return allocateInstalments(open, toAllocate, account, date);
+      };
     }
   }
   return p;

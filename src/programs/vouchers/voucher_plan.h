@@ -68,6 +68,9 @@ struct VoucherInput {
   bool instalmentTables = false;
   bool instalmentAccount = false;
   std::vector<UnpaidInstalment> unpaid;
+  // The party is an instalment account: the save allocates again under the
+  // instalment tables' locks over what is open then.
+  bool instalmentParty = false;
   std::string oldAccount;  // the edited voucher's account as stored
 };
 

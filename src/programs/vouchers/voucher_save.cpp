@@ -12,6 +12,7 @@
 #include "engine/workspace.h"
 #include "lib/globals.h"
 #include "programs/posting/posting_keys.h"
+#include "programs/vouchers/instalment_post.h"
 
 namespace orv::programs::vouchers {
 namespace {
@@ -64,44 +65,6 @@ AccountFacts account(Session& session, const std::string& code) {
 
 void name(Session& session, NamedAccount& a) {
   if (!trimmed(a.code).empty()) a.name = account(session, a.code).name;
-}
-
-// The unpaid instalments of `account`, in instalment-date order, and
-// whether it has a header with a non-zero amount. The voucher's own
-// allocations (`cbjunq` = key) are taken out of what each received.
-bool unpaidInstalments(Session& session, const std::string& code, const std::string& key,
-                       std::vector<UnpaidInstalment>& out) {
-  Table* heads = tableOf(session, "twslhi");
-  Table* lines = tableOf(session, "twshil");
-  Table* allocations = tableOf(session, "twslhr");
-  if (heads == nullptr || lines == nullptr) return false;
-  bool any = false;
-  {
-    engine::TablePlace keep(*heads);
-    heads->setOrder("");
-    for (heads->goTop(); !heads->eof(); heads->skip())
-      if (heads->record().trimmed("f_mas") == code && !Amount::ofStored(heads->record().text("netamt")).isZero())
-        any = true;
-  }
-  if (!any) return false;
-  std::map<std::string, Amount> own;
-  if (allocations != nullptr && !key.empty())
-    eachWhere(*allocations, "cbjunq", key, [&](const engine::Record& r) {
-      own[r.trimmed("eiunq")] += Amount::ofStored(r.text("recamt"));
-    });
-  engine::TablePlace keep(*lines);
-  lines->setOrder("");
-  for (lines->goTop(); !lines->eof(); lines->skip()) {
-    const engine::Record r = lines->record();
-    if (r.trimmed("f_mas") != code) continue;
-    const Amount due = Amount::ofStored(r.text("instamt")) - (Amount::ofStored(r.text("recamt")) - own[r.trimmed("eiunq")]);
-    if (due.isZero()) continue;
-    out.push_back({r.trimmed("eunq"), r.trimmed("eiunq"), r.text("unq"), r.text("bn"), r.trimmed("f_mbook"),
-                   r.trimmed("bndt"), r.trimmed("cd"), r.trimmed("instdate"), due});
-  }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const UnpaidInstalment& a, const UnpaidInstalment& b) { return a.instdate < b.instdate; });
-  return true;
 }
 
 VoucherSave write(Session& session, const PostingPlan& plan) {
@@ -183,7 +146,8 @@ void fillFromCompany(Session& session, VoucherInput& in) {
   in.instalmentTables = tableOf(session, "twslhr") != nullptr && tableOf(session, "twshil") != nullptr;
   in.unpaid.clear();
   in.instalmentAccount = false;
-  if (in.instalmentTables && party.instac && !isContra(in)) {
+  in.instalmentParty = in.instalmentTables && party.instac && !isContra(in);
+  if (in.instalmentParty) {
     const std::string key = trimmed(in.voucherKey).empty() ? std::string() : posting::documentKey(in.book, in.voucherKey);
     in.instalmentAccount = unpaidInstalments(session, in.account.code, key, in.unpaid);
   }

@@ -56,6 +56,7 @@ TEST_F(InstalmentViewOfAVoucher, ListsTheInstalmentsUnpaidBeforeTheReceiptWithWh
   EXPECT_EQ(v.lines[1].paid, rs(0));
   EXPECT_EQ(v.lines[1].received, rs(1500));
   EXPECT_EQ(v.totalReceived, rs(3000));
+  EXPECT_EQ(v.receipt, rs(3000)) << "the voucher's own amount";
   EXPECT_EQ(v.totalDue, rs(3500));
   ASSERT_EQ(v.bills.size(), 1u);
   EXPECT_EQ(v.bills[0].bn, "12");
