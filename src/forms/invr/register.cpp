@@ -9,6 +9,7 @@
 #include "engine/table_place.h"
 #include "engine/text.h"
 #include "forms/invr/cmana.h"
+#include "forms/invr/report_buttons.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 
@@ -201,19 +202,7 @@ gstsalreg::gstsalreg(Shell& shell)
   date->setFrom(Date::fromStored(start));
   date->setTo(Date::today());
   box->addWidget(date, 0, Qt::AlignHCenter);
-  cmdprint = new controls::btn(this, "cmdprint", "&Print");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  cmdprint->setAutoDefault(true);
-  cmdexit->setAutoDefault(true);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(cmdprint);
-  row->addWidget(cmdexit);
-  row->addStretch(1);
-  box->addLayout(row);
-  box->addStretch(2);
-  connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
+  printAndExit(this, box, cmdprint, cmdexit, [this] { print(); }, [this] { leave(); });
   date->Date1->setFocus();
 }
 

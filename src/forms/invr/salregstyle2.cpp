@@ -5,6 +5,7 @@
 
 #include "controls/lbl.h"
 #include "forms/invr/register.h"
+#include "forms/invr/report_buttons.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 
@@ -39,19 +40,7 @@ salregstyle2::salregstyle2(Shell& shell)
   box->addWidget(branchselect, 0, Qt::AlignHCenter);
   cmbbook = bookList(this, "cmbbook", 'S');
   box->addWidget(cmbbook, 0, Qt::AlignHCenter);
-  cmdprint = new controls::btn(this, "cmdprint", "&Print");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  cmdprint->setAutoDefault(true);
-  cmdexit->setAutoDefault(true);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(cmdprint);
-  row->addWidget(cmdexit);
-  row->addStretch(1);
-  box->addLayout(row);
-  box->addStretch(2);
-  connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
+  printAndExit(this, box, cmdprint, cmdexit, [this] { print(); }, [this] { leave(); });
   date->Date1->setFocus();
 }
 

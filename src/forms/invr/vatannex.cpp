@@ -1,4 +1,5 @@
 #include "forms/invr/vatannex.h"
+#include "forms/invr/report_buttons.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -152,19 +153,7 @@ vatannexrpt::vatannexrpt(Shell& shell, VatAnnexure report)
     row->addStretch(1);
     box->addLayout(row);
   }
-  cmdprint = new controls::btn(this, "cmdprint", "&Print");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  cmdprint->setAutoDefault(true);
-  cmdexit->setAutoDefault(true);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(cmdprint);
-  row->addWidget(cmdexit);
-  row->addStretch(1);
-  box->addLayout(row);
-  box->addStretch(2);
-  connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
+  printAndExit(this, box, cmdprint, cmdexit, [this] { print(); }, [this] { leave(); });
   if (vatdlr) vatdlr->checkedButton()->setFocus();
   else date->Date1->setFocus();
 }

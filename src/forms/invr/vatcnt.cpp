@@ -10,6 +10,7 @@
 #include "forms/invr/vatannex.h"
 #include "forms/invr/vatmiscrpt.h"
 #include "forms/invr/vatregrpt.h"
+#include "forms/invr/report_buttons.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::invr {
@@ -190,19 +191,7 @@ vatbillrpt::vatbillrpt(Shell& shell, pv::BillReport report)
   date->setFrom(Date::today());
   date->setTo(Date::today());
   box->addWidget(date, 0, Qt::AlignHCenter);
-  cmdprint = new controls::btn(this, "cmdprint", "&Print");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  cmdprint->setAutoDefault(true);
-  cmdexit->setAutoDefault(true);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(cmdprint);
-  row->addWidget(cmdexit);
-  row->addStretch(1);
-  box->addLayout(row);
-  box->addStretch(2);
-  connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
+  printAndExit(this, box, cmdprint, cmdexit, [this] { print(); }, [this] { leave(); });
   date->Date1->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "forms/invr/vatmiscrpt.h"
+#include "forms/invr/report_buttons.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -111,19 +112,7 @@ vatlinerpt::vatlinerpt(Shell& shell, LineScreen screen)
     optall->setChecked(true);
     box->addWidget(group, 0, Qt::AlignHCenter);
   }
-  cmdprint = new controls::btn(this, "cmdprint", "&Print");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  cmdprint->setAutoDefault(true);
-  cmdexit->setAutoDefault(true);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(cmdprint);
-  row->addWidget(cmdexit);
-  row->addStretch(1);
-  box->addLayout(row);
-  box->addStretch(2);
-  connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
+  printAndExit(this, box, cmdprint, cmdexit, [this] { print(); }, [this] { leave(); });
   date->Date1->setFocus();
 }
 
