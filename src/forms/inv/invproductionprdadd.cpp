@@ -21,7 +21,8 @@ namespace {
 
 std::unique_ptr<engine::Cursor> listCursor(const std::string& name) {
   return std::make_unique<engine::Cursor>(
-      std::vector<engine::Field>{{"name", 'C', 40, 0}, {"code", 'C', 9, 0}, {"stock", 'C', 14, 0}}, name);
+      // Shown: the name and the stock; the code is the list's value.
+      std::vector<engine::Field>{{"name", 'C', 40, 0}, {"stock", 'C', 14, 0}, {"code", 'C', 9, 0}}, name);
 }
 
 std::string stockText(double qty) { return QString::number(qty, 'f', 3).toStdString(); }

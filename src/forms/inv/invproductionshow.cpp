@@ -139,6 +139,7 @@ invproductionshow::invproductionshow(Shell& shell, QWidget* parent)
   };
 
   txtfinddate->setValue(engine::Value(Date::today().stored()));
+  setMinimumSize(760, 560);
   resize(980, 640);
   rebuild();
   cmdadd->setFocus();

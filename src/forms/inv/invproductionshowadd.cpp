@@ -121,6 +121,8 @@ invproductionshowadd::invproductionshowadd(Shell& shell, const programs::inv::Do
   refreshLines();
   if (!addmode_) cmdCalc();
   enableLines(!addmode_);
+  // The lists' columns across, within the smaller desktop.
+  setMinimumSize(880, 600);
   resize(900, 620);
   txtdate->setFocus();
 }

@@ -14,6 +14,8 @@
 #include "forms/inv/invproductionprdadd.h"
 #include "forms/inv/invproductionprdaddrw.h"
 #include "forms/inv/invproductionshowadd.h"
+#include "forms/inv/productionsheet.h"
+#include "lib/rows.h"
 #include "forms/masters/master_list.h"
 #include "programs/inv/document_fixture.h"
 #include "programs/production/production.h"
@@ -245,6 +247,40 @@ TEST_F(ProductionScreens, ALineAndItsMaterialsThroughTheirScreens) {
   EXPECT_EQ(raws[1].qty, Decimal::whole(3));
   EXPECT_EQ(entry.prodList->list1->rowCount(), 1);
   EXPECT_EQ(entry.rawProdList->list1->rowCount(), 2);
+}
+
+// "Prod. Sheet" of the browser: the receipt's line and its material in the
+// workbook the sheet writes for the receipt's date.
+TEST_F(ProductionScreens, TheSheetListsTheReceipt) {
+  receipt(1, "20240605");
+  invproductionshow browser(shell);
+  std::string written;
+  script = [&](QDialog& d) {
+    auto& sheet = dynamic_cast<productionsheet&>(d);
+    sheet.txtfrom->setValue(engine::Value::date("20240601"));
+    sheet.txtto->setValue(engine::Value::date("20240630"));
+    written = sheet.view();
+  };
+  browser.sheet();
+  EXPECT_EQ(opened, std::vector<std::string>{"productionsheet"});
+  ASSERT_FALSE(written.empty()) << ::testing::PrintToString(ui.callsOf(ScriptedUi::Kind::Message).size());
+  EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::OpenDocument).size(), 1u);
+}
+
+// Installation KR1106 offers finished products of kind 1 only; the raw
+// material screen offers every product.
+TEST_F(ProductionScreens, KR1106OffersFinishedProductsOfKindOne) {
+  const std::string unq = receipt(1, "20240605", false);
+  engine::Table& prd = tableOf(session, "prd");
+  ASSERT_TRUE(rows::find(prd, {{"code", "C00001"}}));
+  prd.replace("itype", engine::Value(1.0));
+  shell.company.instsrno1 = "KR1106";
+  invproductionshowadd entry(shell, ctx, unq, false);
+  invproductionprdadd line(shell, entry, "", true);
+  ASSERT_NE(line.cmbproduct->cursor(), nullptr);
+  EXPECT_EQ(line.cmbproduct->cursor()->count(), 1u);
+  invproductionprdaddrw raw(shell, entry, "", "", true);
+  EXPECT_EQ(raw.cmbproduct->cursor()->count(), 2u);
 }
 
 }  // namespace

@@ -321,6 +321,33 @@ TEST_F(Receipts, LineSavesRefuseWhatTheScreensRefuse) {
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNoLine), 1);
 }
 
+TEST_F(Receipts, ALineMovedToAnotherProductKeepsItsRawRows) {
+  const std::string unq = receipt(1, "20240610");
+  const Stock charger = stockOf(kCharger), medicine = stockOf(kMedicine);
+  const std::string line = finished(unq, input(kCharger, kPcs, "1", "0"));
+  const std::string seunq = raw(unq, line, input(kPhone, kPcs, "0", "1", kSerial1));
+  EXPECT_EQ(finished(unq, input(kMedicine, kPcs, "4", "0"), line), line);
+  expectMoved("charger", charger, stockOf(kCharger), {0, 0, 0, 0, 0});
+  expectMoved("medicine", medicine, stockOf(kMedicine), {4, 0, 4, 4, 4});
+  EXPECT_EQ(count("tsopl", {{"seunq", seunq}, {"eunq", line}}), 1);
+  EXPECT_EQ(differences(), "");
+}
+
+TEST_F(Receipts, MaterialsOneAfterAnotherTakeConsecutiveKeysAndStockAtOnce) {
+  const std::string unq = receipt(1, "20240610");
+  const std::string line = finished(unq, input(kCharger, kPcs, "1", "0"));
+  const Stock medicine = stockOf(kMedicine);
+  std::vector<long> keys;
+  for (const char* q : {"1", "2", "3"}) {
+    keys.push_back(std::stol(raw(unq, line, input(kMedicine, kPcs, q, "0"))));
+    EXPECT_EQ(differences(), "") << "after material " << q;
+  }
+  EXPECT_EQ(keys[1], keys[0] + 1);
+  EXPECT_EQ(keys[2], keys[1] + 1);
+  expectMoved("medicine", medicine, stockOf(kMedicine), {-6, 0, -6, -6, -6});
+  EXPECT_EQ(rawRows(session, unq, line).size(), 3u);
+}
+
 // Output rows of a raw row are its receipt's rows under its key: a cash
 // memo's line of the same table whose key happens to be the raw row's
 // keeps its stock and its row.
