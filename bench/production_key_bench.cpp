@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     auto t = orv::engine::Table::create((dir / "tpurh.dbf").string(),
                                         {{"unq", 'C', 6, 0}, {"f_mbook", 'C', 3, 0}, {"date", 'C', 8, 0}});
     std::vector<std::vector<std::pair<std::string, orv::engine::Value>>> rows;
-    char key[8];
+    char key[24];
     for (long i = 1; i <= headers; ++i) {
       std::snprintf(key, sizeof key, "%06ld", i);
       rows.push_back({{"unq", orv::engine::Value(key)}, {"f_mbook", orv::engine::Value(i % 50 ? "P01" : "PRP")},

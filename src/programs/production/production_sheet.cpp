@@ -4,6 +4,7 @@
 #include <map>
 
 #include "data/company_globals.h"
+#include "engine/query.h"
 #include "engine/text.h"
 #include "lib/date.h"
 #include "lib/rows.h"
@@ -39,30 +40,40 @@ std::vector<SheetLine> sheetLines(Session& session, const SheetOptions& o) {
     return names.emplace(code, name).first->second;
   };
 
-  // The lines in stored order, picked by book, range and product.
-  std::vector<std::string> links;
+  // The lines picked by book, range and product in one record-order scan
+  // on threads of their own (raw field texts, no row copied), then read in
+  // stored order.
   lines->setFilter({});
-  const std::string order = lines->order();
-  lines->setOrder("");
-  for (lines->goTop(); !lines->eof(); lines->skip()) {
-    const engine::Record r = lines->record();
-    if (r.trimmed("f_mbook") != kBook) continue;
-    const std::string date = r.trimmed("date");
-    if (date < o.from || date > o.to) continue;
-    if (!o.product.empty() && r.trimmed("f_mprd") != o.product) continue;
-    SheetLine l;
-    l.eunq = r.trimmed("eunq");
-    l.date = date;
-    l.name = r.trimmed("f_mprd");
-    l.batch = r.trimmed("batch");
-    l.getpqty = r.logical("getpqty");
-    l.pqty = stored(r, "pqty");
-    l.pqtyf = stored(r, "pqtyf");
-    l.qty = stored(r, "qty");
-    out.push_back(std::move(l));
-    links.push_back(byLink ? r.trimmed("bnunq") : out.back().eunq);
-  }
-  lines->setOrder(order);
+  const int cBook = lines->fieldIndex("f_mbook"), cDate = lines->fieldIndex("date"),
+            cProduct = lines->fieldIndex("f_mprd");
+  constexpr unsigned kParts = 4;
+  std::vector<std::vector<std::uint32_t>> picked(kParts);
+  engine::query::scanRecords(*lines, kParts, [&](unsigned part, const engine::Record& r) {
+    if (engine::trim(r.raw(cBook)) != kBook) return;
+    const std::string_view date = engine::trim(r.raw(cDate));
+    if (date < o.from || date > o.to) return;
+    if (!o.product.empty() && engine::trim(r.raw(cProduct)) != o.product) return;
+    picked[part].push_back(r.recno());
+  });
+  std::vector<std::string> links;
+  const std::uint32_t keep = lines->recno();
+  for (const std::vector<std::uint32_t>& part : picked)
+    for (std::uint32_t recno : part) {
+      lines->go(recno);
+      const engine::Record r = lines->record();
+      SheetLine l;
+      l.eunq = r.trimmed("eunq");
+      l.date = r.trimmed("date");
+      l.name = r.trimmed("f_mprd");
+      l.batch = r.trimmed("batch");
+      l.getpqty = r.logical("getpqty");
+      l.pqty = stored(r, "pqty");
+      l.pqtyf = stored(r, "pqtyf");
+      l.qty = stored(r, "qty");
+      out.push_back(std::move(l));
+      links.push_back(byLink ? r.trimmed("bnunq") : out.back().eunq);
+    }
+  if (keep >= 1 && keep <= lines->recordCount()) lines->go(keep);
   for (SheetLine& l : out) l.name = nameOf(l.name);
 
   // The raw rows of the picked lines, in stored order.
@@ -71,17 +82,19 @@ std::vector<SheetLine> sheetLines(Session& session, const SheetOptions& o) {
     for (std::size_t i = 0; i < out.size(); ++i)
       if (!links[i].empty()) wanted[links[i]].push_back(i);
     raw->setFilter({});
-    const std::string rawOrder = raw->order();
-    raw->setOrder("");
-    for (raw->goTop(); !raw->eof(); raw->skip()) {
-      const engine::Record r = raw->record();
-      if (r.trimmed("f_mbook") != kRawBook) continue;
-      auto it = wanted.find(r.trimmed("eunq"));
-      if (it == wanted.end()) continue;
-      for (std::size_t i : it->second)
-        out[i].raws.push_back({r.trimmed("f_mprd"), r.trimmed("batch"), stored(r, "pqty"), stored(r, "pqtyf")});
-    }
-    raw->setOrder(rawOrder);
+    const int rBook = raw->fieldIndex("f_mbook"), rEunq = raw->fieldIndex("eunq");
+    std::vector<std::vector<std::uint32_t>> found(kParts);
+    engine::query::scanRecords(*raw, kParts, [&](unsigned part, const engine::Record& r) {
+      if (engine::trim(r.raw(rBook)) != kRawBook) return;
+      if (wanted.count(std::string(engine::trim(r.raw(rEunq))))) found[part].push_back(r.recno());
+    });
+    for (const std::vector<std::uint32_t>& part : found)
+      for (std::uint32_t recno : part) {
+        raw->go(recno);
+        const engine::Record r = raw->record();
+        for (std::size_t i : wanted.at(r.trimmed("eunq")))
+          out[i].raws.push_back({r.trimmed("f_mprd"), r.trimmed("batch"), stored(r, "pqty"), stored(r, "pqtyf")});
+      }
     for (SheetLine& l : out)
       for (SheetRaw& m : l.raws) m.name = nameOf(m.name);
   }
