@@ -39,6 +39,7 @@
 #include "programs/lines/trade_demo.h"
 #include "programs/lines/medical_return_demo.h"
 #include "programs/stock/godown_demo.h"
+#include "programs/production/production_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/vat/vat_demo.h"
@@ -712,6 +713,13 @@ int run(int argc, char** argv) {
         std::cout << "a vehicle dealer: a bike sold on bill " << back.bill
                   << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
       }
+      const auto production = orv::programs::production::postDemoProduction(dir);
+      if (!production.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's production stopped at " << production.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a receipt of goods from production: " << production.rawRows
+                << " raw materials issued for its finished goods\n";
       const auto instalments = orv::programs::vouchers::postDemoInstalments(dir);
       if (!instalments.refusal.empty()) {
         std::cerr << "orv-admin: the demo's instalment sales stopped at " << instalments.refusal << "\n";

@@ -69,6 +69,9 @@
 #include "forms/inv/invshow_log.h"
 #include "forms/inv/invshow.h"
 #include "forms/inv/invshowadd.h"
+#include "forms/inv/invproductionshowadd.h"
+#include "forms/inv/productionsheet.h"
+#include "programs/production/production.h"
 #include "forms/inv/invshowbchadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/invshowprdadd_parts.h"
@@ -199,6 +202,12 @@ class ScreenCatcher : public QObject {
   controls::ScreenVerdict verdict_;
   std::vector<std::string> messages_;
 };
+
+// The key of the first production receipt (blank when there is none).
+std::string firstReceipt(forms::Shell& shell) {
+  const auto receipts = programs::production::receiptList(shell.session);
+  return receipts.empty() ? std::string() : receipts.front().unq;
+}
 
 // The first code of a company table: open under `alias`, or else read
 // from its file.
@@ -746,6 +755,15 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"invcash_recpay", [&] { forms::inv::openinvcash_recpay(shell, sales); }},
         {"invpartysearch", [&] { forms::inv::openinvpartysearch(shell, sales, {}); }},
         {"invprdremadd", [&] { forms::inv::openinvprdremadd(shell, sales, "", ""); }},
+        // Production: the entry on the demo's receipt, its line screens and the sheet.
+        {"invproductionshowadd", [&] { forms::inv::openinvproductionshowadd(shell, firstReceipt(shell)); }},
+        {"invproductionprdadd", [&] { forms::inv::openProductionLine(shell, firstReceipt(shell), false); }},
+        {"invproductionprdaddrw", [&] { forms::inv::openProductionLine(shell, firstReceipt(shell), true); }},
+        {"productionsheet",
+         [&] {
+           forms::inv::productionsheet screen(shell);
+           forms::masters::runModal(shell.session, screen);
+         }},
         {"purreg3", [&] { forms::inv::openpurreg3(shell); }},
         // The challan conversions: party-wise as "Challan to Invoice
         // Generate" opens it, single on the book's first pending challan.

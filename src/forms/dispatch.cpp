@@ -22,6 +22,7 @@
 #include "forms/inv/invshow.h"
 #include "forms/inv/invgdwnslc.h"
 #include "forms/inv/invshowgdwntr.h"
+#include "forms/inv/invproductionshow.h"
 #include "forms/inv/pdigen.h"
 #include "forms/inv/scrinvshow.h"
 #include "forms/masters/masacc.h"
@@ -129,7 +130,8 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvbatchmode},
     {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); }},
     {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},
-    {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); }},
+    {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); },
+     false, PdiCondition::Any, &inv::openinvproductionshow},
     {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },
      false, PdiCondition::Any, &inv::openinvbkslc},
     {"empatt", MenuAction::Screen, "inv/empatt"},

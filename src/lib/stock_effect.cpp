@@ -52,7 +52,7 @@ bool oneOf(const std::string& p, std::initializer_list<const char*> set) {
 // A document line as the effects read it.
 struct Line {
   std::uint32_t recno = 0;
-  std::string eunq, unq, book, product, pack, unit, batch;
+  std::string eunq, unq, book, product, pack, unit, batch, branch;
   bool bill = false;
   double qty = 0, qtyf = 0, weight = 0;
 };
@@ -68,6 +68,7 @@ Line readLine(const engine::Record& r) {
   l.pack = t.hasField("f_mpack") ? r.trimmed("f_mpack") : "";
   l.unit = t.hasField("f_ucmas") ? r.trimmed("f_ucmas") : "";
   l.batch = t.hasField("f_mbatch") ? r.trimmed("f_mbatch") : "";
+  l.branch = t.hasField("f_mbrnch") ? r.trimmed("f_mbrnch") : "";
   l.bill = t.hasField("bill") && r.logical("bill");
   l.qty = r.number("qty");
   l.qtyf = t.hasField("qtyf") ? r.number("qtyf") : 0;
@@ -358,6 +359,10 @@ void fallBack(Session& session, const std::vector<Reversed>& reversed, std::stri
 
 double signedBy(const std::string& book, double quantity) { return out(book) ? -quantity : quantity; }
 
+// The branch whose stock a row moves: its own, as the stock count takes it;
+// the working branch for a row that names none (yet).
+std::string branchOf(const Line& line, const Globals& g) { return line.branch.empty() ? g.branchcode : line.branch; }
+
 // The tables of one call, each locked (in the fixed order) for its scope.
 struct Locked {
   std::vector<TableLock> locks;
@@ -401,6 +406,8 @@ std::string nextBranchStockCode(Table& tbrstk) {
   tbrstk.setOrder(order);
   return code.text();
 }
+
+bool movesByOwnQuantity(std::string_view book) { return upper(book) == "PRP"; }
 
 bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype, std::string_view batch) {
   const std::string p = prefix2(std::string(book));
@@ -485,15 +492,16 @@ void estkeff(Session& session, std::string_view lineKey, double factor, EffectBa
   const double weight = serialWise ? 0 : signedBy(line->book, line->weight * factor);
   Figures branch{tbrstk, {}}, pack{mprdp, {}}, packBranch{tpkstk, {}};
   int appended = 0;
+  const std::string lineBranch = branchOf(*line, g);
   if (tbrstk != nullptr) {
-    Figures::Row& r = branchRow(branch, line->product, g.branchcode, appended);
+    Figures::Row& r = branchRow(branch, line->product, lineBranch, appended);
     r.weight += weight;
     r.qty = move(r.qty);
   }
   if (mprdp != nullptr)
     if (Figures::Row* r = packRow(pack, line->product, line->pack)) r->qty = move(r->qty);
   if (tpkstk != nullptr) {
-    Figures::Row& r = packBranchRow(packBranch, line->product, line->pack, g.branchcode);
+    Figures::Row& r = packBranchRow(packBranch, line->product, line->pack, lineBranch);
     r.weight += weight;
     r.qty = move(r.qty);
   }
@@ -589,33 +597,69 @@ void estkeffPrp(Session& session, std::string_view rawKey, double factor) {
   Table& outputs = required(session, g.invfllr);
   rows::orderBy(outputs, "eunq");
   Table& raw = required(session, g.invflli);
+  rows::orderBy(raw, "seunq");
   if (!rows::find(raw, {{"seunq", rawKey}}, "seunq")) return;
+  const Line row = readLine(raw.record());
+  if (row.bill) return;
 
+  // The raw row's own output rows: those of its receipt under its key. The
+  // output table also holds the cash memos' lines, whose keys are drawn in
+  // another sequence, so the key alone is not enough.
   struct Move {
     std::string product, batch;
     double qty;
   };
-  std::vector<Move> moves;
-  moves.push_back({raw.trimmed("f_mprd"), raw.trimmed("f_mbatch"),
-                   signedBy(raw.trimmed("f_mbook"), raw.number("qty") * factor)});
-  std::vector<std::uint32_t> outputRows = rows::findAll(outputs, {{"eunq", rawKey}}, "eunq");
+  std::vector<Move> outputsMoved;
+  std::vector<std::uint32_t> outputRows = rows::findAll(outputs, {{"unq", row.unq}, {"eunq", rawKey}}, "eunq");
   for (std::uint32_t recno : outputRows) {
     outputs.go(recno);
-    moves.push_back({outputs.trimmed("f_mprd"), outputs.trimmed("f_mbatch"),
-                     signedBy(outputs.trimmed("f_mbook"), outputs.number("qty") * factor)});
+    if (outputs.hasField("bill") && outputs.logical("bill")) continue;
+    outputsMoved.push_back({outputs.trimmed("f_mprd"), outputs.trimmed("f_mbatch"),
+                            signedBy(outputs.trimmed("f_mbook"), outputs.number("qty") * factor)});
   }
 
+  Table* tbrstk = optionalTable(session, "tbrstk");
+  Table* mprdp = optionalTable(session, "mprdp");
+  Table* tpkstk = optionalTable(session, "tpkstk");
   Locked locked;
   locked.take(session, &prd);
   locked.take(session, &batch);
+  locked.take(session, tbrstk);
+  locked.take(session, mprdp);
+  locked.take(session, tpkstk);
+
+  // The raw row moves as the stock count takes it: its (qty + qtyf)
+  // converted from its pack and unit on product, branch, pack and pack in
+  // its branch, and the batch it names by its quantity as it stands.
+  const double quantity = (row.qty + row.qtyf) * factor;
+  auto convert = [&](double stock) {
+    return stkConvCalc(session, quantity, Value(row.product), Value(row.pack), Value(row.unit), true,
+                       Value(stock), Value(row.book));
+  };
   Figures products{&prd, {}}, batches{&batch, {}};
-  for (const Move& m : moves) {
+  Figures branch{tbrstk, {}}, pack{mprdp, {}}, packBranch{tpkstk, {}};
+  if (Figures::Row* r = productRow(products, row.product)) r->qty = convert(r->qty);
+  if (!row.batch.empty())
+    if (Figures::Row* r = batchRow(batches, {{"code", row.batch}}, row.batch))
+      r->qty += signedBy(row.book, row.qty * factor);
+  const std::string rowBranch = branchOf(row, g);
+  int appended = 0;
+  if (tbrstk != nullptr) {
+    Figures::Row& r = branchRow(branch, row.product, rowBranch, appended);
+    r.qty = convert(r.qty);
+  }
+  if (mprdp != nullptr)
+    if (Figures::Row* r = packRow(pack, row.product, row.pack)) r->qty = convert(r->qty);
+  if (tpkstk != nullptr) {
+    Figures::Row& r = packBranchRow(packBranch, row.product, row.pack, rowBranch);
+    r.qty = convert(r.qty);
+  }
+  for (const Move& m : outputsMoved) {
     if (Figures::Row* r = productRow(products, m.product)) r->qty += m.qty;
     if (Figures::Row* r = batchRow(batches, {{"code", m.batch}}, m.batch)) r->qty += m.qty;
   }
   std::vector<Write> plan;
-  products.write(plan);
-  batches.write(plan);
+  for (const Figures* f : {&products, &batches, &branch, &pack, &packBranch}) f->write(plan);
   execute(plan);
   if (!outputRows.empty()) outputs.go(outputRows.front());
 }

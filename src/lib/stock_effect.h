@@ -1,6 +1,6 @@
 #pragma once
 // Stock effects: the running stock figures (product total, serial or batch,
-// product in the working branch, pack, pack in the branch) moved by one
+// product in a branch, pack, pack in the branch) moved by one
 // document line, serial row, batch line or production line. Factor +1
 // applies, -1 reverses; entry screens reverse a line before they edit or
 // delete it and apply it after saving. Lines and serial rows flagged `bill`
@@ -36,7 +36,9 @@ class Session;
 enum class EffectBasis { AsKept, Line };
 
 // One line (key `eunq`) on product or serials, branch, pack and
-// pack-in-branch stock. A line that moves by its serial rows
+// pack-in-branch stock, the branch figures those of the line's own branch
+// (`f_mbrnch`, as the stock count takes them; the working branch for a line
+// that names none). A line that moves by its serial rows
 // (movesBySerialRows, basis AsKept) moves every figure by what its rows
 // move, as the rows' own effects would, and no weight. Leaves the line
 // table current, on the line.
@@ -47,9 +49,14 @@ void estkeff(Session& session, std::string_view lineKey, double factor = 1,
 void erstkeff(Session& session, std::string_view rowKey, double factor = 1);
 // One line on its batch row alone (batch-wise trades).
 void estkeffBch(Session& session, std::string_view lineKey, double factor = 1);
-// One production raw-material row (key `seunq`) and its output rows on
-// product and batch quantities. Leaves the output rows on the first row of
-// the raw-material row.
+// One production raw-material row (key `seunq`, table invflli) and its
+// output rows (table invfllr, those with the row's `unq` and its key as
+// `eunq`). The raw row moves as the stock count takes it: (qty + qtyf)
+// converted from its pack and unit on product, branch, pack and pack in its
+// own branch (the working branch when it names none), and the batch it
+// names by its quantity as it stands; each output row its product and
+// batch by its quantity as it stands. Rows flagged `bill` move nothing.
+// Leaves the output rows on the first row of the raw-material row.
 void estkeffPrp(Session& session, std::string_view rawKey, double factor = 1);
 // Adds the receive line's quantity times the factor to the received-back
 // quantity `qtyr` of the godown issue line. False, changing nothing, when a
@@ -76,6 +83,13 @@ bool movesBySerialRows(bool lotwise, bool ignoredOnPurchase, std::string_view bo
 // running effects (basis Line, then estkeffBch), the deletes and the stock
 // count follow this one rule.
 bool returnMovesByLine(int busstype, std::string_view book, std::string_view ttype, std::string_view batch);
+
+// Whether a line moves by its own quantity and batch row whatever its
+// product's serial keeping because its book captures no serial rows: the
+// finished-goods lines of production receipts (book PRP). Their running
+// effect is estkeff with basis Line, then estkeffBch for a named batch; the
+// stock count takes them the same way.
+bool movesByOwnQuantity(std::string_view book);
 
 // The document mark a serial row of book `book` sets when applied: on books
 // beginning with S, the purchase mark for a credit note (SC) and the sale

@@ -70,6 +70,7 @@
 #include "programs/vouchers/bill_settlement.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
+#include "programs/production/production_demo.h"
 #include "report/xlsx_package.h"
 #include "support/keyboard.h"
 #include "support/temp_dir.h"
@@ -123,6 +124,7 @@ void buildFullDemo(const std::string& dir) {
   refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
   refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
   refused("series book", programs::registers::postDemoRegisters(dir).refusal);
+  refused("production", programs::production::postDemoProduction(dir).refusal);
   refused("instalments", programs::vouchers::postDemoInstalments(dir).refusal);
   refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
 }

@@ -73,8 +73,12 @@ std::vector<CompanyTable> companyTables() {
       {"TPURLD", "tpurld", kSerialFields, {{"erunq", {"erunq"}}}},
       {"TGDWNL", "tgdwnl", {C("eunq", 9), N("qtyr", 12, 3)}, {}},
       {"TGDRL", "tgdrl", {C("eunq", 9), C("eiunq", 9), N("qty", 12, 3)}, {}},
-      {"TSOPL", "tsopl", {C("seunq", 9), C("f_mbook", 3), C("f_mprd", 6), C("f_mbatch", 9), N("qty", 12, 3)}, {}},
-      {"TSLSL", "tslsl", {C("eunq", 9), C("f_mbook", 3), C("f_mprd", 6), C("f_mbatch", 9), N("qty", 12, 3)}, {}},
+      {"TSOPL", "tsopl",
+       {C("seunq", 9), C("unq", 6), C("eunq", 9), C("f_mbook", 3), C("f_mprd", 6), C("f_mpack", 6),
+        C("f_ucmas", 6), C("f_mbatch", 9), N("qty", 12, 3)},
+       {}},
+      {"TSLSL", "tslsl",
+       {C("unq", 6), C("eunq", 9), C("f_mbook", 3), C("f_mprd", 6), C("f_mbatch", 9), N("qty", 12, 3)}, {}},
   };
 }
 
@@ -366,22 +370,34 @@ TEST_F(StockEffects, BatchEffectConvertsOntoTheMatchingBatchOnly) {
   EXPECT_EQ(changedSince(before), "");
 }
 
+// A raw-material row moves out as the stock count takes it: its quantity
+// converted on product, branch, pack and pack in the branch, the batch it
+// names by its quantity as it stands; its output rows (its receipt's, under
+// its key) move their product and batch. A cash memo's row of the output
+// table that shares the raw row's key is not one of them.
 TEST_F(StockEffects, ProductionMovesRawMaterialOutAndOutputIn) {
   session.globals().invflli = "tsopl";
   session.globals().invfllr = "tslsl";
-  add("tsopl", {{"seunq", Value("000000701")}, {"f_mbook", Value("SOP")}, {"f_mprd", Value("L00001")},
-                {"f_mbatch", Value("000000001")}, {"qty", Value(0.5)}});
+  add("tsopl", {{"seunq", Value("000000701")}, {"unq", Value("000070")}, {"eunq", Value("000000070")},
+                {"f_mbook", Value("SOP")}, {"f_mprd", Value("P00001")}, {"f_mpack", Value("000001")},
+                {"f_ucmas", Value("000002")}, {"f_mbatch", Value("000000001")}, {"qty", Value(1.0)}});
   for (const char* batch : {"000000002", "000000002"})
-    add("tslsl", {{"eunq", Value("000000701")}, {"f_mbook", Value("PRP")}, {"f_mprd", Value("L00001")},
-                  {"f_mbatch", Value(batch)}, {"qty", Value(2.0)}});
-  add("tslsl", {{"eunq", Value("000000799")}, {"f_mbook", Value("PRP")}, {"f_mprd", Value("L00001")},
-                {"f_mbatch", Value("000000001")}, {"qty", Value(9.0)}});
+    add("tslsl", {{"unq", Value("000070")}, {"eunq", Value("000000701")}, {"f_mbook", Value("PRP")},
+                  {"f_mprd", Value("L00001")}, {"f_mbatch", Value(batch)}, {"qty", Value(2.0)}});
+  add("tslsl", {{"unq", Value("000070")}, {"eunq", Value("000000799")}, {"f_mbook", Value("PRP")},
+                {"f_mprd", Value("L00001")}, {"f_mbatch", Value("000000001")}, {"qty", Value(9.0)}});
+  add("tslsl", {{"unq", Value("000099")}, {"eunq", Value("000000701")}, {"f_mbook", Value("S01")},
+                {"f_mprd", Value("L00001")}, {"f_mbatch", Value("000000001")}, {"qty", Value(9.0)}});
   auto before = figures();
   estkeffPrp(session, "000000701", 1);
-  EXPECT_DOUBLE_EQ(qtyOf("prd", {{"code", "L00001"}}), 5.5);  // 2 - 0.5 + 2 + 2
-  EXPECT_DOUBLE_EQ(qtyOf("BATCH", {{"code", "000000001"}}), 0.5);
+  // 5 boxes 7 less 1 piece.
+  EXPECT_DOUBLE_EQ(qtyOf("prd", {{"code", "P00001"}}), 5.06);
+  EXPECT_DOUBLE_EQ(qtyOf("tbrstk", {{"f_mprd", "P00001"}}), 5.06);
+  EXPECT_DOUBLE_EQ(qtyOf("mprdp", {{"code", "P00001"}}), 5.06);
+  EXPECT_DOUBLE_EQ(qtyOf("tpkstk", {{"f_mprd", "P00001"}}), 5.06);
+  EXPECT_DOUBLE_EQ(qtyOf("BATCH", {{"code", "000000001"}}), 0);
+  EXPECT_DOUBLE_EQ(qtyOf("prd", {{"code", "L00001"}}), 6);  // 2 + 2 + 2
   EXPECT_DOUBLE_EQ(qtyOf("BATCH", {{"code", "000000002"}}), 5);
-  EXPECT_DOUBLE_EQ(qtyOf("tbrstk", {{"f_mprd", "P00001"}}), 5.07);
   Table& outputs = *session.workspace().byAlias("tslsl");
   EXPECT_EQ(outputs.recno(), 1u);  // on the first output row of the raw-material row
   estkeffPrp(session, "000000701", -1);

@@ -62,6 +62,7 @@ bool bookKind(DocumentKind kind) {
 bool isNoteKind(DocumentKind kind) { return kind == DocumentKind::SCR || kind == DocumentKind::PCR; }
 
 std::string_view kindCode(DocumentKind kind) {
+  if (kind == DocumentKind::PRP) return "PRP";
   for (const auto& [k, code] : kKinds)
     if (k == kind) return code;
   throw std::logic_error("unknown document kind");
@@ -69,6 +70,7 @@ std::string_view kindCode(DocumentKind kind) {
 
 std::optional<DocumentKind> kindFromCode(std::string_view code) {
   const std::string_view c = engine::trim(code);
+  if (c == "PRP") return DocumentKind::PRP;
   for (const auto& [k, name] : kKinds)
     if (name == c) return k;
   return std::nullopt;
@@ -173,6 +175,13 @@ DocumentContext routeDocument(Session& session, DocumentKind kind, std::string_v
   c.hd2 = path(c.invflh2);
   c.iln = path(c.invfll);
   c.ilnd = path(c.invflld);
+  return c;
+}
+
+DocumentContext routeProduction(Session& session, std::string_view menuid1) {
+  DocumentContext c = routeDocument(session, DocumentKind::PRP, "PRP", menuid1);
+  c.invflli = "tsopl";
+  c.invfllr = "tslsl";
   return c;
 }
 

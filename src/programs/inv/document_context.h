@@ -37,6 +37,7 @@ enum class DocumentKind {
   POB,  // opening stock
   SCR,  // credit or debit note to a party (sales family, fixed book SCR)
   PCR,  // credit or debit note from a supplier (purchase family, fixed book PCR)
+  PRP,  // production receipt (purchase family, fixed book PRP; routed by routeProduction)
 };
 
 // A credit or debit note: SCR or PCR. Notes have a fixed book (the kind's
@@ -105,6 +106,8 @@ struct DocumentContext {
   // the family does not have is blank: job cards have neither HH nor HT,
   // purchases no HT. Callers must skip every read or delete of a blank role.
   std::string invflh, invflh2, invfll, invflld, InvFlhH, InvFlhT;
+  // Production receipts only: raw-material rows I and their output rows R.
+  std::string invflli, invfllr;
   // Full file names of H, H2, L and LD in the open company; blank when the
   // context was routed without a company (the pure overload). The entry
   // screen and its line screens use these same paths (the system kept a
@@ -175,26 +178,36 @@ struct DocumentMenuStart {
 };
 std::optional<DocumentMenuStart> documentMenuStart(std::string_view menuid);
 
-// Points the library's stock effects, which read the line and line-detail
-// tables through the session's `invfll` and `invflld`, at the context's
-// family for the scope, and puts the earlier aliases back when it ends.
+// The production receipt context: book and kind PRP, the purchase
+// family's tpurh, tpurl, tpurld, raw-material rows `tsopl` (invflli) and
+// their output rows `tslsl` (invfllr), with the company's paths.
+DocumentContext routeProduction(Session& session, std::string_view menuid1 = "recprod");
+
+// Points the library's stock effects, which read the document tables
+// through the session's `invfll`, `invflld`, `invflli` and `invfllr`, at
+// the context's family for the scope, and puts the earlier aliases back
+// when it ends.
 class StockFamilyScope {
  public:
   StockFamilyScope(Session& session, const DocumentContext& context)
-      : g_(session.globals()), lines_(g_.invfll), details_(g_.invflld) {
+      : g_(session.globals()), lines_(g_.invfll), details_(g_.invflld), raw_(g_.invflli), outputs_(g_.invfllr) {
     g_.invfll = context.invfll;
     g_.invflld = context.invflld;
+    g_.invflli = context.invflli;
+    g_.invfllr = context.invfllr;
   }
   ~StockFamilyScope() {
     g_.invfll = lines_;
     g_.invflld = details_;
+    g_.invflli = raw_;
+    g_.invfllr = outputs_;
   }
   StockFamilyScope(const StockFamilyScope&) = delete;
   StockFamilyScope& operator=(const StockFamilyScope&) = delete;
 
  private:
   Globals& g_;
-  std::string lines_, details_;
+  std::string lines_, details_, raw_, outputs_;
 };
 
 }  // namespace orv::programs::inv

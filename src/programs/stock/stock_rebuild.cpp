@@ -858,8 +858,10 @@ class Count {
                         !passedOver(trimmedRaw(r, c.ttype)) && !(service && book != "WCR");
     // Whether a line moves by its own quantity matters only for a product
     // kept per serial (below: its rows, and its batch key).
-    const bool byLine = !production && lotwise && busstype_ == 3 &&
-                        returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype), trimmedRaw(r, c.batch));
+    const bool byLine = !production && lotwise &&
+                        (movesByOwnQuantity(book) ||
+                         (busstype_ == 3 &&
+                          returnMovesByLine(busstype_, book, trimmedRaw(r, c.ttype), trimmedRaw(r, c.batch))));
     const bool ignored = f != nullptr && f->ignoredOnPurchase;
     const bool byRows = !production && !byLine && part.bySerialRows[lotwise][ignored].get(book, [&] {
       return movesBySerialRows(lotwise, ignored, book);
