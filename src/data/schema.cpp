@@ -145,6 +145,9 @@ const std::vector<Reindexed>& tagTable() {
       {"tsrvd", true, {on("unq"), masOrder(), on("eunq"), on("erunq")}},
       {"tatt", true, {on("unq"), tag("masdate", {S("f_mas"), S("date")})}},
       {"tempex", true, {on("unq"), tag("masdate", {S("f_mas"), S("date")})}},
+      // Cover notes are found by key; a deleted note keeps its row so that
+      // its key is not drawn again.
+      {"vins", false, {on("unq")}},
       {"mas", true, {on("code"), on("name"), on("pcode")}},
       {"masgst", true, {on("code")}},
       {"tmas", true, {tag("code", {S("code"), S("f_mbrnch")})}},

@@ -18,6 +18,7 @@
 #include "forms/accr/lgrsum.h"
 #include "forms/accr/registers.h"
 #include "engine/path.h"
+#include "forms/inv/insurancenote.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
 #include "forms/inv/pdigen.h"
@@ -144,7 +145,7 @@ const std::vector<DispatchEntry> kTable = {
        g.menuid1 = std::string(id);
      },
      true},
-    {"vinsunote", MenuAction::Screen, "inv/insurancenote"},
+    {"vinsunote", MenuAction::Screen, "inv/insurancenote", nullptr, false, PdiCondition::Any, &inv::openinsurancenote},
     {"vrtoreg", MenuAction::Screen, "inv/rto"},
     {"vrtorec", MenuAction::Screen, "inv/rtorc"},
     {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }, false,

@@ -283,6 +283,13 @@ std::vector<LinkSearch> accountSearches(const std::string& code) {
     t.title = "Accounts";
     s.push_back(std::move(t));
   }
+  // A cover note names two accounts: the party charged and the insurer.
+  for (const char* field : {"f_mas", "f_mas2"}) {
+    LinkSearch t = fieldSearch("vins", field, account, "");
+    t.text = "Account Transacted ";
+    t.title = "Accounts";
+    s.push_back(std::move(t));
+  }
   return s;
 }
 

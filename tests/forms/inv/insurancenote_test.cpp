@@ -1,0 +1,263 @@
+// The cover note screens on the vehicle dealer's demo (its two notes saved
+// by `orv-admin demo --trade vehicles`' own steps): the road by keys alone
+// from the company selection to a new note and its rows in the ledger, the
+// account ledger opening a note (edit right checked at opening, the view
+// refreshed after the save), and the browser's delete.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controls/control_ui.h"
+#include "data/company_globals.h"
+#include "data/installation.h"
+#include "engine/table.h"
+#include "engine/table_place.h"
+#include "engine/workspace.h"
+#include "forms/accactcomp.h"
+#include "forms/accr/ledger.h"
+#include "forms/dispatch.h"
+#include "forms/inv/document_screens.h"
+#include "forms/inv/insurancenote.h"
+#include "forms/inv/insurancenoteadd.h"
+#include "forms/mainmenu.h"
+#include "forms/masters/master_list.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/lines/demo_trade.h"
+#include "programs/lines/vehicle_demo.h"
+#include "programs/posting/cover_note_demo.h"
+#include "programs/posting/posting_keys.h"
+#include "support/keyboard.h"
+#include "support/temp_dir.h"
+
+namespace orv::forms::inv {
+namespace {
+
+namespace pp = programs::posting;
+using orv::testing::backTo;
+using orv::testing::focused;
+using orv::testing::holds;
+using orv::testing::press;
+using orv::testing::retype;
+using orv::testing::showAndActivate;
+using orv::testing::tabTo;
+using orv::testing::type;
+
+// The vehicle dealer's demo, made by the demo's own steps, once.
+const std::filesystem::path& dealerDemo() {
+  static orv::testing::TempDir made{"orv_cover_note_demo"};
+  static const bool built = [] {
+    const std::string dir = made.str();
+    data::buildDemo(dir);
+    if (!programs::accounts::postDemoDocuments(dir).noteRefusal.empty()) throw std::runtime_error("demo documents");
+    if (!programs::lines::postDemoVehicles(dir).refusal.empty()) throw std::runtime_error("demo vehicles");
+    programs::lines::setDemoTrade(dir, 4, 2);
+    const pp::DemoCoverNotes notes = pp::postDemoCoverNotes(dir);
+    if (!notes.refusal.empty() || notes.notes.size() != 2) throw std::runtime_error("demo cover notes: " + notes.refusal);
+    return true;
+  }();
+  (void)built;
+  return made.dir;
+}
+
+class CoverNoteScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(dealerDemo(), tmp.dir,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    session.globals().installFolder = tmp.str();
+    faset(session, shell.company, shell.menu);
+    registerDocumentScreens(session);
+  }
+  void TearDown() override { session.workspace().closeAll(); }
+
+  engine::Table& table(const char* alias) { return *session.workspace().byAlias(alias); }
+  std::string insurer() {
+    engine::Table& mas = table("mas");
+    engine::TablePlace keep(mas);
+    for (mas.goTop(); !mas.eof(); mas.skip())
+      if (mas.trimmed("name") == pp::kDemoInsurer) return mas.trimmed("code");
+    return {};
+  }
+  // The visible rows of `key` in the ledger: account and amount.
+  std::vector<std::pair<std::string, std::string>> rowsOf(const std::string& key) {
+    std::vector<std::pair<std::string, std::string>> out;
+    engine::Table& lgr = table("lgr");
+    engine::TablePlace keep(lgr);
+    lgr.setOrder("");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip())
+      if (lgr.trimmed("unq") == key) out.emplace_back(lgr.trimmed("f_mas"), Amount::ofStored(lgr.text("amt")).text());
+    return out;
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& c : ui.callsOf(ScriptedUi::Kind::Message)) out.push_back(c.title + ": " + c.text);
+    return out;
+  }
+  // Opens the company from the company selection and runs `atMenu` there.
+  void fromTheCompanySelection(const std::function<void(mainmenu&)>& atMenu) {
+    accactcomp start(shell);
+    start.menuPages = false;
+    bool reached = false;
+    start.runMenu = [&](mainmenu& menu) {
+      reached = true;
+      atMenu(menu);
+      if (menu.isVisible()) menu.exitMenu();
+    };
+    ASSERT_FALSE(start.years().empty());
+    ASSERT_TRUE(start.openYear(0));
+    ASSERT_TRUE(reached);
+  }
+
+  orv::testing::TempDir tmp{"orv_cover_notes_screens"};
+  controls::ScriptedControlUi ui;
+  Session session{ui};
+  Shell shell = shellOf(session);
+};
+
+TEST_F(CoverNoteScreens, ANewNoteByKeysAloneIsPostedAndShowsInTheInsurersLedger) {
+  std::vector<std::string> seen;
+  std::string saved;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) {
+    seen.push_back(d.objectName().toStdString());
+    showAndActivate(d);
+    if (auto* browser = dynamic_cast<insurancenote*>(&d)) {
+      ASSERT_EQ(browser->rows().size(), 2u) << "the demo's notes";
+      press(Qt::Key_F2);
+      backTo(d);
+      ASSERT_EQ(browser->rows().size(), 3u) << ::testing::PrintToString(messages());
+      saved = browser->current();
+      press(Qt::Key_Escape);
+      return;
+    }
+    auto* entry = dynamic_cast<insurancenoteadd*>(&d);
+    ASSERT_NE(entry, nullptr) << d.objectName().toStdString();
+    ASSERT_TRUE(holds(entry->txtslno, focused())) << "the entry starts on the serial";
+    EXPECT_EQ(entry->txtslno->text().toStdString(), "3") << "the demo's two notes before it";
+    ASSERT_TRUE(tabTo(entry->txtcoverno));
+    type("CN-KEYS-1");
+    ASSERT_TRUE(tabTo(entry->cmbcredit));
+    type("UNITED");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(entry->txtprice));
+    retype("910");
+    ASSERT_TRUE(tabTo(entry->txtbasicpr));
+    retype("2.5");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(entry->txtamount->text().toStdString(), "26.00") << "basic 23, tax 3 at the tax % a new note starts with";
+    // Save: the screen stays for the next note, then Esc leaves.
+    ASSERT_TRUE(tabTo(entry->cmdsave));
+    press(Qt::Key_Space);
+    EXPECT_EQ(entry->txtcoverno->text().toStdString(), "") << "cleared for the next note "
+                                                            << ::testing::PrintToString(messages());
+    EXPECT_EQ(entry->txtslno->text().toStdString(), "4");
+    press(Qt::Key_Escape);
+  };
+  fromTheCompanySelection([&](mainmenu& menu) {
+    showAndActivate(menu);
+    std::string caption;
+    QTreeWidget* list = menu.mnulist();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(1).toStdString() == pp::kCoverNoteMenu)
+        caption = list->topLevelItem(i)->text(0).toStdString();
+    ASSERT_FALSE(caption.empty()) << "a vehicle dealer's menu offers the cover notes";
+    type(caption);
+    press(Qt::Key_Return);
+    EXPECT_EQ(seen, (std::vector<std::string>{"insurancenote", "insurancenoteadd"}));
+    ASSERT_FALSE(saved.empty());
+    const std::optional<pp::CoverNote> note = pp::readCoverNote(session, saved);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->coverno, "CN-KEYS-1");
+    EXPECT_EQ(note->credit, insurer());
+    EXPECT_EQ(note->amount, Amount::rupees(26));
+    const auto rows = rowsOf(pp::coverNoteKey(saved));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::make_pair(note->debit, std::string("-26.00")));
+    EXPECT_EQ(rows[1], std::make_pair(insurer(), std::string("26.00")));
+    // The insurer's ledger shows the new note beside the demo's two.
+    accr::ledger ledger(shell);
+    ledger.showAccount(insurer(), shell.company.dtbegfyr, shell.company.dtendfyr);
+    int ins = 0;
+    for (const auto& l : ledger.shown().lines) ins += l.unq.rfind("INS", 0) == 0;
+    EXPECT_EQ(ins, 3);
+  });
+}
+
+TEST_F(CoverNoteScreens, TheLedgerOpensTheNoteAndShowsItAgainAfterTheSave) {
+  std::string opened;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) {
+    auto* entry = dynamic_cast<insurancenoteadd*>(&d);
+    ASSERT_NE(entry, nullptr);
+    opened = entry->handOver().unq21;
+    EXPECT_FALSE(entry->handOver().addMode);
+    entry->txtother->setText("1000.00");
+    entry->calculate();
+    EXPECT_TRUE(entry->save());
+    EXPECT_FALSE(entry->isVisible()) << "an edit closes after its save";
+  };
+  fromTheCompanySelection([&](mainmenu&) {
+    accr::ledger ledger(shell);
+    ledger.showAccount(insurer(), shell.company.dtbegfyr, shell.company.dtendfyr);
+    int row = -1;
+    for (std::size_t i = 0; i < ledger.shown().lines.size(); ++i)
+      if (ledger.shown().lines[i].unq.rfind("INS", 0) == 0 && row < 0) row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << "the insurer's ledger holds the demo's notes";
+    const std::string key = ledger.shown().lines[static_cast<std::size_t>(row)].unq;
+    const Amount before = ledger.shown().lines[static_cast<std::size_t>(row)].amt;
+    ledger.lstledger->list1->setCurrentRowIndex(row);
+    ledger.drillDown();
+    EXPECT_EQ("INS" + opened, key) << "the row's note opened";
+    const std::optional<pp::CoverNote> note = pp::readCoverNote(session, opened);
+    ASSERT_TRUE(note);
+    Amount after;
+    for (const auto& l : ledger.shown().lines)
+      if (l.unq == key) after = l.amt;
+    EXPECT_EQ(after.magnitude(), note->amount) << "the view shows the saved amount";
+    EXPECT_NE(after, before);
+  });
+}
+
+TEST_F(CoverNoteScreens, WithoutTheEditRightTheLedgerOpensNoNote) {
+  bool shown = false;
+  session.part<masters::ModalScreens>().run = [&](QDialog&) { shown = true; };
+  fromTheCompanySelection([&](mainmenu&) {
+    data::grantRights(shell.company.folder.string(), "DT", shell.company.usercd, pp::kCoverNoteMenu, 5);
+    accr::ledger ledger(shell);
+    ledger.showAccount(insurer(), shell.company.dtbegfyr, shell.company.dtendfyr);
+    int row = -1;
+    for (std::size_t i = 0; i < ledger.shown().lines.size(); ++i)
+      if (ledger.shown().lines[i].unq.rfind("INS", 0) == 0) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    ledger.lstledger->list1->setCurrentRowIndex(row);
+    ledger.drillDown();
+  });
+  EXPECT_FALSE(shown) << "the screen closed before it showed";
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back(), "Authorization: You are not authorized");
+}
+
+TEST_F(CoverNoteScreens, TheBrowserDeletesTheNoteWithItsRowsAndGoesToTheLastNote) {
+  fromTheCompanySelection([&](mainmenu&) {
+    insurancenote browser(shell);
+    ASSERT_EQ(browser.rows().size(), 2u);
+    const std::string first = browser.rows()[0].unq, last = browser.rows()[1].unq;
+    EXPECT_EQ(browser.current(), last) << "opening shows the last note";
+    EXPECT_FALSE(browser.details["chassis"]->text().isEmpty()) << "the vehicle's line, built from its record";
+    browser.selectRow(0);
+    ui.messageAnswers.push_back(MsgAnswer::No);
+    browser.del();
+    EXPECT_EQ(browser.rows().size(), 2u) << "No keeps it";
+    ui.messageAnswers.push_back(MsgAnswer::Yes);
+    browser.del();
+    ASSERT_EQ(browser.rows().size(), 1u);
+    EXPECT_EQ(browser.current(), last);
+    EXPECT_TRUE(rowsOf(pp::coverNoteKey(first)).empty());
+    EXPECT_EQ(rowsOf(pp::coverNoteKey(last)).size(), 2u);
+  });
+}
+
+}  // namespace
+}  // namespace orv::forms::inv
