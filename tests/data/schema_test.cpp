@@ -289,8 +289,9 @@ TEST(Schema, ReindexWalksTheTagTableAndLeavesTheOthersAlone) {
   const std::set<std::string> inOrder(order.begin(), order.end());
   EXPECT_EQ(inOrder.size(), order.size()) << "a stem is reindexed twice";
   // Left alone: the untouched list and the record-number table mpara.
+  // (Cover notes are found by their key tag.)
   const std::set<std::string> untouched = {"mswap", "tslsh2", "psetup", "uright", "udata",
-                                           "csetup", "gstr2a", "trnlog", "maslog", "vins",
+                                           "csetup", "gstr2a", "trnlog", "maslog",
                                            "vrto",  "vrtorc", "mpara"};
   for (const TableSpec& t : companyTables()) {
     SCOPED_TRACE(t.stem);
