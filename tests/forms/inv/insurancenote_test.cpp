@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "programs/lines/demo_trade.h"
 #include "programs/lines/vehicle_demo.h"
 #include "programs/posting/cover_note_demo.h"
+#include "programs/posting/ledger_rebuild.h"
 #include "programs/posting/posting_keys.h"
 #include "support/keyboard.h"
 #include "support/temp_dir.h"
@@ -256,6 +258,31 @@ TEST_F(CoverNoteScreens, TheBrowserDeletesTheNoteWithItsRowsAndGoesToTheLastNote
     EXPECT_EQ(browser.current(), last);
     EXPECT_TRUE(rowsOf(pp::coverNoteKey(first)).empty());
     EXPECT_EQ(rowsOf(pp::coverNoteKey(last)).size(), 2u);
+  });
+}
+
+TEST_F(CoverNoteScreens, RecreateLedgerLeavesTheDealersLedgerAsTheSavesWroteIt) {
+  fromTheCompanySelection([&](mainmenu&) {
+    auto ledger = [&] {
+      std::vector<std::string> rows;
+      engine::Table& lgr = table("lgr");
+      lgr.setOrder("");
+      for (lgr.goTop(); !lgr.eof(); lgr.skip())
+        rows.push_back(lgr.trimmed("unq") + "|" + lgr.trimmed("date") + "|" + lgr.trimmed("f_mas") + "|" +
+                       Amount::ofStored(lgr.text("amt")).text() + "|" + lgr.trimmed("cd") + "|" +
+                       lgr.trimmed("f_mbrnch") + "|" + lgr.trimmed("desa") + "|" + lgr.trimmed("desb"));
+      std::sort(rows.begin(), rows.end());
+      return rows;
+    };
+    const std::vector<std::string> before = ledger();
+    const auto notes = std::count_if(before.begin(), before.end(), [](const std::string& r) { return r.rfind("INS", 0) == 0; });
+    ASSERT_EQ(notes, 4) << "the demo's two notes, two rows each";
+    session.globals().branchcode = "000007";  // another branch rebuilds
+    const pp::RebuildResult r = pp::recreateLedger(session, "reclgr");
+    ASSERT_TRUE(r.done) << r.refusal;
+    EXPECT_EQ(r.counts.coverNotes, 2);
+    EXPECT_EQ(r.counts.keptCoverNotes, 0);
+    EXPECT_EQ(ledger(), before);
   });
 }
 
