@@ -120,7 +120,8 @@ std::vector<LinkSearch> serialSearches(const std::string& code) {
           fieldSearch("topenl", "f_mbatch", code, " Challans"),
           fieldSearch("tjobl", "f_mbatch", code, " Job Cards"),
           fieldSearch("tjobld", "f_mbatch", code, " Job Cards"),
-          fieldSearch("vins", "f_mbatch", code, " Cover Notes")};
+          fieldSearch("vins", "f_mbatch", code, " Cover Notes"),
+          fieldSearch("vrto", "f_mbatch", code, " Registrations")};
 }
 
 bool deleteSerial(Session& session, const std::string& code) {

@@ -20,11 +20,6 @@ using engine::Value;
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
 
-// ROUND(base × pct / 100, 0), reckoned once.
-Amount percentToRupee(const Amount& base, const Decimal& pct) {
-  return Amount::of(Decimal::quotient(base.toDecimal() * pct, Decimal::whole(100), 0));
-}
-
 // The largest figure of an N10.2 field, and of the percentage fields.
 constexpr std::int64_t kMoneyLimitPaise = 999999999;  // 9999999.99
 bool moneyFits(const Amount& a) { return a.paise() >= 0 && a.paise() <= kMoneyLimitPaise; }
@@ -103,14 +98,18 @@ int widthOf(const engine::Table& t, const char* field) {
 
 }  // namespace
 
+Amount roundedPercent(const Amount& base, const Decimal& pct) {
+  return Amount::of(Decimal::quotient(base.toDecimal() * pct, Decimal::whole(100), 0));
+}
+
 CoverPremium coverPremium(const Amount& price, const Decimal& lessPct, const Decimal& basicPct, const Amount& other,
                           const Decimal& taxPct) {
   CoverPremium p;
-  p.less = percentToRupee(price, lessPct);
+  p.less = roundedPercent(price, lessPct);
   p.total1 = price - p.less;
-  p.basic = percentToRupee(p.total1, basicPct);
+  p.basic = roundedPercent(p.total1, basicPct);
   p.total2 = p.basic + other;
-  p.tax = percentToRupee(p.total2, taxPct);
+  p.tax = roundedPercent(p.total2, taxPct);
   p.amount = p.total2 + p.tax;
   return p;
 }

@@ -28,6 +28,10 @@ inline constexpr const char* kCoverNoteDeleteQuestion = "Are you sure to Delete 
 // The tax percentage a new note starts with.
 inline const Decimal kCoverNoteTaxStart = Decimal(1236, 2);
 
+// ROUND(base × pct / 100, 0): reckoned exactly and rounded once, half away
+// from zero, at the rupee.
+Amount roundedPercent(const Amount& base, const Decimal& pct);
+
 // The premium of a note, each ROUND(…, 0) taken once, exactly, half away
 // from zero at the rupee:
 //   less = ROUND(price × less % / 100)      total1 = price − less
