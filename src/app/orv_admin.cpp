@@ -703,6 +703,14 @@ int run(int argc, char** argv) {
         }
         std::cout << covers.notes.size() << " insurance cover notes of sold bikes from "
                   << orv::programs::posting::kDemoInsurer << ", posted to the ledger\n";
+        const auto registrations = orv::programs::posting::postDemoRegistrations(dir);
+        if (!registrations.refusal.empty()) {
+          std::cerr << "orv-admin: the demo's registrations stopped at " << registrations.refusal << "\n";
+          return 1;
+        }
+        std::cout << registrations.receipts.size() << " registration receipts and " << registrations.registrations.size()
+                  << " registrations with " << orv::programs::posting::kDemoTransportOffice
+                  << " (one posted with its receipt, one not posted)\n";
       }
       if (vehicleTrade) {
         const auto back = orv::programs::lines::postDemoVehicleReturn(dir);

@@ -68,6 +68,8 @@
 #include "programs/notes/money_lines.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/insurancenoteadd.h"
+#include "forms/inv/rtoadd.h"
+#include "forms/inv/rtorcadd.h"
 #include "forms/inv/purreg3.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/duechallantoinvsingle.h"
@@ -322,6 +324,15 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     ScreenCatcher catcher(&menu, "insurancenoteadd", dir);
     controls::ScreenVerdict v = catcher.run([&] { forms::inv::openinsurancenoteadd(shell, {}); });
     tally.add(v, "cover note entry", catcher.notes_);
+  }
+  for (const char* name : {"rtoadd", "rtorcadd"}) {
+    ScreenCatcher catcher(&menu, name, dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      if (std::string(name) == "rtoadd") forms::inv::openrtoadd(shell, {});
+      else forms::inv::openrtorcadd(shell, {});
+    });
+    tally.add(v, std::string(name == std::string("rtoadd") ? "registration entry" : "registration receipt entry"),
+              catcher.notes_);
   }
 
   // The note print screen, as the note browser's Print opens it on the

@@ -19,6 +19,8 @@
 #include "forms/accr/registers.h"
 #include "engine/path.h"
 #include "forms/inv/insurancenote.h"
+#include "forms/inv/rto.h"
+#include "forms/inv/rtorc.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
 #include "forms/inv/pdigen.h"
@@ -146,8 +148,8 @@ const std::vector<DispatchEntry> kTable = {
      },
      true},
     {"vinsunote", MenuAction::Screen, "inv/insurancenote", nullptr, false, PdiCondition::Any, &inv::openinsurancenote},
-    {"vrtoreg", MenuAction::Screen, "inv/rto"},
-    {"vrtorec", MenuAction::Screen, "inv/rtorc"},
+    {"vrtoreg", MenuAction::Screen, "inv/rto", nullptr, false, PdiCondition::Any, &inv::openrto},
+    {"vrtorec", MenuAction::Screen, "inv/rtorc", nullptr, false, PdiCondition::Any, &inv::openrtorc},
     {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }, false,
      PdiCondition::Any, &acc::openaccbkslc},
     {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }, false,

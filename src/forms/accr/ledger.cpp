@@ -12,6 +12,7 @@
 #include "forms/acc/jrnlshowadd.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/insurancenoteadd.h"
+#include "forms/inv/rtoadd.h"
 #include "programs/inv/document_context.h"
 #include "data/company_globals.h"
 #include "forms/masters/master_list.h"
@@ -357,6 +358,10 @@ void ledger::drillDown() {
       // A cover note's row opens the note for editing; the screen checks
       // the edit right itself.
       inv::openinsurancenoteadd(shell_, {drill.unq, false});
+    } else if (drill.screen == "inv/rtoadd") {
+      // A registration's row opens the registration; the screen checks the
+      // edit right itself.
+      inv::openrtoadd(shell_, {drill.unq, false});
     } else {
       // The other entry screens come with their own parts of the system;
       // until then the line opens nothing.

@@ -12,6 +12,7 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/acc/account_lists.h"
+#include "forms/inv/side_entry_parts.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "lib/rows.h"
@@ -20,43 +21,11 @@ namespace orv::forms::inv {
 
 namespace pp = programs::posting;
 using engine::Value;
+using namespace side_entry;
 
 namespace {
 
 std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
-std::string boxText(const controls::txt* t) { return trimmed(t->text().toStdString()); }
-
-Amount amountOf(const controls::txt* t) { return Amount::parse(boxText(t)).value_or(Amount()); }
-Decimal decimalOf(const controls::txt* t) { return Decimal::parse(boxText(t)).value_or(Decimal()); }
-void showAmount(controls::txt* t, const Amount& a) { t->setText(QString::fromStdString(a.text())); }
-void showDecimal(controls::txt* t, const Decimal& d, int decimals) {
-  const Decimal shown = d.rounded(decimals);
-  // Held exactly; shown with the box's decimals.
-  std::string text = shown.text();
-  if (shown.scale() < decimals) {
-    if (text.find('.') == std::string::npos) text += ".";
-    text.append(static_cast<std::size_t>(decimals - shown.scale()), '0');
-  }
-  t->setText(QString::fromStdString(text));
-}
-
-controls::txt* numberBox(QWidget* parent, const char* name, int digits, int decimals) {
-  auto* t = new controls::txt(parent, name, controls::txt::Kind::Number);
-  t->setDecimals(decimals);
-  t->setIntegerDigits(digits);
-  t->setAlignment(Qt::AlignRight);
-  t->setMaximumWidth(130);
-  return t;
-}
-
-controls::txt* shownBox(QWidget* parent, const char* name) {
-  auto* t = new controls::txt(parent, name, controls::txt::Kind::Number);
-  t->setReadOnly(true);
-  t->setFocusPolicy(Qt::NoFocus);
-  t->setAlignment(Qt::AlignRight);
-  t->setMaximumWidth(130);
-  return t;
-}
 
 }  // namespace
 
@@ -165,14 +134,14 @@ insurancenoteadd::insurancenoteadd(Shell& shell, const CoverNoteHandOver& handOv
   txtprice = numberBox(page, "txtprice", 7, 2);
   txtlesspr = numberBox(page, "txtlesspr", 2, 2);
   txtless = numberBox(page, "txtless", 7, 2);
-  txttotal1 = shownBox(page, "txttotal1");
+  txttotal1 = shownNumber(page, "txttotal1");
   txtbasicpr = numberBox(page, "txtbasicpr", 2, 3);
   txtbasic = numberBox(page, "txtbasic", 7, 2);
   txtother = numberBox(page, "txtother", 7, 2);
-  txttotal2 = shownBox(page, "txttotal2");
+  txttotal2 = shownNumber(page, "txttotal2");
   txttaxpr = numberBox(page, "txttaxpr", 2, 2);
   txttax = numberBox(page, "txttax", 7, 2);
-  txtamount = shownBox(page, "txtamount");
+  txtamount = shownNumber(page, "txtamount");
   figure("lblprice", "Price", txtprice);
   figure("lbllesspr", "Less %", txtlesspr);
   figure("lblless", "Less", txtless);
@@ -310,8 +279,7 @@ void insurancenoteadd::calculate() {
 pp::CoverNote insurancenoteadd::noteOfBoxes() const {
   pp::CoverNote n;
   n.unq = handOver_.addMode ? std::string() : trimmed(handOver_.unq21);
-  const Decimal serial = decimalOf(txtslno).rounded(0);
-  n.slno = serial.scale() == 0 ? serial.units() : static_cast<std::int64_t>(serial.toNumber());
+  n.slno = wholeOf(txtslno);
   n.date = trimmed(txtdate->value().asText());
   n.coverno = std::string(engine::trimRight(txtcoverno->text().toStdString()));
   n.debit = trimmed(const_cast<controls::dropdownlst*>(cmbdebit)->seleval());

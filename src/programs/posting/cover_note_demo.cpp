@@ -12,6 +12,7 @@
 #include "programs/lines/vehicle_details.h"
 #include "programs/masters/accounts.h"
 #include "programs/posting/cover_note_posting.h"
+#include "programs/posting/registration_posting.h"
 
 namespace orv::programs::posting {
 namespace {
@@ -120,6 +121,74 @@ DemoCoverNotes postDemoCoverNotes(const std::string& dir) {
   if (made.refusal.empty() && !messages.empty()) made.refusal = "the programs said: " + messages.front().text;
   session.workspace().closeAll();
   (void)g;
+  return made;
+}
+
+DemoRegistrations postDemoRegistrations(const std::string& dir) {
+  DemoRegistrations made;
+  ScriptedUi ui;
+  Session session(ui);
+  accounts::openDemoCompany(session, dir);
+  try {
+    const std::string creditors = fieldOf(session, "mas", "K00001", "f_msch");
+    masters::AccountEntry office;
+    office.fields = {{"name", Value(kDemoTransportOffice)}, {"f_msch", Value(creditors)}, {"city", Value("NAGPUR")}};
+    const masters::AccountSave account = masters::saveAccount(session, office);
+    if (!account.ok()) throw Refused{"the transport office's account"};
+    made.office = account.code;
+    const std::vector<SoldVehicle> sold = soldVehicles(session);
+    if (sold.empty()) throw Refused{"a sold vehicle to register"};
+    // Each buyer pays 2,000.00 ahead; the first bike is registered and
+    // posted with its receipt, the second saved with posting "No".
+    for (std::size_t i = 0; i < 2; ++i) {
+      const SoldVehicle& v = sold[i < sold.size() ? i : 0];
+      RegistrationReceipt c;
+      c.recno = nextReceiptNumber(session);
+      c.date = v.date;
+      c.account = v.buyer;
+      c.amt = Amount::rupees(2000);
+      const ReceiptSave s = saveReceipt(session, c, true);
+      if (!s.saved()) throw Refused{"a registration receipt: " + s.refusal};
+      made.receipts.push_back(s.unq);
+    }
+    const char* numbers[] = {"MH31 FX 4521", "MH31 FX 4522"};
+    for (std::size_t i = 0; i < 2; ++i) {
+      const SoldVehicle& v = sold[i < sold.size() ? i : 0];
+      Registration r;
+      r.slno = nextRegistrationSerial(session);
+      r.date = Date::fromStored(v.date).addDays(3).stored();
+      r.regno = numbers[i];
+      r.debit = v.buyer;
+      r.credit = made.office;
+      r.make = v.make;
+      r.model = v.product;
+      r.vehicle = v.code;
+      r.pname = fieldOf(session, "mas", v.buyer, "name");
+      r.padd1 = fieldOf(session, "mas", v.buyer, "add1");
+      r.pcity = fieldOf(session, "mas", v.buyer, "city");
+      if (const auto details = lines::vehicleDetails(session, v.code)) r.chessdtl = lines::vehicleText(*details);
+      r.price = Amount::rupees(61500);
+      r.rtoper = Decimal(6, 0);
+      r.regfee = Amount::rupees(300);
+      r.smart = Amount::rupees(200);
+      r.numplate = Amount::rupees(450);
+      r.postyn = i == 0 ? 1 : 2;
+      if (i == 0) {
+        const std::optional<RegistrationReceipt> pending = pendingReceiptOf(session, v.buyer);
+        if (!pending) throw Refused{"the buyer's pending receipt"};
+        r.recno = pending->recno;
+        r.recdate = pending->date;
+        r.recamt = pending->amt;
+      }
+      const RegistrationSave s = saveRegistration(session, r, true);
+      if (!s.saved()) throw Refused{"the registration " + std::string(numbers[i]) + ": " + s.refusal};
+      if (i == 0 && s.receiptNotValid) throw Refused{"the registration's receipt link"};
+      made.registrations.push_back(s.unq);
+    }
+  } catch (const Refused& r) {
+    made.refusal = r.what;
+  }
+  session.workspace().closeAll();
   return made;
 }
 

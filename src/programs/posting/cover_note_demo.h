@@ -1,5 +1,5 @@
 #pragma once
-// The vehicle dealer's cover notes in the demo company: an insurer and two
+// The vehicle dealer's cover notes and registrations in the demo company: an insurer and two
 // cover notes on bikes the demo sold, each charged to the bike's buyer and
 // saved and posted through the cover note save.
 #include <string>
@@ -17,5 +17,18 @@ struct DemoCoverNotes {
 DemoCoverNotes postDemoCoverNotes(const std::string& dir);
 
 inline constexpr const char* kDemoInsurer = "UNITED INDIA INSURANCE CO";
+
+// The registrations of the same bikes: a transport office's account, two
+// receipts of the buyers, and two registrations through the registration
+// save: one posted and linked to its receipt, one saved with posting "No"
+// (its receipt still pending).
+struct DemoRegistrations {
+  std::string office;
+  std::vector<std::string> receipts, registrations;
+  std::string refusal;
+};
+DemoRegistrations postDemoRegistrations(const std::string& dir);
+
+inline constexpr const char* kDemoTransportOffice = "R.T.O. NAGPUR";
 
 }  // namespace orv::programs::posting

@@ -1,8 +1,10 @@
-// The cover note screens on the vehicle dealer's demo (its two notes saved
-// by `orv-admin demo --trade vehicles`' own steps): the road by keys alone
-// from the company selection to a new note and its rows in the ledger, the
-// account ledger opening a note (edit right checked at opening, the view
-// refreshed after the save), and the browser's delete.
+// The cover note and registration screens on the vehicle dealer's demo (its
+// notes, receipts and registrations saved by `orv-admin demo --trade
+// vehicles`' own steps): the roads by keys alone from the company selection
+// to a new note or registration and its rows in the ledger, the account
+// ledger opening a note or a registration (edit right checked at opening,
+// the view refreshed after the save), the browsers' delete, Space and F10,
+// and the receipts' filters.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,6 +26,9 @@
 #include "forms/inv/document_screens.h"
 #include "forms/inv/insurancenote.h"
 #include "forms/inv/insurancenoteadd.h"
+#include "forms/inv/rto.h"
+#include "forms/inv/rtoadd.h"
+#include "forms/inv/rtorc.h"
 #include "forms/mainmenu.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/demo_documents.h"
@@ -59,6 +64,8 @@ const std::filesystem::path& dealerDemo() {
     programs::lines::setDemoTrade(dir, 4, 2);
     const pp::DemoCoverNotes notes = pp::postDemoCoverNotes(dir);
     if (!notes.refusal.empty() || notes.notes.size() != 2) throw std::runtime_error("demo cover notes: " + notes.refusal);
+    const pp::DemoRegistrations regs = pp::postDemoRegistrations(dir);
+    if (!regs.refusal.empty()) throw std::runtime_error("demo registrations: " + regs.refusal);
     return true;
   }();
   (void)built;
@@ -283,6 +290,148 @@ TEST_F(CoverNoteScreens, RecreateLedgerLeavesTheDealersLedgerAsTheSavesWroteIt) 
     EXPECT_EQ(r.counts.coverNotes, 2);
     EXPECT_EQ(r.counts.keptCoverNotes, 0);
     EXPECT_EQ(ledger(), before);
+  });
+}
+
+// The menu item of `menuid`, typed in the main menu's "Option Choosed".
+void chooseFromMenu(mainmenu& menu, const char* menuid) {
+  showAndActivate(menu);
+  std::string caption;
+  QTreeWidget* list = menu.mnulist();
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (list->topLevelItem(i)->text(1).toStdString() == menuid) caption = list->topLevelItem(i)->text(0).toStdString();
+  ASSERT_FALSE(caption.empty()) << "a vehicle dealer's menu offers " << menuid;
+  type(caption);
+  press(Qt::Key_Return);
+}
+
+TEST_F(CoverNoteScreens, ARegistrationByKeysAloneTakesTheBuyersPendingReceiptAndIsPosted) {
+  std::string saved, buyer, pendingReceipt;
+  session.part<masters::ModalScreens>().run = [&](QDialog& d) {
+    showAndActivate(d);
+    if (auto* browser = dynamic_cast<rto*>(&d)) {
+      ASSERT_EQ(browser->rows().size(), 2u) << "the demo's registrations";
+      press(Qt::Key_F2);
+      backTo(d);
+      ASSERT_EQ(browser->rows().size(), 3u) << ::testing::PrintToString(messages());
+      saved = browser->current();
+      press(Qt::Key_Escape);
+      return;
+    }
+    auto* entry = dynamic_cast<rtoadd*>(&d);
+    ASSERT_NE(entry, nullptr) << d.objectName().toStdString();
+    ASSERT_TRUE(holds(entry->txtslno, focused()));
+    ASSERT_TRUE(tabTo(entry->txtregno));
+    type("MH31 ZZ 9");
+    ASSERT_TRUE(tabTo(entry->cmbdebit));
+    type(buyer.substr(0, 6));
+    press(Qt::Key_Return);
+    EXPECT_EQ(entry->txtrecno->text().toStdString() != "0", true) << "the buyer's pending receipt proposed";
+    ASSERT_TRUE(tabTo(entry->cmbcredit));
+    type("R.T.O");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(entry->txtprice));
+    retype("900");
+    ASSERT_TRUE(tabTo(entry->txtrtoper));
+    retype("8.5");
+    ASSERT_TRUE(tabTo(entry->txtregfee));
+    retype("100");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(entry->txtrto->text().toStdString(), "77.00");
+    EXPECT_EQ(entry->txtamount->text().toStdString(), "177.00");
+    ASSERT_TRUE(tabTo(entry->cmdsave));
+    press(Qt::Key_Space);
+    press(Qt::Key_Escape);
+  };
+  fromTheCompanySelection([&](mainmenu& menu) {
+    const auto pending = pp::receiptList(session, pp::ReceiptFilter::Pending);
+    ASSERT_EQ(pending.size(), 1u) << "the demo's second receipt";
+    buyer = pending[0].party;
+    pendingReceipt = pending[0].unq;
+    chooseFromMenu(menu, pp::kRegistrationMenu);
+    ASSERT_FALSE(saved.empty());
+    const auto r = pp::readRegistration(session, saved);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->regno, "MH31 ZZ 9");
+    EXPECT_EQ(r->amount, Amount::rupees(177));
+    EXPECT_EQ(r->postyn, 1);
+    EXPECT_EQ(pp::readReceipt(session, pendingReceipt)->registration, saved) << ::testing::PrintToString(messages());
+    const auto rows = rowsOf(pp::vehicleRegistrationKey(saved));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].second, "-177.00");
+    EXPECT_TRUE(pp::receiptList(session, pp::ReceiptFilter::Pending).empty());
+  });
+}
+
+TEST_F(CoverNoteScreens, SpaceAndF10FlipThePostingsAndTheBuyersLedgerOpensTheRegistration) {
+  fromTheCompanySelection([&](mainmenu&) {
+    rto browser(shell);
+    ASSERT_EQ(browser.rows().size(), 2u);
+    const std::string posted = browser.rows()[0].posted ? browser.rows()[0].unq : browser.rows()[1].unq;
+    const std::string other = posted == browser.rows()[0].unq ? browser.rows()[1].unq : browser.rows()[0].unq;
+    ASSERT_EQ(rowsOf(pp::vehicleRegistrationKey(posted)).size(), 2u);
+    ASSERT_TRUE(rowsOf(pp::vehicleRegistrationKey(other)).empty());
+    showAndActivate(browser);
+    browser.lstregs->list1->setFocus();
+    ui.messageAnswers.push_back(MsgAnswer::No);
+    press(Qt::Key_F10);
+    EXPECT_EQ(rowsOf(pp::vehicleRegistrationKey(posted)).size(), 2u) << "No changes nothing";
+    ASSERT_FALSE(ui.callsOf(ScriptedUi::Kind::Message).empty());
+    EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).back().text, pp::kToggleAllQuestion);
+    ui.messageAnswers.push_back(MsgAnswer::Yes);
+    press(Qt::Key_F10);
+    EXPECT_TRUE(rowsOf(pp::vehicleRegistrationKey(posted)).empty());
+    EXPECT_EQ(rowsOf(pp::vehicleRegistrationKey(other)).size(), 2u);
+    // Space on the selected one flips it back and keeps it selected.
+    for (int i = 0; i < static_cast<int>(browser.rows().size()); ++i)
+      if (browser.rows()[static_cast<std::size_t>(i)].unq == posted) browser.selectRow(i);
+    browser.lstregs->list1->setFocus();
+    press(Qt::Key_Space);
+    EXPECT_EQ(browser.current(), posted);
+    EXPECT_EQ(rowsOf(pp::vehicleRegistrationKey(posted)).size(), 2u);
+    // The buyer's ledger opens it.
+    const auto r = pp::readRegistration(session, posted);
+    std::string opened;
+    session.part<masters::ModalScreens>().run = [&](QDialog& d) {
+      auto* entry = dynamic_cast<rtoadd*>(&d);
+      ASSERT_NE(entry, nullptr);
+      opened = entry->handOver().unq21;
+      EXPECT_TRUE(entry->save());
+    };
+    accr::ledger ledger(shell);
+    ledger.showAccount(r->debit, shell.company.dtbegfyr, shell.company.dtendfyr);
+    int row = -1;
+    for (std::size_t i = 0; i < ledger.shown().lines.size(); ++i)
+      if (ledger.shown().lines[i].unq == pp::vehicleRegistrationKey(posted)) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    ledger.lstledger->list1->setCurrentRowIndex(row);
+    ledger.drillDown();
+    EXPECT_EQ(opened, posted);
+  });
+}
+
+TEST_F(CoverNoteScreens, TheReceiptsBrowserFiltersAtReLoadAndADeletedRegistrationReleasesItsReceipt) {
+  fromTheCompanySelection([&](mainmenu&) {
+    rtorc receipts(shell);
+    ASSERT_EQ(receipts.rows().size(), 2u);
+    receipts.optfilter->button(2)->setChecked(true);  // "Reg.Pending"
+    EXPECT_EQ(receipts.rows().size(), 2u) << "nothing changes before Re-Load";
+    receipts.reload();
+    ASSERT_EQ(receipts.rows().size(), 1u);
+    EXPECT_EQ(receipts.rows()[0].registration, "");
+    receipts.optfilter->button(1)->setChecked(true);  // "Reg.Received"
+    receipts.reload();
+    ASSERT_EQ(receipts.rows().size(), 1u);
+    EXPECT_EQ(receipts.rows()[0].registration, "MH31 FX 4521");
+    rto registrations(shell);
+    for (int i = 0; i < static_cast<int>(registrations.rows().size()); ++i)
+      if (registrations.rows()[static_cast<std::size_t>(i)].regno == "MH31 FX 4521") registrations.selectRow(i);
+    ui.messageAnswers.push_back(MsgAnswer::Yes);
+    registrations.del();
+    EXPECT_EQ(registrations.rows().size(), 1u);
+    receipts.optfilter->button(2)->setChecked(true);
+    receipts.reload();
+    EXPECT_EQ(receipts.rows().size(), 2u) << "both pending now";
   });
 }
 
