@@ -132,6 +132,9 @@ rtoadd::rtoadd(Shell& shell, const RegistrationHandOver& handOver, QWidget* pare
   txtamount = shownNumber(page, "txtamount");
   txtrecno = numberBox(page, "txtrecno", 7, 0);
   txtrecdate = new controls::txt(page, "txtrecdate", controls::txt::Kind::Date);
+  // Left empty when the buyer has no pending receipt; a date typed is
+  // checked against the year by the save.
+  txtrecdate->datecheck = false;
   txtrecdate->setMaximumWidth(110);
   txtrecamt = numberBox(page, "txtrecamt", 7, 2);
   figure("lblprice", "Price", txtprice);
