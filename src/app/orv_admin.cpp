@@ -33,6 +33,7 @@
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
+#include "programs/posting/cover_note_demo.h"
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/vehicle_return_demo.h"
 #include "programs/lines/return_demo.h"
@@ -703,6 +704,23 @@ int run(int argc, char** argv) {
                     << " message(s)" << (parts.firstMessage.empty() ? "" : "; the first: " + parts.firstMessage) << "\n";
           return 1;
         }
+      }
+      if (vehicleTrade) {
+        const auto covers = orv::programs::posting::postDemoCoverNotes(dir);
+        if (!covers.refusal.empty()) {
+          std::cerr << "orv-admin: the demo's cover notes stopped at " << covers.refusal << "\n";
+          return 1;
+        }
+        std::cout << covers.notes.size() << " insurance cover notes of sold bikes from "
+                  << orv::programs::posting::kDemoInsurer << ", posted to the ledger\n";
+        const auto registrations = orv::programs::posting::postDemoRegistrations(dir);
+        if (!registrations.refusal.empty()) {
+          std::cerr << "orv-admin: the demo's registrations stopped at " << registrations.refusal << "\n";
+          return 1;
+        }
+        std::cout << registrations.receipts.size() << " registration receipts and " << registrations.registrations.size()
+                  << " registrations with " << orv::programs::posting::kDemoTransportOffice
+                  << " (one posted with its receipt, one not posted)\n";
       }
       if (vehicleTrade) {
         const auto back = orv::programs::lines::postDemoVehicleReturn(dir);

@@ -85,6 +85,9 @@
 #include "programs/lines/medical_returns.h"
 #include "programs/notes/money_lines.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/insurancenoteadd.h"
+#include "forms/inv/rtoadd.h"
+#include "forms/inv/rtorcadd.h"
 #include "forms/inv/purreg3.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/duechallantoinvsingle.h"
@@ -348,6 +351,23 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       forms::inv::openscrinvshowadd(shell, c, forms::inv::NoteHandOver{"......", true, true, {}});
     });
     tally.add(v, "note entry, " + std::string(programs::inv::kindCode(kind)), catcher.notes_);
+  }
+
+  // The cover note entry, as its browser's Add opens it (nothing is saved:
+  // Esc closes).
+  {
+    ScreenCatcher catcher(&menu, "insurancenoteadd", dir);
+    controls::ScreenVerdict v = catcher.run([&] { forms::inv::openinsurancenoteadd(shell, {}); });
+    tally.add(v, "cover note entry", catcher.notes_);
+  }
+  for (const char* name : {"rtoadd", "rtorcadd"}) {
+    ScreenCatcher catcher(&menu, name, dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      if (std::string(name) == "rtoadd") forms::inv::openrtoadd(shell, {});
+      else forms::inv::openrtorcadd(shell, {});
+    });
+    tally.add(v, std::string(name == std::string("rtoadd") ? "registration entry" : "registration receipt entry"),
+              catcher.notes_);
   }
 
   // The note print screen, as the note browser's Print opens it on the

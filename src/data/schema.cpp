@@ -145,6 +145,12 @@ const std::vector<Reindexed>& tagTable() {
       {"tsrvd", true, {on("unq"), masOrder(), on("eunq"), on("erunq")}},
       {"tatt", true, {on("unq"), tag("masdate", {S("f_mas"), S("date")})}},
       {"tempex", true, {on("unq"), tag("masdate", {S("f_mas"), S("date")})}},
+      // Cover notes, registrations and their receipts are found by key (a
+      // receipt also by its registration); a deleted row is kept so that
+      // its key is not drawn again.
+      {"vins", false, {on("unq")}},
+      {"vrto", false, {on("unq")}},
+      {"vrtorc", false, {on("unq"), on("unq_vrto")}},
       {"mas", true, {on("code"), on("name"), on("pcode")}},
       {"masgst", true, {on("code")}},
       {"tmas", true, {tag("code", {S("code"), S("f_mbrnch")})}},

@@ -18,6 +18,9 @@
 #include "forms/accr/lgrsum.h"
 #include "forms/accr/registers.h"
 #include "engine/path.h"
+#include "forms/inv/insurancenote.h"
+#include "forms/inv/rto.h"
+#include "forms/inv/rtorc.h"
 #include "forms/inv/invbkslc.h"
 #include "forms/inv/invshow.h"
 #include "forms/inv/invgdwnslc.h"
@@ -150,9 +153,9 @@ const std::vector<DispatchEntry> kTable = {
        g.menuid1 = std::string(id);
      },
      true, PdiCondition::Any, &inv::openinvgdwnslc},
-    {"vinsunote", MenuAction::Screen, "inv/insurancenote"},
-    {"vrtoreg", MenuAction::Screen, "inv/rto"},
-    {"vrtorec", MenuAction::Screen, "inv/rtorc"},
+    {"vinsunote", MenuAction::Screen, "inv/insurancenote", nullptr, false, PdiCondition::Any, &inv::openinsurancenote},
+    {"vrtoreg", MenuAction::Screen, "inv/rto", nullptr, false, PdiCondition::Any, &inv::openrto},
+    {"vrtorec", MenuAction::Screen, "inv/rtorc", nullptr, false, PdiCondition::Any, &inv::openrtorc},
     {"cashbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "C", g.bksub = "CBK"; }, false,
      PdiCondition::Any, &acc::openaccbkslc},
     {"bankbk", MenuAction::Screen, "acc/accbkslc", [](G& g, Id) { g.bk1 = "B", g.bksub = "BBK"; }, false,

@@ -289,9 +289,9 @@ TEST(Schema, ReindexWalksTheTagTableAndLeavesTheOthersAlone) {
   const std::set<std::string> inOrder(order.begin(), order.end());
   EXPECT_EQ(inOrder.size(), order.size()) << "a stem is reindexed twice";
   // Left alone: the untouched list and the record-number table mpara.
+  // (Cover notes, registrations and receipts are found by their key tags.)
   const std::set<std::string> untouched = {"mswap", "tslsh2", "psetup", "uright", "udata",
-                                           "csetup", "gstr2a", "trnlog", "maslog", "vins",
-                                           "vrto",  "vrtorc", "mpara"};
+                                           "csetup", "gstr2a", "trnlog", "maslog", "mpara"};
   for (const TableSpec& t : companyTables()) {
     SCOPED_TRACE(t.stem);
     EXPECT_EQ(inOrder.count(t.stem) == 1, untouched.count(t.stem) == 0);

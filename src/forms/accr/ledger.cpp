@@ -11,6 +11,8 @@
 #include "forms/acc/accshowadd.h"
 #include "forms/acc/jrnlshowadd.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/insurancenoteadd.h"
+#include "forms/inv/rtoadd.h"
 #include "programs/inv/document_context.h"
 #include "data/company_globals.h"
 #include "forms/masters/master_list.h"
@@ -352,6 +354,14 @@ void ledger::drillDown() {
              inv::NoteHandOver{drill.unq, false, false, {}});
       else
         shell_.session.ui().message(kNotAvailable, "ORV::Info", MsgIcon::Information);
+    } else if (drill.screen == "inv/insurancenoteadd") {
+      // A cover note's row opens the note for editing; the screen checks
+      // the edit right itself.
+      inv::openinsurancenoteadd(shell_, {drill.unq, false});
+    } else if (drill.screen == "inv/rtoadd") {
+      // A registration's row opens the registration; the screen checks the
+      // edit right itself.
+      inv::openrtoadd(shell_, {drill.unq, false});
     } else {
       // The other entry screens come with their own parts of the system;
       // until then the line opens nothing.

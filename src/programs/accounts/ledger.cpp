@@ -215,6 +215,8 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
     open("inv/invshowadd", "incombill");
   } else if (p == "INS") {
     open("inv/insurancenoteadd", "");
+  } else if (p == "RTR") {
+    open("inv/rtoadd", "vrtoreg");
   } else if (p == "CSH") {
     // The screen's temporary cash-memo line: no cash book voucher to open.
   } else if (accounts) {

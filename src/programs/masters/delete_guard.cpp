@@ -283,6 +283,15 @@ std::vector<LinkSearch> accountSearches(const std::string& code) {
     t.title = "Accounts";
     s.push_back(std::move(t));
   }
+  // A cover note and a registration name two accounts each (the party
+  // charged and the insurer or the one paid); a registration receipt its payer.
+  for (const auto& [alias, field] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"vins", "f_mas"}, {"vins", "f_mas2"}, {"vrto", "f_mas"}, {"vrto", "f_mas2"}, {"vrtorc", "f_mas"}}) {
+    LinkSearch t = fieldSearch(alias, field, account, "");
+    t.text = "Account Transacted ";
+    t.title = "Accounts";
+    s.push_back(std::move(t));
+  }
   return s;
 }
 

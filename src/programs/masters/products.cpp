@@ -333,6 +333,8 @@ std::vector<LinkSearch> productSearches(const std::string& product) {
       fieldSearch("tjobl", "f_mprd", product, " Job Cards"),
       fieldSearch("tsopl", "f_mprd", product, " Production Entries"),
       fieldSearch("tslsl", "f_mprd", product, " Cash Memos"),
+      fieldSearch("vins", "f_mprd", product, " Cover Notes"),
+      fieldSearch("vrto", "f_mprd", product, " Registrations"),
   };
   // Running stock left anywhere: deleting would lose it with the rows.
   const std::string text = "Stock of this Product is not Zero, Cant Delete";

@@ -119,7 +119,9 @@ std::vector<LinkSearch> serialSearches(const std::string& code) {
           fieldSearch("tpurld", "f_mbatch", code, " Incomeing Bills"),
           fieldSearch("topenl", "f_mbatch", code, " Challans"),
           fieldSearch("tjobl", "f_mbatch", code, " Job Cards"),
-          fieldSearch("tjobld", "f_mbatch", code, " Job Cards")};
+          fieldSearch("tjobld", "f_mbatch", code, " Job Cards"),
+          fieldSearch("vins", "f_mbatch", code, " Cover Notes"),
+          fieldSearch("vrto", "f_mbatch", code, " Registrations")};
 }
 
 bool deleteSerial(Session& session, const std::string& code) {

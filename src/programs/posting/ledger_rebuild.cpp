@@ -25,17 +25,20 @@
 #include "engine/error.h"
 #include "engine/path.h"
 #include "engine/table.h"
+#include "engine/table_place.h"
 #include "engine/test_hooks.h"
 #include "engine/text.h"
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "programs/inv/document_context.h"
 #include "programs/journal/journal_plan.h"
+#include "programs/posting/cover_note_posting.h"
 #include "programs/posting/posting_input.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/posting/posting_kinds.h"
 #include "programs/posting/posting_plan.h"
 #include "programs/posting/registration_charges.h"
+#include "programs/posting/registration_posting.h"
 #include "programs/vouchers/voucher_plan.h"
 
 namespace orv::programs::posting {
@@ -57,6 +60,7 @@ const std::vector<data::SeatHold::Wanted>& rebuildTables() {
       {"lgr", false},    {"olgr", false},   {"tcbl", false},   {"tjll", false},  {"twslh", false},
       {"twslh2", false}, {"topenh", false}, {"topnh2", false}, {"tpurh", false}, {"tpurh2", false},
       {"mas", false},    {"stc", false},    {"bk", false},     {"agt", true},    {"hyp", true},
+      {"vins", true},    {"vrto", true},    {"vrtorc", true},
   };
   return tables;
 }
@@ -472,6 +476,57 @@ void planCharges(Session& session, const PostingInputReader& reader, Planned& ou
   }
 }
 
+// Every cover note, in the branch of the rows it replaces: a note carries
+// no branch of its own, and its rows keep the branch of the login that
+// saved it (a note with no rows yet takes the rebuilding login's).
+// The branch of the first ledger row of each key beginning with `prefix`.
+std::unordered_map<std::string, std::string> branchesOf(Session& session, const std::string& prefix) {
+  std::unordered_map<std::string, std::string> branches;
+  Table& lgr = *session.workspace().byAlias("lgr");
+  engine::TablePlace keep(lgr);
+  lgr.setOrder("");
+  const int unq = lgr.fieldIndex("unq"), branch = lgr.fieldIndex("f_mbrnch");
+  for (lgr.goTop(); !lgr.eof(); lgr.skip()) {
+    const Record r = lgr.record();
+    const std::string key = keyText(r.raw(unq));
+    if (key.rfind(prefix, 0) == 0 && branch >= 0) branches.emplace(key, trimmed(r.raw(branch)));
+  }
+  return branches;
+}
+
+// Cover notes and vehicle registrations carry no branch: their rows keep
+// the branch of the rows they replace (a source with no rows yet takes the
+// rebuilding login's).
+void planSideSources(Session& session, const PostingInputReader& reader, Planned& out, const char* alias,
+                     const char* prefix, const char* what, long& counted,
+                     std::vector<PostingPlan> (*planAll)(Session&, const std::function<std::string(const std::string&)>&,
+                                                         const std::function<std::string(const std::string&)>&,
+                                                         const std::string&)) {
+  if (session.workspace().byAlias(alias) == nullptr) return;
+  const std::unordered_map<std::string, std::string> branches = branchesOf(session, prefix);
+  auto name = [&](const std::string& code) { return reader.accountName(code); };
+  auto branchOf = [&](const std::string& key) {
+    auto it = branches.find(keyText(key));
+    return it == branches.end() ? std::string() : it->second;
+  };
+  for (PostingPlan& p : planAll(session, name, branchOf, session.globals().branchcode)) {
+    if (std::string refusal = refusalOf(p); !refusal.empty()) {
+      out.refuse(std::string(what) + " " + keyText(p.key) + ": " + refusal, p.key);
+      continue;
+    }
+    if (!p.removesOnly) ++counted;
+    out.take({std::move(p)}, {});
+  }
+}
+
+void planCoverNoteSources(Session& session, const PostingInputReader& reader, Planned& out) {
+  planSideSources(session, reader, out, "vins", "INS", "Cover note", out.counts.coverNotes, &planCoverNotes);
+}
+
+void planRegistrationSources(Session& session, const PostingInputReader& reader, Planned& out) {
+  planSideSources(session, reader, out, "vrto", "RTR", "Registration", out.counts.registrations, &planRegistrations);
+}
+
 // The special accounts the postings use, refreshed from the account master
 // (the first account of each type in code order).
 void refreshSpecialAccounts(Session& session) {
@@ -513,11 +568,11 @@ std::string rawKey(const Record& r, int field) { return field < 0 ? std::string(
 std::string rawTrimmed(const Record& r, int field) { return field < 0 ? std::string() : trimmed(r.raw(field)); }
 
 // Whether a ledger row comes from a source this version does not plan
-// again (vehicle registrations, cover notes, staff advances and expenses):
+// again (staff advances and expenses):
 // it stays as it is.
 bool unplannedSource(const std::string& unq, const std::string& pstunq) {
   const std::string p = trimmed(pstunq);
-  return unq.rfind("RTR", 0) == 0 || unq.rfind("INS", 0) == 0 || p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0;
+  return p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0;
 }
 
 // Where a row of `zlgr`, kept by no source, comes from, for the note.
@@ -569,12 +624,12 @@ long stage(Session& session, const std::string& alias, const std::function<bool(
 std::string closingNote(const RebuildCounts& c) {
   std::ostringstream o;
   o << "Ledger recreated: " << c.vouchers << " cash and bank vouchers, " << c.journals << " journal vouchers, "
-    << c.documents << " documents, " << c.challans << " challans and the on-road charges of " << c.charges
-    << " documents posted again; " << c.ledgerWritten << " ledger rows written.";
+    << c.documents << " documents, " << c.challans << " challans, " << c.coverNotes << " cover notes, "
+    << c.registrations << " vehicle registrations and the on-road charges of " << c.charges << " documents posted again; " << c.ledgerWritten << " ledger rows written.";
   const long kept = c.keptRegistrations + c.keptCoverNotes + c.keptStaff + c.keptOther;
   if (kept > 0 || c.keptCashRows > 0)
     o << "\nKept as they were (not recreated by this version): " << c.keptRegistrations
-      << " ledger rows of vehicle registrations, " << c.keptCoverNotes << " of cover notes, " << c.keptStaff
+      << " ledger rows of vehicle registrations not posted, " << c.keptCoverNotes << " of cover notes not posted, " << c.keptStaff
       << " of staff advances and expenses, " << c.keptOther << " of other sources, and " << c.keptCashRows
       << " cash book rows PRC/TCE.";
   if (c.refused > 0)
@@ -641,7 +696,10 @@ RebuildResult recreateLedger(Session& session, std::string_view menuid, const Re
   if (progress) progress("Posting Journal");
   planJournals(session, reader, planned);
   planDocuments(session, reader, planned, progress);
+  if (progress) progress("Posting Insurance Covernote");
+  planCoverNoteSources(session, reader, planned);
   if (progress) progress("Posting RTO");
+  planRegistrationSources(session, reader, planned);
   planCharges(session, reader, planned);
   RebuildCounts& c = planned.counts;
 

@@ -2,14 +2,16 @@
 // Recreate Ledger: the general ledger `zlgr`, the document bill rows of
 // `olgr` and the automatic rows of `tcbl`, planned again from their sources
 // with the planners the saves use (cash and bank vouchers, journal
-// vouchers, sales and purchase documents, pending challans, the on-road
-// charges of vehicle documents), so that a rebuilt row is the row the save
-// wrote.
+// vouchers, sales and purchase documents, pending challans, cover notes,
+// vehicle registrations (those of the open year that are posted), the
+// on-road charges of vehicle documents), so that a rebuilt row is the row
+// the save wrote. Cover notes' and registrations' rows keep the branch of
+// the rows they replace.
 //
 // Only rows that a source of this version writes again are removed: the
 // rows of every source planned without refusal, found by the keys its plan
 // removes. Rows of sources not built here (shares, staff advances and
-// expenses, cover notes, vehicle registrations), the cash-book rows keyed
+// expenses), the cash-book rows keyed
 // "   PRC" / "   TCE" and the rows of a document whose posting is refused
 // stay as they are and are counted in the closing note.
 //
@@ -33,15 +35,15 @@
 namespace orv::programs::posting {
 
 struct RebuildCounts {
-  long vouchers = 0, journals = 0, documents = 0, challans = 0, charges = 0;
+  long vouchers = 0, journals = 0, documents = 0, challans = 0, charges = 0, coverNotes = 0, registrations = 0;
   long refused = 0;  // sources whose plan was refused: their rows kept
   std::string firstRefusal;
   long ledgerWritten = 0, ledgerRemoved = 0;
   long billsWritten = 0, billsRemoved = 0;
   long cashWritten = 0, cashRemoved = 0;
   // Ledger rows kept because no source of this version writes them.
-  long keptRegistrations = 0;  // "RTR"
-  long keptCoverNotes = 0;     // "INS"
+  long keptRegistrations = 0;  // "RTR" of a registration whose posting was refused
+  long keptCoverNotes = 0;     // "INS" of a note whose posting was refused
   long keptStaff = 0;          // posting key "SAL" / "EXP"
   long keptOther = 0;          // shares and any other key form
   long keptCashRows = 0;       // `tcbl` rows "   PRC" / "   TCE"

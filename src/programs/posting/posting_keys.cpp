@@ -25,6 +25,8 @@ std::string vehicleRegistrationKey(std::string_view registrationUnq) {
   return "RTR" + fixed(registrationUnq, 6);
 }
 
+std::string coverNoteKey(std::string_view coverNoteUnq) { return "INS" + fixed(coverNoteUnq, 6); }
+
 std::string automaticCashKey(std::string_view documentUnq) {
   const std::string unq = fixed(documentUnq, 6);
   return " " + unq.substr(1);

@@ -28,6 +28,9 @@ std::string challanChargeKey(std::string_view challanUnq);
 // they must not share the "RTO" form.
 std::string vehicleRegistrationKey(std::string_view registrationUnq);
 
+// An insurance cover note of a vehicle: "INS" + its `unq`.
+std::string coverNoteKey(std::string_view coverNoteUnq);
+
 // The key of an automatic cash-book row made from a document: one blank and
 // the last five characters of the document's `unq`. Such keys never collide
 // with voucher keys (six digits) and never become the highest key.

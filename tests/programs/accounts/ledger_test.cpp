@@ -186,6 +186,7 @@ TEST_F(LedgerTest, DrillDownByKeyLockDatesRightsAndAutomaticEntries) {
       {"SCR000005", "20240501", "P00001", LedgerDrill::Kind::Open, "inv/scrinvshowadd", ""},
       {"INS000006", "20240101", "P00001", LedgerDrill::Kind::Open, "inv/insurancenoteadd", ""},
       {"RTO000007", "20240101", "P00001", LedgerDrill::Kind::Open, "inv/invshow_challan_rtoadd", ""},
+      {"RTR000014", "20240101", "P00001", LedgerDrill::Kind::Open, "inv/rtoadd", ""},  // a vehicle registration
       {"SIP000008", "20240501", "P00001", LedgerDrill::Kind::Nothing, "", ""},
       {"C01000009", "20240410", "P00001", LedgerDrill::Kind::Refused, "", "Invalid Date Invoked !!     "},
       {"C01   010", "20240501", "P00001", LedgerDrill::Kind::Refused, "", "Autoposted Entry found, Cann't Edit"},

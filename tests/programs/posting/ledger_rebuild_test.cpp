@@ -210,15 +210,13 @@ TEST_F(LedgerRebuild, KeepsTheRowsOfSourcesItDoesNotRecreate) {
     const char* unq;
     const char* pstunq;
   };
-  // A registration, a cover note, a staff advance and a share document of
-  // the year before (a row of another source dated in the year goes with
-  // the wipe).
+  // A staff advance and a share document of the year before (a row of
+  // another source dated in the year goes with the wipe).
   struct Dated : Row {
     std::string date;
   };
   const std::string before = Date::fromStored(date).addDays(-1).stored();
-  const Dated rows[] = {{{"RTR000001", ""}, date}, {{"INS000001", ""}, date}, {{"C01 77777", "SAL000001"}, date},
-                        {{"D01000001", ""}, before}};
+  const Dated rows[] = {{{"C01 77777", "SAL000001"}, date}, {{"D01000001", ""}, before}};
   for (const Dated& r : rows)
     lgr.appendRecord({{"unq", Value(r.unq)}, {"date", Value(r.date)}, {"f_mas", Value("S00001")},
                       {"amt", Value(std::string("-10.00"))}, {"cd", Value("D")}, {"pstunq", Value(r.pstunq)}});
@@ -231,15 +229,21 @@ TEST_F(LedgerRebuild, KeepsTheRowsOfSourcesItDoesNotRecreate) {
   lgr.flush();
   tcbl.flush();
   const Snapshot kept = snapshot();
+  // Cover notes and registrations are planned again: a row of a note or a
+  // registration that is not there goes with the wipe.
+  for (const char* unq : {"INS000001", "RTR000001"})
+    lgr.appendRecord({{"unq", Value(unq)}, {"date", Value(date)}, {"f_mas", Value("S00001")},
+                      {"amt", Value(std::string("-10.00"))}, {"cd", Value("D")}});
+  lgr.flush();
   const RebuildResult r = rebuild();
   ASSERT_TRUE(r.done);
   expectSame(kept);
-  EXPECT_EQ(r.counts.keptRegistrations, 1);
-  EXPECT_EQ(r.counts.keptCoverNotes, 1);
+  EXPECT_EQ(r.counts.keptRegistrations, 0);
+  EXPECT_EQ(r.counts.keptCoverNotes, 0);
   EXPECT_EQ(r.counts.keptStaff, 1);
   EXPECT_GE(r.counts.keptOther, 1);
   EXPECT_EQ(r.counts.keptCashRows, 1);
-  EXPECT_NE(r.note.find("1 ledger rows of vehicle registrations"), std::string::npos) << r.note;
+  EXPECT_NE(r.note.find("1 of staff advances and expenses"), std::string::npos) << r.note;
 }
 
 // Rows whose source is gone go with the wipe: a cash, bank or journal key
