@@ -210,7 +210,10 @@ TEST_P(WcrStock, TheEffectIsWhatTheStockCountCountsAndDeleteTakesItBack) {
   EXPECT_DOUBLE_EQ(number("prd", {{"code", c.product}}, "qty"), c.productQty);
   if (*c.branch != '\0') EXPECT_DOUBLE_EQ(number("tbrstk", {{"f_mprd", c.product}, {"f_mbrnch", c.branch}}, "qty"), c.productQty);
   // The running stock agrees with a count from the rows.
-  const auto before = stock::stockDifferences(session, "");
+  std::vector<stock::StockNote> notes;
+  const auto before = stock::stockDifferences(session, "", &notes);
+  // Nothing to report either: a serial-kept line's rows are not counted.
+  EXPECT_TRUE(notes.empty()) << notes.front().key << ": " << notes.front().problem;
   EXPECT_TRUE(before.empty()) << before.front().table << " " << before.front().row << " " << before.front().field
                               << " is " << before.front().running << ", counted " << before.front().counted;
 
