@@ -92,7 +92,9 @@ void dropdownlst::load() {
     ws.place(std::move(rows), ialias, area);
     c = ws.byAlias(ialias);
   }
-  const int codeField = c->fieldIndex(codevalue), nameField = c->fieldIndex(iorder);
+  // The box shows, and typing finds, the display field (the order field
+  // when the list names none).
+  const int codeField = c->fieldIndex(codevalue), nameField = c->fieldIndex(dispvalue.empty() ? iorder : dispvalue);
   for (c->goTop(); !c->eof(); c->skip()) {
     recnos_.push_back(c->recno());
     engine::Record r = c->record();

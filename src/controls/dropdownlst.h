@@ -68,10 +68,10 @@ class dropdownlst : public QWidget, public OwnControl {
   int cols = 1;            // columns shown: the cursor's first `cols` fields
   std::string colwidth;    // "200,60"
   std::string ialias;      // the cursor's alias in the workspace
-  std::string iorder = "name";     // shown and searched
+  std::string iorder = "name";     // the order; shown and searched unless `dispvalue` names another field
   std::string codevalue = "code";  // the value
   bool codesele = true;
-  std::string dispvalue;   // blank: `iorder`
+  std::string dispvalue;   // the field shown and searched (blank: `iorder`)
   // Sizes. A control whose `lostheight` is 25 or more always shows its list
   // inside itself (getheight while focused, lostheight otherwise). Any other
   // control is a one-line box that keeps its size in every layout; focused,

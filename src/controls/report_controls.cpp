@@ -154,6 +154,8 @@ mygrid::mygrid(QWidget* parent, const QString& name) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // A read-only grid of whole rows: Tab leaves it for the next control.
+  setTabKeyNavigation(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -37,10 +37,12 @@
 #include "forms/inv/document_screens.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/invbkslc.h"
+#include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/scrinvshowadd.h"
 #include "forms/inv/scrinvshowprdadd2.h"
 #include "forms/inv/scrinvshowretadd.h"
+#include "forms/invr/serialchklst.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
@@ -780,6 +782,140 @@ void discountStored(KeyboardRoads& r) {
   EXPECT_FALSE(party.isZero()) << "the party is credited";
 }
 
+// ---- the serial check list: a sale's serial row lost, found and shown
+
+// One serial row of a sale of the demo goes missing: its line no longer
+// agrees with its serials.
+void loseASoldSerial(KeyboardRoads& r) {
+  engine::Table& rows = r.table("twsld");
+  for (rows.setOrder(""), rows.goTop(); !rows.eof(); rows.skip())
+    if (!rows.trimmed("eunq").empty()) {
+      r.noted["eunq"] = rows.trimmed("eunq");
+      rows.deleteRecord();
+      return;
+    }
+  FAIL() << "the demo sold no serial";
+}
+
+// The stock reports: the check list's button; the check list: View.
+void serialCheckButton(KeyboardRoads& r, QDialog& d) { buttons({"cmdserial"})(r, d); }
+
+// The sales rows on the screen, read only; Esc goes on to the workbook.
+void salesMismatchesShown(KeyboardRoads& r, QDialog& d) {
+  auto& v = dynamic_cast<invr::serialchkview&>(d);
+  ASSERT_TRUE(holds(v.grid, focused())) << "the view starts at its rows";
+  ASSERT_EQ(v.grid->rowCount(), 1) << "the sale whose serial went";
+  r.noted["shown"] = v.grid->item(0, 1)->text().toStdString();
+  EXPECT_FALSE(v.grid->item(0, 0)->flags() & Qt::ItemIsEditable) << "read only";
+  EXPECT_EQ(v.grid->item(0, 3)->text().toDouble() + 1, v.grid->item(0, 2)->text().toDouble()) << "one serial short";
+  ASSERT_TRUE(tabTo(v.cmdclose));
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
+}
+
+void mismatchPrinted(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["shown"].empty());
+  workbookHolds({"SALES DETAILS", r.noted["shown"]})(r);
+}
+
+// ---- a medical invoice: the batch taken by Enter in its list
+
+// The book's selection: the book typed into its list, Enter, Continue.
+Clerk chooseBookNamed(const char* name) {
+  return [name](KeyboardRoads& r, QDialog& d) {
+    auto& books = dynamic_cast<inv::invbkslc&>(d);
+    ASSERT_TRUE(holds(books.cmbbook, focused())) << "the selection starts at the book, not " << orv::testing::focusName();
+    retype(name);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(books.cmdcontinue));
+    press(Qt::Key_Space);
+    r.leave(d);
+  };
+}
+
+// The invoice header: the date as proposed, the party typed, Save; the
+// line entry opens; then Esc to the footer and Esc again, No to another.
+void invoiceHeader(KeyboardRoads& r, QDialog& d) {
+  auto& e = dynamic_cast<inv::invshowadd&>(d);
+  ASSERT_TRUE(orv::testing::keyTo(e.pnmlst, Qt::Key_Return)) << "Enter reaches the party";
+  retype("ANAND");
+  press(Qt::Key_Return);
+  ASSERT_EQ(e.pnmlst->seleval(), "A00001");
+  const std::string due = e.duedate->text().toStdString();
+  ASSERT_TRUE(tabTo(e.cmdsavebtn));
+  press(Qt::Key_Space);  // stores the header and opens the line
+  backTo(d);
+  r.noted["invoice"] = e.invunq();
+  EXPECT_EQ(e.duedate->text().toStdString(), due) << "the line screen leaves the header's due date alone";
+  r.ui.questionAnswers = {false};
+  for (int i = 0; i < 4 && d.isVisible(); ++i) {
+    backTo(d);
+    press(Qt::Key_Escape);
+  }
+  EXPECT_FALSE(d.isVisible()) << "Esc leaves the invoice " << ::testing::PrintToString(r.messages());
+}
+
+// The medical line: make and product typed, Enter through the pack to the
+// batch list, Down to the second batch and Enter; its MRP, stock and rate
+// are shown; the quantity typed, Save.
+void medicalLineByEnter(KeyboardRoads& r, QDialog& d) {
+  auto& l = dynamic_cast<inv::invshowprdadd&>(d);
+  ASSERT_TRUE(holds(l.cmbmake, focused())) << "the line starts at the make";
+  retype("DEMO");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(l.cmbmodel, focused()));
+  retype(programs::lines::kDemoTablet);
+  {
+    // The product list shows the working branch's stock beside the name.
+    const int row = l.cmbmodel->List1->currentRowIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(engine::trimmed(l.cmbmodel->List1->cellText(row, 0)), programs::lines::kDemoTablet);
+    EXPECT_EQ(engine::trimmed(l.cmbmodel->List1->cellText(row, 1)), "136.00") << "the branch's stock of the tablet";
+  }
+  press(Qt::Key_Return);
+  ASSERT_TRUE(orv::testing::keyTo(l.cmbbatch, Qt::Key_Return)) << "Enter reaches the batch";
+  // The price rows in four places.
+  ASSERT_GE(l.lstprices->list1->rowCount(), 1);
+  EXPECT_EQ(engine::trimmed(l.lstprices->list1->cellText(0, 2)).size() -
+                engine::trimmed(l.lstprices->list1->cellText(0, 2)).find('.'),
+            5u)
+      << "four places: " << l.lstprices->list1->cellText(0, 2);
+  retype("PC24B07");
+  press(Qt::Key_Return);
+  EXPECT_EQ(l.cmbbatch->Text1->text().toStdString(), "PC24B07") << "the box shows the batch";
+  ASSERT_NE(l.txtmrp, nullptr);
+  EXPECT_EQ(l.txtmrp->text().toStdString(), "42.0000") << "the batch's MRP";
+  engine::Table& batches = r.table("BATCH");
+  double batchStock = -1;
+  for (batches.setOrder(""), batches.goTop(); !batches.eof(); batches.skip())
+    if (batches.trimmed("batch") == "PC24B07") batchStock = batches.number("qty");
+  EXPECT_EQ(l.lblstock->text().toStdString(), "Stock : " + QString::number(batchStock, 'f', 2).toStdString())
+      << "the batch's own stock";
+  ASSERT_TRUE(tabTo(l.txtqty));
+  retype("3");
+  ASSERT_TRUE(tabTo(l.cmdsave));
+  press(Qt::Key_Space);
+  r.noted["line"] = l.savedEunq();
+  EXPECT_FALSE(l.savedEunq().empty()) << ::testing::PrintToString(r.messages());
+  r.leave(d);
+}
+
+void medicalLineStored(KeyboardRoads& r) {
+  ASSERT_FALSE(r.noted["line"].empty());
+  engine::Table& lines = r.table("twsll");
+  bool found = false;
+  for (lines.setOrder(""), lines.goTop(); !lines.eof(); lines.skip())
+    if (lines.trimmed("eunq") == r.noted["line"]) {
+      found = true;
+      EXPECT_EQ(lines.trimmed("unq"), r.noted["invoice"]);
+      EXPECT_EQ(lines.number("mrp"), 42) << "the batch's MRP is stored";
+      EXPECT_EQ(lines.number("qty"), 3);
+      EXPECT_EQ(Amount::ofStored(lines.text("rate")), *Amount::parse("32.14")) << "the batch's sale rate, 36 with 12% in it";
+      EXPECT_FALSE(lines.trimmed("f_mbatch").empty());
+    }
+  EXPECT_TRUE(found) << "the line is stored";
+}
+
 std::vector<RoadCase> roads() {
   std::vector<RoadCase> out;
   out.push_back({"day book print", "jcbbuk", 4, {{"jcbbuk", buttons({"cmdview", "Btn1"})}}, {},
@@ -824,6 +960,14 @@ std::vector<RoadCase> roads() {
   out.push_back({"discount note", "crdrdealer", 1,
                  {{"scrinvshow", addFromBrowser}, {"scrinvshowadd", noteEntry(2)}, {"scrinvshowprdadd2", discountLine}},
                  {}, discountStored});
+  out.push_back({"serial check list shows the sales mismatches, then prints", "stkrpt", 1,
+                 {{"stkrpts", serialCheckButton}, {"serialchklst", buttons({"cmdview"})},
+                  {"serialchkview", salesMismatchesShown}},
+                 loseASoldSerial, mismatchPrinted});
+  out.push_back({"medical invoice with the batch by Enter", "salinv", 1,
+                 {{"invbkslc", chooseBookNamed("MEDICAL SALES")}, {"invshow", addFromBrowser},
+                  {"invshowadd", invoiceHeader}, {"invshowprdaddmd", medicalLineByEnter}},
+                 {}, medicalLineStored});
   return out;
 }
 

@@ -1336,6 +1336,11 @@ bool invshowadd::eventFilter(QObject* watched, QEvent* event) {
         focusNextChild();
         return true;
       }
+      // Enter on a tick (OUT OF STATE) moves on as Tab does; Space ticks it.
+      if (qobject_cast<QCheckBox*>(w) != nullptr) {
+        focusNextChild();
+        return true;
+      }
       if (w == lrBoxes["remarkd"] || (w == salesBoxes["dramt1"] && (cscr->currentIndex() == 1 || layout_.dueDateEnabled)) ||
           w == salesBoxes["cashrec"] || w == purchaseBoxes["frtamt"]) {
         cmdcalc(true);

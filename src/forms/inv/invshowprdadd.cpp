@@ -46,6 +46,33 @@ std::unique_ptr<engine::Cursor> nameCodeCursor(const std::string& name) {
       std::vector<engine::Field>{{"name", 'C', 40, 0}, {"code", 'C', 9, 0}, {"stock", 'C', 14, 0}}, name);
 }
 
+// The products' and packs' lists: the name, the working branch's stock
+// beside it (on weight books its stock weight too), then the code.
+std::unique_ptr<engine::Cursor> nameStockCursor(const std::string& name) {
+  return std::make_unique<engine::Cursor>(
+      std::vector<engine::Field>{{"name", 'C', 40, 0}, {"stock", 'C', 14, 0}, {"weight", 'C', 14, 0}, {"code", 'C', 9, 0}},
+      name);
+}
+
+// The working branch's stock weight of a product, or of one of its packs.
+double branchWeight(Session& s, const std::string& product, const std::string& pack = {}) {
+  const std::string branch = s.globals().branchcode;
+  if (pack.empty()) {
+    engine::Table* t = tableOr(s, "tbrstk");
+    return t && t->hasField("weight") && rows::find(*t, {{"f_mprd", product}, {"f_mbrnch", branch}}, "prd")
+               ? t->number("weight")
+               : 0;
+  }
+  engine::Table* t = tableOr(s, "tpkstk");
+  return t && t->hasField("weight") && rows::find(*t, {{"f_mprd", product}, {"f_mpack", pack}, {"f_mbrnch", branch}}, "prd")
+             ? t->number("weight")
+             : 0;
+}
+
+std::string weightText(double weight) {
+  return weight == 0 ? std::string() : QString::number(engine::roundHalfAway(weight, 3), 'f', 3).toStdString();
+}
+
 // A stock figure as the lists show it; blank for none.
 std::string stockText(double qty) {
   return qty == 0 ? std::string() : QString::number(engine::roundHalfAway(qty, 5), 'f', 2).toStdString();
@@ -94,33 +121,39 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
 
   cmbmodel = new controls::dropdownlst(this, "cmbmodel");
   cmbmodel->source = [this](Session& ss) {
-    auto c = nameCodeCursor("cprdmodel");
+    auto c = nameStockCursor("cprdmodel");
     const std::string make = trimmed(cmbmake->seleval());
     if (make.empty()) return c;
     for (const line_parts::ProductRow& p :
          line_parts::productRows(
              ss, [make](const engine::Record& r) { return r.trimmed("f_mcmpny") == make; }, {"name", "code"}))
-      c->appendRecord({{"name", p.name}, {"code", p.code}, {"stock", stockText(p.stock)}});
+      c->appendRecord({{"name", p.name},
+                       {"stock", stockText(p.stock)},
+                       {"weight", variant_ == LineVariant::Weight ? weightText(branchWeight(ss, p.code)) : ""},
+                       {"code", p.code}});
     return c;
   };
   cmbmodel->ialias = "cprdmodel";
-  cmbmodel->cols = 2;
-  cmbmodel->colwidth = "300,90";
+  cmbmodel->cols = variant_ == LineVariant::Weight ? 3 : 2;
+  cmbmodel->colwidth = variant_ == LineVariant::Weight ? "300,90,90" : "300,90";
   cmbmodel->invokemaster = true;
   cmbmodel->invokealias = "prd";
   cmbmodel->setMinimumWidth(400);
 
   cmbpack = new controls::dropdownlst(this, "cmbpack");
   cmbpack->source = [this](Session& ss) {
-    auto c = nameCodeCursor("cprdpack");
+    auto c = nameStockCursor("cprdpack");
     const std::string product = trimmed(cmbmodel->seleval());
     for (const line_parts::CodeName& p : line_parts::productPacks(ss, product))
-      c->appendRecord({{"name", p.name}, {"code", p.code}, {"stock", stockText(pl::branchPackStock(ss, product, p.code))}});
+      c->appendRecord({{"name", p.name},
+                       {"stock", stockText(pl::branchPackStock(ss, product, p.code))},
+                       {"weight", variant_ == LineVariant::Weight ? weightText(branchWeight(ss, product, p.code)) : ""},
+                       {"code", p.code}});
     return c;
   };
   cmbpack->ialias = "cprdpack";
-  cmbpack->cols = 2;
-  cmbpack->colwidth = "200,90";
+  cmbpack->cols = variant_ == LineVariant::Weight ? 3 : 2;
+  cmbpack->colwidth = variant_ == LineVariant::Weight ? "200,90,90" : "200,90";
   cmbpack->setMinimumWidth(300);
 
   cmbunit = new controls::dropdownlst(this, "cmbunit");
@@ -177,9 +210,16 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   else if (variant_ != LineVariant::General) createVariant();
   lstprices = new controls::clist(this, "lstprices");
   lstprices->title = "Prices";
-  lstprices->setColnos(9);
-  lstprices->setColwdth("75,75,85,75,75,75,80,85,85");
-  lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S , Vat Rate,SCH.Less,Rcv Less,Net Price, Vat Amout, Net S Rate");
+  if (variant_ == LineVariant::Weight) {
+    lstprices->setColnos(5);
+    lstprices->setColwdth("95,95,95,95,95");
+    lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S ,Vat Rate, Vat Amout");
+  } else {
+    lstprices->setColnos(9);
+    // Four places on medical books: a rate of five whole digits still shows whole.
+    lstprices->setColwdth(variant_ == LineVariant::Medical ? "90,90,95,90,90,90,90,95,95" : "75,75,85,75,75,75,80,85,85");
+    lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S , Vat Rate,SCH.Less,Rcv Less,Net Price, Vat Amout, Net S Rate");
+  }
   lstprices->InteractiveChange = [this] { priceChosen(); };
   lstprices->setMinimumHeight(150);
   lstprices->list1->installEventFilter(this);
@@ -189,11 +229,12 @@ invshowprdadd::invshowprdadd(Shell& shell, const pinv::DocumentContext& context,
   // The chain: make, model, pack, unit, tax category.
   // The lists' leave handling runs when the focus moves out of a list.
   cmbmodel->interchange = [this] { modelChanged(); };
-  leaving_ = {{cmbmake, [this] { makeLeft(); }},
-              {cmbmodel, [this] { modelLeft(); }},
-              {cmbpack, [this] { packLeft(); }},
-              {cmbunit, [this] { taxLeft(); }},
-              {cmbtax, [this] { taxLeft(); }}};
+  // (before the variant's own lists, which it added above)
+  leaving_.insert(leaving_.begin(), {{cmbmake, [this] { makeLeft(); }},
+                                     {cmbmodel, [this] { modelLeft(); }},
+                                     {cmbpack, [this] { packLeft(); }},
+                                     {cmbunit, [this] { taxLeft(); }},
+                                     {cmbtax, [this] { taxLeft(); }}});
   line_parts::whenLeftOf(this, &leaving_);
   txtnetrate->lostevent = [this] { rateFromInclusive(); };
   txtmargin->lostevent = [this] { rateFromInclusive(); };
@@ -433,7 +474,10 @@ void invshowprdadd::loadPrices() {
   const std::vector<pl::PriceRow> prices = shownPrices();
   // Reading the list selects its newest row without applying it: a row is
   // applied when the user chooses it, or by the chain in add mode.
-  line_parts::fillPrices(lstprices, prices, line_parts::PriceColumns::Numbers, priceCodes_, loadingPrices_);
+  const line_parts::PriceColumns columns = variant_ == LineVariant::Medical  ? line_parts::PriceColumns::FineNumbers
+                                           : variant_ == LineVariant::Weight ? line_parts::PriceColumns::WeightNumbers
+                                                                             : line_parts::PriceColumns::Numbers;
+  line_parts::fillPrices(lstprices, prices, columns, priceCodes_, loadingPrices_);
 }
 
 void invshowprdadd::applyPrice(int row) {

@@ -195,8 +195,14 @@ namespace {
 
 void leaveLists(const Leaving& leaving, QWidget* old, QWidget* now) {
   for (const auto& [list, leave] : leaving) {
-    const bool wasIn = old && (old == list || list->isAncestorOf(old));
-    const bool isIn = now && (now == list || list->isAncestorOf(now));
+    // A list's open popup is part of it, wherever it is placed.
+    auto* drop = qobject_cast<controls::dropdownlst*>(list);
+    const auto inside = [list, drop](QWidget* w) {
+      return w && (w == list || list->isAncestorOf(w) ||
+                   (drop && drop->List1 && (w == drop->List1 || drop->List1->isAncestorOf(w))));
+    };
+    const bool wasIn = inside(old);
+    const bool isIn = inside(now);
     if (wasIn && !isIn) leave();
   }
 }
@@ -315,10 +321,18 @@ void fillPrices(controls::clist* prices, const std::vector<pl::PriceRow>& rows, 
   std::unique_ptr<engine::Cursor> c;
   switch (columns) {
     case PriceColumns::Numbers:
+    case PriceColumns::FineNumbers: {
+      const int places = columns == PriceColumns::FineNumbers ? 4 : 2;
+      std::vector<engine::Field> fields;
+      for (const char* name : {"pv", "pvr", "svatpaid", "sprice", "schless", "rcvless", "netprice", "sv", "netsv"})
+        fields.push_back({name, 'N', 14, places});
+      c = std::make_unique<engine::Cursor>(fields, "cprdprices");
+      break;
+    }
+    case PriceColumns::WeightNumbers:
       c = std::make_unique<engine::Cursor>(
           std::vector<engine::Field>{{"pv", 'N', 12, 2}, {"pvr", 'N', 12, 2}, {"svatpaid", 'N', 12, 2},
-                                     {"sprice", 'N', 12, 2}, {"schless", 'N', 12, 2}, {"rcvless", 'N', 12, 2},
-                                     {"netprice", 'N', 12, 2}, {"sv", 'N', 12, 2}, {"netsv", 'N', 12, 2}},
+                                     {"sprice", 'N', 12, 2}, {"sv", 'N', 12, 2}},
           "cprdprices");
       break;
     case PriceColumns::ShortFigures:
@@ -338,7 +352,11 @@ void fillPrices(controls::clist* prices, const std::vector<pl::PriceRow>& rows, 
   codes.clear();
   for (const pl::PriceRow& p : rows) {
     switch (columns) {
+      case PriceColumns::WeightNumbers:
+        c->appendRecord({{"pv", p.pv}, {"pvr", p.pvr}, {"svatpaid", p.svatpaid}, {"sprice", p.sprice}, {"sv", p.sv}});
+        break;
       case PriceColumns::Numbers:
+      case PriceColumns::FineNumbers:
         c->appendRecord({{"pv", p.pv}, {"pvr", p.pvr}, {"svatpaid", p.svatpaid}, {"sprice", p.sprice},
                          {"schless", p.schless}, {"rcvless", p.rcvless}, {"netprice", p.netprice}, {"sv", p.sv},
                          {"netsv", p.netsv}});

@@ -176,6 +176,8 @@ std::string highlightedCode(const controls::clist* prices, const std::vector<std
 // change handler can tell). `codes` gets each row's code.
 enum class PriceColumns {
   Numbers,       // nine number columns, less amounts included
+  FineNumbers,   // the same nine with four places (medical books)
+  WeightNumbers, // five number columns: pv, pvr, svatpaid, sprice, sv (weight books)
   ShortFigures,  // six text columns of two-place figures
   FullFigures,   // nine text columns of two-place figures
 };

@@ -199,6 +199,34 @@ void line(report::xmlobj& x, const std::vector<std::pair<long, Value>>& cells) {
   x.pg_line();
 }
 
+// The lines of one report up to the row limit: a line past `lastRow` is
+// counted, not written, and `close` ends the list with the limit's line and
+// says so on the screen (the totals stay those of every row).
+class Lines {
+ public:
+  Lines(Session& session, report::xmlobj& x, long lastRow) : session_(session), x_(x), lastRow_(lastRow) {}
+  void operator()(const std::vector<std::pair<long, Value>>& cells) {
+    if (x_.state().lastaddrow > lastRow_) {
+      ++leftOut_;
+      return;
+    }
+    line(x_, cells);
+  }
+  void close(std::string_view one, std::string_view many) {
+    if (leftOut_ == 0) return;
+    const std::string note = report::rowLimitText(lastRow_, leftOut_, one, many);
+    x_.setvalue(x_.state().lastaddrow, 1, Value(note), "", Value(3.0));
+    x_.newline();
+    session_.ui().message(note, "ORV:Report", MsgIcon::Exclamation);
+  }
+
+ private:
+  Session& session_;
+  report::xmlobj& x_;
+  long lastRow_;
+  long leftOut_ = 0;
+};
+
 void footer(report::xmlobj& x, const std::vector<std::pair<long, Value>>& cells) {
   report::ReportState& r = x.state();
   r.xmlrow1.clear();
@@ -270,10 +298,11 @@ DealerAnnexure vat07a(Session& session, const Vat07aChoice& c) {
   return finish(rows.take(), notes);
 }
 
-DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoice& c) {
+DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoice& c, long lastRow) {
   DealerAnnexure a = vat07a(session, c);
   leavePeriod(session, c.from, c.to);
   const bool capital = c.goods == GoodsKind::Capital;
+  Lines put(session, x, lastRow);
   startReport(x, {"VAT FORM 07-A", purchaseTitle(c.type, capital), inv::purchaseRegisterPeriod(c.from, c.to)},
               {{"SR.No.", 30},
                {"Goods Type", 120},
@@ -285,12 +314,13 @@ DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoi
   const char* goods = capital ? "Capital Goods" : "Other Than Capital Goods";
   long n = 0;
   for (const DealerRow& r : a.rows)
-    line(x, {{1, Value(std::to_string(++n))},
+    put({{1, Value(std::to_string(++n))},
              {2, Value(goods)},
              {3, Value(shown(r.key.name))},
              {4, Value(shown(r.key.tin))},
              {5, money(r.value)},
              {6, money(r.vat)}});
+  put.close("dealer", "dealers");
   footer(x, {{2, Value("TOTAL")}, {5, money(a.value)}, {6, money(a.vat)}});
   return a;
 }
@@ -330,9 +360,10 @@ DealerAnnexure vat07a140714(Session& session, const Vat07a140714Choice& c) {
   return finish(rows.take(), notes);
 }
 
-DealerAnnexure printVat07a140714(Session& session, report::xmlobj& x, const Vat07a140714Choice& c) {
+DealerAnnexure printVat07a140714(Session& session, report::xmlobj& x, const Vat07a140714Choice& c, long lastRow) {
   DealerAnnexure a = vat07a140714(session, c);
   leavePeriod(session, c.from, c.to);
+  Lines put(session, x, lastRow);
   startReport(x,
               {"VAT FORM 07-A", purchaseTitle(c.type, c.goods == GoodsKind::Capital),
                inv::purchaseRegisterPeriod(c.from, c.to)},
@@ -346,11 +377,12 @@ DealerAnnexure printVat07a140714(Session& session, report::xmlobj& x, const Vat0
   // The serial is right-aligned in ten characters; the writer trims a
   // cell's text, so the cell holds the number alone.
   for (const DealerRow& r : a.rows)
-    line(x, {{1, Value(std::to_string(++n))},
+    put({{1, Value(std::to_string(++n))},
              {2, Value(shown(r.key.tin))},
              {3, Value(shown(r.key.name))},
              {4, money(r.value)},
              {5, money(r.vat)}});
+  put.close("dealer", "dealers");
   footer(x, {{2, Value("TOTAL")}, {4, money(a.value)}, {5, money(a.vat)}});
   return a;
 }
@@ -393,7 +425,7 @@ DealerAnnexure vat08a(Session& session, const Vat08aChoice& c) {
   return finish(rows.take(), notes);
 }
 
-DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoice& c) {
+DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoice& c, long lastRow) {
   DealerAnnexure a = vat08a(session, c);
   leavePeriod(session, c.from, c.to);
   static const char* kTitles[] = {
@@ -401,6 +433,7 @@ DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoi
       "[See Rule 19 & 19(A)] Sale within State against VAT Invoice to Non-VAT Dealers",
       "[See Rule 19 & 19(A)] Sale within State against VAT Invoice",
   };
+  Lines put(session, x, lastRow);
   startReport(x, {"VAT FORM 08 A", kTitles[static_cast<int>(c.dealers) - 1], inv::purchaseRegisterPeriod(c.from, c.to)},
               {{"SR.No.", 30},
                {"Name of Purchasing Dealer", 160},
@@ -410,11 +443,12 @@ DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoi
               8, 9, 50);
   long n = 0;
   for (const DealerRow& r : a.rows)
-    line(x, {{1, Value(std::to_string(++n))},
+    put({{1, Value(std::to_string(++n))},
              {2, Value(shown(r.key.name))},
              {3, Value(shown(r.key.tin))},
              {4, money(r.value)},
              {5, money(r.vat)}});
+  put.close("dealer", "dealers");
   footer(x, {{2, Value("TOTAL")}, {4, money(a.value)}, {5, money(a.vat)}});
   return a;
 }
@@ -504,7 +538,7 @@ Vat07New vat07new(Session& session, const Vat07NewChoice& c) {
   return out;
 }
 
-Vat07New printVat07new(Session& session, report::xmlobj& x, const Vat07NewChoice& c) {
+Vat07New printVat07new(Session& session, report::xmlobj& x, const Vat07NewChoice& c, long lastRow) {
   Vat07New v = vat07new(session, c);
   leavePeriod(session, c.from, c.to);
   std::vector<Heading> columns = {{"VAT BILL NO", 50}, {"VAT BILL DATE", 50}, {"NAME OF SUPPLIER", 150}, {"TIN", 60}};
@@ -516,6 +550,7 @@ Vat07New printVat07new(Session& session, report::xmlobj& x, const Vat07NewChoice
   columns.push_back({"VAT PAID", 60});
   columns.push_back({"BILL AMOUNT", 60});
   const long gross = c.printSchedule ? 7 : 5;
+  Lines put(session, x, lastRow);
   startReport(x, {"VAT FORM 07", purchaseTitle(c.type, c.goods == GoodsKind::Capital),
                   inv::purchaseRegisterPeriod(c.from, c.to)},
               columns, 8, 7, 30);
@@ -532,12 +567,13 @@ Vat07New printVat07new(Session& session, report::xmlobj& x, const Vat07NewChoice
       cells.emplace_back(5, Value(b.schedules.front().name));
       cells.emplace_back(6, Value(b.schedules.front().number));
     }
-    line(x, cells);
+    put(cells);
     lastDate = b.date;
     if (c.printSchedule)
       for (std::size_t i = 1; i < b.schedules.size(); ++i)
-        line(x, {{5, Value(b.schedules[i].name)}, {6, Value(b.schedules[i].number)}});
+        put({{5, Value(b.schedules[i].name)}, {6, Value(b.schedules[i].number)}});
   }
+  put.close("bill", "bills");
   footer(x, {{2, Value("TOTAL")}, {gross, money(v.gross)}, {gross + 1, money(v.vat)}, {gross + 2, money(v.billamt)}});
   return v;
 }
@@ -596,7 +632,7 @@ CategorySummary vat07Summary(Session& session, const Vat07SummaryChoice& c) {
   return s;
 }
 
-CategorySummary printVat07Summary(Session& session, report::xmlobj& x, const Vat07SummaryChoice& c) {
+CategorySummary printVat07Summary(Session& session, report::xmlobj& x, const Vat07SummaryChoice& c, long lastRow) {
   CategorySummary s = vat07Summary(session, c);
   leavePeriod(session, c.from, c.to);
   std::vector<Heading> columns = {{"CATEGORY", 200}, {"VALUE", 100}, {"TAX", 100}};
@@ -604,6 +640,7 @@ CategorySummary printVat07Summary(Session& session, report::xmlobj& x, const Vat
     columns.push_back({"ADD/LESS", 100});
     columns.push_back({"TRADING A/C (B+D)", 100});
   }
+  Lines put(session, x, lastRow);
   startReport(x, {"VAT FORM 07 (SUMMARY)", c.goods == GoodsKind::Capital ? "PURCHASE ( CAPITAL GOODS)" : "PURCHASE ",
                   inv::purchaseRegisterPeriod(c.from, c.to)},
               columns, 8, 7, 30);
@@ -613,13 +650,14 @@ CategorySummary printVat07Summary(Session& session, report::xmlobj& x, const Vat
       cells.emplace_back(4, money(l.addLess));
       cells.emplace_back(5, money(l.trading()));
     }
-    line(x, cells);
+    put(cells);
   }
   std::vector<std::pair<long, Value>> cells = {{1, Value("TOTAL")}, {2, money(s.value)}, {3, money(s.vat)}};
   if (s.addLessColumns) {
     cells.emplace_back(4, money(s.addLess));
     cells.emplace_back(5, money(s.value + s.addLess));
   }
+  put.close("category", "categories");
   footer(x, cells);
   return s;
 }
@@ -650,14 +688,16 @@ CategorySummary vat08Summary(Session& session, const Vat08SummaryChoice& c) {
   return s;
 }
 
-CategorySummary printVat08Summary(Session& session, report::xmlobj& x, const Vat08SummaryChoice& c) {
+CategorySummary printVat08Summary(Session& session, report::xmlobj& x, const Vat08SummaryChoice& c, long lastRow) {
   CategorySummary s = vat08Summary(session, c);
   leavePeriod(session, c.from, c.to);
   static const char* kTitles[] = {"VAT 08 Summary (Vat Dealer)", "VAT 08 Summary (Other than Dealer)",
                                   "VAT 08 Summary (All Dealer)"};
+  Lines put(session, x, lastRow);
   startReport(x, {kTitles[static_cast<int>(c.dealers) - 1], "FROM :" + c8toc(c.from) + " To " + c8toc(c.to)},
               {{"CATEGORY", 200}, {"VALUE", 100}, {"TAX", 100}}, 7, 7, 30);
-  for (const CategoryLine& l : s.lines) line(x, {{1, Value(l.name)}, {2, money(l.value)}, {3, money(l.vat)}});
+  for (const CategoryLine& l : s.lines) put({{1, Value(l.name)}, {2, money(l.value)}, {3, money(l.vat)}});
+  put.close("category", "categories");
   footer(x, {{1, Value("TOTAL")}, {2, money(s.value)}, {3, money(s.vat)}});
   return s;
 }

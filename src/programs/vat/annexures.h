@@ -140,12 +140,18 @@ CategorySummary vat08Summary(Session& session, const Vat08SummaryChoice& choice)
 // --- printing: each fills `x` (the caller writes it with xmlshow) and
 // leaves the period in the company's globals ---
 
-DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoice& choice);
-DealerAnnexure printVat07a140714(Session& session, report::xmlobj& x, const Vat07a140714Choice& choice);
-DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoice& choice);
-Vat07New printVat07new(Session& session, report::xmlobj& x, const Vat07NewChoice& choice);
-CategorySummary printVat07Summary(Session& session, report::xmlobj& x, const Vat07SummaryChoice& choice);
-CategorySummary printVat08Summary(Session& session, report::xmlobj& x, const Vat08SummaryChoice& choice);
+DealerAnnexure printVat07a(Session& session, report::xmlobj& x, const Vat07aChoice& choice,
+    long lastRow = report::kLastRow);
+DealerAnnexure printVat07a140714(Session& session, report::xmlobj& x, const Vat07a140714Choice& choice,
+    long lastRow = report::kLastRow);
+DealerAnnexure printVat08a(Session& session, report::xmlobj& x, const Vat08aChoice& choice,
+    long lastRow = report::kLastRow);
+Vat07New printVat07new(Session& session, report::xmlobj& x, const Vat07NewChoice& choice,
+    long lastRow = report::kLastRow);
+CategorySummary printVat07Summary(Session& session, report::xmlobj& x, const Vat07SummaryChoice& choice,
+    long lastRow = report::kLastRow);
+CategorySummary printVat08Summary(Session& session, report::xmlobj& x, const Vat08SummaryChoice& choice,
+    long lastRow = report::kLastRow);
 
 // The sales books of the VAT 08 summary's Book Wise list: code and name of
 // every book whose code begins with S, by name.

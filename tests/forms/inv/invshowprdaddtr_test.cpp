@@ -291,6 +291,33 @@ TEST_F(TradeScreens, AWeightLineTotalsItsGridAndReopensWithItsOwnUnitWeight) {
   EXPECT_DOUBLE_EQ(edit.entry().amt, 350);
 }
 
+// The weight screen's lists: product and pack with the working branch's
+// stock and stock weight (three places), and five price columns.
+TEST_F(TradeScreens, TheWeightListsShowStockAndStockWeightAndFivePriceColumns) {
+  engine::Table& branch = pl::testing::tableOf(session, "tbrstk");
+  ASSERT_TRUE(rows::find(branch, {{"f_mprd", "W00001"}, {"f_mbrnch", "000001"}}, "prd"));
+  branch.replace({{"weight", engine::Value(5.125)}});
+  engine::Table& pack = pl::testing::tableOf(session, "tpkstk");
+  ASSERT_TRUE(rows::find(pack, {{"f_mprd", "W00001"}, {"f_mpack", kPack}, {"f_mbrnch", "000001"}}, "prd"));
+  pack.replace({{"weight", engine::Value(5.0)}});
+  add("rate", {{"code", "000000081"}, {"f_mprd", "W00001"}, {"f_mpack", kPack}, {"pv", 10}, {"pvr", 9},
+               {"svatpaid", 12}, {"sprice", 11}, {"sv", 1}, {"effdate", "20240101"}});
+  invshowprdadd screen(shell, wSale, call("000021"), nullptr, LineVariant::Weight);
+  choose(screen, "W00001");
+  const int row = screen.cmbmodel->List1->currentRowIndex();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(engine::trimmed(screen.cmbmodel->List1->cellText(row, 0)), "WIRE");
+  EXPECT_EQ(engine::trimmed(screen.cmbmodel->List1->cellText(row, 1)), "20.00");
+  EXPECT_EQ(engine::trimmed(screen.cmbmodel->List1->cellText(row, 2)), "5.125");
+  const int packRow = screen.cmbpack->List1->currentRowIndex();
+  ASSERT_GE(packRow, 0);
+  EXPECT_EQ(engine::trimmed(screen.cmbpack->List1->cellText(packRow, 1)), "20.00");
+  EXPECT_EQ(engine::trimmed(screen.cmbpack->List1->cellText(packRow, 2)), "5.000");
+  ASSERT_GE(screen.lstprices->list1->rowCount(), 1);
+  EXPECT_EQ(screen.lstprices->list1->columnCount(), 5);
+  EXPECT_EQ(engine::trimmed(screen.lstprices->list1->cellText(0, 4)), "1.00") << "the fifth column is the VAT amount";
+}
+
 TEST_F(TradeScreens, TheTradeScreensCloseOnEscAndCtrlWMovesBetweenGridAndQty) {
   for (LineVariant v : {LineVariant::Medical, LineVariant::Weight}) {
     invshowprdadd screen(shell, v == LineVariant::Medical ? medSale : wSale,

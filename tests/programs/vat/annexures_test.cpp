@@ -644,6 +644,57 @@ TEST_F(VatAnnexureTest, SummariesListACategoryWithVatButNoValueAndNotOneWithNeit
   EXPECT_FIGURE(a.notes.zeroValueVat, 1.00);
 }
 
+// Past the row limit a report lists what fits, then the limit's line, says
+// so once, and still totals every row (as the same report without a limit).
+TEST_F(VatAnnexureTest, AnnexuresAndSummariesStopAtTheRowLimit) {
+  sold("000001", "S01", "20240402", "A00001", {{"T05", "100.00", "5.00"}});
+  sold("000002", "S01", "20240402", "A00006", {{"T14", "50.00", "7.00"}});
+  sold("000003", "S01", "20240402", "CASHS1", {{"T01", "10.00", "0.10"}}, {{"name", "RAVI KUMAR"}});
+  bought("000001", "P01", "20240403", "A00001", {{"T05", "100.00", "5.00"}});
+  bought("000002", "P01", "20240403", "A00006", {{"T14", "50.00", "7.00"}});
+  bought("000003", "P01", "20240404", "CASHP1", {{"T01", "10.00", "0.10"}}, false, {{"name", "RAVI KUMAR"}});
+  struct Case {
+    const char* name;
+    std::function<void(report::xmlobj&, long)> print;
+    long firstRow;  // the first listed row
+    const char* one;
+    const char* many;
+  };
+  const Case cases[] = {
+      {"VAT 08 A", [&](report::xmlobj& w, long last) { printVat08a(session, w, {from, to, DealerChoice::All}, last); },
+       9, "dealer", "dealers"},
+      {"VAT 07-A", [&](report::xmlobj& w, long last) { printVat07a(session, w, {from, to}, last); }, 9, "dealer",
+       "dealers"},
+      {"VAT 08 summary",
+       [&](report::xmlobj& w, long last) { printVat08Summary(session, w, {from, to, DealerChoice::All}, last); }, 8,
+       "category", "categories"},
+      {"VAT 07 summary", [&](report::xmlobj& w, long last) { printVat07Summary(session, w, {from, to}, last); }, 8,
+       "category", "categories"},
+      {"VAT 07 NEW", [&](report::xmlobj& w, long last) { printVat07new(session, w, {from, to}, last); }, 8, "bill",
+       "bills"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::xmlobj whole{session, report::CompanyHeading{"VAT TEST TRADERS", "1 MARKET ROAD", "", "NASIK"}};
+    c.print(whole, report::kLastRow);
+    long listed = 0;
+    while (rowTexts(whole, c.firstRow + listed).size() > 1 && rowTexts(whole, c.firstRow + listed)[1] != "TOTAL" &&
+           rowTexts(whole, c.firstRow + listed)[0] != "TOTAL")
+      ++listed;
+    ASSERT_GE(listed, 2) << "the fixture lists more than one row";
+    const Texts wholeTotals = rowTexts(whole, c.firstRow + listed);
+
+    const std::string note = report::rowLimitText(c.firstRow, listed - 1, c.one, c.many);
+    const int said = ui.count(ScriptedUi::Kind::Message, note);
+    report::xmlobj w{session, report::CompanyHeading{"VAT TEST TRADERS", "1 MARKET ROAD", "", "NASIK"}};
+    c.print(w, c.firstRow);  // room for one listed row
+    EXPECT_EQ(rowTexts(w, c.firstRow), rowTexts(whole, c.firstRow)) << "the first row as without a limit";
+    EXPECT_EQ(rowTexts(w, c.firstRow + 1)[0], note);
+    EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, note), said + 1) << "said once";
+    EXPECT_EQ(rowTexts(w, c.firstRow + 2), wholeTotals) << "the totals are those of every row";
+  }
+}
+
 TEST_F(VatAnnexureTest, EmptyRunsWriteHeadingsAndAnEmptyFooter) {
   printVat07a(session, x, {from, to, GoodsKind::Capital});  // no capital-goods book holds a bill
   EXPECT_EQ(rowTexts(x, 5)[0], "VAT FORM 07-A");
