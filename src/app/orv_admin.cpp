@@ -37,6 +37,7 @@
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/vehicle_return_demo.h"
 #include "programs/lines/return_demo.h"
+#include "programs/service/service_demo.h"
 #include "programs/lines/trade_demo.h"
 #include "programs/lines/medical_return_demo.h"
 #include "programs/stock/godown_demo.h"
@@ -668,6 +669,13 @@ int run(int argc, char** argv) {
       }
       std::cout << "a sold handset returned on a party note, linked to bill " << handset.bill << " (its stock "
                 << handset.stockAfter << " again)\n";
+      const auto service = orv::programs::service::postDemoServiceRound(dir);
+      if (!service.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's service round stopped at " << service.refusal << "\n";
+        return 1;
+      }
+      std::cout << "the returned handset through the service centre: " << service.memos.size()
+                << " service memos (received, issued, received back, issued back)\n";
       const auto trades = orv::programs::lines::postDemoTrades(dir);
       if (!trades.refusal.empty()) {
         std::cerr << "orv-admin: the demo's medical and weight books stopped at " << trades.refusal << "\n";

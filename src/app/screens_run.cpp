@@ -78,6 +78,7 @@
 #include "forms/inv/scrinvshowadd.h"
 #include "forms/inv/scrprint.h"
 #include "forms/inv/scrinvshowretadd.h"
+#include "forms/inv/srvinvshow.h"
 #include "lib/rows.h"
 #include "programs/lines/line_rules.h"
 #include "programs/inv/document_context.h"
@@ -339,6 +340,17 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       controls::ScreenVerdict lv = lineCatcher.run([&] { forms::inv::documentScreens(shell.session).lineScreens.at(name)(shell, c, h); });
       tally.add(lv, "amount line screen of book " + book, lineCatcher.notes_);
     }
+  }
+
+  // The service memo browser, as the service centre menu opens it on the
+  // book that shows the challan boxes.
+  {
+    ScreenCatcher catcher(&menu, "srvinvshow", dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::inv::opensrvinvshow(shell, programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::WCR,
+                                                                     "WCR", "srvmanage"));
+    });
+    tally.add(v, "service memo browser, WCR", catcher.notes_);
   }
 
   // The note entry screens of both books, as the note browser's Add opens

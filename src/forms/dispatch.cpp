@@ -28,6 +28,7 @@
 #include "forms/inv/invproductionshow.h"
 #include "forms/inv/pdigen.h"
 #include "forms/inv/scrinvshow.h"
+#include "forms/inv/srvmanage.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -131,7 +132,8 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvshowFromMenu},
     {"pdigen", MenuAction::Screen, "inv/invbatchmode", [](G& g, Id id) { fixedBook(g, "PDI", id, true); },
      false, PdiCondition::Any, &inv::openinvbatchmode},
-    {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); }},
+    {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); },
+     false, PdiCondition::Any, &inv::opensrvmanage},
     {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},
     {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); },
      false, PdiCondition::Any, &inv::openinvproductionshow},

@@ -193,7 +193,8 @@ std::optional<std::size_t> findByNumber(const std::vector<ListedDocument>& list,
   if (wanted.empty()) return std::nullopt;
   // Challans, job cards and notes match on part of their number (a note's
   // `bn`, on supplier notes the supplier's reference).
-  const bool contains = isChallanKind(kind) || isNoteKind(kind);
+  // Memos match on part of their trimmed number too.
+  const bool contains = isChallanKind(kind) || isNoteKind(kind) || isMemoKind(kind);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string number(engine::trim(list[i].number));
     if (contains ? number.find(wanted) != std::string::npos : number == wanted) return i;

@@ -62,8 +62,8 @@ bool storeEwayBillFlag(Session& session, const DocumentContext& context, std::st
 // The first document dated `date` (yyyymmdd); nullopt when none.
 std::optional<std::size_t> findByDate(const std::vector<ListedDocument>& list, std::string_view date);
 // The number find: the typed text without surrounding blanks; challans,
-// job cards and notes (both books: their `bn`) match when their number
-// contains it, other kinds when their number (supplier's bill number in
+// job cards, notes (both books: their `bn`) and memos match when their
+// number contains it, other kinds when their number (supplier's bill number in
 // purchase books) equals it. An empty text matches nothing.
 std::optional<std::size_t> findByNumber(const std::vector<ListedDocument>& list, DocumentKind kind,
                                         std::string_view typed);

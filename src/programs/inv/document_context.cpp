@@ -14,7 +14,7 @@ namespace orv::programs::inv {
 
 namespace {
 
-constexpr std::array<std::pair<DocumentKind, std::string_view>, 10> kKinds = {{
+constexpr std::array<std::pair<DocumentKind, std::string_view>, 14> kKinds = {{
     {DocumentKind::SLI, "SLI"},
     {DocumentKind::SIP, "SIP"},
     {DocumentKind::SJC, "SJC"},
@@ -25,7 +25,30 @@ constexpr std::array<std::pair<DocumentKind, std::string_view>, 10> kKinds = {{
     {DocumentKind::POB, "POB"},
     {DocumentKind::SCR, "SCR"},
     {DocumentKind::PCR, "PCR"},
+    {DocumentKind::WRR, "WRR"},
+    {DocumentKind::WCI, "WCI"},
+    {DocumentKind::WCR, "WCR"},
+    {DocumentKind::WRI, "WRI"},
 }};
+
+// The memo books, each kind with the family whose tables it keeps; a
+// family's tables are in tablesOf.
+struct MemoBook {
+  DocumentKind kind;
+  DocumentFamily family;
+};
+constexpr MemoBook kMemoBooks[] = {
+    {DocumentKind::WRR, DocumentFamily::Service},
+    {DocumentKind::WCI, DocumentFamily::Service},
+    {DocumentKind::WCR, DocumentFamily::Service},
+    {DocumentKind::WRI, DocumentFamily::Service},
+};
+
+const MemoBook* memoBook(DocumentKind kind) {
+  for (const MemoBook& m : kMemoBooks)
+    if (m.kind == kind) return &m;
+  return nullptr;
+}
 
 bool numberedBook(std::string_view code, char letter) {
   const std::string_view c = engine::trim(code);
@@ -48,6 +71,7 @@ FamilyTables tablesOf(DocumentFamily family) {
     case DocumentFamily::Challan: return {"topenh", "topnh2", "topenl", "topnld", "topnhh", "topnht"};
     case DocumentFamily::JobCard: return {"tjobh", "tjobh2", "tjobl", "tjobld", "", ""};
     case DocumentFamily::Purchase: return {"tpurh", "tpurh2", "tpurl", "tpurld", "tpurhh", ""};
+    case DocumentFamily::Service: return {"tsrvh", "", "tsrvl", "tsrvd", "", ""};
   }
   throw std::logic_error("unknown document family");
 }
@@ -60,6 +84,13 @@ bool bookKind(DocumentKind kind) {
 }  // namespace
 
 bool isNoteKind(DocumentKind kind) { return kind == DocumentKind::SCR || kind == DocumentKind::PCR; }
+
+bool isMemoKind(DocumentKind kind) { return memoBook(kind) != nullptr; }
+
+bool isServiceKind(DocumentKind kind) {
+  const MemoBook* m = memoBook(kind);
+  return m != nullptr && m->family == DocumentFamily::Service;
+}
 
 std::string_view kindCode(DocumentKind kind) {
   if (kind == DocumentKind::PRP) return "PRP";
@@ -103,6 +134,7 @@ BookRow readBook(Session& session, std::string_view bookCode) {
 }
 
 DocumentFamily familyFor(DocumentKind kind, std::string_view bookCode) {
+  if (const MemoBook* m = memoBook(kind)) return m->family;
   switch (kind) {
     case DocumentKind::SLI:
     case DocumentKind::STI:
@@ -139,6 +171,13 @@ DocumentContext routeDocument(DocumentKind kind, std::string_view bookCode, cons
     bookCode = fixed;
     if (engine::trim(menuid1).empty()) menuid1 = kind == DocumentKind::SCR ? "crdrdealer" : "partycrdr";
   }
+  if (isMemoKind(kind)) {
+    const std::string_view fixed = kindCode(kind);
+    const std::string_view given = engine::trim(bookCode);
+    if (!given.empty() && given != fixed)
+      throw std::invalid_argument("a memo of kind " + std::string(fixed) + " has no book \"" + std::string(given) + "\"");
+    bookCode = fixed;
+  }
   DocumentContext c;
   c.kind = kind;
   c.family = familyFor(kind, bookCode);
@@ -154,7 +193,7 @@ DocumentContext routeDocument(DocumentKind kind, std::string_view bookCode, cons
   c.menuid1 = std::string(menuid1);
   if (kind == DocumentKind::PUR) c.bk1 = "P";
   else if (kind == DocumentKind::SLI || kind == DocumentKind::SIP || kind == DocumentKind::SJC) c.bk1 = "S";
-  else if (isNoteKind(kind)) c.bk1 = c.bkcode21;
+  else if (isNoteKind(kind) || isMemoKind(kind)) c.bk1 = c.bkcode21;
   c.bkType = bookTypeFor(kind, book, busstype, bussdiv);
   c.revbook = bookKind(kind) && book.gstrev == 1;
   c.book = book;

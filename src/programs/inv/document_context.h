@@ -38,12 +38,25 @@ enum class DocumentKind {
   SCR,  // credit or debit note to a party (sales family, fixed book SCR)
   PCR,  // credit or debit note from a supplier (purchase family, fixed book PCR)
   PRP,  // production receipt (purchase family, fixed book PRP; routed by routeProduction)
+  // Memo books: goods that pass through the firm without being bought or
+  // sold, each of a fixed book that is its kind; never posted, no tax
+  // summary, HSN or consignee rows.
+  WRR,  // service memo: received from a retailer
+  WCI,  // service memo: issued to a service centre or supplier
+  WCR,  // service memo: received back from the service centre or supplier
+  WRI,  // service memo: issued back to the retailer
 };
 
 // A credit or debit note: SCR or PCR. Notes have a fixed book (the kind's
 // code), the menu id `crdrdealer` (SCR) or `partycrdr` (PCR), and are
 // totalled by the note totals (programs/notes), not by cmdcalc.
 bool isNoteKind(DocumentKind kind);
+
+// A memo kind (the memo books above, whatever their family): a fixed book
+// that is the kind's code, `bk1` the book code, the family's own tables.
+bool isMemoKind(DocumentKind kind);
+// A memo of the service family (tsrvh, tsrvl, tsrvd).
+bool isServiceKind(DocumentKind kind);
 
 // "SLI", "SIP", ... for each kind.
 std::string_view kindCode(DocumentKind kind);
@@ -53,7 +66,7 @@ std::optional<DocumentKind> kindFromCode(std::string_view code);
 
 // The five document table families of the company (the pre-delivery
 // inspection family is never routed by the document screens).
-enum class DocumentFamily { Sales, Challan, JobCard, Purchase };
+enum class DocumentFamily { Sales, Challan, JobCard, Purchase, Service };
 
 // A numbered sales book: "S" followed by two digits (S01 .. S99).
 bool isNumberedSalesBook(std::string_view bookCode);
@@ -146,7 +159,8 @@ int bookTypeFor(DocumentKind kind, const BookRow& book, int busstype, int bussdi
 // otherwise) with `menuid1` as given and `locateUnq21` "..". Paths are left
 // blank. A note always takes its fixed book (a blank book code is its own;
 // any other code throws std::invalid_argument) and, when no menu id is
-// given, its menu id. Throws as familyFor.
+// given, its menu id. A memo kind likewise takes its fixed book, with `bk1`
+// the book code. Throws as familyFor.
 DocumentContext routeDocument(DocumentKind kind, std::string_view bookCode, const BookRow& book,
                               int busstype, int bussdiv, std::string_view menuid1 = "");
 

@@ -598,6 +598,9 @@ class Count {
     }
     for (std::size_t i = 0; i < serialLineCount_; ++i) {
       const SerialLine& line = serialLines_[i];
+      // Service memo lines keep serial rows the count never reads (their
+      // serial-kept lines move nothing by design): no note for them.
+      if (std::string_view(line.table) == "tsrvl") continue;
       if (line.counts && line.byRows && line.rows != line.due) notes.push_back({line.table, std::string(line.eunq()), kSerialsUnlike});
     }
   }

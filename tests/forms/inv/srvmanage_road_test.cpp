@@ -1,0 +1,179 @@
+// The service centre's main job from the company selection by keys alone,
+// on the service-centre demo (`orv-admin demo --busstype 5`): the clerk
+// types "Service Centre/Warranty" in the main menu, chooses a book with
+// the keyboard, and prints the memo the browser shows; then leaves every
+// screen with Esc.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "controls/btn.h"
+#include "controls/control_ui.h"
+#include "data/company_globals.h"
+#include "data/installation.h"
+#include "engine/table.h"
+#include "forms/accactcomp.h"
+#include "forms/dispatch.h"
+#include "forms/inv/document_screens.h"
+#include "forms/inv/srvinvshow.h"
+#include "forms/inv/srvmanage.h"
+#include "forms/mainmenu.h"
+#include "forms/masters/master_list.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/lines/parts_demo.h"
+#include "report/xlsx_package.h"
+#include "support/keyboard.h"
+#include "support/temp_dir.h"
+
+namespace orv::forms {
+namespace {
+
+using orv::testing::backTo;
+using orv::testing::focused;
+using orv::testing::holds;
+using orv::testing::press;
+using orv::testing::showAndActivate;
+using orv::testing::tabTo;
+using orv::testing::type;
+
+// The service-centre demo, made once: the plain demo's documents, then the
+// parts books that make it business type 5.
+const std::filesystem::path& serviceDemo() {
+  static orv::testing::TempDir made{"orv_srv_road_demo"};
+  static const bool built = [] {
+    data::buildDemo(made.str());
+    const auto documents = programs::accounts::postDemoDocuments(made.str());
+    if (!documents.noteRefusal.empty()) throw std::runtime_error(documents.noteRefusal);
+    programs::lines::addPartsDemo(made.str(), 5);
+    return true;
+  }();
+  (void)built;
+  return made.dir;
+}
+
+class ServiceRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(serviceDemo(), tmp.dir,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(std::filesystem::path(tmp.str()) / "orv.ini") << "softrun=1\n";
+    session.globals().installFolder = tmp.str();
+    faset(session, shell.company, shell.menu);
+    inv::registerDocumentScreens(session);
+    inv::registerEntryScreens(session);
+    session.part<masters::ModalScreens>().run = [this](QDialog& d) { work(d); };
+  }
+  void TearDown() override { session.workspace().closeAll(); }
+
+  void work(QDialog& d) {
+    const std::string name = d.objectName().toStdString();
+    seen.push_back(name);
+    showAndActivate(d);
+    auto clerk = screens.find(name);
+    if (clerk == screens.end()) {
+      ADD_FAILURE() << "unexpected screen " << name;
+      d.reject();
+      return;
+    }
+    clerk->second(d);
+  }
+  void leave(QDialog& d) {
+    backTo(d);
+    if (d.isVisible()) press(Qt::Key_Escape);
+  }
+  engine::Table& table(const char* alias) {
+    engine::Table* t = session.workspace().byAlias(alias);
+    if (t == nullptr) throw std::runtime_error(std::string("not open: ") + alias);
+    return *t;
+  }
+  // The menu item typed at the main menu after the company opened.
+  void fromTheCompanySelection(const std::string& menuid, const std::function<void()>& before = {}) {
+    accactcomp start(shell);
+    start.menuPages = false;
+    bool reached = false;
+    start.runMenu = [&](mainmenu& menu) {
+      reached = true;
+      showAndActivate(menu);
+      ASSERT_TRUE(holds(menu.searchBox(), focused()));
+      if (before) before();
+      std::string caption;
+      QTreeWidget* list = menu.mnulist();
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(1).toStdString() == menuid) caption = list->topLevelItem(i)->text(0).toStdString();
+      ASSERT_FALSE(caption.empty()) << menuid << " is not in the menu";
+      type(caption);
+      press(Qt::Key_Return);
+      if (menu.isVisible()) menu.exitMenu();
+    };
+    ASSERT_FALSE(start.years().empty());
+    ASSERT_TRUE(start.openYear(0));
+    ASSERT_TRUE(reached);
+  }
+  std::vector<std::string> workbookStrings() const {
+    std::vector<std::string> out;
+    for (const auto& c : ui.callsOf(ScriptedUi::Kind::OpenDocument)) {
+      const report::XlsxPackage book = report::XlsxPackage::read(std::filesystem::path(c.text));
+      out.push_back((book.has("xl/sharedStrings.xml") ? book.part("xl/sharedStrings.xml") : "") +
+                    book.part("xl/worksheets/sheet1.xml"));
+    }
+    return out;
+  }
+
+  orv::testing::TempDir tmp{"orv_srv_road"};
+  controls::ScriptedControlUi ui;
+  Session session{ui};
+  Shell shell = shellOf(session);
+  std::vector<std::string> seen;
+  std::string product;
+  std::map<std::string, std::function<void(QDialog&)>> screens;
+};
+
+TEST_F(ServiceRoad, ServiceCentreMenuOpensTheBookAndPrintsItsMemo) {
+  screens["srvmanage"] = [this](QDialog& d) {
+    auto& menuScreen = static_cast<inv::srvmanage&>(d);
+    // The third book: Receive from Service Centre/Supplier.
+    ASSERT_TRUE(tabTo(menuScreen.bookButtons[2]));
+    press(Qt::Key_Space);
+    leave(d);
+  };
+  screens["srvinvshow"] = [this](QDialog& d) {
+    auto& browser = static_cast<inv::srvinvshow&>(d);
+    EXPECT_EQ(browser.context().bkcode21, "WCR");
+    EXPECT_EQ(browser.memoKey(), "000002");
+    ASSERT_TRUE(tabTo(browser.cmdprint));
+    press(Qt::Key_Space);
+    leave(d);
+  };
+  fromTheCompanySelection("srvmanage", [this] {
+    // Two memos of the book as the memo screens leave them.
+    engine::Table& h = table("tsrvh");
+    h.appendRecord({{"unq", engine::Value("000001")}, {"f_mbook", engine::Value("WCR")},
+                    {"bn", engine::Value("         1")}, {"date", engine::Value(shell.company.dtbegfyr)},
+                    {"f_mbrnch", engine::Value("000000")}});
+    h.appendRecord({{"unq", engine::Value("000002")}, {"f_mbook", engine::Value("WCR")},
+                    {"bn", engine::Value("         2")}, {"date", engine::Value(shell.company.dtbegfyr)},
+                    {"f_mbrnch", engine::Value("000000")}, {"psno", engine::Value("SC-77")}});
+    h.flush();
+    engine::Table& prd = table("prd");
+    prd.goTop();
+    product = prd.trimmed("name");
+    engine::Table& l = table("tsrvl");
+    l.appendRecord({{"unq", engine::Value("000002")}, {"eunq", engine::Value("000000001")},
+                    {"f_mbook", engine::Value("WCR")}, {"f_mprd", engine::Value(prd.trimmed("code"))},
+                    {"qty", engine::Value(1.0)}});
+    l.flush();
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"srvmanage", "srvinvshow"}));
+  const auto books = workbookStrings();
+  ASSERT_EQ(books.size(), 1u);
+  EXPECT_NE(books[0].find("MEMORANDOM FOR SERVICEING/REPLACEMENT"), std::string::npos);
+  EXPECT_NE(books[0].find(shell.company.compname), std::string::npos);
+  EXPECT_NE(books[0].find(product), std::string::npos) << product;
+}
+
+}  // namespace
+}  // namespace orv::forms
