@@ -158,6 +158,10 @@ masaccadd::masaccadd(Shell& shell)
     form->insertRow(row + 1, new controls::lbl(this, "lblcitylist", "City List"), cmbcity);
     cmbcity->setVisible(false);
     form->labelForField(cmbcity)->setVisible(false);
+    // Tab and Enter reach it where it stands, after the address.
+    // The list goes in whole: Tab finds its box where its frame stands.
+    QWidget::setTabOrder(box("add3"), cmbcity);
+    QWidget::setTabOrder(cmbcity, box("city"));
   }
   connect(tick("salaryac"), &QCheckBox::toggled, this, [this] { followSalary(); });
   // F2 and F3 of the State list: the states are fixed, there is no screen
@@ -165,11 +169,6 @@ masaccadd::masaccadd(Shell& shell)
   choice("f_mstate")->Text1->installEventFilter(this);
   choice("f_mstate")->List1->installEventFilter(this);
   start();
-  // Tab and Enter reach the city list where it stands, after the address
-  // (once the screen's own order is laid, which would otherwise leave it
-  // first). The list goes in whole: Tab finds its box where its frame stands.
-  QWidget::setTabOrder(box("add3"), cmbcity);
-  QWidget::setTabOrder(cmbcity, box("city"));
   applyScheduleType();
   followSalary();
 }

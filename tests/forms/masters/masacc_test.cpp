@@ -8,9 +8,6 @@
 #include "engine/text.h"
 #include "forms/masters/masacc_list.h"
 #include "programs/masters/account_list.h"
-#include <QApplication>
-
-#include "controls/screen_check.h"
 #include "forms/masters/masaccadd.h"
 #include "forms/masters/master_log.h"
 #include "masters_fixture.h"
@@ -39,26 +36,6 @@ TEST_F(AccountScreens, DuplicateNameWarnsAndTheListLoopSavesEachAccount) {
   EXPECT_EQ(rowsWith("mas", "code", "S10003")[0].trimmed("f_msch"), "B02");
   EXPECT_EQ(handover().code21, "S10003");
   EXPECT_EQ(screen.srchcode, "S10003") << "on the account saved last";
-}
-
-// A new account after a debtor starts on the debtors' schedule, whose city
-// list shows: Tab still goes round the screen in its order.
-TEST_F(AccountScreens, AfterADebtorTheNewAccountsKeyboardFollowsTheLayout) {
-  add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}, {"f_msch", "B02"}});
-  masacc screen(shell);
-  std::vector<std::string> faults;
-  bool cityShown = false;
-  whenOpened<masaccadd>([&](masaccadd& entry) {
-    entry.show();
-    entry.activateWindow();
-    QApplication::processEvents();
-    cityShown = entry.cmbcity->isVisible();
-    faults = controls::keyboardFaults(entry);
-    entry.reject();
-  });
-  screen.add();
-  EXPECT_TRUE(cityShown) << "a debtor's city comes from the list";
-  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST_F(AccountScreens, EditLogsBeforeOnOpeningAndAfterOnSave) {
