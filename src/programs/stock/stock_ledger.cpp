@@ -127,12 +127,14 @@ class LedgerRun {
   LedgerMeasure measureOf() {
     Table* prd = session_.workspace().byAlias("prd");
     if (prd == nullptr) return LedgerMeasure::Quantity;
-    const int code = prd->fieldIndex("code"), serv = prd->fieldIndex("servprd"), etop = prd->fieldIndex("etop");
+    const int code = prd->fieldIndex("code"), serv = prd->fieldIndex("servprd"), etop = prd->fieldIndex("etop"),
+              lotwise = prd->fieldIndex("lotwise");
     LedgerMeasure m = LedgerMeasure::Quantity;
     bool found = false;
     engine::query::scanRecords(*prd, 1, [&](unsigned, const Record& r) {
       if (found || trimmedOf(r, code) != product_) return;
       found = true;
+      serialKept_ = lotwise >= 0 && logicalOf(r, lotwise);
       if (logicalOf(r, serv)) m = LedgerMeasure::Amount;
       else if (logicalOf(r, etop)) m = LedgerMeasure::EAmount;
     });
@@ -173,7 +175,7 @@ class LedgerRun {
       const std::string_view ttype = trimmedOf(r, c.ttype);
       const std::string book = upperText(trimmedOf(r, c.book));
       // What moves and when: the rule the stock summary counts by.
-      if (!lineMovesStock(stockSource, book, ttype, logicalOf(r, c.bill))) return;
+      if (!lineMovesStock(stockSource, book, ttype, logicalOf(r, c.bill), serialKept_)) return;
       if (trimmedOf(r, c.pack) != pack_) return;
       if (!branchPasses(trimmedOf(r, c.branch))) return;
       const std::string_view party = trimmedOf(r, c.party);
@@ -397,6 +399,7 @@ class LedgerRun {
   Session& session_;
   const StockLedgerScope& scope_;
   std::string product_, pack_, branch_;
+  bool serialKept_ = false;  // the product is kept per serial
   std::int32_t from_ = 0, to_ = 0;
   LedgerMeasure measure_ = LedgerMeasure::Quantity;
   units::ProductUnits units_;

@@ -22,8 +22,9 @@ bool bookIs(std::string_view book, const char* code) {
 
 }  // namespace
 
-bool lineMovesStock(const StockSource& source, std::string_view book, std::string_view ttype, bool billed) {
-  if (billed) return false;
+bool lineMovesStock(const StockSource& source, std::string_view book, std::string_view ttype, bool billed,
+                    bool serialKept) {
+  if (billed || (source.service && serialKept)) return false;
   ttype = trimmed(ttype);
   if (ttype.size() == 1 && std::string_view("XPBDKCO").find(upper(ttype[0])) != std::string_view::npos) return false;
   return !source.service || bookIs(book, "WCR");

@@ -33,8 +33,11 @@ inline constexpr StockSource kStockSources[] = {
 };
 
 // Whether a row of `source` moves stock at all (its type, its billed flag,
-// a service-centre row's book).
-bool lineMovesStock(const StockSource& source, std::string_view book, std::string_view ttype, bool billed);
+// a service-centre row's book). A service-centre row of a product kept per
+// serial (`serialKept`) moves nothing: its serial rows would carry it, and
+// the count reads no memo's serial rows.
+bool lineMovesStock(const StockSource& source, std::string_view book, std::string_view ttype, bool billed,
+                    bool serialKept = false);
 
 enum class StockTime { Opening, Period, None };
 // When a row that moves stock counts, dates yyyymmdd as numbers.

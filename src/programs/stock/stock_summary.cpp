@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/company_globals.h"
 #include "engine/query.h"
@@ -472,9 +473,10 @@ class Engine {
   void readProducts() {
     Table* prd = session_.workspace().byAlias("prd");
     if (prd == nullptr) return;
-    const int code = prd->fieldIndex("code");
+    const int code = prd->fieldIndex("code"), lotwise = prd->fieldIndex("lotwise");
     engine::query::scanRecords(*prd, 1, [&](unsigned, const Record& r) {
       known_.emplace(std::string(trimmedRaw(r, code)), true);
+      if (lotwise >= 0 && logicalRaw(r, lotwise)) serialKept_.insert(std::string(trimmedRaw(r, code)));
     });
   }
 
@@ -691,9 +693,10 @@ class Engine {
     // The one rule of what a line moves and when (stock_movement.h).
     const StockTime time = stockTimeOf(book, date, from_, to_);
     if (time == StockTime::None) return;
-    if (!lineMovesStock(source, book, trimmedRaw(r, c.ttype), logicalRaw(r, c.bill))) return;
-    if (!branchPasses(trimmedRaw(r, c.branch))) return;
     const std::string_view product = c.product < 0 ? std::string_view() : r.raw(c.product);
+    const bool serialKept = source.service && serialKept_.count(std::string(trimBlanks(product))) != 0;
+    if (!lineMovesStock(source, book, trimmedRaw(r, c.ttype), logicalRaw(r, c.bill), serialKept)) return;
+    if (!branchPasses(trimmedRaw(r, c.branch))) return;
     const std::string_view pack = c.pack < 0 ? std::string_view() : r.raw(c.pack);
     std::uint32_t id = 0;
     const PairIndex::Slot* slot = nullptr;
@@ -1030,6 +1033,7 @@ class Engine {
   PairIndex index_;
   std::vector<bool> first_;  // the row is the first of its pair
   std::unordered_map<std::string, bool> known_;
+  std::unordered_set<std::string> serialKept_;  // products kept per serial
   std::unordered_map<std::string, UnitRow> units_;
   std::unordered_map<std::string, UnitFacts> productUnits_;
   std::unordered_map<std::string, std::vector<std::string>> unitsOfPack_;
