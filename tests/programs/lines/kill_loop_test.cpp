@@ -80,7 +80,7 @@ class KillLoop : public LinesCompany {
     add("udata", {{"ucode", "ADMIN"}, {"fcd", "reclgr"}, {"lv", 1}});
     // Party notes, challans and their conversion, and the cash book's right.
     add("bk", {{"code", "SCR"}, {"name", "PARTY NOTES"}});
-    for (const char* menu : {"crdrdealer", "challan", "chtoinv", "cashbk"})
+    for (const char* menu : {"crdrdealer", "challan", "chtoinv", "cashbk", "blkentry"})
       add("udata", {{"ucode", "ADMIN"}, {"fcd", menu}, {"lv", 1}});
     engine::Table& stc = tableOf(session, "stc");
     if (rows::find(stc, {{"code", "T12"}}, "code"))
@@ -566,6 +566,9 @@ void KillLoop::killEachWriter(bool everyWrite, const std::vector<std::string>& o
       EXPECT_TRUE(c.asBeforeOrAfter(before, after)) << before << " lines before, " << after << " after";
       if (WIFEXITED(status)) {
         ASSERT_EQ(WEXITSTATUS(status), 0);
+        // A writer that ran through before its first kill wrote nothing:
+        // the case would test nothing.
+        EXPECT_GT(n, 1) << c.name << " wrote nothing to kill";
         std::printf("[ kill steps ] %s: %ld write steps, killed up to step %ld\n", c.name, steps, n - 1);
         break;  // the call ran through: every write step was killed once
       }
