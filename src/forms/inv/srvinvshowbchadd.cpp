@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "engine/text.h"
+#include "forms/inv/line_screen_parts.h"
 #include "forms/masters/master_list.h"
 #include "lib/rows.h"
 #include "programs/service/memo_save.h"
@@ -220,7 +221,8 @@ srvinvbchadd::srvinvbchadd(Shell& shell, const programs::inv::DocumentContext& c
   txtqty->setDecimals(0);
   txtqty->setIntegerDigits(3);
   txtqty->setMaximumWidth(70);
-  txtqty->setFocusPolicy(Qt::ClickFocus);  // not in the tab order
+  // Not in the tab order: Alt+Q reaches it.
+  line_parts::ownKey(this, txtqty, txtqty, QKeySequence(Qt::ALT | Qt::Key_Q));
   cmbserial = new controls::dropdownlst(this, "cmbserial");
   // Every serial of the product, in the master's stored order.
   const std::string product = call_.pick.prd21;

@@ -132,9 +132,9 @@ srvinvshowprdadd::srvinvshowprdadd(Shell& shell, const pinv::DocumentContext& co
     lstprices->setColhdng("Pur.Vat,Pur.Rate,Vat Paid S ,Vat Rate,SCH.Less,Rcv Less,Net Price, Vat Amout, Net S Rate");
     lstprices->InteractiveChange = [this] { priceChosen(); };
     lstprices->setMinimumHeight(130);
-    // Reached with the mouse, not in the tab order.
-    lstprices->list1->setFocusPolicy(Qt::ClickFocus);
+    // Out of the tab order: the mouse or Alt+P reaches it.
     lstprices->list1->installEventFilter(this);
+    line_parts::ownKey(this, lstprices->list1, lstprices->list1, QKeySequence(Qt::ALT | Qt::Key_P));
   }
   saveExitButtons(cmdsave, cmdexit, [this] { save(); });
 
@@ -197,7 +197,7 @@ srvinvshowprdadd::srvinvshowprdadd(Shell& shell, const pinv::DocumentContext& co
   } else {
     loadEdited();
   }
-  resize(900, parts_ ? 330 : 560);
+  resize(900, parts_ ? 520 : 560);
   cmbmake->setFocus();
 }
 
