@@ -15,7 +15,6 @@
 #include "forms/inv/srvinvshowprdadd.h"
 #include "lib/number_format.h"
 #include "programs/inv/document_rows.h"
-#include "programs/masters/accounts.h"
 #include "programs/service/memo_books.h"
 
 namespace orv::forms::inv {
@@ -34,16 +33,7 @@ std::string dateOf(const controls::txt* t) { return trimmed(t->value().asText())
 void setText(QLineEdit* t, std::string_view s) { t->setText(QString::fromStdString(trimmed(s))); }
 void setDate(controls::txt* t, std::string_view s) { t->setValue(engine::Value::date(trimmed(s))); }
 
-void listSettings(controls::dropdownlst& list, const char* ialias, int cols, const char* widths, const char* master,
-                  int minWidth) {
-  list.ialias = ialias;
-  list.cols = cols;
-  list.colwidth = widths;
-  list.invokemaster = true;
-  list.invokealias = master;
-  list.setMinimumWidth(minWidth);
-  list.setSourcetype(3);
-}
+using entry_parts::listSettings;
 
 const std::vector<std::string> kSerialHeadings = {"ESN/MDN/IMEI", "SERIAL NO", "QTY"};
 constexpr const char* kSerialWidths = "120,120,60";
@@ -100,10 +90,7 @@ void srvinvshowadd::build() {
   // Not a tab stop: Alt+N reaches it.
   line_parts::ownKey(this, bn, bn, QKeySequence(Qt::ALT | Qt::Key_N));
   partylst = new controls::dropdownlst(headBox, "partylst");
-  partylst->source = entry_parts::accountsWhere([](Session& s, const engine::Record& r) {
-    const int atype = static_cast<int>(r.number("atype"));
-    return atype == 11 || atype == 12 || programs::masters::isPartySchedule(s, r.trimmed("f_msch"));
-  });
+  partylst->source = entry_parts::accountsWhere(entry_parts::salesSideParty);
   listSettings(*partylst, "srvmasdisp", 3, "280,280,150", "acc", 280);
   agentlst = new controls::dropdownlst(headBox, "agentlst");
   agentlst->source = entry_parts::byName("agt");

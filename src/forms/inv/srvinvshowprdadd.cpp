@@ -197,7 +197,9 @@ srvinvshowprdadd::srvinvshowprdadd(Shell& shell, const pinv::DocumentContext& co
   } else {
     loadEdited();
   }
-  resize(900, parts_ ? 520 : 560);
+  // Room below the lists for their open rows.
+  setMinimumHeight(parts_ ? 400 : 0);
+  resize(900, parts_ ? 420 : 560);
   cmbmake->setFocus();
 }
 
