@@ -79,6 +79,9 @@
 #include "forms/inv/scrprint.h"
 #include "forms/inv/scrinvshowretadd.h"
 #include "forms/inv/srvinvshow.h"
+#include "forms/inv/srvinvshowadd.h"
+#include "forms/inv/srvinvshowbchadd.h"
+#include "forms/inv/srvinvshowprdadd.h"
 #include "lib/rows.h"
 #include "programs/lines/line_rules.h"
 #include "programs/inv/document_context.h"
@@ -351,6 +354,48 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
                                                                      "WCR", "srvmanage"));
     });
     tally.add(v, "service memo browser, WCR", catcher.notes_);
+  }
+
+  // The service memo entry as the browser's Add opens it, its two line
+  // screens and the serial capture with its row screen on a line that is
+  // not stored (nothing is saved: Esc closes each).
+  {
+    const programs::inv::DocumentContext c =
+        programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::WCR, "WCR", "srvmanage");
+    forms::inv::MemoSerialCall serials;
+    serials.pick.unq21 = "999999";
+    serials.pick.eunq21 = "999999999";
+    serials.pick.prd21 = firstCode(shell, "prd", "mprd");
+    const std::pair<const char*, std::function<void()>> memoScreens[] = {
+        {"srvinvshowadd",
+         [&] { forms::inv::opensrvinvshowadd(shell, c, forms::inv::MemoHandOver{"......", true, false, {}}); }},
+        {"srvinvshowprdadd",
+         [&] {
+           forms::inv::LineHandOver h;
+           h.unq21 = "999999";
+           forms::inv::opensrvinvshowprdadd(shell, c, h);
+         }},
+        {"srvinvshowprdaddparts",
+         [&] {
+           forms::inv::LineHandOver h;
+           h.unq21 = "999999";
+           forms::inv::opensrvinvshowprdaddparts(shell, c, h);
+         }},
+        // A line needing no rows, so that Esc leaves the capture.
+        {"srvinvshowbchadd", [&] { forms::inv::opensrvinvshowbchadd(shell, c, serials); }},
+        {"srvinvbchadd",
+         [&] {
+           forms::inv::MemoSerialCall row = serials;
+           row.pick.nos21 = 1;
+           forms::inv::srvinvbchadd screen(shell, c, row, {});
+           forms::masters::runModal(shell.session, screen);
+         }},
+    };
+    for (const auto& [name, start] : memoScreens) {
+      ScreenCatcher memoCatcher(&menu, name, dir);
+      controls::ScreenVerdict mv = memoCatcher.run(start);
+      tally.add(mv, "service memo screens, WCR", memoCatcher.notes_);
+    }
   }
 
   // The note entry screens of both books, as the note browser's Add opens

@@ -7,6 +7,7 @@
 #include "controls/lbl.h"
 #include "engine/error.h"
 #include "engine/query.h"
+#include "programs/masters/accounts.h"
 
 namespace orv::forms::inv::entry_parts {
 
@@ -33,6 +34,22 @@ ListSource accountsWhere(std::function<bool(Session&, const engine::Record&)> ke
         *mas, [](const engine::Record& r) { return r.text("name"); }, false,
         [&s, keep](const engine::Record& r) { return keep(s, r); }, {"name", "add1", "city", "code"});
   };
+}
+
+void listSettings(controls::dropdownlst& list, const char* ialias, int cols, const char* widths, const char* master,
+                  int minWidth) {
+  list.ialias = ialias;
+  list.cols = cols;
+  list.colwidth = widths;
+  list.invokemaster = master != nullptr;
+  if (master != nullptr) list.invokealias = master;
+  list.setMinimumWidth(minWidth);
+  list.setSourcetype(3);
+}
+
+bool salesSideParty(Session& s, const engine::Record& account) {
+  const int atype = static_cast<int>(account.number("atype"));
+  return atype == 11 || atype == 12 || programs::masters::isPartySchedule(s, account.trimmed("f_msch"));
 }
 
 QGridLayout* amountGrid(QWidget* box, std::map<std::string, controls::txt*>& boxes, AmountItems items, int perRow,

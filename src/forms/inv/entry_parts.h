@@ -40,6 +40,17 @@ ListSource byName(std::string alias);
 // The accounts `keep` lets through, by name, with address and city.
 ListSource accountsWhere(std::function<bool(Session&, const engine::Record&)> keep);
 
+// The settings of a header's drop-down list, which it then reads: its
+// cursor's alias, the columns shown and their widths, the master its F2/F3
+// open in place (null: none), its least width.
+void listSettings(controls::dropdownlst& list, const char* ialias, int cols, const char* widths, const char* master,
+                  int minWidth);
+
+// The parties a sales-side entry offers: accounts of the debtors' or
+// creditors' schedules, and the cash sale and cash purchase accounts
+// (account types 11 and 12).
+bool salesSideParty(Session& s, const engine::Record& account);
+
 // A grid of captioned amount boxes, `perRow` pairs a row, kept in `boxes`
 // by field (box and caption named by the field); `makeBox` makes a box,
 // computed ones read-only. `margins` (when given) the grid's.

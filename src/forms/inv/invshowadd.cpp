@@ -7,6 +7,7 @@
 #include "forms/inv/invshowprdaddauto.h"
 #include "forms/inv/scrinvshowprdaddauto.h"
 #include "forms/inv/scrinvshowadd.h"
+#include "forms/inv/srvinvshowadd.h"
 #include "forms/inv/entry_parts.h"
 #include "forms/inv/line_screen_parts.h"
 
@@ -1390,6 +1391,7 @@ void registerEntryScreens(Session& session) {
   screens.lineScreens["invshowprdaddauto"] = &openinvshowprdaddauto;
   screens.lineScreens[programs::lines::kVehicleReturnScreen] = &openscrinvshowprdaddauto;
   registerNoteEntryScreens(session);
+  registerMemoScreens(session);
 }
 
 }  // namespace orv::forms::inv

@@ -40,16 +40,7 @@ using entry_parts::entryBox;
 
 using entry_parts::byName;
 
-void listSettings(controls::dropdownlst& list, const char* ialias, int cols, const char* widths, const char* master,
-                  int minWidth) {
-  list.ialias = ialias;
-  list.cols = cols;
-  list.colwidth = widths;
-  list.invokemaster = master != nullptr;
-  if (master != nullptr) list.invokealias = master;
-  list.setMinimumWidth(minWidth);
-  list.setSourcetype(3);
-}
+using entry_parts::listSettings;
 
 std::string textOf(const QLineEdit* t) { return trimmed(t->text().toStdString()); }
 Amount amountOf(const controls::txt* t) { return Amount::parse(textOf(t)).value_or(Amount()); }
@@ -167,10 +158,7 @@ void scrinvshowadd::build() {
 
   partylst = new controls::dropdownlst(headBox, "partylst");
   if (scr)
-    partylst->source = accounts([](Session& s, const engine::Record& r) {
-      const int atype = static_cast<int>(r.number("atype"));
-      return atype == 11 || atype == 12 || programs::masters::isPartySchedule(s, r.trimmed("f_msch"));
-    });
+    partylst->source = accounts(entry_parts::salesSideParty);
   else
     partylst->source = accounts([](Session& s, const engine::Record& r) {
       return programs::masters::isPartySchedule(s, r.trimmed("f_msch"));

@@ -34,6 +34,19 @@ MemoBrowserLayout memoBrowserLayout(DocumentKind kind) {
   return l;
 }
 
+std::string memoEntryHeading(DocumentKind kind, bool adding) {
+  std::string movement;
+  switch (kind) {
+    case DocumentKind::WRR: movement = "RECEIVED FROM RETAILER"; break;
+    case DocumentKind::WCI: movement = "ISSUE TO SERVICE CENTRE"; break;
+    // Two blanks, as the entry has always shown it.
+    case DocumentKind::WCR: movement = "RECEIVED FROM  SERVICE CENTRE"; break;
+    case DocumentKind::WRI: movement = "ISSUED TO RETAILER"; break;
+    default: throw std::invalid_argument("not a service book: " + std::string(inv::kindCode(kind)));
+  }
+  return std::string(adding ? "(ADDITION)" : "(MODIFICATION)") + movement;
+}
+
 bool listsPartyOfGoods(int busstype) { return busstype == 4 || busstype == 5; }
 
 }  // namespace orv::programs::service

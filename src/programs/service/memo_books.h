@@ -35,6 +35,10 @@ struct MemoBrowserLayout {
 };
 MemoBrowserLayout memoBrowserLayout(inv::DocumentKind kind);
 
+// The memo entry's heading: "(ADDITION)" or "(MODIFICATION)" followed
+// directly by the book's movement ("RECEIVED FROM RETAILER" ...).
+std::string memoEntryHeading(inv::DocumentKind kind, bool adding);
+
 // Whether the line list names the party of the goods (business types 4
 // and 5: make, part number, part, pack, unit, party, quantity, call).
 bool listsPartyOfGoods(int busstype);

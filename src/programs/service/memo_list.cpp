@@ -152,24 +152,37 @@ MemoLineList memoLines(Session& session, const inv::DocumentContext& context, st
   return list;
 }
 
-std::vector<std::vector<std::string>> memoSerials(Session& session, const inv::DocumentContext& context,
-                                                  std::string_view eunq) {
-  std::vector<std::vector<std::string>> rows;
+MemoSerialList memoSerialList(Session& session, const inv::DocumentContext& context, std::string_view eunq) {
+  MemoSerialList out;
   Table* details = optionalTable(session, context.invflld);
-  if (details == nullptr || engine::trim(eunq).empty()) return rows;
-  std::vector<std::pair<std::pair<std::string, std::string>, std::vector<std::string>>> sorted;
+  if (details == nullptr || engine::trim(eunq).empty()) return out;
+  struct Row {
+    std::pair<std::string, std::string> sort;
+    std::string code;
+    std::vector<std::string> cells;
+  };
+  std::vector<Row> sorted;
   for (std::uint32_t d : findRows(*details, "eunq", eunq)) {
     details->go(d);
     const std::string code = details->trimmed("f_mbatch");
+    const std::string key = details->trimmed("erunq");
+    const Decimal qty = Decimal::ofStored(details->text("qty"));
     const std::string serial = masterField(session, "BATCH", code, "batch").value_or("");
     const std::string second = masterField(session, "BATCH", code, "rsn").value_or("");
-    details->go(d);
-    const Decimal qty = Decimal::ofStored(details->text("qty"));
-    sorted.push_back({{serial, details->trimmed("erunq")}, {serial, second, fixedWidth(qty.toNumber(), 5)}});
+    sorted.push_back({{serial, key}, code, {serial, second, fixedWidth(qty.toNumber(), 5)}});
   }
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& s : sorted) rows.push_back(std::move(s.second));
-  return rows;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Row& a, const Row& b) { return a.sort < b.sort; });
+  for (Row& r : sorted) {
+    out.rows.push_back(std::move(r.cells));
+    out.keys.push_back(r.sort.second);
+    out.serials.push_back(r.code);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> memoSerials(Session& session, const inv::DocumentContext& context,
+                                                  std::string_view eunq) {
+  return memoSerialList(session, context, eunq).rows;
 }
 
 std::string storedMemoNumber(long number) {

@@ -46,6 +46,13 @@ MemoLineList memoLines(Session& session, const inv::DocumentContext& context, st
 // (five places), ordered by serial text and `erunq`.
 std::vector<std::vector<std::string>> memoSerials(Session& session, const inv::DocumentContext& context,
                                                   std::string_view eunq);
+// The same rows with each row's key (`erunq`) and serial code (`f_mbatch`),
+// as the serial capture works on them.
+struct MemoSerialList {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> keys, serials;
+};
+MemoSerialList memoSerialList(Session& session, const inv::DocumentContext& context, std::string_view eunq);
 
 // A memo number as stored: the number right-aligned in ten characters
 // (25 -> eight blanks and "25").

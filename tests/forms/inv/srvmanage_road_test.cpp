@@ -20,11 +20,16 @@
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/srvinvshow.h"
+#include "forms/inv/srvinvshowadd.h"
+#include "forms/inv/srvinvshowbchadd.h"
+#include "forms/inv/srvinvshowprdadd.h"
 #include "forms/inv/srvmanage.h"
 #include "forms/mainmenu.h"
 #include "forms/masters/master_list.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/lines/parts_demo.h"
+#include "programs/masters/accounts.h"
+#include "programs/service/memo_save.h"
 #include "report/xlsx_package.h"
 #include "support/keyboard.h"
 #include "support/temp_dir.h"
@@ -173,6 +178,114 @@ TEST_F(ServiceRoad, ServiceCentreMenuOpensTheBookAndPrintsItsMemo) {
   EXPECT_NE(books[0].find("MEMORANDOM FOR SERVICEING/REPLACEMENT"), std::string::npos);
   EXPECT_NE(books[0].find(shell.company.compname), std::string::npos);
   EXPECT_NE(books[0].find(product), std::string::npos) << product;
+}
+
+// A memo added from the browser by keys: Add, Save of the proposed header,
+// the line (the model the last line had) with its quantity, the handset's
+// IMEI picked in the capture, and out through the remarks. The browser then
+// shows the new memo with its line, and its serial row is stored.
+TEST_F(ServiceRoad, AMemoIsAddedWithALineAndItsSerial) {
+  namespace ps = programs::service;
+  std::string handset, firstMemoLine;
+  screens["srvmanage"] = [this](QDialog& d) {
+    auto& menuScreen = static_cast<inv::srvmanage&>(d);
+    ASSERT_TRUE(tabTo(menuScreen.bookButtons[0]));  // Receive from Retailer
+    press(Qt::Key_Space);
+    leave(d);
+  };
+  screens["srvinvshow"] = [&](QDialog& d) {
+    auto& browser = static_cast<inv::srvinvshow&>(d);
+    ASSERT_EQ(browser.memos().size(), 1u);
+    press(Qt::Key_F2);
+    backTo(d);
+    ASSERT_EQ(browser.memos().size(), 2u);
+    EXPECT_EQ(browser.memoKey(), browser.memos().back().unq);
+    ASSERT_EQ(browser.lineList().keys.size(), 1u);
+    // The new memo's line is the handset's, with one serial row of it.
+    const std::string newLine = browser.lineList().keys.front();
+    EXPECT_NE(newLine, firstMemoLine);
+    engine::Table& serials = table("tsrvd");
+    int rowsOfLine = 0;
+    for (serials.goTop(); !serials.eof(); serials.skip())
+      if (serials.trimmed("eunq") == newLine) {
+        ++rowsOfLine;
+        EXPECT_EQ(serials.trimmed("f_mprd"), handset);
+      }
+    EXPECT_EQ(rowsOfLine, 1);
+    leave(d);
+  };
+  screens["srvinvshowadd"] = [this](QDialog& d) {
+    auto& entry = static_cast<inv::srvinvshowadd&>(d);
+    ASSERT_TRUE(holds(entry.date, focused()));
+    EXPECT_EQ(entry.bn->text().trimmed().toStdString(), "2");
+    ASSERT_TRUE(tabTo(entry.cmdsavebtn));
+    press(Qt::Key_Space);  // Save goes on to the first line
+    backTo(d);
+    ASSERT_FALSE(entry.adding());
+    EXPECT_EQ(entry.lineList().keys.size(), 1u);
+    press(Qt::Key_Escape);  // to the remarks
+    EXPECT_TRUE(holds(entry.remark, focused()));
+    ui.questionAnswers = {false};  // "Add New Entry?": No is Exit
+    press(Qt::Key_Escape);
+  };
+  screens["srvinvshowprdaddparts"] = [this](QDialog& d) {
+    auto& line = static_cast<inv::srvinvshowprdadd&>(d);
+    ASSERT_TRUE(tabTo(line.txtqty));
+    type("1");
+    ASSERT_TRUE(tabTo(line.cmdsave));
+    press(Qt::Key_Space);
+    backTo(d);
+    leave(d);
+  };
+  screens["srvinvshowbchadd"] = [this](QDialog& d) {
+    auto& capture = static_cast<inv::srvinvshowbchadd&>(d);
+    EXPECT_EQ(capture.lbltotal->text().toStdString(), "1");
+    press(Qt::Key_F2);
+    backTo(d);
+  };
+  screens["srvinvbchadd"] = [this](QDialog& d) {
+    auto& row = static_cast<inv::srvinvbchadd&>(d);
+    EXPECT_TRUE(holds(row.cmbserial, focused()));
+    ui.messageAnswers = {MsgAnswer::Yes};  // "Entry Completed Exit "
+    ASSERT_TRUE(tabTo(row.cmdsave));
+    press(Qt::Key_Space);
+  };
+  fromTheCompanySelection("srvmanage", [&] {
+    // One memo of the handset, saved as the memo screens save it: the new
+    // line starts on its model.
+    engine::Table& prd = table("prd");
+    for (prd.goTop(); !prd.eof() && handset.empty(); prd.skip())
+      if (prd.logical("lotwise") && prd.trimmed("name") == "DEMO HANDSET") handset = prd.trimmed("code");
+    ASSERT_FALSE(handset.empty());
+    std::string party, agent;
+    engine::Table& mas = table("mas");
+    for (mas.goTop(); !mas.eof() && party.empty(); mas.skip())
+      if (programs::masters::isPartySchedule(session, mas.trimmed("f_msch"))) party = mas.trimmed("code");
+    engine::Table& agt = table("agt");
+    agt.goTop();
+    agent = agt.trimmed("code");
+    const auto context = programs::inv::routeDocument(session, programs::inv::DocumentKind::WRR, "WRR", "srvmanage");
+    ps::MemoHeaderEntry header;
+    header.date = shell.company.dtbegfyr;
+    header.number = 1;
+    header.party = party;
+    header.agent = agent;
+    const ps::MemoSaveResult memo = ps::saveMemoHeader(session, context, "", header);
+    ASSERT_TRUE(memo.saved);
+    ps::MemoLineEntry line;
+    line.product = handset;
+    line.pack = "000000";
+    line.unit = "000001";
+    line.qty = 1;
+    line.parts = true;
+    line.partyOfGoods = party;
+    const ps::MemoLineResult saved = ps::saveMemoLine(session, context, memo.unq, "", line);
+    ASSERT_TRUE(saved.saved);
+    firstMemoLine = saved.eunq;
+    ps::recalcMemo(session, context, memo.unq, "", "");
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"srvmanage", "srvinvshow", "srvinvshowadd", "srvinvshowprdaddparts",
+                                            "srvinvshowbchadd", "srvinvbchadd"}));
 }
 
 }  // namespace
