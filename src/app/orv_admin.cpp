@@ -45,6 +45,7 @@
 #include "programs/stock/stock_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/vat/vat_demo.h"
+#include "programs/shares/share_demo.h"
 #include "programs/stock/stock_year.h"
 #include "lib/date.h"
 #include "programs/gst/cloud_settings.h"
@@ -765,6 +766,13 @@ int run(int argc, char** argv) {
         return 1;
       }
       std::cout << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
+      const auto portfolio = orv::programs::shares::postDemoShares(dir);
+      if (!portfolio.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's share portfolio stopped at " << portfolio.refusal << "\n";
+        return 1;
+      }
+      std::cout << "a demat account " << portfolio.demat << ", a share broker posting to "
+                << orv::programs::shares::kDemoInvestment << " and " << portfolio.shares.size() << " shares\n";
     }
     writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";
