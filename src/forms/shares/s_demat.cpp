@@ -240,19 +240,18 @@ void openShareEntry(Shell& shell, const std::string& name, const std::string& co
   if (name == "s_sharemasadd") masters::runEntry<s_sharemasadd>(shell);
 }
 
-void opens_demat(Shell& shell) {
-  s_demat screen(shell);
-  masters::openSized(screen);
+namespace {
+
+template <class List>
+void openList(Shell& shell) {
+  List screen(shell);
+  masters::runModal(shell.session, screen);
 }
 
-void opens_taxmas(Shell& shell) {
-  s_taxmas screen(shell);
-  masters::openSized(screen);
-}
+}  // namespace
 
-void opens_sharemas(Shell& shell) {
-  s_sharemas screen(shell);
-  masters::openSized(screen);
-}
+void opens_demat(Shell& shell) { openList<s_demat>(shell); }
+void opens_taxmas(Shell& shell) { openList<s_taxmas>(shell); }
+void opens_sharemas(Shell& shell) { openList<s_sharemas>(shell); }
 
 }  // namespace orv::forms::shares
