@@ -66,6 +66,7 @@
 #include "programs/lines/vehicle_lines.h"
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
+#include "forms/shares/s_demat.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/inv/invshow.h"
 #include "forms/inv/invshowadd.h"
@@ -821,6 +822,21 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
                                                                   : "no screen for the key"};
     }
     tally.add(v, "master entry, key " + key, catcher.notes_);
+  }
+
+  // The share portfolio's entry screens, as their lists' Add and Edit open
+  // them (on the demo's first row of each master).
+  for (const auto& [name, alias] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"s_dematadd", "smbook"}, {"s_taxmasadd", "smtax"}, {"s_sharemasadd", "shrmas"}}) {
+    // The share entry's add is checked as key smas; an edit needs a row.
+    std::vector<std::string> codes;
+    if (std::string(name) != "s_sharemasadd") codes.push_back("");
+    if (std::string first = firstCode(shell, alias, alias); !first.empty()) codes.push_back(first);
+    for (const std::string& code : codes) {
+      ScreenCatcher catcher(&menu, name, dir, code.empty() ? "add" : "edit");
+      controls::ScreenVerdict v = catcher.run([&, name = name, code = code] { forms::shares::openShareEntry(shell, name, code); });
+      tally.add(v, std::string("share master entry ") + name, catcher.notes_);
+    }
   }
 
   // The side screens of the documents, as the browser, the entry screen and

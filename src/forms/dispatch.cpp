@@ -55,6 +55,7 @@
 #include "forms/invr/vatcnt.h"
 #include "forms/invr/cmana.h"
 #include "forms/invr/rptpendingchallan.h"
+#include "forms/shares/s_demat.h"
 
 namespace orv::forms {
 namespace {
@@ -204,9 +205,9 @@ const std::vector<DispatchEntry> kTable = {
     {"errlst", MenuAction::Screen, "util/errlst"},
     {"spcact", MenuAction::Screen, "util/spcact", nullptr, false, PdiCondition::Any, &util::openspcact},
     {"lastbal", MenuAction::Screen, "util/balancetransfer"},
-    {"dematmas", MenuAction::Screen, "shares/s_demat"},
-    {"shrtax", MenuAction::Screen, "shares/s_taxmas"},
-    {"shrmas", MenuAction::Screen, "shares/s_sharemas"},
+    {"dematmas", MenuAction::Screen, "shares/s_demat", nullptr, false, PdiCondition::Any, &shares::opens_demat},
+    {"shrtax", MenuAction::Screen, "shares/s_taxmas", nullptr, false, PdiCondition::Any, &shares::opens_taxmas},
+    {"shrmas", MenuAction::Screen, "shares/s_sharemas", nullptr, false, PdiCondition::Any, &shares::opens_sharemas},
     {"shrpur", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "T", 1); }},
     {"shrstkin", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "I", 1); }},
     {"shrstkout", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "O", -1); }},

@@ -17,6 +17,7 @@
 #include "programs/production/production_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
+#include "programs/shares/share_demo.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
@@ -202,6 +203,13 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
       return err.str();
     }
     out << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
+    const auto portfolio = shares::postDemoShares(dir);
+    if (!portfolio.refusal.empty()) {
+      err << "the demo's share portfolio stopped at " << portfolio.refusal;
+      return err.str();
+    }
+    out << "a demat account " << portfolio.demat << ", a share broker posting to " << shares::kDemoInvestment
+        << " and " << portfolio.shares.size() << " shares\n";
   return {};
 }
 

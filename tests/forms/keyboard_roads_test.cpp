@@ -25,6 +25,7 @@
 
 #include "controls/btn.h"
 #include "controls/control_ui.h"
+#include "controls/txt.h"
 #include "data/company_globals.h"
 #include "data/installation.h"
 #include "data/fileload.h"
@@ -1165,6 +1166,44 @@ std::vector<RoadCase> roads() {
   out.push_back({"missing bills of a book", "invchklst", 1,
                  {{"rptinvcheck", buttons({"cmd1"})}, {"rptmissingbills", missingBillsOfTheSeriesBook}}, {},
                  workbookHolds({"Missing Invoice List (SALES AB)", "Invoice No"})});
+  // ---- the share portfolio's masters: F2 in the list, the entry typed and saved
+  {
+    // The entry screen: each box reached by Tab and typed, then Save by Space.
+    auto typedEntry = [](std::vector<std::pair<const char*, std::string>> boxes) -> Clerk {
+      return [boxes](KeyboardRoads& r, QDialog& d) {
+        for (const auto& [name, text] : boxes) {
+          auto* box = d.findChild<controls::txt*>(name);
+          ASSERT_NE(box, nullptr) << name;
+          ASSERT_TRUE(tabTo(box)) << name;
+          type(text);
+        }
+        r.pressButton(d, "cmdsave");
+        r.leave(d);
+      };
+    };
+    const Clerk addByF2 = [](KeyboardRoads& r, QDialog& d) {
+      press(Qt::Key_F2);
+      r.leave(d);
+    };
+    auto stored = [](const char* alias, const char* name, const char* field, const char* value) {
+      return [=](KeyboardRoads& r) {
+        engine::Table& t = r.table(alias);
+        int found = 0;
+        for (t.setOrder(""), t.goTop(); !t.eof(); t.skip())
+          if (t.trimmed("name") == name) {
+            ++found;
+            EXPECT_EQ(t.trimmed(field), value);
+          }
+        EXPECT_EQ(found, 1) << name << " " << ::testing::PrintToString(r.messages());
+      };
+    };
+    out.push_back({"demat account added", "dematmas", 7,
+                   {{"s_demat", addByF2}, {"s_dematadd", typedEntry({{"txtname", "icici demat"}, {"txthname", "icici securities"}})}},
+                   {}, stored("smbook", "ICICI DEMAT", "hname", "ICICI SECURITIES")});
+    out.push_back({"share added", "shrmas", 7,
+                   {{"s_sharemas", addByF2}, {"s_sharemasadd", typedEntry({{"txtname", "wipro ltd"}, {"txtlistedin", "nse"}})}},
+                   {}, stored("shrmas", "WIPRO LTD", "listedin", "NSE")});
+  }
   out.push_back({"weight line on the wire book", "salinv", 1,
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},

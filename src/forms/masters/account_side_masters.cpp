@@ -14,6 +14,7 @@
 #include "forms/masters/masschadd.h"
 #include "forms/masters/mastptadd.h"
 #include "forms/masters/master_list.h"
+#include "forms/shares/s_demat.h"
 
 namespace orv::forms::masters {
 
@@ -49,6 +50,7 @@ void registerAccountSideMasters() {
   controls::registerMasterScreen("cmp", "cmpmas", screenRun<mascmpadd>());
   controls::registerMasterScreen("city", "citymas", screenRun<mascityadd>());
   controls::registerMasterScreen("book", "bkmas", screenRun<masbookadd>());
+  controls::registerMasterScreen("smas", "shrmas", screenRun<shares::s_sharemasadd>());
 }
 
 }  // namespace orv::forms::masters

@@ -16,6 +16,7 @@
 #include "engine/text.h"
 #include "lib/scripted_ui.h"
 #include "programs/inv/cmdcalc.h"
+#include "programs/shares/share_holdings.h"
 #include "programs/inv/document_context.h"
 #include "programs/inv/document_totals.h"
 #include "lib/amount.h"
@@ -338,6 +339,10 @@ YearCheck checkYear(const std::string& installFolder, const CompanyYearRef& year
   YearCheck out;
   out.mismatches = checkPostings(session);
   if (repost && !out.mismatches.empty()) out.mended = repostDocuments(session, out.mismatches);
+  // The share holdings against their lines (never mended by a repost).
+  for (const shares::HoldingMismatch& m : shares::holdingMismatches(session))
+    out.mismatches.push_back({"smas", "", m.code, m.name,
+                              "holding " + std::to_string(m.stored) + ", its lines give " + std::to_string(m.lines)});
   session.workspace().closeAll();
   return out;
 }

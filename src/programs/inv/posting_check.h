@@ -48,6 +48,8 @@ void openListedYear(Session& session, const CompanyYearRef& year);
 
 // Opens one year in a session of its own (the opening undoes what a killed
 // seat left half done), checks it and, when `repost`, reposts what it found.
+// Then each share whose holding differs from its lines' signed sum is
+// listed as well (table "smas", its code and name; no repost mends it).
 struct YearCheck {
   std::vector<PostingMismatch> mismatches;
   int mended = 0;

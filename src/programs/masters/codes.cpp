@@ -112,4 +112,8 @@ std::optional<std::string> nextBookCode(Session& session, engine::Table& books, 
   return nextLetterCode(session, books, kind, "No more book codes are free");
 }
 
+std::optional<std::string> nextDematCode(Session& session, engine::Table& accounts) {
+  return nextLetterCode(session, accounts, 'X', "No more Demat A/c codes are free");
+}
+
 }  // namespace orv::programs::masters

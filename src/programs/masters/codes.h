@@ -47,4 +47,9 @@ std::optional<std::string> nextScheduleCode(Session& session, engine::Table& sch
 // book codes are free").
 std::optional<std::string> nextBookCode(Session& session, engine::Table& books, char kind);
 
+// A demat account (`smbook`): X followed by the highest two-digit part of
+// all the accounts' codes + 1 ("X01" first); the 100th is refused ("No more
+// Demat A/c codes are free"), since the code holds three characters.
+std::optional<std::string> nextDematCode(Session& session, engine::Table& accounts);
+
 }  // namespace orv::programs::masters

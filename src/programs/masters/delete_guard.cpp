@@ -292,6 +292,23 @@ std::vector<LinkSearch> accountSearches(const std::string& code) {
     t.title = "Accounts";
     s.push_back(std::move(t));
   }
+  // A share broker posts to its own account and its posting account; a
+  // share transfer names its party (a broker bill names a broker row).
+  for (const char* field : {"f_mas", "f_masp"}) {
+    LinkSearch t = fieldSearch("smtax", field, account, "");
+    t.text = "Account Transacted ";
+    t.title = "Accounts";
+    s.push_back(std::move(t));
+  }
+  LinkSearch transfers;
+  transfers.alias = "stph";
+  transfers.refers = [account](const engine::Record& r) {
+    const std::string type = r.trimmed("type");
+    return (type == "I" || type == "O") && r.trimmed("f_mas") == account;
+  };
+  transfers.text = "Account Transacted ";
+  transfers.title = "Accounts";
+  s.push_back(std::move(transfers));
   return s;
 }
 

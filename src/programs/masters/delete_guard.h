@@ -103,7 +103,9 @@ std::vector<LinkSearch> godownSearches(const std::string& code);
 std::vector<LinkSearch> bookSearches(const std::string& code);
 // An account: any document, ledger or cash/bank row naming it refuses with
 // "Account Transacted " (title "Accounts"); so does an existing book's own
-// account (code + "BBB") with "ACCOUNT BOOKS CAN'T DELETE".
+// account (code + "BBB") with "ACCOUNT BOOKS CAN'T DELETE". A share broker
+// row naming it as the broker's or the posting account, and a share
+// transfer naming it as its party, hold it too.
 std::vector<LinkSearch> accountSearches(const std::string& code);
 
 }  // namespace orv::programs::masters

@@ -39,6 +39,7 @@
 #include "programs/posting/posting_plan.h"
 #include "programs/posting/registration_charges.h"
 #include "programs/posting/registration_posting.h"
+#include "programs/shares/share_posting.h"
 #include "programs/vouchers/voucher_plan.h"
 
 namespace orv::programs::posting {
@@ -61,6 +62,7 @@ const std::vector<data::SeatHold::Wanted>& rebuildTables() {
       {"twslh2", false}, {"topenh", false}, {"topnh2", false}, {"tpurh", false}, {"tpurh2", false},
       {"mas", false},    {"stc", false},    {"bk", false},     {"agt", true},    {"hyp", true},
       {"vins", true},    {"vrto", true},    {"vrtorc", true},
+      {"stph", true},    {"smtax", true},
   };
   return tables;
 }
@@ -519,6 +521,23 @@ void planSideSources(Session& session, const PostingInputReader& reader, Planned
   }
 }
 
+// Broker bills: those dated in the open year posted again under their keys
+// (demat code + document key), in their document's branch; a bill of
+// another year (the share tables go into a new year whole) keeps what it
+// has, so a bill is never posted into a year whose balances carried it.
+void planShareSources(Session& session, Planned& out) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  for (PostingPlan& p : shares::planShareBills(session, trimmed(g.dtbegfyr), trimmed(g.dtendfyr),
+                                               [&](const std::string& key) { out.keep(key); })) {
+    if (std::string refusal = refusalOf(p); !refusal.empty()) {
+      out.refuse("Share bill " + keyText(p.key) + ": " + refusal, p.key);
+      continue;
+    }
+    if (!p.removesOnly) ++out.counts.shareBills;
+    out.take({std::move(p)}, {});
+  }
+}
+
 void planCoverNoteSources(Session& session, const PostingInputReader& reader, Planned& out) {
   planSideSources(session, reader, out, "vins", "INS", "Cover note", out.counts.coverNotes, &planCoverNotes);
 }
@@ -624,7 +643,7 @@ long stage(Session& session, const std::string& alias, const std::function<bool(
 std::string closingNote(const RebuildCounts& c) {
   std::ostringstream o;
   o << "Ledger recreated: " << c.vouchers << " cash and bank vouchers, " << c.journals << " journal vouchers, "
-    << c.documents << " documents, " << c.challans << " challans, " << c.coverNotes << " cover notes, "
+    << c.documents << " documents, " << c.challans << " challans, " << c.shareBills << " share bills, " << c.coverNotes << " cover notes, "
     << c.registrations << " vehicle registrations and the on-road charges of " << c.charges << " documents posted again; " << c.ledgerWritten << " ledger rows written.";
   const long kept = c.keptRegistrations + c.keptCoverNotes + c.keptStaff + c.keptOther;
   if (kept > 0 || c.keptCashRows > 0)
@@ -696,6 +715,8 @@ RebuildResult recreateLedger(Session& session, std::string_view menuid, const Re
   if (progress) progress("Posting Journal");
   planJournals(session, reader, planned);
   planDocuments(session, reader, planned, progress);
+  if (progress) progress("Posting Shares");
+  planShareSources(session, planned);
   if (progress) progress("Posting Insurance Covernote");
   planCoverNoteSources(session, reader, planned);
   if (progress) progress("Posting RTO");

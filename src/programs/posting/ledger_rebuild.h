@@ -3,15 +3,15 @@
 // `olgr` and the automatic rows of `tcbl`, planned again from their sources
 // with the planners the saves use (cash and bank vouchers, journal
 // vouchers, sales and purchase documents, pending challans, cover notes,
-// vehicle registrations (those of the open year that are posted), the
-// on-road charges of vehicle documents), so that a rebuilt row is the row
+// broker bills of shares dated in the open year, vehicle registrations
+// (those of the open year that are posted), the on-road charges of vehicle
+// documents), so that a rebuilt row is the row
 // the save wrote. Cover notes' and registrations' rows keep the branch of
 // the rows they replace.
 //
 // Only rows that a source of this version writes again are removed: the
 // rows of every source planned without refusal, found by the keys its plan
-// removes. Rows of sources not built here (shares, staff advances and
-// expenses), the cash-book rows keyed
+// removes. Rows of sources not built here (staff advances and expenses), the cash-book rows keyed
 // "   PRC" / "   TCE" and the rows of a document whose posting is refused
 // stay as they are and are counted in the closing note.
 //
@@ -36,6 +36,7 @@ namespace orv::programs::posting {
 
 struct RebuildCounts {
   long vouchers = 0, journals = 0, documents = 0, challans = 0, charges = 0, coverNotes = 0, registrations = 0;
+  long shareBills = 0;  // broker bills posted again (a bill of amount 0 has no rows)
   long refused = 0;  // sources whose plan was refused: their rows kept
   std::string firstRefusal;
   long ledgerWritten = 0, ledgerRemoved = 0;
@@ -45,7 +46,7 @@ struct RebuildCounts {
   long keptRegistrations = 0;  // "RTR" of a registration whose posting was refused
   long keptCoverNotes = 0;     // "INS" of a note whose posting was refused
   long keptStaff = 0;          // posting key "SAL" / "EXP"
-  long keptOther = 0;          // shares and any other key form
+  long keptOther = 0;          // share bills of another year and any other key form
   long keptCashRows = 0;       // `tcbl` rows "   PRC" / "   TCE"
 };
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/company_globals.h"
@@ -30,6 +31,8 @@
 #include "lib/session.h"
 #include "data/rights.h"
 #include "programs/accounts/trialbld.h"
+#include "programs/posting/ledger_rebuild.h"
+#include "programs/shares/share_posting.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 #include "support/test_company.h"
@@ -990,6 +993,44 @@ TEST_F(YearEnd, CarriesTheYearsResultToCapitalAndTheClosingStockToItsOpeningAcco
     EXPECT_EQ(r.openingDifference.text(), c.difference);
     seat.workspace().closeAll();
   }
+}
+
+// Share documents go into the new year whole, their bills' ledger rows are
+// divided by date like every other row, and a ledger rebuild in the new year
+// posts only the bills dated in it: last year's bill, whose balance came in
+// with the openings, is not posted a second time.
+TEST_F(YearEnd, ShareBillsGoIntoTheNewYearWholeAndOnlyItsOwnArePostedThere) {
+  add("smtax", {{"code", t("000001")}, {"f_mas", t("P00001")}, {"f_masp", t("A00001")}, {"f_mass", t("A00001")}});
+  for (const auto& [unq, date, amt] : {std::tuple{"000001", "20240801", "1000"}, std::tuple{"000002", "20250310", "-400"}})
+    add("stph", {{"unq", t(unq)}, {"type", t("T")}, {"f_smbook", t("X01")}, {"bn", t(unq)}, {"billdate", t(date)},
+                 {"date", t(date)}, {"billamt", t(amt)}, {"f_mas", t("000001")}, {"f_mbrnch", t("000000")}});
+  table("stph").flush();
+  table("smtax").flush();
+  for (const char* unq : {"000001", "000002"}) ASSERT_EQ(shares::postShareBill(session, unq), "");
+  const YearEndResult r = run();
+  ASSERT_TRUE(r.done) << r.refusal;
+  EXPECT_EQ(valuesOf(newFolder(), "STPH", "type", "T", "unq"), (std::vector<std::string>{"000001", "000002"}));
+  EXPECT_TRUE(valuesOf(newFolder(), "ZLGR", "unq", "X01000001", "amt").empty());
+  EXPECT_EQ(valuesOf(newFolder(), "ZLGR", "unq", "X01000002", "f_mas").size(), 2u);
+  EXPECT_EQ(valuesOf(oldFolder(), "ZLGR", "unq", "X01000001", "f_mas").size(), 2u);
+
+  data::grantRights(newFolder().string(), "TT", "ADMIN", "reclgr", 1);
+  ScriptedUi seatUi;
+  Session seat{seatUi};
+  orv::testing::TestCompany::openYear(seat, company.dir, newFolder());
+  data::companyGlobals(seat).dtbegfyr = r.newStart;
+  data::companyGlobals(seat).dtendfyr = r.newEnd;
+  const posting::RebuildResult rebuilt = posting::recreateLedger(seat, "reclgr");
+  ASSERT_TRUE(rebuilt.done) << rebuilt.refusal;
+  EXPECT_EQ(rebuilt.counts.shareBills, 1);
+  std::map<std::string, std::vector<std::string>> rows;
+  Table& lgr = *seat.workspace().byAlias("lgr");
+  for (lgr.goTop(); !lgr.eof(); lgr.skip())
+    if (lgr.trimmed("unq").rfind("X01", 0) == 0)
+      rows[lgr.trimmed("unq")].push_back(lgr.trimmed("f_mas") + " " + Amount::ofStored(lgr.text("amt")).text());
+  EXPECT_EQ(rows, (std::map<std::string, std::vector<std::string>>{
+                      {"X01000002", {"P00001 -400.00", "A00001 400.00"}}}));
+  seat.workspace().closeAll();
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The demo firm's share portfolio: a demat account, a share broker with its
+// account and the account its bills post to, and three shares (one whose
+// sales are matched to purchases), each saved through its master's save.
+#include <string>
+#include <vector>
+
+namespace orv::programs::shares {
+
+inline constexpr const char* kDemoDemat = "ZERODHA DEMAT";
+inline constexpr const char* kDemoBroker = "ZERODHA BROKING LTD";
+inline constexpr const char* kDemoInvestment = "SHARE INVESTMENT A/C";
+
+struct DemoShares {
+  std::string demat;   // its code ("X01" in a fresh demo)
+  std::string broker;  // the broker row's code
+  std::string brokerAccount, postingAccount;
+  std::vector<std::string> shares;  // the shares' codes
+  std::string refusal;              // blank when all was saved
+};
+
+// Adds them to the demo installation in `dir`.
+DemoShares postDemoShares(const std::string& dir);
+
+}  // namespace orv::programs::shares
