@@ -38,7 +38,6 @@ installmentchart::installmentchart(Shell& shell)
   lstaccount->cols = 3;
   lstaccount->colwidth = "250,200,150";
   lstaccount->setMinimumWidth(600);
-  lstaccount->interchange = [this] { chooseAccount(); };
   lstaccount->setSourcetype(3);
   g->addWidget(lstaccount, 1, 1);
 
@@ -106,6 +105,8 @@ installmentchart::installmentchart(Shell& shell)
   g->setRowStretch(5, 1);
   // Room below the lists for their rows when they open.
   setMinimumSize(760, 420);
+  // Set once the bills list exists: the account list's load runs it.
+  lstaccount->interchange = [this] { chooseAccount(); };
   connect(optchart, &QButtonGroup::idClicked, this, [this](int) { chooseOption(); });
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
@@ -118,12 +119,21 @@ bool installmentchart::single() const { return optchart->checkedId() == 2; }
 
 void installmentchart::chooseAccount() {
   account_ = lstaccount->seleval();
-  if (single()) lstbills->setSourcetype(3);
+  if (single()) readBills();
 }
 
 void installmentchart::chooseOption() {
   lstbills->setEnabled(single());
-  if (single()) lstbills->setSourcetype(3);
+  if (single()) readBills();
+}
+
+void installmentchart::readBills() {
+  lstbills->setSourcetype(3);
+  // The first plan is the chosen one when the list is built.
+  engine::Table* c = lstbills->cursor();
+  if (c == nullptr) return;
+  c->goTop();
+  if (!c->eof()) lstbills->setSeleval(c->trimmed("eunq"));
 }
 
 bool installmentchart::view() {

@@ -34,6 +34,8 @@ class installmentchart : public controls::ExitOnlyDialog {
   controls::btn* cmdexit = nullptr;
 
  private:
+  void readBills();  // the chosen account's plans, the first one chosen
+
   Shell& shell_;
   controls::ScreenContext ctx_;
   report::xmlobj xmlobj_;
