@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "controls/lbl.h"
+#include "forms/invr/register.h"
 #include "forms/invr/report_buttons.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -25,11 +25,7 @@ VehicleDocRegister::VehicleDocRegister(Shell& shell, const char* name, const cha
   setWindowState(Qt::WindowMaximized);
   auto* box = new QVBoxLayout(this);
   box->addStretch(1);
-  lblheading = new controls::lbl(this, "lblheading", caption);
-  QFont big = lblheading->font();
-  big.setPointSize(big.pointSize() + 6);
-  big.setBold(true);
-  lblheading->setFont(big);
+  lblheading = heading(this, "lblheading", caption);
   box->addWidget(lblheading, 0, Qt::AlignHCenter);
   date = new controls::date(this, "date");
   date->setFixedSize(date->size());
@@ -45,17 +41,7 @@ VehicleDocRegister::VehicleDocRegister(Shell& shell, const char* name, const cha
 }
 
 bool VehicleDocRegister::print() {
-  Ui& ui = shell_.session.ui();
-  if (date->from().empty()) {
-    ui.message("Invalid From Date", "ORV:Error", MsgIcon::Stop);
-    date->Date1->setFocus();
-    return false;
-  }
-  if (date->to().empty()) {
-    ui.message("Invalid To Date", "ORV:Error", MsgIcon::Stop);
-    date->date2->setFocus();
-    return false;
-  }
+  if (!periodOk(shell_.session, date)) return false;
   lines_ = pr::printVehicleRegister(shell_.session, xmlobj_, kind_, date->from().stored(), date->to().stored());
   xmlobj_.xmlshow();
   return true;
