@@ -149,13 +149,15 @@ DueReport dueInstalments(Session& session, const std::vector<std::string>& ticke
     });
     return fees[eunq] = fee;
   };
-  // What a row received as on the date, from its allocations.
-  auto receivedOf = [&](const std::string& eiunq) {
-    Amount got;
-    detail::eachWith(*allocs, "eiunq", eiunq, [&](const engine::Record& a) {
-      if (a.trimmed("recdate") <= asOn) got += amountOf(a, "recamt");
-      return true;
-    });
+  // What the account's rows received as on the date, from its allocations
+  // (which carry the account of their row), by row key.
+  auto receivedOf = [&](const std::string& code) {
+    std::map<std::string, Amount> got;
+    for (std::uint32_t recno : instalmentRows(*allocs, "f_mas", code)) {
+      allocs->go(recno);
+      const engine::Record a = allocs->record();
+      if (a.trimmed("recdate") <= asOn) got[a.trimmed("eiunq")] += amountOf(a, "recamt");
+    }
     return got;
   };
 
@@ -166,6 +168,7 @@ DueReport dueInstalments(Session& session, const std::vector<std::string>& ticke
       DueLine line;
     };
     std::vector<Keyed> found;
+    const std::map<std::string, Amount> received = receivedOf(code);
     for (std::uint32_t recno : instalmentRows(*rows, "f_mas", code)) {
       rows->go(recno);
       const engine::Record r = rows->record();
@@ -173,7 +176,8 @@ DueReport dueInstalments(Session& session, const std::vector<std::string>& ticke
       if (due.empty() || due > asOn) continue;
       const std::string eiunq = r.trimmed("eiunq");
       DueLine l;
-      l.due = amountOf(r, "instamt") - receivedOf(eiunq);
+      const auto got = received.find(eiunq);
+      l.due = amountOf(r, "instamt") - (got == received.end() ? Amount() : got->second);
       if (l.due.isZero()) continue;
       l.billDate = r.trimmed("bndt");
       l.billNo = bare(r, "bn").substr(0, 5);

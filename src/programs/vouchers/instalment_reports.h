@@ -61,7 +61,8 @@ struct DueReport {
 // The dues of `ticked` (account codes) as on `asOn` (yyyymmdd): every
 // instalment due on or before the date with something open, what it
 // received being the sum of its allocations dated on or before the date
-// (the stored `recamt` is not used). NoOutstanding when no ticked account
+// (the stored `recamt` is not used; allocations are read by the account
+// they carry, as the rebuild and the voucher save write them). NoOutstanding when no ticked account
 // has such a row, whether it is listed or not.
 DueReport dueInstalments(Session& session, const std::vector<std::string>& ticked, const std::string& asOn);
 
