@@ -1,6 +1,8 @@
 // The rebuild of instalment allocations over many accounts: every
 // allocation new, then a second run that finds nothing to change, and the
-// rebuild of one account as the schedule entry runs it.
+// rebuild of one account as the schedule entry runs it; then the due
+// report as on the year's end over every account: its rows, and its
+// workbook as the report writer holds it.
 //
 //   instalment_bench [ACCOUNTS] [INSTALMENTS] [RECEIPTS] [DIR]
 //
@@ -26,6 +28,8 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/money.h"
 #include "programs/vouchers/instalment_post.h"
+#include "programs/vouchers/instalment_reports.h"
+#include "report/xmlobj.h"
 
 namespace pa = orv::programs::accounts;
 namespace pv = orv::programs::vouchers;
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
       const std::string code = "Q" + digits(a + 1, 5);
       codes.push_back(code);
       mas.appendRecord({{"code", Value(code)}, {"name", Value("INSTALMENT PARTY " + std::to_string(a + 1))},
-                        {"instac", Value(true)}});
+                        {"instac", Value(true)}, {"instig", Value(true)}});
       const std::string bill = digits(900000 + a, 6);
       const std::string source = "S01" + bill;
       const orv::Date sold = start.addDays(a % 60);
@@ -112,6 +116,22 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) again.push_back(ms([&] { changed += pv::instpost(session, codes, demo.yearEnd).written; }));
   std::vector<double> one;
   for (int i = 0; i < 5; ++i) one.push_back(ms([&] { pv::ipost(session, codes[codes.size() / 2]); }));
+  std::vector<double> rows, book;
+  std::size_t dueAccounts = 0, dueLines = 0;
+  for (int i = 0; i < 3; ++i) {
+    pv::DueReport rep;
+    rows.push_back(ms([&] { rep = pv::dueInstalments(session, codes, demo.yearEnd); }));
+    orv::report::xmlobj x(session, orv::report::CompanyHeading{"BENCH", "", "", ""});
+    book.push_back(ms([&] {
+      pv::duePrint(x, rep);
+      (void)x.finishedWorkbook();
+    }));
+    dueAccounts = rep.accounts.size();
+    dueLines = 0;
+    for (const pv::DueAccount& d : rep.accounts) dueLines += d.lines.size();
+  }
+  std::sort(rows.begin(), rows.end());
+  std::sort(book.begin(), book.end());
   std::sort(again.begin(), again.end());
   std::sort(one.begin(), one.end());
   std::printf("%d accounts, %d instalments, %d receipts: %zu allocations written\n", accounts,
@@ -119,6 +139,9 @@ int main(int argc, char** argv) {
   std::printf("all accounts, every allocation new: %.0f ms\n", all);
   std::printf("all accounts, nothing changed:      %.0f ms (median of 3, %zu rows written)\n", again[1], changed);
   std::printf("one account (ipost):                %.2f ms (median of 5)\n", one[2]);
+  std::printf("due report rows, every account:     %.0f ms (median of 3; %zu accounts, %zu lines)\n", rows[1],
+              dueAccounts, dueLines);
+  std::printf("due report workbook cells:          %.0f ms (median of 3)\n", book[1]);
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);
   return 0;

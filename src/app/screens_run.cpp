@@ -33,6 +33,9 @@
 #include "forms/invr/rptratelog.h"
 #include "forms/invr/rptsgodown.h"
 #include "forms/invr/salregstyle2.h"
+#include "forms/invr/vehicle_registers.h"
+#include "forms/accr/installmentchart.h"
+#include "forms/accr/installmentpost.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/stchlgr.h"
 #include "forms/invr/stchlgr_os.h"
@@ -997,10 +1000,18 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"spcact", [&] { forms::util::openspcact(shell); }},
         {"yearend", [&] { forms::util::openyearend(shell); }},
         {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
+        {"installmentpost", [&] { forms::accr::openinstallmentpost(shell, "DUE"); }},
+        {"installmentchart", [&] { forms::accr::openinstallmentchart(shell); }},
     };
     for (const auto& [name, open] : voucherScreens) {
       ScreenCatcher catcher(&menu, name, dir);
       tally.add(catcher.run(open), std::string("voucher screen ") + name, catcher.notes_);
+    }
+    {
+      // The posting run's kind of the due report's screen.
+      ScreenCatcher catcher(&menu, "installmentpost", dir, "post");
+      tally.add(catcher.run([&] { forms::accr::openinstallmentpost(shell, "POST"); }),
+                "instalment posting installmentpost", catcher.notes_);
     }
     // The instalment schedule of the demo's first instalment invoice, on its
     // plan that adds up (only Exit closes it), its row edit, and the view of
@@ -1157,6 +1168,8 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"gstsalreg", [&] { forms::invr::opengstsalreg(shell); }},
         {"rptmissingbills", [&] { forms::invr::openrptmissingbills(shell); }},
         {"rptratelog", [&] { forms::invr::openrptratelog(shell); }},
+        {"vehinsreg", [&] { forms::invr::openvehinsreg(shell); }},
+        {"rtoreg", [&] { forms::invr::openrtoreg(shell); }},
     };
     for (const auto& [name, open] : registerScreens) {
       ScreenCatcher catcher(&menu, name, dir);

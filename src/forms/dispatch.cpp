@@ -14,6 +14,7 @@
 #include "forms/accr/duelist.h"
 #include "forms/accr/finbook.h"
 #include "forms/accr/intcalc.h"
+#include "forms/accr/installmentoptn.h"
 #include "forms/accr/ledger.h"
 #include "forms/accr/lgrsum.h"
 #include "forms/accr/registers.h"
@@ -191,7 +192,7 @@ const std::vector<DispatchEntry> kTable = {
     {"jrnrpt", MenuAction::Screen, "accr/jrprpt", nullptr, false, PdiCondition::Any, &accr::openjrprpt},
     {"payrec", MenuAction::Screen, "accr/billrecdtl", nullptr, false, PdiCondition::Any, &accr::openbillrecdtl},
     {"intcalc", MenuAction::Screen, "accr/intcalc", nullptr, false, PdiCondition::Any, &accr::openintcalc},
-    {"instopt", MenuAction::Screen, "accr/installmentoptn"},
+    {"instopt", MenuAction::Screen, "accr/installmentoptn", nullptr, false, PdiCondition::Any, &accr::openinstallmentoptn},
     {"depcht", MenuAction::Screen, "accr/deprichart", nullptr, false, PdiCondition::Any, &accr::opendeprichart},
     {"stkrpt", MenuAction::Screen, "invr/stkrpts", nullptr, false, PdiCondition::Any, &invr::openstkrpts},
     {"salana", MenuAction::Screen, "invr/cmana", nullptr, false, PdiCondition::Any, &invr::opencmana},

@@ -36,6 +36,7 @@
 #include "forms/acc/jrnlshowadd.h"
 #include "forms/accactcomp.h"
 #include "forms/accr/duelist.h"
+#include "forms/accr/installmentpost.h"
 #include "forms/accr/ledger.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
@@ -1096,6 +1097,29 @@ std::function<void(KeyboardRoads&)> statementPrinted(programs::accounts::FinalSt
   };
 }
 
+// ---- instalments: the dues of the year's third month
+// The due report's screen: the date typed, Tab to the accounts, F10 ticks
+// them all, View.
+std::string thirdMonthEnd(const KeyboardRoads& r) {
+  return LastDateOfMonth(Date::fromStored(r.shell.company.dtbegfyr).addDays(61)).display();
+}
+void dueInstalmentsOfTheThirdMonth(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<accr::installmentpost&>(d);
+  ASSERT_TRUE(holds(s.txtdate, focused())) << "the screen starts at the date";
+  retype(thirdMonthEnd(r));
+  press(Qt::Key_Tab);
+  ASSERT_TRUE(holds(s.lstaccount, focused())) << "the accounts come after the date, not " << orv::testing::focusName();
+  press(Qt::Key_Down);
+  press(Qt::Key_F10);
+  ASSERT_FALSE(s.lstaccount->tickedCodes().empty());
+  r.pressButton(d, "cmdaction");
+  r.leave(d);
+}
+void instalmentPartyDue(KeyboardRoads& r) {
+  workbookHolds({"Due/Installment Outstanding", "As on: " + thirdMonthEnd(r), "RAVI KUMAR (INSTALMENTS)",
+                 "12 STATION ROAD", "Net Due"})(r);
+}
+
 std::vector<RoadCase> roads() {
   std::vector<RoadCase> out;
   out.push_back({"day book print", "jcbbuk", 4, {{"jcbbuk", buttons({"cmdview", "Btn1"})}}, {},
@@ -1208,6 +1232,10 @@ std::vector<RoadCase> roads() {
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},
                  {}, weightLineStored});
+  // Instalments: the due report of the instalment account.
+  out.push_back({"due instalments as on the third month", "instopt", 5,
+                 {{"installmentoptn", buttons({"cmddue"})}, {"installmentpost", dueInstalmentsOfTheThirdMonth}}, {},
+                 instalmentPartyDue});
   return out;
 }
 

@@ -188,7 +188,7 @@ TEST_F(MainMenuTest, ScreensNotInThisVersionAndTheGodownCheckSaySo) {
   screen.menuPages = false;
   std::vector<DispatchResult> results;
   screen.runMenu = [&](mainmenu& m) {
-    for (const char* id : {"instopt", "gdwnout"}) {
+    for (const char* id : {"gstcnt", "gdwnout"}) {
       m.choose(id);
       results.push_back(m.lastOutcome().result);
     }

@@ -11,6 +11,7 @@
 #include "forms/invr/rptpendingchallan.h"
 #include "forms/invr/rptratelog.h"
 #include "forms/invr/salregstyle2.h"
+#include "forms/invr/vehicle_registers.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/masters/master_list.h"
 #include "programs/registers/register_frame.h"
@@ -96,8 +97,8 @@ std::vector<ReportMenuButton> accountRegisterButtons() {
       {"&Sales Register Style 2", H::RunTypeSale, "salregstyle2", &opensalregstyle2},
       {"&Sales Register Style 3", H::RunTypeSale, "salregstyle3", kNotBuilt},
       {"&Purchase Register 2", H::RunTypePurchase, "salregstyle3", kNotBuilt},
-      {"&Vehicle Insurance Register", H::RunTypePurchase, "vehinsreg", kNotBuilt},
-      {"&Rto Tax Register", H::RunTypePurchase, "rtoreg", kNotBuilt},
+      {"&Vehicle Insurance Register", H::RunTypePurchase, "vehinsreg", &openvehinsreg},
+      {"&Rto Tax Register", H::RunTypePurchase, "rtoreg", &openrtoreg},
       {"Stock Out Register", H::RunTypeSale, "vat_sti_reg", kNotBuilt},
       {"&Purchase Register 3", H::RunTypePurchase, "purreg3", &inv::openpurreg3},
       {"&Sales Register Style 4", H::RunTypeSale, "salregstyle4", kNotBuilt},

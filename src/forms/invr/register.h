@@ -26,6 +26,11 @@ namespace orv::forms::invr {
 controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter);
 // The name a book list shows for its chosen code ("" when none).
 std::string bookListName(controls::dropdownlst* list);
+// The checks of a register's period: a box without a real date is refused
+// ("Invalid From Date" / "Invalid To Date") and gets the focus.
+bool periodOk(Session& session, controls::date* date);
+// A register screen's big bold heading.
+QLabel* heading(QWidget* parent, const char* name, const QString& text);
 
 class register_ : public controls::ExitOnlyDialog {
  public:
