@@ -12,6 +12,7 @@
 #include "forms/invr/report_buttons.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
+#include "programs/masters/accounts.h"
 
 namespace orv::forms::invr {
 
@@ -38,6 +39,43 @@ std::unique_ptr<engine::Cursor> booksOf(Session& session, char letter, const cha
   return out;
 }
 
+std::unique_ptr<engine::Cursor> partiesOf(Session& session, const char* alias) {
+  struct Row {
+    std::string name, add1, city, code;
+  };
+  std::vector<Row> rows;
+  if (engine::Table* mas = session.workspace().byAlias("mas")) {
+    engine::TablePlace keep(*mas);
+    mas->setOrder("");
+    for (mas->goTop(); !mas->eof(); mas->skip()) {
+      if (!programs::masters::isPartySchedule(session, mas->trimmed("f_msch"))) continue;
+      rows.push_back({mas->trimmed("name"), mas->trimmed("add1"), mas->trimmed("city"), mas->trimmed("code")});
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+  auto out = std::make_unique<engine::Cursor>(
+      std::vector<Field>{{"name", 'C', 30, 0}, {"add1", 'C', 30, 0}, {"city", 'C', 20, 0}, {"code", 'C', 6, 0}}, alias);
+  for (const Row& r : rows)
+    out->appendRecord({{"name", Value(r.name)}, {"add1", Value(r.add1)}, {"city", Value(r.city)}, {"code", Value(r.code)}});
+  out->goTop();
+  return out;
+}
+
+}  // namespace
+
+controls::dropdownlst* partyList(QWidget* parent, const char* name, int columns) {
+  auto* l = new controls::dropdownlst(parent, name);
+  const std::string alias = std::string("c") + name;
+  l->source = [alias](Session& s) { return partiesOf(s, alias.c_str()); };
+  l->ialias = alias;
+  l->cols = columns;
+  l->colwidth = columns == 1 ? "350" : "250,200,120";
+  l->setMinimumWidth(360);
+  l->setSourcetype(3);
+  l->prepareNewEntry();
+  return l;
+}
+
 // The checks of a period's dates: a box without a real date is refused.
 bool periodOk(Session& session, controls::date* date) {
   if (date->from().empty()) {
@@ -61,8 +99,6 @@ QLabel* heading(QWidget* parent, const char* name, const QString& text) {
   l->setFont(big);
   return l;
 }
-
-}  // namespace
 
 controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter) {
   auto* l = new controls::dropdownlst(parent, name);

@@ -26,6 +26,16 @@ namespace orv::forms::invr {
 controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter);
 // The name a book list shows for its chosen code ("" when none).
 std::string bookListName(controls::dropdownlst* list);
+// The party list of a report screen: the accounts whose schedule is one of
+// the trade debtors' or creditors' (`debsch`, `crdsch`), by name; one
+// column (the name, 350 wide) or three (name, first address line, city);
+// its value the account code.
+controls::dropdownlst* partyList(QWidget* parent, const char* name, int columns);
+// The checks of a period's dates: a box without a real date is refused
+// ("Invalid From Date" / "Invalid To Date"), the focus on it.
+bool periodOk(Session& session, controls::date* date);
+// A report screen's title label, large and bold.
+QLabel* heading(QWidget* parent, const char* name, const QString& text);
 
 class register_ : public controls::ExitOnlyDialog {
  public:

@@ -24,6 +24,14 @@
 
 namespace orv::programs::registers {
 
+// ---- what the registers' writing shares
+
+// The column table: column i (from 1) `w[i - 1]` wide.
+void widths(report::ReportState& r, const std::vector<long>& w);
+// A list that reached the row limit ends with one line saying so, and the
+// user is told the same ("ORV:Report"); nothing when none was left out.
+void closeAtLimit(Session& session, report::xmlobj& x, long lastRow, long leftOut);
+
 // ---- the sales and purchase register
 
 struct RegisterOptions {
