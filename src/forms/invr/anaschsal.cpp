@@ -56,8 +56,9 @@ AnalysisScreen::AnalysisScreen(Shell& shell, const char* name, const char* capti
   ctx_.attach(this);
   setWindowTitle(caption);
   setModal(true);
+  // Near the top, so that the lists open downwards with room for their rows.
   box_ = new QVBoxLayout(this);
-  box_->addStretch(1);
+  box_->addSpacing(40);
   box_->addWidget(heading(this, "lblheading", caption), 0, Qt::AlignHCenter);
   grid_ = new QGridLayout;
   grid_->addWidget(new controls::lbl(this, "lblbook", "Book"), 0, 0);

@@ -124,6 +124,25 @@ std::string bookListName(controls::dropdownlst* list) {
   return {};
 }
 
+RegisterChoices registerChoices(QWidget* screen, QGridLayout* g, const data::CompanyGlobals& company, char letter) {
+  RegisterChoices c;
+  c.date = new controls::date(screen, "date");
+  c.date->setFixedSize(c.date->size());
+  c.date->setFrom(Date::fromStored(company.dtbegfyr));
+  c.date->setTo(Date::today());
+  g->addWidget(c.date, 0, 1);
+  c.bookWise = new QCheckBox("Book Wise", screen);
+  c.bookWise->setObjectName("chkbookwise");
+  g->addWidget(c.bookWise, 1, 1);
+  g->addWidget(new controls::lbl(screen, "lblbook", "SELECT BOOK"), 2, 0);
+  c.book = bookList(screen, "cmbbook", letter);
+  c.book->setEnabled(false);
+  g->addWidget(c.book, 2, 1);
+  controls::dropdownlst* list = c.book;
+  QObject::connect(c.bookWise, &QCheckBox::toggled, screen, [list](bool on) { list->setEnabled(on); });
+  return c;
+}
+
 // ---- the register
 
 register_::register_(Shell& shell)
@@ -141,18 +160,10 @@ register_::register_(Shell& shell)
   lblheading = heading(this, "lblheading", sales() ? "SALES REGISTER" : "PURCHASE REGISTER");
   box->addWidget(lblheading, 0, Qt::AlignHCenter);
   auto* g = new QGridLayout;
-  date = new controls::date(this, "date");
-  date->setFixedSize(date->size());
-  date->setFrom(Date::fromStored(shell.company.dtbegfyr));
-  date->setTo(Date::today());
-  g->addWidget(date, 0, 1);
-  chkbookwise = new QCheckBox("Book Wise", this);
-  chkbookwise->setObjectName("chkbookwise");
-  g->addWidget(chkbookwise, 1, 1);
-  g->addWidget(new controls::lbl(this, "lblbook", "SELECT BOOK"), 2, 0);
-  cmbbook = bookList(this, "cmbbook", sales() ? 'S' : 'P');
-  cmbbook->setEnabled(false);
-  g->addWidget(cmbbook, 2, 1);
+  const RegisterChoices choices = registerChoices(this, g, shell.company, sales() ? 'S' : 'P');
+  date = choices.date;
+  chkbookwise = choices.bookWise;
+  cmbbook = choices.book;
   chkdetails = new QCheckBox("Product Details", this);
   chkdetails->setObjectName("chkdetails");
   chkdetails->setChecked(true);
@@ -185,7 +196,6 @@ register_::register_(Shell& shell)
   row->addStretch(1);
   box->addLayout(row);
   box->addStretch(2);
-  connect(chkbookwise, &QCheckBox::toggled, this, [this](bool on) { cmbbook->setEnabled(on); });
   // The list's code becomes the register's book when it is chosen.
   cmbbook->interchange = [this] { bkCd = cmbbook->seleval(); };
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });

@@ -6,6 +6,7 @@
 // And `gstsalreg`, the GST sales register the same menu opens: a period,
 // Print and Exit.
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <string>
 
@@ -31,6 +32,15 @@ std::string bookListName(controls::dropdownlst* list);
 // column (the name, 350 wide) or three (name, first address line, city);
 // its value the account code.
 controls::dropdownlst* partyList(QWidget* parent, const char* name, int columns);
+// The period (From the first day of the open year, To today), "Book Wise"
+// and the book list of `letter`'s books, disabled until Book Wise is
+// ticked, in rows 0 to 2 of `g`.
+struct RegisterChoices {
+  controls::date* date = nullptr;
+  QCheckBox* bookWise = nullptr;
+  controls::dropdownlst* book = nullptr;
+};
+RegisterChoices registerChoices(QWidget* screen, QGridLayout* g, const data::CompanyGlobals& company, char letter);
 // The checks of a period's dates: a box without a real date is refused
 // ("Invalid From Date" / "Invalid To Date"), the focus on it.
 bool periodOk(Session& session, controls::date* date);

@@ -15,10 +15,6 @@ using engine::Value;
 
 namespace {
 
-Value number(const Amount& a) { return Value(a.toNumber()); }
-Value number(const Decimal& d) { return Value(d.toNumber()); }
-
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
 
 // The bills of the chosen book dated from..to, without their texts unless
 // asked; no book chosen takes none.

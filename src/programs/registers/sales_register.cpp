@@ -13,10 +13,6 @@ using engine::Value;
 
 namespace {
 
-Value number(const Amount& a) { return Value(a.toNumber()); }
-Value number(const Decimal& d) { return Value(d.toNumber()); }
-
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
 
 }  // namespace
 
