@@ -1080,7 +1080,10 @@ void partyBillWiseOfTheFirstCustomer(KeyboardRoads& r, QDialog& d) {
   ASSERT_TRUE(holds(s.bkgrpitlst, focused())) << orv::testing::focusName();
   retype(bookName);
   press(Qt::Key_Return);
-  ASSERT_TRUE(tabTo(s.maslst));
+  ASSERT_TRUE(holds(s.maslst, focused()))
+      << "Enter leaves the book for the party: " << orv::testing::focusName() << " active "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+      << " book " << s.bkgrpitlst->seleval() << " party list open " << s.maslst->List1->isVisible();
   retype(partyName);
   press(Qt::Key_Return);
   ASSERT_EQ(s.maslst->seleval(), "A00001");

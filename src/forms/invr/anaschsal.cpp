@@ -56,6 +56,8 @@ AnalysisScreen::AnalysisScreen(Shell& shell, const char* name, const char* capti
   ctx_.attach(this);
   setWindowTitle(caption);
   setModal(true);
+  // Room below the lists for their open rows.
+  setMinimumSize(760, 560);
   // Near the top, so that the lists open downwards with room for their rows.
   box_ = new QVBoxLayout(this);
   box_->addSpacing(40);
