@@ -36,6 +36,9 @@
 #include "forms/invr/vehicle_registers.h"
 #include "forms/accr/installmentchart.h"
 #include "forms/accr/installmentpost.h"
+#include "forms/invr/anaschsal.h"
+#include "forms/invr/salregstyle3.h"
+#include "forms/invr/vat_sti_reg.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/stchlgr.h"
 #include "forms/invr/stchlgr_os.h"
@@ -1170,6 +1173,13 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"rptratelog", [&] { forms::invr::openrptratelog(shell); }},
         {"vehinsreg", [&] { forms::invr::openvehinsreg(shell); }},
         {"rtoreg", [&] { forms::invr::openrtoreg(shell); }},
+        {"salregstyle3", [&] { forms::invr::analysisHandOver(shell.session).runType = "SALE", forms::invr::opensalregstyle3(shell); }},
+        {"salregstyle3", [&] { forms::invr::analysisHandOver(shell.session).runType = "PURCHASE", forms::invr::opensalregstyle3(shell); }},
+        {"salregstyle4", [&] { forms::invr::analysisHandOver(shell.session).runType = "SALE", forms::invr::opensalregstyle4(shell); }},
+        {"vat_sti_reg", [&] { forms::invr::openvat_sti_reg(shell); }},
+        {"anaschsal", [&] { forms::invr::openanaschsal(shell); }},
+        {"anamasbnsal", [&] { forms::invr::openanamasbnsal(shell); }},
+        {"anamasbnsal_prd", [&] { forms::invr::openanamasbnsal_prd(shell); }},
     };
     for (const auto& [name, open] : registerScreens) {
       ScreenCatcher catcher(&menu, name, dir);

@@ -49,6 +49,8 @@
 #include "forms/inv/scrinvshowretadd.h"
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/register.h"
+#include "forms/invr/anaschsal.h"
+#include "forms/invr/salregstyle3.h"
 #include "forms/invr/rptmissingbills.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
@@ -1005,6 +1007,119 @@ void missingBillsOfTheSeriesBook(KeyboardRoads& r, QDialog& d) {
   r.leave(d);
 }
 
+// ---- the serial-wise and party registers
+
+// A text of the amount as the workbook holds a number.
+std::string numberText(const Amount& a) {
+  char text[40];
+  std::snprintf(text, sizeof text, ">%.4f<", a.toNumber());
+  return text;
+}
+
+// Style 4 of the year to today: every serial row of the register's bills
+// is listed, each bill's rows with the net total of the bills up to its own.
+void serialRegisterListed(KeyboardRoads& r) {
+  const std::vector<std::string> books = r.workbooks();
+  ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+  const std::string& book = books[0];
+  EXPECT_NE(book.find("SALES REGISTER All Books"), std::string::npos) << cellTexts(book);
+  struct Bill {
+    std::string date, bn, unq;
+    Amount net;
+  };
+  std::vector<Bill> bills;
+  engine::Table& h = r.table("twslh");
+  const std::string from = r.shell.company.dtbegfyr, to = Date::today().stored();
+  for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
+    const std::string date = h.trimmed("date");
+    if (date < from || date > to) continue;
+    if (!programs::registers::inBookSet(h.trimmed("f_mbook"), programs::registers::BookSet::SalesRegister)) continue;
+    bills.push_back({date, h.text("bn"), h.trimmed("unq"), Amount::ofStored(h.text("netamt"))});
+  }
+  std::stable_sort(bills.begin(), bills.end(),
+                   [](const Bill& a, const Bill& b) { return a.date != b.date ? a.date < b.date : a.bn < b.bn; });
+  std::map<std::string, std::string> billOfLine;  // eunq -> unq
+  engine::Table& l = r.table("twsll");
+  for (l.setOrder(""), l.goTop(); !l.eof(); l.skip()) billOfLine[l.trimmed("eunq")] = l.trimmed("unq");
+  std::map<std::string, std::vector<std::string>> serialsOf;  // unq -> serial texts
+  engine::Table& d = r.table("twsld");
+  engine::Table& batches = r.table("BATCH");
+  for (d.setOrder(""), d.goTop(); !d.eof(); d.skip()) {
+    const std::string code = d.trimmed("f_mbatch");
+    std::string text;
+    for (batches.setOrder(""), batches.goTop(); !batches.eof(); batches.skip())
+      if (batches.trimmed("code") == code) text = batches.trimmed("batch");
+    serialsOf[billOfLine[d.trimmed("eunq")]].push_back(text);
+  }
+  Amount running;
+  int listed = 0;
+  for (const Bill& b : bills) {
+    running += b.net;
+    for (const std::string& serial : serialsOf[b.unq]) {
+      ++listed;
+      EXPECT_NE(book.find(">" + serial + "<"), std::string::npos) << "serial " << serial << ": " << cellTexts(book);
+      EXPECT_NE(book.find(numberText(running)), std::string::npos)
+          << "NET.AMOUNT " << numberText(running) << " on bill " << b.bn << ": " << cellTexts(book);
+    }
+  }
+  EXPECT_GE(listed, 4) << "the serial-kept handsets sold";
+}
+
+// Party bill-wise sales: the book of A00001's invoices, the party, From
+// at the year's first day, View.
+void partyBillWiseOfTheFirstCustomer(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::anamasbnsal&>(d);
+  engine::Table& bk = r.table("bk");
+  std::string bookName;
+  for (bk.setOrder(""), bk.goTop(); !bk.eof(); bk.skip())
+    if (bk.trimmed("code") == "S01") bookName = bk.trimmed("name");
+  engine::Table& mas = r.table("mas");
+  std::string partyName;
+  for (mas.setOrder(""), mas.goTop(); !mas.eof(); mas.skip())
+    if (mas.trimmed("code") == "A00001") partyName = mas.trimmed("name");
+  ASSERT_FALSE(bookName.empty() || partyName.empty());
+  r.noted["book"] = bookName;
+  ASSERT_TRUE(holds(s.bkgrpitlst, focused())) << orv::testing::focusName();
+  retype(bookName);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(holds(s.maslst, focused()))
+      << "Enter leaves the book for the party: " << orv::testing::focusName() << " active "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+      << " book " << s.bkgrpitlst->seleval() << " party list open " << s.maslst->List1->isVisible();
+  retype(partyName);
+  press(Qt::Key_Return);
+  ASSERT_EQ(s.maslst->seleval(), "A00001");
+  ASSERT_TRUE(tabTo(s.date1));
+  const std::string start = r.shell.company.dtbegfyr;
+  retype(start.substr(6, 2) + "/" + start.substr(4, 2) + "/" + start.substr(0, 4));
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
+// The invoices of A00001 in that book are listed, Cash Sales and Credit
+// Sales adding up to the Total.
+void partyBillsListed(KeyboardRoads& r) {
+  const std::vector<std::string> books = r.workbooks();
+  ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+  const std::string& book = books[0];
+  EXPECT_NE(book.find("Party Wise Sales of :" + r.noted["book"]), std::string::npos) << cellTexts(book);
+  Amount cash, credit;
+  int bills = 0;
+  engine::Table& h = r.table("twslh");
+  for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
+    if (h.trimmed("f_mas") != "A00001" || h.trimmed("f_mbook") != "S01") continue;
+    if (h.trimmed("date") < r.shell.company.dtbegfyr || h.trimmed("date") > Date::today().stored()) continue;
+    ++bills;
+    (h.number("cscr") == 2 ? cash : credit) += Amount::ofStored(h.text("netamt"));
+  }
+  EXPECT_GE(bills, 10);
+  EXPECT_NE(book.find("Cash Sales"), std::string::npos);
+  EXPECT_NE(book.find("Credit Sales"), std::string::npos);
+  EXPECT_NE(book.find(numberText(cash + credit)), std::string::npos) << "Total " << cellTexts(book);
+  if (!credit.isZero()) EXPECT_NE(book.find(numberText(credit)), std::string::npos) << cellTexts(book);
+  if (!cash.isZero()) EXPECT_NE(book.find(numberText(cash)), std::string::npos) << cellTexts(book);
+}
+
 // ---- a weight line
 
 // The weight line: make and model typed, 4 coils weighing 9.5 in all at 850
@@ -1228,6 +1343,16 @@ std::vector<RoadCase> roads() {
                    {{"s_sharemas", addByF2}, {"s_sharemasadd", typedEntry({{"txtname", "wipro ltd"}, {"txtlistedin", "nse"}})}},
                    {}, stored("shrmas", "WIPRO LTD", "listedin", "NSE")});
   }
+  // The serial-wise and party registers.
+  out.push_back({"serial-wise sales register style 4", "aregs", 1,
+                 {{"acregister", buttons({"cmd10"})}, {"salregstyle4", buttons({"cmdprint"})}}, {},
+                 serialRegisterListed});
+  out.push_back({"stock out register with its tax detail", "aregs", 1,
+                 {{"acregister", buttons({"cmd8"})}, {"vat_sti_reg", buttons({"cmdprint"})}}, {},
+                 workbookHolds({"STOCK OUT REGISTER", "MEMO NO", "NET AMOUNT", "Total"})});
+  out.push_back({"party bill-wise sales of the first customer", "salana", 1,
+                 {{"cmana", buttons({"cmd20"})}, {"anamasbnsal", partyBillWiseOfTheFirstCustomer}}, {},
+                 partyBillsListed});
   out.push_back({"weight line on the wire book", "salinv", 1,
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},

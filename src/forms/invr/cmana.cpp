@@ -12,6 +12,9 @@
 #include "forms/invr/rptratelog.h"
 #include "forms/invr/salregstyle2.h"
 #include "forms/invr/vehicle_registers.h"
+#include "forms/invr/anaschsal.h"
+#include "forms/invr/salregstyle3.h"
+#include "forms/invr/vat_sti_reg.h"
 #include "forms/invr/stkrpts.h"
 #include "forms/masters/master_list.h"
 #include "programs/registers/register_frame.h"
@@ -65,10 +68,10 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
       {"Inventroy Compare", H::Branch, serviceCentre ? "inventoryexcelimport" : "",
        serviceCentre ? kNotBuilt : std::function<void(Shell&)>([](Shell&) {})},
       {"Area / Company / Party Wise Sales", H::Branch, "rptareacmpsales", kNotBuilt},
-      {"Scheme Distributed in Sales", H::Branch, "anaschsal", kNotBuilt},
-      {"Party Bill Wise Sales", H::Branch, "anamasbnsal", kNotBuilt},
+      {"Scheme Distributed in Sales", H::Branch, "anaschsal", &openanaschsal},
+      {"Party Bill Wise Sales", H::Branch, "anamasbnsal", &openanamasbnsal},
       {"Scheme Distributed in Sales Summary", H::Branch, "anaschsalsum", kNotBuilt},
-      {"Party Bill/Product Wise Sales", H::Branch, "anamasbnsal_prd", kNotBuilt},
+      {"Party Bill/Product Wise Sales", H::Branch, "anamasbnsal_prd", &openanamasbnsal_prd},
       {"Tax Type Wise Product Sales", H::Branch, "anaprdtaxsale", kNotBuilt},
       {"Product Group Wise Product Sales", H::Branch, "anaprdgrpsale", kNotBuilt},
   };
@@ -95,13 +98,13 @@ std::vector<ReportMenuButton> accountRegisterButtons() {
       {"&Sales Register", H::RunTypeSale, "register", &openregister},
       {"&Purchase Register", H::RunTypePurchase, "register", &openregister},
       {"&Sales Register Style 2", H::RunTypeSale, "salregstyle2", &opensalregstyle2},
-      {"&Sales Register Style 3", H::RunTypeSale, "salregstyle3", kNotBuilt},
-      {"&Purchase Register 2", H::RunTypePurchase, "salregstyle3", kNotBuilt},
+      {"&Sales Register Style 3", H::RunTypeSale, "salregstyle3", &opensalregstyle3},
+      {"&Purchase Register 2", H::RunTypePurchase, "salregstyle3", &opensalregstyle3},
       {"&Vehicle Insurance Register", H::RunTypePurchase, "vehinsreg", &openvehinsreg},
       {"&Rto Tax Register", H::RunTypePurchase, "rtoreg", &openrtoreg},
-      {"Stock Out Register", H::RunTypeSale, "vat_sti_reg", kNotBuilt},
+      {"Stock Out Register", H::RunTypeSale, "vat_sti_reg", &openvat_sti_reg},
       {"&Purchase Register 3", H::RunTypePurchase, "purreg3", &inv::openpurreg3},
-      {"&Sales Register Style 4", H::RunTypeSale, "salregstyle4", kNotBuilt},
+      {"&Sales Register Style 4", H::RunTypeSale, "salregstyle4", &opensalregstyle4},
       {"GST Sales Register", H::RunTypeSale, "gstsalreg", &opengstsalreg},
   };
 }

@@ -12,6 +12,7 @@
 #include "forms/invr/report_buttons.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
+#include "programs/masters/accounts.h"
 
 namespace orv::forms::invr {
 
@@ -38,8 +39,44 @@ std::unique_ptr<engine::Cursor> booksOf(Session& session, char letter, const cha
   return out;
 }
 
+std::unique_ptr<engine::Cursor> partiesOf(Session& session, const char* alias) {
+  struct Row {
+    std::string name, add1, city, code;
+  };
+  std::vector<Row> rows;
+  if (engine::Table* mas = session.workspace().byAlias("mas")) {
+    engine::TablePlace keep(*mas);
+    mas->setOrder("");
+    for (mas->goTop(); !mas->eof(); mas->skip()) {
+      if (!programs::masters::isPartySchedule(session, mas->trimmed("f_msch"))) continue;
+      rows.push_back({mas->trimmed("name"), mas->trimmed("add1"), mas->trimmed("city"), mas->trimmed("code")});
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+  auto out = std::make_unique<engine::Cursor>(
+      std::vector<Field>{{"name", 'C', 30, 0}, {"add1", 'C', 30, 0}, {"city", 'C', 20, 0}, {"code", 'C', 6, 0}}, alias);
+  for (const Row& r : rows)
+    out->appendRecord({{"name", Value(r.name)}, {"add1", Value(r.add1)}, {"city", Value(r.city)}, {"code", Value(r.code)}});
+  out->goTop();
+  return out;
+}
+
 }  // namespace
 
+controls::dropdownlst* partyList(QWidget* parent, const char* name, int columns) {
+  auto* l = new controls::dropdownlst(parent, name);
+  const std::string alias = std::string("c") + name;
+  l->source = [alias](Session& s) { return partiesOf(s, alias.c_str()); };
+  l->ialias = alias;
+  l->cols = columns;
+  l->colwidth = columns == 1 ? "350" : "250,200,120";
+  l->setMinimumWidth(360);
+  l->setSourcetype(3);
+  l->prepareNewEntry();
+  return l;
+}
+
+// The checks of a period's dates: a box without a real date is refused.
 bool periodOk(Session& session, controls::date* date) {
   if (date->from().empty()) {
     session.ui().message("Invalid From Date", "ORV:Error", MsgIcon::Stop);
@@ -87,6 +124,25 @@ std::string bookListName(controls::dropdownlst* list) {
   return {};
 }
 
+RegisterChoices registerChoices(QWidget* screen, QGridLayout* g, const data::CompanyGlobals& company, char letter) {
+  RegisterChoices c;
+  c.date = new controls::date(screen, "date");
+  c.date->setFixedSize(c.date->size());
+  c.date->setFrom(Date::fromStored(company.dtbegfyr));
+  c.date->setTo(Date::today());
+  g->addWidget(c.date, 0, 1);
+  c.bookWise = new QCheckBox("Book Wise", screen);
+  c.bookWise->setObjectName("chkbookwise");
+  g->addWidget(c.bookWise, 1, 1);
+  g->addWidget(new controls::lbl(screen, "lblbook", "SELECT BOOK"), 2, 0);
+  c.book = bookList(screen, "cmbbook", letter);
+  c.book->setEnabled(false);
+  g->addWidget(c.book, 2, 1);
+  controls::dropdownlst* list = c.book;
+  QObject::connect(c.bookWise, &QCheckBox::toggled, screen, [list](bool on) { list->setEnabled(on); });
+  return c;
+}
+
 // ---- the register
 
 register_::register_(Shell& shell)
@@ -104,18 +160,10 @@ register_::register_(Shell& shell)
   lblheading = heading(this, "lblheading", sales() ? "SALES REGISTER" : "PURCHASE REGISTER");
   box->addWidget(lblheading, 0, Qt::AlignHCenter);
   auto* g = new QGridLayout;
-  date = new controls::date(this, "date");
-  date->setFixedSize(date->size());
-  date->setFrom(Date::fromStored(shell.company.dtbegfyr));
-  date->setTo(Date::today());
-  g->addWidget(date, 0, 1);
-  chkbookwise = new QCheckBox("Book Wise", this);
-  chkbookwise->setObjectName("chkbookwise");
-  g->addWidget(chkbookwise, 1, 1);
-  g->addWidget(new controls::lbl(this, "lblbook", "SELECT BOOK"), 2, 0);
-  cmbbook = bookList(this, "cmbbook", sales() ? 'S' : 'P');
-  cmbbook->setEnabled(false);
-  g->addWidget(cmbbook, 2, 1);
+  const RegisterChoices choices = registerChoices(this, g, shell.company, sales() ? 'S' : 'P');
+  date = choices.date;
+  chkbookwise = choices.bookWise;
+  cmbbook = choices.book;
   chkdetails = new QCheckBox("Product Details", this);
   chkdetails->setObjectName("chkdetails");
   chkdetails->setChecked(true);
@@ -148,7 +196,6 @@ register_::register_(Shell& shell)
   row->addStretch(1);
   box->addLayout(row);
   box->addStretch(2);
-  connect(chkbookwise, &QCheckBox::toggled, this, [this](bool on) { cmbbook->setEnabled(on); });
   // The list's code becomes the register's book when it is chosen.
   cmbbook->interchange = [this] { bkCd = cmbbook->seleval(); };
   connect(cmdprint, &QPushButton::clicked, this, [this] { print(); });

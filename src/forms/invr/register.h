@@ -6,6 +6,7 @@
 // And `gstsalreg`, the GST sales register the same menu opens: a period,
 // Print and Exit.
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <string>
 
@@ -26,10 +27,24 @@ namespace orv::forms::invr {
 controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter);
 // The name a book list shows for its chosen code ("" when none).
 std::string bookListName(controls::dropdownlst* list);
-// The checks of a register's period: a box without a real date is refused
-// ("Invalid From Date" / "Invalid To Date") and gets the focus.
+// The party list of a report screen: the accounts whose schedule is one of
+// the trade debtors' or creditors' (`debsch`, `crdsch`), by name; one
+// column (the name, 350 wide) or three (name, first address line, city);
+// its value the account code.
+controls::dropdownlst* partyList(QWidget* parent, const char* name, int columns);
+// The period (From the first day of the open year, To today), "Book Wise"
+// and the book list of `letter`'s books, disabled until Book Wise is
+// ticked, in rows 0 to 2 of `g`.
+struct RegisterChoices {
+  controls::date* date = nullptr;
+  QCheckBox* bookWise = nullptr;
+  controls::dropdownlst* book = nullptr;
+};
+RegisterChoices registerChoices(QWidget* screen, QGridLayout* g, const data::CompanyGlobals& company, char letter);
+// The checks of a period's dates: a box without a real date is refused
+// ("Invalid From Date" / "Invalid To Date"), the focus on it.
 bool periodOk(Session& session, controls::date* date);
-// A register screen's big bold heading.
+// A report screen's title label, large and bold.
 QLabel* heading(QWidget* parent, const char* name, const QString& text);
 
 class register_ : public controls::ExitOnlyDialog {

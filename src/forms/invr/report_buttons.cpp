@@ -5,8 +5,9 @@
 namespace orv::forms::invr {
 
 void printAndExit(QWidget* screen, QBoxLayout* box, controls::btn*& print, controls::btn*& exit,
-                  const std::function<void()>& onPrint, const std::function<void()>& onExit) {
-  print = new controls::btn(screen, "cmdprint", "&Print");
+                  const std::function<void()>& onPrint, const std::function<void()>& onExit, const char* printName,
+                  const char* printCaption) {
+  print = new controls::btn(screen, printName, printCaption);
   exit = new controls::btn(screen, "cmdexit", "E&xit");
   print->setAutoDefault(true);
   exit->setAutoDefault(true);

@@ -44,16 +44,17 @@ const std::string& nameIn(const std::unordered_map<vat::Code, std::string>& name
 }
 
 // code -> field of a master, the whole table once; a table that is not open
-// gives none.
+// gives none. `key` turns a stored code into its number.
 std::unordered_map<vat::Code, std::string> masterNames(Session& session, const char* alias, const char* field,
-                                                       const std::function<bool(vat::Code)>& wanted = {}) {
+                                                       const std::function<bool(vat::Code)>& wanted = {},
+                                                       vat::Code (*key)(std::string_view) = &vat::codeOf) {
   std::unordered_map<vat::Code, std::string> out;
   engine::Table* t = session.workspace().byAlias(alias);
   if (t == nullptr) return out;
   whole(session, alias);
   const int fCode = fieldOf(*t, "code"), fName = fieldOf(*t, field);
   engine::query::scanRecords(*t, 1, [&](unsigned, const engine::Record& r) {
-    const vat::Code c = vat::codeOf(r.raw(fCode));
+    const vat::Code c = key(r.raw(fCode));
     if (wanted && !wanted(c)) return;
     out.try_emplace(c, textOf(r, fName));
   });
@@ -63,11 +64,13 @@ std::unordered_map<vat::Code, std::string> masterNames(Session& session, const c
 // The header fields of BillMore, by position.
 struct BillFieldsOf {
   explicit BillFieldsOf(const engine::Table& h)
-      : name(fieldOf(h, "name")), city(fieldOf(h, "city")), psno(fieldOf(h, "psno")), refno(fieldOf(h, "refno")),
+      : name(fieldOf(h, "name")), city(fieldOf(h, "city")), add(fieldOf(h, "add")), phone(fieldOf(h, "phone")), psno(fieldOf(h, "psno")), refno(fieldOf(h, "refno")),
         ordno(fieldOf(h, "ordno")), branch(fieldOf(h, "f_mbrnch")), cscr(fieldOf(h, "cscr")) {}
   void read(const engine::Record& r, BillMore& b) const {
     b.name = textOf(r, name);
     b.city = textOf(r, city);
+    b.add = textOf(r, add);
+    b.phone = textOf(r, phone);
     b.psno = textOf(r, psno);
     b.refno = textOf(r, refno);
     b.ordno = textOf(r, ordno);
@@ -75,7 +78,7 @@ struct BillFieldsOf {
     b.cscr = static_cast<int>(numericValue(r.raw(cscr)));
     b.read = true;
   }
-  int name, city, psno, refno, ordno, branch, cscr;
+  int name, city, add, phone, psno, refno, ordno, branch, cscr;
 };
 
 }  // namespace
@@ -146,6 +149,29 @@ std::string periodText(const std::string& from, const std::string& to) {
   return "FROM :" + c8toc(from) + " To " + c8toc(to);
 }
 
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  bool first = true;
+  for (std::string_view p : parts) {
+    if (!first) out += ' ';
+    out += engine::trim(p);
+    first = false;
+  }
+  return std::string(engine::trim(out));
+}
+
+vat::Code serialCode(std::string_view text) {
+  const std::string_view t = bare(text);
+  // Seven bits a character hold nine ASCII characters exactly; a code with
+  // another byte (or longer) falls back to a hash of its bytes.
+  if (t.size() <= 9 && std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    vat::Code k = 0;
+    for (char c : t) k = (k << 7) | static_cast<unsigned char>(c);
+    return k;
+  }
+  return std::hash<std::string_view>{}(t) | (vat::Code(1) << 63);
+}
+
 // ---- installation codes
 
 bool installationHas(std::string_view instsrno1, InstallationRule rule) {
@@ -184,6 +210,29 @@ const std::string& RegisterGather::packName(vat::Code c) const { return nameIn(p
 const std::string& RegisterGather::unitName(vat::Code c) const { return nameIn(units, c); }
 const std::string& RegisterGather::batchText(vat::Code c) const { return nameIn(batches, c); }
 const std::string& RegisterGather::seriesOf(std::string_view book) const { return nameIn(series, vat::codeOf(book)); }
+
+const AccountFields& AccountMore::of(std::string_view code) const {
+  static const AccountFields kNone;
+  auto it = byCode.find(vat::codeOf(code));
+  return it == byCode.end() ? kNone : it->second;
+}
+
+AccountMore accountMore(Session& session) {
+  AccountMore out;
+  engine::Table& mas = whole(session, "mas");
+  const int fCode = fieldOf(mas, "code"), fName = fieldOf(mas, "name"), fAdd = fieldOf(mas, "add1"),
+            fCity = fieldOf(mas, "city"), fP1 = fieldOf(mas, "phone1"), fP2 = fieldOf(mas, "phone2"),
+            fRef = fieldOf(mas, "con_prsn"), fRefPh = fieldOf(mas, "refphno"), fRefA1 = fieldOf(mas, "refadd1"),
+            fRefA2 = fieldOf(mas, "refadd2");
+  engine::query::scanRecords(mas, 1, [&](unsigned, const engine::Record& r) {
+    out.byCode.try_emplace(vat::codeOf(r.raw(fCode)),
+                           AccountFields{true, textOf(r, fName), textOf(r, fAdd), textOf(r, fCity), textOf(r, fP1),
+                                         textOf(r, fP2),
+                                         joined({textOf(r, fRef), textOf(r, fRefPh), textOf(r, fRefA1),
+                                                 textOf(r, fRefA2)})});
+  });
+  return out;
+}
 
 void readBillFields(Session& session, RegisterGather& g, std::size_t count) {
   count = std::min(count, g.bills.size());
@@ -226,19 +275,23 @@ RegisterGather gatherRegister(Session& session, const RegisterRequest& q) {
     engine::Table& l = whole(session, sales ? "twsll" : "tpurl");
     const int fEunq = fieldOf(l, "eunq"), fPack = fieldOf(l, "f_mpack"), fUnit = fieldOf(l, "f_ucmas"),
               fBatch = fieldOf(l, "f_mbatch"), fQtyf = fieldOf(l, "qtyf"), fSch = fieldOf(l, "schamt"),
-              fTd = fieldOf(l, "tdiscamt"), fTaxon = fieldOf(l, "taxon");
+              fTd = fieldOf(l, "tdiscamt"), fTaxon = fieldOf(l, "taxon"), fNetrate = fieldOf(l, "netrate"),
+              fTaxRate = fieldOf(l, sales ? "strate" : "plst"), fMake = fieldOf(l, "f_mcmpny");
     sel.linesKept = [&](std::size_t n) { g.lines.resize(n); };
-    sel.lineFields = [&, fEunq, fPack, fUnit, fBatch, fQtyf, fSch, fTd, fTaxon](unsigned, std::size_t i,
-                                                                                const engine::Record& r) {
+    sel.lineFields = [&, fEunq, fPack, fUnit, fBatch, fQtyf, fSch, fTd, fTaxon, fNetrate, fTaxRate, fMake](
+                         unsigned, std::size_t i, const engine::Record& r) {
       LineMoreFields& m = g.lines[i];
       m.eunq = keyNumber(r.raw(fEunq));
       m.pack = vat::codeOf(r.raw(fPack));
       m.unit = vat::codeOf(r.raw(fUnit));
-      m.batch = vat::codeOf(r.raw(fBatch));
+      m.batch = serialCode(r.raw(fBatch));
       m.qtyf = decimalOf(r.raw(fQtyf));
       m.schamt = amountOf(r.raw(fSch));
       m.tdiscamt = amountOf(r.raw(fTd));
       m.taxon = amountOf(r.raw(fTaxon));
+      m.netrate = decimalOf(r.raw(fNetrate));
+      m.taxRate = decimalOf(r.raw(fTaxRate));
+      m.make = vat::codeOf(r.raw(fMake));
     };
   }
   g.scan = vat::scanLines(session, sel);
@@ -269,46 +322,82 @@ RegisterGather gatherRegister(Session& session, const RegisterRequest& q) {
   g.units = masterNames(session, "ucmas", "name");
 
   std::vector<vat::Code> wanted;  // the serial codes the register prints
-  if (q.serials) {
-    // The line of each key, then the serial-row table once: a line's first
-    // row is its lowest record (the rows of a line are added in order).
+  if (q.serials || q.allSerials) {
+    // The line of each key, then the serial-row table once: a line's rows
+    // in record order (the rows of a line are added in order), its first
+    // row the lowest record.
     std::unordered_map<std::uint64_t, std::uint32_t> lineOf;
     lineOf.reserve(g.lines.size() * 2);
     for (std::size_t i = 0; i < g.lines.size(); ++i)
       if (g.lines[i].eunq != 0) lineOf.try_emplace(g.lines[i].eunq, static_cast<std::uint32_t>(i));
     g.firstSerial.assign(g.lines.size(), 0);
+    g.serialStart.assign(g.lines.size() + 1, 0);
     if (!lineOf.empty()) {
       engine::Table& d = whole(session, sales ? "twsld" : "tpurld");
-      const int fEunq = fieldOf(d, "eunq"), fBatch = fieldOf(d, "f_mbatch");
+      const int fEunq = fieldOf(d, "eunq"), fBatch = fieldOf(d, "f_mbatch"), fQty = fieldOf(d, "qty");
       constexpr unsigned kParts = 4;
       struct Found {
         std::uint32_t line, recno;
         vat::Code batch;
+        Decimal qty;
       };
+      const bool rows = q.allSerials;
       vat::tables::PerPart<std::vector<Found>> parts(kParts);
       engine::query::scanRecords(d, kParts, [&](unsigned part, const engine::Record& r) {
         auto it = lineOf.find(keyNumber(r.raw(fEunq)));
         if (it == lineOf.end()) return;
-        parts[part].push_back({it->second, r.recno(), vat::codeOf(r.raw(fBatch))});
+        parts[part].push_back({it->second, r.recno(), serialCode(r.raw(fBatch)),
+                               rows ? decimalOf(r.raw(fQty)) : Decimal()});
       });
       std::vector<std::uint32_t> firstRecno(g.lines.size(), 0);
-      for (unsigned p = 0; p < kParts; ++p)
-        for (const Found& f : parts[p])
+      std::size_t found = 0;
+      for (unsigned p = 0; p < kParts; ++p) {
+        found += parts[p].size();
+        for (const Found& f : parts[p]) {
           if (firstRecno[f.line] == 0 || f.recno < firstRecno[f.line]) {
             firstRecno[f.line] = f.recno;
             g.firstSerial[f.line] = f.batch;
           }
+          if (rows) ++g.serialStart[f.line + 1];
+        }
+      }
+      if (rows) {
+        // Counting sort by line, then each line's rows by record.
+        for (std::size_t i = 1; i < g.serialStart.size(); ++i) g.serialStart[i] += g.serialStart[i - 1];
+        std::vector<std::uint32_t> next(g.serialStart.begin(), g.serialStart.end() - 1);
+        std::vector<std::uint32_t> recnos(found);
+        g.serialRows.resize(found);
+        for (unsigned p = 0; p < kParts; ++p)
+          for (const Found& f : parts[p]) {
+            const std::uint32_t at = next[f.line]++;
+            g.serialRows[at] = {f.batch, f.qty};
+            recnos[at] = f.recno;
+          }
+        for (std::size_t i = 0; i + 1 < g.serialStart.size(); ++i) {
+          const std::uint32_t b = g.serialStart[i], e = g.serialStart[i + 1];
+          if (e - b < 2) continue;
+          std::vector<std::pair<std::uint32_t, SerialRow>> one;
+          for (std::uint32_t k = b; k < e; ++k) one.emplace_back(recnos[k], g.serialRows[k]);
+          std::sort(one.begin(), one.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+          for (std::uint32_t k = b; k < e; ++k) g.serialRows[k] = one[k - b].second;
+        }
+        for (const SerialRow& s : g.serialRows) wanted.push_back(s.batch);
+      }
     }
-    wanted = g.firstSerial;
+    if (q.serials) wanted.insert(wanted.end(), g.firstSerial.begin(), g.firstSerial.end());
+    // A line's own serial or batch record is printed on a line row.
+    if (q.allSerials)
+      for (const LineMoreFields& m : g.lines) wanted.push_back(m.batch);
   } else {
     for (const LineMoreFields& m : g.lines) wanted.push_back(m.batch);
   }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  if (!wanted.empty() && !(wanted.size() == 1 && wanted[0] == 0))
-    g.batches = masterNames(session, "BATCH", "batch", [&](vat::Code c) {
-      return c != 0 && std::binary_search(wanted.begin(), wanted.end(), c);
-    });
+  if (!wanted.empty() && !(wanted.size() == 1 && wanted[0] == 0)) {
+    auto isWanted = [&](vat::Code c) { return c != 0 && std::binary_search(wanted.begin(), wanted.end(), c); };
+    g.batches = masterNames(session, "BATCH", "batch", isWanted, &serialCode);
+    if (q.allSerials) g.pdinos = masterNames(session, "BATCH", "pdino", isWanted, &serialCode);
+  }
   return g;
 }
 

@@ -9,6 +9,9 @@
 // Nothing here writes to the company's tables; a gather is the run's own
 // copy, read once.
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,6 +69,16 @@ std::int64_t numericValue(std::string_view text);
 // "FROM :dd/mm/yyyy To dd/mm/yyyy" (from and to yyyymmdd).
 std::string periodText(const std::string& from, const std::string& to);
 
+// Texts joined by single blanks, each trimmed, the whole trimmed at its
+// ends (an empty part leaves only its blank).
+std::string joined(std::initializer_list<std::string_view> parts);
+
+// A serial or batch record's code (`f_mbatch`, `mbatch.code`, nine
+// characters) as one number, trimmed: distinct codes of ASCII characters
+// give distinct numbers (vat::codeOf keeps only eight characters, so
+// 000000101 and 000000102 would meet).
+vat::Code serialCode(std::string_view text);
+
 // ---- installation codes
 
 // The reports one installation gets in its own form, by its code
@@ -99,6 +112,7 @@ struct BillMore {
   std::uint32_t recno = 0;  // the header's record number
   bool read = false;        // the texts below were read
   std::string name, city;  // as written on the bill
+  std::string add, phone;  // as written on the bill, trimmed
   std::string psno, refno, ordno;  // trimmed
   std::string branch;              // f_mbrnch, trimmed
   int cscr = 0;                    // 1 credit, 2 cash
@@ -110,6 +124,15 @@ struct LineMoreFields {
   vat::Code pack = 0, unit = 0, batch = 0;
   Decimal qtyf;
   Amount schamt, tdiscamt, taxon;
+  Decimal netrate;  // the rate with tax
+  Decimal taxRate;  // `strate` on the sales side, `plst` on the purchase side
+  vat::Code make = 0;  // the line's own make (`f_mcmpny`)
+};
+
+// One line-detail row (a serial, IMEI, chassis or batch unit of a line).
+struct SerialRow {
+  vat::Code batch = 0;
+  Decimal qty;
 };
 
 struct RegisterRequest {
@@ -124,6 +147,9 @@ struct RegisterRequest {
   bool billFields = true;
   bool lines = true;     // read the lines and their masters
   bool serials = false;  // and each line's first serial row's code
+  // And every serial row of each line, in record order, with the serial
+  // master's PDI numbers of their codes.
+  bool allSerials = false;
 };
 
 struct RegisterGather {
@@ -134,6 +160,11 @@ struct RegisterGather {
   // A line's first serial row's serial code (by the line's place); 0 when
   // it has none.
   std::vector<vat::Code> firstSerial;
+  // With `allSerials`: the serial rows of the line at place i are
+  // serialRows[serialStart[i] .. serialStart[i + 1]).
+  std::vector<SerialRow> serialRows;
+  std::vector<std::uint32_t> serialStart;
+  std::unordered_map<vat::Code, std::string> pdinos;  // serial code -> pdino as stored
   std::unordered_map<vat::Code, std::string> packs, units, batches, series;  // code -> name / batch / series
 
   // The names of a code in its master, blank when it is not there.
@@ -141,7 +172,24 @@ struct RegisterGather {
   const std::string& unitName(vat::Code c) const;
   const std::string& batchText(vat::Code c) const;
   const std::string& seriesOf(std::string_view book) const;
+  std::span<const SerialRow> serialsOf(std::size_t line) const {
+    return {serialRows.data() + serialStart[line], serialStart[line + 1] - serialStart[line]};
+  }
 };
+
+// What the registers read of an account besides the gather's name and city.
+struct AccountFields {
+  bool known = false;  // the account master has the code
+  std::string name, add1, city, phone1, phone2;  // trimmed
+  // The reference: contact person, phone and two address lines, joined.
+  std::string reference;
+};
+struct AccountMore {
+  std::unordered_map<vat::Code, AccountFields> byCode;
+  // Blank (not known) for a code the master does not hold.
+  const AccountFields& of(std::string_view code) const;
+};
+AccountMore accountMore(Session& session);
 
 // Reads the side's bills of the request once (headers with their extra
 // fields, lines, the product, pack, unit and book masters, and with

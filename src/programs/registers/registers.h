@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text.h"
 #include "lib/amount.h"
 #include "lib/session.h"
 #include "programs/registers/register_frame.h"
@@ -23,6 +24,20 @@
 #include "report/xmlobj.h"
 
 namespace orv::programs::registers {
+
+// ---- what the registers' writing shares
+
+// A cell of an amount or a quantity (the writer's number; never summed).
+inline engine::Value number(const Amount& a) { return engine::Value(a.toNumber()); }
+inline engine::Value number(const Decimal& d) { return engine::Value(d.toNumber()); }
+// A text without the blanks around it.
+inline std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
+
+// The column table: column i (from 1) `w[i - 1]` wide.
+void widths(report::ReportState& r, const std::vector<long>& w);
+// A list that reached the row limit ends with one line saying so, and the
+// user is told the same ("ORV:Report"); nothing when none was left out.
+void closeAtLimit(Session& session, report::xmlobj& x, long lastRow, long leftOut);
 
 // ---- the sales and purchase register
 

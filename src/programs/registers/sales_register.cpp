@@ -13,8 +13,8 @@ using engine::Value;
 
 namespace {
 
-Value number(const Amount& a) { return Value(a.toNumber()); }
-Value number(const Decimal& d) { return Value(d.toNumber()); }
+
+}  // namespace
 
 void widths(report::ReportState& r, const std::vector<long>& w) {
   for (std::size_t i = 0; i < w.size(); ++i) {
@@ -23,8 +23,6 @@ void widths(report::ReportState& r, const std::vector<long>& w) {
   }
 }
 
-// A list that reached the row limit ends with one line saying so, and the
-// user is told the same.
 void closeAtLimit(Session& session, report::xmlobj& x, long lastRow, long leftOut) {
   if (leftOut <= 0) return;
   const std::string note = report::rowLimitText(lastRow, leftOut);
@@ -32,10 +30,6 @@ void closeAtLimit(Session& session, report::xmlobj& x, long lastRow, long leftOu
   x.newline();
   session.ui().message(note, "ORV:Report", MsgIcon::Exclamation);
 }
-
-std::string trimmed(std::string_view s) { return std::string(engine::trim(s)); }
-
-}  // namespace
 
 std::string registerTitle(const RegisterOptions& o) {
   return std::string(o.sales ? "SALES REGISTER " : "PURCHASE REGISTER ") +

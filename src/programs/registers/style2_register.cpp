@@ -17,8 +17,6 @@ using vat::percent;
 
 namespace {
 
-Value number(const Amount& a) { return Value(a.toNumber()); }
-
 // The columns a category's sales and tax go to.
 enum class RateColumn { None, At5, At14, At15 };
 

@@ -49,6 +49,41 @@ std::string rateHeading(Rate rate) {
   return (rate < 0 ? "-" : "") + s + "%";
 }
 
+CategoryColumns addCategoryColumns(Grid& g, const std::vector<TaxCategory>& categories, long width) {
+  // Each category (record order) to its columns, placed in column order.
+  CategoryColumns out;
+  out.value.assign(categories.size(), std::string::npos);
+  out.tax.assign(categories.size(), std::string::npos);
+  std::vector<std::size_t> byColumn(categories.size());
+  for (std::size_t k = 0; k < byColumn.size(); ++k) byColumn[k] = k;
+  std::stable_sort(byColumn.begin(), byColumn.end(),
+                   [&](std::size_t a, std::size_t b) { return columnBefore(categories[a], categories[b]); });
+  for (std::size_t k : byColumn) {
+    const TaxCategory& cat = categories[k];
+    out.value[k] = g.columnCount();
+    g.addColumn(firstChars(cat.name, 15), width, CellKind::Amount);
+    if (cat.kind() == 'T') {
+      out.tax[k] = g.columnCount();
+      g.addColumn(rateHeading(cat.rate), width, CellKind::Amount);
+    }
+  }
+  return out;
+}
+
+Amount addCategoryFigures(Grid& g, std::size_t row, const CategoryColumns& columns,
+                          const std::vector<TaxCategory>& categories, std::span<const CategoryTotal> totals) {
+  Amount tax;
+  for (const CategoryTotal& t : totals) {
+    if (t.category >= categories.size()) continue;
+    if (categories[t.category].kind() == 'T') tax += t.vat;
+    if (t.category < columns.value.size() && columns.value[t.category] != std::string::npos)
+      g.add(row, columns.value[t.category], t.value);
+    if (t.category < columns.tax.size() && columns.tax[t.category] != std::string::npos)
+      g.add(row, columns.tax[t.category], t.vat);
+  }
+  return tax;
+}
+
 TaxTypeRun taxTypeRegister(Session& session, TaxTypeRegister which, const TaxTypeChoice& c) {
   const bool sales = which == TaxTypeRegister::Sales;
   TaxTypeRun out;
@@ -73,24 +108,7 @@ TaxTypeRun taxTypeRegister(Session& session, TaxTypeRegister which, const TaxTyp
   g.addColumn(sales ? "NAME OF PURCHASING DEALER" : "NAME OF DEALER", width, CellKind::Text);
   g.addColumn("TIN", width, CellKind::Text);
   g.addColumn("GROSS AMOUNT", width, CellKind::Amount);
-  // Each category of the scan (record order) to its columns, placed in
-  // column order.
-  constexpr std::size_t kNone = std::string::npos;
-  std::vector<std::size_t> valueColumn(scan.categories.size(), kNone), taxColumn(scan.categories.size(), kNone);
-  std::vector<std::size_t> byColumn(scan.categories.size());
-  for (std::size_t k = 0; k < byColumn.size(); ++k) byColumn[k] = k;
-  std::stable_sort(byColumn.begin(), byColumn.end(), [&](std::size_t a, std::size_t b) {
-    return columnBefore(scan.categories[a], scan.categories[b]);
-  });
-  for (std::size_t k : byColumn) {
-    const TaxCategory& cat = scan.categories[k];
-    valueColumn[k] = g.columnCount();
-    g.addColumn(firstChars(cat.name, 15), width, CellKind::Amount);
-    if (cat.kind() == 'T') {
-      taxColumn[k] = g.columnCount();
-      g.addColumn(rateHeading(cat.rate), width, CellKind::Amount);
-    }
-  }
+  const CategoryColumns categoryColumns = addCategoryColumns(g, scan.categories, width);
   const std::size_t totalTax = g.columnCount();
   g.addColumn("TOTAL TAX", width, CellKind::Amount);
   g.addColumn("DISCOUNT", width, CellKind::Amount);
@@ -137,16 +155,7 @@ TaxTypeRun taxTypeRegister(Session& session, TaxTypeRegister which, const TaxTyp
     g.setText(row, 1, b.date == lastDate ? std::string(10, ' ') : c8toc(b.date));
     lastDate = b.date;
     g.add(row, 4, b.header(A::amt));
-    Amount tax;
-    for (const CategoryTotal& t : scan.totalsOf(b)) {
-      if (valueColumn[t.category] == kNone) continue;
-      g.add(row, valueColumn[t.category], t.value);
-      if (taxColumn[t.category] != kNone) {
-        g.add(row, taxColumn[t.category], t.vat);
-        tax += t.vat;
-      }
-    }
-    g.add(row, totalTax, tax);
+    g.add(row, totalTax, addCategoryFigures(g, row, categoryColumns, scan.categories, scan.totalsOf(b)));
     if (sales) {
       g.add(row, totalTax + 1, salesDiscount(b));
       g.add(row, totalTax + 2, salesOther(b, adjustments[i]));

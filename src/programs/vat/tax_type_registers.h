@@ -43,6 +43,20 @@ std::string tooManyColumnsText(long columns, long categories);
 // a percent sign ("5.00%", "12.50%").
 std::string rateHeading(Rate rate);
 
+// The category columns of a register with a column per category: for each
+// category of `categories`, in column order, a value column headed by the
+// first 15 characters of its name and, for a T category, a tax column
+// (rateHeading) after it. By the category's place in `categories`: its
+// value and tax columns in `g` (npos when it has none).
+struct CategoryColumns {
+  std::vector<std::size_t> value, tax;
+};
+CategoryColumns addCategoryColumns(Grid& g, const std::vector<TaxCategory>& categories, long width);
+// Adds a bill's category sums to its row's category columns; returns the
+// bill's tax of the T categories (the TOTAL TAX of these registers).
+Amount addCategoryFigures(Grid& g, std::size_t row, const CategoryColumns& columns,
+                          const std::vector<TaxCategory>& categories, std::span<const CategoryTotal> totals);
+
 struct TaxTypeRun {
   bool refused = false;  // too many columns: nothing computed or written
   long columns = 0;

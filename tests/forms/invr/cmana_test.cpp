@@ -105,6 +105,11 @@ TEST_F(RegisterMenus, SalesAnalysisButtonsHandTheBranchAndTheMode) {
       const std::string caption = e.caption.toStdString();
       if (caption == "Party Wise Pending Challan ") {
         EXPECT_EQ(seen, (std::vector<Seen>{{"rptpendingchallan", all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
+      } else if (caption == "Scheme Distributed in Sales" || caption == "Party Bill Wise Sales" ||
+                 caption == "Party Bill/Product Wise Sales") {
+        // Opened with the branch handed over (which they do not apply).
+        EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
+        EXPECT_EQ(notAvailable(), before);
       } else if (caption == "Inventroy Compare") {
         // Outside a service centre: nothing opens and nothing is said.
         EXPECT_TRUE(seen.empty());
@@ -165,13 +170,13 @@ TEST_F(RegisterMenus, AccountRegistersHandTheRunTypeForTheCallOnly) {
   } cases[] = {{"Sales Register", "register", "SALE"},
                {"Purchase Register", "register", "PURCHASE"},
                {"Sales Register Style 2", "salregstyle2", "SALE"},
-               {"Sales Register Style 3", "", "SALE"},
-               {"Purchase Register 2", "", "PURCHASE"},
+               {"Sales Register Style 3", "salregstyle3", "SALE"},
+               {"Purchase Register 2", "salregstyle3", "PURCHASE"},
                {"Vehicle Insurance Register", "vehinsreg", "PURCHASE"},
                {"Rto Tax Register", "rtoreg", "PURCHASE"},
-               {"Stock Out Register", "", "SALE"},
+               {"Stock Out Register", "vat_sti_reg", "SALE"},
                {"Purchase Register 3", "purreg3", "PURCHASE"},
-               {"Sales Register Style 4", "", "SALE"},
+               {"Sales Register Style 4", "salregstyle4", "SALE"},
                {"GST Sales Register", "gstsalreg", "SALE"}};
   ASSERT_EQ(menu.entries().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
