@@ -44,6 +44,7 @@
 #include "programs/production/production_demo.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/registers/register_demo.h"
+#include "programs/registers/analysis_demo.h"
 #include "programs/vat/vat_demo.h"
 #include "programs/stock/stock_year.h"
 #include "lib/date.h"
@@ -765,6 +766,13 @@ int run(int argc, char** argv) {
         return 1;
       }
       std::cout << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
+      const auto analyses = orv::programs::registers::postDemoAnalyses(dir);
+      if (!analyses.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's analyses stopped at " << analyses.refusal << "\n";
+        return 1;
+      }
+      std::cout << analyses.areas << " areas for the customers' cities, commission rates on " << analyses.rates
+                << " products and a receipt collected by the salesman\n";
     }
     writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";

@@ -14,6 +14,7 @@
 #include "forms/invr/stkrpts.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
+#include "programs/masters/accounts.h"
 
 namespace orv::forms::invr {
 
@@ -168,15 +169,15 @@ anasales::anasales(Shell& shell, SalesAnalysis kind)
     labelled(row.areas ? "Select Company" : "Company", cmbmake);
   }
   if (row.party) {
-    const data::CompanyGlobals& company = shell.company;
-    const std::string deb = engine::trimmed(company.debsch), crd = engine::trimmed(company.crdsch);
-    cmbparty = picker(this, "cmbparty", [deb, crd](Session& ss) {
+    // Parties of a debtors' or creditors' schedule, and the cash sale and
+    // cash purchase accounts.
+    cmbparty = picker(this, "cmbparty", [](Session& ss) {
       return byName(ss, "mas", "ccmbparty",
                     {{"name", 'C', 40, 0}, {"add1", 'C', 30, 0}, {"city", 'C', 20, 0}, {"code", 'C', 6, 0}},
                     [&](engine::Table& t) {
-                      const std::string sch = t.trimmed("f_msch");
-                      const std::string atype = t.trimmed("atype");
-                      return (!sch.empty() && (sch == deb || sch == crd)) || atype == "11" || atype == "12";
+                      const int atype = static_cast<int>(t.number("atype"));
+                      return programs::masters::isPartySchedule(ss, t.trimmed("f_msch")) || atype == 11 ||
+                             atype == 12;
                     });
     }, 3, "250,150,100");
     cmbparty->invokemaster = true;
@@ -218,6 +219,7 @@ anasales::anasales(Shell& shell, SalesAnalysis kind)
       l->prepareNewEntry();
     }
   printAndExit(this, box, cmdview, cmdexit, [this] { view(); }, [this] { leave(); });
+  cmdview->setObjectName("cmdview");
   cmdview->setText("&View");
   cmdexit->setText("E&xit");
   if (lstarea != nullptr)
