@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <set>
 
 #include "data/company_globals.h"
@@ -219,10 +218,18 @@ std::vector<AnalysisRecord> totalled(const AnalysisData& data, const AnalysisLay
     rows = data.records;
   } else {
     // One row per distinct set of the grouping's codes, in the order first met.
-    std::map<std::vector<Code>, std::size_t> rowOf;
+    using Key = std::array<Code, kDims>;
+    struct KeyHash {
+      std::size_t operator()(const Key& k) const {
+        std::size_t h = 0;
+        for (Code c : k) h = h * 1000003u ^ std::hash<Code>()(c);
+        return h;
+      }
+    };
+    std::unordered_map<Key, std::size_t, KeyHash> rowOf;
     for (const AnalysisRecord& r : data.records) {
-      std::vector<Code> key;
-      for (Dim d : layout.grouping) key.push_back(r.of(d));
+      Key key{};
+      for (Dim d : layout.grouping) key[at(d)] = r.of(d);
       auto [it, added] = rowOf.try_emplace(key, rows.size());
       if (added) {
         AnalysisRecord row;
