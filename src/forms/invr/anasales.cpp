@@ -113,11 +113,7 @@ anasales::anasales(Shell& shell, SalesAnalysis kind)
   setWindowState(Qt::WindowMaximized);
   auto* box = new QVBoxLayout(this);
   box->addStretch(1);
-  lblheading = new controls::lbl(this, "lblheading", caption);
-  QFont big = lblheading->font();
-  big.setPointSize(big.pointSize() + 6);
-  big.setBold(true);
-  lblheading->setFont(big);
+  lblheading = heading(this, "lblheading", caption);
   box->addWidget(lblheading, 0, Qt::AlignHCenter);
 
   auto* g = new QGridLayout;
@@ -228,33 +224,9 @@ anasales::anasales(Shell& shell, SalesAnalysis kind)
     date->Date1->setFocus();
 }
 
-namespace {
-
-std::string nameOf(controls::dropdownlst* list) {
-  if (list == nullptr) return {};
-  const std::string code = list->seleval();
-  engine::Table* c = list->cursor();
-  if (c == nullptr || code.empty()) return {};
-  engine::TablePlace keep(*c);
-  for (c->goTop(); !c->eof(); c->skip())
-    if (c->trimmed("code") == engine::trim(code)) return c->trimmed("name");
-  return {};
-}
-
-}  // namespace
-
 bool anasales::view() {
   Ui& ui = shell_.session.ui();
-  if (date->from().empty()) {
-    ui.message("Invalid From Date", "ORV:Error", MsgIcon::Stop);
-    date->Date1->setFocus();
-    return false;
-  }
-  if (date->to().empty()) {
-    ui.message("Invalid To Date", "ORV:Error", MsgIcon::Stop);
-    date->date2->setFocus();
-    return false;
-  }
+  if (!periodOk(shell_.session, date)) return false;
   const std::string from = date->from().stored(), to = date->to().stored();
   const ReportBranchSwitch& sw = reportBranchSwitch(shell_.session);
   const std::string branch = sw.rpt_branchWise == 1 ? sw.rpt_branchCode : std::string();
@@ -269,12 +241,12 @@ bool anasales::view() {
     }
     case SalesAnalysis::AccountGroup: {
       pr::AccountGroupOptions o{from, to, cmbbook->seleval(), bookListName(cmbbook), branch, cmbagm->seleval(),
-                                nameOf(cmbagm)};
+                                bookListName(cmbagm)};
       run = pr::accountGroupSales(s, xmlobj_, o);
       break;
     }
     case SalesAnalysis::MakeParty:
-      run = pr::makePartySales(s, xmlobj_, {from, to, cmbmake->seleval(), nameOf(cmbmake), branch});
+      run = pr::makePartySales(s, xmlobj_, {from, to, cmbmake->seleval(), bookListName(cmbmake), branch});
       break;
     case SalesAnalysis::PartyMake: run = pr::partyMakeSales(s, xmlobj_, {from, to, cmbparty->seleval(), {}}); break;
     case SalesAnalysis::PartySerial:
@@ -282,14 +254,14 @@ bool anasales::view() {
           s, xmlobj_, {from, to, cmbparty->seleval(), chkmodel->isChecked() ? cmbmodel->seleval() : std::string()});
       break;
     case SalesAnalysis::Area:
-      run = pr::areaSales(s, xmlobj_, {from, to, cmbmake->seleval(), nameOf(cmbmake), lstarea->tickedCodes()});
+      run = pr::areaSales(s, xmlobj_, {from, to, cmbmake->seleval(), bookListName(cmbmake), lstarea->tickedCodes()});
       break;
     case SalesAnalysis::Salesman:
       run = pr::salesmanSales(s, xmlobj_,
-                              {from, to, cmbagent->seleval(), nameOf(cmbagent), branch, chkcomm->isChecked()});
+                              {from, to, cmbagent->seleval(), bookListName(cmbagent), branch, chkcomm->isChecked()});
       break;
     case SalesAnalysis::Collection:
-      run = pr::salesmanCollection(s, xmlobj_, {from, to, cmbagent->seleval(), nameOf(cmbagent), branch, false});
+      run = pr::salesmanCollection(s, xmlobj_, {from, to, cmbagent->seleval(), bookListName(cmbagent), branch, false});
       break;
   }
   switch (run.outcome) {

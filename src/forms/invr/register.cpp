@@ -38,6 +38,8 @@ std::unique_ptr<engine::Cursor> booksOf(Session& session, char letter, const cha
   return out;
 }
 
+}  // namespace
+
 // The checks of a period's dates: a box without a real date is refused.
 bool periodOk(Session& session, controls::date* date) {
   if (date->from().empty()) {
@@ -61,8 +63,6 @@ QLabel* heading(QWidget* parent, const char* name, const QString& text) {
   l->setFont(big);
   return l;
 }
-
-}  // namespace
 
 controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter) {
   auto* l = new controls::dropdownlst(parent, name);

@@ -24,8 +24,14 @@ namespace orv::forms::invr {
 // The book list of a register screen: the books whose code begins with
 // `letter`, by name, one column 350 wide.
 controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter);
-// The name a book list shows for its chosen code ("" when none).
+// The name a book list shows for its chosen code ("" when none); the same
+// of any list whose cursor has `code` and `name`.
 std::string bookListName(controls::dropdownlst* list);
+// The checks of a report's period: a box without a real date is refused
+// ("Invalid From Date", "Invalid To Date", "ORV:Error") with the focus on it.
+bool periodOk(Session& session, controls::date* date);
+// A report screen's heading: its caption in a large bold font.
+QLabel* heading(QWidget* parent, const char* name, const QString& text);
 
 class register_ : public controls::ExitOnlyDialog {
  public:

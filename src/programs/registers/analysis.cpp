@@ -36,22 +36,6 @@ std::string codeText(Code c) {
   return std::string(b, strnlen(b, sizeof c));
 }
 
-Decimal decimalOf(std::string_view raw) {
-  const std::string_view t = bare(raw);
-  return t.empty() ? Decimal() : Decimal::ofStored(t);
-}
-
-std::uint64_t keyNumber(std::string_view raw) {
-  const std::string_view t = bare(raw);
-  if (t.empty() || t.size() > 18) return 0;
-  std::uint64_t n = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return n;
-}
-
 // code -> name of a master, the whole table once; a master that is not
 // open gives none.
 void readNames(Session& session, const char* alias, std::unordered_map<Code, std::string>& out) {
