@@ -68,7 +68,7 @@ AnalysisDemo postDemoAnalyses(const std::string& dir) {
       engine::Table& prd = accounts::companyTable(session, "prd");
       engine::TablePlace keep(prd);
       prd.setOrder("code");
-      if (!prd.seek(r.product, engine::CompareMode::Exact)) return stop(std::string("no product ") + r.product);
+      if (!prd.seek(r.product, engine::CompareMode::Exact)) continue;  // not in this trade's demo
       entry.name = prd.trimmed("name");
       entry.icode = prd.trimmed("icode");
       engine::Table& packs = accounts::companyTable(session, "mprdp");
