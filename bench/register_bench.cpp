@@ -3,7 +3,9 @@
 // the work before the writer), the same register printed to the row limit
 // with its workbook written, sales register style 2 of one book and the
 // missing bills of one book over the whole six-digit range; beside them the
-// line-level VAT register's gather of the same year (`scanLines`).
+// line-level VAT register's gather of the same year (`scanLines`); and the
+// sales analyses of the year (make, party, salesman, group, account group,
+// collection).
 //
 //   register_bench [LINES] [DIR] [gather]
 //
@@ -32,6 +34,7 @@
 #include "engine/table.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/money.h"
+#include "programs/registers/analysis.h"
 #include "programs/registers/registers.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/vat/line_registers.h"
@@ -165,6 +168,36 @@ int main(int argc, char** argv) {
     missing = pr::printMissingBills(session, y, "S01", "SALES", 1, 999999).missing.size();
   });
   std::printf("missing bills of S01 over 1..999999 (%zu missing): %.1f ms, CPU %.1f ms\n", missing, gaps, lastCpu);
+
+  // The sales analyses, each to its rows in the writer's memory (no
+  // workbook file): the make, party and salesman reports over every book,
+  // the group and account group reports of one book, the collection.
+  auto analysis = [&](const char* what, const std::function<pr::AnalysisRun(orv::report::xmlobj&)>& run) {
+    long rows = 0;
+    const double ms = timed(7, [&] {
+      orv::report::xmlobj y(session, g);
+      rows = run(y).totals.rows;
+    });
+    std::printf("%s (%ld rows): %.1f ms, CPU %.1f ms\n", what, rows, ms, lastCpu);
+  };
+  analysis("make / party sales of make 001", [&](orv::report::xmlobj& y) {
+    return pr::makePartySales(session, y, {from, to, "001", "DEMO BRANDS", ""});
+  });
+  analysis("party / make sales of A00001", [&](orv::report::xmlobj& y) {
+    return pr::partyMakeSales(session, y, {from, to, "A00001", ""});
+  });
+  analysis("salesman sales of 000001 with commission", [&](orv::report::xmlobj& y) {
+    return pr::salesmanSales(session, y, {from, to, "000001", "COUNTER SALES", "", true});
+  });
+  analysis("group sales of book S01", [&](orv::report::xmlobj& y) {
+    return pr::groupSales(session, y, {from, to, "S01", "SALES", "", ""});
+  });
+  analysis("account group sales of R01 in book S01", [&](orv::report::xmlobj& y) {
+    return pr::accountGroupSales(session, y, {from, to, "S01", "SALES", "", "R01", "RETAIL DEALERS"});
+  });
+  analysis("salesman collection of 000001", [&](orv::report::xmlobj& y) {
+    return pr::salesmanCollection(session, y, {from, to, "000001", "COUNTER SALES", "", false});
+  });
 
   session.workspace().closeAll();
   if (own) fs::remove_all(dir);

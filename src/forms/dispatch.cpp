@@ -57,6 +57,7 @@
 #include "forms/invr/cmana.h"
 #include "forms/invr/rptpendingchallan.h"
 #include "forms/shares/s_demat.h"
+#include "forms/invr/anasales.h"
 
 namespace orv::forms {
 namespace {
@@ -221,6 +222,20 @@ const std::vector<DispatchEntry> kTable = {
     // the sales analysis centre's "Party Wise Pending Challan " (all branches)
     {"rptpendingchallan", MenuAction::Screen, "invr/rptpendingchallan", nullptr, false, PdiCondition::Any,
      &invr::openrptpendingchallan, "salana"},
+    // the sales analysis centre's analyses by group, party, make, area and salesman
+    {"anagrpsal", MenuAction::Screen, "invr/anagrpsal", nullptr, false, PdiCondition::Any, &invr::openanagrpsal, "salana"},
+    {"anaagmsal", MenuAction::Screen, "invr/anaagmsal", nullptr, false, PdiCondition::Any, &invr::openanaagmsal, "salana"},
+    {"anacmpmassal", MenuAction::Screen, "invr/anacmpmassal", nullptr, false, PdiCondition::Any,
+     &invr::openanacmpmassal, "salana"},
+    {"anamascmpsal", MenuAction::Screen, "invr/anamascmpsal", nullptr, false, PdiCondition::Any,
+     &invr::openanamascmpsal, "salana"},
+    {"anamascmpesn", MenuAction::Screen, "invr/anamascmpesn", nullptr, false, PdiCondition::Any,
+     &invr::openanamascmpesn, "salana"},
+    {"rptareacmpsales", MenuAction::Screen, "invr/rptareacmpsales", nullptr, false, PdiCondition::Any,
+     &invr::openrptareacmpsales, "salana"},
+    {"anaagtsal", MenuAction::Screen, "invr/anaagtsal", nullptr, false, PdiCondition::Any, &invr::openanaagtsal, "salana"},
+    {"anaagtcoll", MenuAction::Screen, "invr/anaagtcoll", nullptr, false, PdiCondition::Any, &invr::openanaagtcoll,
+     "salana"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},

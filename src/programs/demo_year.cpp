@@ -15,6 +15,7 @@
 #include "programs/lines/vehicle_return_demo.h"
 #include "programs/posting/cover_note_demo.h"
 #include "programs/production/production_demo.h"
+#include "programs/registers/analysis_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
 #include "programs/shares/share_demo.h"
@@ -210,6 +211,13 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "a demat account " << portfolio.demat << ", a share broker posting to " << shares::kDemoInvestment
         << " and " << portfolio.shares.size() << " shares\n";
+    const auto analyses = registers::postDemoAnalyses(dir);
+    if (!analyses.refusal.empty()) {
+      err << "the demo's analyses stopped at " << analyses.refusal;
+      return err.str();
+    }
+    out << analyses.areas << " areas for the customers' cities, commission rates on " << analyses.rates
+        << " products and a receipt collected by the salesman\n";
   return {};
 }
 

@@ -51,6 +51,7 @@
 #include "forms/invr/register.h"
 #include "forms/invr/anaschsal.h"
 #include "forms/invr/salregstyle3.h"
+#include "forms/invr/anasales.h"
 #include "forms/invr/rptmissingbills.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
@@ -996,6 +997,64 @@ void salesRegisterListed(KeyboardRoads& r) {
   EXPECT_NE(book.find(text), std::string::npos) << "NET AMOUNT total " << text << ": " << cellTexts(book);
 }
 
+// ---- the sales analyses
+
+// A month of the year (0 the first) typed into an analysis screen's period.
+void analysisMonth(KeyboardRoads& r, invr::anasales& s, int month = 0) {
+  const Date start = Date::fromStored(r.shell.company.dtbegfyr).addDays(30 * month);
+  const std::string last = start.addDays(29).stored();
+  auto typed = [](const std::string& d) { return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4); };
+  ASSERT_TRUE(tabTo(s.date->Date1));
+  retype(typed(start.stored()));
+  ASSERT_TRUE(tabTo(s.date->date2));
+  retype(typed(last));
+}
+
+// Salesman sales: the year's second month (his sales of both makes), the
+// salesman typed in his list, "Commission Statement" ticked by Space, View.
+void salesmanOfTheMonth(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::anasales&>(d);
+  analysisMonth(r, s, 1);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(tabTo(s.cmbagent->Text1));
+  type("COUNTER");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabTo(s.chkcomm));
+  press(Qt::Key_Space);
+  ASSERT_TRUE(s.chkcomm->isChecked());
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
+// The collection: the month, the salesman typed, View.
+void collectionOfTheMonth(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::anasales&>(d);
+  analysisMonth(r, s);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(tabTo(s.cmbagent->Text1));
+  type("COUNTER");
+  press(Qt::Key_Return);
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
+// The area report: every area ticked by F10 in the area list, the month,
+// the make typed, View.
+void areasOfTheMonth(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::anasales&>(d);
+  ASSERT_TRUE(holds(s.lstarea, focused()));
+  press(Qt::Key_Down);
+  press(Qt::Key_F10);
+  ASSERT_GE(s.lstarea->tickedCodes().size(), 2u);
+  analysisMonth(r, s);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(tabTo(s.cmbmake->Text1));
+  type("DEMO");
+  press(Qt::Key_Return);
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
 // The missing bills of the series book: the book typed in its list, View.
 void missingBillsOfTheSeriesBook(KeyboardRoads& r, QDialog& d) {
   auto& s = dynamic_cast<invr::rptmissingbills&>(d);
@@ -1353,6 +1412,17 @@ std::vector<RoadCase> roads() {
   out.push_back({"party bill-wise sales of the first customer", "salana", 1,
                  {{"cmana", buttons({"cmd20"})}, {"anamasbnsal", partyBillWiseOfTheFirstCustomer}}, {},
                  partyBillsListed});
+  // sales analyses: salesman sales with commission, collection, area sales
+  out.push_back({"salesman sales with commission", "salana", 1,
+                 {{"cmana", buttons({"cmd5"})}, {"anaagtsal", salesmanOfTheMonth}}, {},
+                 workbookHolds({"Agent/Sales Man Company,Product Wise Sles", "Sales Man/Agent: COUNTER SALES",
+                                "CELLTECH", "DEMO BRANDS", "Commission", "50.00 Pcs", ">100.0000<"})});
+  out.push_back({"salesman collection", "salana", 1,
+                 {{"cmana", buttons({"cmd10"})}, {"anaagtcoll", collectionOfTheMonth}}, {},
+                 workbookHolds({"Sales Man Wise Collection", "MEHTA TELECOM", "MUMBAI", ">2500.0000<"})});
+  out.push_back({"area sales of a make", "salana", 1,
+                 {{"cmana", buttons({"cmd18"})}, {"rptareacmpsales", areasOfTheMonth}}, {},
+                 workbookHolds({"Area Wise Sales for : DEMO BRANDS", "Area : PUNE", "ANAND MOBILE CENTRE"})});
   out.push_back({"weight line on the wire book", "salinv", 1,
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},

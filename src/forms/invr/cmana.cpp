@@ -6,6 +6,7 @@
 
 #include "controls/lbl.h"
 #include "forms/inv/purreg3.h"
+#include "forms/invr/anasales.h"
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
 #include "forms/invr/rptpendingchallan.h"
@@ -48,16 +49,16 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
   const bool serviceCentre = static_cast<int>(company.BUSSTYPE) == 5;
   using H = HandOver;
   return {
-      {"Group Wise Sales", H::Branch, "anagrpsal", kNotBuilt},
-      {"A/c Group Wise Sales", H::Branch, "anaagmsal", kNotBuilt},
-      {"Company/Party Wise Sales", H::Branch, "anacmpmassal", kNotBuilt},
-      {"Party/Company Wise Sales", H::Branch, "anamascmpsal", kNotBuilt},
-      {"Sales Man/Company/Product Sales", H::Branch, "anaagtsal", kNotBuilt},
-      {"Party/Company Wise Sales (" + serial + " Wise)", H::Branch, "anamascmpesn", kNotBuilt},
+      {"Group Wise Sales", H::Branch, "anagrpsal", &openanagrpsal},
+      {"A/c Group Wise Sales", H::Branch, "anaagmsal", &openanaagmsal},
+      {"Company/Party Wise Sales", H::Branch, "anacmpmassal", &openanacmpmassal},
+      {"Party/Company Wise Sales", H::Branch, "anamascmpsal", &openanamascmpsal},
+      {"Sales Man/Company/Product Sales", H::Branch, "anaagtsal", &openanaagtsal},
+      {"Party/Company Wise Sales (" + serial + " Wise)", H::Branch, "anamascmpesn", &openanamascmpesn},
       {"Product/" + serial + " Wise Analysis", H::BranchSales, "anaprdesn", kNotBuilt},
       {"&Multiple Analysis", H::BranchSales, "anamulti", kNotBuilt},
       {"Product - B.N./Date wise Sales", H::Branch, productSales2 ? "anaprdsal2" : "anaprdsal", kNotBuilt},
-      {"Sales Man Wise Collection", H::Branch, "anaagtcoll", kNotBuilt},
+      {"Sales Man Wise Collection", H::Branch, "anaagtcoll", &openanaagtcoll},
       {"Company/Party/Product wise Sales", H::Branch, "cmpagmmassal", kNotBuilt},
       {"A/c Group/Make/Prd Group Wise Sales", H::Nothing, "anaagmcmpsal", kNotBuilt},
       {"Party Wise Pending Challan ", H::Branch, "rptpendingchallan", &pendingChallans},
@@ -67,7 +68,7 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
       // Outside a service centre the button hands the branch and opens nothing.
       {"Inventroy Compare", H::Branch, serviceCentre ? "inventoryexcelimport" : "",
        serviceCentre ? kNotBuilt : std::function<void(Shell&)>([](Shell&) {})},
-      {"Area / Company / Party Wise Sales", H::Branch, "rptareacmpsales", kNotBuilt},
+      {"Area / Company / Party Wise Sales", H::Branch, "rptareacmpsales", &openrptareacmpsales},
       {"Scheme Distributed in Sales", H::Branch, "anaschsal", &openanaschsal},
       {"Party Bill Wise Sales", H::Branch, "anamasbnsal", &openanamasbnsal},
       {"Scheme Distributed in Sales Summary", H::Branch, "anaschsalsum", kNotBuilt},

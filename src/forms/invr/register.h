@@ -25,7 +25,8 @@ namespace orv::forms::invr {
 // The book list of a register screen: the books whose code begins with
 // `letter`, by name, one column 350 wide.
 controls::dropdownlst* bookList(QWidget* parent, const char* name, char letter);
-// The name a book list shows for its chosen code ("" when none).
+// The name a book list shows for its chosen code ("" when none); the same
+// of any list whose cursor has `code` and `name`.
 std::string bookListName(controls::dropdownlst* list);
 // The party list of a report screen: the accounts whose schedule is one of
 // the trade debtors' or creditors' (`debsch`, `crdsch`), by name; one

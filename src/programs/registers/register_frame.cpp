@@ -20,24 +20,6 @@ constexpr auto whole = vat::tables::whole;
 
 const std::string kBlank;
 
-// A quantity field's text exactly.
-Decimal decimalOf(std::string_view raw) {
-  const std::string_view t = bare(raw);
-  return t.empty() ? Decimal() : Decimal::ofStored(t);
-}
-
-// A key of digits as a number; 0 for a blank key or one with another character.
-std::uint64_t keyNumber(std::string_view raw) {
-  const std::string_view t = bare(raw);
-  if (t.empty() || t.size() > 18) return 0;
-  std::uint64_t n = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return n;
-}
-
 const std::string& nameIn(const std::unordered_map<vat::Code, std::string>& names, vat::Code c) {
   auto it = names.find(c);
   return it == names.end() ? kBlank : it->second;
@@ -82,6 +64,24 @@ struct BillFieldsOf {
 };
 
 }  // namespace
+
+// ---- fields
+
+Decimal decimalOf(std::string_view raw) {
+  const std::string_view t = bare(raw);
+  return t.empty() ? Decimal() : Decimal::ofStored(t);
+}
+
+std::uint64_t keyNumber(std::string_view raw) {
+  const std::string_view t = bare(raw);
+  if (t.empty() || t.size() > 18) return 0;
+  std::uint64_t n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
 
 // ---- books
 

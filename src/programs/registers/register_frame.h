@@ -25,6 +25,13 @@ namespace orv::programs::registers {
 
 using vat::Side;
 
+// ---- fields
+
+// A quantity field's text exactly (blank: zero).
+Decimal decimalOf(std::string_view raw);
+// A key of digits as a number; 0 for a blank key or one with another character.
+std::uint64_t keyNumber(std::string_view raw);
+
 // ---- books
 
 // The books a report counts, by the first two characters of the book code

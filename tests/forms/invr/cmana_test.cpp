@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,20 @@ TEST_F(RegisterMenus, SalesAnalysisButtonsHandTheBranchAndTheMode) {
       const std::string mode = e.sets == HandOver::BranchSales ? "sales" : "kept";
       EXPECT_EQ(analysisHandOver(session).callfrm21, mode);
       const std::string caption = e.caption.toStdString();
-      if (caption == "Party Wise Pending Challan ") {
+      // The sales analyses open their screens with the branch handed over.
+      static const std::map<std::string, std::string> analyses = {
+          {"Group Wise Sales", "anagrpsal"},
+          {"A/c Group Wise Sales", "anaagmsal"},
+          {"Company/Party Wise Sales", "anacmpmassal"},
+          {"Party/Company Wise Sales", "anamascmpsal"},
+          {"Party/Company Wise Sales (Serial No. Wise)", "anamascmpesn"},
+          {"Area / Company / Party Wise Sales", "rptareacmpsales"},
+          {"Sales Man/Company/Product Sales", "anaagtsal"},
+          {"Sales Man Wise Collection", "anaagtcoll"}};
+      if (auto a = analyses.find(caption); a != analyses.end()) {
+        EXPECT_EQ(seen, (std::vector<Seen>{{a->second, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
+        EXPECT_EQ(notAvailable(), before);
+      } else if (caption == "Party Wise Pending Challan ") {
         EXPECT_EQ(seen, (std::vector<Seen>{{"rptpendingchallan", all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
       } else if (caption == "Scheme Distributed in Sales" || caption == "Party Bill Wise Sales" ||
                  caption == "Party Bill/Product Wise Sales") {
