@@ -520,7 +520,7 @@ AnalysisRun makePartySales(Session& session, report::xmlobj& x, const MakeSalesO
   return ran(analyse(x, data, l), AnalysisOutcome::NoTransaction);
 }
 
-AnalysisRun partyMakeSales(Session& session, report::xmlobj& x, const PartySalesOptions& o) {
+AnalysisRun partyMakeSales(Session& session, report::xmlobj& x, const PartyAnalysisOptions& o) {
   LineRequest q;
   q.from = o.from;
   q.to = o.to;
@@ -541,7 +541,7 @@ AnalysisRun partyMakeSales(Session& session, report::xmlobj& x, const PartySales
   return ran(analyse(x, data, l), AnalysisOutcome::NoTransaction);
 }
 
-AnalysisRun partySerialSales(Session& session, report::xmlobj& x, const PartySalesOptions& o) {
+AnalysisRun partySerialSales(Session& session, report::xmlobj& x, const PartyAnalysisOptions& o) {
   LineRequest q;
   q.from = o.from;
   q.to = o.to;

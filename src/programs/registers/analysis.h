@@ -181,7 +181,7 @@ struct AccountGroupOptions {
 struct MakeSalesOptions {
   std::string from, to, make, makeName, branch;
 };
-struct PartySalesOptions {
+struct PartyAnalysisOptions {
   std::string from, to, party;
   std::string model;  // the serial report's "Model" (blank: every product)
 };
@@ -205,8 +205,8 @@ struct AnalysisRun {
 AnalysisRun groupSales(Session& session, report::xmlobj& x, const GroupSalesOptions& o);
 AnalysisRun accountGroupSales(Session& session, report::xmlobj& x, const AccountGroupOptions& o);
 AnalysisRun makePartySales(Session& session, report::xmlobj& x, const MakeSalesOptions& o);
-AnalysisRun partyMakeSales(Session& session, report::xmlobj& x, const PartySalesOptions& o);
-AnalysisRun partySerialSales(Session& session, report::xmlobj& x, const PartySalesOptions& o);
+AnalysisRun partyMakeSales(Session& session, report::xmlobj& x, const PartyAnalysisOptions& o);
+AnalysisRun partySerialSales(Session& session, report::xmlobj& x, const PartyAnalysisOptions& o);
 AnalysisRun salesmanSales(Session& session, report::xmlobj& x, const SalesmanOptions& o);
 AnalysisRun salesmanCollection(Session& session, report::xmlobj& x, const SalesmanOptions& o);
 // The chosen areas in name order, each with its parties' bills.

@@ -82,10 +82,6 @@ void totalRow(report::xmlobj& x, std::initializer_list<std::pair<long, Amount>> 
 
 }  // namespace
 
-std::string analysisPeriod(const std::string& from, const std::string& to) {
-  return "From:" + c8toc(from) + " To:" + c8toc(to);
-}
-
 // ---- scheme distributed in sales
 
 SchemeRun printSchemeSales(Session& session, report::xmlobj& x, const SchemeOptions& o, long lastRow) {

@@ -13,12 +13,10 @@
 
 #include "lib/amount.h"
 #include "lib/session.h"
+#include "programs/registers/analysis.h"  // analysisPeriod
 #include "report/xmlobj.h"
 
 namespace orv::programs::registers {
-
-// "From:dd/mm/yyyy To:dd/mm/yyyy" (from and to yyyymmdd).
-std::string analysisPeriod(const std::string& from, const std::string& to);
 
 // ---- scheme distributed in sales
 
