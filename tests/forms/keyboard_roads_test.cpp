@@ -47,6 +47,7 @@
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
+#include "forms/invr/vehicle_registers.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
@@ -1018,6 +1019,41 @@ void missingBillsOfTheSeriesBook(KeyboardRoads& r, QDialog& d) {
   r.leave(d);
 }
 
+// ---- the vehicle registers
+
+// A date as the date boxes take it.
+std::string typedDate(const std::string& stored) {
+  return stored.substr(6, 2) + "/" + stored.substr(4, 2) + "/" + stored.substr(0, 4);
+}
+
+// The PDI register over the whole year ("All"): From and To typed (today
+// may lie outside the open year), PDI View.
+void pdiRegisterOfTheYear(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::stpdireg&>(d);
+  ASSERT_TRUE(tabTo(s.txtfrom));
+  retype(typedDate(r.shell.company.dtbegfyr));
+  ASSERT_TRUE(tabTo(s.txtto));
+  retype(typedDate(r.shell.company.dtendfyr));
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
+// The PO-wise ledger of the year: Down into the agent list, F10 ticks every
+// agent, View.
+void poLedgerOfTheYear(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::stpolgr&>(d);
+  ASSERT_TRUE(tabTo(s.txtfrom));
+  retype(typedDate(r.shell.company.dtbegfyr));
+  ASSERT_TRUE(tabTo(s.txtto));
+  retype(typedDate(r.shell.company.dtendfyr));
+  ASSERT_TRUE(tabTo(s.AgtList));
+  press(Qt::Key_Down);
+  press(Qt::Key_F10);
+  ASSERT_FALSE(s.AgtList->tickedCodes().empty());
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
 // ---- a weight line
 
 // The weight line: make and model typed, 4 coils weighing 9.5 in all at 850
@@ -1184,6 +1220,14 @@ std::vector<RoadCase> roads() {
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},
                  {}, weightLineStored});
+  // The vehicle registers: the demo's sold bike with its sale, the moved
+  // one in the showroom; the agent's PO beside his receipt.
+  out.push_back({"PDI register of the year", "stkrpt", 1,
+                 {{"stkrpts", buttons({"cmdpdi1"})}, {"stpdireg", pdiRegisterOfTheYear}}, {},
+                 workbookHolds({"PDI Register ", "MD2A11CZ5NCA20001", "MD2A11CZ5NCA20002", "SHOWROOM", "61000"})});
+  out.push_back({"PO wise ledger of the year", "stkrpt", 1,
+                 {{"stkrpts", buttons({"cmdpolgr"})}, {"stpolgr", poLedgerOfTheYear}}, {},
+                 workbookHolds({"PO Wise Ledger", "SHARMA AGENCIES", "RECEIVED FROM AGENT", "     71"})});
   return out;
 }
 
