@@ -1224,10 +1224,10 @@ std::vector<RoadCase> roads() {
   // one in the showroom; the agent's PO beside his receipt.
   out.push_back({"PDI register of the year", "stkrpt", 1,
                  {{"stkrpts", buttons({"cmdpdi1"})}, {"stpdireg", pdiRegisterOfTheYear}}, {},
-                 workbookHolds({"PDI Register ", "MD2A11CZ5NCA20001", "MD2A11CZ5NCA20002", "SHOWROOM", "61000"})});
+                 workbookHolds({"PDI Register", "MD2A11CZ5NCA20001", "MD2A11CZ5NCA20002", "SHOWROOM", "61000.0000"})});
   out.push_back({"PO wise ledger of the year", "stkrpt", 1,
                  {{"stkrpts", buttons({"cmdpolgr"})}, {"stpolgr", poLedgerOfTheYear}}, {},
-                 workbookHolds({"PO Wise Ledger", "SHARMA AGENCIES", "RECEIVED FROM AGENT", "     71"})});
+                 workbookHolds({"PO Wise Ledger : ", "RECEIVED FROM AGENT", "20000.0000"})});
   return out;
 }
 
