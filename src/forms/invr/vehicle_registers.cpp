@@ -81,6 +81,21 @@ VehicleScreen::VehicleScreen(Shell& shell, const char* name, const char* screenF
   txtto->setValue(Value::date(Date::today().stored()));
 }
 
+bool VehicleScreen::shown(bool printed) {
+  if (printed) xmlobj_.xmlshow();
+  return printed;
+}
+
+QGridLayout* VehicleScreen::frame(const char* caption) {
+  auto* g = new QGridLayout(this);
+  g->addWidget(new controls::lbl(this, "lblcaption", caption), 0, 0, 1, 4);
+  g->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
+  g->addWidget(txtfrom, 1, 1);
+  g->addWidget(new controls::lbl(this, "lblto", "To"), 1, 2);
+  g->addWidget(txtto, 1, 3);
+  return g;
+}
+
 std::optional<std::pair<std::string, std::string>> VehicleScreen::period() {
   for (auto [box, caption] : {std::pair{txtfrom, "From"}, std::pair{txtto, "To"}}) {
     if (Date::fromStored(box->value().asText()).empty()) {
@@ -124,12 +139,7 @@ pr::VehicleDates VehicleScreen::chosenDates(const std::array<QRadioButton*, 5>& 
 stpdireg::stpdireg(Shell& shell) : VehicleScreen(shell, "stpdireg", "STPDIREG.SCX", "PDI Register") {
   // From takes any date; To one of the open year.
   txtfrom->datecheck = false;
-  auto* g = new QGridLayout(this);
-  g->addWidget(new controls::lbl(this, "lblcaption", "PDI Register"), 0, 0, 1, 4);
-  g->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
-  g->addWidget(txtfrom, 1, 1);
-  g->addWidget(new controls::lbl(this, "lblto", "To"), 1, 2);
-  g->addWidget(txtto, 1, 3);
+  QGridLayout* g = frame("PDI Register");
   g->addWidget(dateOptions(datefilter, ""), 2, 0, 1, 4);
   onlystock = check(this, "onlystock", "Only Stock");
   isShortStk = check(this, "isShortStk", "Short Stock Summary");
@@ -160,28 +170,19 @@ std::optional<pr::PdiOptions> stpdireg::options() {
 
 bool stpdireg::view() {
   const auto o = options();
-  if (!o || !pr::printPdiRegister(shell_.session, xmlobj_, *o)) return false;
-  xmlobj_.xmlshow();
-  return true;
+  return o && shown(pr::printPdiRegister(shell_.session, xmlobj_, *o));
 }
 
 bool stpdireg::poStock() {
   const auto o = options();
-  if (!o || !pr::printPoStock(shell_.session, xmlobj_, *o)) return false;
-  xmlobj_.xmlshow();
-  return true;
+  return o && shown(pr::printPoStock(shell_.session, xmlobj_, *o));
 }
 
 // ---- by financier, RTO and insurance
 
 stpdireg_hyprto::stpdireg_hyprto(Shell& shell)
     : VehicleScreen(shell, "stpdireg_hyprto", "STPDIREG_HYPRTO.SCX", "PDI Register ") {
-  auto* g = new QGridLayout(this);
-  g->addWidget(new controls::lbl(this, "lblcaption", "PDI Register"), 0, 0, 1, 4);
-  g->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
-  g->addWidget(txtfrom, 1, 1);
-  g->addWidget(new controls::lbl(this, "lblto", "To"), 1, 2);
-  g->addWidget(txtto, 1, 3);
+  QGridLayout* g = frame("PDI Register");
   g->addWidget(dateOptions(datefilter, ""), 2, 0, 1, 4);
   g->addWidget(new controls::lbl(this, "lblhyp", "Financier"), 3, 0);
   hyplist = pickList(this, "hyplist", "hyp", 1, "300");
@@ -225,20 +226,13 @@ bool stpdireg_hyprto::view() {
   o.layout = regtype[1]->isChecked()   ? pr::HypLayout::Rto
              : regtype[2]->isChecked() ? pr::HypLayout::Insurance
                                        : pr::HypLayout::Hypothecation;
-  if (!pr::printHypRegister(shell_.session, xmlobj_, o)) return false;
-  xmlobj_.xmlshow();
-  return true;
+  return shown(pr::printHypRegister(shell_.session, xmlobj_, o));
 }
 
 // ---- the PO challan register
 
 stporeg::stporeg(Shell& shell) : VehicleScreen(shell, "stporeg", "STPOREG.SCX", "PO Challan Register") {
-  auto* g = new QGridLayout(this);
-  g->addWidget(new controls::lbl(this, "lblcaption", "PO Challan Register"), 0, 0, 1, 4);
-  g->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
-  g->addWidget(txtfrom, 1, 1);
-  g->addWidget(new controls::lbl(this, "lblto", "To"), 1, 2);
-  g->addWidget(txtto, 1, 3);
+  QGridLayout* g = frame("PO Challan Register");
   agtwise = check(this, "agtwise", "Sales Man/Agent Wise");
   g->addWidget(agtwise, 2, 0, 1, 4);
   AgtList = pickList(this, "AgtList", "agt", 1, "300");
@@ -266,20 +260,13 @@ bool stporeg::view() {
   o.agentWise = agtwise->isChecked();
   o.agent = AgtList->seleval();
   o.poTotals = printpototal->isChecked();
-  if (!pr::printPoRegister(shell_.session, xmlobj_, o)) return false;
-  xmlobj_.xmlshow();
-  return true;
+  return shown(pr::printPoRegister(shell_.session, xmlobj_, o));
 }
 
 // ---- the PO-wise ledger
 
 stpolgr::stpolgr(Shell& shell) : VehicleScreen(shell, "stpolgr", "STPOLGR.SCX", "PO Wise Ledger") {
-  auto* g = new QGridLayout(this);
-  g->addWidget(new controls::lbl(this, "lblcaption", "PO Wise Ledger"), 0, 0, 1, 4);
-  g->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
-  g->addWidget(txtfrom, 1, 1);
-  g->addWidget(new controls::lbl(this, "lblto", "To"), 1, 2);
-  g->addWidget(txtto, 1, 3);
+  QGridLayout* g = frame("PO Wise Ledger");
   AgtList = pickList(this, "AgtList", "agt", 2, "300,50");
   // Space ticks, F10 ticks all; the ticks are this seat's: nothing is
   // written to the agent master.
@@ -304,9 +291,7 @@ bool stpolgr::view() {
   o.to = dates->second;
   o.ticked = AgtList->tickedCodes();
   o.titleAgent = AgtList->seleval();
-  if (!pr::printPoLedger(shell_.session, xmlobj_, o)) return false;
-  xmlobj_.xmlshow();
-  return true;
+  return shown(pr::printPoLedger(shell_.session, xmlobj_, o));
 }
 
 void openstpdireg(Shell& shell) {

@@ -6,6 +6,7 @@
 // modal, left by Exit or Esc, and writes nothing but workbooks; the PO-wise
 // ledger's agent ticks are this seat's own.
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QRadioButton>
 #include <array>
 
@@ -28,6 +29,10 @@ class VehicleScreen : public GodownScreen {
   // message names the box, which has the focus back) or To lies outside the
   // open year (the box's own message).
   std::optional<std::pair<std::string, std::string>> period();
+  // Shows the workbook a run printed; `printed` again.
+  bool shown(bool printed);
+  // The screen's layout with its caption, From and To in rows 0 and 1.
+  QGridLayout* frame(const char* caption);
   // The screen's own option group of date choices.
   QWidget* dateOptions(std::array<QRadioButton*, 5>& buttons, const QString& caption);
   programs::registers::VehicleDates chosenDates(const std::array<QRadioButton*, 5>& buttons) const;
