@@ -83,6 +83,7 @@ Names namesOf(Session& session, const char* alias, const char* field = "name") {
 struct SerialRow {
   std::string unq, eunq, book, bn, date, account;
   Decimal qty;
+  std::uint32_t recno = 0;
 };
 using ByChassis = std::unordered_map<std::string, std::vector<SerialRow>>;
 
@@ -100,7 +101,8 @@ ByChassis serialRows(Session& session, const char* alias) {
         std::string chassis = rawAt(r, fc);
         if (chassis.empty()) return;
         out[std::move(chassis)].push_back(
-            {rawAt(r, fu), rawAt(r, fe), rawAt(r, fb), textAt(r, fbn), rawAt(r, fd), rawAt(r, fa), decimalAt(r, fq)});
+            {rawAt(r, fu), rawAt(r, fe), rawAt(r, fb), textAt(r, fbn), rawAt(r, fd), rawAt(r, fa), decimalAt(r, fq),
+             r.recno()});
       });
   return out;
 }
@@ -526,10 +528,11 @@ std::vector<PoStockRow> poStockRows(Session& session, const PdiOptions& o) {
     const Vehicle* vehicle;
   };
   std::vector<Found> found;
-  // Every challan serial row of the period, in stored order by chassis.
+  // Every challan serial row of the period, in stored order.
   std::vector<std::pair<std::string, const SerialRow*>> rows;
   for (const auto& [chassis, list] : d.challans)
     for (const SerialRow& r : list) rows.emplace_back(chassis, &r);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second->recno < b.second->recno; });
   for (const auto& [chassis, r] : rows) {
     const auto v = byCode.find(chassis);
     const auto h = d.challanHeaders.find(r->unq);
