@@ -105,6 +105,7 @@
 #include "forms/inv/invtosipmove.h"
 #include "forms/accr/bpt_trialview.h"
 #include "forms/invr/stkrpts.h"
+#include "forms/invr/pdi_registers.h"
 #include "forms/invr/vatannex.h"
 #include "forms/invr/vatcnt.h"
 #include "forms/invr/vatmiscrpt.h"
@@ -1154,6 +1155,11 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"stklastrate", [&] { forms::invr::openstklastrate(shell); }},
         {"stchlgr", [&] { forms::invr::openstchlgr(shell); }},
         {"stchlgr_os", [&] { forms::invr::openstchlgr_os(shell); }},
+        // The vehicle registers.
+        {"stpdireg", [&] { forms::invr::openstpdireg(shell); }},
+        {"stpdireg_hyprto", [&] { forms::invr::openstpdireg_hyprto(shell); }},
+        {"stporeg", [&] { forms::invr::openstporeg(shell); }},
+        {"stpolgr", [&] { forms::invr::openstpolgr(shell); }},
     };
     for (const auto& [name, open] : stockScreens) {
       ScreenCatcher catcher(&menu, name, dir);

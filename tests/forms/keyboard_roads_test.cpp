@@ -53,6 +53,8 @@
 #include "forms/invr/salregstyle3.h"
 #include "forms/invr/anasales.h"
 #include "forms/invr/rptmissingbills.h"
+#include "forms/invr/vehicle_registers.h"
+#include "forms/invr/pdi_registers.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
@@ -1155,6 +1157,25 @@ void partyBillWiseOfTheFirstCustomer(KeyboardRoads& r, QDialog& d) {
   r.leave(d);
 }
 
+// ---- the vehicle registers
+
+// A date as the date boxes take it.
+std::string typedDate(const std::string& stored) {
+  return stored.substr(6, 2) + "/" + stored.substr(4, 2) + "/" + stored.substr(0, 4);
+}
+
+// The PDI register over the whole year ("All"): From and To typed (today
+// may lie outside the open year), PDI View.
+void pdiRegisterOfTheYear(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::stpdireg&>(d);
+  ASSERT_TRUE(tabTo(s.txtfrom));
+  retype(typedDate(r.shell.company.dtbegfyr));
+  ASSERT_TRUE(tabTo(s.txtto));
+  retype(typedDate(r.shell.company.dtendfyr));
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
 // The invoices of A00001 in that book are listed, Cash Sales and Credit
 // Sales adding up to the Total.
 void partyBillsListed(KeyboardRoads& r) {
@@ -1177,6 +1198,22 @@ void partyBillsListed(KeyboardRoads& r) {
   EXPECT_NE(book.find(numberText(cash + credit)), std::string::npos) << "Total " << cellTexts(book);
   if (!credit.isZero()) EXPECT_NE(book.find(numberText(credit)), std::string::npos) << cellTexts(book);
   if (!cash.isZero()) EXPECT_NE(book.find(numberText(cash)), std::string::npos) << cellTexts(book);
+}
+
+// The PO-wise ledger of the year: Down into the agent list, F10 ticks every
+// agent, View.
+void poLedgerOfTheYear(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::stpolgr&>(d);
+  ASSERT_TRUE(tabTo(s.txtfrom));
+  retype(typedDate(r.shell.company.dtbegfyr));
+  ASSERT_TRUE(tabTo(s.txtto));
+  retype(typedDate(r.shell.company.dtendfyr));
+  ASSERT_TRUE(tabTo(s.AgtList));
+  press(Qt::Key_Down);
+  press(Qt::Key_F10);
+  ASSERT_FALSE(s.AgtList->tickedCodes().empty());
+  r.pressButton(d, "cmdview");
+  r.leave(d);
 }
 
 // ---- a weight line
@@ -1431,6 +1468,14 @@ std::vector<RoadCase> roads() {
   out.push_back({"due instalments as on the third month", "instopt", 5,
                  {{"installmentoptn", buttons({"cmddue"})}, {"installmentpost", dueInstalmentsOfTheThirdMonth}}, {},
                  instalmentPartyDue});
+  // The vehicle registers: the demo's sold bike with its sale, the moved
+  // one in the showroom; the agent's PO beside his receipt.
+  out.push_back({"PDI register of the year", "stkrpt", 1,
+                 {{"stkrpts", buttons({"cmdpdi1"})}, {"stpdireg", pdiRegisterOfTheYear}}, {},
+                 workbookHolds({"PDI Register", "MD2A11CZ5NCA20001", "MD2A11CZ5NCA20002", "SHOWROOM", "61000.0000"})});
+  out.push_back({"PO wise ledger of the year", "stkrpt", 1,
+                 {{"stkrpts", buttons({"cmdpolgr"})}, {"stpolgr", poLedgerOfTheYear}}, {},
+                 workbookHolds({"PO Wise Ledger : ", "RECEIVED FROM AGENT", "20000.0000"})});
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include "forms/invr/stchlgr_os.h"
 #include "forms/invr/stklgr.h"
 #include "forms/invr/stklists.h"
+#include "forms/invr/pdi_registers.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/stock/stock_rebuild.h"
@@ -75,12 +76,12 @@ stkrpts::stkrpts(Shell& shell) : shell_(shell), ctx_(shell.session, shell.compan
       {"cmdserial", QString::fromStdString(serial) + "  Check List", false, [this] { openserialchklst(shell_); }},
       {"cmdstatement", "Stock &Statement", true, [this] { openstkstmt(shell_); }},
       {"cmdproduct", "&Product List", false, [this] { openprdlst(shell_); }},
-      {"cmdpdi1", "PDI Register 1", false, [this] { notAvailable(); }},
-      {"cmdporeg", "PO REGISTER", false, [this] { notAvailable(); }},
-      {"cmdpolgr", "PO WISE LEDGER", false, [this] { notAvailable(); }},
+      {"cmdpdi1", "PDI Register 1", false, [this] { openstpdireg(shell_); }},
+      {"cmdporeg", "PO REGISTER", false, [this] { openstporeg(shell_); }},
+      {"cmdpolgr", "PO WISE LEDGER", false, [this] { openstpolgr(shell_); }},
       {"cmdchlgr", "CHALLAN WISE LEDGER", false, [this] { openstchlgr(shell_); }},
       {"cmdgodown", "GODOWN REPORTS", false, [this] { godownReports(); }},
-      {"cmdpdi2", "PDI Register 2", false, [this] { notAvailable(); }},
+      {"cmdpdi2", "PDI Register 2", false, [this] { openstpdireg_hyprto(shell_); }},
       {"cmdchout", "CHALLAN WISE Out Standing", false, [this] { openstchlgr_os(shell_); }},
       {"cmdlastrate", "STOCK BY LAST RATE", false, [this] { openstklastrate(shell_); }},
   };

@@ -134,13 +134,14 @@ TEST_F(StockMenu, BranchAwareButtonsCopyTheSelectorAndTheOthersLeaveTheSwitch) {
   }
   EXPECT_EQ(seenByUpdate.rpt_branchWise, 2);  // set before the screen opened
   EXPECT_TRUE(seenByUpdate.set);
-  // The screens that come later say so; the godown reports first want
-  // their master file.
-  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 2 * 4);
+  // Every button opens its screen; the godown reports first want their
+  // master file.
+  EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, kNotAvailable), 0);
   EXPECT_EQ(opened, (std::vector<std::string>{"stkupd", "stkupd", "stklst", "stklst", "stklgr", "stklgr",
                                               "serialchklst", "serialchklst", "stkstmt", "stkstmt", "prdlst", "prdlst",
-                                              "stchlgr", "stchlgr", "stchlgr_os", "stchlgr_os", "stklastrate",
-                                              "stklastrate"}));
+                                              "stpdireg", "stpdireg", "stporeg", "stporeg", "stpolgr", "stpolgr",
+                                              "stchlgr", "stchlgr", "stpdireg_hyprto", "stpdireg_hyprto",
+                                              "stchlgr_os", "stchlgr_os", "stklastrate", "stklastrate"}));
   EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "Run Verify File from Utility, then Run this Option"), 2);
   menu.cmdexit->click();
 }
