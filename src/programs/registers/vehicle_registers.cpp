@@ -80,12 +80,12 @@ Names namesOf(Session& session, const char* alias, const char* field = "name") {
 }
 
 // A serial row of a sale, purchase or challan, as the registers read it.
-struct SerialRow {
+struct ChassisRow {
   std::string unq, eunq, book, bn, date, account;
   Decimal qty;
   std::uint32_t recno = 0;
 };
-using ByChassis = std::unordered_map<std::string, std::vector<SerialRow>>;
+using ByChassis = std::unordered_map<std::string, std::vector<ChassisRow>>;
 
 ByChassis serialRows(Session& session, const char* alias) {
   ByChassis out;
@@ -217,11 +217,11 @@ VehicleData readVehicleData(Session& session) {
 }
 
 // The first row of `rows` in `books`, dated up to `to` when given.
-const SerialRow* firstIn(const ByChassis& rows, const std::string& chassis, const std::vector<std::string>& books,
+const ChassisRow* firstIn(const ByChassis& rows, const std::string& chassis, const std::vector<std::string>& books,
                          const std::string& to = {}) {
   const auto it = rows.find(chassis);
   if (it == rows.end()) return nullptr;
-  for (const SerialRow& r : it->second)
+  for (const ChassisRow& r : it->second)
     if (inBookSet(r.book, books) && (to.empty() || r.date <= to)) return &r;
   return nullptr;
 }
@@ -232,10 +232,10 @@ const SerialRow* firstIn(const ByChassis& rows, const std::string& chassis, cons
 bool standsInStock(const VehicleData& d, const std::string& chassis, const std::string& to) {
   bool found = false, in = false;
   std::pair<std::string, int> last;
-  auto take = [&](const ByChassis& rows, const std::function<int(const SerialRow&)>& rank) {
+  auto take = [&](const ByChassis& rows, const std::function<int(const ChassisRow&)>& rank) {
     const auto it = rows.find(chassis);
     if (it == rows.end()) return;
-    for (const SerialRow& r : it->second) {
+    for (const ChassisRow& r : it->second) {
       const int k = rank(r);
       if (k < 0 || r.date > to) continue;
       const std::pair<std::string, int> at{r.date, k};
@@ -246,12 +246,12 @@ bool standsInStock(const VehicleData& d, const std::string& chassis, const std::
       }
     }
   };
-  take(d.purchases, [](const SerialRow& r) {
+  take(d.purchases, [](const ChassisRow& r) {
     if (inBookSet(r.book, kPurchaseBooksWithPo)) return 0;
     return engine::trim(r.book) == kSupplierReturn ? 4 : -1;
   });
-  take(d.challans, [](const SerialRow& r) { return inBookSet(r.book, kSaleBooks) ? 1 : -1; });
-  take(d.sales, [](const SerialRow& r) {
+  take(d.challans, [](const ChassisRow& r) { return inBookSet(r.book, kSaleBooks) ? 1 : -1; });
+  take(d.sales, [](const ChassisRow& r) {
     if (inBookSet(r.book, kSaleBooks)) return 2;
     return engine::trim(r.book) == kPartyReturn ? 3 : -1;
   });
@@ -394,7 +394,7 @@ PdiLists pdiLists(Session& session, const PdiOptions& o, bool period) {
     }
     l.godown = nameIn(d.godowns, v.godown);
     const SaleHeader* saleHeader = nullptr;
-    if (const SerialRow* s = firstIn(d.sales, v.code, kSaleBooks)) {
+    if (const ChassisRow* s = firstIn(d.sales, v.code, kSaleBooks)) {
       l.sbn = s->bn;
       l.sdt = s->date;
       const auto line = d.saleLines.find(s->eunq);
@@ -408,7 +408,7 @@ PdiLists pdiLists(Session& session, const PdiOptions& o, bool period) {
         l.hpname = financierOf(d, *saleHeader);
       }
     }
-    if (const SerialRow* p = firstIn(d.purchases, v.code, kPurchaseBooksWithPo)) {
+    if (const ChassisRow* p = firstIn(d.purchases, v.code, kPurchaseBooksWithPo)) {
       if (const auto line = d.purchaseLines.find(p->eunq); line != d.purchaseLines.end()) {
         l.pbn = line->second.bn;
         l.pdt = line->second.date;
@@ -416,7 +416,7 @@ PdiLists pdiLists(Session& session, const PdiOptions& o, bool period) {
         l.pamt = Amount::product(p->qty, line->second.rate);
       }
     }
-    if (const SerialRow* c = firstIn(d.challans, v.code, kSaleBooks)) {
+    if (const ChassisRow* c = firstIn(d.challans, v.code, kSaleBooks)) {
       if (const auto line = d.challanLines.find(c->eunq); line != d.challanLines.end())
         l.chamt = Amount::product(c->qty, line->second.rate);
       if (const auto h = d.challanHeaders.find(c->unq); h != d.challanHeaders.end()) {
@@ -529,9 +529,9 @@ std::vector<PoStockRow> poStockRows(Session& session, const PdiOptions& o) {
   };
   std::vector<Found> found;
   // Every challan serial row of the period, in stored order.
-  std::vector<std::pair<std::string, const SerialRow*>> rows;
+  std::vector<std::pair<std::string, const ChassisRow*>> rows;
   for (const auto& [chassis, list] : d.challans)
-    for (const SerialRow& r : list) rows.emplace_back(chassis, &r);
+    for (const ChassisRow& r : list) rows.emplace_back(chassis, &r);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second->recno < b.second->recno; });
   for (const auto& [chassis, r] : rows) {
     const auto v = byCode.find(chassis);
@@ -556,7 +556,7 @@ std::vector<PoStockRow> poStockRows(Session& session, const PdiOptions& o) {
     std::vector<std::string> c(15);
     c[0] = rightAligned(v.pdiNumber, 7);
     c[1] = c8toc(v.pdiDate);
-    if (const SerialRow* p = firstIn(d.purchases, v.code, kPurchaseBooks, o.to)) {
+    if (const ChassisRow* p = firstIn(d.purchases, v.code, kPurchaseBooks, o.to)) {
       c[2] = p->bn;
       c[3] = c8toc(p->date);
       c[4] = nameIn(d.parties, p->account);
@@ -567,7 +567,7 @@ std::vector<PoStockRow> poStockRows(Session& session, const PdiOptions& o) {
     c[8] = ch.psno;
     c[9] = c8toc(ch.date);
     c[10] = nameIn(d.parties, ch.account);
-    if (const SerialRow* s = firstIn(d.sales, v.code, kSaleBooks, o.to)) {
+    if (const ChassisRow* s = firstIn(d.sales, v.code, kSaleBooks, o.to)) {
       c[11] = s->bn;
       c[12] = c8toc(s->date);
       const auto h = d.saleHeaders.find(s->unq);
@@ -633,7 +633,7 @@ std::optional<std::vector<HypLine>> hypLines(Session& session, const HypOptions&
     l.chassis = v.chassis;
     l.engine = v.engine;
     std::string balanceParty;
-    if (const SerialRow* s = firstIn(d.sales, v.code, kSaleBooks)) {
+    if (const ChassisRow* s = firstIn(d.sales, v.code, kSaleBooks)) {
       l.sbn = s->bn;
       l.sdt = s->date;
       const auto line = d.saleLines.find(s->eunq);
@@ -668,11 +668,11 @@ std::optional<std::vector<HypLine>> hypLines(Session& session, const HypOptions&
         if (h.cscr != 2) balanceParty = h.account;
       }
     }
-    if (const SerialRow* p = firstIn(d.purchases, v.code, kPurchaseBooksWithPo)) {
+    if (const ChassisRow* p = firstIn(d.purchases, v.code, kPurchaseBooksWithPo)) {
       const auto line = d.purchaseLines.find(p->eunq);
       if (line != d.purchaseLines.end()) l.pdt = line->second.date;
     }
-    if (const SerialRow* c = firstIn(d.challans, v.code, kSaleBooks)) {
+    if (const ChassisRow* c = firstIn(d.challans, v.code, kSaleBooks)) {
       if (const auto h = d.challanHeaders.find(c->unq); h != d.challanHeaders.end()) {
         l.cbn = h->second.psno;
         l.cdt = h->second.date;
@@ -857,7 +857,7 @@ bool printPoRegister(Session& session, report::xmlobj& x, const PoRegisterOption
           v[13] = Value(b->second.chassis);
           v[14] = Value(b->second.engine);
         }
-        if (const SerialRow* sale = firstIn(d.sales, s.chassis, kSaleBooks)) {
+        if (const ChassisRow* sale = firstIn(d.sales, s.chassis, kSaleBooks)) {
           v[8] = Value(sale->bn);
           v[9] = Value(c8toc(sale->date));
           const auto h = d.saleHeaders.find(sale->unq);
