@@ -38,7 +38,7 @@ constexpr const char* kTo = "20240430";
 //   5 bought in a "PO" book, returned to the supplier;
 //   6 bought, sold after To;
 //   7 bought, challaned on PO 7 beside vehicle 1 (one line of two).
-class VehicleRegisters : public ::testing::Test {
+class PdiRegisters : public ::testing::Test {
  protected:
   void SetUp() override {
     inv::testing::openDocumentCompany(session, company);
@@ -175,7 +175,7 @@ struct PdiCase {
 };
 void PrintTo(const PdiCase& c, std::ostream* os) { *os << c.name; }
 
-class PdiListCases : public VehicleRegisters, public ::testing::WithParamInterface<PdiCase> {};
+class PdiListCases : public PdiRegisters, public ::testing::WithParamInterface<PdiCase> {};
 
 TEST_P(PdiListCases, PlaceEachVehicleByItsLastMovementUpToTo) {
   const PdiCase& c = GetParam();
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         PdiCase{"PdiDateWise", VehicleDates::Pdi, false, "20240405", {"5", "7"}, {"4", "6"}}),
     [](const ::testing::TestParamInfo<PdiCase>& i) { return std::string(i.param.name); });
 
-TEST_F(VehicleRegisters, BoughtChallanedAndSoldVehicleShowsTheChallansAgentAndThePartysFinancier) {
+TEST_F(PdiRegisters, BoughtChallanedAndSoldVehicleShowsTheChallansAgentAndThePartysFinancier) {
   PdiOptions o;
   o.from = kFrom;
   o.to = kTo;
@@ -243,7 +243,7 @@ TEST_F(VehicleRegisters, BoughtChallanedAndSoldVehicleShowsTheChallansAgentAndTh
   EXPECT_TRUE(lists.main[1].sbn.empty());
 }
 
-TEST_F(VehicleRegisters, TheLatestTransferUpToToDecidesTheGodown) {
+TEST_F(PdiRegisters, TheLatestTransferUpToToDecidesTheGodown) {
   PdiOptions o;
   o.from = kFrom;
   o.to = kTo;
@@ -254,7 +254,7 @@ TEST_F(VehicleRegisters, TheLatestTransferUpToToDecidesTheGodown) {
   EXPECT_EQ(pdiLists(session, o).stock[0].godown, "MAIN");
 }
 
-TEST_F(VehicleRegisters, SummaryCountsChallanedAndSoldApartFromStockAndLeavesTheUnboughtOut) {
+TEST_F(PdiRegisters, SummaryCountsChallanedAndSoldApartFromStockAndLeavesTheUnboughtOut) {
   PdiOptions o;
   o.from = kFrom;
   o.to = kTo;
@@ -272,7 +272,7 @@ TEST_F(VehicleRegisters, SummaryCountsChallanedAndSoldApartFromStockAndLeavesThe
                                            "HERO/SPLENDOR/RED 3 2 1 1"}));
 }
 
-TEST_F(VehicleRegisters, NoVehicleInThePdiPeriodWritesNothing) {
+TEST_F(PdiRegisters, NoVehicleInThePdiPeriodWritesNothing) {
   report::xmlobj x = writer();
   PdiOptions o;
   o.from = "20250101";
@@ -293,7 +293,7 @@ struct PoStockCase {
   std::vector<std::string> pdis;  // in order
 };
 void PrintTo(const PoStockCase& c, std::ostream* os) { *os << c.name; }
-class PoStockCases : public VehicleRegisters, public ::testing::WithParamInterface<PoStockCase> {};
+class PoStockCases : public PdiRegisters, public ::testing::WithParamInterface<PoStockCase> {};
 
 TEST_P(PoStockCases, SelectTheChallanedVehiclesByTheirDate) {
   const PoStockCase& c = GetParam();
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "20240412", {"1", "7"}}),
     [](const ::testing::TestParamInfo<PoStockCase>& i) { return std::string(i.param.name); });
 
-TEST_F(VehicleRegisters, PoStockLooksUpDocumentsUpToToAndLeavesOutThePoBook) {
+TEST_F(PdiRegisters, PoStockLooksUpDocumentsUpToToAndLeavesOutThePoBook) {
   // Vehicle 5 challaned too: its purchase is in the "PO" book only.
   challanSerial("000001", "000000001", 5);
   PdiOptions o;
@@ -347,7 +347,7 @@ struct HypCase {
   std::vector<std::string> pdis;
 };
 void PrintTo(const HypCase& c, std::ostream* os) { *os << c.name; }
-class HypCases : public VehicleRegisters, public ::testing::WithParamInterface<HypCase> {};
+class HypCases : public PdiRegisters, public ::testing::WithParamInterface<HypCase> {};
 
 TEST_P(HypCases, FilterByDateOptionAndFinancierCode) {
   const HypCase& c = GetParam();
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HypCase{"HypWiseOfAnUnusedFinancier", VehicleDates::All, true, "H00001", {}}),
     [](const ::testing::TestParamInfo<HypCase>& i) { return std::string(i.param.name); });
 
-TEST_F(VehicleRegisters, CurrentBalanceIsTheWorkingBranchsUpToToAndCashSalesShowNone) {
+TEST_F(PdiRegisters, CurrentBalanceIsTheWorkingBranchsUpToToAndCashSalesShowNone) {
   addRow(session, "masot", {{"code", "M00002"}, {"f_mbrnch", "000001"}, {"opbal", "-1000.00"}});
   addRow(session, "masot", {{"code", "M00002"}, {"f_mbrnch", "000002"}, {"opbal", "-7777.00"}});
   ledger("M00002", "20240412", "-60000.00", "SALE 501");
@@ -406,7 +406,7 @@ TEST_F(VehicleRegisters, CurrentBalanceIsTheWorkingBranchsUpToToAndCashSalesShow
   EXPECT_EQ((*lines)[3].hypCode, "");
 }
 
-TEST_F(VehicleRegisters, NamedOnBillTheBuyerIsWhatTheBillTyped) {
+TEST_F(PdiRegisters, NamedOnBillTheBuyerIsWhatTheBillTyped) {
   data::companyGlobals(session).NAMEPSTLGR = true;
   HypOptions o;
   o.from = kFrom;
@@ -423,7 +423,7 @@ TEST_F(VehicleRegisters, NamedOnBillTheBuyerIsWhatTheBillTyped) {
   EXPECT_EQ(pdiLists(session, p).main[0].salname, "TYPED 501");
 }
 
-TEST_F(VehicleRegisters, AnEmptyFilteredListStillWritesTitlesAndTotal) {
+TEST_F(PdiRegisters, AnEmptyFilteredListStillWritesTitlesAndTotal) {
   report::xmlobj x = writer();
   HypOptions o;
   o.from = kFrom;
@@ -438,7 +438,7 @@ TEST_F(VehicleRegisters, AnEmptyFilteredListStillWritesTitlesAndTotal) {
 
 // ---- the PO challan register
 
-TEST_F(VehicleRegisters, PoTotalsGroupOnePoOverTwoDatesAndALineOfTwoChassisCountsOnce) {
+TEST_F(PdiRegisters, PoTotalsGroupOnePoOverTwoDatesAndALineOfTwoChassisCountsOnce) {
   challanSerial("000005", "000000005", 2, "20240426");  // the last PO's one chassis
   report::xmlobj x = writer();
   PoRegisterOptions o;
@@ -482,7 +482,7 @@ TEST_F(VehicleRegisters, PoTotalsGroupOnePoOverTwoDatesAndALineOfTwoChassisCount
   EXPECT_EQ(rowTexts(plain, 10)[3], "91000.0000");
 }
 
-TEST_F(VehicleRegisters, OneAgentsPoRegisterNamesTheAgent) {
+TEST_F(PdiRegisters, OneAgentsPoRegisterNamesTheAgent) {
   report::xmlobj x = writer();
   PoRegisterOptions o;
   o.from = kFrom;
@@ -506,10 +506,10 @@ struct LedgerCase {
   std::vector<std::string> debits, credits;
 };
 void PrintTo(const LedgerCase& c, std::ostream* os) { *os << c.name; }
-class PoLedgerCases : public VehicleRegisters, public ::testing::WithParamInterface<LedgerCase> {
+class PoLedgerCases : public PdiRegisters, public ::testing::WithParamInterface<LedgerCase> {
  protected:
   void SetUp() override {
-    VehicleRegisters::SetUp();
+    PdiRegisters::SetUp();
     ledger("M00010", "20240416", "10000.00", "RECEIPT 2");
     ledger("M00010", "20240415", "50000.00", "RECEIPT 1");
     ledger("M00010", "20240417", "-5000.00", "A DEBIT");
@@ -555,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"20240415 RECEIPT 1 50000.00", "20240416 RECEIPT 2 10000.00"}}),
     [](const ::testing::TestParamInfo<LedgerCase>& i) { return std::string(i.param.name); });
 
-TEST_F(VehicleRegisters, PoLedgerSetsTheListsSideBySideUnderTheListsAgent) {
+TEST_F(PdiRegisters, PoLedgerSetsTheListsSideBySideUnderTheListsAgent) {
   ledger("M00010", "20240415", "50000.00", "RECEIPT 1");
   ledger("M00010", "20240416", "10000.00", "RECEIPT 2");
   report::xmlobj x = writer();
@@ -576,7 +576,7 @@ TEST_F(VehicleRegisters, PoLedgerSetsTheListsSideBySideUnderTheListsAgent) {
   expectGolden(workbookText(x), "vehicle_po_ledger.xml");
 }
 
-TEST_F(VehicleRegisters, PoLedgerRefusesWithoutTicksOrChallans) {
+TEST_F(PdiRegisters, PoLedgerRefusesWithoutTicksOrChallans) {
   report::xmlobj x = writer();
   PoLedgerOptions o;
   o.from = kFrom;
@@ -592,7 +592,7 @@ TEST_F(VehicleRegisters, PoLedgerRefusesWithoutTicksOrChallans) {
 
 // ---- golden workbooks
 
-TEST_F(VehicleRegisters, GoldenWorkbooks) {
+TEST_F(PdiRegisters, GoldenWorkbooks) {
   addRow(session, "masot", {{"code", "M00002"}, {"f_mbrnch", "000001"}, {"opbal", "-1000.00"}});
   ledger("M00002", "20240412", "-60000.00", "SALE 501");
   struct Run {
