@@ -167,6 +167,57 @@ TEST_P(WorkbookReaderRefusals, FileIsRefusedNamingItAndWhy) {
   }
 }
 
+// Binary workbooks made by gnumeric's converter from a small text sheet:
+// numbers, texts and a cell the converter stores as a date.
+struct BinaryCase {
+  const char* name;
+  const char* exporter;
+};
+void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkbookReaderBinary : public ReportTest, public ::testing::WithParamInterface<BinaryCase> {};
+
+TEST_P(WorkbookReaderBinary, CellsReadWithADateAsItsSerialDay) {
+  const auto csv = folder_ / "sheet.csv", xls = folder_ / "sheet.xls";
+  std::ofstream(csv) << "MDN,DOA,NOTE\n9876543210,2024-04-01,first\n9876543211,45384,second\n";
+  const std::string command = std::string("ssconvert -T ") + GetParam().exporter + " '" + csv.string() + "' '" +
+                              xls.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  WorkbookReader book(xls);
+  EXPECT_TRUE(book.binary());
+  EXPECT_EQ(book.cell("A1").asText(), "MDN");
+  EXPECT_EQ(book.cell("A2").kind, CellKind::Number);
+  EXPECT_DOUBLE_EQ(book.cell("A2").number, 9876543210.0);
+  EXPECT_EQ(book.cell("A2").asText(), "9876543210");
+  // 1 April 2024 is serial day 45383.
+  EXPECT_EQ(book.cell("B2").kind, CellKind::Number);
+  EXPECT_DOUBLE_EQ(book.cell("B2").number, 45383);
+  EXPECT_DOUBLE_EQ(book.cell("B3").number, 45384);
+  EXPECT_EQ(book.cell("C3").asText(), "second");
+  EXPECT_EQ(book.lastRow(), 3);
+  EXPECT_EQ(book.lastColumn(), 3);
+}
+
+const BinaryCase kBinaries[] = {{"Excel95", "Gnumeric_Excel:excel_biff7"}, {"Excel97", "Gnumeric_Excel:excel_biff8"}};
+INSTANTIATE_TEST_SUITE_P(Workbooks, WorkbookReaderBinary, ::testing::ValuesIn(kBinaries),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(WorkbookReaderTest, TruncatedBinaryWorkbookIsRefused) {
+  const auto csv = folder_ / "sheet.csv", xls = folder_ / "sheet.xls";
+  std::ofstream(csv) << "MDN\n9876543210\n";
+  ASSERT_EQ(std::system(("ssconvert -T Gnumeric_Excel:excel_biff8 '" + csv.string() + "' '" + xls.string() +
+                         "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::filesystem::resize_file(xls, std::filesystem::file_size(xls) / 3);
+  try {
+    WorkbookReader book(xls);
+    FAIL() << "read";
+  } catch (const WorkbookRefused& e) {
+    EXPECT_NE(std::string(e.what()).find(xls.string()), std::string::npos) << e.what();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, WorkbookReaderRefusals, ::testing::ValuesIn(kRefusals),
                          [](const auto& i) { return std::string(i.param.name); });
 
