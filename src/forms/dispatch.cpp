@@ -55,6 +55,8 @@
 #include "forms/invr/vatcnt.h"
 #include "forms/invr/cmana.h"
 #include "forms/invr/rptpendingchallan.h"
+#include "forms/invr/activationlog.h"
+#include "forms/invr/inventoryexcelimport.h"
 
 namespace orv::forms {
 namespace {
@@ -197,7 +199,8 @@ const std::vector<DispatchEntry> kTable = {
     {"purana", MenuAction::Screen, "invr/cmpurana", nullptr, false, PdiCondition::Any, &invr::opencmpurana},
     {"vatcnt", MenuAction::Screen, "invr/vatcnt", nullptr, false, PdiCondition::Any, &invr::openvatcnt},
     {"gstcnt", MenuAction::Screen, "gst/gstrpts"},
-    {"actilog", MenuAction::Screen, "invr/activationlog"},
+    {"actilog", MenuAction::Screen, "invr/activationlog", nullptr, false, PdiCondition::Any,
+     &invr::openactivationlog},
     {"invchklst", MenuAction::Screen, "invr/rptinvcheck", nullptr, false, PdiCondition::Any,
      &invr::openrptinvcheck},
     {"aregs", MenuAction::Screen, "invr/acregister", nullptr, false, PdiCondition::Any, &invr::openacregister},
@@ -219,6 +222,13 @@ const std::vector<DispatchEntry> kTable = {
     // the sales analysis centre's "Party Wise Pending Challan " (all branches)
     {"rptpendingchallan", MenuAction::Screen, "invr/rptpendingchallan", nullptr, false, PdiCondition::Any,
      &invr::openrptpendingchallan, "salana"},
+
+    // the activation screen's "Reports"
+    {"activationreport", MenuAction::Screen, "invr/activationreport", nullptr, false, PdiCondition::Any,
+     &invr::openactivationreport, "actilog"},
+    // the sales analysis centre's "Inventroy Compare" (service centres)
+    {"inventoryexcelimport", MenuAction::Screen, "invr/inventoryexcelimport", nullptr, false, PdiCondition::Any,
+     &invr::openinventoryexcelimport, "salana"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},
