@@ -43,6 +43,7 @@
 #include "programs/stock/godown_demo.h"
 #include "programs/production/production_demo.h"
 #include "programs/stock/stock_demo.h"
+#include "programs/registers/activation_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/vat/vat_demo.h"
 #include "programs/stock/stock_year.h"
@@ -765,6 +766,12 @@ int run(int argc, char** argv) {
         return 1;
       }
       std::cout << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
+      const auto activations = orv::programs::registers::postDemoActivations(dir);
+      if (!activations.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's activation log stopped at " << activations.refusal << "\n";
+        return 1;
+      }
+      if (activations.granted) std::cout << "the administrator may work the SIM activation log\n";
     }
     writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";

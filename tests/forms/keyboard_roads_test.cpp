@@ -47,6 +47,7 @@
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
+#include "programs/registers/activation_demo.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
@@ -127,6 +128,7 @@ void buildFullDemo(const std::string& dir) {
   refused("production", programs::production::postDemoProduction(dir).refusal);
   refused("instalments", programs::vouchers::postDemoInstalments(dir).refusal);
   refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
+  refused("activation log", programs::registers::postDemoActivations(dir).refusal);
 }
 
 // The demo is made once and copied for each road.
