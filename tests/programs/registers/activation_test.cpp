@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "lib/session.h"
 #include "report/cell_reference.h"
 #include "report/xlobj.h"
+#include "engine/test_hooks.h"
+#include "support/processes.h"
 #include "support/test_company.h"
 
 namespace orv::programs::registers {
@@ -353,6 +356,53 @@ TEST_F(Activations, ListOfAPeriodSortsByTheAgeingText) {
     order.push_back(r.mdnno);
   // "   0" < "  -3" < "  12": the texts' order, as the list sorts them.
   EXPECT_EQ(order, (std::vector<long long>{3, 2, 1}));
+}
+
+
+// ---- several seats, and a kill
+
+TEST_F(Activations, TwoSeatsImportingAtOnceGetDistinctKeys) {
+  std::vector<std::filesystem::path> sheets;
+  for (int seat = 0; seat < 2; ++seat) {
+    Cells cells;
+    for (int i = 0; i < 40; ++i)
+      cells.push_back({Value("A"), Value(9000000000.0 + seat * 1000 + i), Value(kApril1)});
+    sheets.push_back(sheet("seat" + std::to_string(seat), cells));
+  }
+  session.workspace().closeAll();
+  const std::vector<int> codes = orv::testing::runTogether(2, [&](int seat) {
+    ScriptedUi own;
+    Session other(own);
+    orv::testing::TestCompany::openYear(other, company.dir, company.dataFolder);
+    const auto staged = readActivationSheet(sheets[static_cast<std::size_t>(seat)]);
+    const bool ok = !staged.refused() && importActivations(other, staged.rows).added == 40;
+    other.workspace().closeAll();
+    return ok ? 0 : 1;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  company.open(session);
+  std::set<std::string> keys;
+  for (const TaschRow& r : rows()) keys.insert(r.unq);
+  EXPECT_EQ(rows().size(), 80u);
+  EXPECT_EQ(keys.size(), 80u) << "a key drawn twice";
+}
+
+TEST_F(Activations, KillInsideAnImportLeavesNoRow) {
+  Cells cells;
+  for (int i = 0; i < 10; ++i) cells.push_back({Value("A"), Value(9000000000.0 + i), Value(kApril1)});
+  const auto file = sheet("kill", cells);
+  session.workspace().closeAll();
+  const int status = orv::testing::runChild([&] {
+    ScriptedUi own;
+    Session other(own);
+    orv::testing::TestCompany::openYear(other, company.dir, company.dataFolder);
+    const auto staged = readActivationSheet(file);
+    engine::setCrashStep("unit:commit");  // every row written, not yet durable
+    importActivations(other, staged.rows);
+  });
+  EXPECT_TRUE(orv::testing::killedBySigkill(status)) << status;
+  company.open(session);  // the opening rolls the dead seat's unit back
+  EXPECT_TRUE(rows().empty()) << rows().size() << " rows of a killed import";
 }
 
 // ---- the report
