@@ -48,6 +48,8 @@
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
 #include "programs/registers/activation_demo.h"
+#include "report/workbook_reader.h"
+#include "report/xlobj.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
@@ -1186,6 +1188,44 @@ std::vector<RoadCase> roads() {
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},
                  {}, weightLineStored});
+  // ---- spreadsheet imports: a service centre's count sheet, chosen and
+  // marked from the sales analysis centre's "Inventroy Compare".
+  out.push_back({"count sheet marked from the sales analysis", "salana", 1,
+                 {{"cmana", buttons({"cmd17"})},
+                  {"inventoryexcelimport",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto* choose = d.findChild<controls::btn*>("cmdselect");
+                     auto* take = d.findChild<controls::btn*>("cmdimport");
+                     ASSERT_TRUE(choose && take);
+                     ASSERT_TRUE(tabTo(choose));
+                     press(Qt::Key_Space);
+                     ASSERT_TRUE(take->isEnabled()) << ::testing::PrintToString(r.messages());
+                     ASSERT_TRUE(tabTo(take));
+                     press(Qt::Key_Space);
+                     r.leave(d);
+                   }}},
+                 [](KeyboardRoads& r) {
+                   r.shell.company.BUSSTYPE = 5;
+                   const std::filesystem::path sheet = r.tmp.dir / "count.xlsx";
+                   report::xlobj x(r.session, r.shell.company);
+                   ASSERT_TRUE(x.openfile(sheet.string()));
+                   x.setvalue("B1", engine::Value("CODE"));
+                   x.setvalue("B2", engine::Value("A100"));
+                   x.setvalue("C2", engine::Value("CHARGER"));
+                   x.setvalue("F2", engine::Value(4.0));
+                   x.save();
+                   r.noted["sheet"] = sheet.string();
+                   r.ui.fileAnswers.push_back(sheet.string());
+                 },
+                 [](KeyboardRoads& r) {
+                   EXPECT_EQ(r.seen, (std::vector<std::string>{"cmana", "inventoryexcelimport"}));
+                   const auto said = r.messages();
+                   ASSERT_FALSE(said.empty());
+                   EXPECT_EQ(said.back(), "ORV::Info: Upload Completed...");
+                   report::WorkbookReader book(r.noted["sheet"]);
+                   EXPECT_EQ(book.cell("O2").asText(), "OK");
+                   EXPECT_EQ(book.cell("O1").asText(), "");
+                 }});
   return out;
 }
 

@@ -147,6 +147,8 @@ activationlog::activationlog(Shell& shell)
   connect(cmdreports, &QPushButton::clicked, this, [this] { reports(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
   enableEdit(false);
+  // Room for the list's seven columns side by side (1024 wide screens too).
+  setMinimumWidth(960);
   period->Date1->setFocus();
 }
 
@@ -345,7 +347,12 @@ activationreport::activationreport(Shell& shell)
   ageingRow->addWidget(cmbtest);
   ageingRow->addStretch(1);
   g->addLayout(ageingRow, 2, 1);
-  box->addLayout(g);
+  // The options keep a form's width in the middle of the maximised screen.
+  auto* middle = new QHBoxLayout;
+  middle->addStretch(1);
+  middle->addLayout(g, 3);
+  middle->addStretch(1);
+  box->addLayout(middle);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   cmdview = new controls::btn(this, "cmdview", "&View");
