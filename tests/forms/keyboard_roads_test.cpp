@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,6 @@
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
-#include "programs/registers/activation_demo.h"
 #include "report/workbook_reader.h"
 #include "report/xlobj.h"
 #include "programs/inv/document_context.h"
@@ -59,6 +59,7 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/accounts/final_accounts.h"
+#include "programs/demo_year.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/return_demo.h"
@@ -110,27 +111,9 @@ void PrintTo(const RoadCase& road, std::ostream* os) { *os << road.name; }
 // The demo as `orv-admin demo` makes it, through the same programs in the
 // same order; each step's refusal stops the road.
 void buildFullDemo(const std::string& dir) {
-  data::buildDemo(dir);
-  auto refused = [](const std::string& step, const std::string& refusal) {
-    if (!refusal.empty()) throw std::runtime_error("the demo's " + step + " stopped at " + refusal);
-  };
-  refused("documents", programs::accounts::postDemoDocuments(dir).noteRefusal);
-  refused("openings", programs::accounts::postDemoOpenings(dir).firstMessage);
-  refused("vouchers", programs::vouchers::postDemoVouchers(dir).refusal);
-  refused("journal", programs::journal::postDemoJournal(dir).refusal);
-  programs::stock::postDemoGodowns(dir);
-  refused("stock additions", programs::stock::postDemoAdditions(dir).refusal);
-  refused("agent", programs::stock::postDemoAgent(dir).refusal);
-  const auto vehicles = programs::lines::postDemoVehicles(dir);
-  refused("vehicles", vehicles.refusal);
-  refused("vehicle register", programs::lines::postDemoPdi(dir, vehicles.salesBook).refusal);
-  refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
-  refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
-  refused("series book", programs::registers::postDemoRegisters(dir).refusal);
-  refused("production", programs::production::postDemoProduction(dir).refusal);
-  refused("instalments", programs::vouchers::postDemoInstalments(dir).refusal);
-  refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
-  refused("activation log", programs::registers::postDemoActivations(dir).refusal);
+  std::ostringstream steps;
+  const std::string refusal = programs::buildDemoYear(dir, {}, steps);
+  if (!refusal.empty()) throw std::runtime_error(refusal);
 }
 
 // The demo is made once and copied for each road.
