@@ -147,8 +147,6 @@ activationlog::activationlog(Shell& shell)
   connect(cmdreports, &QPushButton::clicked, this, [this] { reports(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
   enableEdit(false);
-  // Room for the list's seven columns side by side (1024 wide screens too).
-  setMinimumWidth(960);
   period->Date1->setFocus();
 }
 
