@@ -58,6 +58,8 @@
 #include "forms/invr/rptpendingchallan.h"
 #include "forms/shares/s_demat.h"
 #include "forms/invr/anasales.h"
+#include "forms/invr/activationlog.h"
+#include "forms/invr/inventoryexcelimport.h"
 
 namespace orv::forms {
 namespace {
@@ -200,7 +202,8 @@ const std::vector<DispatchEntry> kTable = {
     {"purana", MenuAction::Screen, "invr/cmpurana", nullptr, false, PdiCondition::Any, &invr::opencmpurana},
     {"vatcnt", MenuAction::Screen, "invr/vatcnt", nullptr, false, PdiCondition::Any, &invr::openvatcnt},
     {"gstcnt", MenuAction::Screen, "gst/gstrpts"},
-    {"actilog", MenuAction::Screen, "invr/activationlog"},
+    {"actilog", MenuAction::Screen, "invr/activationlog", nullptr, false, PdiCondition::Any,
+     &invr::openactivationlog},
     {"invchklst", MenuAction::Screen, "invr/rptinvcheck", nullptr, false, PdiCondition::Any,
      &invr::openrptinvcheck},
     {"aregs", MenuAction::Screen, "invr/acregister", nullptr, false, PdiCondition::Any, &invr::openacregister},
@@ -236,6 +239,13 @@ const std::vector<DispatchEntry> kTable = {
     {"anaagtsal", MenuAction::Screen, "invr/anaagtsal", nullptr, false, PdiCondition::Any, &invr::openanaagtsal, "salana"},
     {"anaagtcoll", MenuAction::Screen, "invr/anaagtcoll", nullptr, false, PdiCondition::Any, &invr::openanaagtcoll,
      "salana"},
+
+    // the activation screen's "Reports"
+    {"activationreport", MenuAction::Screen, "invr/activationreport", nullptr, false, PdiCondition::Any,
+     &invr::openactivationreport, "actilog"},
+    // the sales analysis centre's "Inventroy Compare" (service centres)
+    {"inventoryexcelimport", MenuAction::Screen, "invr/inventoryexcelimport", nullptr, false, PdiCondition::Any,
+     &invr::openinventoryexcelimport, "salana"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},

@@ -19,6 +19,7 @@
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
 #include "programs/shares/share_demo.h"
+#include "programs/registers/activation_demo.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
@@ -218,6 +219,12 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << analyses.areas << " areas for the customers' cities, commission rates on " << analyses.rates
         << " products and a receipt collected by the salesman\n";
+    const auto activations = programs::registers::postDemoActivations(dir);
+    if (!activations.refusal.empty()) {
+      err << "the demo's activation log stopped at " << activations.refusal;
+      return err.str();
+    }
+    if (activations.granted) out << "the administrator may work the SIM activation log\n";
   return {};
 }
 

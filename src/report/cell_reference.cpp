@@ -26,4 +26,23 @@ std::string rgen(long lcol, long lrow, long rcol, long rrow) {
   return colno(lcol) + std::to_string(lrow) + ":" + colno(rcol) + std::to_string(rrow);
 }
 
+Ref parseRef(std::string_view text) {
+  Ref r;
+  bool any = false;
+  for (char c : text) {
+    if (c == '$' || c == ' ') continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') {
+      r.col = r.col * 26 + (c - 'A' + 1);
+    } else if (c >= '0' && c <= '9') {
+      r.row = r.row * 10 + (c - '0');
+      any = true;
+    } else {
+      throw std::invalid_argument("cell reference \"" + std::string(text) + "\"");
+    }
+  }
+  if (!any) r.row = 0;
+  return r;
+}
+
 }  // namespace orv::report

@@ -70,30 +70,6 @@ std::string number(double v) {
   return buf;
 }
 
-struct Ref {
-  long col = 0, row = 0;
-};
-// "B3", "$B$3", "B", "3". Parsed in place: a report parses one reference
-// per cell written.
-Ref parseRef(std::string_view text) {
-  Ref r;
-  bool any = false;
-  for (char c : text) {
-    if (c == '$' || c == ' ') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z') {
-      r.col = r.col * 26 + (c - 'A' + 1);
-    } else if (c >= '0' && c <= '9') {
-      r.row = r.row * 10 + (c - '0');
-      any = true;
-    } else {
-      throw std::invalid_argument("cell reference \"" + std::string(text) + "\"");
-    }
-  }
-  if (!any) r.row = 0;
-  return r;
-}
-
 struct Block {
   long col1, row1, col2, row2;
 };

@@ -55,6 +55,8 @@
 #include "forms/invr/rptmissingbills.h"
 #include "forms/invr/vehicle_registers.h"
 #include "forms/invr/pdi_registers.h"
+#include "report/workbook_reader.h"
+#include "report/xlobj.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
@@ -1476,6 +1478,44 @@ std::vector<RoadCase> roads() {
   out.push_back({"PO wise ledger of the year", "stkrpt", 1,
                  {{"stkrpts", buttons({"cmdpolgr"})}, {"stpolgr", poLedgerOfTheYear}}, {},
                  workbookHolds({"PO Wise Ledger : ", "RECEIVED FROM AGENT", "20000.0000"})});
+  // ---- spreadsheet imports: a service centre's count sheet, chosen and
+  // marked from the sales analysis centre's "Inventroy Compare".
+  out.push_back({"count sheet marked from the sales analysis", "salana", 1,
+                 {{"cmana", buttons({"cmd17"})},
+                  {"inventoryexcelimport",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto* choose = d.findChild<controls::btn*>("cmdselect");
+                     auto* take = d.findChild<controls::btn*>("cmdimport");
+                     ASSERT_TRUE(choose && take);
+                     ASSERT_TRUE(tabTo(choose));
+                     press(Qt::Key_Space);
+                     ASSERT_TRUE(take->isEnabled()) << ::testing::PrintToString(r.messages());
+                     ASSERT_TRUE(tabTo(take));
+                     press(Qt::Key_Space);
+                     r.leave(d);
+                   }}},
+                 [](KeyboardRoads& r) {
+                   r.shell.company.BUSSTYPE = 5;
+                   const std::filesystem::path sheet = r.tmp.dir / "count.xlsx";
+                   report::xlobj x(r.session, r.shell.company);
+                   ASSERT_TRUE(x.openfile(sheet.string()));
+                   x.setvalue("B1", engine::Value("CODE"));
+                   x.setvalue("B2", engine::Value("A100"));
+                   x.setvalue("C2", engine::Value("CHARGER"));
+                   x.setvalue("F2", engine::Value(4.0));
+                   x.save();
+                   r.noted["sheet"] = sheet.string();
+                   r.ui.fileAnswers.push_back(sheet.string());
+                 },
+                 [](KeyboardRoads& r) {
+                   EXPECT_EQ(r.seen, (std::vector<std::string>{"cmana", "inventoryexcelimport"}));
+                   const auto said = r.messages();
+                   ASSERT_FALSE(said.empty());
+                   EXPECT_EQ(said.back(), "ORV::Info: Upload Completed...");
+                   report::WorkbookReader book(r.noted["sheet"]);
+                   EXPECT_EQ(book.cell("O2").asText(), "OK");
+                   EXPECT_EQ(book.cell("O1").asText(), "");
+                 }});
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "controls/lbl.h"
 #include "forms/inv/purreg3.h"
 #include "forms/invr/anasales.h"
+#include "forms/invr/inventoryexcelimport.h"
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
 #include "forms/invr/rptpendingchallan.h"
@@ -67,7 +68,7 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
       {"Warrenty Items Report", H::Branch, "rptwarrentyitems", kNotBuilt},
       // Outside a service centre the button hands the branch and opens nothing.
       {"Inventroy Compare", H::Branch, serviceCentre ? "inventoryexcelimport" : "",
-       serviceCentre ? kNotBuilt : std::function<void(Shell&)>([](Shell&) {})},
+       serviceCentre ? std::function<void(Shell&)>(&openinventoryexcelimport) : std::function<void(Shell&)>([](Shell&) {})},
       {"Area / Company / Party Wise Sales", H::Branch, "rptareacmpsales", &openrptareacmpsales},
       {"Scheme Distributed in Sales", H::Branch, "anaschsal", &openanaschsal},
       {"Party Bill Wise Sales", H::Branch, "anamasbnsal", &openanamasbnsal},

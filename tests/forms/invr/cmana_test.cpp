@@ -144,7 +144,7 @@ TEST_F(RegisterMenus, InstallationAndBusinessTypeChooseTheirScreens) {
   const std::vector<ReportMenuButton> b = salesAnalysisButtons(shell.company);
   EXPECT_EQ(std::string(b[8].screen), "anaprdsal2");
   EXPECT_EQ(std::string(b[16].screen), "inventoryexcelimport");
-  EXPECT_FALSE(b[16].open) << "a service centre's compare screen is not in this version: it says so";
+  EXPECT_TRUE(b[16].open) << "a service centre's compare screen opens the count sheet import";
   EXPECT_EQ(b[5].caption.toStdString(), "Party/Company Wise Sales (IMEI No. Wise)");
   EXPECT_EQ(purchaseAnalysisButtons(shell.company)[0].caption.toStdString(), "Product/IMEI No. Wise Analysis");
 }
