@@ -34,6 +34,7 @@
 #include "programs/stock/agent_demo.h"
 #include "programs/lines/vehicle_demo.h"
 #include "programs/posting/cover_note_demo.h"
+#include "programs/lines/chassis_followup_demo.h"
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/vehicle_return_demo.h"
 #include "programs/lines/return_demo.h"
@@ -765,6 +766,14 @@ int run(int argc, char** argv) {
         return 1;
       }
       std::cout << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
+      const auto followUp = orv::programs::lines::postDemoChassisFollowUp(dir, vehicles.salesBook);
+      if (!followUp.refusal.empty()) {
+        std::cerr << "orv-admin: the demo's chassis follow-up stopped at " << followUp.refusal << "\n";
+        return 1;
+      }
+      std::cout << "the follow-up of " << followUp.rows << " sold chassis: financier "
+                << orv::programs::lines::kDemoFinancier << ", R.T.O. and insurance amounts, " << followUp.billsPosted
+                << " bill(s) posted again\n";
     }
     writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";

@@ -39,6 +39,9 @@
 #include "forms/inv/document_screens.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/invbkslc.h"
+#include "forms/inv/invauto_rto_covernote.h"
+#include "forms/inv/invshow.h"
+#include <QTabBar>
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/scrinvshowadd.h"
@@ -61,6 +64,7 @@
 #include "programs/lines/return_demo.h"
 #include "programs/lines/trade_demo.h"
 #include "programs/lines/vehicle_demo.h"
+#include "programs/lines/chassis_followup_demo.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
@@ -127,6 +131,7 @@ void buildFullDemo(const std::string& dir) {
   refused("production", programs::production::postDemoProduction(dir).refusal);
   refused("instalments", programs::vouchers::postDemoInstalments(dir).refusal);
   refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
+  refused("chassis follow-up", programs::lines::postDemoChassisFollowUp(dir, vehicles.salesBook).refusal);
 }
 
 // The demo is made once and copied for each road.
@@ -1184,6 +1189,70 @@ std::vector<RoadCase> roads() {
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},
                  {}, weightLineStored});
+  // The chassis follow-up of the vehicle book: from its browser's "Find"
+  // page, "Multiple Update"; on "Rto Wise" the option "Rto Amount Not
+  // Entered", Set Filter, an RTO amount typed on the first chassis and
+  // "Update Data & Load Default Data". The bill holds it and its party's
+  // ledger under the bill's key is debited it.
+  static const auto partyLedger = [](KeyboardRoads& r) {
+    Amount sum;
+    engine::Table& lgr = r.table("lgr");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip())
+      if (lgr.trimmed("unq") == r.noted["key"] && lgr.trimmed("f_mas") == r.noted["party"])
+        sum = sum + Amount::ofStored(lgr.text("amt"));
+    return sum;
+  };
+  out.push_back(
+      {"chassis follow-up takes an RTO amount", "salinv", 1,
+       {{"invbkslc", chooseBookNamed("VEHICLE SALES")},
+        {"invshow",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& browser = dynamic_cast<inv::invshow&>(d);
+           ASSERT_TRUE(tabTo(browser.pages->tabBar()));
+           for (int i = 0; i < 6 && browser.pages->currentWidget() != browser.pgfind; ++i) press(Qt::Key_Right);
+           ASSERT_EQ(browser.pages->currentWidget(), browser.pgfind);
+           r.pressButton(d, "cmdmultiple");
+           r.leave(d);
+         }},
+        {"invauto_rto_covernote",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& s = dynamic_cast<inv::invauto_rto_covernote&>(d);
+           ASSERT_FALSE(s.rows().empty()) << "the demo's bikes sold";
+           const programs::lines::ChassisRow first = s.rows().front();
+           engine::Table& h = r.table("twslh");
+           for (h.goTop(); !h.eof(); h.skip())
+             if (h.trimmed("unq") == first.unq) r.noted["key"] = h.trimmed("f_mbook") + first.unq;
+           r.noted["bill"] = first.unq;
+           r.noted["party"] = first.f_mas;
+           r.noted["before"] = partyLedger(r).text();
+           ASSERT_TRUE(first.rtoamt.isZero());
+           ASSERT_TRUE(tabTo(s.pages->tabBar()));
+           for (int i = 0; i < 3 && s.pages->currentIndex() != 1; ++i) press(Qt::Key_Right);
+           ASSERT_TRUE(tabTo(s.optrto.back())) << "the preselected \"All\"";
+           press(Qt::Key_Up);
+           ASSERT_TRUE(s.optrto[4]->isChecked());
+           ASSERT_TRUE(tabTo(s.cmdrtofilter));
+           press(Qt::Key_Space);
+           ASSERT_EQ(focused(), s.grid);
+           EXPECT_EQ(s.grid->columns()[static_cast<std::size_t>(s.grid->currentIndex().column())].name, "rtoamt");
+           type("1500");
+           press(Qt::Key_Return);
+           ASSERT_TRUE(tabTo(s.cmdupdate));
+           press(Qt::Key_Space);
+           EXPECT_TRUE(s.rows().front().rtoamt == Amount::rupees(1500)) << "loaded again after the update";
+           r.leave(d);
+         }}},
+       {},
+       [](KeyboardRoads& r) {
+         EXPECT_TRUE(r.messages().empty()) << ::testing::PrintToString(r.messages());
+         ASSERT_FALSE(r.noted["key"].empty());
+         engine::Table& h = r.table("twslh");
+         for (h.goTop(); !h.eof(); h.skip())
+           if (h.trimmed("f_mbook") + h.trimmed("unq") == r.noted["key"])
+             EXPECT_EQ(Amount::ofStored(h.text("rtoamt")), Amount::rupees(1500));
+         EXPECT_EQ(partyLedger(r) - Amount::ofStored(r.noted["before"]), Amount::rupees(-1500))
+             << "the party's ledger is debited the RTO charge";
+       }});
   return out;
 }
 
