@@ -136,13 +136,13 @@ TEST_F(GridKeys, EnterOnTheLastEditableCellAddsNoRow) {
 }
 
 TEST_F(GridKeys, ARefusedValueLeavesTheCellAsItWasAndTheUserOnIt) {
-  at(2, "date");
+  at(0, "date");
   orv::testing::type("31/02/2024");
   orv::testing::press(Qt::Key_Return);
   QApplication::processEvents();
-  EXPECT_EQ(value(2, "date"), "01/04/2024");
-  EXPECT_FALSE(grid->changed(2, grid->column("date")));
-  EXPECT_EQ(current(), (std::pair<int, std::string>{2, "date"}));
+  EXPECT_EQ(value(0, "date"), "");
+  EXPECT_FALSE(grid->changed(0, grid->column("date")));
+  EXPECT_EQ(current(), (std::pair<int, std::string>{0, "date"})) << "not moved on to the next row";
   // The cheque box takes no thirteenth character.
   at(0, "chq");
   orv::testing::type("1234567890123");

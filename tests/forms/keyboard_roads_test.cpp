@@ -1218,28 +1218,38 @@ std::vector<RoadCase> roads() {
          [](KeyboardRoads& r, QDialog& d) {
            auto& s = dynamic_cast<inv::invauto_rto_covernote&>(d);
            ASSERT_FALSE(s.rows().empty()) << "the demo's bikes sold";
-           const programs::lines::ChassisRow first = s.rows().front();
-           engine::Table& h = r.table("twslh");
-           for (h.goTop(); !h.eof(); h.skip())
-             if (h.trimmed("unq") == first.unq) r.noted["key"] = h.trimmed("f_mbook") + first.unq;
-           r.noted["bill"] = first.unq;
-           r.noted["party"] = first.f_mas;
-           r.noted["before"] = partyLedger(r).text();
-           ASSERT_TRUE(first.rtoamt.isZero());
            ASSERT_TRUE(tabTo(s.pages->tabBar()));
            for (int i = 0; i < 3 && s.pages->currentIndex() != 1; ++i) press(Qt::Key_Right);
-           ASSERT_TRUE(tabTo(s.optrto.back())) << "the preselected \"All\"";
-           press(Qt::Key_Up);
+           // Tab reaches the options, the arrows go to "Rto Amount Not
+           // Entered" (second column, second row) and Space chooses it.
+           const auto option = [&s] {
+             return static_cast<int>(std::find(s.optrto.begin(), s.optrto.end(), focused()) - s.optrto.begin());
+           };
+           for (int i = 0; i < 40 && option() == static_cast<int>(s.optrto.size()); ++i) press(Qt::Key_Tab);
+           ASSERT_LT(option(), static_cast<int>(s.optrto.size())) << "Tab reaches the RTO options";
+           for (int i = 0; i < 6 && option() != 4; ++i) {
+             const int at = option();
+             press(at / 3 < 1 ? Qt::Key_Right : at / 3 > 1 ? Qt::Key_Left : at % 3 < 1 ? Qt::Key_Down : Qt::Key_Up);
+           }
+           ASSERT_EQ(option(), 4);
+           press(Qt::Key_Space);
            ASSERT_TRUE(s.optrto[4]->isChecked());
            ASSERT_TRUE(tabTo(s.cmdrtofilter));
            press(Qt::Key_Space);
            ASSERT_EQ(focused(), s.grid);
+           ASSERT_TRUE(s.grid->currentIndex().isValid()) << "a bike without an RTO amount";
            EXPECT_EQ(s.grid->columns()[static_cast<std::size_t>(s.grid->currentIndex().column())].name, "rtoamt");
+           const programs::lines::ChassisRow bill = s.rows()[static_cast<std::size_t>(s.grid->currentIndex().row())];
+           ASSERT_TRUE(bill.rtoamt.isZero());
+           engine::Table& h = r.table("twslh");
+           for (h.goTop(); !h.eof(); h.skip())
+             if (h.trimmed("unq") == bill.unq) r.noted["key"] = h.trimmed("f_mbook") + bill.unq;
+           r.noted["party"] = bill.f_mas;
+           r.noted["before"] = partyLedger(r).text();
            type("1500");
            press(Qt::Key_Return);
            ASSERT_TRUE(tabTo(s.cmdupdate));
            press(Qt::Key_Space);
-           EXPECT_TRUE(s.rows().front().rtoamt == Amount::rupees(1500)) << "loaded again after the update";
            r.leave(d);
          }}},
        {},

@@ -114,7 +114,8 @@ invauto_rto_covernote::invauto_rto_covernote(Shell& shell, const programs::inv::
     if (kind == ChassisLayout::Financier) {
       lsthyp = new QListWidget(w);
       lsthyp->setObjectName("lsthyp");
-      lsthyp->setFixedWidth(220);
+      lsthyp->setFixedWidth(200);
+      lsthyp->setMaximumHeight(110);
       if (engine::Table* hyp = shell_.session.workspace().byAlias("hyp")) {
         engine::TablePlace keep(*hyp);
         hyp->setOrder("name");
@@ -178,8 +179,10 @@ invauto_rto_covernote::invauto_rto_covernote(Shell& shell, const programs::inv::
   auto i = totals(insPage, "Insur.Amount", "Paid Amount", insNames);
   txtinsamt = i[0], txtinsent = i[1], txtinspaid = i[2], txtinspaident = i[3];
   lower->addWidget(pages, 1);
+  top->addLayout(lower);
 
-  auto* actions = new QGridLayout;
+  // The actions in one row below the pages, so the screen fits 1024 wide.
+  auto* actions = new QHBoxLayout;
   cmdupdate = new controls::btn(this, "cmdupdate", "Update Data && Load Default Data");
   cmdprint = new controls::btn(this, "cmdprint", "Print");
   chkallcols = new QCheckBox("All Visible Cols.", this);
@@ -191,14 +194,15 @@ invauto_rto_covernote::invauto_rto_covernote(Shell& shell, const programs::inv::
   txtnocol->setValue(Value(0));
   txtnocol->setFixedWidth(50);
   cmdexit = new controls::btn(this, "cmdexit", "Exit");
-  actions->addWidget(cmdupdate, 0, 0, 1, 2);
-  actions->addWidget(cmdprint, 1, 0);
-  actions->addWidget(chkallcols, 1, 1);
-  actions->addWidget(new QLabel("No. Col. To Print", this), 2, 0);
-  actions->addWidget(txtnocol, 2, 1);
-  actions->addWidget(cmdexit, 3, 0, 1, 2);
-  lower->addLayout(actions);
-  top->addLayout(lower);
+  actions->addWidget(cmdupdate);
+  actions->addSpacing(16);
+  actions->addWidget(cmdprint);
+  actions->addWidget(chkallcols);
+  actions->addWidget(new QLabel("No. Col. To Print", this));
+  actions->addWidget(txtnocol);
+  actions->addStretch(1);
+  actions->addWidget(cmdexit);
+  top->addLayout(actions);
 
   connect(cmdload, &QPushButton::clicked, this, [this] { loadData(); });
   connect(cmdalldata, &QPushButton::clicked, this, [this] { defaultLayout(); });

@@ -26,6 +26,8 @@
 #include "programs/lines/vehicle_demo.h"
 #include "programs/lines/chassis_followup_demo.h"
 #include "programs/posting/farepl.h"
+#include "../accounts/golden.h"
+#include "../inv/side_cells.h"
 
 namespace orv::programs::lines {
 namespace {
@@ -393,6 +395,86 @@ TEST_F(ChassisFollowUp, AUserWithoutTheEditRightWritesNothing) {
   EXPECT_FALSE(u.written);
   EXPECT_FALSE(u.refusal.empty());
   EXPECT_EQ(billField("000001", "hypchq"), "");
+}
+
+// Three chassis as the grid holds them: two of bill 1 with an RTO charge,
+// one of bill 2 without.
+std::vector<ChassisRow> printedRows() {
+  std::vector<ChassisRow> rows(3);
+  const char* chassis[] = {"CH-1", "CH-2", "CH-3"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ChassisRow& r = rows[i];
+    r.unq = i < 2 ? "000001" : "000002";
+    r.bn = i < 2 ? "1" : "2";
+    r.bndt = i < 2 ? "10/06/2024" : "15/07/2024";
+    r.masname = i < 2 ? "RAM MOTORS" : "SITA DEVI";
+    r.chessis = chassis[i];
+    r.engineno = std::string("EN-") + std::to_string(i + 1);
+    r.netamt = Amount::rupees(i < 2 ? 120000 : 60000);
+    r.rtoamt = i < 2 ? Amount::rupees(4000) : Amount();
+    r.insuramt = Amount::fromPaise(200050);
+    r.inspaid = i == 2 ? "20240720" : "";
+  }
+  return rows;
+}
+
+std::vector<ChassisPrintColumn> printColumns(ChassisLayout layout) {
+  std::vector<ChassisPrintColumn> out;
+  for (const std::string& c : layoutColumns(layout)) out.push_back({c, 80});
+  return out;
+}
+
+TEST(ChassisPrint, AfterSetFilterOnlyTheKeptRowsArePrintedUnderTheOptionsHeading) {
+  ScriptedUi ui;
+  Session session{ui};
+  const ChassisFilter notEntered{ChassisLayout::Rto, 4, ""};
+  const std::string heading = chassisHeading(notEntered, "", true, "", "");
+  report::xmlobj x(session, report::CompanyHeading{"DEMO MOTORS", "MAIN ROAD", "NAGPUR", ""});
+  printChassisRows(x, heading, printColumns(ChassisLayout::Rto), 21, printedRows(), notEntered);
+  EXPECT_EQ(x.pgorient, "Portrait");
+  EXPECT_EQ(x.workbook().setup.splitHorizontal, 6);
+  const auto cells = inv::testing::cellsOf(x);
+  EXPECT_GT(inv::testing::rowOf(cells, 1, "Invoices List By  RTO AMOUNT NOT RECEIVED FROM CUSTOMER  Complete Book"), 0);
+  const int head = inv::testing::rowOf(cells, 1, "Bill No");
+  ASSERT_GT(head, 0);
+  EXPECT_EQ(inv::testing::at(cells, head, 5), "Rto Amt");
+  EXPECT_EQ(inv::testing::at(cells, head + 1, 1), "2");
+  EXPECT_EQ(inv::testing::at(cells, head + 1, 5), "") << "an amount of 0 is left empty";
+  EXPECT_EQ(inv::testing::at(cells, head + 2, 1), "") << "one row kept";
+  accounts::testing::expectGolden(accounts::testing::workbookText(x), "chassis_followup_rto.xml");
+}
+
+TEST(ChassisPrint, FiveColumnsAreTheFirstFiveAndColumnsBeyondTheGridArePrintedEmpty) {
+  ScriptedUi ui;
+  Session session{ui};
+  struct Case {
+    const char* name;
+    long count;
+    std::vector<std::string> headings;
+  };
+  const Case cases[] = {
+      {"five of the grid's order", 5, {"Bill No", "Bill Date", "Challan No", "Party Name", "Financed By"}},
+      {"two beyond the grid", 23, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::xmlobj x(session, report::CompanyHeading{"DEMO MOTORS", "", "", ""});
+    printChassisRows(x, "All Invoices List  Complete Book", printColumns(ChassisLayout::Default), c.count,
+                     printedRows(), {});
+    EXPECT_EQ(x.nocolums, c.count);
+    const auto cells = inv::testing::cellsOf(x);
+    const int head = inv::testing::rowOf(cells, 1, "Bill No");
+    ASSERT_GT(head, 0);
+    for (std::size_t i = 0; i < c.headings.size(); ++i)
+      EXPECT_EQ(inv::testing::at(cells, head, static_cast<int>(i) + 1), c.headings[i]);
+    EXPECT_EQ(inv::testing::at(cells, head, static_cast<int>(c.count) + 1), "") << "nothing past the count";
+    if (c.count > 21) {
+      EXPECT_EQ(inv::testing::at(cells, head, 22), "");
+      EXPECT_EQ(inv::testing::at(cells, head + 1, 23), "");
+      EXPECT_EQ(inv::testing::at(cells, head + 3, 12), "2000.5000") << "the third row's insurance, as a number";
+      EXPECT_EQ(inv::testing::at(cells, head + 3, 13), "20/07/2024") << "a date as dd/mm/yyyy";
+    }
+  }
 }
 
 // The party's ledger figure under the bill's posting key, and the sum of
