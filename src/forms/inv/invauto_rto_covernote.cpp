@@ -21,11 +21,7 @@ using pl::ChassisLayout;
 
 namespace {
 
-std::string stored(const controls::txt* box) {
-  std::string t = box->value().asText();
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
+std::string stored(const controls::txt* box) { return engine::trimmed(box->value().asText()); }
 
 std::vector<controls::GridColumn> gridColumns() {
   std::vector<controls::GridColumn> out;
@@ -338,9 +334,9 @@ void invauto_rto_covernote::updateData() {
 }
 
 void invauto_rto_covernote::print() {
-  std::vector<pl::ChassisPrintColumn> columns;
+  std::vector<programs::inv::PrintColumn> columns;
   for (int c : grid->visibleColumns())
-    columns.push_back({grid->columns()[static_cast<std::size_t>(c)].name, grid->columnWidth(c)});
+    columns.push_back({grid->columns()[static_cast<std::size_t>(c)].name, "", grid->columnWidth(c)});
   if (chkallcols->isChecked()) txtnocol->setValue(Value(static_cast<int>(columns.size())));
   const long count = static_cast<long>(txtnocol->value().asNumber());
   if (count <= 0) {

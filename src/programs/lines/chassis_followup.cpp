@@ -1,7 +1,6 @@
 #include "programs/lines/chassis_followup.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -629,41 +628,32 @@ std::string keptMessage(const ChassisUpdate& u) {
 
 // ---- print
 
-void printChassisRows(report::xmlobj& x, const std::string& heading, const std::vector<ChassisPrintColumn>& columns,
+void printChassisRows(report::xmlobj& x, const std::string& heading, const std::vector<inv::PrintColumn>& columns,
                       long count, const std::vector<ChassisRow>& rows, const ChassisFilter& filter) {
-  x.nocolums = count;
-  x.pgorient = "Portrait";
-  x.sh = 6;
-  x.pagetitle_t = 6;
-  x.colhdngrows = 1;
-  x.pg_varclear();
-  auto& r = x.state();
-  r.hdng = heading;
-  auto column = [&](long i) -> const ChassisPrintColumn* {
-    return i <= static_cast<long>(columns.size()) ? &columns[static_cast<std::size_t>(i - 1)] : nullptr;
-  };
-  for (long i = 1; i <= count; ++i) {
-    const ChassisPrintColumn* c = column(i);
-    r.colidx(i, 1) = i;
-    r.colidx(i, 2) = c ? static_cast<long>(std::lround(c->width * 0.75)) : 60L;
-    r.colhdng1[i] = c ? chassisField(c->field).heading : "";
+  std::vector<inv::PrintColumn> printed;
+  for (long i = 0; i < count; ++i) {
+    if (i < static_cast<long>(columns.size())) {
+      inv::PrintColumn c = columns[static_cast<std::size_t>(i)];
+      c.heading = chassisField(c.field).heading;
+      printed.push_back(c);
+    } else {
+      printed.push_back({"", "", 80});  // past the grid: an empty column
+    }
   }
-  x.pg_head();
+  inv::printGridHead(x, heading, "Portrait", printed);
+  auto& r = x.state();
   r.nolnprint = 1;
   for (const ChassisRow& row : rows) {
     if (!keeps(filter, row)) continue;
     for (long i = 1; i <= count; ++i) {
-      const ChassisPrintColumn* c = column(i);
-      if (!c) {
+      const inv::PrintColumn& c = printed[static_cast<std::size_t>(i - 1)];
+      if (c.field.empty()) {
         r.xmlrow1[i] = Value();
-        continue;
-      }
-      const ChassisField& f = chassisField(c->field);
-      if (f.kind == K::Amount) {
-        const Amount a = amountOf(row, c->field);
+      } else if (chassisField(c.field).kind == K::Amount) {
+        const Amount a = amountOf(row, c.field);
         r.xmlrow1[i] = a.isZero() ? Value() : Value(a.toNumber());
       } else {
-        r.xmlrow1[i] = Value(shownValue(row, c->field));
+        r.xmlrow1[i] = Value(shownValue(row, c.field));
       }
     }
     x.pg_line();

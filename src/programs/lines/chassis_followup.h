@@ -25,6 +25,7 @@
 #include "lib/amount.h"
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
+#include "programs/inv/side_receipts.h"
 #include "report/xmlobj.h"
 
 namespace orv::programs::lines {
@@ -148,14 +149,13 @@ std::string keptMessage(const ChassisUpdate& update);
 
 // ---- print
 
-struct ChassisPrintColumn {
-  std::string field;
-  int width = 0;  // on screen
-};
 // Fills `xmlobj` (portrait, six title rows repeated and frozen) with one
-// line a row the filter keeps; the first `count` columns, the extra ones
-// printed empty. Numbers as numbers (0 empty), dates dd/mm/yyyy.
-void printChassisRows(report::xmlobj& xmlobj, const std::string& heading, const std::vector<ChassisPrintColumn>& columns,
-                      long count, const std::vector<ChassisRow>& rows, const ChassisFilter& filter);
+// line a row the filter keeps, under the visible columns in grid order
+// (`field` of `multidata` and width on screen; the heading is the field's):
+// the first `count` of them, those past the grid printed empty. Numbers as
+// numbers (0 empty), dates dd/mm/yyyy.
+void printChassisRows(report::xmlobj& xmlobj, const std::string& heading,
+                      const std::vector<inv::PrintColumn>& columns, long count, const std::vector<ChassisRow>& rows,
+                      const ChassisFilter& filter);
 
 }  // namespace orv::programs::lines

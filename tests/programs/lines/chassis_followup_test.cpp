@@ -418,9 +418,9 @@ std::vector<ChassisRow> printedRows() {
   return rows;
 }
 
-std::vector<ChassisPrintColumn> printColumns(ChassisLayout layout) {
-  std::vector<ChassisPrintColumn> out;
-  for (const std::string& c : layoutColumns(layout)) out.push_back({c, 80});
+std::vector<inv::PrintColumn> printColumns(ChassisLayout layout) {
+  std::vector<inv::PrintColumn> out;
+  for (const std::string& c : layoutColumns(layout)) out.push_back({c, "", 80});
   return out;
 }
 
