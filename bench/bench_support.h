@@ -15,6 +15,7 @@
 #include "data/fileload.h"
 #include "lib/session.h"
 #include "programs/accounts/demo_ledger.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace orv::bench {
 
@@ -29,14 +30,7 @@ inline std::filesystem::path benchFolder(int argc, char** argv, int index, const
 // Opens the demo ledger's company into `session` (user ADMIN).
 inline data::CompanyGlobals& openDemoLedger(Session& session, const std::string& installation,
                                             const programs::accounts::DemoLedger& demo) {
-  session.globals().installFolder = installation;
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = programs::accounts::openDemoCompany(session, installation);
   return g;
 }
 

@@ -148,14 +148,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const int runs = std::getenv("ORV_BENCH_RUNS") ? std::atoi(std::getenv("ORV_BENCH_RUNS")) : 7;
   // ORV_BENCH_ONLY=daybook or =bills times that case alone (for profiling).
   const std::string only = std::getenv("ORV_BENCH_ONLY") ? std::getenv("ORV_BENCH_ONLY") : "";

@@ -20,6 +20,7 @@
 #include "lib/values.h"
 #include "programs/inv/smchallan2inv.h"
 #include "programs/lines/line_save.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace fs = std::filesystem;
 using orv::engine::Table;
@@ -50,14 +51,7 @@ struct Company {
     year.datapath = "data/BT2024";
     year.ucode = "ADMIN";
     orv::data::addCompanyYear(dir.string(), year);
-    session.globals().installFolder = dir.string();
-    auto& g = orv::data::companyGlobals(session);
-    g.path = (dir / year.datapath).string() + "/";
-    g.compcode = "BT";
-    g.usercd = "ADMIN";
-    g.dtbegfyr = year.datestrt;
-    g.dtendfyr = year.dateend;
-    orv::data::fileload(session, g, true, false);
+    auto& g = orv::programs::accounts::openDemoCompany(session, dir.string());
     fill(g);
   }
   ~Company() {

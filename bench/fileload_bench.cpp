@@ -12,6 +12,7 @@
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +28,10 @@ fs::path demoFolder() {
   return dir;
 }
 
-// The demo's company-year as the company list gives it.
-void chooseDemo(orv::Session& session, orv::data::CompanyGlobals& g) {
-  fs::path dir = demoFolder();
-  auto years = orv::engine::Table::open((dir / "controls" / "actyears.dbf").string());
-  years->goTop();
-  session.globals().installFolder = dir.string();
-  // The list keeps the data folder relative to the installation.
-  g.path = (dir / years->trimmed("datapath")).lexically_normal().string() + "/";
-  g.compcode = years->trimmed("firmcd");
-  g.usercd = years->trimmed("ucode");
+// The demo's company-year opened as the company selection opens it (the
+// list's row, the user, then fileload).
+orv::data::CompanyGlobals& openDemo(orv::Session& session) {
+  return orv::programs::accounts::openDemoCompany(session, demoFolder().string());
 }
 
 void BM_FileloadDemoCompany(benchmark::State& state) {
@@ -44,15 +39,11 @@ void BM_FileloadDemoCompany(benchmark::State& state) {
   {
     // The first opening packs and indexes the new company; not measured.
     orv::Session session(ui);
-    auto& g = orv::data::companyGlobals(session);
-    chooseDemo(session, g);
-    orv::data::fileload(session, g, true, false);
+    openDemo(session);
   }
   for (auto _ : state) {
     orv::Session session(ui);
-    auto& g = orv::data::companyGlobals(session);
-    chooseDemo(session, g);
-    orv::data::fileload(session, g, true, false);
+    auto& g = openDemo(session);
     benchmark::DoNotOptimize(g.cdroff);
     session.workspace().closeAll();
   }

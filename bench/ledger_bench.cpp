@@ -32,6 +32,7 @@
 #include "programs/accounts/ledger_summary.h"
 #include "report/xmlobj.h"
 #include "programs/accounts/money.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace pa = orv::programs::accounts;
 
@@ -70,18 +71,12 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
   std::size_t salesFirst = 0;
   ::malloc_trim(0);  // what building the demo freed goes back, so the figures below are the opening's
   const Resident before = resident();
   auto t0 = std::chrono::steady_clock::now();
-  orv::data::fileload(session, g, false, false);
+  // The desktop's opening of the company-year: the list's row, the user, fileload.
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const double opening = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const Resident afterOpening = resident();
   // The first view reads the ledger's account tag, when tags are read on

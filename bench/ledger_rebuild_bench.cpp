@@ -30,6 +30,7 @@
 #include "lib/session.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/posting/ledger_rebuild.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace pa = orv::programs::accounts;
 using orv::engine::Table;
@@ -53,14 +54,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
 
   // The floor: the same rows, appended in one batch to a new table, the
   // four tags built once.

@@ -40,6 +40,7 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/lines/line_history.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace fs = std::filesystem;
 namespace pl = orv::programs::lines;
@@ -156,12 +157,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", title);
     orv::ScriptedUi ui;
     orv::Session session(ui);
-    session.globals().installFolder = dir.string();
-    orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-    g.path = data + "/";
-    g.compcode = "DT";
-    g.usercd = "ADMIN";
-    orv::data::fileload(session, g, false, false);
+    orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
     auto& ws = session.workspace();
 
     // A plain scan's answer, for the check and as the figure the tags save.

@@ -21,6 +21,7 @@
 #include "lib/values.h"
 #include "programs/inv/browser_actions.h"
 #include "programs/notes/note_browser.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace fs = std::filesystem;
 using orv::engine::Table;
@@ -51,14 +52,9 @@ struct Company {
     year.datapath = "data/BT2024";
     year.ucode = "ADMIN";
     orv::data::addCompanyYear(dir.string(), year);
-    session.globals().installFolder = dir.string();
-    auto& g = orv::data::companyGlobals(session);
-    g.path = (dir / year.datapath).string() + "/";
-    g.compcode = "BT";
-    g.usercd = "ADMIN";
-    g.dtbegfyr = year.datestrt;
-    g.dtendfyr = year.dateend;
-    orv::data::fileload(session, g, true, false);
+    orv::data::setUser((dir / year.datapath).string(), year.firmcd, "ADMIN", "ADMINISTRATOR", std::nullopt);
+    orv::data::grantRights((dir / year.datapath).string(), year.firmcd, "ADMIN", "all", 1);
+    auto& g = orv::programs::accounts::openDemoCompany(session, dir.string());
     fill();
   }
   ~Company() {

@@ -26,6 +26,7 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/openings.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace pa = orv::programs::accounts;
 using orv::engine::Value;
@@ -45,14 +46,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
 
   orv::engine::Table& accounts = pa::companyTable(session, "mas");
   orv::engine::Table& openings = pa::companyTable(session, "masot");

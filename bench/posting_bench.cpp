@@ -25,6 +25,7 @@
 #include "programs/posting/farepl.h"
 #include "programs/vouchers/bill_settlement.h"
 #include "programs/vouchers/voucher_save.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace fs = std::filesystem;
 using orv::engine::Table;
@@ -49,14 +50,9 @@ struct Company {
     year.datapath = "data/BT2024";
     year.ucode = "ADMIN";
     orv::data::addCompanyYear(dir.string(), year);
-    session.globals().installFolder = dir.string();
-    auto& g = orv::data::companyGlobals(session);
-    g.path = (dir / year.datapath).string() + "/";
-    g.compcode = "BT";
-    g.usercd = "ADMIN";
-    g.dtbegfyr = year.datestrt;
-    g.dtendfyr = year.dateend;
-    orv::data::fileload(session, g, true, false);
+    orv::data::setUser((dir / year.datapath).string(), year.firmcd, "ADMIN", "ADMINISTRATOR", std::nullopt);
+    orv::data::grantRights((dir / year.datapath).string(), year.firmcd, "ADMIN", "all", 1);
+    auto& g = orv::programs::accounts::openDemoCompany(session, dir.string());
     fill(g);
   }
   ~Company() {

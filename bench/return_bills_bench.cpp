@@ -34,6 +34,7 @@
 #include "lib/session.h"
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace fs = std::filesystem;
 namespace pl = orv::programs::lines;
@@ -131,12 +132,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = data + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const orv::programs::inv::DocumentContext note =
       orv::programs::inv::routeDocument(session, orv::programs::inv::DocumentKind::SCR, "");
 

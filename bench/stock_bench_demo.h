@@ -12,6 +12,7 @@
 #include "engine/table.h"
 #include "lib/session.h"
 #include "programs/stock/stock_demo.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace orv::bench {
 
@@ -33,12 +34,7 @@ inline programs::stock::DemoLines stockDemoLines(const std::string& dir, long li
 // program opens it.
 inline data::CompanyGlobals& openStockDemo(Session& session, const std::string& installation,
                                            const programs::stock::DemoLines& demo) {
-  session.globals().installFolder = installation;
-  data::CompanyGlobals& g = data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  data::fileload(session, g, false, false);
+  data::CompanyGlobals& g = programs::accounts::openDemoCompany(session, installation);
   return g;
 }
 

@@ -31,6 +31,7 @@
 #include "programs/stock/stock_demo.h"
 #include "programs/stock/stock_last_rate.h"
 #include "programs/stock/stock_ledger.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace ps = orv::programs::stock;
 
@@ -53,18 +54,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  {
-    auto years = orv::engine::Table::open((dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
 
   // The product with the most purchase-side lines, its pack and a party.
   std::string product, pack, party;

@@ -44,6 +44,7 @@
 #include "programs/stock/stock_rebuild.h"
 #include "programs/stock/stock_summary.h"
 #include "bench_support.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace ps = orv::programs::stock;
 using orv::bench::cpuMs;
@@ -125,18 +126,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  {
-    auto years = orv::engine::Table::open((dir / "controls" / "actyears.dbf").string());
-    years->goTop();
-    g.dtbegfyr = years->text("datestrt");
-    g.dtendfyr = years->text("dateend");
-  }
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const int runs = std::getenv("ORV_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("ORV_BENCH_RUNS"))) : 5;
   // ORV_BENCH_ONLY=valuation times the valuation and the trial balance with
   // AUTOCLSTK alone, with the process's CPU time a run (for A/B and profiling).

@@ -35,6 +35,7 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/trialbld.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace pa = orv::programs::accounts;
 
@@ -74,14 +75,7 @@ int main(int argc, char** argv) {
 
   orv::ScriptedUi ui;
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const std::string asOn = demo.yearEnd;
 
   orv::engine::Table& ledger = pa::companyTable(session, "lgr");

@@ -28,6 +28,7 @@
 #include "lib/session.h"
 #include "programs/accounts/demo_ledger.h"
 #include "programs/accounts/year_end.h"
+#include "programs/accounts/demo_documents.h"
 
 namespace pa = orv::programs::accounts;
 namespace fs = std::filesystem;
@@ -65,14 +66,7 @@ int main(int argc, char** argv) {
   orv::ScriptedUi ui;
   ui.questionAnswers = {true, true};
   orv::Session session(ui);
-  session.globals().installFolder = dir.string();
-  orv::data::CompanyGlobals& g = orv::data::companyGlobals(session);
-  g.path = demo.dataFolder + "/";
-  g.compcode = "DT";
-  g.usercd = "ADMIN";
-  g.dtbegfyr = demo.yearStart;
-  g.dtendfyr = demo.yearEnd;
-  orv::data::fileload(session, g, false, false);
+  orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
 
   const std::string target = (data.parent_path() / "NEXT").lexically_relative(dir).string();
   const std::string start = demo.yearStart;

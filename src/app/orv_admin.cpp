@@ -22,29 +22,10 @@
 #include "engine/error.h"
 #include "engine/file_mode.h"
 #include "programs/accounts/demo_cash_book.h"
-#include "programs/accounts/demo_documents.h"
+#include "programs/demo_year.h"
 #include "programs/accounts/demo_ledger.h"
-#include "programs/accounts/demo_openings.h"
-#include "programs/vouchers/demo_vouchers.h"
-#include "programs/vouchers/instalment_demo.h"
-#include "programs/journal/demo_journal.h"
-#include "programs/lines/parts_demo.h"
 #include "programs/inv/posting_check.h"
-#include "programs/stock/demo_additions.h"
-#include "programs/stock/agent_demo.h"
-#include "programs/lines/vehicle_demo.h"
-#include "programs/posting/cover_note_demo.h"
-#include "programs/lines/chassis_followup_demo.h"
-#include "programs/lines/pdi_demo.h"
-#include "programs/lines/vehicle_return_demo.h"
-#include "programs/lines/return_demo.h"
-#include "programs/service/service_demo.h"
-#include "programs/lines/trade_demo.h"
-#include "programs/lines/medical_return_demo.h"
-#include "programs/stock/godown_demo.h"
-#include "programs/production/production_demo.h"
 #include "programs/stock/stock_demo.h"
-#include "programs/registers/register_demo.h"
 #include "programs/vat/vat_demo.h"
 #include "programs/stock/stock_year.h"
 #include "lib/date.h"
@@ -591,189 +572,15 @@ int run(int argc, char** argv) {
       std::cout << demo.rows << " ledger rows over " << demo.accounts << " accounts (" << demo.receiptRows
                 << " of cash receipts), " << demo.outstandingRows << " outstanding rows\n";
     } else {
-      orv::data::buildDemo(dir);
-      const auto documents = orv::programs::accounts::postDemoDocuments(dir);
-      std::cout << documents.invoices << " sales invoices and " << documents.bills << " purchase bills saved and "
-                << (documents.messages == 0 ? "posted" : "totalled") << ", " << documents.challans
-                << " challans saved (challans are not posted to the ledger), " << documents.conversions
-                << " of them billed into an invoice\n";
-      if (documents.refusedLines != 0) {
-        std::cerr << "orv-admin: the line save refused " << documents.refusedLines << " line(s) or serial row(s)\n";
+      orv::programs::DemoYearOptions options;
+      options.busstype = busstype;
+      options.vehicleTrade = vehicleTrade;
+      options.medicalTrade = medicalTrade;
+      const std::string refusal = orv::programs::buildDemoYear(dir, options, std::cout);
+      if (!refusal.empty()) {
+        std::cerr << "orv-admin: " << refusal << "\n";
         return 1;
       }
-      std::cout << documents.notes << " credit and debit notes saved and posted\n";
-      if (!documents.noteRefusal.empty()) {
-        std::cerr << "orv-admin: a note was not saved or posted: " << documents.noteRefusal << "\n";
-        return 1;
-      }
-      if (documents.messages != 0) {
-        std::cerr << "orv-admin: the posting said " << documents.messages
-                  << " message(s); the first: " << documents.firstMessage << "\n";
-        return 1;
-      }
-      const auto openings = orv::programs::accounts::postDemoOpenings(dir);
-      std::cout << openings.accounts << " account openings and " << openings.bills << " opening bills entered\n";
-      if (openings.messages != 0) {
-        std::cerr << "orv-admin: the openings said " << openings.messages
-                  << " message(s); the first: " << openings.firstMessage << "\n";
-        return 1;
-      }
-      const auto vouchers = orv::programs::vouchers::postDemoVouchers(dir);
-      std::cout << vouchers.vouchers << " cash and bank vouchers saved\n";
-      if (!vouchers.refusal.empty()) {
-        std::cerr << "orv-admin: a demo voucher was refused: " << vouchers.refusal << "\n";
-        return 1;
-      }
-      const auto journal = orv::programs::journal::postDemoJournal(dir);
-      std::cout << journal.vouchers << " journal vouchers saved\n";
-      if (!journal.refusal.empty()) {
-        std::cerr << "orv-admin: a demo journal voucher was refused: " << journal.refusal << "\n";
-        return 1;
-      }
-      const auto godowns = orv::programs::stock::postDemoGodowns(dir);
-      std::cout << godowns.received << " units received into " << godowns.godowns << " godowns, " << godowns.issued
-                << " taken out again\n";
-      const auto additions = orv::programs::stock::postDemoAdditions(dir);
-      std::cout << additions.priceRows << " price rows, a second make, two product groups, a product kept in "
-                   "boxes with a piece pack, and "
-                << additions.documents << " documents of it and of a second branch saved\n";
-      if (!additions.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's stock additions stopped at " << additions.refusal << "\n";
-        return 1;
-      }
-      const auto agent = orv::programs::stock::postDemoAgent(dir);
-      if (!agent.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's agent stopped at " << agent.refusal << "\n";
-        return 1;
-      }
-      std::cout << "An agent with " << agent.challans.size() << " challans, two of them billed on one invoice, and a "
-                   "receipt\n";
-      const auto vehicles = orv::programs::lines::postDemoVehicles(dir);
-      if (!vehicles.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's vehicles stopped at " << vehicles.refusal << "\n";
-        return 1;
-      }
-      std::cout << "a vehicle book " << vehicles.salesBook << " and " << vehicles.purchaseBook << ", "
-                << vehicles.vehicles.size() << " bikes bought by chassis and one sold ("
-                << vehicles.offeredAfterSale << " left to offer)\n";
-      const auto pdi = orv::programs::lines::postDemoPdi(dir, vehicles.salesBook);
-      if (!pdi.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's vehicle register stopped at " << pdi.refusal << "\n";
-        return 1;
-      }
-      std::cout << pdi.vehicles.size() << " bikes inspected and booked as opening stock, one sold, one moved to the "
-                   "showroom\n";
-      const auto handset = orv::programs::lines::postDemoHandsetReturn(dir);
-      if (!handset.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's handset return stopped at " << handset.refusal << "\n";
-        return 1;
-      }
-      std::cout << "a sold handset returned on a party note, linked to bill " << handset.bill << " (its stock "
-                << handset.stockAfter << " again)\n";
-      const auto service = orv::programs::service::postDemoServiceRound(dir);
-      if (!service.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's service round stopped at " << service.refusal << "\n";
-        return 1;
-      }
-      std::cout << "the returned handset through the service centre: " << service.memos.size()
-                << " service memos (received, issued, received back, issued back)\n";
-      const auto trades = orv::programs::lines::postDemoTrades(dir);
-      if (!trades.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's medical and weight books stopped at " << trades.refusal << "\n";
-        return 1;
-      }
-      std::cout << "a medical book with two batches of " << orv::programs::lines::kDemoTablet
-                << " (a sale with free goods, a challan to a salesman billed in part) and a weight book of "
-                << orv::programs::lines::kDemoWire << " weighed coil by coil\n";
-      const auto registers = orv::programs::registers::postDemoRegisters(dir);
-      if (!registers.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's series book stopped at " << registers.refusal << "\n";
-        return 1;
-      }
-      std::cout << "a sales book " << registers.book << " of series AB with " << registers.invoices
-                << " invoices, two with a Reg.No., bill " << registers.deletedNumber << " deleted again\n";
-      // A medical trader: the tablet's batches returned on notes.
-      if (medicalTrade) {
-        const auto med = orv::programs::lines::postDemoMedicalReturns(dir);
-        if (!med.refusal.empty()) {
-          std::cerr << "orv-admin: the demo's medical returns stopped at " << med.refusal << "\n";
-          return 1;
-        }
-        std::cout << "a medical trader (business type 3): batch " << med.soldBatch << " of "
-                  << orv::programs::lines::kDemoTablet << " back from its buyer (stock " << med.soldBefore.text()
-                  << " to " << med.soldAfter.text() << "), batch " << med.boughtBatch << " back to its supplier (stock "
-                  << med.boughtBefore.text() << " to " << med.boughtAfter.text() << ")\n";
-      }
-      if (busstype != 0) {
-        const auto parts = orv::programs::lines::addPartsDemo(dir, busstype);
-        std::cout << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("
-                  << parts.lines << " parts lines), " << parts.rateLogRows << " rate change(s) logged\n";
-        if (parts.refusedLines != 0 || parts.messages != 0) {
-          std::cerr << "orv-admin: " << parts.refusedLines << " parts line(s) refused, " << parts.messages
-                    << " message(s)" << (parts.firstMessage.empty() ? "" : "; the first: " + parts.firstMessage) << "\n";
-          return 1;
-        }
-      }
-      if (vehicleTrade) {
-        const auto covers = orv::programs::posting::postDemoCoverNotes(dir);
-        if (!covers.refusal.empty()) {
-          std::cerr << "orv-admin: the demo's cover notes stopped at " << covers.refusal << "\n";
-          return 1;
-        }
-        std::cout << covers.notes.size() << " insurance cover notes of sold bikes from "
-                  << orv::programs::posting::kDemoInsurer << ", posted to the ledger\n";
-        const auto registrations = orv::programs::posting::postDemoRegistrations(dir);
-        if (!registrations.refusal.empty()) {
-          std::cerr << "orv-admin: the demo's registrations stopped at " << registrations.refusal << "\n";
-          return 1;
-        }
-        std::cout << registrations.receipts.size() << " registration receipts and " << registrations.registrations.size()
-                  << " registrations with " << orv::programs::posting::kDemoTransportOffice
-                  << " (one posted with its receipt, one not posted)\n";
-      }
-      if (vehicleTrade) {
-        const auto back = orv::programs::lines::postDemoVehicleReturn(dir);
-        if (!back.refusal.empty()) {
-          std::cerr << "orv-admin: the demo's vehicle return stopped at " << back.refusal << "\n";
-          return 1;
-        }
-        std::cout << "a vehicle dealer: a bike sold on bill " << back.bill
-                  << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
-      }
-      const auto production = orv::programs::production::postDemoProduction(dir);
-      if (!production.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's production stopped at " << production.refusal << "\n";
-        return 1;
-      }
-      std::cout << "a receipt of goods from production: " << production.rawRows
-                << " raw materials issued for its finished goods\n";
-      const auto instalments = orv::programs::vouchers::postDemoInstalments(dir);
-      if (!instalments.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's instalment sales stopped at " << instalments.refusal << "\n";
-        return 1;
-      }
-      if (instalments.rebuildWrites != 0) {
-        std::cerr << "orv-admin: the rebuild of the instalment account changed " << instalments.rebuildWrites
-                  << " row(s) the saves had written\n";
-        return 1;
-      }
-      std::cout << "two instalment invoices with " << instalments.instalments << " instalments and a receipt paying "
-                << instalments.allocations << " of them\n";
-      // Last, once every opening stock is entered: its value opens the accounts.
-      const auto stock = orv::programs::accounts::postDemoOpeningStockBalance(dir);
-      if (stock.messages != 0) {
-        std::cerr << "orv-admin: the opening stock's opening said " << stock.firstMessage << "\n";
-        return 1;
-      }
-      std::cout << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
-      const auto followUp = orv::programs::lines::postDemoChassisFollowUp(dir, vehicles.salesBook);
-      if (!followUp.refusal.empty()) {
-        std::cerr << "orv-admin: the demo's chassis follow-up stopped at " << followUp.refusal << "\n";
-        return 1;
-      }
-      std::cout << "the follow-up of " << followUp.rows << " sold chassis: financier "
-                << orv::programs::lines::kDemoFinancier << ", R.T.O. and insurance amounts, " << followUp.billsPosted
-                << " bill(s) posted again\n";
     }
     writeMenuLaunchers(dir);
     std::cout << "Demo installation ready in " << dir << "\n";

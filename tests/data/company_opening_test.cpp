@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -240,25 +241,51 @@ TEST_P(PathJoinPattern, FindsTheJoinsAndOnlyThem) {
 INSTANTIATE_TEST_SUITE_P(Lines, PathJoinPattern, ::testing::ValuesIn(kLines),
                          [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
-TEST(CompanyPaths, NoSourceJoinsACompanyFilePathByText) {
-  const fs::path src = fs::path(ORV_SOURCE_DIR) / "src";
-  ASSERT_TRUE(fs::is_directory(src)) << src;
+// The lines of the C++ files under `folder` for which `bad` holds, as
+// "file:line: text".
+std::vector<std::string> linesWhere(const fs::path& folder, const std::function<bool(const std::string&)>& bad,
+                                    int& files) {
   std::vector<std::string> found;
-  int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
     ++files;
     std::ifstream in(entry.path());
     std::string line;
     for (int n = 1; std::getline(in, line); ++n)
-      if (joinsCompanyPathByText(line))
-        found.push_back(fs::relative(entry.path(), src).string() + ":" + std::to_string(n) + ": " + line);
+      if (bad(line)) found.push_back(fs::relative(entry.path(), folder).string() + ":" + std::to_string(n) + ": " + line);
   }
-  EXPECT_GT(files, 100) << "the walk found the sources";
+  return found;
+}
+
+std::string listed(const std::vector<std::string>& found) {
   std::string list;
   for (const std::string& f : found) list += "\n" + f;
-  EXPECT_TRUE(found.empty()) << "company file paths joined by text (use data::companyFile):" << list;
+  return list;
+}
+
+TEST(CompanyPaths, NoSourceJoinsACompanyFilePathByText) {
+  for (const char* part : {"src", "bench"}) {
+    const fs::path folder = fs::path(ORV_SOURCE_DIR) / part;
+    ASSERT_TRUE(fs::is_directory(folder)) << folder;
+    int files = 0;
+    const std::vector<std::string> found = linesWhere(folder, joinsCompanyPathByText, files);
+    EXPECT_GT(files, 20) << "the walk found the sources of " << part;
+    EXPECT_TRUE(found.empty()) << "company file paths joined by text in " << part << " (use data::companyFile):"
+                               << listed(found);
+  }
+}
+
+// The benchmarks open their company as the desktop does (the company-year
+// list's row through data::openCompanyYear), never by setting the company's
+// folder in the globals by hand.
+TEST(CompanyPaths, NoBenchmarkSetsTheCompanyFolderByHand) {
+  static const std::regex byHand(R"((\bg\w*|\bcompany\w*|\bglobals)\s*(\.|->)\s*(path|folder)\s*=[^=])");
+  int files = 0;
+  const std::vector<std::string> found = linesWhere(
+      fs::path(ORV_SOURCE_DIR) / "bench", [](const std::string& line) { return std::regex_search(line, byHand); }, files);
+  EXPECT_GT(files, 20) << "the walk found the benchmarks";
+  EXPECT_TRUE(found.empty()) << "company folders set by hand:" << listed(found);
 }
 
 }  // namespace

@@ -105,6 +105,8 @@ struct OddFolder {
   const char* name;
   const char* folder;
 };
+// A failing case prints by its name.
+void PrintTo(const OddFolder& c, std::ostream* os) { *os << c.name; }
 
 class LauncherFolders : public ::testing::TestWithParam<OddFolder> {};
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,12 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/accounts/final_accounts.h"
+#include "programs/demo_year.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/lines/pdi_demo.h"
 #include "programs/lines/return_demo.h"
 #include "programs/lines/trade_demo.h"
 #include "programs/lines/vehicle_demo.h"
-#include "programs/lines/chassis_followup_demo.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
@@ -111,27 +112,9 @@ void PrintTo(const RoadCase& road, std::ostream* os) { *os << road.name; }
 // The demo as `orv-admin demo` makes it, through the same programs in the
 // same order; each step's refusal stops the road.
 void buildFullDemo(const std::string& dir) {
-  data::buildDemo(dir);
-  auto refused = [](const std::string& step, const std::string& refusal) {
-    if (!refusal.empty()) throw std::runtime_error("the demo's " + step + " stopped at " + refusal);
-  };
-  refused("documents", programs::accounts::postDemoDocuments(dir).noteRefusal);
-  refused("openings", programs::accounts::postDemoOpenings(dir).firstMessage);
-  refused("vouchers", programs::vouchers::postDemoVouchers(dir).refusal);
-  refused("journal", programs::journal::postDemoJournal(dir).refusal);
-  programs::stock::postDemoGodowns(dir);
-  refused("stock additions", programs::stock::postDemoAdditions(dir).refusal);
-  refused("agent", programs::stock::postDemoAgent(dir).refusal);
-  const auto vehicles = programs::lines::postDemoVehicles(dir);
-  refused("vehicles", vehicles.refusal);
-  refused("vehicle register", programs::lines::postDemoPdi(dir, vehicles.salesBook).refusal);
-  refused("handset return", programs::lines::postDemoHandsetReturn(dir).refusal);
-  refused("medical and weight books", programs::lines::postDemoTrades(dir).refusal);
-  refused("series book", programs::registers::postDemoRegisters(dir).refusal);
-  refused("production", programs::production::postDemoProduction(dir).refusal);
-  refused("instalments", programs::vouchers::postDemoInstalments(dir).refusal);
-  refused("opening stock's opening", programs::accounts::postDemoOpeningStockBalance(dir).firstMessage);
-  refused("chassis follow-up", programs::lines::postDemoChassisFollowUp(dir, vehicles.salesBook).refusal);
+  std::ostringstream steps;
+  const std::string refusal = programs::buildDemoYear(dir, {}, steps);
+  if (!refusal.empty()) throw std::runtime_error(refusal);
 }
 
 // The demo is made once and copied for each road.

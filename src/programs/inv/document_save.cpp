@@ -425,6 +425,8 @@ ExitResult cmdexit(Session& session, const DocumentContext& c, std::string_view 
   Table* plans = optionalTable(session, c.insFlhi);
   Table* plan = optionalTable(session, c.insFlh3);
   if (!instalmentParty && plans != nullptr && plan != nullptr) {
+    // The plan's header and its instalments go together or not at all.
+    engine::Unit unit(*plans);
     std::optional<TableLock> l1, l2;
     try {
       l1.emplace(session, *plans);
@@ -433,11 +435,8 @@ ExitResult cmdexit(Session& session, const DocumentContext& c, std::string_view 
       return out;
     }
     const std::size_t n = deleteRows(*plans, "unq", key) + deleteRows(*plan, "unq", key);
-    if (n > 0) {
-      plans->flush();
-      plan->flush();
-      out.instalmentsDropped = true;
-    }
+    unit.commit();
+    out.instalmentsDropped = n > 0;
   }
   if (lines > 0 && c.kind == DocumentKind::SLI && !cash && instalmentParty) {
     bool complete = false;

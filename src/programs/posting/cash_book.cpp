@@ -83,7 +83,7 @@ std::string appendVoucher(Session& session, const std::vector<VoucherRow>& rows)
   return key;
 }
 
-double bookBalance(Session& session, std::string_view book, std::string_view date) {
+Amount bookBalance(Session& session, std::string_view book, std::string_view date) {
   Table& tcbl = cashBook(session);
   KeepPlace keep(tcbl);
   tcbl.setOrder("");
@@ -95,7 +95,7 @@ double bookBalance(Session& session, std::string_view book, std::string_view dat
     if (engine::trim(r.text("f_mbook")) == wanted && engine::trim(r.text("date")) <= upTo)
       sum += Amount::ofStored(r.text("amt"));
   }
-  return sum.toNumber();
+  return sum;
 }
 
 void writeRunningBalances(Session& session, std::string_view book, std::string_view branch, bool clearedOnly) {

@@ -42,7 +42,7 @@ std::string appendVoucher(Session& session, const std::vector<VoucherRow>& rows)
 // or before `date` (yyyymmdd), all branches, opening row included. Positive:
 // money in hand or in the bank. The book account's ledger balance is its
 // negation.
-double bookBalance(Session& session, std::string_view book, std::string_view date);
+Amount bookBalance(Session& session, std::string_view book, std::string_view date);
 
 // The browser's refresh of one book: each row's `cd` from the sign of its
 // amount, and `bal` the running sum of `amt` in the order date, side ("C"

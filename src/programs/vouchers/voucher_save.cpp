@@ -11,6 +11,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/globals.h"
+#include "programs/posting/cash_book.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/vouchers/instalment_post.h"
 
@@ -203,6 +204,9 @@ VoucherSave deleteVoucher(Session& session, const std::string& book, const std::
 
 Amount currentBalance(Session& session, const std::string& code, const std::string& branch,
                       const std::string& date) {
+  const std::string account(trimmed(code));
+  if (account.size() == 6 && account.compare(3, 3, "BBB") == 0)
+    return -posting::bookBalance(session, account.substr(0, 3), trimmed(date));
   Amount sum;
   if (Table* openings = tableOf(session, "masot")) {
     engine::TablePlace keep(*openings);

@@ -69,7 +69,10 @@ VoucherSave deleteVoucher(Session& session, const std::string& book, const std::
                           std::string_view menuid);
 
 // The account's current balance: its opening balance for `branch` plus its
-// ledger rows of that branch dated on or before `date`, credit positive.
+// ledger rows of that branch dated on or before `date`, credit positive. A
+// book's own account (book code + "BBB", the counter account of a contra)
+// has no ledger rows: its balance is that book's rows, all branches, as the
+// ledger sees them (money in the bank is a debit).
 Amount currentBalance(Session& session, const std::string& account, const std::string& branch,
                       const std::string& date);
 // "1234.50 CR" / "1234.50 DR" / "0.00".

@@ -14,6 +14,10 @@
 #include "programs/posting/cash_book.h"
 
 namespace orv::programs::accounts {
+
+// A failing golden case prints its style by number, not as bytes.
+static void PrintTo(BookStyle s, std::ostream* os) { *os << "style " << static_cast<int>(s); }
+
 namespace {
 
 using testing::AccountsCompany;
@@ -304,6 +308,8 @@ struct SingleCase {
   const char* branch;
   std::vector<std::string> body;
 };
+// A failing case prints by its name.
+void PrintTo(const SingleCase& c, std::ostream* os) { *os << c.name; }
 
 const SingleCase kSingleCases[] = {
     {"opening_row_of_a_debit_opening_is_the_first_receipt",
@@ -506,6 +512,8 @@ struct DoubleCase {
   bool interestLess;
   std::vector<std::string> body;
 };
+// A failing case prints by its name.
+void PrintTo(const DoubleCase& c, std::ostream* os) { *os << c.name; }
 
 const DoubleCase kDoubleCases[] = {
     {"three_receipts_beside_one_payment",

@@ -78,6 +78,8 @@ struct BuilderCase {
   const char* opening;
   const char* closing;
 };
+// A failing case prints by its name.
+void PrintTo(const BuilderCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kDay = "20260410";
 
@@ -145,7 +147,7 @@ TEST_P(DayBookCases, SidesOpeningAndClosing) {
   EXPECT_EQ(book.opening.text(), c.opening);
   EXPECT_EQ(book.closing.text(), c.closing);
   // The closing is the cash in hand at To, whatever the rows are.
-  EXPECT_EQ(book.closing, Amount::ofNumber(posting::bookBalance(session, "C01", "20260430")));
+  EXPECT_EQ(book.closing, posting::bookBalance(session, "C01", "20260430"));
   // Both shown totals are the larger side with the balances.
   Amount lt = book.credits + (book.opening.negative() ? Amount() : book.opening);
   Amount rt = book.debits + (book.opening.negative() ? book.opening.magnitude() : Amount());
@@ -169,8 +171,8 @@ TEST_F(DayBookTest, DaysStandInDateOrderAndTheClosingIsTheCashOfTwoBooks) {
             (std::vector<std::string>{"20260402 GONE01 400.00", "20260402 P00001 60.00", "20260403 B01BBB 80.00"}));
   EXPECT_EQ(side(book.debit, true), (std::vector<std::string>{"20260412 P00001 150.00"}));
   EXPECT_EQ(book.opening.text(), "250.00");
-  const Amount cash = Amount::ofNumber(posting::bookBalance(session, "C01", "20260430")) +
-                      Amount::ofNumber(posting::bookBalance(session, "C02", "20260430"));
+  const Amount cash = posting::bookBalance(session, "C01", "20260430") +
+                      posting::bookBalance(session, "C02", "20260430");
   EXPECT_EQ(book.closing, cash);
   EXPECT_EQ(book.closing.text(), "640.00");
   EXPECT_EQ(book.credit[0].name, "GONE01");
@@ -437,7 +439,7 @@ TEST_F(DayBookTest, ManyRowsReadInPartsStandAsAStableSortOfTheSourceOrder) {
         break;
       }
   }
-  EXPECT_EQ(book.closing, Amount::ofNumber(posting::bookBalance(session, "C01", "20260430")));
+  EXPECT_EQ(book.closing, posting::bookBalance(session, "C01", "20260430"));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(DemoBooks, CashBookHoldsTheMonthsCashDocumentsAndClosesOnItsTrialBalanceF
   Amount closing;
   for (const posting::BookRow& r : rows)
     if (r.date <= monthEnd()) closing = r.bal;
-  EXPECT_EQ(closing, Amount::ofNumber(posting::bookBalance(session, "C01", monthEnd())));
+  EXPECT_EQ(closing, posting::bookBalance(session, "C01", monthEnd()));
 
   // The trial balance gives the book's account as the negated balance.
   trialbld(session, false, monthEnd());
@@ -129,7 +129,7 @@ TEST_F(DemoBooks, DayBookOfTheMonthBalancesEachDayAndClosesOnTheCashInHand) {
   EXPECT_GE(std::count_if(book.credit.begin(), book.credit.end(),
                           [&](const DayBookRow& r) { return r.account == cashSales && r.book == "C01"; }),
             3);
-  EXPECT_EQ(book.closing, Amount::ofNumber(posting::bookBalance(session, "C01", monthEnd())));
+  EXPECT_EQ(book.closing, posting::bookBalance(session, "C01", monthEnd()));
   report::xmlobj x(session, *g_);
   printDayBook(session, x, book, {false, 0});
   // Every day's total row carries the same total on both sides.

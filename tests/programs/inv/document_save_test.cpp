@@ -131,6 +131,8 @@ struct NumberCase {
   SaveOutcome outcome;
   const char* message;  // blank: none
 };
+// A failing case prints by its name.
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.what; }
 
 class NumberRules : public DocumentSave, public ::testing::WithParamInterface<NumberCase> {};
 

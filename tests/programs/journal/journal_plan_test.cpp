@@ -49,6 +49,8 @@ struct PlanCase {
   JournalAccounts accounts;
   std::vector<Row> rows;
 };
+// A failing case prints by its name.
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PlanCase> planCases() {
   std::vector<PlanCase> cases;

@@ -947,6 +947,20 @@ TEST_F(KillWriters, ABillWiseReceiptKilledAtEachWriteSettlesTheBillWholeOrNotAtA
   killAcross({"bill-wise receipt", billWiseReceipt, {"tcbl", "lgr", "olgr"}});
 }
 
+// Exit of an invoice of a party that keeps no instalments drops the plan
+// made for it: the plan's header and its instalments all or none.
+TEST_F(KillWriters, AnExitDroppingAnInstalmentPlanKilledAtEachWriteDropsItWholeOrNotAtAll) {
+  probeLine(chargerStock());  // the invoice has a line, so Exit keeps it
+  const std::string key = std::string("S01") + kInvoice;
+  add("twslhi", {{"unq", key}, {"f_mas", "R10001"}});
+  for (int n = 1; n <= 3; ++n) add("twshil", {{"unq", key}, {"f_mas", "R10001"}, {"eiunq", "00000000" + std::to_string(n)}});
+  auto exit = [](Session& s) {
+    const inv::DocumentContext c = inv::routeDocument(s, inv::DocumentKind::SLI, "S01", "salinv");
+    return inv::cmdexit(s, c, kInvoice, false).instalmentsDropped;
+  };
+  killAcross({"instalment plan dropped at exit", exit, {"twslhi", "twshil", "twslh"}});
+}
+
 // A party note's return line against the invoice it returns, named before
 // the save: the line, its stock, its totals and its posting all or none.
 TEST_F(KillWriters, AReturnLineKilledAtEachWriteLeavesTheNoteWholeOrUntouched) {

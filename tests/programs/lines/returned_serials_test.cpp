@@ -47,6 +47,8 @@ struct History {
   double stock;                      // the serial's own stock after
   std::vector<const char*> offeredOn;  // the books whose picks offer it after
 };
+// A failing case prints by its name.
+void PrintTo(const History& c, std::ostream* os) { *os << c.name; }
 
 // The books a pick is asked on: a sale, a party's return, a supplier's
 // return, a stock issue, a purchase bill, a stock receipt.

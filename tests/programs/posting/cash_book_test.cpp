@@ -60,9 +60,9 @@ TEST_F(CashBook, ContraVoucherMovesMoneyBetweenBooksWithOneKey) {
   for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
     if (tcbl.text("unq") == key) rows.emplace_back(tcbl.trimmed("f_mbook"), tcbl.trimmed("cd"));
   EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"C01", "D"}, {"B01", "C"}}));
-  EXPECT_DOUBLE_EQ(bookBalance(session, "C01", "20240501"), 2000);
-  EXPECT_DOUBLE_EQ(bookBalance(session, "C01", "20240502"), 1500);
-  EXPECT_DOUBLE_EQ(bookBalance(session, "B01", "20240502"), 500);
+  EXPECT_EQ(bookBalance(session, "C01", "20240501").text(), "2000.00");
+  EXPECT_EQ(bookBalance(session, "C01", "20240502").text(), "1500.00");
+  EXPECT_EQ(bookBalance(session, "B01", "20240502").text(), "500.00");
   EXPECT_TRUE(rowsOf("C01000042").ledger.empty()) << "a contra writes no ledger row";
 }
 

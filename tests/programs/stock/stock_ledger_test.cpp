@@ -37,6 +37,8 @@ struct Case {
   std::function<void(StockLedgerScope&)> scope;  // nullptr: the charger in May, all branches
   std::vector<WantRow> want;
 };
+// A failing case prints by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void masters(F& f) {
   f.add("bk", {{"code", "S01"}, {"name", "SALES"}, {"series", "INV"}});

@@ -110,6 +110,8 @@ struct ListCase {
   std::vector<std::string> products;  // listed, in order
   std::vector<std::string> qty;       // their quantities
 };
+// A failing case prints by its name.
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<ListCase>& listCases() {
   static const std::vector<ListCase> all = {

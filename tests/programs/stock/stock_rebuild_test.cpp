@@ -26,6 +26,8 @@ struct Case {
   std::vector<Expect> expect;
   std::vector<std::string> notes = {};  // problems of the rows reported
 };
+// A failing case prints by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class RebuildCases : public StockCompany, public ::testing::WithParamInterface<Case> {};
 

@@ -38,6 +38,8 @@ struct Case {
   std::vector<Want> want;
   bool asRunning = true;  // the rebuild counts the same closing stock
 };
+// A failing case prints by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void purchase(F& f, const char* book, const char* date, const char* product, const char* unit, double qty,
               double amt, Row extra = {}) {

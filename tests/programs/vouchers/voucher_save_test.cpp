@@ -380,5 +380,18 @@ TEST_F(Vouchers, CurrentBalanceOfTheWorkingBranch) {
   EXPECT_EQ(balanceCaption(rs(5)), "5.00 CR");
 }
 
+// A contra's counter account is the other book's own account: it has no
+// ledger rows, so its balance is that book's rows, every branch, up to the
+// date (money in the bank a debit).
+TEST_F(Vouchers, CurrentBalanceOfABooksOwnAccountIsThatBook) {
+  add("tcbl", {{"f_mbook", "B01"}, {"unq", "000001"}, {"date", "20240401"}, {"amt", 5000}, {"f_mbrnch", "000000"}});
+  add("tcbl", {{"f_mbook", "B01"}, {"unq", "000002"}, {"date", "20240610"}, {"amt", -1200}, {"f_mbrnch", "000001"}});
+  add("tcbl", {{"f_mbook", "B01"}, {"unq", "000003"}, {"date", "20240701"}, {"amt", -300}, {"f_mbrnch", "000000"}});
+  add("tcbl", {{"f_mbook", "C01"}, {"unq", "000004"}, {"date", "20240501"}, {"amt", 777}, {"f_mbrnch", "000000"}});
+  const Amount b = currentBalance(session, "B01BBB", "000000", "20240615");
+  EXPECT_EQ(b, rs(-3800));
+  EXPECT_EQ(balanceCaption(b), "3800.00 DR");
+}
+
 }  // namespace
 }  // namespace orv::programs::vouchers

@@ -1,0 +1,216 @@
+#include "programs/demo_year.h"
+
+#include <sstream>
+
+#include "data/installation.h"
+#include "programs/accounts/demo_documents.h"
+#include "programs/accounts/demo_openings.h"
+#include "programs/journal/demo_journal.h"
+#include "programs/lines/chassis_followup_demo.h"
+#include "programs/lines/medical_return_demo.h"
+#include "programs/lines/parts_demo.h"
+#include "programs/lines/pdi_demo.h"
+#include "programs/lines/return_demo.h"
+#include "programs/lines/trade_demo.h"
+#include "programs/lines/vehicle_demo.h"
+#include "programs/lines/vehicle_return_demo.h"
+#include "programs/posting/cover_note_demo.h"
+#include "programs/production/production_demo.h"
+#include "programs/registers/register_demo.h"
+#include "programs/service/service_demo.h"
+#include "programs/stock/agent_demo.h"
+#include "programs/stock/demo_additions.h"
+#include "programs/stock/godown_demo.h"
+#include "programs/vouchers/demo_vouchers.h"
+#include "programs/vouchers/instalment_demo.h"
+
+namespace orv::programs {
+
+std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options, std::ostream& out) {
+  std::ostringstream err;
+    data::buildDemo(dir);
+    const auto documents = accounts::postDemoDocuments(dir);
+    out << documents.invoices << " sales invoices and " << documents.bills << " purchase bills saved and "
+              << (documents.messages == 0 ? "posted" : "totalled") << ", " << documents.challans
+              << " challans saved (challans are not posted to the ledger), " << documents.conversions
+              << " of them billed into an invoice\n";
+    if (documents.refusedLines != 0) {
+      err << "the line save refused " << documents.refusedLines << " line(s) or serial row(s)";
+      return err.str();
+    }
+    out << documents.notes << " credit and debit notes saved and posted\n";
+    if (!documents.noteRefusal.empty()) {
+      err << "a note was not saved or posted: " << documents.noteRefusal;
+      return err.str();
+    }
+    if (documents.messages != 0) {
+      err << "the posting said " << documents.messages
+                << " message(s); the first: " << documents.firstMessage;
+      return err.str();
+    }
+    const auto openings = accounts::postDemoOpenings(dir);
+    out << openings.accounts << " account openings and " << openings.bills << " opening bills entered\n";
+    if (openings.messages != 0) {
+      err << "the openings said " << openings.messages
+                << " message(s); the first: " << openings.firstMessage;
+      return err.str();
+    }
+    const auto vouchers = vouchers::postDemoVouchers(dir);
+    out << vouchers.vouchers << " cash and bank vouchers saved\n";
+    if (!vouchers.refusal.empty()) {
+      err << "a demo voucher was refused: " << vouchers.refusal;
+      return err.str();
+    }
+    const auto journal = journal::postDemoJournal(dir);
+    out << journal.vouchers << " journal vouchers saved\n";
+    if (!journal.refusal.empty()) {
+      err << "a demo journal voucher was refused: " << journal.refusal;
+      return err.str();
+    }
+    const auto godowns = stock::postDemoGodowns(dir);
+    out << godowns.received << " units received into " << godowns.godowns << " godowns, " << godowns.issued
+              << " taken out again\n";
+    const auto additions = stock::postDemoAdditions(dir);
+    out << additions.priceRows << " price rows, a second make, two product groups, a product kept in "
+                 "boxes with a piece pack, and "
+              << additions.documents << " documents of it and of a second branch saved\n";
+    if (!additions.refusal.empty()) {
+      err << "the demo's stock additions stopped at " << additions.refusal;
+      return err.str();
+    }
+    const auto agent = stock::postDemoAgent(dir);
+    if (!agent.refusal.empty()) {
+      err << "the demo's agent stopped at " << agent.refusal;
+      return err.str();
+    }
+    out << "An agent with " << agent.challans.size() << " challans, two of them billed on one invoice, and a "
+                 "receipt\n";
+    const auto vehicles = lines::postDemoVehicles(dir);
+    if (!vehicles.refusal.empty()) {
+      err << "the demo's vehicles stopped at " << vehicles.refusal;
+      return err.str();
+    }
+    out << "a vehicle book " << vehicles.salesBook << " and " << vehicles.purchaseBook << ", "
+              << vehicles.vehicles.size() << " bikes bought by chassis and one sold ("
+              << vehicles.offeredAfterSale << " left to offer)\n";
+    const auto pdi = lines::postDemoPdi(dir, vehicles.salesBook);
+    if (!pdi.refusal.empty()) {
+      err << "the demo's vehicle register stopped at " << pdi.refusal;
+      return err.str();
+    }
+    out << pdi.vehicles.size() << " bikes inspected and booked as opening stock, one sold, one moved to the "
+                 "showroom\n";
+    const auto handset = lines::postDemoHandsetReturn(dir);
+    if (!handset.refusal.empty()) {
+      err << "the demo's handset return stopped at " << handset.refusal;
+      return err.str();
+    }
+    out << "a sold handset returned on a party note, linked to bill " << handset.bill << " (its stock "
+              << handset.stockAfter << " again)\n";
+    const auto service = service::postDemoServiceRound(dir);
+    if (!service.refusal.empty()) {
+      err << "the demo's service round stopped at " << service.refusal;
+      return err.str();
+    }
+    out << "the returned handset through the service centre: " << service.memos.size()
+              << " service memos (received, issued, received back, issued back)\n";
+    const auto trades = lines::postDemoTrades(dir);
+    if (!trades.refusal.empty()) {
+      err << "the demo's medical and weight books stopped at " << trades.refusal;
+      return err.str();
+    }
+    out << "a medical book with two batches of " << lines::kDemoTablet
+              << " (a sale with free goods, a challan to a salesman billed in part) and a weight book of "
+              << lines::kDemoWire << " weighed coil by coil\n";
+    const auto registers = registers::postDemoRegisters(dir);
+    if (!registers.refusal.empty()) {
+      err << "the demo's series book stopped at " << registers.refusal;
+      return err.str();
+    }
+    out << "a sales book " << registers.book << " of series AB with " << registers.invoices
+              << " invoices, two with a Reg.No., bill " << registers.deletedNumber << " deleted again\n";
+    // A medical trader: the tablet's batches returned on notes.
+    if (options.medicalTrade) {
+      const auto med = lines::postDemoMedicalReturns(dir);
+      if (!med.refusal.empty()) {
+        err << "the demo's medical returns stopped at " << med.refusal;
+        return err.str();
+      }
+      out << "a medical trader (business type 3): batch " << med.soldBatch << " of "
+                << lines::kDemoTablet << " back from its buyer (stock " << med.soldBefore.text()
+                << " to " << med.soldAfter.text() << "), batch " << med.boughtBatch << " back to its supplier (stock "
+                << med.boughtBefore.text() << " to " << med.boughtAfter.text() << ")\n";
+    }
+    if (options.busstype != 0) {
+      const auto parts = lines::addPartsDemo(dir, options.busstype);
+      out << parts.bills << " parts purchase bill and " << parts.invoices << " parts invoices saved and posted ("
+                << parts.lines << " parts lines), " << parts.rateLogRows << " rate change(s) logged\n";
+      if (parts.refusedLines != 0 || parts.messages != 0) {
+        err << "" << parts.refusedLines << " parts line(s) refused, " << parts.messages
+                  << " message(s)" << (parts.firstMessage.empty() ? "" : "; the first: " + parts.firstMessage);
+        return err.str();
+      }
+    }
+    if (options.vehicleTrade) {
+      const auto covers = posting::postDemoCoverNotes(dir);
+      if (!covers.refusal.empty()) {
+        err << "the demo's cover notes stopped at " << covers.refusal;
+        return err.str();
+      }
+      out << covers.notes.size() << " insurance cover notes of sold bikes from "
+                << posting::kDemoInsurer << ", posted to the ledger\n";
+      const auto registrations = posting::postDemoRegistrations(dir);
+      if (!registrations.refusal.empty()) {
+        err << "the demo's registrations stopped at " << registrations.refusal;
+        return err.str();
+      }
+      out << registrations.receipts.size() << " registration receipts and " << registrations.registrations.size()
+                << " registrations with " << posting::kDemoTransportOffice
+                << " (one posted with its receipt, one not posted)\n";
+    }
+    if (options.vehicleTrade) {
+      const auto back = lines::postDemoVehicleReturn(dir);
+      if (!back.refusal.empty()) {
+        err << "the demo's vehicle return stopped at " << back.refusal;
+        return err.str();
+      }
+      out << "a vehicle dealer: a bike sold on bill " << back.bill
+                << " taken back by its chassis on a party note (its stock " << back.stockAfter << " again)\n";
+    }
+    const auto production = production::postDemoProduction(dir);
+    if (!production.refusal.empty()) {
+      err << "the demo's production stopped at " << production.refusal;
+      return err.str();
+    }
+    out << "a receipt of goods from production: " << production.rawRows
+              << " raw materials issued for its finished goods\n";
+    const auto instalments = vouchers::postDemoInstalments(dir);
+    if (!instalments.refusal.empty()) {
+      err << "the demo's instalment sales stopped at " << instalments.refusal;
+      return err.str();
+    }
+    if (instalments.rebuildWrites != 0) {
+      err << "the rebuild of the instalment account changed " << instalments.rebuildWrites
+                << " row(s) the saves had written";
+      return err.str();
+    }
+    out << "two instalment invoices with " << instalments.instalments << " instalments and a receipt paying "
+              << instalments.allocations << " of them\n";
+    // Last, once every opening stock is entered: its value opens the accounts.
+    const auto stock = accounts::postDemoOpeningStockBalance(dir);
+    if (stock.messages != 0) {
+      err << "the opening stock's opening said " << stock.firstMessage;
+      return err.str();
+    }
+    out << "the opening stock of " << stock.openingStock.text() << " opens the opening stock account\n";
+    const auto followUp = lines::postDemoChassisFollowUp(dir, vehicles.salesBook);
+    if (!followUp.refusal.empty()) {
+      err << "the demo's chassis follow-up stopped at " << followUp.refusal;
+      return err.str();
+    }
+    out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
+        << followUp.billsPosted << " bill(s) posted again\n";
+  return {};
+}
+
+}  // namespace orv::programs
