@@ -11,6 +11,7 @@
 #include "engine/table_place.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
+#include "lib/locks.h"
 #include "report/xmlobj.h"
 
 namespace orv::forms::inv {
@@ -220,7 +221,13 @@ void invauto_rto_covernote::loadData() {
   q.completeBook = chkcomplete->isChecked();
   q.from = stored(txtfrom);
   q.to = stored(txtto);
-  rows_ = pl::loadChassisRows(shell_.session, context_, q);
+  try {
+    rows_ = pl::loadChassisRows(shell_.session, context_, q);
+  } catch (const LockCancelled&) {
+    // The financier fill waited on a bill another seat holds and the user
+    // stopped: nothing was filled, and the list stays empty.
+    rows_.clear();
+  }
   loaded_ = rows_;
   fillGrid();
   defaultLayout();

@@ -19,6 +19,7 @@
 #include "lib/rows.h"
 #include "lib/scripted_ui.h"
 #include "programs/inv/document_context.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 #include "support/test_company.h"
 #include "data/installation.h"
@@ -367,6 +368,36 @@ TEST_F(ChassisFollowUp, AFieldAnotherSeatChangedSinceTheLoadIsLeftAndItsBillName
   EXPECT_EQ(u.keptByOtherSeat, (std::vector<std::string>{"1", "2"}));
   const std::string message = keptMessage(u);
   EXPECT_NE(message.find("1, 2"), std::string::npos) << message;
+}
+
+TEST_F(ChassisFollowUp, TwoSeatsOnTheSameBillsTheLaterKeepsWhatTheFirstWroteAndNamesTheBills) {
+  const std::vector<ChassisRow> loaded = load();
+  std::vector<ChassisRow> rows = loaded;
+  ASSERT_TRUE(applyEdit(rows, 0, "covernote", "CN-SEAT1"));
+  ASSERT_TRUE(applyEdit(rows, 0, "hypchq", "CHQ-SEAT1"));
+  ASSERT_TRUE(applyEdit(rows, 2, "regno", "RJ01 SEAT1"));
+  // Another seat, a process of its own, loads the same rows and updates
+  // first.
+  const int status = orv::testing::runChild([this] {
+    alarm(120);  // a seat still waiting after two minutes waits for good
+    ScriptedUi otherUi;
+    Session other{otherUi};
+    inv::testing::openDocumentCompany(other, company).usercd = "ADMIN";
+    const auto sale = inv::routeDocument(other, inv::DocumentKind::SLI, kBook, "salinv");
+    const std::vector<ChassisRow> theirs = loadChassisRows(other, sale, {kBook, true, "", ""});
+    std::vector<ChassisRow> typed = theirs;
+    if (!applyEdit(typed, 1, "covernote", "CN-SEAT2") || !applyEdit(typed, 2, "regno", "RJ01 SEAT2")) _exit(4);
+    const bool written = updateChassisRows(other, sale, theirs, typed).written;
+    other.workspace().closeAll();
+    _exit(written ? 0 : 5);
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const ChassisUpdate u = updateChassisRows(session, context, loaded, rows);
+  ASSERT_TRUE(u.written) << u.refusal;
+  EXPECT_EQ(billField("000001", "covernote"), "CN-SEAT2") << "the first seat's value stays";
+  EXPECT_EQ(billField("000001", "hypchq"), "CHQ-SEAT1") << "a field only this seat changed is written";
+  EXPECT_EQ(vehicleField("000000003", "pan"), "RJ01 SEAT2");
+  EXPECT_EQ(u.keptByOtherSeat, (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(ChassisFollowUp, BillsOnOrBeforeTheLockDateAreReadOnlyAndNeverWritten) {
