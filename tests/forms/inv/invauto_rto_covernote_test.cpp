@@ -106,7 +106,7 @@ TEST_F(InvautoRtoCovernoteTest, SelectedFinancerOnlyWantsAFinancierAndAllDataSho
   EXPECT_EQ(screen.filter().layout, pl::ChassisLayout::Default);
 }
 
-TEST_F(InvautoRtoCovernoteTest, ABillFieldTypedOnOneChassisShowsOnItsOtherChassisAndIsWritten) {
+TEST_F(InvautoRtoCovernoteTest, ABillFieldTypedOnOneChassisShowsOnItsOtherChassisAndIsKeptForTheUpdate) {
   invauto_rto_covernote screen(shell, context);
   const int hypamt = screen.grid->column("hypamt");
   ASSERT_TRUE(screen.grid->model()->setData(screen.grid->model()->index(1, hypamt), "25000"));
