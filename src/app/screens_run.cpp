@@ -59,6 +59,7 @@
 #include "forms/util/spcact.h"
 #include "forms/util/yearend.h"
 #include "forms/inv/invshow_challan_rtoadd.h"
+#include "forms/inv/invauto_rto_covernote.h"
 #include "forms/inv/invautosalebchadd.h"
 #include "forms/inv/invshowprdaddauto.h"
 #include "forms/inv/scrinvshowprdaddauto.h"
@@ -892,6 +893,19 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
              if (!headers->eof()) unq = headers->trimmed("unq");
            }
            forms::inv::openinvshow_challan_rtoadd(shell, sales, unq);
+         }},
+        // The browser's "Multiple Update" on the first vehicle sales book.
+        {"invauto_rto_covernote",
+         [&] {
+           std::string book = "S01";
+           if (engine::Table* books = shell.session.workspace().byAlias("bk"))
+             for (books->goTop(); !books->eof(); books->skip())
+               if (books->number("bktype") == 4 && books->trimmed("code").rfind('S', 0) == 0) {
+                 book = books->trimmed("code");
+                 break;
+               }
+           forms::inv::openinvauto_rto_covernote(
+               shell, programs::inv::routeDocument(shell.session, programs::inv::DocumentKind::SLI, book, "salinv"));
          }},
         // The browser's Print (nothing is printed: Esc closes).
         {"invprint",

@@ -6,6 +6,7 @@
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/journal/demo_journal.h"
+#include "programs/lines/chassis_followup_demo.h"
 #include "programs/lines/medical_return_demo.h"
 #include "programs/lines/parts_demo.h"
 #include "programs/lines/pdi_demo.h"
@@ -225,6 +226,13 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
       return err.str();
     }
     if (activations.granted) out << "the administrator may work the SIM activation log\n";
+    const auto followUp = lines::postDemoChassisFollowUp(dir, vehicles.salesBook);
+    if (!followUp.refusal.empty()) {
+      err << "the demo's chassis follow-up stopped at " << followUp.refusal;
+      return err.str();
+    }
+    out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
+        << followUp.billsPosted << " bill(s) posted again\n";
   return {};
 }
 

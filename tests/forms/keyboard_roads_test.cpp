@@ -42,6 +42,9 @@
 #include "forms/inv/document_screens.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/invbkslc.h"
+#include "forms/inv/invauto_rto_covernote.h"
+#include "forms/inv/invshow.h"
+#include <QTabBar>
 #include "forms/inv/invshowadd.h"
 #include "forms/inv/invshowprdadd.h"
 #include "forms/inv/scrinvshowadd.h"
@@ -1516,6 +1519,80 @@ std::vector<RoadCase> roads() {
                    EXPECT_EQ(book.cell("O2").asText(), "OK");
                    EXPECT_EQ(book.cell("O1").asText(), "");
                  }});
+  // The chassis follow-up of the vehicle book: from its browser's "Find"
+  // page, "Multiple Update"; on "Rto Wise" the option "Rto Amount Not
+  // Entered", Set Filter, an RTO amount typed on the first chassis and
+  // "Update Data & Load Default Data". The bill holds it and its party's
+  // ledger under the bill's key is debited it.
+  static const auto partyLedger = [](KeyboardRoads& r) {
+    Amount sum;
+    engine::Table& lgr = r.table("lgr");
+    for (lgr.goTop(); !lgr.eof(); lgr.skip())
+      if (lgr.trimmed("unq") == r.noted["key"] && lgr.trimmed("f_mas") == r.noted["party"])
+        sum = sum + Amount::ofStored(lgr.text("amt"));
+    return sum;
+  };
+  out.push_back(
+      {"chassis follow-up takes an RTO amount", "salinv", 1,
+       {{"invbkslc", chooseBookNamed("VEHICLE SALES")},
+        {"invshow",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& browser = dynamic_cast<inv::invshow&>(d);
+           ASSERT_TRUE(tabTo(browser.pages->tabBar()));
+           for (int i = 0; i < 6 && browser.pages->currentWidget() != browser.pgfind; ++i) press(Qt::Key_Right);
+           ASSERT_EQ(browser.pages->currentWidget(), browser.pgfind);
+           r.pressButton(d, "cmdmultiple");
+           r.leave(d);
+         }},
+        {"invauto_rto_covernote",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& s = dynamic_cast<inv::invauto_rto_covernote&>(d);
+           ASSERT_FALSE(s.rows().empty()) << "the demo's bikes sold";
+           ASSERT_TRUE(tabTo(s.pages->tabBar()));
+           for (int i = 0; i < 3 && s.pages->currentIndex() != 1; ++i) press(Qt::Key_Right);
+           // Tab reaches the options, the arrows go to "Rto Amount Not
+           // Entered" (second column, second row) and Space chooses it.
+           const auto option = [&s] {
+             return static_cast<int>(std::find(s.optrto.begin(), s.optrto.end(), focused()) - s.optrto.begin());
+           };
+           for (int i = 0; i < 40 && option() == static_cast<int>(s.optrto.size()); ++i) press(Qt::Key_Tab);
+           ASSERT_LT(option(), static_cast<int>(s.optrto.size())) << "Tab reaches the RTO options";
+           for (int i = 0; i < 6 && option() != 4; ++i) {
+             const int at = option();
+             press(at / 3 < 1 ? Qt::Key_Right : at / 3 > 1 ? Qt::Key_Left : at % 3 < 1 ? Qt::Key_Down : Qt::Key_Up);
+           }
+           ASSERT_EQ(option(), 4);
+           press(Qt::Key_Space);
+           ASSERT_TRUE(s.optrto[4]->isChecked());
+           ASSERT_TRUE(tabTo(s.cmdrtofilter));
+           press(Qt::Key_Space);
+           ASSERT_EQ(focused(), s.grid);
+           ASSERT_TRUE(s.grid->currentIndex().isValid()) << "a bike without an RTO amount";
+           EXPECT_EQ(s.grid->columns()[static_cast<std::size_t>(s.grid->currentIndex().column())].name, "rtoamt");
+           const programs::lines::ChassisRow bill = s.rows()[static_cast<std::size_t>(s.grid->currentIndex().row())];
+           ASSERT_TRUE(bill.rtoamt.isZero());
+           engine::Table& h = r.table("twslh");
+           for (h.goTop(); !h.eof(); h.skip())
+             if (h.trimmed("unq") == bill.unq) r.noted["key"] = h.trimmed("f_mbook") + bill.unq;
+           r.noted["party"] = bill.f_mas;
+           r.noted["before"] = partyLedger(r).text();
+           type("1500");
+           press(Qt::Key_Return);
+           ASSERT_TRUE(tabTo(s.cmdupdate));
+           press(Qt::Key_Space);
+           r.leave(d);
+         }}},
+       {},
+       [](KeyboardRoads& r) {
+         EXPECT_TRUE(r.messages().empty()) << ::testing::PrintToString(r.messages());
+         ASSERT_FALSE(r.noted["key"].empty());
+         engine::Table& h = r.table("twslh");
+         for (h.goTop(); !h.eof(); h.skip())
+           if (h.trimmed("f_mbook") + h.trimmed("unq") == r.noted["key"])
+             EXPECT_EQ(Amount::ofStored(h.text("rtoamt")), Amount::rupees(1500));
+         EXPECT_EQ(partyLedger(r) - Amount::ofStored(r.noted["before"]), Amount::rupees(-1500))
+             << "the party's ledger is debited the RTO charge";
+       }});
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "forms/inv/document_screens.h"
 #include "forms/inv/invprint.h"
 #include "forms/inv/invshow_challan_rtoadd.h"
+#include "forms/inv/invauto_rto_covernote.h"
 #include "forms/inv/invshowadd_ewaybill_proc.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/masters/master_list.h"
@@ -1545,6 +1546,7 @@ void registerDocumentScreens(Session& session) {
   screens.duechallantoinvsingle = &openduechallantoinvsingle;
   screens.invtosipmove = &openinvtosipmove;
   screens.invshow_challan_rtoadd = &openinvshow_challan_rtoadd;
+  screens.invauto_rto_covernote = &openinvauto_rto_covernote;
   screens.salecerti = [](Shell& shell, const pinv::DocumentContext& c, const std::string& unq21) {
     (void)programs::print::printSaleCertificate(shell.session, c, unq21);
   };

@@ -164,12 +164,11 @@ std::string cashListHeading(std::string_view from, std::string_view to) {
   return "All Invoices List  From " + c8toc(from) + " To " + c8toc(to);
 }
 
-void printCashList(report::xmlobj& x, const std::string& heading, const std::vector<PrintColumn>& columns,
-                   const std::vector<CashRow>& rows) {
-  using engine::Value;
+void printGridHead(report::xmlobj& x, const std::string& heading, const std::string& orientation,
+                   const std::vector<PrintColumn>& columns) {
   const long n = static_cast<long>(columns.size());
   x.nocolums = n;
-  x.pgorient = "Landscape";
+  x.pgorient = orientation;
   x.sh = 6;
   x.pagetitle_t = 6;
   x.colhdngrows = 1;
@@ -183,6 +182,14 @@ void printCashList(report::xmlobj& x, const std::string& heading, const std::vec
     r.colhdng1[i] = c.heading;
   }
   x.pg_head();
+}
+
+void printCashList(report::xmlobj& x, const std::string& heading, const std::vector<PrintColumn>& columns,
+                   const std::vector<CashRow>& rows) {
+  using engine::Value;
+  const long n = static_cast<long>(columns.size());
+  printGridHead(x, heading, "Landscape", columns);
+  auto& r = x.state();
   auto cell = [](const CashRow& row, const std::string& f) -> Value {
     if (f == "bn") return Value(row.bn);
     if (f == "bndt") return Value(row.bndt);

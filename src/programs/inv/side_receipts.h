@@ -78,6 +78,12 @@ struct PrintColumn {
   std::string heading;
   int width = 0;        // on screen
 };
+// The head of a grid's print: the heading, one row of the columns'
+// headings, each column three quarters of its width on screen, the six
+// title rows repeated on every page and frozen; the lines follow through
+// pg_line.
+void printGridHead(report::xmlobj& xmlobj, const std::string& heading, const std::string& orientation,
+                   const std::vector<PrintColumn>& columns);
 // The default grid columns, in their first order.
 std::vector<PrintColumn> cashGridColumns();
 // The heading fixed when the screen opens.
