@@ -158,10 +158,19 @@ masaccadd::masaccadd(Shell& shell)
     form->insertRow(row + 1, new controls::lbl(this, "lblcitylist", "City List"), cmbcity);
     cmbcity->setVisible(false);
     form->labelForField(cmbcity)->setVisible(false);
-    // Tab and Enter reach it where it stands, after the address.
-    // The list goes in whole: Tab finds its box where its frame stands.
-    QWidget::setTabOrder(box("add3"), cmbcity);
-    QWidget::setTabOrder(cmbcity, box("city"));
+    // Tab and Enter reach it where it stands, under the City box. Made
+    // after the buttons, it would come after Exit; its frame hands the focus
+    // to its box but takes none itself, which setTabOrder passes by, so it
+    // takes Tab for the move alone (the frame goes with its box and list).
+    // (A focus policy set on the frame goes to its box as well: the box's
+    // own is put back.)
+    const Qt::FocusPolicy boxPolicy = cmbcity->Text1->focusPolicy();
+    cmbcity->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(box("city"), cmbcity);
+    QWidget::setTabOrder(cmbcity, cmbcity->Text1);
+    QWidget::setTabOrder(cmbcity->Text1, cmbcity->List1);
+    cmbcity->setFocusPolicy(Qt::NoFocus);
+    cmbcity->Text1->setFocusPolicy(boxPolicy);
   }
   connect(tick("salaryac"), &QCheckBox::toggled, this, [this] { followSalary(); });
   // F2 and F3 of the State list: the states are fixed, there is no screen

@@ -18,6 +18,35 @@ namespace {
 
 using AccountScreens = MasterScreens;
 
+// The city list sits under the City box: Tab reaches its box right after
+// City, and Tab from Exit goes round to the top, not back to the list
+// (made after the buttons, its box used to come after Exit).
+TEST_F(AccountScreens, TheCityListStandsInTheTabOrderUnderTheCityBox) {
+  add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}, {"f_msch", "B02"}});
+  masacc screen(shell);
+  whenOpened<masaccadd>([&](masaccadd& entry) {
+    // Where Tab goes from `from`: the next widget of the focus chain that
+    // takes Tab, itself or through its focus proxy (the drop-down list's
+    // frame hands the focus to its box).
+    auto nextStop = [&entry](QWidget* from) {
+      for (QWidget* w = from->nextInFocusChain(); w != nullptr && w != from; w = w->nextInFocusChain()) {
+        QWidget* target = w;
+        while (target->focusProxy() != nullptr) target = target->focusProxy();
+        if (target != from && (target->focusPolicy() & Qt::TabFocus) && target->isVisibleTo(&entry)) return target;
+      }
+      return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_NE(entry.cmbcity, nullptr);
+    EXPECT_EQ(nextStop(entry.box("city")), entry.cmbcity->Text1);
+    QWidget* afterExit = nextStop(entry.findChild<QWidget*>("cmdexit"));
+    ASSERT_NE(afterExit, nullptr);
+    EXPECT_FALSE(entry.cmbcity->isAncestorOf(afterExit)) << afterExit->objectName().toStdString();
+    EXPECT_EQ(afterExit, entry.box("name"));
+    entry.reject();
+  });
+  screen.add();
+}
+
 TEST_F(AccountScreens, DuplicateNameWarnsAndTheListLoopSavesEachAccount) {
   add("mas", {{"code", "R10001"}, {"name", "RAM TRADERS"}, {"f_msch", "B02"}});
   masacc screen(shell);
