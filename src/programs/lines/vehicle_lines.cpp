@@ -81,11 +81,6 @@ void refuse(Session& session, const std::string& message) {
   session.ui().message(message, "ORV:Error", MsgIcon::Stop, MsgButtons::Ok);
 }
 
-int rateDecimals(Session& session) {
-  const int d = static_cast<int>(data::companyGlobals(session).VATRTROUND);
-  return d <= 0 || d > 9 ? 4 : d;
-}
-
 }  // namespace
 
 // ---- keys
