@@ -37,7 +37,7 @@ TEST_P(GridCells, TakeWhatFitsTheirColumnAndRefuseTheRest) {
   GridColumn column{"f", "F", c.kind, c.width, c.kind == Kind::Number ? 2 : 0, false};
   const std::optional<QString> kept = acceptTyped(column, QString::fromUtf8(c.typed));
   ASSERT_EQ(kept.has_value(), c.accepted) << c.name;
-  if (kept) EXPECT_EQ(kept->toStdString(), c.kept) << c.name;
+  if (kept) { EXPECT_EQ(kept->toStdString(), c.kept) << c.name; }
 }
 
 INSTANTIATE_TEST_SUITE_P(

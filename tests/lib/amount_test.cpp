@@ -96,7 +96,7 @@ TEST(AmountText, ReadingAndWriting) {
   for (const auto& c : cases) {
     auto a = Amount::parse(c.text);
     ASSERT_EQ(a.has_value(), c.reads) << '"' << c.text << '"';
-    if (a) EXPECT_EQ(a->text(), c.amount) << c.text;
+    if (a) { EXPECT_EQ(a->text(), c.amount) << c.text; }
   }
   EXPECT_TRUE(Amount::ofStored("          ").isZero());
   EXPECT_TRUE(Amount::ofStored("  ***").isZero());
@@ -191,7 +191,7 @@ TEST(AmountText, TheShortReadingAgreesWithTheDecimalReader) {
     const std::optional<Amount> fast = Amount::parse(text);
     const std::optional<Decimal> exact = Decimal::parse(text);
     ASSERT_EQ(fast.has_value(), exact.has_value()) << '"' << text << '"';
-    if (fast) EXPECT_EQ(fast->paise(), Amount::of(*exact).paise()) << '"' << text << '"';
+    if (fast) { EXPECT_EQ(fast->paise(), Amount::of(*exact).paise()) << '"' << text << '"'; }
   }
 }
 

@@ -33,7 +33,7 @@ TEST(WordMap, AgreesWithAnOrderedMapThroughGrowth) {
   }
   EXPECT_EQ(*m.find(0), 1u);
   for (std::uint64_t key = 5000; key < 5100; ++key)
-    if (!want.count(key)) EXPECT_EQ(m.find(key), nullptr) << key;
+    if (!want.count(key)) { EXPECT_EQ(m.find(key), nullptr) << key; }
   std::size_t visited = 0;
   m.forEach([&](std::uint64_t key, std::uint32_t value) {
     ++visited;

@@ -65,7 +65,6 @@ bool masterExists(Session& session, std::string_view alias, std::string_view cod
 }
 
 std::string amount(double v) { return fixedWidth(v, 12, 2); }
-std::string trimmedAmount(double v) { return TN(v, 12, 2); }
 
 int quantityDecimals(const data::CompanyGlobals& g) {
   const int d = static_cast<int>(g.QTYDECIMAL);

@@ -50,7 +50,7 @@ struct YearEndRequest {
   std::string newPath;  // the new data folder as typed (relative: from the installation)
   // Told each step as it begins ("Updating Stock....", "Wait for year
   // ending ...."), for a screen's working notice.
-  std::function<void(const std::string& step)> progress;
+  std::function<void(const std::string& step)> progress{};
   // The menu item the year end runs under: the user needs right level 1 on it.
   std::string menuid = "yend";
 };

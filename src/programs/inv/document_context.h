@@ -83,7 +83,7 @@ struct BookRow {
   bool found = false;
   std::string code;
   std::string name;
-  std::string series;
+  std::string series{};
   int bktype = 0;
   int gstbook = 0;  // 1: GST book
   int gstrev = 0;   // 1: GST reverse-charge book

@@ -29,7 +29,7 @@ struct VoucherRow {
   std::string f_mbook, f_mas, date;  // date yyyymmdd
   Amount amt;
   double vn = 0;  // the voucher number
-  std::string desa, desb, des3, des4;
+  std::string desa{}, desb{}, des3{}, des4{};
   std::string f_mbrnch = "000000";
 };
 

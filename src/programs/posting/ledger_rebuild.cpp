@@ -589,7 +589,7 @@ std::string rawTrimmed(const Record& r, int field) { return field < 0 ? std::str
 // Whether a ledger row comes from a source this version does not plan
 // again (staff advances and expenses):
 // it stays as it is.
-bool unplannedSource(const std::string& unq, const std::string& pstunq) {
+bool unplannedSource(const std::string& /*unq*/, const std::string& pstunq) {
   const std::string p = trimmed(pstunq);
   return p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0;
 }

@@ -23,17 +23,17 @@ struct LedgerRow {
   std::string account;
   std::string label;  // what the account is, for the refusal message
   Amount amt;
-  std::string desa, desb;
-  std::string des3, des4;  // further narration lines of voucher rows
+  std::string desa, desb{};
+  std::string des3{}, des4{};  // further narration lines of voucher rows
   double vn = 0;
-  std::string bn;
-  std::string duedate;  // yyyymmdd or blank
-  std::string f_mbook;
-  std::string pstunq;
-  std::string unq;  // blank: the plan's key
+  std::string bn{};
+  std::string duedate{};  // yyyymmdd or blank
+  std::string f_mbook{};
+  std::string pstunq{};
+  std::string unq{};  // blank: the plan's key
   // The row's side as stored; blank: the side of `amt`. The discount, TDS
   // and interest rows of a journal line keep the side of the line.
-  std::string cd;
+  std::string cd{};
 };
 
 struct BillRow {

@@ -48,7 +48,7 @@ struct Vat07aChoice {
   std::string from, to;  // yyyymmdd
   GoodsKind goods = GoodsKind::OtherThanCapital;  // OtherThanCapital or Capital
   PurchaseType type = PurchaseType::WithinState;
-  std::optional<std::string> branch;  // Branch Wise: the branch's code
+  std::optional<std::string> branch{};  // Branch Wise: the branch's code
   bool includeExempted = true;
 };
 DealerAnnexure vat07a(Session& session, const Vat07aChoice& choice);
@@ -58,7 +58,7 @@ struct Vat07a140714Choice {
   GoodsKind goods = GoodsKind::All;
   PurchaseType type = PurchaseType::WithinState;
   InputCredit credit = InputCredit::Allowed;
-  std::optional<std::string> branch;
+  std::optional<std::string> branch{};
   bool includeExempted = true;
 };
 DealerAnnexure vat07a140714(Session& session, const Vat07a140714Choice& choice);
@@ -66,7 +66,7 @@ DealerAnnexure vat07a140714(Session& session, const Vat07a140714Choice& choice);
 struct Vat08aChoice {
   std::string from, to;
   DealerChoice dealers = DealerChoice::VatDealers;
-  std::optional<std::string> branch;
+  std::optional<std::string> branch{};
   bool includeExempted = true;
 };
 // Reads VATONLBR from the company's settings.
@@ -101,7 +101,7 @@ struct Vat07NewChoice {
   std::string from, to;
   GoodsKind goods = GoodsKind::OtherThanCapital;
   PurchaseType type = PurchaseType::WithinState;
-  std::optional<std::string> branch;
+  std::optional<std::string> branch{};
   bool printSchedule = false;
 };
 Vat07New vat07new(Session& session, const Vat07NewChoice& choice);
@@ -131,8 +131,8 @@ CategorySummary vat07Summary(Session& session, const Vat07SummaryChoice& choice)
 struct Vat08SummaryChoice {
   std::string from, to;
   DealerChoice dealers = DealerChoice::VatDealers;
-  std::optional<std::string> branch;
-  std::optional<std::string> book;  // Book Wise: the book's code
+  std::optional<std::string> branch{};
+  std::optional<std::string> book{};  // Book Wise: the book's code
 };
 // Reads VATONLBR from the company's settings.
 CategorySummary vat08Summary(Session& session, const Vat08SummaryChoice& choice);

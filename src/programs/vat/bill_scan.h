@@ -38,7 +38,7 @@ struct Selection;
 struct TaxCategory {
   std::string code;  // trimmed; its first letter gives the kind
   Rate rate = 0;
-  std::string name;  // trimmed
+  std::string name{};  // trimmed
   char kind() const { return code.empty() ? ' ' : code.front(); }
 };
 

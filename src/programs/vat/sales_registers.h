@@ -34,9 +34,9 @@ struct PartOneChoice {
   // The earlier register has two choices: anything but VatDealers is
   // "Other Than Vat Dealers".
   DealerChoice dealers = DealerChoice::VatDealers;
-  std::optional<std::string> branch;  // Branch Wise: the branch's code
+  std::optional<std::string> branch{};  // Branch Wise: the branch's code
   bool printSchedule = false;         // the commodity columns and rows
-  std::optional<std::string> party;   // Party Wise (the later register): the account's code
+  std::optional<std::string> party{};   // Party Wise (the later register): the account's code
 };
 
 // A register computed: its grid, how it is written, and the run's outcome

@@ -25,8 +25,8 @@ struct TaxTypeChoice {
   std::string from, to;  // yyyymmdd
   // Sales only.
   DealerChoice dealers = DealerChoice::VatDealers;
-  std::optional<std::string> branch;  // Branch Wise: the branch's code
-  std::optional<std::string> party;   // Party Wise: the account's code
+  std::optional<std::string> branch{};  // Branch Wise: the branch's code
+  std::optional<std::string> party{};   // Party Wise: the account's code
 };
 
 // The master's categories in column order: rate ascending, then the

@@ -134,8 +134,8 @@ TEST_F(ConversionScreens, TwoTickedChallansOfAPartyBecomeOnePostedInvoice) {
   for (int r = 0; r < again.lstparty->list1->rowCount(); ++r) {
     again.lstparty->list1->setCurrentRowIndex(r);
     again.chooseParty();
-    if (again.lblparty->text().toStdString() == "Party Name : " + parties[static_cast<std::size_t>(row)].name)
-      EXPECT_EQ(texts(again.lstchallan->list1, 0), std::vector<std::string>{"5"});
+    if (again.lblparty->text().toStdString() == "Party Name : " + parties[static_cast<std::size_t>(row)].name) {
+      EXPECT_EQ(texts(again.lstchallan->list1, 0), std::vector<std::string>{"5"}); }
   }
 }
 

@@ -125,8 +125,8 @@ TEST_F(Browser, CaptionsAndPanelsFollowTheBook) {
     EXPECT_FALSE(screen.hasDocument()) << "an empty book shows empty values";
     const bool conv = c.kind == pinv::DocumentKind::SIP || c.kind == pinv::DocumentKind::SJC;
     EXPECT_EQ(!screen.cmdconv->isHidden(), conv || c.kind == pinv::DocumentKind::SLI);
-    if (c.kind == pinv::DocumentKind::SLI) EXPECT_EQ(screen.cmdconv->text().toStdString(), "&GoTo Challan");
-    if (conv) EXPECT_EQ(screen.cmdconv->text().toStdString(), "Conv. To &Inv");
+    if (c.kind == pinv::DocumentKind::SLI) { EXPECT_EQ(screen.cmdconv->text().toStdString(), "&GoTo Challan"); }
+    if (conv) { EXPECT_EQ(screen.cmdconv->text().toStdString(), "Conv. To &Inv"); }
   }
 }
 

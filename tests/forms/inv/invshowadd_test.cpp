@@ -436,7 +436,7 @@ TEST_F(Entry, TheAgentListOffersThePartysAgentsUnderAgtmasfltr) {
     for (rows->goTop(); !rows->eof(); rows->skip()) offered.push_back(rows->trimmed("code"));
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(offered, k.offered);
-    if (std::string(k.party) == "R10001") EXPECT_EQ(screen.agtdisp->seleval(), "000001") << "the default agent";
+    if (std::string(k.party) == "R10001") { EXPECT_EQ(screen.agtdisp->seleval(), "000001") << "the default agent"; }
   }
 }
 

@@ -208,7 +208,7 @@ class KeyboardRoad : public ::testing::TestWithParam<Road> {
     engine::Table& h = table(road.header);
     ASSERT_TRUE(rows::find(h, {{"unq", unq}}));
     EXPECT_EQ(h.trimmed("f_mas"), road.party);
-    if (*road.supplierBill) EXPECT_EQ(h.trimmed("bn"), road.supplierBill);
+    if (*road.supplierBill) { EXPECT_EQ(h.trimmed("bn"), road.supplierBill); }
     for (const auto& [field, figure] : road.footer) EXPECT_DOUBLE_EQ(h.number(field), figure) << field;
     const double netamt = h.number("netamt");
     double gross = 0;

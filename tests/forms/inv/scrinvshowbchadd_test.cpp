@@ -271,7 +271,7 @@ TEST_F(ReturnSerialScreens, TheLinkCopiesTheChosenSaleAndExitWritesNothing) {
     EXPECT_EQ(link.typed().bn, c.bn);
     EXPECT_EQ(link.typed().date, c.date);
     EXPECT_EQ(link.typed().desa, "KEPT");
-    if (c.bills == 0) EXPECT_TRUE(link.typed().amt.isZero());
+    if (c.bills == 0) { EXPECT_TRUE(link.typed().amt.isZero()); }
     // Esc is Exit: nothing written.
     press(link, Qt::Key_Escape);
     EXPECT_EQ(link.result(), QDialog::Rejected);

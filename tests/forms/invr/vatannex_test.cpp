@@ -103,7 +103,7 @@ TEST_F(VatAnnexScreens, EachScreenOffersItsOwnChoices) {
     EXPECT_EQ(screen.inclExempted ? int(screen.inclExempted->isChecked()) : -1, c.exempted) << c.name;
     EXPECT_EQ(screen.branchselect != nullptr, c.branch) << c.name;
     EXPECT_EQ(screen.printSchedule != nullptr, c.schedule) << c.name;
-    if (screen.printSchedule) EXPECT_FALSE(screen.printSchedule->isChecked());
+    if (screen.printSchedule) { EXPECT_FALSE(screen.printSchedule->isChecked()); }
     EXPECT_EQ(screen.isbookwise != nullptr && screen.bkgrpitlst != nullptr, c.bookWise) << c.name;
   }
 }

@@ -119,7 +119,7 @@ TEST_F(VatRegisterScreens, EachScreenOffersItsOwnChoices) {
     EXPECT_EQ(screen.objectName(), c.name);
     EXPECT_EQ(screen.lbltitle->text(), c.title);
     EXPECT_EQ(screen.vatdlr ? static_cast<int>(screen.vatdlr->buttons().size()) : 0, c.dealerOptions);
-    if (screen.vatdlr) EXPECT_EQ(screen.vatdlr->checkedId(), 1);
+    if (screen.vatdlr) { EXPECT_EQ(screen.vatdlr->checkedId(), 1); }
     EXPECT_EQ(screen.branchselect != nullptr, c.branch);
     EXPECT_EQ(screen.printSchedule != nullptr, c.schedule);
     EXPECT_EQ(screen.isMasWise != nullptr && screen.MasLstVat != nullptr, c.partyWise);
@@ -224,7 +224,7 @@ TEST_F(VatRegisterScreens, CFormBoxesAreNeverBothTickedAndRefusalsLeaveTheFocusO
   // The ticks are the seat's: the category master is as it was.
   engine::Table& stc = table("stc");
   for (stc.goTop(); !stc.eof(); stc.skip())
-    if (stc.fieldIndex("tik") >= 0) EXPECT_EQ(stc.trimmed("tik"), "");
+    if (stc.fieldIndex("tik") >= 0) { EXPECT_EQ(stc.trimmed("tik"), ""); }
   // By the debit account.
   screen.chkacc->setChecked(true);
   screen.lstacc->setSeleval("X00001");

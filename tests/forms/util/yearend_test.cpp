@@ -114,7 +114,7 @@ TEST(YearEndNote, NamesTheYearsResultAndWhereItWent) {
     r.capitalAccount = c.capital;
     const std::string note = yearEndNote(r);
     for (const char* part : c.says) EXPECT_NE(note.find(part), std::string::npos) << c.name << ": " << note;
-    if (c.difference == 0) EXPECT_EQ(note.find("differ"), std::string::npos) << c.name << ": " << note;
+    if (c.difference == 0) { EXPECT_EQ(note.find("differ"), std::string::npos) << c.name << ": " << note; }
   }
 }
 

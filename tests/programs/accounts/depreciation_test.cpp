@@ -179,7 +179,7 @@ TEST_F(DepreciationTest, PostingReplacesTheEarlierVoucherWhateverItsBranchAndBal
   EXPECT_EQ(ledgerRowsOf("J01" + first.key), 0);
   EXPECT_TRUE(ledgerOf("J01" + second.key).isZero());
   for (t.goTop(); !t.eof(); t.skip())
-    if (!t.deleted()) EXPECT_EQ(t.trimmed("f_mbrnch"), "000000");
+    if (!t.deleted()) { EXPECT_EQ(t.trimmed("f_mbrnch"), "000000"); }
 
   // A second seat posting after this one leaves one voucher too.
   ScriptedUi otherUi;

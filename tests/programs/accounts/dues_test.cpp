@@ -14,12 +14,12 @@ namespace orv::programs::accounts::testing {
 namespace {
 
 struct PartyRow {
-  std::string code, name;
+  std::string code, name{};
   double opbal = 0;
   bool outvw = false;
   double intrate = 0;
   int crday = 0;
-  std::string agent, group, city, financier;
+  std::string agent{}, group{}, city{}, financier{};
 };
 
 class DuesTest : public AccountsCompany {
@@ -464,7 +464,7 @@ TEST(DuesOptionsCheck, BadBoxesAreNamedAndNothingIsComputed) {
     c.change(o);
     const auto refusal = checkDuesOptions(o);
     EXPECT_EQ(refusal ? refusal->box : "", c.box) << c.name;
-    if (refusal) EXPECT_NE(refusal->message.find(c.box), std::string::npos) << c.name;
+    if (refusal) { EXPECT_NE(refusal->message.find(c.box), std::string::npos) << c.name; }
   }
 }
 

@@ -248,7 +248,7 @@ TEST_F(InterestTest, ViewStoresRateAndCreditDaysOnlyAfterItsChecksAndWithTheEdit
       EXPECT_EQ(messages[0].text, c.message);
       EXPECT_EQ(messages[0].title, "ORV:error");
     }
-    if (c.fault == InterestFault::None) EXPECT_EQ(r.statement.shown(r.statement.lines[0].interest), paise(10830));
+    if (c.fault == InterestFault::None) { EXPECT_EQ(r.statement.shown(r.statement.lines[0].interest), paise(10830)); }
   }
 }
 

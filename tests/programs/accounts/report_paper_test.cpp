@@ -181,7 +181,7 @@ TEST_F(ReportPaperTest, LedgerAndTrialBalancePrintAsTheirPageSetupSays) {
     for (const auto& page : pages) all += page;
     expectNoTextCut(p.book, all);
     EXPECT_NE(collapsed(all).find("TRIAL BALANCE AS ON 31/03/2025"), std::string::npos);
-    if (p.name == "citywise") EXPECT_NE(all.find("AHMEDNAGAR"), std::string::npos);
+    if (p.name == "citywise") { EXPECT_NE(all.find("AHMEDNAGAR"), std::string::npos); }
   }
 }
 

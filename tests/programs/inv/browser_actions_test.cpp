@@ -129,7 +129,7 @@ TEST_F(BrowserActions, ActionsThatChangeDataNeedTheRightAndRespectTheLockDate) {
     EXPECT_EQ(checkConversion(session, c, k.unq) == CheckResult::Allowed, k.converts);
     EXPECT_EQ(checkDocumentAction(session, c, BrowserAction::Contra, k.unq) == CheckResult::Allowed, k.contra);
     EXPECT_EQ(mayDo(session, c, BrowserAction::Delete), k.level == 1);
-    if (k.message != nullptr) EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, k.message), 3 + (k.level == 5));
+    if (k.message != nullptr) { EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, k.message), 3 + (k.level == 5)); }
     const SettleResult s = settle(session, c, k.unq);
     if (k.settles) {
       EXPECT_EQ(s, SettleResult::Settled);

@@ -167,7 +167,7 @@ TEST_F(Journal, DateChangedWhileEditingMovesEveryLineToTheNewDatesNumber) {
   EXPECT_EQ(v->dvn, 2);
   engine::Table& lgr = table("lgr");
   for (lgr.goTop(); !lgr.eof(); lgr.skip()) {
-    if (lgr.record().trimmed("unq") == "J01" + key) EXPECT_EQ(lgr.record().trimmed("date"), "20240620");
+    if (lgr.record().trimmed("unq") == "J01" + key) { EXPECT_EQ(lgr.record().trimmed("date"), "20240620"); }
   }
   for (const JournalLine& l : v->lines) EXPECT_NE(l.recno, 0u);
   EXPECT_EQ(count("tjll", [&](const engine::Record& r) { return r.trimmed("unq") == key && r.trimmed("date") == "20240620"; }), 2);

@@ -257,11 +257,11 @@ class KillLoop : public LinesCompany {
   // live lines (`perBox` a box's effect on each stock figure from `opening`).
   void expectWhole(const std::vector<double>& opening, const std::vector<double>& perBox) {
     for (int area = 1; area <= engine::Workspace::kMaxArea; ++area)
-      if (engine::Table* t = session.workspace().at(area))
-        ASSERT_TRUE(t->writable()) << t->path() << ": " << t->readOnlyReason();
-    if (fs::exists(company.dataFolder / "journal"))
+      if (engine::Table* t = session.workspace().at(area)) {
+        ASSERT_TRUE(t->writable()) << t->path() << ": " << t->readOnlyReason(); }
+    if (fs::exists(company.dataFolder / "journal")) {
       for (const auto& e : fs::directory_iterator(company.dataFolder / "journal"))
-        ASSERT_NE(e.path().extension(), ".jnl") << "a dead seat's journal was left: " << e.path();
+        ASSERT_NE(e.path().extension(), ".jnl") << "a dead seat's journal was left: " << e.path(); }
     const auto mismatches = inv::checkPostings(session);
     for (const auto& m : mismatches) ADD_FAILURE() << m.headerTable << " " << m.unq << ": " << m.problem;
     ASSERT_TRUE(mismatches.empty());
@@ -287,7 +287,7 @@ class KillLoop : public LinesCompany {
     // A cash voucher's other side is its book's row in `tcbl` (the check
     // above compares those).
     for (const auto& [key, sum] : byKey)
-      if (key[0] != 'C' && key[0] != 'B') ASSERT_NEAR(sum, 0, 0.005) << "ledger rows of " << key;
+      if (key[0] != 'C' && key[0] != 'B') { ASSERT_NEAR(sum, 0, 0.005) << "ledger rows of " << key; }
   }
 
   // Where the running stock differs from a recount of the documents' rows,

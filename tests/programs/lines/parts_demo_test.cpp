@@ -42,7 +42,9 @@ TEST(PartsDemo, BothTradesSaveAndPostTheirPartsAndLogTheChangedRate) {
     data::buildDemo(dir);
     const accounts::DemoDocuments documents = accounts::postDemoDocuments(dir);
     ASSERT_EQ(documents.refusedLines, 0);
-    if (c.tradesFirst) ASSERT_EQ(postDemoTrades(dir).refusal, "");
+    if (c.tradesFirst) {
+      ASSERT_EQ(postDemoTrades(dir).refusal, "");
+    }
     const PartsDemo made = addPartsDemo(dir, c.busstype);
     EXPECT_EQ(made.refusedLines, 0);
     EXPECT_EQ(made.messages, 0) << made.firstMessage;

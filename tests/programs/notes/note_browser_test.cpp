@@ -177,7 +177,7 @@ TEST_F(NoteBrowserRules, DeletingANoteMovesBackOnlyWhatItsReturnLinesMoved) {
     EXPECT_EQ(rowsOf(ctx.invflh2, "unq", unq), 0u) << "the summary rows go";
     EXPECT_EQ(rowsOf("lgr", "unq", noteLedgerKey(ctx.kind, unq)), 0u);
     EXPECT_EQ(rowsOf("olgr", "unq", noteLedgerKey(ctx.kind, unq)), 0u);
-    if (c.serial != nullptr) EXPECT_EQ(rowsOf("BATCH", "code", c.serial), 1u) << "the serial record stays";
+    if (c.serial != nullptr) { EXPECT_EQ(rowsOf("BATCH", "code", c.serial), 1u) << "the serial record stays"; }
   }
   EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }

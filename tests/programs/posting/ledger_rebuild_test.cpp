@@ -595,8 +595,8 @@ TEST_F(LedgerRebuild, VouchersWithTheirOwnAccountsRebuildToTheRowsTheirSavesWrot
       if (lgr.trimmed("f_mas") == "C01BBB") continue;
       ++accountRows;
       EXPECT_EQ(lgr.trimmed("desa"), partyName) << lgr.trimmed("f_mas");
-      if (lgr.trimmed("f_mas") == c.discountTo)
-        EXPECT_EQ(Amount::ofStored(lgr.text("amt")), -*Amount::parse(c.discount));
+      if (lgr.trimmed("f_mas") == c.discountTo) {
+        EXPECT_EQ(Amount::ofStored(lgr.text("amt")), -*Amount::parse(c.discount)); }
     }
     EXPECT_EQ(accountRows, 2) << "the discount's and the interest's or the TDS's";
   }

@@ -139,7 +139,7 @@ TEST_F(RandomDocuments, SalesInvoicesAgreeToThePaisa) {
     // The header's amounts, each taken at the paisa, are spread whole.
     const Amount header = Amount::ofNumber(addamt) - Amount::ofNumber(less) - Amount::ofNumber(discount) +
                           Amount::ofNumber(labour);
-    if (date >= "20180401") EXPECT_EQ(spread, sharing ? header : Amount());
+    if (date >= "20180401") { EXPECT_EQ(spread, sharing ? header : Amount()); }
     // CGST + SGST (or IGST) = the tax of the HSN rows = the tax list's.
     const Amount gst = x.sgstTotal + x.cgstTotal + x.igstTotal;
     EXPECT_EQ(gst, x.lstamt);

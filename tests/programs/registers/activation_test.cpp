@@ -221,7 +221,7 @@ TEST_P(ActivationImports, SheetAddsTheNewNumbersOrNothing) {
   }
   EXPECT_EQ(numbers(), c.expected);
   for (const TaschRow& r : rows())
-    if (std::find(c.held.begin(), c.held.end(), r.mdnno) != c.held.end()) EXPECT_EQ(r.retailer, "KEPT RETAILER");
+    if (std::find(c.held.begin(), c.held.end(), r.mdnno) != c.held.end()) { EXPECT_EQ(r.retailer, "KEPT RETAILER"); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, ActivationImports, ::testing::ValuesIn(kImports),

@@ -85,7 +85,7 @@ TEST_P(MemoBackDate, ANumberAboveTheLastMemosIsRefusedOnAnEarlierDate) {
   EXPECT_EQ(r.saved, *c.refusal == '\0') << messages();
   EXPECT_EQ(lastMessage(), c.refusal);
   EXPECT_EQ(count("tsrvh", "f_mbook", "WRR"), r.saved ? 2 : 1);
-  if (!r.saved) EXPECT_EQ(r.focus, "number");
+  if (!r.saved) { EXPECT_EQ(r.focus, "number"); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Trio, MemoBackDate,

@@ -208,7 +208,7 @@ TEST_P(WcrStock, TheEffectIsWhatTheStockCountCountsAndDeleteTakesItBack) {
   const inv::DocumentContext ctx = context(kind);
   serviceLineEffect(session, ctx, "000000001", 1);
   EXPECT_DOUBLE_EQ(number("prd", {{"code", c.product}}, "qty"), c.productQty);
-  if (*c.branch != '\0') EXPECT_DOUBLE_EQ(number("tbrstk", {{"f_mprd", c.product}, {"f_mbrnch", c.branch}}, "qty"), c.productQty);
+  if (*c.branch != '\0') { EXPECT_DOUBLE_EQ(number("tbrstk", {{"f_mprd", c.product}, {"f_mbrnch", c.branch}}, "qty"), c.productQty); }
   // The running stock agrees with a count from the rows.
   std::vector<stock::StockNote> notes;
   const auto before = stock::stockDifferences(session, "", &notes);

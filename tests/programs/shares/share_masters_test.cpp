@@ -216,7 +216,7 @@ TEST_P(DeleteGuards, CountRows) {
   c.documents(*this);
   const std::optional<masters::LinkRefusal> found = masters::firstLink(session, c.searches());
   ASSERT_EQ(found.has_value(), c.refusal.has_value());
-  if (found) EXPECT_EQ(std::make_pair(found->text, found->title), *c.refusal);
+  if (found) { EXPECT_EQ(std::make_pair(found->text, found->title), *c.refusal); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

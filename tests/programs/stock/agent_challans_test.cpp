@@ -294,7 +294,7 @@ TEST(ChallanStatement, BalanceDaysAndInterestOfEveryRow) {
     for (std::size_t i = s.firstShown; i < s.rows.size(); ++i) {
       const ChallanRow& r = s.rows[i];
       EXPECT_TRUE(r.intcr == 0 || r.intdr == 0) << c.name;
-      if (r.amt.positive()) EXPECT_EQ(r.intdr, 0) << c.name;
+      if (r.amt.positive()) { EXPECT_EQ(r.intdr, 0) << c.name; }
       shown.push_back(std::to_string(r.days) + " " + interestShown(r.intcr + r.intdr).text() + " " + r.bal.text());
     }
     EXPECT_EQ(shown, c.shown) << c.name;

@@ -224,7 +224,7 @@ TEST_P(TransferRights, EachWriteAsksItsLevel) {
   EXPECT_EQ(saveTransfer(session, move(kX, "A", "C", "20240605"), unq).saved, c.edit);
   ui.messageAnswers = {MsgAnswer::Yes};
   EXPECT_EQ(deleteTransfer(session, unq), c.del);
-  if (!c.add || !c.edit || !c.del) EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), (!c.add) + (!c.edit) + (!c.del));
+  if (!c.add || !c.edit || !c.del) { EXPECT_EQ(ui.count(ScriptedUi::Kind::Message, "You are not authorized"), (!c.add) + (!c.edit) + (!c.del)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TransferRights,

@@ -91,7 +91,7 @@ TEST(FifoAdjustment, WhatIsPaidAndAdvancedIsWhatWasReceived) {
     }
     EXPECT_EQ(adjusted, paid);
     EXPECT_EQ(adjusted + advanced, received);
-    if (!s.advances.empty()) EXPECT_EQ(paid, billed) << "advances only once every bill is settled";
+    if (!s.advances.empty()) { EXPECT_EQ(paid, billed) << "advances only once every bill is settled"; }
   }
 }
 

@@ -171,7 +171,7 @@ TEST_F(CountSheets, SheetsThatTakeNoRowAreLeftByteForByte) {
     EXPECT_EQ(run.outcome, c.outcome) << c.name;
     EXPECT_TRUE(run.rows.empty()) << c.name;
     EXPECT_EQ(bytesOf(file), before) << c.name;
-    if (c.outcome == CountOutcome::NotReadable) EXPECT_NE(run.reason.find("sheet1"), std::string::npos) << run.reason;
+    if (c.outcome == CountOutcome::NotReadable) { EXPECT_NE(run.reason.find("sheet1"), std::string::npos) << run.reason; }
   }
 }
 

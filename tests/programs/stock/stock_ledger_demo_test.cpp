@@ -58,7 +58,7 @@ TEST(DemoStockLedger, EveryPacksLedgerEndsOnTheSummarysClosingAndLastRateKeepsTh
   std::map<std::string, Decimal> layered;
   for (const LastRateRow& r : report.rows) layered[r.product] = layered[r.product] + r.qty;
   for (const auto& [product, qty] : held) {
-    if (qty > Decimal()) EXPECT_EQ(layered[product], qty) << product;
+    if (qty > Decimal()) { EXPECT_EQ(layered[product], qty) << product; }
   }
   EXPECT_FALSE(report.rows.empty());
 }

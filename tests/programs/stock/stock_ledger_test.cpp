@@ -390,9 +390,9 @@ TEST_F(StockCompany, LedgerWorkbooksOfTheThreeLayouts) {
     EXPECT_EQ(sums[static_cast<std::size_t>(c.closingColumn - 1)], last[static_cast<std::size_t>(c.closingColumn - 1)])
         << "the closing is the last row's";
     EXPECT_EQ(Decimal::parse(sums[static_cast<std::size_t>(c.closingColumn - 1)]), l.closing.notation);
-    if (c.stockOutWeightColumn)
+    if (c.stockOutWeightColumn) {
       EXPECT_EQ(Decimal::parse(sums[static_cast<std::size_t>(c.stockOutWeightColumn - 1)]), *Decimal::parse("1"))
-          << "0.25 of the return and 0.75 of the issue";
+          << "0.25 of the return and 0.75 of the issue"; }
   }
 }
 
@@ -590,8 +590,8 @@ TEST_P(AgreementCases, LedgerAndSummaryOpenAndCloseAlike) {
     EXPECT_EQ(l.rows.front().figure.minor, rows[0].tobal.minor) << "opening, to " << to;
     EXPECT_EQ(l.closing.minor, rows[0].tbal.minor) << "closing, to " << to;
     EXPECT_EQ(l.closing.notation, rows[0].tbal.notation) << "closing, to " << to;
-    if (opening) EXPECT_EQ(l.rows.front().figure.notation, *Decimal::parse(opening)) << l.rows.front().figure.notation.text();
-    if (closing) EXPECT_EQ(l.closing.notation, *Decimal::parse(closing)) << l.closing.notation.text();
+    if (opening) { EXPECT_EQ(l.rows.front().figure.notation, *Decimal::parse(opening)) << l.rows.front().figure.notation.text(); }
+    if (closing) { EXPECT_EQ(l.closing.notation, *Decimal::parse(closing)) << l.closing.notation.text(); }
     return l.closing;
   };
   compare(kTo, c.opening, c.closing);

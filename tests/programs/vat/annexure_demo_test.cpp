@@ -61,7 +61,7 @@ TEST_F(VatAnnexureDemo, TheDemoHoldsWhatTheAnnexuresRead) {
   // Each VAT category has the short name the registers' TAX RATE column shows.
   engine::Table& stc = table("stc");
   for (stc.goTop(); !stc.eof(); stc.skip())
-    if (stc.trimmed("name").rfind("VAT", 0) == 0) EXPECT_FALSE(stc.trimmed("shrtname").empty()) << stc.trimmed("code");
+    if (stc.trimmed("name").rfind("VAT", 0) == 0) { EXPECT_FALSE(stc.trimmed("shrtname").empty()) << stc.trimmed("code"); }
   EXPECT_EQ(capital, 1);
   EXPECT_EQ(typedCash, 1);
   engine::Table& g = table("grp");

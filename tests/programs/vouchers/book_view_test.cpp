@@ -209,7 +209,7 @@ TEST_F(BookView, ClearingDateIsSetOnBothRowsOfAContraAndRefusedWhenLocked) {
   ASSERT_TRUE(locked);
   EXPECT_EQ(locked->message, "Cant Edit          ");
   for (t.goTop(); !t.eof(); t.skip())
-    if (t.record().trimmed("unq") == key) EXPECT_EQ(t.record().date("clrdate"), "20240620");
+    if (t.record().trimmed("unq") == key) { EXPECT_EQ(t.record().date("clrdate"), "20240620"); }
   const auto gone = setClearingDate(session, "B01", "000099", "20240701", "");
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->title, "ORV:Error");

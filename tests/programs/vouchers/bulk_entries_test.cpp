@@ -94,7 +94,7 @@ TEST(BulkSeries, MonthlyPaymentsTakeTheirDayFromTheFirstMonth) {
       }
       days.insert(d.day());
     }
-    if (c.days.empty()) EXPECT_GT(days.size(), 2u);
+    if (c.days.empty()) { EXPECT_GT(days.size(), 2u); }
   }
 }
 

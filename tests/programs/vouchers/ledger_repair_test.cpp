@@ -243,7 +243,7 @@ TEST_F(Repairs, ARenumberingKilledAnywhereIsCompletedByASecondRun) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     const bool killed = WIFSIGNALED(status);
-    if (!killed) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!killed) { ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status; }
     orv::testing::TestCompany::openYear(session, copy, roundData);
     updtcblunq(session);
     EXPECT_EQ(balances(), balancesBefore);

@@ -334,7 +334,7 @@ TEST(VoucherFields, AmountsNumbersAndSides) {
     SCOPED_TRACE(c.text);
     const auto got = amountField(c.text);
     ASSERT_EQ(got.has_value(), c.amount.has_value());
-    if (got) EXPECT_EQ(*got, rs(*c.amount));
+    if (got) { EXPECT_EQ(*got, rs(*c.amount)); }
   }
   EXPECT_EQ(numberField("1234567"), 1234567);
   EXPECT_EQ(numberField("12345678"), std::nullopt);
