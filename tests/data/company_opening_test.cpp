@@ -179,7 +179,7 @@ TEST_P(CompanyFile, IsTheTablesFileWhateverFormTheFolderIsStoredIn) {
   g.compcode = "TT ";
   g.path = GetParam().stored(company.dataFolder);
   // Before an opening sets the folder, and after fileload's own setting.
-  for (const fs::path folder : {fs::path(), dataFolderOf(g.path)}) {
+  for (const fs::path& folder : {fs::path(), dataFolderOf(g.path)}) {
     g.folder = folder;
     const fs::path file = companyFile(g, "mprd");
     EXPECT_TRUE(fs::is_regular_file(file)) << file;

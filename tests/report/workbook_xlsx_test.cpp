@@ -317,7 +317,7 @@ struct SizeCase {
   bool read;                       // whether the package is read
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_F(WorkbookXlsxTest, APackageUnpackingBeyondTheLimitIsRefusedBeforeItIsRead) {
   const std::size_t limit = XlsxPackage::kMaxUnpacked;

@@ -95,7 +95,7 @@ struct WriterCase {
   std::function<bool(WriterChecks&)> refused;
 };
 
-void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_F(WriterChecks, AViewOnlyUserIsRefusedByEveryWriterAndNothingIsWritten) {
   // A voucher and a journal voucher to delete, saved by ADMIN.
@@ -152,7 +152,7 @@ struct VoucherInputCase {
   std::string refusal;
 };
 
-void PrintTo(const VoucherInputCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const VoucherInputCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_F(WriterChecks, AVoucherWithAnImpossibleFieldIsRefusedWithAMessageAndNothingWritten) {
   // A bill of 566.00 of the bill-wise party, open.
@@ -213,7 +213,7 @@ struct JournalInputCase {
   std::string refusal;
 };
 
-void PrintTo(const JournalInputCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const JournalInputCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_F(WriterChecks, AJournalLineWithAnImpossibleDateOrKeyIsRefusedAndNothingWritten) {
   const std::string outside = "Date is out of Financial year 01/04/2024 To 31/03/2025";

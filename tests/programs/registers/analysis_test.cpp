@@ -25,7 +25,7 @@ const std::string kDittoA = dittoText(Ditto::A), kDittoB = dittoText(Ditto::B), 
 
 // One line of a sales-side document; empty fields stay blank.
 struct Ln {
-  std::string unq, eunq, party, product, group, make, pack, agent, branch, ttype, qty, amt, tdisc, sch{};
+  std::string unq, eunq, party, product, group, make, pack, agent, branch, ttype, qty, amt, tdisc{}, sch{};
 };
 
 // A month of sales, notes and cash-book rows of two makes, three product

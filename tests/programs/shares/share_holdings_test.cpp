@@ -69,7 +69,7 @@ struct HoldingStep {
   std::function<void(ShareHoldings&)> act;
   std::int64_t tata, infosys;
 };
-void PrintTo(const HoldingStep& s, std::ostream* os) { *os << s.name; }
+[[maybe_unused]] void PrintTo(const HoldingStep& s, std::ostream* os) { *os << s.name; }
 
 TEST_F(ShareHoldings, EachChangeOfALineMovesItsQuantity) {
   const ShareSign in = ShareSign::of(ShareMove::In);
