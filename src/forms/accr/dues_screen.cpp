@@ -101,7 +101,7 @@ void DuesScreen<Dialog>::detailLists(QHBoxLayout* bottom) {
   receipts->addWidget(rcfix);
   bottom->addLayout(receipts, 2);
   auto* items = new QVBoxLayout;
-  itdtl = titledList(this, "itdtl", "Product List", 5, "200,65,90,90,100", "Product,qty,Rate,discount,Amount");
+  itdtl = titledList(this, "itdtl", "Product List", 5, "160,55,80,80,95", "Product,qty,Rate,discount,Amount");
   itfix = new QCheckBox("Fix", this);
   itfix->setObjectName("itfix");
   items->addWidget(itdtl, 1);

@@ -35,7 +35,7 @@ duesshow::duesshow(Shell& shell, const pa::DuesOptions& options)
   setModal(true);
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   // ---- summary, parties and their totals, the bill lists
-  QVBoxLayout* outer = dueLists({"250,100", "300,130,100", 2, 3, "pgf", "lstparty",
+  QVBoxLayout* outer = dueLists({"200,100", "220,110,110", 2, 3, "pgf", "lstparty",
                                  "90,80,80,100,10,40,80,100,100,100,100", "lstall", "150,60,90,80,100,10,80,80,80,80",
                                  pa::ageingHeadings(options_.ag1, options_.ag2, options_.ag3)});
 
