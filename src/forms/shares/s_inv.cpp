@@ -163,10 +163,7 @@ s_inv::s_inv(Shell& shell, const std::string& demat, const std::string& type)
   connect(txtsrchdate, &QLineEdit::returnPressed, this, [this] { searchByDate(); });
   blink = new QTimer(this);
   blink->setInterval(450);
-  connect(blink, &QTimer::timeout, this, [this] {
-    red_ = !red_;
-    lbldiff->setStyleSheet(red_ ? "color: red;" : "color: black;");
-  });
+  connect(blink, &QTimer::timeout, this, [this] { blinkOnce(); });
   read("");
   cmdadd->setFocus();
 }
@@ -293,6 +290,11 @@ void s_inv::searchByDate() {
   if (const auto hit = ps::findByBillDate(docs_, txtsrchdate->value().asText())) show(hit);
   else shell_.session.ui().message("Invoice Not Found for given Bill Date", "ORV :: Message", MsgIcon::Information);
   endSearch();
+}
+
+void s_inv::blinkOnce() {
+  red_ = !red_;
+  lbldiff->setStyleSheet(red_ ? "color: red;" : "color: black;");
 }
 
 void s_inv::keyPressEvent(QKeyEvent* event) {

@@ -54,6 +54,7 @@ class s_inv : public QDialog {
   void search();
   void searchByNumber();
   void searchByDate();
+  void blinkOnce();  // one tick of the "** Bill Diff **" blink
   // The document shown (its index in the list); nullopt when none.
   std::optional<std::size_t> shown() const { return at_; }
   const std::vector<programs::shares::ShareDocument>& documents() const { return docs_; }
