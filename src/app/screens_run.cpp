@@ -74,6 +74,11 @@
 #include "forms/inv/invbchadd.h"
 #include "forms/masters/master_list.h"
 #include "forms/shares/s_demat.h"
+#include "forms/shares/s_adjsale.h"
+#include "forms/shares/s_chkval.h"
+#include "forms/shares/s_inv.h"
+#include "forms/shares/s_invadd.h"
+#include "forms/shares/s_invladd.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/inv/invshow.h"
 #include "forms/inv/invshowadd.h"
@@ -844,6 +849,55 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       ScreenCatcher catcher(&menu, name, dir, code.empty() ? "add" : "edit");
       controls::ScreenVerdict v = catcher.run([&, name = name, code = code] { forms::shares::openShareEntry(shell, name, code); });
       tally.add(v, std::string("share master entry ") + name, catcher.notes_);
+    }
+  }
+
+  // ---- share broker bills: the browser, the bill's entry, its line and
+  // spread screens and the rate check, on the demo's broker bill.
+  {
+    namespace ps = programs::shares;
+    const std::string demat = firstCode(shell, "smbook", "smbook");
+    std::vector<ps::ShareDocument> bills = ps::shareDocuments(shell.session, demat, "T");
+    const std::string bill = bills.empty() ? std::string() : bills.back().unq;
+    std::vector<ps::ShareLine> lines = bill.empty() ? std::vector<ps::ShareLine>{} : ps::shareLines(shell.session, bill);
+    std::vector<ps::SpreadRow> spread;
+    struct ShareScreen {
+      const char* name;
+      const char* distinct;
+      bool escCloses;
+      std::function<void()> open;
+    };
+    const ShareScreen shareScreens[] = {
+        {"s_inv", "", true, [&] {
+           forms::shares::s_inv screen(shell, demat, "T");
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"s_invadd", "edit", false, [&] { forms::shares::openShareBill(shell, demat, bill); }},
+        {"s_invladd", "edit", true, [&] {
+           std::optional<ps::ShareLine> line;
+           if (!lines.empty()) line = lines.back();
+           forms::shares::s_invladd screen(shell, bill, "T", line, {}, {});
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"s_adjsale", "", true, [&] {
+           const std::string share = lines.empty() ? std::string() : lines.back().share;
+           const std::string eunq = lines.empty() ? std::string() : lines.back().eunq;
+           forms::shares::s_adjsale screen(shell, spread, share, eunq, lines.empty() ? 0 : lines.back().qty);
+           forms::masters::runModal(shell.session, screen);
+         }},
+        {"s_chkval", "", false, [&] {
+           ps::ShareRates stored{}, broker{};
+           broker[0] = *Decimal::parse("0.50");
+           broker[3] = *Decimal::parse("18.00");
+           forms::shares::s_chkval screen(shell, stored, ps::rateDifferences(stored, broker));
+           forms::masters::runModal(shell.session, screen);
+         }},
+    };
+    for (const ShareScreen& sc : shareScreens) {
+      ScreenCatcher catcher(&menu, sc.name, dir, sc.distinct);
+      catcher.escCloses = sc.escCloses;
+      controls::ScreenVerdict v = catcher.run(sc.open);
+      tally.add(v, std::string("share bill screen ") + sc.name, catcher.notes_);
     }
   }
 

@@ -56,6 +56,7 @@
 #include "forms/invr/vatcnt.h"
 #include "forms/invr/cmana.h"
 #include "forms/invr/rptpendingchallan.h"
+#include "forms/shares/s_bkslc.h"
 #include "forms/shares/s_demat.h"
 #include "forms/invr/anasales.h"
 #include "forms/invr/activationlog.h"
@@ -213,9 +214,12 @@ const std::vector<DispatchEntry> kTable = {
     {"dematmas", MenuAction::Screen, "shares/s_demat", nullptr, false, PdiCondition::Any, &shares::opens_demat},
     {"shrtax", MenuAction::Screen, "shares/s_taxmas", nullptr, false, PdiCondition::Any, &shares::opens_taxmas},
     {"shrmas", MenuAction::Screen, "shares/s_sharemas", nullptr, false, PdiCondition::Any, &shares::opens_sharemas},
-    {"shrpur", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "T", 1); }},
-    {"shrstkin", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "I", 1); }},
-    {"shrstkout", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "O", -1); }},
+    {"shrpur", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "T", 1); }, false, PdiCondition::Any,
+     &shares::opens_bkslc},
+    {"shrstkin", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "I", 1); }, false, PdiCondition::Any,
+     &shares::opens_bkslc},
+    {"shrstkout", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "O", -1); }, false, PdiCondition::Any,
+     &shares::opens_bkslc},
     {"shrstklgr", MenuAction::Screen, "shares/s_stklgr"},
     {"shrstkrpt", MenuAction::Screen, "shares/s_stkadjrpt"},
     {"shrstkstmt", MenuAction::Screen, "shares/s_stkstmt"},

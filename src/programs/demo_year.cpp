@@ -233,6 +233,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
         << followUp.billsPosted << " bill(s) posted again\n";
+    // ---- share broker bills
+    const auto shareBill = shares::postDemoShareBill(dir, portfolio);
+    if (!shareBill.refusal.empty()) {
+      err << "the demo's broker bill stopped at " << shareBill.refusal;
+      return err.str();
+    }
+    out << "a broker bill of " << shareBill.lines << " lines (two purchases and a sale spread over one) for "
+        << shareBill.netamt << "\n";
   return {};
 }
 

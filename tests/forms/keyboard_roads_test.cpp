@@ -6,6 +6,10 @@
 // the focus. Then the stored rows (and the workbook a report wrote) hold
 // what the clerk did.
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include "programs/shares/share_bills.h"
+#include "programs/shares/share_holdings.h"
+#include "programs/shares/share_posting.h"
 
 #include <QApplication>
 #include <QDate>
@@ -1447,6 +1451,67 @@ std::vector<RoadCase> roads() {
     out.push_back({"share added", "shrmas", 7,
                    {{"s_sharemas", addByF2}, {"s_sharemasadd", typedEntry({{"txtname", "wipro ltd"}, {"txtlistedin", "nse"}})}},
                    {}, stored("shrmas", "WIPRO LTD", "listedin", "NSE")});
+  }
+  // ---- share broker bills: a demat account chosen, a bill added from the
+  // browser with F2, its header typed and saved, its first line typed and
+  // saved, the bill left without continuing.
+  {
+    const Clerk chooseDemat = [](KeyboardRoads& r, QDialog& d) {
+      auto* list = d.findChild<QComboBox*>("cbodemat");
+      ASSERT_NE(list, nullptr);
+      ASSERT_TRUE(tabTo(list));
+      press(Qt::Key_Down);
+      r.pressButton(d, "cmdcontinue");
+      r.leave(d);
+    };
+    const Clerk addBill = [](KeyboardRoads& r, QDialog& d) {
+      press(Qt::Key_F2);
+      r.leave(d);
+    };
+    const Clerk billHeader = [](KeyboardRoads& r, QDialog& d) {
+      for (const auto& [name, text] : {std::pair<const char*, const char*>{"txtbn", "zb/77"}, {"txtbillamt", "1000"}}) {
+        auto* box = d.findChild<QLineEdit*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        ASSERT_TRUE(tabTo(box)) << name;
+        type(text);
+      }
+      r.pressButton(d, "cmdsave");  // opens the first line
+      r.ui.questionAnswers = {false};
+      r.pressButton(d, "cmdexit");
+    };
+    const Clerk billLine = [](KeyboardRoads& r, QDialog& d) {
+      for (const auto& [name, text] : {std::pair<const char*, const char*>{"txtqty", "10"}, {"txtrate", "1000"}}) {
+        auto* box = d.findChild<QLineEdit*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        ASSERT_TRUE(tabTo(box)) << name;
+        type(text);
+      }
+      r.pressButton(d, "cmdsave");
+      r.leave(d);
+    };
+    const auto billStored = [](KeyboardRoads& r) {
+      std::string unq, key;
+      engine::Table& h = r.table("stph");
+      for (h.setOrder(""), h.goTop(); !h.eof(); h.skip())
+        if (h.trimmed("bn") == "ZB/77") {
+          unq = h.trimmed("unq");
+          key = programs::shares::shareBillKey(h.trimmed("f_smbook"), unq);
+        }
+      ASSERT_FALSE(unq.empty()) << ::testing::PrintToString(r.messages());
+      const std::vector<programs::shares::ShareLine> lines = programs::shares::shareLines(r.session, unq);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].qty, 10);
+      EXPECT_EQ(lines[0].amt.text(), "10000.00");
+      EXPECT_TRUE(programs::shares::holdingMismatches(r.session).empty());
+      int posted = 0;
+      engine::Table& l = r.table("lgr");
+      for (l.setOrder(""), l.goTop(); !l.eof(); l.skip())
+        if (l.trimmed("unq") == key) ++posted;
+      EXPECT_EQ(posted, 2) << "the bill is posted";
+    };
+    out.push_back({"broker bill added line by line", "shrpur", 7,
+                   {{"s_bkslc", chooseDemat}, {"s_inv", addBill}, {"s_invadd", billHeader}, {"s_invladd", billLine}},
+                   {}, billStored});
   }
   // The serial-wise and party registers.
   out.push_back({"serial-wise sales register style 4", "aregs", 1,

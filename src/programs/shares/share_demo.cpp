@@ -7,6 +7,7 @@
 #include "lib/session.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/masters/accounts.h"
+#include "programs/shares/share_bills.h"
 #include "programs/shares/share_masters.h"
 
 namespace orv::programs::shares {
@@ -54,6 +55,57 @@ DemoShares postDemoShares(const std::string& dir) {
   } catch (const Refused& r) {
     made.refusal = r.what;
   }
+  session.workspace().closeAll();
+  return made;
+}
+
+DemoShareBill postDemoShareBill(const std::string& dir, const DemoShares& portfolio) {
+  DemoShareBill made;
+  ScriptedUi ui;
+  Session session(ui);
+  const data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
+  if (portfolio.shares.size() < 2) {
+    made.refusal = "the shares";
+    session.workspace().closeAll();
+    return made;
+  }
+  const std::string tata = portfolio.shares[0], infosys = portfolio.shares[1];
+  ShareHeaderEntry e;
+  e.demat = portfolio.demat;
+  e.type = "T";
+  e.slno = proposeShareHeader(session, e.demat, e.type, g.dtbegfyr).slno;
+  e.date = e.billdate = Date::fromStored(g.dtbegfyr).addDays(40).stored();
+  e.bn = "ZB/1021";
+  // 100 × 245.75 + 50 × 1500.75 − 20 × 1599.20 = 67628.50, to the rupee.
+  e.billamt = Amount::rupees(67629);
+  e.broker = portfolio.broker;
+  e.branch = session.globals().branchcode;
+  const std::optional<std::string> unq = saveShareHeader(session, "", e, brokerRates(session, e.broker));
+  if (!unq) {
+    made.refusal = "the broker bill's header";
+    session.workspace().closeAll();
+    return made;
+  }
+  made.unq = *unq;
+  auto save = [&](const ShareLineEntry& line, const std::vector<SpreadRow>& spread, const char* what) {
+    const LineSave saved = saveShareLine(session, *unq, "", line, spread, {});
+    if (!saved.ok() && made.refusal.empty()) made.refusal = std::string(what) + ": " + saved.refusal;
+    if (saved.ok()) {
+      ++made.lines;
+      made.netamt = saved.totals.net.text();
+    }
+    return saved;
+  };
+  save({tata, 100, *Decimal::parse("245.50"), *Decimal::parse("0.25"), 2, 1}, {}, "the first purchase");
+  const LineSave bought =
+      save({infosys, 50, *Decimal::parse("1500.00"), *Decimal::parse("0.75"), 2, 1}, {}, "the second purchase");
+  if (bought.ok()) {
+    std::vector<SpreadRow> spread = gatherSpread(session, infosys, "");
+    for (std::size_t i = 0; i < spread.size(); ++i)
+      if (spread[i].pUnq == bought.eunq) (void)take(spread, i, 20);
+    save({infosys, 20, *Decimal::parse("1600.00"), *Decimal::parse("0.80"), 1, 2}, spread, "the spread sale");
+  }
+  if (made.refusal.empty()) (void)leaveShareDocument(session, *unq, "", "");
   session.workspace().closeAll();
   return made;
 }

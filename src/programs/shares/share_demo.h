@@ -22,4 +22,15 @@ struct DemoShares {
 // Adds them to the demo installation in `dir`.
 DemoShares postDemoShares(const std::string& dir);
 
+// A broker bill of the demo's portfolio: two purchases and a sale of the
+// share sold purchase-wise, spread over its purchase, saved line by line as
+// the bill's screens save them (the bill amount typed is the bill's net).
+struct DemoShareBill {
+  std::string unq;
+  int lines = 0;
+  std::string netamt;
+  std::string refusal;  // blank when all was saved
+};
+DemoShareBill postDemoShareBill(const std::string& dir, const DemoShares& portfolio);
+
 }  // namespace orv::programs::shares

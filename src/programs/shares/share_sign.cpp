@@ -25,7 +25,8 @@ Decimal ShareSign::brokerage(const Decimal& perShare) const {
 }
 
 Amount ShareSign::amount(std::int64_t shares, const Decimal& rate, const Decimal& perShare) const {
-  const Decimal each = unsignedOf(rate) + unsignedOf(perShare);
+  const Decimal each = move_ == ShareMove::In ? unsignedOf(rate) + unsignedOf(perShare)
+                                              : unsignedOf(rate) - unsignedOf(perShare);
   return Amount::product(Decimal::whole(quantity(shares)), each);
 }
 

@@ -29,8 +29,10 @@ class ShareSign {
   std::int64_t quantity(std::int64_t shares) const;
   // The stored brokerage per share of a typed (unsigned) brokerage.
   Decimal brokerage(const Decimal& perShare) const;
-  // The stored amount of a line: (rate + brokerage per share) × shares, with
-  // the line's sign, rounded half away from zero to the paisa. `rate` and
+  // The stored amount of a line, with the line's sign, rounded half away
+  // from zero to the paisa: a purchase costs (rate + brokerage per share) ×
+  // shares, a sale brings (rate − brokerage per share) × shares, since the
+  // broker keeps the brokerage out of what a sale pays. `rate` and
   // `perShare` are taken without sign.
   Amount amount(std::int64_t shares, const Decimal& rate, const Decimal& perShare) const;
   // The brokerage a line adds to its bill: brokerage per share × shares,

@@ -150,8 +150,8 @@ TEST_P(ShareSigns, QuantityAmountAndBrokerageTakeTheLinesSign) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ShareSigns,
     ::testing::Values(SignCase{"PurchaseAddsShares", 1, 100, "245.50", "0.125", 100, "0.125", "24562.50", "12.5"},
-                      SignCase{"SaleTakesSharesOut", 2, 100, "245.50", "0.125", -100, "-0.125", "-24562.50", "12.5"},
-                      SignCase{"ATypedSignIsIgnored", 2, -30, "-10.00", "-0.333", -30, "-0.333", "-309.99", "9.99"},
+                      SignCase{"SaleTakesSharesOut", 2, 100, "245.50", "0.125", -100, "-0.125", "-24537.50", "12.5"},
+                      SignCase{"ATypedSignIsIgnored", 2, -30, "-10.00", "-0.333", -30, "-0.333", "-290.01", "9.99"},
                       SignCase{"HalfAPaisaRoundsAwayFromZero", 2, 1, "10.005", "0", -1, "0", "-10.01", "0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
