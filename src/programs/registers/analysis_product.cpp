@@ -34,8 +34,8 @@ std::int64_t pow10(int n) {
 // The lines and bills of one book that the options' filter takes.
 struct ProductLine {
   Code product = 0, pack = 0, group = 0, make = 0;
-  std::string unit;  // f_ucmas as stored, trimmed
-  Code batch = 0;
+  std::string unit;   // f_ucmas as stored, trimmed
+  std::string batch;  // f_mbatch, trimmed
   Decimal qty, mrp;
   Amount amount;  // amt + lstamt
 };
@@ -61,8 +61,8 @@ ProductGather gatherProductSales(Session& session, const ProductSalesOptions& o)
     int cscr = 0;
   };
   struct LineMore {
-    Code pack = 0, group = 0, make = 0, batch = 0;
-    std::string unit, branch, product;
+    Code pack = 0, group = 0, make = 0;
+    std::string unit, branch, product, batch;
     Decimal mrp;
   };
   std::vector<DocMore> docs;
@@ -84,7 +84,7 @@ ProductGather gatherProductSales(Session& session, const ProductSalesOptions& o)
     m.pack = codeOf(r.raw(fPack));
     m.group = codeOf(r.raw(fGrp));
     m.make = codeOf(r.raw(fCmp));
-    m.batch = serialCode(r.raw(fBatch));
+    m.batch = std::string(bare(r.raw(fBatch)));
     m.unit = std::string(bare(r.raw(fUnit)));
     m.branch = std::string(bare(r.raw(fBr)));
     m.product = std::string(bare(r.raw(fPrd)));
