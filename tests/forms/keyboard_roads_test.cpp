@@ -1470,9 +1470,10 @@ std::vector<RoadCase> roads() {
                  workbookHolds({"Area Wise Sales for : DEMO BRANDS", "Area : PUNE", "ANAND MOBILE CENTRE"})});
   // analyses: product cases, tax category, scheme discount
   {
-    // The year's first month typed into an analysis screen's From and To.
-    auto firstMonth = [](KeyboardRoads& r, invr::AnalysisScreen& s) {
-      const Date start = Date::fromStored(r.shell.company.dtbegfyr);
+    // The year's first month (or the second) typed into an analysis
+    // screen's From and To.
+    auto firstMonth = [](KeyboardRoads& r, invr::AnalysisScreen& s, int month = 0) {
+      const Date start = Date::fromStored(r.shell.company.dtbegfyr).addDays(30 * month);
       r.noted["from"] = start.stored();
       r.noted["to"] = start.addDays(29).stored();
       ASSERT_TRUE(tabTo(s.date1));
@@ -1491,15 +1492,16 @@ std::vector<RoadCase> roads() {
       retype(bookName);
       press(Qt::Key_Return);
       ASSERT_EQ(s.bkgrpitlst->seleval(), "S01");
-      firstMonth(r, s);
+      firstMonth(r, s, 1);
       if (::testing::Test::HasFatalFailure()) return;
       ASSERT_TRUE(tabTo(s.REMprn));
       type("april sales");
       r.pressButton(d, "cmdview");
       r.leave(d);
     };
-    // Cash and credit sales add up to total sales, the month's S01 bills'
-    // net; the boxed product shows in cases and pieces.
+    // Cash and credit sales add up to total sales, the second month's S01
+    // bills' net at the working branch (the menu's choice); the screen
+    // guard's 29 pieces of its box pack show as 2 boxes and 5 pieces.
     const auto productSalesListed = [](KeyboardRoads& r) {
       const std::vector<std::string> books = r.workbooks();
       ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
@@ -1509,6 +1511,7 @@ std::vector<RoadCase> roads() {
       for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
         const std::string date = h.trimmed("date");
         if (h.trimmed("f_mbook") != "S01" || date < r.noted["from"] || date > r.noted["to"]) continue;
+        if (h.trimmed("f_mbrnch") != r.session.globals().branchcode) continue;
         (h.number("cscr") == 2 ? cash : credit) += Amount::ofStored(h.text("netamt"));
       }
       ASSERT_FALSE((cash + credit).isZero());
@@ -1520,6 +1523,9 @@ std::vector<RoadCase> roads() {
       }
       for (const char* w : {"april sales.", "CASH SALES", "CREDIT SALES", "TOTAL SALES", "QTY"})
         EXPECT_NE(book.find(w), std::string::npos) << w << ": " << cellTexts(book);
+      EXPECT_NE(book.find(std::string(programs::stock::kDemoScreenGuard) + " BOX OF 12"), std::string::npos)
+          << cellTexts(book);
+      EXPECT_NE(book.find(">2.0500<"), std::string::npos) << cellTexts(book);
     };
     // The tax category of the month's first S01 line typed in the list.
     const Clerk taxCategoryOfTheMonth = [firstMonth](KeyboardRoads& r, QDialog& d) {
