@@ -36,6 +36,7 @@ struct ProductLine {
   Code product = 0, pack = 0, group = 0, make = 0;
   std::string unit;   // f_ucmas as stored, trimmed
   std::string batch;  // f_mbatch, trimmed
+  std::uint32_t makeRank = 0, nameRank = 0;  // the make's and product's names in name order
   Decimal qty, mrp;
   Amount amount;  // amt + lstamt
 };
@@ -240,6 +241,32 @@ std::string codeText(Code c) {
 }
 
 std::int64_t wholeOf(const Decimal& d) { return d.rounded(0).units(); }
+
+// A code's bytes as a number that orders as its text.
+std::uint64_t textOrder(Code c) { return __builtin_bswap64(c); }
+
+// Each line's make and product names as their ranks in name order (equal
+// names one rank, a code without a name the rank of the empty name), so
+// that the sort compares numbers.
+void rankNames(ProductGather& g) {
+  auto ranks = [](const std::unordered_map<Code, std::string>& names) {
+    std::vector<std::string> sorted{std::string()};
+    for (const auto& [code, name] : names) sorted.push_back(name);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::unordered_map<Code, std::uint32_t> out;
+    for (const auto& [code, name] : names)
+      out.emplace(code, static_cast<std::uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), name) - sorted.begin()));
+    return out;
+  };
+  const auto makes = ranks(g.makes), products = ranks(g.products);
+  for (ProductLine& l : g.lines) {
+    auto m = makes.find(l.make);
+    auto p = products.find(l.product);
+    l.makeRank = m == makes.end() ? 0 : m->second;
+    l.nameRank = p == products.end() ? 0 : p->second;
+  }
+}
 // A figure in units of 10^-decimals, rounded half away from zero.
 std::int64_t unitsOf(const Decimal& d, int decimals) { return wholeOf(d * Decimal::whole(pow10(decimals))); }
 
@@ -283,16 +310,13 @@ ProductSalesRun productSales(Session& session, report::xmlobj& x, const ProductS
     run.outcome = ProductSalesOutcome::NoTransaction;
     return run;
   }
-  std::stable_sort(g.lines.begin(), g.lines.end(), [&](const ProductLine& a, const ProductLine& b) {
-    const std::string& ma = nameIn(g.makes, a.make);
-    const std::string& mb = nameIn(g.makes, b.make);
-    if (ma != mb) return ma < mb;
-    const std::string& pa = nameIn(g.products, a.product);
-    const std::string& pb = nameIn(g.products, b.product);
-    if (pa != pb) return pa < pb;
-    if (a.group != b.group) return codeText(a.group) < codeText(b.group);
-    if (a.product != b.product) return codeTextOf(g, a.product) < codeTextOf(g, b.product);
-    return codeText(a.pack) < codeText(b.pack);
+  rankNames(g);
+  std::stable_sort(g.lines.begin(), g.lines.end(), [](const ProductLine& a, const ProductLine& b) {
+    if (a.makeRank != b.makeRank) return a.makeRank < b.makeRank;
+    if (a.nameRank != b.nameRank) return a.nameRank < b.nameRank;
+    if (a.group != b.group) return textOrder(a.group) < textOrder(b.group);
+    if (a.product != b.product) return textOrder(a.product) < textOrder(b.product);
+    return textOrder(a.pack) < textOrder(b.pack);
   });
   const UnitFacts units = readUnitFacts(session);
 
@@ -373,13 +397,12 @@ ProductSalesRun productSalesWithBatch(Session& session, report::xmlobj& x, const
     run.outcome = ProductSalesOutcome::NoTransaction;
     return run;
   }
-  std::stable_sort(g.lines.begin(), g.lines.end(), [&](const ProductLine& a, const ProductLine& b) {
-    const std::string& pa = nameIn(g.products, a.product);
-    const std::string& pb = nameIn(g.products, b.product);
-    if (pa != pb) return pa < pb;
-    if (a.group != b.group) return codeText(a.group) < codeText(b.group);
-    if (a.product != b.product) return codeTextOf(g, a.product) < codeTextOf(g, b.product);
-    if (a.pack != b.pack) return codeText(a.pack) < codeText(b.pack);
+  rankNames(g);
+  std::stable_sort(g.lines.begin(), g.lines.end(), [](const ProductLine& a, const ProductLine& b) {
+    if (a.nameRank != b.nameRank) return a.nameRank < b.nameRank;
+    if (a.group != b.group) return textOrder(a.group) < textOrder(b.group);
+    if (a.product != b.product) return textOrder(a.product) < textOrder(b.product);
+    if (a.pack != b.pack) return textOrder(a.pack) < textOrder(b.pack);
     return a.batch < b.batch;
   });
   const UnitFacts units = readUnitFacts(session);
@@ -429,7 +452,7 @@ ProductSalesRun productSalesWithBatch(Session& session, report::xmlobj& x, const
     ++run.rows;
     put(x, {Value(trimmed(nameIn(g.products, first.product))), number(mrp), cellOf(cases), number(quantity),
             cellOf(average), number(amount)},
-        {"Str_Arn-9", "", "No_Cell13", "", "", ""}, false);
+        {"", "", "No_Cell13", "", "", ""}, false);
   }
   if (!mixed && oneNotation) run.quantity = stock::units::notationOf(totalBasis, totalMinor);
   const std::optional<Decimal> average = run.quantity && !run.quantity->isZero()

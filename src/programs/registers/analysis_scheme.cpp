@@ -7,6 +7,7 @@
 #include "engine/text.h"
 #include "lib/date.h"
 #include "programs/registers/analysis.h"
+#include "programs/registers/party_sales.h"
 #include "programs/registers/register_frame.h"
 #include "programs/registers/registers.h"
 #include "programs/vat/vat_tables.h"
@@ -129,25 +130,11 @@ SchemeDiscountRun schemeDiscountRows(Session& session, const SchemeDiscountOptio
 
 SchemeDiscountRun printSchemeDiscount(Session& session, report::xmlobj& x, const SchemeDiscountOptions& o) {
   SchemeDiscountRun run = schemeDiscountRows(session, o);
-  const char* headings[] = {"PRODUCT",    "SCH. OPBAL", "PUR. SCHEME", "SALE SCHEME", "BAL. SCHEME",
-                            "TRD. OPBAL", "TRD. PUR",   "TRD. SALE",   "TRD. BAL"};
-  x.nocolums = 9;
-  x.colhdngrows = 1;
-  x.pgorient = "Portrait";
-  x.sh = 7;
-  x.sv = 5;
-  x.pagetitle_f = 1;
-  x.pagetitle_t = 5;
-  x.autofit = true;
-  x.pg_varclear();
+  const std::vector<std::string> headings = {"PRODUCT",    "SCH. OPBAL", "PUR. SCHEME", "SALE SCHEME", "BAL. SCHEME",
+                                            "TRD. OPBAL", "TRD. PUR",   "TRD. SALE",   "TRD. BAL"};
+  analysisPage(x, headings, "Portrait",
+               "Scheme & Trade Discount Distribution", analysisPeriod(run.from, o.to));
   report::ReportState& r = x.state();
-  r.hdng = "Scheme & Trade Discount Distribution";
-  r.hdng1 = analysisPeriod(run.from, o.to);
-  r.hdng2.clear();
-  widths(r, std::vector<long>(9, 40));
-  for (long i = 1; i <= 9; ++i) r.colhdng1[i] = headings[i - 1];
-  x.pg_head();
-  r.xmlrows1.clear();
   std::array<Amount, 8> total{};
   for (const SchemeDiscountRow& row : run.rows) {
     const std::array<Amount, 8> cells = {row.schop, row.schpur, row.schsal, row.schemeBalance(),
