@@ -452,7 +452,7 @@ ProductSalesRun productSalesWithBatch(Session& session, report::xmlobj& x, const
     ++run.rows;
     put(x, {Value(trimmed(nameIn(g.products, first.product))), number(mrp), cellOf(cases), number(quantity),
             cellOf(average), number(amount)},
-        {"", "", "No_Cell13", "", "", ""}, false);
+        {"Str_Arn-9", "", "No_Cell13", "", "", ""}, false);
   }
   if (!mixed && oneNotation) run.quantity = stock::units::notationOf(totalBasis, totalMinor);
   const std::optional<Decimal> average = run.quantity && !run.quantity->isZero()
