@@ -17,7 +17,6 @@
 #include "programs/posting/cover_note_demo.h"
 #include "programs/production/production_demo.h"
 #include "programs/registers/analysis_demo.h"
-#include "programs/registers/analysis_product_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
 #include "programs/shares/share_demo.h"
@@ -234,13 +233,6 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
         << followUp.billsPosted << " bill(s) posted again\n";
-    const auto discounts = registers::postDemoDiscounts(dir);
-    if (!discounts.refusal.empty()) {
-      err << "the demo's scheme and trade discounts stopped at " << discounts.refusal;
-      return err.str();
-    }
-    if (!discounts.sale.empty())
-      out << "a purchase and an invoice of chargers with scheme and trade discount on their lines\n";
   return {};
 }
 
