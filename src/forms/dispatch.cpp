@@ -59,6 +59,9 @@
 #include "forms/shares/s_bkslc.h"
 #include "forms/shares/s_demat.h"
 #include "forms/invr/anasales.h"
+#include "forms/invr/anaprdsal.h"
+#include "forms/invr/anaprdtaxsale.h"
+#include "forms/invr/anaschsalsum.h"
 #include "forms/invr/activationlog.h"
 #include "forms/invr/inventoryexcelimport.h"
 
@@ -243,6 +246,16 @@ const std::vector<DispatchEntry> kTable = {
     {"anaagtsal", MenuAction::Screen, "invr/anaagtsal", nullptr, false, PdiCondition::Any, &invr::openanaagtsal, "salana"},
     {"anaagtcoll", MenuAction::Screen, "invr/anaagtcoll", nullptr, false, PdiCondition::Any, &invr::openanaagtcoll,
      "salana"},
+    // analyses: product cases, tax category, scheme discount
+    {"anaprdsal", MenuAction::Screen, "invr/anaprdsal", nullptr, false, PdiCondition::Any, &invr::openanaprdsal, "salana"},
+    {"anaprdsal2", MenuAction::Screen, "invr/anaprdsal2", nullptr, false, PdiCondition::Any, &invr::openanaprdsal2,
+     "salana"},
+    {"anaprdtaxsale", MenuAction::Screen, "invr/anaprdtaxsale", nullptr, false, PdiCondition::Any,
+     &invr::openanaprdtaxsale, "salana"},
+    {"anaprdgrpsale", MenuAction::Screen, "invr/anaprdgrpsale", nullptr, false, PdiCondition::Any,
+     &invr::openanaprdgrpsale, "salana"},
+    {"anaschsalsum", MenuAction::Screen, "invr/anaschsalsum", nullptr, false, PdiCondition::Any,
+     &invr::openanaschsalsum, "salana"},
 
     // the activation screen's "Reports"
     {"activationreport", MenuAction::Screen, "invr/activationreport", nullptr, false, PdiCondition::Any,

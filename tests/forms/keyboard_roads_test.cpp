@@ -57,6 +57,9 @@
 #include "forms/invr/serialchklst.h"
 #include "forms/invr/register.h"
 #include "forms/invr/anaschsal.h"
+#include "forms/invr/anaprdsal.h"
+#include "forms/invr/anaprdtaxsale.h"
+#include "forms/invr/anaschsalsum.h"
 #include "forms/invr/salregstyle3.h"
 #include "forms/invr/anasales.h"
 #include "forms/invr/rptmissingbills.h"
@@ -1534,6 +1537,105 @@ std::vector<RoadCase> roads() {
   out.push_back({"area sales of a make", "salana", 1,
                  {{"cmana", buttons({"cmd18"})}, {"rptareacmpsales", areasOfTheMonth}}, {},
                  workbookHolds({"Area Wise Sales for : DEMO BRANDS", "Area : PUNE", "ANAND MOBILE CENTRE"})});
+  // analyses: product cases, tax category, scheme discount
+  {
+    // The year's first month (or the second) typed into an analysis
+    // screen's From and To.
+    auto firstMonth = [](KeyboardRoads& r, invr::AnalysisScreen& s, int month = 0) {
+      const Date start = Date::fromStored(r.shell.company.dtbegfyr).addDays(30 * month);
+      r.noted["from"] = start.stored();
+      r.noted["to"] = start.addDays(29).stored();
+      ASSERT_TRUE(tabTo(s.date1));
+      retype(typedDate(r.noted["from"]));
+      ASSERT_TRUE(tabTo(s.date2));
+      retype(typedDate(r.noted["to"]));
+    };
+    // Product sales of book S01: the book typed, the month, View.
+    const Clerk productSalesOfTheMonth = [firstMonth](KeyboardRoads& r, QDialog& d) {
+      auto& s = dynamic_cast<invr::anaprdsal&>(d);
+      std::string bookName;
+      engine::Table& bk = r.table("bk");
+      for (bk.setOrder(""), bk.goTop(); !bk.eof(); bk.skip())
+        if (bk.trimmed("code") == "S01") bookName = bk.trimmed("name");
+      ASSERT_TRUE(holds(s.bkgrpitlst, focused())) << orv::testing::focusName();
+      retype(bookName);
+      press(Qt::Key_Return);
+      ASSERT_EQ(s.bkgrpitlst->seleval(), "S01");
+      firstMonth(r, s, 1);
+      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_TRUE(tabTo(s.REMprn));
+      type("april sales");
+      r.pressButton(d, "cmdview");
+      r.leave(d);
+    };
+    // Cash and credit sales add up to total sales, the second month's S01
+    // bills' net at the working branch (the menu's choice); the screen
+    // guard's 29 pieces of its box pack show as 2 boxes and 5 pieces.
+    const auto productSalesListed = [](KeyboardRoads& r) {
+      const std::vector<std::string> books = r.workbooks();
+      ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+      const std::string& book = books[0];
+      Amount cash, credit;
+      engine::Table& h = r.table("twslh");
+      for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
+        const std::string date = h.trimmed("date");
+        if (h.trimmed("f_mbook") != "S01" || date < r.noted["from"] || date > r.noted["to"]) continue;
+        if (h.trimmed("f_mbrnch") != r.session.globals().branchcode) continue;
+        (h.number("cscr") == 2 ? cash : credit) += Amount::ofStored(h.text("netamt"));
+      }
+      ASSERT_FALSE((cash + credit).isZero());
+      for (const Amount& a : {cash, credit, cash + credit}) {
+        if (a.isZero()) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, ">%.4f<", a.toNumber());
+        EXPECT_NE(book.find(text), std::string::npos) << text << ": " << cellTexts(book);
+      }
+      for (const char* w : {"april sales.", "CASH SALES", "CREDIT SALES", "TOTAL SALES", "QTY"})
+        EXPECT_NE(book.find(w), std::string::npos) << w << ": " << cellTexts(book);
+      EXPECT_NE(book.find(std::string(programs::stock::kDemoScreenGuard) + " BOX OF 12"), std::string::npos)
+          << cellTexts(book);
+      EXPECT_NE(book.find(">2.0500<"), std::string::npos) << cellTexts(book);
+    };
+    // The tax category of the month's first S01 line typed in the list.
+    const Clerk taxCategoryOfTheMonth = [firstMonth](KeyboardRoads& r, QDialog& d) {
+      auto& s = dynamic_cast<invr::anaprdtaxsale&>(d);
+      const std::string from = Date::fromStored(r.shell.company.dtbegfyr).stored();
+      std::string category;
+      engine::Table& l = r.table("twsll");
+      for (l.setOrder(""), l.goTop(); !l.eof() && category.empty(); l.skip())
+        if (l.trimmed("f_mbook") == "S01" && l.trimmed("date") >= from && !l.trimmed("f_mstcat").empty())
+          category = l.trimmed("f_mstcat");
+      std::string name;
+      engine::Table& stc = r.table("stc");
+      for (stc.setOrder(""), stc.goTop(); !stc.eof(); stc.skip())
+        if (stc.trimmed("code") == category) name = stc.trimmed("name");
+      ASSERT_FALSE(name.empty()) << category;
+      r.noted["category"] = name;
+      ASSERT_TRUE(holds(s.cmblist, focused())) << orv::testing::focusName();
+      retype(name);
+      press(Qt::Key_Return);
+      ASSERT_EQ(s.cmblist->seleval(), category);
+      firstMonth(r, s);
+      if (::testing::Test::HasFatalFailure()) return;
+      r.pressButton(d, "cmdview");
+      r.leave(d);
+    };
+    const Clerk schemeOfTheMonth = [firstMonth](KeyboardRoads& r, QDialog& d) {
+      auto& s = dynamic_cast<invr::anaschsalsum&>(d);
+      firstMonth(r, s);
+      if (::testing::Test::HasFatalFailure()) return;
+      r.pressButton(d, "cmdview");
+      r.leave(d);
+    };
+    out.push_back({"product sales in cases and pieces of book S01", "salana", 1,
+                   {{"cmana", buttons({"cmd9"})}, {"anaprdsal", productSalesOfTheMonth}}, {}, productSalesListed});
+    out.push_back({"product sales of a tax category", "salana", 1,
+                   {{"cmana", buttons({"cmd23"})}, {"anaprdtaxsale", taxCategoryOfTheMonth}}, {},
+                   workbookHolds({"TAX WISE PRODUCT SALES DETAIL", "COMPANY", "SALES VALUE", "TAX VALUE"})});
+    out.push_back({"scheme and trade discount by product", "salana", 1,
+                   {{"cmana", buttons({"cmd21"})}, {"anaschsalsum", schemeOfTheMonth}}, {},
+                   workbookHolds({"Scheme & Trade Discount Distribution", "SCH. OPBAL", "TRD. BAL", "Total"})});
+  }
   out.push_back({"weight line on the wire book", "salinv", 1,
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},

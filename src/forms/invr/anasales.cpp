@@ -97,6 +97,18 @@ QString serialWord(const data::CompanyGlobals& company) {
 
 }  // namespace
 
+std::unique_ptr<engine::Cursor> masterRowsByName(Session& session, const char* alias, const std::string& cursor,
+                                                 std::vector<Field> fields,
+                                                 const std::function<bool(engine::Table&)>& keep) {
+  return byName(session, alias, cursor, std::move(fields), keep);
+}
+
+controls::dropdownlst* analysisPicker(QWidget* parent, const char* name,
+                                      std::function<std::unique_ptr<engine::Cursor>(Session&)> source, int cols,
+                                      const char* widths) {
+  return picker(parent, name, std::move(source), cols, widths);
+}
+
 anasales::anasales(Shell& shell, SalesAnalysis kind)
     : shell_(shell),
       kind_(kind),

@@ -69,6 +69,15 @@ class anasales : public controls::ExitOnlyDialog {
   report::xmlobj xmlobj_;
 };
 
+// A master's rows by name as a list's cursor: `fields` (name first, code
+// last) of the rows `keep` takes; and a list of such rows.
+std::unique_ptr<engine::Cursor> masterRowsByName(Session& session, const char* alias, const std::string& cursor,
+                                                 std::vector<engine::Field> fields,
+                                                 const std::function<bool(engine::Table&)>& keep = {});
+controls::dropdownlst* analysisPicker(QWidget* parent, const char* name,
+                                      std::function<std::unique_ptr<engine::Cursor>(Session&)> source, int cols = 1,
+                                      const char* widths = "300");
+
 void openanagrpsal(Shell& shell);
 void openanaagmsal(Shell& shell);
 void openanacmpmassal(Shell& shell);

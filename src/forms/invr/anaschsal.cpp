@@ -48,7 +48,7 @@ std::string storedDate(const controls::txt* box) { return Date::fromStored(box->
 
 // ---- the frame
 
-AnalysisScreen::AnalysisScreen(Shell& shell, const char* name, const char* caption)
+AnalysisScreen::AnalysisScreen(Shell& shell, const char* name, const char* caption, bool book)
     : shell_(shell),
       ctx_(shell.session, shell.company, (QString(name).toUpper() + ".SCX").toStdString()),
       xmlobj_(shell.session, shell.company) {
@@ -63,6 +63,7 @@ AnalysisScreen::AnalysisScreen(Shell& shell, const char* name, const char* capti
   box_->addSpacing(40);
   box_->addWidget(heading(this, "lblheading", caption), 0, Qt::AlignHCenter);
   grid_ = new QGridLayout;
+  if (!book) return;
   grid_->addWidget(new controls::lbl(this, "lblbook", "Book"), 0, 0);
   bkgrpitlst = bookList(this, "bkgrpitlst", 'S');
   grid_->addWidget(bkgrpitlst, 0, 1);
@@ -85,7 +86,7 @@ void AnalysisScreen::finish(const std::function<void()>& onView) {
   centre->addStretch(1);
   box_->addLayout(centre);
   printAndExit(this, box_, cmdview, cmdexit, onView, [this] { leave(); }, "cmdview", "&View");
-  bkgrpitlst->setFocus();
+  if (bkgrpitlst != nullptr) bkgrpitlst->setFocus();
 }
 
 bool AnalysisScreen::periodOk() {

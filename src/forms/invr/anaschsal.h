@@ -38,7 +38,9 @@ class AnalysisScreen : public controls::ExitOnlyDialog {
   controls::btn* cmdexit = nullptr;
 
  protected:
-  AnalysisScreen(Shell& shell, const char* name, const char* caption);
+  // `book`: the Book list in the first row (without it the row is the
+  // screen's own).
+  AnalysisScreen(Shell& shell, const char* name, const char* caption, bool book = true);
   // The rows above the dates (the screen's own lists), then the dates, the
   // rows below them and the buttons.
   QGridLayout* grid() const { return grid_; }

@@ -15,6 +15,9 @@
 #include "forms/invr/salregstyle2.h"
 #include "forms/invr/vehicle_registers.h"
 #include "forms/invr/anaschsal.h"
+#include "forms/invr/anaprdsal.h"
+#include "forms/invr/anaprdtaxsale.h"
+#include "forms/invr/anaschsalsum.h"
 #include "forms/invr/salregstyle3.h"
 #include "forms/invr/vat_sti_reg.h"
 #include "forms/invr/stkrpts.h"
@@ -58,7 +61,8 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
       {"Party/Company Wise Sales (" + serial + " Wise)", H::Branch, "anamascmpesn", &openanamascmpesn},
       {"Product/" + serial + " Wise Analysis", H::BranchSales, "anaprdesn", kNotBuilt},
       {"&Multiple Analysis", H::BranchSales, "anamulti", kNotBuilt},
-      {"Product - B.N./Date wise Sales", H::Branch, productSales2 ? "anaprdsal2" : "anaprdsal", kNotBuilt},
+      {"Product - B.N./Date wise Sales", H::Branch, productSales2 ? "anaprdsal2" : "anaprdsal",
+       productSales2 ? &openanaprdsal2 : &openanaprdsal},
       {"Sales Man Wise Collection", H::Branch, "anaagtcoll", &openanaagtcoll},
       {"Company/Party/Product wise Sales", H::Branch, "cmpagmmassal", kNotBuilt},
       {"A/c Group/Make/Prd Group Wise Sales", H::Nothing, "anaagmcmpsal", kNotBuilt},
@@ -72,10 +76,10 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
       {"Area / Company / Party Wise Sales", H::Branch, "rptareacmpsales", &openrptareacmpsales},
       {"Scheme Distributed in Sales", H::Branch, "anaschsal", &openanaschsal},
       {"Party Bill Wise Sales", H::Branch, "anamasbnsal", &openanamasbnsal},
-      {"Scheme Distributed in Sales Summary", H::Branch, "anaschsalsum", kNotBuilt},
+      {"Scheme Distributed in Sales Summary", H::Branch, "anaschsalsum", &openanaschsalsum},
       {"Party Bill/Product Wise Sales", H::Branch, "anamasbnsal_prd", &openanamasbnsal_prd},
-      {"Tax Type Wise Product Sales", H::Branch, "anaprdtaxsale", kNotBuilt},
-      {"Product Group Wise Product Sales", H::Branch, "anaprdgrpsale", kNotBuilt},
+      {"Tax Type Wise Product Sales", H::Branch, "anaprdtaxsale", &openanaprdtaxsale},
+      {"Product Group Wise Product Sales", H::Branch, "anaprdgrpsale", &openanaprdgrpsale},
   };
 }
 

@@ -81,6 +81,10 @@ const std::string& AnalysisNames::city(Code party) const {
   return it == cities.end() ? kNone : it->second;
 }
 
+void readMasterNames(Session& session, const char* alias, std::unordered_map<Code, std::string>& out) {
+  readNames(session, alias, out);
+}
+
 std::string analysisPeriod(const std::string& from, const std::string& to) {
   return "From:" + ddmmyyyy(from) + " To:" + ddmmyyyy(to);
 }

@@ -164,6 +164,10 @@ void writeAnalysisTotal(report::xmlobj& x, const AnalysisLayout& layout, const A
 // (rows 0: nothing qualified and nothing was written).
 AnalysisTotals analyse(report::xmlobj& x, const AnalysisData& data, const AnalysisLayout& layout);
 
+// code -> name of the master open under `alias`, the whole table once
+// (none when it is not open).
+void readMasterNames(Session& session, const char* alias, std::unordered_map<Code, std::string>& out);
+
 // "From:dd/mm/yyyy To:dd/mm/yyyy".
 std::string analysisPeriod(const std::string& from, const std::string& to);
 

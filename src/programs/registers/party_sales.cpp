@@ -33,30 +33,6 @@ RegisterGather bookBills(Session& session, const std::string& book, const std::s
   return gatherRegister(session, q);
 }
 
-// The analyses' page: `headings` 40 wide each, fitted when opened, five
-// columns and seven rows frozen, rows 1 to 5 the print titles.
-void analysisPage(report::xmlobj& x, const std::vector<std::string>& headings, const char* orientation,
-                  std::string title, std::string subtitle) {
-  const long n = static_cast<long>(headings.size());
-  x.nocolums = n;
-  x.colhdngrows = 1;
-  x.pgorient = orientation;
-  x.sh = 7;
-  x.sv = 5;
-  x.pagetitle_f = 1;
-  x.pagetitle_t = 5;
-  x.autofit = true;
-  x.pg_varclear();
-  report::ReportState& r = x.state();
-  r.hdng = std::move(title);
-  r.hdng1 = std::move(subtitle);
-  r.hdng2.clear();
-  widths(r, std::vector<long>(headings.size(), 40));
-  for (long i = 1; i <= n; ++i) r.colhdng1[i] = headings[static_cast<std::size_t>(i - 1)];
-  x.pg_head();
-  r.xmlrows1.clear();
-}
-
 // A data row unless the list is past the row limit.
 bool line(report::xmlobj& x, long lastRow, long& leftOut) {
   report::ReportState& r = x.state();
@@ -81,6 +57,28 @@ void totalRow(report::xmlobj& x, std::initializer_list<std::pair<long, Amount>> 
 }
 
 }  // namespace
+
+void analysisPage(report::xmlobj& x, const std::vector<std::string>& headings, const char* orientation,
+                  std::string title, std::string subtitle) {
+  const long n = static_cast<long>(headings.size());
+  x.nocolums = n;
+  x.colhdngrows = 1;
+  x.pgorient = orientation;
+  x.sh = 7;
+  x.sv = 5;
+  x.pagetitle_f = 1;
+  x.pagetitle_t = 5;
+  x.autofit = true;
+  x.pg_varclear();
+  report::ReportState& r = x.state();
+  r.hdng = std::move(title);
+  r.hdng1 = std::move(subtitle);
+  r.hdng2.clear();
+  widths(r, std::vector<long>(headings.size(), 40));
+  for (long i = 1; i <= n; ++i) r.colhdng1[i] = headings[static_cast<std::size_t>(i - 1)];
+  x.pg_head();
+  r.xmlrows1.clear();
+}
 
 // ---- scheme distributed in sales
 

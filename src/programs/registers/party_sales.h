@@ -10,6 +10,7 @@
 // chosen: none). Written through the report writer (the caller shows the
 // workbook with xmlshow); nothing is written to the company's tables.
 #include <string>
+#include <vector>
 
 #include "lib/amount.h"
 #include "lib/session.h"
@@ -17,6 +18,12 @@
 #include "report/xmlobj.h"
 
 namespace orv::programs::registers {
+
+// The analyses' page: `headings` 40 wide each, fitted when opened, five
+// columns and seven rows frozen, rows 1 to 5 the print titles; the title
+// and its second line.
+void analysisPage(report::xmlobj& x, const std::vector<std::string>& headings, const char* orientation,
+                  std::string title, std::string subtitle);
 
 // ---- scheme distributed in sales
 

@@ -124,6 +124,12 @@ TEST_F(RegisterMenus, SalesAnalysisButtonsHandTheBranchAndTheMode) {
         // Opened with the branch handed over (which they do not apply).
         EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
         EXPECT_EQ(notAvailable(), before);
+      } else if (caption == "Product - B.N./Date wise Sales" || caption == "Scheme Distributed in Sales Summary" ||
+                 caption == "Tax Type Wise Product Sales" || caption == "Product Group Wise Product Sales") {
+        // The product, tax category and scheme analyses: opened with the
+        // branch handed over.
+        EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
+        EXPECT_EQ(notAvailable(), before);
       } else if (caption == "Inventroy Compare") {
         // Outside a service centre: nothing opens and nothing is said.
         EXPECT_TRUE(seen.empty());
