@@ -166,7 +166,9 @@ TEST_P(ProductSalesAnalysisCartons, CartonsAndRemainder) {
   const ProductSalesCartonsCase& c = GetParam();
   const std::optional<Decimal> got = cartonsValue(Decimal::ofStored(c.quantity), Decimal::ofStored(c.factor));
   ASSERT_EQ(got.has_value(), c.shown.has_value());
-  if (got) EXPECT_EQ(*got, Decimal::ofStored(*c.shown));
+  if (got) {
+    EXPECT_EQ(*got, Decimal::ofStored(*c.shown));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, ProductSalesAnalysisCartons,

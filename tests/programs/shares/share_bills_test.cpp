@@ -210,7 +210,7 @@ struct ShareLineStep {
   std::function<void(ShareBillCompany&, const std::string& unq, std::string& eunq)> act;
   std::int64_t tata, hdfc;
 };
-void PrintTo(const ShareLineStep& s, std::ostream* os) { *os << s.name; }
+[[maybe_unused]] void PrintTo(const ShareLineStep& s, std::ostream* os) { *os << s.name; }
 
 TEST_F(ShareBillCompany, EditsOfASaleMoveTheHoldingOneChangeAtATime) {
   const std::string unq = bill();
@@ -407,7 +407,9 @@ TEST_P(ShareSpreadTakes, ATakeAboveTheBalanceIsRefusedAndChangesNothing) {
   std::vector<SpreadRow> rows = gatherSpread(session, "000002", "");
   const std::optional<std::string> r = take(rows, at(rows, p100), c.fromFirst);
   EXPECT_EQ(r.has_value(), c.firstRefused);
-  if (r) EXPECT_EQ(*r, kOverBalance);
+  if (r) {
+    EXPECT_EQ(*r, kOverBalance);
+  }
   EXPECT_EQ(rows[at(rows, p100)].qty, c.firstRefused ? 0 : c.fromFirst);
   EXPECT_FALSE(take(rows, at(rows, p50), c.fromSecond));
 }
