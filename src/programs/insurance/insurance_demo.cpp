@@ -20,7 +20,7 @@ DemoInsurance postDemoInsurance(const std::string& dir, const Date& today) {
   const Date due = std::min(today.addDays(7), LastDateOfMonth(today));
   Policy life;
   life.name = kDemoLifePolicy;
-  life.company = "LIFE INSURANCE CORPORATION OF INDIA";
+  life.company = "LIFE INSURANCE CORP OF INDIA";
   life.policytype = 'L';
   life.amt = Amount::rupees(500000);
   life.mamt = Amount::rupees(750000);
