@@ -136,8 +136,7 @@ void i_mas::selectRow(int row) {
 }
 
 void i_mas::openEntry(bool adding) {
-  i_masadd entry(shell_, {adding, adding ? std::string("xxxxxx") : current()});
-  masters::runModal(shell_.session, entry);
+  openi_masadd(shell_, {adding, adding ? std::string("xxxxxx") : current()});
   rebuild();
 }
 

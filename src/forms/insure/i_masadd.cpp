@@ -9,6 +9,7 @@
 #include "forms/insure/insurance_parts.h"
 #include "forms/inv/side_entry_parts.h"
 #include "forms/masters/code_master_entry.h"
+#include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/insurance/insurance_policies.h"
 
@@ -215,6 +216,12 @@ bool i_masadd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmbpolicytype) policyTypeLeft();
   }
   return QDialog::eventFilter(watched, event);
+}
+
+PolicyHandOver openi_masadd(Shell& shell, const PolicyHandOver& handOver) {
+  i_masadd screen(shell, handOver);
+  masters::runModal(shell.session, screen);
+  return screen.handOver();
 }
 
 }  // namespace orv::forms::insure

@@ -56,4 +56,7 @@ class i_masadd : public QDialog {
   PolicyHandOver handOver_;
 };
 
+// Opens the entry as the browser's Add or Edit does; the hand-over after it.
+PolicyHandOver openi_masadd(Shell& shell, const PolicyHandOver& handOver);
+
 }  // namespace orv::forms::insure

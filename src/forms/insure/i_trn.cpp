@@ -118,8 +118,7 @@ void i_trn::add() {
     session.ui().message(pi::kNoPolicy, "ORV :: Error", MsgIcon::Stop);
     return;
   }
-  i_trnadd entry(shell_, {true, "xxxxxx"});
-  masters::runModal(session, entry);
+  openi_trnadd(shell_, {true, "xxxxxx"});
   reload();
 }
 
@@ -127,8 +126,7 @@ void i_trn::edit() {
   if (!data::getrights(shell_.session, shell_.company.usercd, pi::kPaymentMenu, "146")) return;
   const std::string unq = current();
   if (unq.empty()) return;
-  i_trnadd entry(shell_, {false, unq});
-  masters::runModal(shell_.session, entry);
+  openi_trnadd(shell_, {false, unq});
   reload(unq);
 }
 

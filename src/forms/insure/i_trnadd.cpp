@@ -9,6 +9,7 @@
 #include "forms/insure/insurance_parts.h"
 #include "forms/inv/side_entry_parts.h"
 #include "forms/masters/code_master_entry.h"
+#include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/insurance/insurance_policies.h"
 
@@ -184,6 +185,12 @@ void i_trnadd::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+PaymentHandOver openi_trnadd(Shell& shell, const PaymentHandOver& handOver) {
+  i_trnadd screen(shell, handOver);
+  masters::runModal(shell.session, screen);
+  return screen.handOver();
 }
 
 }  // namespace orv::forms::insure

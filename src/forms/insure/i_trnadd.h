@@ -49,4 +49,7 @@ class i_trnadd : public QDialog {
   PaymentHandOver handOver_;
 };
 
+// Opens the entry as the browser's Add or Edit does; the hand-over after it.
+PaymentHandOver openi_trnadd(Shell& shell, const PaymentHandOver& handOver);
+
 }  // namespace orv::forms::insure
