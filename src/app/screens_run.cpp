@@ -105,6 +105,8 @@
 #include "forms/inv/insurancenoteadd.h"
 #include "forms/inv/rtoadd.h"
 #include "forms/inv/rtorcadd.h"
+#include "forms/insure/i_masadd.h"
+#include "forms/insure/i_trnadd.h"
 #include "forms/inv/purreg3.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/duechallantoinvsingle.h"
@@ -438,6 +440,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       else forms::inv::openrtorcadd(shell, {});
     });
     tally.add(v, std::string(name == std::string("rtoadd") ? "registration entry" : "registration receipt entry"),
+              catcher.notes_);
+  }
+  // The insurance entries, as their browsers' Add opens them (Esc closes).
+  for (const char* name : {"i_masadd", "i_trnadd"}) {
+    ScreenCatcher catcher(&menu, name, dir);
+    controls::ScreenVerdict v = catcher.run([&] {
+      if (std::string(name) == "i_masadd") forms::insure::openi_masadd(shell, {});
+      else forms::insure::openi_trnadd(shell, {});
+    });
+    tally.add(v, std::string(name == std::string("i_masadd") ? "insurance policy entry" : "insurance payment entry"),
               catcher.notes_);
   }
 

@@ -58,6 +58,9 @@
 #include "forms/invr/rptpendingchallan.h"
 #include "forms/shares/s_bkslc.h"
 #include "forms/shares/s_demat.h"
+#include "forms/insure/i_mas.h"
+#include "forms/insure/i_trn.h"
+#include "forms/insure/i_warn.h"
 #include "forms/invr/anasales.h"
 #include "forms/invr/anaprdsal.h"
 #include "forms/invr/anaprdtaxsale.h"
@@ -226,9 +229,9 @@ const std::vector<DispatchEntry> kTable = {
     {"shrstklgr", MenuAction::Screen, "shares/s_stklgr"},
     {"shrstkrpt", MenuAction::Screen, "shares/s_stkadjrpt"},
     {"shrstkstmt", MenuAction::Screen, "shares/s_stkstmt"},
-    {"insmas", MenuAction::Screen, "insure/i_mas"},
-    {"instrn", MenuAction::Screen, "insure/i_trn"},
-    {"insdue", MenuAction::Screen, "insure/i_warn"},
+    {"insmas", MenuAction::Screen, "insure/i_mas", nullptr, false, PdiCondition::Any, &insure::openi_mas},
+    {"instrn", MenuAction::Screen, "insure/i_trn", nullptr, false, PdiCondition::Any, &insure::openi_trn},
+    {"insdue", MenuAction::Screen, "insure/i_warn", nullptr, false, PdiCondition::Any, &insure::openi_warn},
     // the sales analysis centre's "Party Wise Pending Challan " (all branches)
     {"rptpendingchallan", MenuAction::Screen, "invr/rptpendingchallan", nullptr, false, PdiCondition::Any,
      &invr::openrptpendingchallan, "salana"},

@@ -1,5 +1,6 @@
 #include "lib/date.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -224,6 +225,14 @@ Date nextMonth(const Date& date) {
   Date d = date.addDays(1);
   while (d.day() != date.day()) d = d.addDays(1);
   return d;
+}
+
+Date addMonthsClamped(const Date& date, int months) {
+  if (date.empty()) return {};
+  const int index = date.year() * 12 + (date.month() - 1) + months;
+  const int year = index / 12, month = index % 12 + 1;
+  const Date last = LastDateOfMonth(Date(year, month, 1));
+  return Date(year, month, std::min(date.day(), last.day()));
 }
 
 MonthDates DatesFromMonth(std::string_view period) {

@@ -86,6 +86,12 @@ Date LastDateOfMonth(const Date& date);
 // The next date after `date` with the same day of the month: months that
 // lack that day are skipped (31 January -> 31 March).
 Date nextMonth(const Date& date);
+// `months` calendar months after `date` (before it when negative), on the
+// same day of the month or, where the target month is shorter, on its last
+// day: 31 January + 1 gives 29 February 2024, and 29 February + 1 gives 29
+// March. Unlike nextMonth, no month is ever skipped. The empty date stays
+// empty.
+Date addMonthsClamped(const Date& date, int months);
 
 // The four variables DatesFromMonth sets in its caller.
 struct MonthDates {

@@ -20,6 +20,7 @@
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
 #include "programs/shares/share_demo.h"
+#include "programs/insurance/insurance_demo.h"
 #include "programs/registers/activation_demo.h"
 #include "programs/stock/agent_demo.h"
 #include "programs/stock/demo_additions.h"
@@ -241,6 +242,12 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "a broker bill of " << shareBill.lines << " lines (two purchases and a sale spread over one) for "
         << shareBill.netamt << "\n";
+    const auto insurance = insurance::postDemoInsurance(dir, Date::today());
+    if (!insurance.refusal.empty()) {
+      err << "the demo's insurance policies stopped at " << insurance.refusal;
+      return err.str();
+    }
+    out << "a monthly life policy due on " << c8toc(insurance.lifeDue) << ", a general policy and a premium paid\n";
   return {};
 }
 

@@ -65,6 +65,9 @@
 #include "forms/invr/rptmissingbills.h"
 #include "forms/invr/vehicle_registers.h"
 #include "forms/invr/pdi_registers.h"
+#include <QComboBox>
+#include <QTableWidget>
+#include "forms/insure/i_warn.h"
 #include "report/workbook_reader.h"
 #include "report/xlobj.h"
 #include "programs/inv/document_context.h"
@@ -74,6 +77,7 @@
 #include "lib/amount.h"
 #include "lib/date.h"
 #include "programs/accounts/demo_documents.h"
+#include "programs/insurance/insurance_demo.h"
 #include "programs/accounts/demo_openings.h"
 #include "programs/accounts/final_accounts.h"
 #include "programs/demo_year.h"
@@ -1515,6 +1519,108 @@ std::vector<RoadCase> roads() {
     out.push_back({"broker bill added line by line", "shrpur", 7,
                    {{"s_bkslc", chooseDemat}, {"s_inv", addBill}, {"s_invadd", billHeader}, {"s_invladd", billLine}},
                    {}, billStored});
+  }
+  // ---- insurance policies: a policy added by keys, a premium paid, the due list
+  {
+    auto boxOf = [](QDialog& d, const char* name) {
+      auto* box = d.findChild<controls::txt*>(name);
+      EXPECT_NE(box, nullptr) << name;
+      return box;
+    };
+    const Clerk addByF2 = [](KeyboardRoads& r, QDialog& d) {
+      press(Qt::Key_F2);
+      r.leave(d);
+    };
+    // The issue date typed, Tab into the installment list (it opens), Up
+    // from Quarterly to Monthly and Enter, which moves on; the premium typed.
+    const Clerk policyTyped = [boxOf](KeyboardRoads& r, QDialog& d) {
+      type("jeevan labh 5151");
+      ASSERT_TRUE(tabTo(boxOf(d, "txtcompany")));
+      type("lic of india");
+      ASSERT_TRUE(tabTo(boxOf(d, "txtamt")));
+      retype("300000");
+      ASSERT_TRUE(tabTo(boxOf(d, "txtidate")));
+      retype("10/11/2025");
+      press(Qt::Key_Tab);
+      press(Qt::Key_Up);
+      press(Qt::Key_Return);
+      EXPECT_EQ(d.findChild<QComboBox*>("cmbinsttype")->currentText(), "Monthly");
+      EXPECT_EQ(boxOf(d, "txtduedate")->text(), "10/12/2025") << "the first due date, one month on";
+      ASSERT_TRUE(tabTo(boxOf(d, "txtpamt")));
+      retype("1500");
+      r.pressButton(d, "cmdsave");
+      r.leave(d);
+    };
+    out.push_back({"insurance policy added", "insmas", 7,
+                   {{"i_mas", addByF2}, {"i_masadd", policyTyped}},
+                   {},
+                   [](KeyboardRoads& r) {
+                     engine::Table& t = r.table("insmas");
+                     int found = 0;
+                     for (t.setOrder(""), t.goTop(); !t.eof(); t.skip())
+                       if (t.trimmed("name") == "JEEVAN LABH 5151") {
+                         ++found;
+                         EXPECT_EQ(t.trimmed("company"), "LIC OF INDIA");
+                         EXPECT_EQ(t.trimmed("policytype"), "L");
+                         EXPECT_EQ(t.trimmed("insttype"), "M");
+                         EXPECT_EQ(t.trimmed("idate"), "20251110");
+                         EXPECT_EQ(t.trimmed("duedate"), "20251210");
+                         EXPECT_EQ(Amount::ofStored(t.text("amt")), Amount::rupees(300000));
+                         EXPECT_EQ(Amount::ofStored(t.text("pamt")), Amount::rupees(1500));
+                       }
+                     EXPECT_EQ(found, 1) << ::testing::PrintToString(r.messages());
+                   }});
+    // The payment: the first policy by name as proposed, the date today,
+    // Cash (the cheque boxes closed, Tab passes them), the amount typed.
+    const Clerk premiumTyped = [boxOf](KeyboardRoads& r, QDialog& d) {
+      ASSERT_TRUE(tabTo(boxOf(d, "txtamt")));
+      retype("2500");
+      ASSERT_TRUE(tabTo(boxOf(d, "txtprecno")));
+      type("PR/9001");
+      r.pressButton(d, "cmdsave");
+      r.leave(d);
+    };
+    out.push_back({"insurance premium paid", "instrn", 7,
+                   {{"i_trn",
+                     [](KeyboardRoads& r, QDialog& d) {
+                       press(Qt::Key_F2);
+                       backTo(d);
+                       EXPECT_EQ(d.findChild<controls::txt*>("txtprecno")->text(), "PR/9001")
+                           << "the payment made today is the last by date";
+                       r.leave(d);
+                     }},
+                    {"i_trnadd", premiumTyped}},
+                   {},
+                   [](KeyboardRoads& r) {
+                     engine::Table& t = r.table("instrn");
+                     int found = 0;
+                     for (t.setOrder(""), t.goTop(); !t.eof(); t.skip())
+                       if (t.trimmed("precno") == "PR/9001") {
+                         ++found;
+                         EXPECT_EQ(t.trimmed("date"), Date::today().stored());
+                         EXPECT_EQ(t.trimmed("paymode"), "C");
+                         EXPECT_EQ(Amount::ofStored(t.text("amt")), Amount::rupees(2500));
+                         engine::Table& p = r.table("insmas");
+                         for (p.setOrder(""), p.goTop(); !p.eof(); p.skip())
+                           if (p.trimmed("code") == t.trimmed("f_insmas"))
+                             EXPECT_EQ(p.trimmed("name"), programs::insurance::kDemoLifePolicy);
+                       }
+                     EXPECT_EQ(found, 1) << ::testing::PrintToString(r.messages());
+                   }});
+    out.push_back({"insurance due list", "insdue", 7,
+                   {{"i_warn",
+                     [](KeyboardRoads& r, QDialog& d) {
+                       auto* grid = d.findChild<QTableWidget*>("grdpolicy");
+                       ASSERT_NE(grid, nullptr);
+                       ASSERT_EQ(grid->rowCount(), 1) << "the life policy only; the general one is never listed";
+                       EXPECT_EQ(grid->item(0, 0)->text().toStdString(), programs::insurance::kDemoLifePolicy);
+                       const bool ahead = grid->item(0, 2)->text() != QString::fromStdString(Date::today().display());
+                       EXPECT_EQ(grid->item(0, 0)->background().color(),
+                                 ahead ? insure::i_warn::lightGreen() : insure::i_warn::lightRed());
+                       r.leave(d);
+                     }}},
+                   {},
+                   [](KeyboardRoads& r) { EXPECT_TRUE(r.messages().empty()) << ::testing::PrintToString(r.messages()); }});
   }
   // The serial-wise and party registers.
   out.push_back({"serial-wise sales register style 4", "aregs", 1,
