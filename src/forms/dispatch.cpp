@@ -58,6 +58,8 @@
 #include "forms/invr/rptpendingchallan.h"
 #include "forms/shares/s_demat.h"
 #include "forms/invr/anasales.h"
+#include "forms/invr/anaprdesn.h"
+#include "forms/invr/cmpagmmassal.h"
 #include "forms/invr/activationlog.h"
 #include "forms/invr/inventoryexcelimport.h"
 
@@ -239,6 +241,13 @@ const std::vector<DispatchEntry> kTable = {
     {"anaagtsal", MenuAction::Screen, "invr/anaagtsal", nullptr, false, PdiCondition::Any, &invr::openanaagtsal, "salana"},
     {"anaagtcoll", MenuAction::Screen, "invr/anaagtcoll", nullptr, false, PdiCondition::Any, &invr::openanaagtcoll,
      "salana"},
+    // analyses: serial, multiple, cross-table
+    {"anaprdesn", MenuAction::Screen, "invr/anaprdesn", nullptr, false, PdiCondition::Any, &invr::openanaprdesn, "salana"},
+    {"anamulti", MenuAction::Screen, "invr/anamulti", nullptr, false, PdiCondition::Any, &invr::openanamulti, "salana"},
+    {"cmpagmmassal", MenuAction::Screen, "invr/cmpagmmassal", nullptr, false, PdiCondition::Any,
+     &invr::opencmpagmmassal, "salana"},
+    {"anaagmcmpsal", MenuAction::Screen, "invr/anaagmcmpsal", nullptr, false, PdiCondition::Any,
+     &invr::openanaagmcmpsal, "salana"},
 
     // the activation screen's "Reports"
     {"activationreport", MenuAction::Screen, "invr/activationreport", nullptr, false, PdiCondition::Any,
