@@ -196,6 +196,8 @@ void readLineSerials(Session& session, const char* table, LineSerials& of) {
   });
 }
 
+std::string analysisCodeText(Code c) { return codeText(c); }
+
 std::unordered_set<Code> serialKeptProducts(Session& session) {
   std::unordered_set<Code> out;
   engine::Table& prd = whole(session, "prd");

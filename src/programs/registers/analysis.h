@@ -94,6 +94,9 @@ using LineSerials = std::unordered_map<std::uint64_t, std::vector<LineSerial>>;
 // Fills the rows of each line whose key `of` holds, from the serial-row
 // table `table` (`twsld`, `tpurld`) in its order.
 void readLineSerials(Session& session, const char* table, LineSerials& of);
+// A master code's text back from its number (the numbers do not order as
+// the texts do).
+std::string analysisCodeText(Code c);
 // The product codes kept by serial (`lotwise`).
 std::unordered_set<Code> serialKeptProducts(Session& session);
 

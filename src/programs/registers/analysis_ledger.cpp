@@ -1,7 +1,6 @@
 #include "programs/registers/analysis_ledger.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,13 +31,6 @@ struct CrossTableParty {
   Amount amt;
   std::map<std::string, Decimal> qty;  // product code -> quantity
 };
-
-// A code's text (the codes are packed as their bytes).
-std::string codeText(Code c) {
-  char b[sizeof c];
-  std::memcpy(b, &c, sizeof c);
-  return std::string(b, strnlen(b, sizeof c));
-}
 
 Value thousands(const Amount& a) { return Value(inThousands(a).toNumber()); }
 
@@ -100,7 +92,7 @@ LedgerCrossTableRun ledgerCrossTable(Session& session, report::xmlobj& x, const 
   for (const AnalysisRecord& r : data.records) {
     CrossTableParty& p = parties.at(r.of(Dim::Party));
     if (p.qty.empty()) rows.push_back(&p);
-    const std::string code = codeText(r.of(Dim::Product));
+    const std::string code = analysisCodeText(r.of(Dim::Product));
     p.qty[code] = p.qty[code] + r.qty;
     p.amt += r.amt;
     columns.try_emplace(code);

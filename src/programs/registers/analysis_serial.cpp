@@ -1,7 +1,6 @@
 #include "programs/registers/analysis_serial.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_set>
 
 #include "data/company_globals.h"
@@ -35,17 +34,10 @@ std::string serialWordOf(Session& session) {
   return w.empty() ? std::string("Serial No.") : w;
 }
 
-// A code's text (the codes are packed as their bytes).
-std::string codeText(Code c) {
-  char b[sizeof c];
-  std::memcpy(b, &c, sizeof c);
-  return std::string(b, strnlen(b, sizeof c));
-}
-
 // Rows of equal keys: party code, product code and date, each descending.
 int tieOrder(const AnalysisRecord& a, const AnalysisRecord& b) {
-  if (int c = codeText(b.of(Dim::Party)).compare(codeText(a.of(Dim::Party)))) return c;
-  if (int c = codeText(b.of(Dim::Product)).compare(codeText(a.of(Dim::Product)))) return c;
+  if (int c = analysisCodeText(b.of(Dim::Party)).compare(analysisCodeText(a.of(Dim::Party)))) return c;
+  if (int c = analysisCodeText(b.of(Dim::Product)).compare(analysisCodeText(a.of(Dim::Product)))) return c;
   return b.date.compare(a.date);
 }
 
@@ -226,7 +218,7 @@ AnalysisRun multipleAnalysis(Session& session, report::xmlobj& x, const Multiple
       if (int c = a.date.compare(b.date)) return c;
     }
     if (int c = byName(Dim::Make, a, b)) return c;
-    return codeText(a.of(Dim::Product)).compare(codeText(b.of(Dim::Product)));
+    return analysisCodeText(a.of(Dim::Product)).compare(analysisCodeText(b.of(Dim::Product)));
   });
 
   LineSerials serialsOf;
