@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "data/company_globals.h"
@@ -96,6 +97,40 @@ int main(int argc, char** argv) {
     std::printf("%zu sales headers added for the lines' keys\n", heads.size());
   }
 
+  {
+    // The lines carry no make or party: every line and serial row gets a
+    // make, each sales line one of 500 customers of group R01, each customer
+    // an opening and two ledger rows.
+    orv::engine::Table& mas = orv::programs::accounts::companyTable(session, "mas");
+    orv::engine::Table& lgr = orv::programs::accounts::companyTable(session, "lgr");
+    std::vector<std::string> parties;
+    for (int i = 1; i <= 500; ++i) {
+      char code[8];
+      std::snprintf(code, sizeof code, "B%05d", i);
+      parties.push_back(code);
+      mas.appendRecord({{"code", orv::engine::Value(code)}, {"name", orv::engine::Value(std::string("BENCH ") + code)},
+                        {"city", orv::engine::Value(i % 2 ? "PUNE" : "NASIK")}, {"f_magm", orv::engine::Value("R01")},
+                        {"opbal", orv::engine::Value("1000.00")}});
+      for (const char* amt : {"-850.50", "120.25"})
+        lgr.appendRecord({{"f_mas", orv::engine::Value(code)}, {"date", orv::engine::Value(from)},
+                          {"amt", orv::engine::Value(amt)}, {"unq", orv::engine::Value("B" + std::to_string(i))}});
+    }
+    mas.flush();
+    lgr.flush();
+    orv::engine::Table& l = orv::programs::accounts::companyTable(session, "twsll");
+    long n = 0;
+    // Make 001 for the first 200 products (the cross-table holds 251 product
+    // columns), 002 for the others.
+    auto makeOf = [](const std::string& product) { return std::stol("0" + product.substr(1)) <= 200 ? "001" : "002"; };
+    for (l.setOrder(""), l.goTop(); !l.eof(); l.skip())
+      l.replace({{"f_mcmpny", orv::engine::Value(makeOf(l.trimmed("f_mprd")))},
+                 {"f_mas", orv::engine::Value(parties[static_cast<std::size_t>(n++ % 500)])}});
+    l.flush();
+    orv::engine::Table& d = orv::programs::accounts::companyTable(session, "twsld");
+    for (d.setOrder(""), d.goTop(); !d.eof(); d.skip())
+      d.replace("f_mcmpny", orv::engine::Value(makeOf(d.trimmed("f_mprd"))));
+    d.flush();
+  }
   long rows = 0;
   const double serial = timed(7, [&] {
     orv::report::xmlobj y(session, g);
