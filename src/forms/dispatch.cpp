@@ -65,6 +65,8 @@
 #include "forms/invr/anaprdsal.h"
 #include "forms/invr/anaprdtaxsale.h"
 #include "forms/invr/anaschsalsum.h"
+#include "forms/invr/anaprdesn.h"
+#include "forms/invr/cmpagmmassal.h"
 #include "forms/invr/activationlog.h"
 #include "forms/invr/inventoryexcelimport.h"
 
@@ -259,6 +261,13 @@ const std::vector<DispatchEntry> kTable = {
      &invr::openanaprdgrpsale, "salana"},
     {"anaschsalsum", MenuAction::Screen, "invr/anaschsalsum", nullptr, false, PdiCondition::Any,
      &invr::openanaschsalsum, "salana"},
+    // analyses: serial, multiple, cross-table
+    {"anaprdesn", MenuAction::Screen, "invr/anaprdesn", nullptr, false, PdiCondition::Any, &invr::openanaprdesn, "salana"},
+    {"anamulti", MenuAction::Screen, "invr/anamulti", nullptr, false, PdiCondition::Any, &invr::openanamulti, "salana"},
+    {"cmpagmmassal", MenuAction::Screen, "invr/cmpagmmassal", nullptr, false, PdiCondition::Any,
+     &invr::opencmpagmmassal, "salana"},
+    {"anaagmcmpsal", MenuAction::Screen, "invr/anaagmcmpsal", nullptr, false, PdiCondition::Any,
+     &invr::openanaagmcmpsal, "salana"},
 
     // the activation screen's "Reports"
     {"activationreport", MenuAction::Screen, "invr/activationreport", nullptr, false, PdiCondition::Any,

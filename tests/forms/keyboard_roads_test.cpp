@@ -62,6 +62,8 @@
 #include "forms/invr/anaschsalsum.h"
 #include "forms/invr/salregstyle3.h"
 #include "forms/invr/anasales.h"
+#include "forms/invr/anaprdesn.h"
+#include "forms/invr/cmpagmmassal.h"
 #include "forms/invr/rptmissingbills.h"
 #include "forms/invr/vehicle_registers.h"
 #include "forms/invr/pdi_registers.h"
@@ -1073,6 +1075,54 @@ void areasOfTheMonth(KeyboardRoads& r, QDialog& d) {
   r.leave(d);
 }
 
+// analyses: serial, multiple, cross-table
+// The whole open year typed into a period box.
+void serialAnalysisYear(KeyboardRoads& r, controls::date* date) {
+  auto typed = [](const std::string& d) { return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4); };
+  ASSERT_TRUE(tabTo(date->Date1));
+  retype(typed(r.shell.company.dtbegfyr));
+  ASSERT_TRUE(tabTo(date->date2));
+  retype(typed(r.shell.company.dtendfyr));
+}
+
+// The product and serial analysis of the year, neither box ticked: View.
+void serialAnalysisOfTheYear(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::anaprdesn&>(d);
+  serialAnalysisYear(r, s.date);
+  if (::testing::Test::HasFatalFailure()) return;
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
+// The multiple analysis of the year with the serials ticked by Space.
+void multiAnalysisOfTheYear(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::anamulti&>(d);
+  serialAnalysisYear(r, s.date);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(tabTo(s.Esnwise));
+  press(Qt::Key_Space);
+  ASSERT_TRUE(s.Esnwise->isChecked());
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
+// The cross-table: the make typed, the year, every account group ticked by
+// F10 in its list, View.
+void ledgerCrossTableOfTheYear(KeyboardRoads& r, QDialog& d) {
+  auto& s = dynamic_cast<invr::cmpagmmassal&>(d);
+  ASSERT_TRUE(holds(s.bkgrpitlst, focused()));
+  type("DEMO");
+  press(Qt::Key_Return);
+  serialAnalysisYear(r, s.date);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(tabTo(s.grpitlst->Text1));
+  press(Qt::Key_Down);
+  press(Qt::Key_F10);
+  ASSERT_FALSE(s.grpitlst->tickedCodes().empty());
+  r.pressButton(d, "cmdview");
+  r.leave(d);
+}
+
 // The missing bills of the series book: the book typed in its list, View.
 void missingBillsOfTheSeriesBook(KeyboardRoads& r, QDialog& d) {
   auto& s = dynamic_cast<invr::rptmissingbills&>(d);
@@ -1742,6 +1792,17 @@ std::vector<RoadCase> roads() {
                    {{"cmana", buttons({"cmd21"})}, {"anaschsalsum", schemeOfTheMonth}}, {},
                    workbookHolds({"Scheme & Trade Discount Distribution", "SCH. OPBAL", "TRD. BAL", "Total"})});
   }
+  // analyses: serial, multiple, cross-table
+  out.push_back({"product and serial analysis of the year", "salana", 1,
+                 {{"cmana", buttons({"cmd7"})}, {"anaprdesn", serialAnalysisOfTheYear}}, {},
+                 workbookHolds({"Wise Sales Analysis", "DEMO HANDSET", "HS0901", "HS0904"})});
+  out.push_back({"multiple analysis of the year with serials", "salana", 1,
+                 {{"cmana", buttons({"cmd8"})}, {"anamulti", multiAnalysisOfTheYear}}, {},
+                 workbookHolds({"Sales Analysis", "Demo Handset", "HS0901", "ESN/IMEI"})});
+  out.push_back({"cross-table of the make with ledger balances", "salana", 1,
+                 {{"cmana", buttons({"cmd11"})}, {"cmpagmmassal", ledgerCrossTableOfTheYear}}, {},
+                 workbookHolds({"MAKE/MODEL/PARTY WISE SALES", "BALANCE IN THOUSANDS", "DEMO HANDS",
+                                "LEDGER"})});
   out.push_back({"weight line on the wire book", "salinv", 1,
                  {{"invbkslc", chooseBookNamed("WIRE SALES")}, {"invshow", addFromBrowser},
                   {"invshowadd", invoiceHeader}, {"invshowprdaddwt", weightLine}},

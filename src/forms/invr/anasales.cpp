@@ -109,6 +109,18 @@ controls::dropdownlst* analysisPicker(QWidget* parent, const char* name,
   return picker(parent, name, std::move(source), cols, widths);
 }
 
+controls::dropdownlst* analysisMasterList(QWidget* parent, const char* name, const char* alias,
+                                          std::vector<engine::Field> fields,
+                                          std::function<bool(Session&, engine::Table&)> keep, int cols,
+                                          const char* widths) {
+  const std::string cursor = std::string("c") + name;
+  return picker(parent, name, [=](Session& ss) {
+    std::function<bool(engine::Table&)> take;
+    if (keep) take = [&](engine::Table& t) { return keep(ss, t); };
+    return byName(ss, alias, cursor, fields, take);
+  }, cols, widths);
+}
+
 anasales::anasales(Shell& shell, SalesAnalysis kind)
     : shell_(shell),
       kind_(kind),

@@ -77,6 +77,13 @@ std::unique_ptr<engine::Cursor> masterRowsByName(Session& session, const char* a
 controls::dropdownlst* analysisPicker(QWidget* parent, const char* name,
                                       std::function<std::unique_ptr<engine::Cursor>(Session&)> source, int cols = 1,
                                       const char* widths = "300");
+// A report screen's pick list of a master's rows by name: `fields` (name
+// first, code last; a `tik` field shows the list's own ticks) of the rows
+// `keep` takes; `cols` columns of `widths` shown.
+controls::dropdownlst* analysisMasterList(QWidget* parent, const char* name, const char* alias,
+                                          std::vector<engine::Field> fields,
+                                          std::function<bool(Session&, engine::Table&)> keep = {}, int cols = 1,
+                                          const char* widths = "300");
 
 void openanagrpsal(Shell& shell);
 void openanaagmsal(Shell& shell);

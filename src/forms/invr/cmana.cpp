@@ -7,6 +7,8 @@
 #include "controls/lbl.h"
 #include "forms/inv/purreg3.h"
 #include "forms/invr/anasales.h"
+#include "forms/invr/anaprdesn.h"
+#include "forms/invr/cmpagmmassal.h"
 #include "forms/invr/inventoryexcelimport.h"
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
@@ -59,13 +61,13 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
       {"Party/Company Wise Sales", H::Branch, "anamascmpsal", &openanamascmpsal},
       {"Sales Man/Company/Product Sales", H::Branch, "anaagtsal", &openanaagtsal},
       {"Party/Company Wise Sales (" + serial + " Wise)", H::Branch, "anamascmpesn", &openanamascmpesn},
-      {"Product/" + serial + " Wise Analysis", H::BranchSales, "anaprdesn", kNotBuilt},
-      {"&Multiple Analysis", H::BranchSales, "anamulti", kNotBuilt},
+      {"Product/" + serial + " Wise Analysis", H::BranchSales, "anaprdesn", &openanaprdesn},
+      {"&Multiple Analysis", H::BranchSales, "anamulti", &openanamulti},
       {"Product - B.N./Date wise Sales", H::Branch, productSales2 ? "anaprdsal2" : "anaprdsal",
        productSales2 ? &openanaprdsal2 : &openanaprdsal},
       {"Sales Man Wise Collection", H::Branch, "anaagtcoll", &openanaagtcoll},
-      {"Company/Party/Product wise Sales", H::Branch, "cmpagmmassal", kNotBuilt},
-      {"A/c Group/Make/Prd Group Wise Sales", H::Nothing, "anaagmcmpsal", kNotBuilt},
+      {"Company/Party/Product wise Sales", H::Branch, "cmpagmmassal", &opencmpagmmassal},
+      {"A/c Group/Make/Prd Group Wise Sales", H::Nothing, "anaagmcmpsal", &openanaagmcmpsal},
       {"Party Wise Pending Challan ", H::Branch, "rptpendingchallan", &pendingChallans},
       {"Party Wise Pending Job-Cards", H::Branch, "rptpendingjobcards", kNotBuilt},
       {"Party Wise Job-Cards Total", H::Branch, "rpttotaljobcards", kNotBuilt},
@@ -86,8 +88,8 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
 std::vector<ReportMenuButton> purchaseAnalysisButtons(const data::CompanyGlobals& company) {
   const QString serial = serialWord(company);
   return {
-      {"Product/" + serial + " Wise Analysis", HandOver::BranchPurchase, "anaprdesn", kNotBuilt},
-      {"Multiple Analysis", HandOver::BranchPurchase, "anamulti", kNotBuilt},
+      {"Product/" + serial + " Wise Analysis", HandOver::BranchPurchase, "anaprdesn", &openanaprdesn},
+      {"Multiple Analysis", HandOver::BranchPurchase, "anamulti", &openanamulti},
   };
 }
 

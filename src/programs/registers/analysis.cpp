@@ -93,7 +93,7 @@ std::string analysisPeriod(const std::string& from, const std::string& to) {
 
 AnalysisData gatherSalesLines(Session& session, const LineRequest& q) {
   vat::LineSelection sel;
-  sel.side = Side::Sales;
+  sel.side = q.side;
   sel.from = q.from;
   sel.to = q.to;
   // Every book: the empty prefix begins every code.
@@ -105,12 +105,13 @@ AnalysisData gatherSalesLines(Session& session, const LineRequest& q) {
     std::string branch;
     std::uint64_t eunq = 0;
     Amount tdisc, sch;
+    Decimal qtyf;
   };
   std::vector<More> more;
-  engine::Table& l = whole(session, "twsll");
+  engine::Table& l = whole(session, q.side == Side::Sales ? "twsll" : "tpurl");
   const int fGrp = fieldOf(l, "f_mgrp"), fCmp = fieldOf(l, "f_mcmpny"), fPack = fieldOf(l, "f_mpack"),
             fAgt = fieldOf(l, "f_magt"), fMas = fieldOf(l, "f_mas"), fBr = fieldOf(l, "f_mbrnch"),
-            fEunq = fieldOf(l, "eunq"), fTd = fieldOf(l, "tdiscamt"), fSch = fieldOf(l, "schamt");
+            fEunq = fieldOf(l, "eunq"), fTd = fieldOf(l, "tdiscamt"), fSch = fieldOf(l, "schamt"), fQtyf = fieldOf(l, "qtyf");
   sel.linesKept = [&](std::size_t n) { more.resize(n); };
   sel.lineFields = [&](unsigned, std::size_t i, const engine::Record& r) {
     More& m = more[i];
@@ -123,6 +124,7 @@ AnalysisData gatherSalesLines(Session& session, const LineRequest& q) {
     m.eunq = keyNumber(r.raw(fEunq));
     m.tdisc = amountOf(r.raw(fTd));
     m.sch = amountOf(r.raw(fSch));
+    m.qtyf = decimalOf(r.raw(fQtyf));
   };
   const vat::LineScan scan = vat::scanLines(session, sel);
   more.resize(scan.lines.size());
@@ -147,8 +149,15 @@ AnalysisData gatherSalesLines(Session& session, const LineRequest& q) {
       rec.ttype = line.ttype;
       rec.eunq = m.eunq;
       rec.branch = m.branch;
-      const LineFigures f = lineFigures(d.crdtype, line.qty, line.amt);
-      const LineFigures n = lineFigures(d.crdtype, line.qty, line.amt - m.tdisc - m.sch);
+      rec.unq = std::string(d.unq);
+      rec.book = std::string(d.book);
+      rec.crdtype = d.crdtype;
+      rec.qtyf = m.qtyf;
+      rec.tax = line.lstamt;
+      const int kind = q.asStored ? 0 : d.crdtype;
+      LineFigures f = lineFigures(kind, line.qty, line.amt);
+      const LineFigures n = lineFigures(kind, line.qty, line.amt - m.tdisc - m.sch);
+      if (q.asStored) f = {line.qty, line.amt};
       rec.qty = f.qty;
       rec.amt = f.amt;
       rec.net = n.amt;
@@ -161,6 +170,45 @@ AnalysisData gatherSalesLines(Session& session, const LineRequest& q) {
   for (const auto& [code, name] : scan.makes) out.names.names[at(Dim::Make)].try_emplace(code, name);
   readNames(session, "grp", out.names.names[at(Dim::Group)]);
   readNames(session, "mpack", out.names.names[at(Dim::Pack)]);
+  return out;
+}
+
+void readLineSerials(Session& session, const char* table, LineSerials& of) {
+  if (of.empty()) return;
+  engine::Table& d = whole(session, table);
+  const int fEunq = fieldOf(d, "eunq"), fBatch = fieldOf(d, "f_mbatch"), fBn = fieldOf(d, "bn"),
+            fDate = fieldOf(d, "date");
+  // Serial codes are nine characters: looked up by serialCode (a Code holds eight).
+  std::unordered_map<Code, std::vector<LineSerial*>> wanted;
+  std::vector<std::pair<std::uint64_t, Code>> found;
+  engine::query::scanRecords(d, 1, [&](unsigned, const engine::Record& r) {
+    auto it = of.find(keyNumber(r.raw(fEunq)));
+    if (it == of.end()) return;
+    it->second.push_back({std::string(), std::string(bare(r.raw(fBn))), std::string(bare(r.raw(fDate)))});
+    found.emplace_back(it->first, serialCode(bare(r.raw(fBatch))));
+  });
+  // The rows are in place now: point each serial code at the rows naming it.
+  std::unordered_map<std::uint64_t, std::size_t> next;
+  for (const auto& [eunq, code] : found) wanted[code].push_back(&of[eunq][next[eunq]++]);
+  engine::Table& b = whole(session, "BATCH");
+  const int bCode = fieldOf(b, "code"), bText = fieldOf(b, "batch");
+  engine::query::scanRecords(b, 1, [&](unsigned, const engine::Record& r) {
+    auto it = wanted.find(serialCode(bare(r.raw(bCode))));
+    if (it == wanted.end()) return;
+    for (LineSerial* s : it->second) s->serial = textOf(r, bText);
+    wanted.erase(it);
+  });
+}
+
+std::string analysisCodeText(Code c) { return codeText(c); }
+
+std::unordered_set<Code> serialKeptProducts(Session& session) {
+  std::unordered_set<Code> out;
+  engine::Table& prd = whole(session, "prd");
+  const int fCode = fieldOf(prd, "code"), fLot = fieldOf(prd, "lotwise");
+  engine::query::scanRecords(prd, 1, [&](unsigned, const engine::Record& r) {
+    if (vat::tables::logicalByte(r.raw(fLot))) out.insert(codeOf(r.raw(fCode)));
+  });
   return out;
 }
 
@@ -559,36 +607,11 @@ AnalysisRun partySerialSales(Session& session, report::xmlobj& x, const PartyAna
   if (data.records.empty()) return {AnalysisOutcome::NoTransaction, {}};
 
   // Products kept by serial, and the serial rows of the lines, once each.
-  std::set<Code> serialKept;
-  {
-    engine::Table& prd = whole(session, "prd");
-    const int fCode = fieldOf(prd, "code"), fLot = fieldOf(prd, "lotwise");
-    engine::query::scanRecords(prd, 1, [&](unsigned, const engine::Record& r) {
-      if (vat::tables::logicalByte(r.raw(fLot))) serialKept.insert(codeOf(r.raw(fCode)));
-    });
-  }
-  // Serial codes are nine characters: kept as texts (a Code holds eight).
-  std::unordered_map<std::uint64_t, std::vector<std::string>> serialsOf;
+  const std::unordered_set<Code> serialKept = serialKeptProducts(session);
+  LineSerials serialsOf;
   for (const AnalysisRecord& r : data.records)
     if (r.eunq != 0 && serialKept.count(r.of(Dim::Product)) > 0) serialsOf.try_emplace(r.eunq);
-  std::unordered_map<std::string, std::string> serialText;
-  if (!serialsOf.empty()) {
-    engine::Table& d = whole(session, "twsld");
-    const int fEunq = fieldOf(d, "eunq"), fBatch = fieldOf(d, "f_mbatch");
-    std::set<std::string> wanted;
-    engine::query::scanRecords(d, 1, [&](unsigned, const engine::Record& r) {
-      auto it = serialsOf.find(keyNumber(r.raw(fEunq)));
-      if (it == serialsOf.end()) return;
-      it->second.emplace_back(bare(r.raw(fBatch)));
-      wanted.insert(it->second.back());
-    });
-    engine::Table& b = whole(session, "BATCH");
-    const int bCode = fieldOf(b, "code"), bText = fieldOf(b, "batch");
-    engine::query::scanRecords(b, 1, [&](unsigned, const engine::Record& r) {
-      const std::string c(bare(r.raw(bCode)));
-      if (wanted.count(c) > 0) serialText.try_emplace(c, textOf(r, bText));
-    });
-  }
+  readLineSerials(session, "twsld", serialsOf);
 
   AnalysisLayout l;
   l.order = {{B::Name, Dim::Make}, {B::Code, Dim::Make}, {B::Name, Dim::Product}, {B::Code, Dim::Product},
@@ -614,8 +637,7 @@ AnalysisRun partySerialSales(Session& session, report::xmlobj& x, const PartyAna
     auto it = serialsOf.find(r.eunq);
     if (it == serialsOf.end()) return out;
     for (std::size_t k = 0; k < it->second.size(); ++k) {
-      auto text = serialText.find(it->second[k]);
-      const std::string serial = text == serialText.end() ? std::string() : text->second;
+      const std::string& serial = it->second[k].serial;
       if (k == 0) {
         cells[3] = Value(serial);
         cells[4] = Value(trimmed(r.bn));

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lib/amount.h"
@@ -48,6 +49,11 @@ struct AnalysisRecord {
   Amount amt;  // the line amount, bill's net amount or cash-book amount
   Amount net;  // amt less trade discount and scheme (lines)
   Decimal extra;  // a figure a report works out per row (commission)
+  std::string unq;   // the document's key, trimmed
+  std::string book;  // the document's book code, trimmed
+  int crdtype = 0;   // the document's note kind, from its header
+  Decimal qtyf;      // a line's free quantity
+  Amount tax;        // a line's tax amount (`lstamt`)
 
   Code of(Dim d) const { return code[static_cast<std::size_t>(d)]; }
 };
@@ -66,6 +72,8 @@ struct LineRequest {
   std::string from, to;            // yyyymmdd, inclusive; From after To finds nothing
   std::vector<std::string> books;  // prefixes or whole codes; empty: every book
   std::string branch;              // blank: every branch
+  Side side = Side::Sales;         // the sales or the purchase family's lines
+  bool asStored = false;           // quantity and amount as stored, no note-line rule
   // A further test of a line (after period, book and branch).
   std::function<bool(const AnalysisRecord&)> take;
 };
@@ -73,8 +81,24 @@ struct AnalysisData {
   std::vector<AnalysisRecord> records;
   AnalysisNames names;
 };
-// The sales-side lines of the request, each counted by its note's kind.
+// The lines of the request's side, each counted by its note's kind (or as
+// stored when it asks so).
 AnalysisData gatherSalesLines(Session& session, const LineRequest& request);
+
+// A serial row of a line: its serial's number (`mbatch.batch`) and the
+// bill number and date the row carries.
+struct LineSerial {
+  std::string serial, bn, date;
+};
+using LineSerials = std::unordered_map<std::uint64_t, std::vector<LineSerial>>;
+// Fills the rows of each line whose key `of` holds, from the serial-row
+// table `table` (`twsld`, `tpurld`) in its order.
+void readLineSerials(Session& session, const char* table, LineSerials& of);
+// A master code's text back from its number (the numbers do not order as
+// the texts do).
+std::string analysisCodeText(Code c);
+// The product codes kept by serial (`lotwise`).
+std::unordered_set<Code> serialKeptProducts(Session& session);
 
 // The cash and bank book rows dated from..to of `agent` under `branch`
 // (blank: every branch) whose party is an account; amounts as stored.

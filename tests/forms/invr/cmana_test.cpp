@@ -117,6 +117,15 @@ TEST_F(RegisterMenus, SalesAnalysisButtonsHandTheBranchAndTheMode) {
       if (auto a = analyses.find(caption); a != analyses.end()) {
         EXPECT_EQ(seen, (std::vector<Seen>{{a->second, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
         EXPECT_EQ(notAvailable(), before);
+      } else if (e.screen == std::string("anaprdesn") || e.screen == std::string("anamulti") ||
+                 e.screen == std::string("cmpagmmassal")) {
+        // analyses: serial, multiple, cross-table
+        EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, mode, ""}}));
+        EXPECT_EQ(notAvailable(), before);
+      } else if (e.screen == std::string("anaagmcmpsal")) {
+        // It hands nothing: the switch of the last button stays.
+        EXPECT_EQ(seen, (std::vector<Seen>{{"anaagmcmpsal", 7, "KEPT", "kept", ""}}));
+        EXPECT_EQ(notAvailable(), before);
       } else if (caption == "Party Wise Pending Challan ") {
         EXPECT_EQ(seen, (std::vector<Seen>{{"rptpendingchallan", all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
       } else if (caption == "Scheme Distributed in Sales" || caption == "Party Bill Wise Sales" ||
@@ -165,7 +174,10 @@ TEST_F(RegisterMenus, PurchaseAnalysisHandsPurchaseAndCheckListAlwaysTheWorkingB
       EXPECT_EQ(analysisHandOver(session).callfrm21, "purchase");
       EXPECT_EQ(reportBranchSwitch(session).rpt_branchWise, 2);
     }
-    EXPECT_EQ(notAvailable(), 2);
+    // Both open their screens in purchase mode.
+    EXPECT_EQ(seen, (std::vector<Seen>{{"anaprdesn", 2, "", "purchase", ""}, {"anamulti", 2, "", "purchase", ""}}));
+    EXPECT_EQ(notAvailable(), 0);
+    seen.clear();
   }
   EXPECT_FALSE(reportBranchSwitch(session).open) << "closing the menu releases the switch";
   ReportMenu menu(shell, "rptinvcheck", "Inventory Check List", "Inventory Check List", BranchSelector::Hidden,
