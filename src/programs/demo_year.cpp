@@ -19,6 +19,7 @@
 #include "programs/registers/analysis_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
+#include "programs/service/job_card_demo.h"
 #include "programs/shares/share_demo.h"
 #include "programs/registers/activation_demo.h"
 #include "programs/stock/agent_demo.h"
@@ -233,6 +234,12 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
         << followUp.billsPosted << " bill(s) posted again\n";
+    const auto jobCards = service::postDemoJobCards(dir);
+    if (!jobCards.refusal.empty()) {
+      err << "the demo's job cards stopped at " << jobCards.refusal;
+      return err.str();
+    }
+    out << jobCards.cards.size() << " job cards, two pending and one with a warranty replacement billed\n";
   return {};
 }
 
