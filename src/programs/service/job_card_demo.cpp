@@ -70,6 +70,16 @@ lines::LineEntry jobCardLine(Session& session, double qty, double rate, bool war
   return line;
 }
 
+// The first salesman of the master: a job card names one.
+std::string firstAgent(Session& session) {
+  engine::Table& t = accounts::companyTable(session, "agt");
+  accounts::KeepPlace keep(t);
+  t.setOrder("");
+  t.goTop();
+  if (t.eof()) throw Refused{"no salesman in the master"};
+  return t.trimmed("code");
+}
+
 // One job card of the customer, its lines saved and the card totalled and
 // posted as the entry screen's Exit leaves it.
 std::string saveJobCard(Session& session, data::CompanyGlobals& g, const Date& day, long number,
@@ -81,6 +91,7 @@ std::string saveJobCard(Session& session, data::CompanyGlobals& g, const Date& d
   header.partyName = header.name = jobCardField(session, "mas", kJobCardCustomer, "name");
   header.city = jobCardField(session, "mas", kJobCardCustomer, "city");
   header.number = number;
+  header.agent = firstAgent(session);
   const inv::SaveResult saved =
       inv::cmdsave(session, context, inv::entryLayout(context, g), "", header, {"jobcard", g.usercd});
   if (!saved.saved()) throw Refused{"the job card " + std::to_string(number)};
