@@ -56,6 +56,7 @@
 #include "forms/invr/salregstyle3.h"
 #include "forms/invr/anasales.h"
 #include "forms/invr/rptmissingbills.h"
+#include "forms/invr/rptjobcards.h"
 #include "forms/invr/vehicle_registers.h"
 #include "forms/invr/pdi_registers.h"
 #include "report/workbook_reader.h"
@@ -1593,6 +1594,31 @@ std::vector<RoadCase> roads() {
          EXPECT_EQ(partyLedger(r) - Amount::ofStored(r.noted["before"]), Amount::rupees(-1500))
              << "the party's ledger is debited the RTO charge";
        }});
+  // ---- service reports: the demo's pending job cards of the year, from the
+  // sales analysis centre's "Party Wise Pending Job-Cards": the period typed,
+  // View; the billed card is not among them.
+  out.push_back({"pending job cards of the year", "salana", 1,
+                 {{"cmana", buttons({"cmd14"})},
+                  {"rptpendingjobcards",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<invr::rptjobcards&>(d);
+                     auto typed = [](const std::string& t) { return t.substr(6, 2) + "/" + t.substr(4, 2) + "/" + t.substr(0, 4); };
+                     ASSERT_TRUE(holds(s.date1, focused()));
+                     retype(typed(r.shell.company.dtbegfyr));
+                     ASSERT_TRUE(tabTo(s.date2));
+                     retype(typed(r.shell.company.dtendfyr));
+                     r.pressButton(d, "cmdview");
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   const data::CompanyGlobals& g = r.shell.company;
+                   workbookHolds({"Party Wise Pending Job-Cards", "From:" + c8toc(g.dtbegfyr) + " To:" + c8toc(g.dtendfyr),
+                                  ">504.0000<", ">672.0000<"})(r);
+                   const std::vector<std::string> books = r.workbooks();
+                   ASSERT_EQ(books.size(), 1u);
+                   EXPECT_EQ(books[0].find(">280.0000<"), std::string::npos) << "the billed job card";
+                 }});
   return out;
 }
 
