@@ -43,6 +43,9 @@ srvstklgr::srvstklgr(Shell& shell) : GodownScreen(shell, "srvstklgr", "SRVSTKLGR
   for (controls::btn* b : {cmdview, cmdexit}) b->setAutoDefault(true);
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
+  // Room below the lists for their eight rows to open within the screen.
+  g->setRowStretch(4, 1);
+  setMinimumSize(560, 340);
   prdlist->setFocus();
 }
 
