@@ -9,6 +9,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "lib/rows.h"
 #include "programs/lines/line_save.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/posting/table_access.h"
@@ -27,16 +28,7 @@ bool percentFits(const Decimal& d, int decimals, const Decimal& most) {
   return !d.negative() && d.rounded(decimals) == d && d <= most;
 }
 
-std::string nameIn(engine::Table& mas, const std::string& code) {
-  std::string name;
-  if (trimmed(code).empty()) return name;
-  detail::KeepPlace keep(mas);
-  detail::eachWith(mas, "code", code, [&](const engine::Record& r) {
-    name = r.trimmed("name");
-    return false;
-  });
-  return name;
-}
+std::string nameIn(engine::Table& mas, const std::string& code) { return rows::fieldByCode(mas, code); }
 
 CoverNote noteOf(const engine::Record& r) {
   CoverNote n;

@@ -9,6 +9,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "lib/rows.h"
 #include "programs/lines/line_save.h"
 #include "programs/posting/cover_note_posting.h"
 #include "programs/posting/posting_keys.h"
@@ -25,16 +26,7 @@ std::string rightTrimmed(std::string_view s) { return std::string(engine::trimRi
 constexpr std::int64_t kMoneyLimitPaise = 999999999;  // N10.2: 9999999.99
 bool moneyFits(const Amount& a) { return a.paise() >= 0 && a.paise() <= kMoneyLimitPaise; }
 
-std::string nameIn(engine::Table& mas, const std::string& code) {
-  std::string name;
-  if (trimmed(code).empty()) return name;
-  detail::KeepPlace keep(mas);
-  detail::eachWith(mas, "code", code, [&](const engine::Record& r) {
-    name = r.trimmed("name");
-    return false;
-  });
-  return name;
-}
+std::string nameIn(engine::Table& mas, const std::string& code) { return rows::fieldByCode(mas, code); }
 
 bool inOpenYear(const data::CompanyGlobals& g, const std::string& date) {
   return data::openYearDateRefusal(g, trimmed(date)).empty();
