@@ -159,7 +159,8 @@ ServiceLedger serviceStockLedger(Session& session, const ServiceLedgerOptions& o
   const int fPrd = l.fieldIndex("f_mprd"), fMas = l.fieldIndex("f_mas"), fDate = l.fieldIndex("date"),
             fBook = l.fieldIndex("f_mbook"), fQty = l.fieldIndex("qty"), fEunq = l.fieldIndex("eunq"),
             fBn = l.fieldIndex("bn"), fMas2 = l.fieldIndex("f_mas2");
-  const std::string model(trimmedView(o.model)), party(trimmedView(o.party));
+  // The codes as stored, compared with the fields' bytes.
+  const std::string model = padded(std::string(trimmedView(o.model)), 6), party = padded(std::string(trimmedView(o.party)), 6);
   struct Found {
     std::string date, eunq, bn, goodsOf;
     Decimal received, issued;
@@ -168,9 +169,9 @@ ServiceLedger serviceStockLedger(Session& session, const ServiceLedgerOptions& o
   constexpr unsigned kParts = 8;
   std::vector<std::vector<Found>> pieces(kParts);
   std::vector<Decimal> openings(kParts);
-  if (!model.empty() && !party.empty())
+  if (!trimmedView(model).empty() && !trimmedView(party).empty())
     engine::query::scanRecords(l, kParts, [&](unsigned part, const Record& r) {
-      if (trimmedView(r.raw(fPrd)) != model || trimmedView(r.raw(fMas)) != party) return;
+      if (r.raw(fPrd) != model || r.raw(fMas) != party) return;
       const std::string_view book = trimmedView(r.raw(fBook)), date = r.raw(fDate);
       const bool in = receiptBook(book);
       if (!in && !issueBook(book)) return;
