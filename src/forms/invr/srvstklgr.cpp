@@ -5,6 +5,7 @@
 
 #include "controls/lbl.h"
 #include "forms/invr/register.h"
+#include "forms/invr/rptpendingchallan.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/service/service_reports.h"
@@ -50,16 +51,13 @@ srvstklgr::srvstklgr(Shell& shell) : GodownScreen(shell, "srvstklgr", "SRVSTKLGR
 }
 
 std::string srvstklgr::view() {
-  const Date from = Date::fromStored(txtfrom->value().asText()), to = Date::fromStored(txtto->value().asText());
-  if (from.empty() || to.empty()) {
-    (from.empty() ? txtfrom : txtto)->setFocus();
-    return {};
-  }
+  const auto period = reportPeriod(txtfrom, txtto);
+  if (!period) return {};
   psv::ServiceLedgerOptions o;
   o.model = prdlist->seleval();
   o.party = maslist->seleval();
-  o.from = from.stored();
-  o.to = to.stored();
+  o.from = period->first;
+  o.to = period->second;
   return psv::serviceStockLedgerRun(shell_.session, xmlobj_, o);
 }
 
