@@ -124,6 +124,11 @@ TEST_F(RegisterMenus, SalesAnalysisButtonsHandTheBranchAndTheMode) {
         // Opened with the branch handed over (which they do not apply).
         EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
         EXPECT_EQ(notAvailable(), before);
+      } else if (caption == "Party Wise Pending Job-Cards" || caption == "Party Wise Job-Cards Total" ||
+                 caption == "Warrenty Items Report") {
+        // The job-card reports open with the branch handed over, which they apply.
+        EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
+        EXPECT_EQ(notAvailable(), before);
       } else if (caption == "Inventroy Compare") {
         // Outside a service centre: nothing opens and nothing is said.
         EXPECT_TRUE(seen.empty());
