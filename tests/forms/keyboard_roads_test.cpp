@@ -1618,11 +1618,19 @@ std::vector<RoadCase> roads() {
                  {},
                  [](KeyboardRoads& r) {
                    const data::CompanyGlobals& g = r.shell.company;
+                   // The demo's job cards' amounts, pending or billed.
+                   std::vector<std::string> pending, billed;
+                   engine::Table& h = r.table("tjobh");
+                   for (h.setOrder(""), h.goTop(); !h.eof(); h.skip())
+                     (h.trimmed("bunq").empty() ? pending : billed)
+                         .push_back(">" + Amount::ofStored(h.text("netamt")).text() + "00<");
+                   ASSERT_EQ(pending.size(), 2u);
+                   ASSERT_EQ(billed.size(), 1u);
                    workbookHolds({"Party Wise Pending Job-Cards", "From:" + c8toc(g.dtbegfyr) + " To:" + c8toc(g.dtendfyr),
-                                  ">504.0000<", ">672.0000<"})(r);
+                                  "MEHTA TELECOM", pending[0], pending[1]})(r);
                    const std::vector<std::string> books = r.workbooks();
                    ASSERT_EQ(books.size(), 1u);
-                   EXPECT_EQ(books[0].find(">280.0000<"), std::string::npos) << "the billed job card";
+                   EXPECT_EQ(books[0].find(billed[0]), std::string::npos) << "the billed job card";
                  }});
   return out;
 }

@@ -24,8 +24,10 @@ struct Refused {
   std::string what;
 };
 
-constexpr const char* kJobCardCustomer = "A00001";
-constexpr const char* kJobCardProduct = "S00001";
+// The retailer of the service round, and earphones: cheap goods, so the
+// year's other figures hardly move.
+constexpr const char* kJobCardCustomer = "M00001";
+constexpr const char* kJobCardProduct = "E00001";
 constexpr const char* kJobCardBook = "S01";
 
 std::string jobCardField(Session& session, const char* alias, const std::string& code, const char* field) {
@@ -91,6 +93,7 @@ std::string saveJobCard(Session& session, data::CompanyGlobals& g, const Date& d
   header.partyName = header.name = jobCardField(session, "mas", kJobCardCustomer, "name");
   header.city = jobCardField(session, "mas", kJobCardCustomer, "city");
   header.number = number;
+  header.dueDate = day.addDays(30).stored();
   header.agent = firstAgent(session);
   const inv::SaveResult saved =
       inv::cmdsave(session, context, inv::entryLayout(context, g), "", header, {"jobcard", g.usercd});
@@ -124,12 +127,12 @@ DemoJobCards postDemoJobCards(const std::string& dir) {
     // the day after.
     day = day.addDays(1);
     made.from = day.stored();
-    made.cards.push_back(saveJobCard(session, g, day, ++number, {jobCardLine(session, 1, 450, false)}));
+    made.cards.push_back(saveJobCard(session, g, day, ++number, {jobCardLine(session, 1, 180, false)}));
     day = day.addDays(1);
-    made.cards.push_back(saveJobCard(session, g, day, ++number, {jobCardLine(session, 2, 300, false)}));
+    made.cards.push_back(saveJobCard(session, g, day, ++number, {jobCardLine(session, 2, 180, false)}));
     day = day.addDays(1);
     made.cards.push_back(saveJobCard(session, g, day, ++number,
-                                     {jobCardLine(session, 1, 250, false), jobCardLine(session, 1, 12500, true)}));
+                                     {jobCardLine(session, 1, 200, false), jobCardLine(session, 1, 180, true)}));
     day = day.addDays(1);
     made.to = day.stored();
     inv::ConversionRequest rq;

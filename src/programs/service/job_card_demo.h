@@ -1,6 +1,6 @@
 #pragma once
 // The demo's job cards, entered as the job-card screens enter them: three
-// job cards of the demo's customer, each a header through the document
+// job cards of the service round's retailer, for earphones, each a header through the document
 // save and a line through the line save, totalled and posted as the entry
 // screen's Exit leaves them; the last carries a warranty replacement line
 // ("W") besides its charged line and is billed into a sales invoice by the
