@@ -57,6 +57,9 @@
 #include "forms/invr/cmana.h"
 #include "forms/invr/rptpendingchallan.h"
 #include "forms/shares/s_bkslc.h"
+#include "forms/invr/rptjobcards.h"
+#include "forms/invr/srvbchlog.h"
+#include "forms/invr/srvstklgr.h"
 #include "forms/shares/s_demat.h"
 #include "forms/insure/i_mas.h"
 #include "forms/insure/i_trn.h"
@@ -237,6 +240,19 @@ const std::vector<DispatchEntry> kTable = {
     // the sales analysis centre's "Party Wise Pending Challan " (all branches)
     {"rptpendingchallan", MenuAction::Screen, "invr/rptpendingchallan", nullptr, false, PdiCondition::Any,
      &invr::openrptpendingchallan, "salana"},
+    // service reports: the sales analysis centre's job-card reports (all
+    // branches when opened by name) and the service centre's serial log and
+    // service stock ledger
+    {"rptpendingjobcards", MenuAction::Screen, "invr/rptpendingjobcards", nullptr, false, PdiCondition::Any,
+     &invr::openrptpendingjobcards, "salana"},
+    {"rpttotaljobcards", MenuAction::Screen, "invr/rpttotaljobcards", nullptr, false, PdiCondition::Any,
+     &invr::openrpttotaljobcards, "salana"},
+    {"rptwarrentyitems", MenuAction::Screen, "invr/rptwarrentyitems", nullptr, false, PdiCondition::Any,
+     &invr::openrptwarrentyitems, "salana"},
+    {"srvbchlog", MenuAction::Screen, "invr/srvbchlog", nullptr, false, PdiCondition::Any, &invr::opensrvbchlog,
+     "srvmanage"},
+    {"srvstklgr", MenuAction::Screen, "invr/srvstklgr", nullptr, false, PdiCondition::Any, &invr::opensrvstklgr,
+     "srvmanage"},
     // the sales analysis centre's analyses by group, party, make, area and salesman
     {"anagrpsal", MenuAction::Screen, "invr/anagrpsal", nullptr, false, PdiCondition::Any, &invr::openanagrpsal, "salana"},
     {"anaagmsal", MenuAction::Screen, "invr/anaagmsal", nullptr, false, PdiCondition::Any, &invr::openanaagmsal, "salana"},

@@ -19,6 +19,7 @@
 #include "programs/registers/analysis_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
+#include "programs/service/job_card_demo.h"
 #include "programs/shares/share_demo.h"
 #include "programs/insurance/insurance_demo.h"
 #include "programs/registers/activation_demo.h"
@@ -248,6 +249,12 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
       return err.str();
     }
     out << "a monthly life policy due on " << c8toc(insurance.lifeDue) << ", a general policy and a premium paid\n";
+    const auto jobCards = service::postDemoJobCards(dir);
+    if (!jobCards.refusal.empty()) {
+      err << "the demo's job cards stopped at " << jobCards.refusal;
+      return err.str();
+    }
+    out << jobCards.cards.size() << " job cards, two pending and one with a warranty replacement billed\n";
   return {};
 }
 

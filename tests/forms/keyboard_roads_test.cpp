@@ -65,6 +65,7 @@
 #include "forms/invr/anaprdesn.h"
 #include "forms/invr/cmpagmmassal.h"
 #include "forms/invr/rptmissingbills.h"
+#include "forms/invr/rptjobcards.h"
 #include "forms/invr/vehicle_registers.h"
 #include "forms/invr/pdi_registers.h"
 #include <QComboBox>
@@ -1932,6 +1933,39 @@ std::vector<RoadCase> roads() {
          EXPECT_EQ(partyLedger(r) - Amount::ofStored(r.noted["before"]), Amount::rupees(-1500))
              << "the party's ledger is debited the RTO charge";
        }});
+  // ---- service reports: the demo's pending job cards of the year, from the
+  // sales analysis centre's "Party Wise Pending Job-Cards": the period typed,
+  // View; the billed card is not among them.
+  out.push_back({"pending job cards of the year", "salana", 1,
+                 {{"cmana", buttons({"cmd14"})},
+                  {"rptpendingjobcards",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<invr::rptjobcards&>(d);
+                     auto typed = [](const std::string& t) { return t.substr(6, 2) + "/" + t.substr(4, 2) + "/" + t.substr(0, 4); };
+                     ASSERT_TRUE(holds(s.date1, focused()));
+                     retype(typed(r.shell.company.dtbegfyr));
+                     ASSERT_TRUE(tabTo(s.date2));
+                     retype(typed(r.shell.company.dtendfyr));
+                     r.pressButton(d, "cmdview");
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   const data::CompanyGlobals& g = r.shell.company;
+                   // The demo's job cards' amounts, pending or billed.
+                   std::vector<std::string> pending, billed;
+                   engine::Table& h = r.table("tjobh");
+                   for (h.setOrder(""), h.goTop(); !h.eof(); h.skip())
+                     (h.trimmed("bunq").empty() ? pending : billed)
+                         .push_back(">" + Amount::ofStored(h.text("netamt")).text() + "00<");
+                   ASSERT_EQ(pending.size(), 2u);
+                   ASSERT_EQ(billed.size(), 1u);
+                   workbookHolds({"Party Wise Pending Job-Cards", "From:" + c8toc(g.dtbegfyr) + " To:" + c8toc(g.dtendfyr),
+                                  "MEHTA TELECOM", pending[0], pending[1]})(r);
+                   const std::vector<std::string> books = r.workbooks();
+                   ASSERT_EQ(books.size(), 1u);
+                   EXPECT_EQ(books[0].find(billed[0]), std::string::npos) << "the billed job card";
+                 }});
   return out;
 }
 

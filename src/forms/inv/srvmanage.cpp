@@ -5,6 +5,8 @@
 
 #include "controls/lbl.h"
 #include "forms/inv/srvinvshow.h"
+#include "forms/invr/srvbchlog.h"
+#include "forms/invr/srvstklgr.h"
 #include "forms/masters/master_list.h"
 #include "programs/service/memo_books.h"
 
@@ -36,14 +38,11 @@ srvmanage::srvmanage(Shell& shell) : shell_(shell), ctx_(shell.session, shell.co
     box->addWidget(button);
     bookButtons.push_back(button);
   }
-  const auto notAvailable = [this] {
-    shell_.session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
-  };
   cmdlog = new controls::btn(this, "cmdlog", "ESN/MDN/IMEI wise Log");
   cmdledger = new controls::btn(this, "cmdledger", "Stock Ledger");
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  connect(cmdlog, &QPushButton::clicked, this, notAvailable);
-  connect(cmdledger, &QPushButton::clicked, this, notAvailable);
+  connect(cmdlog, &QPushButton::clicked, this, [this] { invr::opensrvbchlog(shell_); });
+  connect(cmdledger, &QPushButton::clicked, this, [this] { invr::opensrvstklgr(shell_); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { accept(); });
   box->addWidget(cmdlog);
   box->addWidget(cmdledger);

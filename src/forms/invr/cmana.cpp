@@ -13,6 +13,7 @@
 #include "forms/invr/register.h"
 #include "forms/invr/rptmissingbills.h"
 #include "forms/invr/rptpendingchallan.h"
+#include "forms/invr/rptjobcards.h"
 #include "forms/invr/rptratelog.h"
 #include "forms/invr/salregstyle2.h"
 #include "forms/invr/vehicle_registers.h"
@@ -69,9 +70,9 @@ std::vector<ReportMenuButton> salesAnalysisButtons(const data::CompanyGlobals& c
       {"Company/Party/Product wise Sales", H::Branch, "cmpagmmassal", &opencmpagmmassal},
       {"A/c Group/Make/Prd Group Wise Sales", H::Nothing, "anaagmcmpsal", &openanaagmcmpsal},
       {"Party Wise Pending Challan ", H::Branch, "rptpendingchallan", &pendingChallans},
-      {"Party Wise Pending Job-Cards", H::Branch, "rptpendingjobcards", kNotBuilt},
-      {"Party Wise Job-Cards Total", H::Branch, "rpttotaljobcards", kNotBuilt},
-      {"Warrenty Items Report", H::Branch, "rptwarrentyitems", kNotBuilt},
+      {"Party Wise Pending Job-Cards", H::Branch, "rptpendingjobcards", &openrptpendingjobcards},
+      {"Party Wise Job-Cards Total", H::Branch, "rpttotaljobcards", &openrpttotaljobcards},
+      {"Warrenty Items Report", H::Branch, "rptwarrentyitems", &openrptwarrentyitems},
       // Outside a service centre the button hands the branch and opens nothing.
       {"Inventroy Compare", H::Branch, serviceCentre ? "inventoryexcelimport" : "",
        serviceCentre ? std::function<void(Shell&)>(&openinventoryexcelimport) : std::function<void(Shell&)>([](Shell&) {})},

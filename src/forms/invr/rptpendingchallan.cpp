@@ -13,46 +13,63 @@ namespace orv::forms::invr {
 namespace ps = programs::stock;
 using engine::Value;
 
+PeriodReportControls periodReportControls(QDialog* screen, const QString& caption, const char* fromName,
+                                          const char* toName) {
+  PeriodReportControls c;
+  auto* g = new QGridLayout(screen);
+  g->addWidget(new controls::lbl(screen, "lblcaption", caption), 0, 0, 1, 4);
+  g->addWidget(new controls::lbl(screen, "lblfrom", "From"), 1, 0);
+  c.from = new controls::txt(screen, fromName, controls::txt::Kind::Date);
+  c.from->setMaximumWidth(110);
+  c.from->setValue(Value::date(Date::today().stored()));
+  g->addWidget(c.from, 1, 1);
+  g->addWidget(new controls::lbl(screen, "lblto", "To"), 1, 2);
+  c.to = new controls::txt(screen, toName, controls::txt::Kind::Date);
+  c.to->setMaximumWidth(110);
+  c.to->setValue(Value::date(Date::today().stored()));
+  g->addWidget(c.to, 1, 3);
+  c.view = new controls::btn(screen, "cmdview", "&View");
+  c.exit = new controls::btn(screen, "cmdexit", "E&xit");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(c.view);
+  buttons->addWidget(c.exit);
+  g->addLayout(buttons, 2, 0, 1, 5);
+  g->setColumnStretch(4, 1);
+  for (controls::btn* b : {c.view, c.exit}) b->setAutoDefault(true);
+  screen->setMinimumSize(420, 140);
+  c.from->setFocus();
+  return c;
+}
+
+std::optional<std::pair<std::string, std::string>> reportPeriod(controls::txt* fromBox, controls::txt* toBox) {
+  const Date from = Date::fromStored(fromBox->value().asText()), to = Date::fromStored(toBox->value().asText());
+  if (from.empty() || to.empty()) {
+    (from.empty() ? fromBox : toBox)->setFocus();
+    return std::nullopt;
+  }
+  return std::make_pair(from.stored(), to.stored());
+}
+
 rptpendingchallan::rptpendingchallan(Shell& shell)
     : GodownScreen(shell, "rptpendingchallan", "RPTPENDINGCHALLAN.SCX") {
   setWindowTitle("Pending Challan Report");
-  auto* g = new QGridLayout(this);
-  g->addWidget(new controls::lbl(this, "lblcaption", "Pending Challan Report"), 0, 0, 1, 4);
-  g->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
-  txtfrom = new controls::txt(this, "txtfrom", controls::txt::Kind::Date);
-  txtfrom->setMaximumWidth(110);
-  txtfrom->setValue(Value::date(Date::today().stored()));
-  g->addWidget(txtfrom, 1, 1);
-  g->addWidget(new controls::lbl(this, "lblto", "To"), 1, 2);
-  txtto = new controls::txt(this, "txtto", controls::txt::Kind::Date);
-  txtto->setMaximumWidth(110);
-  txtto->setValue(Value::date(Date::today().stored()));
-  g->addWidget(txtto, 1, 3);
-  cmdview = new controls::btn(this, "cmdview", "&View");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdview);
-  buttons->addWidget(cmdexit);
-  g->addLayout(buttons, 2, 0, 1, 5);
-  g->setColumnStretch(4, 1);
-  for (controls::btn* b : {cmdview, cmdexit}) b->setAutoDefault(true);
+  const PeriodReportControls c = periodReportControls(this, "Pending Challan Report", "txtfrom", "txtto");
+  txtfrom = c.from;
+  txtto = c.to;
+  cmdview = c.view;
+  cmdexit = c.exit;
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
-  setMinimumSize(420, 140);
-  txtfrom->setFocus();
 }
 
 std::string rptpendingchallan::view() {
-  const Date from = Date::fromStored(txtfrom->value().asText()), to = Date::fromStored(txtto->value().asText());
-  if (from.empty() || to.empty()) {
-    (from.empty() ? txtfrom : txtto)->setFocus();
-    return {};
-  }
+  const auto period = reportPeriod(txtfrom, txtto);
+  if (!period) return {};
   const ReportBranchSwitch& s = reportBranchSwitch(shell_.session);
   ps::PendingChallanOptions o;
-  o.from = from.stored();
-  o.to = to.stored();
+  o.from = period->first;
+  o.to = period->second;
   o.branchWise = s.rpt_branchWise == 1;
   o.branch = o.branchWise ? s.rpt_branchCode : std::string();
   return ps::pendingChallanRun(shell_.session, xmlobj_, o);

@@ -92,6 +92,10 @@ controls::dropdownlst* GodownScreen::godownList(QWidget* parent, const char* nam
   return masterList(parent, name, "mgdwn");
 }
 
+controls::dropdownlst* GodownScreen::productList(QWidget* parent, const char* name) {
+  return masterList(parent, name, "prd");
+}
+
 std::string GodownScreen::godownName(controls::dropdownlst* list) {
   const std::string code = list->seleval();
   engine::Table* t = shell_.session.workspace().byAlias("mgdwn");

@@ -28,6 +28,8 @@ class GodownScreen : public controls::ExitOnlyDialog {
   controls::dropdownlst* godownList(QWidget* parent, const char* name);
   // The chosen godown's name ("" when none).
   std::string godownName(controls::dropdownlst* list);
+  // The product list, every product by name.
+  controls::dropdownlst* productList(QWidget* parent, const char* name);
 
   Shell& shell_;
   controls::ScreenContext ctx_;

@@ -134,9 +134,11 @@ TEST_F(RegisterMenus, SalesAnalysisButtonsHandTheBranchAndTheMode) {
         EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
         EXPECT_EQ(notAvailable(), before);
       } else if (caption == "Product - B.N./Date wise Sales" || caption == "Scheme Distributed in Sales Summary" ||
-                 caption == "Tax Type Wise Product Sales" || caption == "Product Group Wise Product Sales") {
-        // The product, tax category and scheme analyses: opened with the
-        // branch handed over.
+                 caption == "Tax Type Wise Product Sales" || caption == "Product Group Wise Product Sales" ||
+                 caption == "Party Wise Pending Job-Cards" || caption == "Party Wise Job-Cards Total" ||
+                 caption == "Warrenty Items Report") {
+        // The product, tax category and scheme analyses and the job-card
+        // reports: opened with the branch handed over.
         EXPECT_EQ(seen, (std::vector<Seen>{{e.screen, all ? 2 : 1, all ? "" : kBranchB, "kept", ""}}));
         EXPECT_EQ(notAvailable(), before);
       } else if (caption == "Inventroy Compare") {
