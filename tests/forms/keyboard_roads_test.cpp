@@ -1653,8 +1653,9 @@ std::vector<RoadCase> roads() {
                          EXPECT_EQ(Amount::ofStored(t.text("amt")), Amount::rupees(2500));
                          engine::Table& p = r.table("insmas");
                          for (p.setOrder(""), p.goTop(); !p.eof(); p.skip())
-                           if (p.trimmed("code") == t.trimmed("f_insmas"))
+                           if (p.trimmed("code") == t.trimmed("f_insmas")) {
                              EXPECT_EQ(p.trimmed("name"), programs::insurance::kDemoLifePolicy);
+                           }
                        }
                      EXPECT_EQ(found, 1) << ::testing::PrintToString(r.messages());
                    }});

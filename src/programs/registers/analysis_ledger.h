@@ -28,8 +28,8 @@ enum class LedgerCrossTableOutcome { Written, NoGroup, NoParty, NoTransaction, T
 struct LedgerCrossTableRun {
   LedgerCrossTableOutcome outcome = LedgerCrossTableOutcome::Written;
   long parties = 0, products = 0;  // rows and product columns
-  Decimal qty;                     // all product columns' quantity
-  Amount amt;                      // all parties' amount (in rupees)
+  Decimal qty{};                   // all product columns' quantity
+  Amount amt{};                    // all parties' amount (in rupees)
 };
 
 // The most product columns a workbook holds beside the report's five.

@@ -108,7 +108,9 @@ class ServiceLogEmpty : public ServiceReports, public ::testing::WithParamInterf
 TEST_P(ServiceLogEmpty, GivesNoRows) {
   serialRow(kSerial1, {"WRR", "20240401", "      1001", kRetailer, kRetailer, kBranchA, "0000000001"});
   const ServiceLogEmptyCase& c = GetParam();
-  if (*c.model) EXPECT_TRUE(modelSerials(session, c.model).empty());
+  if (*c.model) {
+    EXPECT_TRUE(modelSerials(session, c.model).empty());
+  }
   EXPECT_TRUE(serialServiceLog(session, c.serial).empty());
 }
 
