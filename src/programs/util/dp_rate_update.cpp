@@ -39,6 +39,8 @@ std::string orderNumberText(const engine::Record& r) {
   return n.isZero() ? std::string() : n.rounded(0).text();
 }
 
+std::string orderDateText(const engine::Record& r) { return engine::trimmed(r.date("podate")); }
+
 std::unordered_set<std::string> codesOf(Table& t) {
   std::unordered_set<std::string> out;
   t.setFilter({});
@@ -80,7 +82,7 @@ std::vector<DealerPriceRow> dealerPriceRows(Session& session) {
   for (header.goTop(); !header.eof(); header.skip()) {
     const engine::Record r = header.record();
     heads.emplace(r.trimmed("unq"),
-                  Head{header.recno(), r.trimmed("psno"), r.trimmed("date"), orderNumberText(r), r.date("podate")});
+                  Head{header.recno(), r.trimmed("psno"), r.trimmed("date"), orderNumberText(r), orderDateText(r)});
   }
   std::unordered_map<std::string, std::string> parties, models;
   for (auto [t, names] : {std::pair{&accounts, &parties}, std::pair{&products, &models}}) {
@@ -133,7 +135,8 @@ std::string dealerPriceProblem(const std::string& sprice) {
   if (!d) return "Dealer Price must be a number";
   if (d->negative()) return "Dealer Price cannot be below 0";
   if (d->rounded(kPriceDecimals) != *d) return "Dealer Price has too many decimals";
-  if (d->rounded(0).text().size() > static_cast<std::size_t>(kPriceWidth - kPriceDecimals - 1))
+  const std::string text = d->text();
+  if (std::min(text.find('.'), text.size()) > static_cast<std::size_t>(kPriceWidth - kPriceDecimals - 1))
     return "Dealer Price is too large";
   return {};
 }
@@ -215,7 +218,7 @@ DealerPriceSave saveDealerPrices(Session& session, const std::vector<DealerPrice
       challansDone.insert(r.unq);
       header.go(headerRecno);
       const engine::Record h = header.record();
-      if (orderNumberText(h) != r.pono || h.date("podate") != r.podate) {
+      if (orderNumberText(h) != r.pono || orderDateText(h) != r.podate) {
         keep(r, "P.O. changed by another user");
         continue;
       }
