@@ -72,8 +72,15 @@ void dprateupdate::load() {
   rows_ = pu::dealerPriceRows(shell_.session);
   std::vector<std::vector<QString>> cells;
   cells.reserve(rows_.size());
+  // Shown as the column keeps a typed price ("0.00"), so an untouched cell
+  // reads as unchanged.
+  const controls::GridColumn& priceColumn = grid->columns()[static_cast<std::size_t>(grid->column("sprice"))];
+  auto shownPrice = [&](const Decimal& d) {
+    const QString text = q(d.rounded(2).text());
+    return controls::acceptTyped(priceColumn, text).value_or(text);
+  };
   for (const pu::DealerPriceRow& r : rows_)
-    cells.push_back({q(r.psno), q(c8toc(r.date)), q(r.party), q(r.model), q(r.sprice.rounded(2).text()), q(r.pono),
+    cells.push_back({q(r.psno), q(c8toc(r.date)), q(r.party), q(r.model), shownPrice(r.sprice), q(r.pono),
                      r.podate.empty() ? QString() : q(c8toc(r.podate)), q(r.eunq), q(r.unq)});
   grid->setRows(std::move(cells));
   grid->setEditable({"sprice", "pono", "podate"});
