@@ -145,7 +145,10 @@ DemoCess postDemoCess(const std::string& dir) {
       for (bills.goTop(); !bills.eof(); bills.skip())
         if (bills.trimmed("f_mbook") == "S01" && bills.trimmed("date") > last) last = bills.trimmed("date");
     }
-    const Date day = Date::fromStored(last).addDays(1);
+    // After the year's first two months, whose sales the demo's salesman
+    // and area analyses are read on.
+    const std::string third = Date::fromStored(g.dtbegfyr).addDays(60).stored();
+    const Date day = Date::fromStored(std::max(last, third)).addDays(1);
     made.firstBill = saveInvoice(session, g, day, "M00001", 1450, made.category);
     made.secondBill = saveInvoice(session, g, day.addDays(1), "M00001", 1399.5, made.category);
   } catch (const Refused& r) {
