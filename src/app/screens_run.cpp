@@ -57,6 +57,7 @@
 #include "forms/acc/accopnetfed.h"
 #include "forms/acc/accexpenseadd.h"
 #include "forms/util/spcact.h"
+#include "forms/util/purchklst.h"
 #include "forms/util/yearend.h"
 #include "forms/inv/invshow_challan_rtoadd.h"
 #include "forms/inv/invauto_rto_covernote.h"
@@ -1082,6 +1083,7 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
         {"accbalnegative", [&] { forms::acc::openaccbalnegative(shell, "C01"); }},
         {"accexpenseadd", [&] { forms::acc::openaccexpenseadd(shell); }},
         {"spcact", [&] { forms::util::openspcact(shell); }},
+        {"purchklst", [&] { forms::util::openpurchklst(shell); }},
         {"yearend", [&] { forms::util::openyearend(shell); }},
         {"installmentview", [&] { forms::acc::openinstallmentview(shell, "A00001", "B01000002"); }},
         {"installmentpost", [&] { forms::accr::openinstallmentpost(shell, "DUE"); }},

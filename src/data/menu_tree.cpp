@@ -113,6 +113,7 @@ const std::vector<MenuItem>& menuItems() {
     {6, "Financial Year", "fyrs", "S", "Financial Year Dates", MenuCondition::Always},
     {6, "Previous Year Balance Transfer", "lastbal", "S", "Automatic pick opening balance from previous year", MenuCondition::Always},
     {6, "Check Data Validity or Error List", "errlst", "S", "Check data for errors and list them", MenuCondition::Always},
+    {6, "DP Rate Update", "dprateupd", "S", "Dealer price and P.O. number of sales challans", MenuCondition::Always},
     {7, "Demat A/c Master", "dematmas", "S", "Add, Edit, Delete Demat A/c", MenuCondition::Always},
     {7, "Shares Taxation Master", "shrtax", "S", "Maintain Taxation as per Share Brokers", MenuCondition::Always},
     {7, "Shares Master", "shrmas", "S", "Maintain Shares Master for Invoicing :  Sales & Purchase", MenuCondition::Always},

@@ -6,6 +6,8 @@
 #include "forms/acc/accexpenseadd.h"
 #include "forms/accr/deprichart.h"
 #include "forms/util/spcact.h"
+#include "forms/util/errlst.h"
+#include "forms/util/dprateupdate.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
@@ -219,7 +221,8 @@ const std::vector<DispatchEntry> kTable = {
     {"invchklst", MenuAction::Screen, "invr/rptinvcheck", nullptr, false, PdiCondition::Any,
      &invr::openrptinvcheck},
     {"aregs", MenuAction::Screen, "invr/acregister", nullptr, false, PdiCondition::Any, &invr::openacregister},
-    {"errlst", MenuAction::Screen, "util/errlst"},
+    {"errlst", MenuAction::Screen, "util/errlst", nullptr, false, PdiCondition::Any, &util::openerrlst},
+    {"dprateupd", MenuAction::Screen, "util/dprateupdate", nullptr, false, PdiCondition::Any, &util::opendprateupdate},
     {"spcact", MenuAction::Screen, "util/spcact", nullptr, false, PdiCondition::Any, &util::openspcact},
     {"lastbal", MenuAction::Screen, "util/balancetransfer"},
     {"dematmas", MenuAction::Screen, "shares/s_demat", nullptr, false, PdiCondition::Any, &shares::opens_demat},

@@ -28,6 +28,7 @@
 #include "programs/stock/godown_demo.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
+#include "programs/util/cess_demo.h"
 
 namespace orv::programs {
 
@@ -235,6 +236,7 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
         << followUp.billsPosted << " bill(s) posted again\n";
+<<<<<<< HEAD
     // ---- share broker bills
     const auto shareBill = shares::postDemoShareBill(dir, portfolio);
     if (!shareBill.refusal.empty()) {
@@ -255,6 +257,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
       return err.str();
     }
     out << jobCards.cards.size() << " job cards, two pending and one with a warranty replacement billed\n";
+=======
+    const auto cess = util::postDemoCess(dir);
+    if (!cess.refusal.empty()) {
+      err << "the demo's cess stopped at " << cess.refusal;
+      return err.str();
+    }
+    out << "a tax category " << cess.category << " with cess and two invoices with cess lines\n";
+>>>>>>> h-i114
   return {};
 }
 

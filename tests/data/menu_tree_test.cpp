@@ -23,7 +23,8 @@ const MenuRow* byId(const std::vector<MenuRow>& rows, std::string_view id) {
 
 TEST(MenuTree, LastItemCodeFollowsTheBusinessType) {
   struct Case { int busstype; int lastCode; };
-  for (Case c : {Case{4, 109}, Case{5, 107}, Case{1, 106}, Case{2, 104}, Case{6, 104}}) {
+  // Every business has the Utilities' "DP Rate Update" (dprateupd).
+  for (Case c : {Case{4, 110}, Case{5, 108}, Case{1, 107}, Case{2, 105}, Case{6, 105}}) {
     auto rows = everyRow(c.busstype);
     EXPECT_EQ(rows.back().code, c.lastCode) << "busstype " << c.busstype;
     EXPECT_EQ(rows.size(), static_cast<size_t>(c.lastCode)) << "busstype " << c.busstype;
@@ -92,7 +93,7 @@ TEST(MenuTree, MenuIdsAreUniqueLowerCaseWords) {
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; })) << id;
     ids.push_back(id);
   }
-  EXPECT_EQ(ids.size(), 104u);
+  EXPECT_EQ(ids.size(), 105u);  // the system's 104 and "dprateupd"
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }

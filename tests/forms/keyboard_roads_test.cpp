@@ -77,6 +77,7 @@
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
 #include "forms/masters/master_list.h"
+#include "forms/util/dprateupdate.h"
 #include "lib/amount.h"
 #include "lib/date.h"
 #include "programs/accounts/demo_documents.h"
@@ -1934,6 +1935,7 @@ std::vector<RoadCase> roads() {
          EXPECT_EQ(partyLedger(r) - Amount::ofStored(r.noted["before"]), Amount::rupees(-1500))
              << "the party's ledger is debited the RTO charge";
        }});
+<<<<<<< HEAD
   // ---- service reports: the demo's pending job cards of the year, from the
   // sales analysis centre's "Party Wise Pending Job-Cards": the period typed,
   // View; the billed card is not among them.
@@ -1948,10 +1950,20 @@ std::vector<RoadCase> roads() {
                      ASSERT_TRUE(tabTo(s.date2));
                      retype(typed(r.shell.company.dtendfyr));
                      r.pressButton(d, "cmdview");
+=======
+  // ---- utilities: the cess update, the purchase bill check list and the
+  // challan grid's order number
+  out.push_back({"special activity cess update", "spcact", 6,
+                 {{"spcact",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     r.ui.questionAnswers = {true};
+                     r.pressButton(d, "cmdcess");
+>>>>>>> h-i114
                      r.leave(d);
                    }}},
                  {},
                  [](KeyboardRoads& r) {
+<<<<<<< HEAD
                    const data::CompanyGlobals& g = r.shell.company;
                    // The demo's job cards' amounts, pending or billed.
                    std::vector<std::string> pending, billed;
@@ -1966,6 +1978,40 @@ std::vector<RoadCase> roads() {
                    const std::vector<std::string> books = r.workbooks();
                    ASSERT_EQ(books.size(), 1u);
                    EXPECT_EQ(books[0].find(billed[0]), std::string::npos) << "the billed job card";
+=======
+                   EXPECT_EQ(r.messages(), std::vector<std::string>{": Process Over\nNo cess changed."});
+                 }});
+  out.push_back({"purchase bill check list", "errlst", 6,
+                 {{"errlst", buttons({"cmdpurchase"})}, {"purchklst", buttons({"cmdview"})}}, {},
+                 workbookHolds({"PURCHASE BILL CHECK LIST", "BILL NO.", "BILL AMOUNT"})});
+  out.push_back({"challan order number", "dprateupd", 6,
+                 {{"dprateupdate",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<util::dprateupdate&>(d);
+                     ASSERT_TRUE(holds(s.grid, focused()));
+                     ASSERT_FALSE(s.rows().empty());
+                     r.noted["unq"] = s.rows()[0].unq;
+                     ASSERT_EQ(s.grid->currentIndex().column(), s.grid->column("sprice"));
+                     press(Qt::Key_Tab);
+                     ASSERT_EQ(s.grid->currentIndex().column(), s.grid->column("pono"));
+                     type("5555");
+                     press(Qt::Key_Return);
+                     ASSERT_TRUE(tabTo(s.cmdsave));
+                     press(Qt::Key_Space);
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   EXPECT_EQ(r.messages(), std::vector<std::string>{": Process Over\nPrices written: 0, challans written: 1"});
+                   engine::Table& h = r.table("topenh");
+                   int found = 0;
+                   for (h.goTop(); !h.eof(); h.skip())
+                     if (h.trimmed("unq") == r.noted["unq"]) {
+                       ++found;
+                       EXPECT_EQ(h.number("pono"), 5555);
+                     }
+                   EXPECT_EQ(found, 1);
+>>>>>>> h-i114
                  }});
   return out;
 }

@@ -837,4 +837,9 @@ RebuildResult recreateLedger(Session& session, std::string_view menuid, const Re
   return result;
 }
 
+std::string rebuildKindOf(bool salesSide, const std::string& book) {
+  if (salesSide) return book == "SCR" ? "SCR" : isSalesBook(book) ? "SLI" : "";
+  return book == "PCR" ? "PCR" : isPurchaseBook(book) ? "PUR" : "";
+}
+
 }  // namespace orv::programs::posting

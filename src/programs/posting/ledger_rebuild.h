@@ -96,4 +96,10 @@ std::string rebuildBusyText(const std::string& file);
 // Returns true when a pending rebuild was completed.
 bool completePendingRebuild(const std::string& folder, const std::vector<std::string>& ledgerFiles);
 
+// The posting kind under which the rebuild posts a stored document of
+// `book`, of the sales-side headers (`twslh`) when `salesSide`, else of the
+// purchase-side ones (`tpurh`): "SLI", "SCR", "PUR" or "PCR"; "" for a book
+// whose documents it does not post.
+std::string rebuildKindOf(bool salesSide, const std::string& book);
+
 }  // namespace orv::programs::posting

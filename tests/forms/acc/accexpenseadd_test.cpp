@@ -98,6 +98,7 @@ TEST_F(BulkScreens, WithoutTheAddRightNothingIsGenerated) {
 
 TEST_F(BulkScreens, TheRepairsNeedTheFullRightAndSayWhenDone) {
   util::spcact s(shell);
+  ui.questionAnswers = {true, true};  // each repair asks first
   EXPECT_TRUE(s.repairOutstanding());
   EXPECT_EQ(messages(), std::vector<std::string>{"PROCESS COMPLETE"});
   EXPECT_TRUE(s.renumberVouchers());
