@@ -236,7 +236,6 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
         << followUp.billsPosted << " bill(s) posted again\n";
-<<<<<<< HEAD
     // ---- share broker bills
     const auto shareBill = shares::postDemoShareBill(dir, portfolio);
     if (!shareBill.refusal.empty()) {
@@ -257,14 +256,12 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
       return err.str();
     }
     out << jobCards.cards.size() << " job cards, two pending and one with a warranty replacement billed\n";
-=======
     const auto cess = util::postDemoCess(dir);
     if (!cess.refusal.empty()) {
       err << "the demo's cess stopped at " << cess.refusal;
       return err.str();
     }
     out << "a tax category " << cess.category << " with cess and two invoices with cess lines\n";
->>>>>>> h-i114
   return {};
 }
 

@@ -1935,7 +1935,6 @@ std::vector<RoadCase> roads() {
          EXPECT_EQ(partyLedger(r) - Amount::ofStored(r.noted["before"]), Amount::rupees(-1500))
              << "the party's ledger is debited the RTO charge";
        }});
-<<<<<<< HEAD
   // ---- service reports: the demo's pending job cards of the year, from the
   // sales analysis centre's "Party Wise Pending Job-Cards": the period typed,
   // View; the billed card is not among them.
@@ -1950,20 +1949,10 @@ std::vector<RoadCase> roads() {
                      ASSERT_TRUE(tabTo(s.date2));
                      retype(typed(r.shell.company.dtendfyr));
                      r.pressButton(d, "cmdview");
-=======
-  // ---- utilities: the cess update, the purchase bill check list and the
-  // challan grid's order number
-  out.push_back({"special activity cess update", "spcact", 6,
-                 {{"spcact",
-                   [](KeyboardRoads& r, QDialog& d) {
-                     r.ui.questionAnswers = {true};
-                     r.pressButton(d, "cmdcess");
->>>>>>> h-i114
                      r.leave(d);
                    }}},
                  {},
                  [](KeyboardRoads& r) {
-<<<<<<< HEAD
                    const data::CompanyGlobals& g = r.shell.company;
                    // The demo's job cards' amounts, pending or billed.
                    std::vector<std::string> pending, billed;
@@ -1978,7 +1967,18 @@ std::vector<RoadCase> roads() {
                    const std::vector<std::string> books = r.workbooks();
                    ASSERT_EQ(books.size(), 1u);
                    EXPECT_EQ(books[0].find(billed[0]), std::string::npos) << "the billed job card";
-=======
+                 }});
+  // ---- utilities: the cess update, the purchase bill check list and the
+  // challan grid's order number
+  out.push_back({"special activity cess update", "spcact", 6,
+                 {{"spcact",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     r.ui.questionAnswers = {true};
+                     r.pressButton(d, "cmdcess");
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
                    EXPECT_EQ(r.messages(), std::vector<std::string>{": Process Over\nNo cess changed."});
                  }});
   out.push_back({"purchase bill check list", "errlst", 6,
@@ -2011,7 +2011,6 @@ std::vector<RoadCase> roads() {
                        EXPECT_EQ(h.number("pono"), 5555);
                      }
                    EXPECT_EQ(found, 1);
->>>>>>> h-i114
                  }});
   return out;
 }
