@@ -24,6 +24,7 @@
 #include "programs/stock/agent_demo.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
+#include "programs/stock/godown_storage.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
 
@@ -233,6 +234,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "the follow-up of " << followUp.rows << " sold chassis: R.T.O. and insurance amounts and a cover note, "
         << followUp.billsPosted << " bill(s) posted again\n";
+    // godown storage
+    const auto storage = stock::postDemoGodownStorage(dir);
+    if (!storage.refusal.empty()) {
+      err << "the demo's godown storage stopped at " << storage.refusal;
+      return err.str();
+    }
+    out << "goods of " << storage.issued.text() << " stored at an outside godown, " << storage.received.text()
+        << " taken back\n";
   return {};
 }
 
