@@ -101,8 +101,8 @@ bool moveReceived(Session& session, const std::string& issueKey, const std::stri
   return UpdateGodownIssueStock(session, Value(issueKey), Value(receiveKey), factor);
 }
 
-GodownMemo memoOf(Session& session, const Table& h) {
-  GodownMemo m;
+GodownStorageMemo memoOf(Session& session, const Table& h) {
+  GodownStorageMemo m;
   m.unq = h.trimmed("unq");
   m.branch = h.trimmed("f_mbrnch");
   m.date = h.trimmed("date");
@@ -176,8 +176,8 @@ const char* godownLineTable(GodownBook book) { return book == GodownBook::Receip
 
 // ---- the browser's lists
 
-std::vector<GodownMemo> godownBrowseList(Session& session, GodownBook book) {
-  std::vector<GodownMemo> out;
+std::vector<GodownStorageMemo> godownBrowseList(Session& session, GodownBook book) {
+  std::vector<GodownStorageMemo> out;
   Table* h = optionalTable(session, godownHeaderTable(book));
   if (h == nullptr) return out;
   const std::string branch = workingBranch(session);
@@ -189,19 +189,19 @@ std::vector<GodownMemo> godownBrowseList(Session& session, GodownBook book) {
     h->go(r);
     out.push_back(memoOf(session, *h));
   }
-  std::stable_sort(out.begin(), out.end(), [](const GodownMemo& a, const GodownMemo& b) { return a.date < b.date; });
+  std::stable_sort(out.begin(), out.end(), [](const GodownStorageMemo& a, const GodownStorageMemo& b) { return a.date < b.date; });
   return out;
 }
 
-std::vector<GodownMemo> godownMemoList(Session& session, GodownBook book) {
-  std::vector<GodownMemo> out;
-  for (GodownMemo& m : godownBrowseList(session, book))
+std::vector<GodownStorageMemo> godownMemoList(Session& session, GodownBook book) {
+  std::vector<GodownStorageMemo> out;
+  for (GodownStorageMemo& m : godownBrowseList(session, book))
     if (nameIn(session, "mas", m.party)) out.push_back(std::move(m));
-  std::stable_sort(out.begin(), out.end(), [](const GodownMemo& a, const GodownMemo& b) { return a.psno < b.psno; });
+  std::stable_sort(out.begin(), out.end(), [](const GodownStorageMemo& a, const GodownStorageMemo& b) { return a.psno < b.psno; });
   return out;
 }
 
-std::optional<std::size_t> findGodownBySerial(const std::vector<GodownMemo>& list, std::string_view typed) {
+std::optional<std::size_t> findGodownBySerial(const std::vector<GodownStorageMemo>& list, std::string_view typed) {
   const std::string t = trim(typed);
   if (t.empty()) return std::nullopt;
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -209,13 +209,13 @@ std::optional<std::size_t> findGodownBySerial(const std::vector<GodownMemo>& lis
   return std::nullopt;
 }
 
-std::vector<GodownLine> godownLines(Session& session, GodownBook book, std::string_view unq) {
-  std::vector<GodownLine> out;
+std::vector<GodownStorageLine> godownLines(Session& session, GodownBook book, std::string_view unq) {
+  std::vector<GodownStorageLine> out;
   Table* lines = optionalTable(session, godownLineTable(book));
   if (lines == nullptr) return out;
   for (std::uint32_t r : findRows(*lines, "unq", unq)) {
     lines->go(r);
-    GodownLine l;
+    GodownStorageLine l;
     l.eunq = lines->trimmed("eunq");
     l.challan = lines->trimmed("challan");
     l.product = lines->trimmed("f_mprd");
@@ -236,25 +236,25 @@ std::vector<GodownLine> godownLines(Session& session, GodownBook book, std::stri
     l.packName = nameIn(session, "mpack", l.pack).value_or(std::string());
     out.push_back(std::move(l));
   }
-  std::stable_sort(out.begin(), out.end(), [](const GodownLine& a, const GodownLine& b) { return a.eunq < b.eunq; });
+  std::stable_sort(out.begin(), out.end(), [](const GodownStorageLine& a, const GodownStorageLine& b) { return a.eunq < b.eunq; });
   return out;
 }
 
-GodownTotals godownLineTotals(const std::vector<GodownLine>& lines) {
-  GodownTotals t;
-  for (const GodownLine& l : lines) {
+GodownStorageTotals godownLineTotals(const std::vector<GodownStorageLine>& lines) {
+  GodownStorageTotals t;
+  for (const GodownStorageLine& l : lines) {
     t.qty = t.qty + l.qty;
     t.weight = t.weight + l.weight;
   }
   return t;
 }
 
-std::vector<GodownParty> godownParties(Session& session) {
-  std::vector<GodownParty> out;
+std::vector<GodownStorageParty> godownParties(Session& session) {
+  std::vector<GodownStorageParty> out;
   Table* mas = optionalTable(session, "mas");
   if (mas == nullptr) return out;
   mas->setOrder("");
-  std::vector<GodownParty> rows;
+  std::vector<GodownStorageParty> rows;
   std::vector<std::string> schedules;
   for (mas->goTop(); !mas->eof(); mas->skip()) {
     const int atype = static_cast<int>(mas->number("atype"));
@@ -263,7 +263,7 @@ std::vector<GodownParty> godownParties(Session& session) {
   }
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (schedules[i] == "*" || masters::isPartySchedule(session, schedules[i])) out.push_back(rows[i]);
-  std::stable_sort(out.begin(), out.end(), [](const GodownParty& a, const GodownParty& b) { return a.name < b.name; });
+  std::stable_sort(out.begin(), out.end(), [](const GodownStorageParty& a, const GodownStorageParty& b) { return a.name < b.name; });
   return out;
 }
 
@@ -284,8 +284,8 @@ GodownProposal proposeGodownMemo(Session& session, GodownBook book) {
   return p;
 }
 
-GodownSave saveGodownHeader(Session& session, GodownBook book, std::string_view unqIn, const GodownHeaderEntry& e) {
-  GodownSave r;
+GodownStorageSave saveGodownHeader(Session& session, GodownBook book, std::string_view unqIn, const GodownHeaderEntry& e) {
+  GodownStorageSave r;
   const bool add = trim(unqIn).empty();
   auto refused = [&](const std::string& text, const char* focus) {
     stop(session, text, "ORV:Error");
@@ -352,9 +352,9 @@ GodownSave saveGodownHeader(Session& session, GodownBook book, std::string_view 
   return r;
 }
 
-GodownTotals recalcGodownMemo(Session& session, GodownBook book, std::string_view unqIn, std::string_view remark,
+GodownStorageTotals recalcGodownMemo(Session& session, GodownBook book, std::string_view unqIn, std::string_view remark,
                               std::string_view remarkb) {
-  GodownTotals t;
+  GodownStorageTotals t;
   const std::string unq = trim(unqIn);
   if (unq.empty()) return t;
   Table& header = requiredTable(session, godownHeaderTable(book));
@@ -380,9 +380,9 @@ GodownTotals recalcGodownMemo(Session& session, GodownBook book, std::string_vie
 
 // ---- lines
 
-GodownSave saveGodownIssueLine(Session& session, std::string_view unqIn, std::string_view eunqIn,
+GodownStorageSave saveGodownIssueLine(Session& session, std::string_view unqIn, std::string_view eunqIn,
                                const GodownIssueEntry& e) {
-  GodownSave r;
+  GodownStorageSave r;
   const std::string unq = trim(unqIn);
   const bool add = trim(eunqIn).empty();
   auto refused = [&](const std::string& text, const char* focus) {
@@ -458,9 +458,9 @@ GodownSave saveGodownIssueLine(Session& session, std::string_view unqIn, std::st
   return r;
 }
 
-GodownSave saveGodownReceiveLine(Session& session, std::string_view unqIn, std::string_view eunqIn,
+GodownStorageSave saveGodownReceiveLine(Session& session, std::string_view unqIn, std::string_view eunqIn,
                                  const GodownReceiveEntry& e) {
-  GodownSave r;
+  GodownStorageSave r;
   const std::string unq = trim(unqIn), challan = trim(e.challan), issueKey = trim(e.issueLine);
   const bool add = trim(eunqIn).empty();
   auto refused = [&](const std::string& text, const char* focus) {
@@ -555,10 +555,10 @@ GodownSave saveGodownReceiveLine(Session& session, std::string_view unqIn, std::
   return r;
 }
 
-GodownDelete deleteGodownLine(Session& session, GodownBook book, std::string_view eunqIn) {
+GodownStorageDelete deleteGodownLine(Session& session, GodownBook book, std::string_view eunqIn) {
   const std::string eunq = trim(eunqIn);
-  if (eunq.empty()) return GodownDelete::NotFound;
-  if (!allowed(session, "1")) return GodownDelete::NotAuthorized;
+  if (eunq.empty()) return GodownStorageDelete::NotFound;
+  if (!allowed(session, "1")) return GodownStorageDelete::NotAuthorized;
   Table& header = requiredTable(session, godownHeaderTable(book));
   Table& lines = requiredTable(session, godownLineTable(book));
   Table& issues = requiredTable(session, kIssueLines);
@@ -568,30 +568,30 @@ GodownDelete deleteGodownLine(Session& session, GodownBook book, std::string_vie
     std::vector<TableLock> held;
     const bool locked = book == GodownBook::Receipt ? lockAll(session, held, {&header, &lines, &issues})
                                                     : lockAll(session, held, {&header, &lines});
-    if (!locked) return GodownDelete::Cancelled;
+    if (!locked) return GodownStorageDelete::Cancelled;
     const auto found = findRows(lines, "eunq", eunq);
-    if (found.empty()) return GodownDelete::NotFound;
+    if (found.empty()) return GodownStorageDelete::NotFound;
     lines.go(found.front());
     if (book == GodownBook::Issue) {
       received = !decimalOf(lines, "qtyr").isZero();
     } else {
       const std::string issueKey = lines.trimmed("eiunq");
-      if (validKey(issueKey) && !moveReceived(session, issueKey, eunq, -1)) return GodownDelete::Refused;
+      if (validKey(issueKey) && !moveReceived(session, issueKey, eunq, -1)) return GodownStorageDelete::Refused;
     }
     if (!received) {
       inv::deleteRows(lines, "eunq", eunq);
       unit.commit();
-      return GodownDelete::Deleted;
+      return GodownStorageDelete::Deleted;
     }
   }
   stop(session, kGodownLineReceived, "ORV::Info");
-  return GodownDelete::Refused;
+  return GodownStorageDelete::Refused;
 }
 
-GodownDelete deleteGodownMemo(Session& session, GodownBook book, std::string_view unqIn) {
+GodownStorageDelete deleteGodownMemo(Session& session, GodownBook book, std::string_view unqIn) {
   const std::string unq = trim(unqIn);
-  if (!allowed(session, "1")) return GodownDelete::NotAuthorized;
-  if (unq.empty()) return GodownDelete::NotFound;
+  if (!allowed(session, "1")) return GodownStorageDelete::NotAuthorized;
+  if (unq.empty()) return GodownStorageDelete::NotFound;
   Table& header = requiredTable(session, godownHeaderTable(book));
   Table& lines = requiredTable(session, godownLineTable(book));
   Table& issues = requiredTable(session, kIssueLines);
@@ -600,8 +600,8 @@ GodownDelete deleteGodownMemo(Session& session, GodownBook book, std::string_vie
     std::vector<TableLock> held;
     const bool locked = book == GodownBook::Receipt ? lockAll(session, held, {&header, &lines, &issues})
                                                     : lockAll(session, held, {&header, &lines});
-    if (!locked) return GodownDelete::Cancelled;
-    if (findRows(header, "unq", unq).empty()) return GodownDelete::NotFound;
+    if (!locked) return GodownStorageDelete::Cancelled;
+    if (findRows(header, "unq", unq).empty()) return GodownStorageDelete::NotFound;
     std::vector<std::pair<std::string, std::string>> keys;  // eunq, eiunq
     bool received = false;
     for (std::uint32_t l : findRows(lines, "unq", unq)) {
@@ -613,15 +613,15 @@ GodownDelete deleteGodownMemo(Session& session, GodownBook book, std::string_vie
       std::sort(keys.begin(), keys.end());
       if (book == GodownBook::Receipt)
         for (const auto& [eunq, issueKey] : keys)
-          if (validKey(issueKey) && !moveReceived(session, issueKey, eunq, -1)) return GodownDelete::Refused;
+          if (validKey(issueKey) && !moveReceived(session, issueKey, eunq, -1)) return GodownStorageDelete::Refused;
       inv::deleteRows(lines, "unq", unq);
       inv::deleteRows(header, "unq", unq);
       unit.commit();
-      return GodownDelete::Deleted;
+      return GodownStorageDelete::Deleted;
     }
   }
   stop(session, kGodownSomeReceived);
-  return GodownDelete::Refused;
+  return GodownStorageDelete::Refused;
 }
 
 bool leaveGodownMemo(Session& session, GodownBook book, std::string_view unqIn) {

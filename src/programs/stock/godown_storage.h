@@ -63,42 +63,42 @@ inline constexpr const char* kGodownGone = "The entry was changed by another use
 
 // ---- the browser's lists
 
-struct GodownMemo {
+struct GodownStorageMemo {
   std::string unq, branch, date;
   long slno = 0;
   std::string party, partyName, address, psno, remark, remarkb;
 };
 // The browse list: the book's memos of the working branch, by date (one
 // date in stored order). The memo list and the finds work on it too.
-std::vector<GodownMemo> godownBrowseList(Session& session, GodownBook book);
+std::vector<GodownStorageMemo> godownBrowseList(Session& session, GodownBook book);
 // The memo list "List of Vouchers": the browse list's memos whose party is
 // an account, by challan number.
-std::vector<GodownMemo> godownMemoList(Session& session, GodownBook book);
+std::vector<GodownStorageMemo> godownMemoList(Session& session, GodownBook book);
 // "Search By Inv.No": the first memo whose serial number contains the typed
 // text (trimmed); nullopt for a blank text or none.
-std::optional<std::size_t> findGodownBySerial(const std::vector<GodownMemo>& list, std::string_view typed);
+std::optional<std::size_t> findGodownBySerial(const std::vector<GodownStorageMemo>& list, std::string_view typed);
 
 // A line as the memo's list shows it: only lines whose item and owner are
 // found in their masters, by line key.
-struct GodownLine {
+struct GodownStorageLine {
   std::string eunq, challan, product, productName, owner, ownerName, pack, packName;
   Decimal qty, weight, qtyr, rate;
   std::string stamp, remark, eiunq;
 };
-std::vector<GodownLine> godownLines(Session& session, GodownBook book, std::string_view unq);
+std::vector<GodownStorageLine> godownLines(Session& session, GodownBook book, std::string_view unq);
 // The sums of the listed quantities and weights.
-struct GodownTotals {
+struct GodownStorageTotals {
   bool found = false;  // the memo's header is stored
   Decimal qty, weight;
 };
-GodownTotals godownLineTotals(const std::vector<GodownLine>& lines);
+GodownStorageTotals godownLineTotals(const std::vector<GodownStorageLine>& lines);
 
 // Parties of the line screens and of the stock at a godown: accounts of a
 // debtors' or creditors' schedule or of account type 11 or 12, by name.
-struct GodownParty {
+struct GodownStorageParty {
   std::string code, name, add1, city;
 };
-std::vector<GodownParty> godownParties(Session& session);
+std::vector<GodownStorageParty> godownParties(Session& session);
 
 // ---- the header
 
@@ -115,7 +115,7 @@ struct GodownHeaderEntry {
   long slno = 0;
   std::string party, challan, remark, remarkb;
 };
-struct GodownSave {
+struct GodownStorageSave {
   bool saved = false;
   std::string key;    // the memo's or the line's key
   std::string focus;  // refused: the box at fault
@@ -123,12 +123,12 @@ struct GodownSave {
 // Saves the header of memo `unq` (blank: a new memo with a key drawn, the
 // working branch, and a serial number no memo of the book carries). The
 // challan is stored trimmed and in upper case.
-GodownSave saveGodownHeader(Session& session, GodownBook book, std::string_view unq, const GodownHeaderEntry& entry);
+GodownStorageSave saveGodownHeader(Session& session, GodownBook book, std::string_view unq, const GodownHeaderEntry& entry);
 
 // The recalculation: writes the remarks on the header and copies `slno`,
 // `date`, `f_mbook`, `f_mas`, `psno`, `f_mbrnch` onto every line (issue
 // lines also `challan` := `psno`); the totals of every line of the memo.
-GodownTotals recalcGodownMemo(Session& session, GodownBook book, std::string_view unq, std::string_view remark,
+GodownStorageTotals recalcGodownMemo(Session& session, GodownBook book, std::string_view unq, std::string_view remark,
                               std::string_view remarkb);
 
 // ---- lines
@@ -141,7 +141,7 @@ struct GodownIssueEntry {
 // Saves issue line `eunq` (blank: a new one) of memo `unq`. A line with
 // goods received against it keeps its item, owner and pack and cannot go
 // below what was received.
-GodownSave saveGodownIssueLine(Session& session, std::string_view unq, std::string_view eunq,
+GodownStorageSave saveGodownIssueLine(Session& session, std::string_view unq, std::string_view eunq,
                                const GodownIssueEntry& entry);
 
 struct GodownReceiveEntry {
@@ -154,16 +154,16 @@ struct GodownReceiveEntry {
 // against an issue line: refused when the issue line is gone or holds less
 // than the quantity (its own stored quantity counts as held again when the
 // line is changed on the same issue line).
-GodownSave saveGodownReceiveLine(Session& session, std::string_view unq, std::string_view eunq,
+GodownStorageSave saveGodownReceiveLine(Session& session, std::string_view unq, std::string_view eunq,
                                  const GodownReceiveEntry& entry);
 
-enum class GodownDelete { Deleted, Refused, NotFound, NotAuthorized, Cancelled };
+enum class GodownStorageDelete { Deleted, Refused, NotFound, NotAuthorized, Cancelled };
 // Deletes one line (the caller has asked the user): an issue line with
 // goods received is refused; a receive line is taken off its issue line.
-GodownDelete deleteGodownLine(Session& session, GodownBook book, std::string_view eunq);
+GodownStorageDelete deleteGodownLine(Session& session, GodownBook book, std::string_view eunq);
 // Deletes a whole memo: an issue memo with any goods received is refused;
 // a receipt memo's lines are taken off their issue lines first.
-GodownDelete deleteGodownMemo(Session& session, GodownBook book, std::string_view unq);
+GodownStorageDelete deleteGodownMemo(Session& session, GodownBook book, std::string_view unq);
 // Exit of the entry: a saved memo left without lines loses its header.
 bool leaveGodownMemo(Session& session, GodownBook book, std::string_view unq);
 

@@ -78,7 +78,7 @@ DemoGodownStorage postDemoGodownStorage(const std::string& dir) {
     issue.party = made.godown;
     issue.challan = "WH/101";
     issue.remark = "STORED FOR SHREE GANESH AGENCIES";
-    const GodownSave header = saveGodownHeader(session, GodownBook::Issue, "", issue);
+    const GodownStorageSave header = saveGodownHeader(session, GodownBook::Issue, "", issue);
     if (!header.saved) throw GodownDemoRefused{"the issue memo"};
     made.issue = header.key;
     std::vector<std::string> issueLines;
@@ -91,7 +91,7 @@ DemoGodownStorage postDemoGodownStorage(const std::string& dir) {
       line.qty = Decimal::ofStored(quantities[i]);
       line.weight = Decimal::ofStored(i == 0 ? "25.5" : "13");
       line.stamp = i == 0 ? "SGA-1" : "SGA-2";
-      const GodownSave saved = saveGodownIssueLine(session, made.issue, "", line);
+      const GodownStorageSave saved = saveGodownIssueLine(session, made.issue, "", line);
       if (!saved.saved) throw GodownDemoRefused{"an issue line"};
       issueLines.push_back(saved.key);
       made.issued = made.issued + line.qty;
@@ -103,7 +103,7 @@ DemoGodownStorage postDemoGodownStorage(const std::string& dir) {
     receipt.slno = proposeGodownMemo(session, GodownBook::Receipt).slno;
     receipt.party = made.godown;
     receipt.challan = "WH/R/7";
-    const GodownSave back = saveGodownHeader(session, GodownBook::Receipt, "", receipt);
+    const GodownStorageSave back = saveGodownHeader(session, GodownBook::Receipt, "", receipt);
     if (!back.saved) throw GodownDemoRefused{"the receipt memo"};
     made.receipt = back.key;
     GodownReceiveEntry taken;

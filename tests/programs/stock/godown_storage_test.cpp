@@ -57,7 +57,7 @@ class GodownStorage : public ::testing::Test {
     e.slno = slno != 0 ? slno : proposeGodownMemo(session, book).slno;
     e.party = godown;
     e.challan = challan;
-    const GodownSave saved = saveGodownHeader(session, book, "", e);
+    const GodownStorageSave saved = saveGodownHeader(session, book, "", e);
     EXPECT_TRUE(saved.saved) << lastMessage();
     return saved.key;
   }
@@ -70,11 +70,11 @@ class GodownStorage : public ::testing::Test {
     return e;
   }
   std::string issue(const std::string& unq, const char* qty, const char* product = kRice, const char* owner = kAnand) {
-    const GodownSave saved = saveGodownIssueLine(session, unq, "", goods(qty, product, owner));
+    const GodownStorageSave saved = saveGodownIssueLine(session, unq, "", goods(qty, product, owner));
     EXPECT_TRUE(saved.saved) << lastMessage();
     return saved.key;
   }
-  GodownSave receive(const std::string& unq, const std::string& issueLine, const char* qty,
+  GodownStorageSave receive(const std::string& unq, const std::string& issueLine, const char* qty,
                      const std::string& edit = {}, const char* challan = "CH1") {
     GodownReceiveEntry e;
     e.challan = challan;
@@ -115,7 +115,7 @@ TEST_F(GodownStorage, ReceiptsAreHeldToWhatTheIssueLineStillHolds) {
   const std::string issued = memo(GodownBook::Issue, "CH1");
   const std::string line = issue(issued, "10");
   const std::string back = memo(GodownBook::Receipt, "R1");
-  const GodownSave four = receive(back, line, "4");
+  const GodownStorageSave four = receive(back, line, "4");
   ASSERT_TRUE(four.saved) << lastMessage();
   EXPECT_EQ(qtyr(line), Decimal::whole(4));
   EXPECT_EQ(leftOn(line), Decimal::whole(6)) << "6 offered";
@@ -125,15 +125,15 @@ TEST_F(GodownStorage, ReceiptsAreHeldToWhatTheIssueLineStillHolds) {
   EXPECT_EQ(rows("tgdrl"), 1u) << "nothing written";
   EXPECT_EQ(qtyr(line), Decimal::whole(4));
 
-  const GodownSave six = receive(back, line, "6");
+  const GodownStorageSave six = receive(back, line, "6");
   ASSERT_TRUE(six.saved) << lastMessage();
   EXPECT_EQ(qtyr(line), Decimal::whole(10));
   EXPECT_TRUE(openUnder("CH1").empty()) << "a fully received line is no longer offered";
 
   // The issue line and its memo stay while anything is received against them.
-  EXPECT_EQ(deleteGodownLine(session, GodownBook::Issue, line), GodownDelete::Refused);
+  EXPECT_EQ(deleteGodownLine(session, GodownBook::Issue, line), GodownStorageDelete::Refused);
   EXPECT_EQ(lastMessage(), std::string("ORV::Info: ") + kGodownLineReceived);
-  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Issue, issued), GodownDelete::Refused);
+  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Issue, issued), GodownStorageDelete::Refused);
   EXPECT_EQ(lastMessage(), std::string("ORV::Error: ") + kGodownSomeReceived);
   EXPECT_EQ(rows("tgdwnl"), 1u);
 
@@ -144,10 +144,10 @@ TEST_F(GodownStorage, ReceiptsAreHeldToWhatTheIssueLineStillHolds) {
   EXPECT_EQ(qtyr(line), Decimal::whole(9));
   EXPECT_EQ(openUnder("CH1"), std::vector<std::string>{line});
 
-  EXPECT_EQ(deleteGodownLine(session, GodownBook::Receipt, four.key), GodownDelete::Deleted);
-  EXPECT_EQ(deleteGodownLine(session, GodownBook::Receipt, six.key), GodownDelete::Deleted);
+  EXPECT_EQ(deleteGodownLine(session, GodownBook::Receipt, four.key), GodownStorageDelete::Deleted);
+  EXPECT_EQ(deleteGodownLine(session, GodownBook::Receipt, six.key), GodownStorageDelete::Deleted);
   EXPECT_TRUE(qtyr(line).isZero());
-  EXPECT_EQ(deleteGodownLine(session, GodownBook::Issue, line), GodownDelete::Deleted);
+  EXPECT_EQ(deleteGodownLine(session, GodownBook::Issue, line), GodownStorageDelete::Deleted);
 }
 
 TEST_F(GodownStorage, DeletingAReceiptMemoGivesBackEachOfItsLines) {
@@ -161,13 +161,13 @@ TEST_F(GodownStorage, DeletingAReceiptMemoGivesBackEachOfItsLines) {
   EXPECT_EQ(qtyr(line), Decimal::whole(5));
   EXPECT_EQ(qtyr(other), dec("0.5"));
 
-  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Receipt, back), GodownDelete::Deleted);
+  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Receipt, back), GodownStorageDelete::Deleted);
   EXPECT_TRUE(qtyr(line).isZero()) << qtyr(line);
   EXPECT_TRUE(qtyr(other).isZero());
   EXPECT_EQ(rows("tgdrl"), 0u);
   EXPECT_EQ(rows("tgdrh"), 0u);
   // With nothing received any more, the issue memo goes whole.
-  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Issue, issued), GodownDelete::Deleted);
+  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Issue, issued), GodownStorageDelete::Deleted);
   EXPECT_EQ(rows("tgdwnl"), 0u);
   EXPECT_EQ(rows("tgdwnh"), 0u);
 }
@@ -177,7 +177,7 @@ TEST_F(GodownStorage, AReceiveLineMovedToAnotherIssueLineMovesItsQuantity) {
   const std::string rice = issue(issued, "10");
   const std::string wheat = issue(issued, "8", kWheat);
   const std::string back = memo(GodownBook::Receipt, "R1");
-  const GodownSave taken = receive(back, rice, "5");
+  const GodownStorageSave taken = receive(back, rice, "5");
   ASSERT_TRUE(taken.saved);
   // What the new issue line holds alone decides.
   EXPECT_FALSE(receive(back, wheat, "9", taken.key).saved);
@@ -218,7 +218,7 @@ TEST_F(GodownStorage, SerialNumbersAreProposedAndKeptApartPerBook) {
   again.date = "20240502";
   again.slno = 7;
   again.party = kWarehouse;
-  const GodownSave refused = saveGodownHeader(session, GodownBook::Issue, "", again);
+  const GodownStorageSave refused = saveGodownHeader(session, GodownBook::Issue, "", again);
   EXPECT_FALSE(refused.saved);
   EXPECT_EQ(refused.focus, "slno");
   EXPECT_EQ(lastMessage(), std::string("ORV:Error: ") + kGodownDuplicate);
@@ -234,7 +234,7 @@ TEST_F(GodownStorage, TheRecalculationCopiesTheHeaderAndTotalsExactly) {
   b.weight = dec("4");
   ASSERT_TRUE(saveGodownIssueLine(session, issued, "", a).saved);
   ASSERT_TRUE(saveGodownIssueLine(session, issued, "", b).saved);
-  const GodownTotals t = recalcGodownMemo(session, GodownBook::Issue, issued, "FIRST", "");
+  const GodownStorageTotals t = recalcGodownMemo(session, GodownBook::Issue, issued, "FIRST", "");
   EXPECT_TRUE(t.found);
   EXPECT_EQ(t.qty, dec("5.5"));
   EXPECT_EQ(t.weight, dec("14.25"));
@@ -353,7 +353,7 @@ class GodownStorageBadLines : public GodownStorage, public ::testing::WithParamI
 TEST_P(GodownStorageBadLines, AreRefusedAtTheBoxWithNothingWritten) {
   const std::string issued = memo(GodownBook::Issue, "CH1");
   const GodownBadLineCase& c = GetParam();
-  const GodownSave r = saveGodownIssueLine(session, issued, "", c.entry);
+  const GodownStorageSave r = saveGodownIssueLine(session, issued, "", c.entry);
   EXPECT_FALSE(r.saved);
   EXPECT_EQ(r.focus, c.focus);
   EXPECT_EQ(lastMessage(), std::string("ORV::Error: ") + c.message);
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GodownStorage, LargestValuesAreTaken) {
   const std::string issued = memo(GodownBook::Issue, "CH1");
-  const GodownSave r = saveGodownIssueLine(
+  const GodownStorageSave r = saveGodownIssueLine(
       session, issued, "", badLine("99999999.999", "99999999.999", "9999999.99", std::string(30, 'S'), std::string(50, 'R')));
   ASSERT_TRUE(r.saved) << lastMessage();
   const auto lines = godownLines(session, GodownBook::Issue, issued);
@@ -432,8 +432,8 @@ TEST_F(GodownStorage, WithoutTheMenusRightsNothingIsWritten) {
     if (rights.trimmed("fcd") == kGodownMenu) rights.deleteRecord();
   rights.flush();
   EXPECT_FALSE(saveGodownIssueLine(session, issued, "", goods("1")).saved);
-  EXPECT_EQ(deleteGodownLine(session, GodownBook::Issue, line), GodownDelete::NotAuthorized);
-  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Issue, issued), GodownDelete::NotAuthorized);
+  EXPECT_EQ(deleteGodownLine(session, GodownBook::Issue, line), GodownStorageDelete::NotAuthorized);
+  EXPECT_EQ(deleteGodownMemo(session, GodownBook::Issue, issued), GodownStorageDelete::NotAuthorized);
   EXPECT_EQ(lastMessage(), "Authorization: You are not authorized");
   EXPECT_EQ(rows("tgdwnl"), 1u);
   EXPECT_EQ(rows("tgdwnh"), 1u);
@@ -452,7 +452,7 @@ TEST_F(GodownStorage, TheBrowseListIsTheWorkingBranchsAndTheSerialFindContains) 
   EXPECT_EQ(findGodownBySerial(list, "12"), std::optional<std::size_t>(1)) << "120 contains 12; memo 12 is elsewhere";
   EXPECT_EQ(findGodownBySerial(list, " "), std::nullopt);
   std::vector<std::string> challans;
-  for (const GodownMemo& m : godownMemoList(session, GodownBook::Issue)) challans.push_back(m.psno);
+  for (const GodownStorageMemo& m : godownMemoList(session, GodownBook::Issue)) challans.push_back(m.psno);
   EXPECT_EQ(challans, (std::vector<std::string>{"A", "C"}));
 }
 
@@ -481,13 +481,13 @@ TEST_F(GodownStorage, TwoSeatsNeverReceiveMoreThanWasIssued) {
       e.issueLine = lines[random() % lines.size()];
       e.qty = dec(quantities[random() % 4]);
       if (op <= 1 || mine.empty()) {
-        const GodownSave r = saveGodownReceiveLine(s, receipts[static_cast<std::size_t>(seat)], "", e);
+        const GodownStorageSave r = saveGodownReceiveLine(s, receipts[static_cast<std::size_t>(seat)], "", e);
         if (r.saved) mine.push_back(r.key);
       } else if (op == 2) {
         saveGodownReceiveLine(s, receipts[static_cast<std::size_t>(seat)], mine[random() % mine.size()], e);
       } else {
         const std::size_t at = random() % mine.size();
-        if (deleteGodownLine(s, GodownBook::Receipt, mine[at]) == GodownDelete::Deleted) mine.erase(mine.begin() + static_cast<long>(at));
+        if (deleteGodownLine(s, GodownBook::Receipt, mine[at]) == GodownStorageDelete::Deleted) mine.erase(mine.begin() + static_cast<long>(at));
       }
     }
     s.workspace().closeAll();
