@@ -142,12 +142,7 @@ gdwnstk::gdwnstk(Shell& shell, QWidget* parent)
   cmbitemline->setSourcetype(3);
   rebuildItemPage();
 
-  setTabOrder(cmbgodown, pages);
-  setTabOrder(pages, txtchallan);
-  setTabOrder(txtchallan, cmbchallanline);
-  setTabOrder(cmbchallanline, cmbitem);
-  setTabOrder(cmbitem, cmbitemline);
-  setTabOrder(cmbitemline, cmdexit);
+  // The tab order is the order of making: godown, the pages and their boxes, Exit.
   resize(760, 420);
   cmbgodown->setFocus();
 }
