@@ -103,6 +103,7 @@
 #include "programs/lines/medical_returns.h"
 #include "programs/notes/money_lines.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/gdwnstk.h"
 #include "forms/inv/insurancenoteadd.h"
 #include "forms/inv/rtoadd.h"
 #include "forms/inv/rtorcadd.h"
@@ -312,6 +313,13 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     ScreenCatcher catcher(&menu, fallback, dir, e.menuid);
     controls::ScreenVerdict v = catcher.run([&] { menu.choose(e.menuid); });
     tally.add(v, std::string("menu id ") + e.menuid, catcher.notes_);
+  }
+
+  // The stock at godown list, as the godown management menu opens it.
+  {
+    ScreenCatcher catcher(&menu, "gdwnstk", dir, "gdwnstk");
+    controls::ScreenVerdict v = catcher.run([&] { forms::inv::opengdwnstk(shell); });
+    tally.add(v, "stock at godown", catcher.notes_);
   }
 
   // The document entry screen as the browser's Add opens it, on the first

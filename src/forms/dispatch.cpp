@@ -32,6 +32,7 @@
 #include "forms/inv/pdigen.h"
 #include "forms/inv/scrinvshow.h"
 #include "forms/inv/srvmanage.h"
+#include "forms/inv/gdwnmanage.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -153,7 +154,8 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvbatchmode},
     {"srvmanage", MenuAction::Screen, "inv/srvmanage", [](G& g, Id id) { g.menuid1 = std::string(id); },
      false, PdiCondition::Any, &inv::opensrvmanage},
-    {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage"},
+    {"gwdnstk", MenuAction::Screen, "inv/gdwnmanage", [](G& g, Id id) { g.menuid1 = std::string(id); },
+     false, PdiCondition::Any, &inv::opengdwnmanage},
     {"recprod", MenuAction::Screen, "inv/invproductionshow", [](G& g, Id id) { fixedBook(g, "PRP", id, false); },
      false, PdiCondition::Any, &inv::openinvproductionshow},
     {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },

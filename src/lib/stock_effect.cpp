@@ -13,6 +13,8 @@
 #include "engine/query.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "engine/unit.h"
+#include "lib/amount.h"
 #include "lib/locks.h"
 #include "lib/rows.h"
 #include "lib/session.h"
@@ -669,14 +671,23 @@ bool UpdateGodownIssueStock(Session& session, const Value& issueKey, const Value
   auto valid = [](const Value& v) { return v.isText() && engine::trim(v.asText()).size() == 9; };
   if (!valid(issueKey) || !valid(receiveKey)) return false;
   Table& receipts = required(session, session.globals().invfll);
-  std::optional<Line> receipt = findLine(receipts, engine::trim(receiveKey.asText()));
-  const double quantity = receipt ? receipt->qty : 0;
-
   Table& issues = required(session, "tgdwnl");
-  TableLock lock(session, issues);
+  // One unit (joining the caller's): the receive lines, then the issue
+  // lines, locked before either is read; the sum kept exact.
+  engine::Unit unit(issues);
+  TableLock receiptsLock(session, receipts);
+  TableLock issuesLock(session, issues);
+  std::optional<Line> receipt = findLine(receipts, engine::trim(receiveKey.asText()));
+  Decimal quantity;
+  if (receipt) {
+    receipts.go(receipt->recno);
+    quantity = Decimal::ofStored(receipts.text("qty"));
+  }
+  quantity = quantity * Decimal::ofNumber(factor);
   rows::orderBy(issues, "eunq");
   if (rows::find(issues, {{"eunq", engine::trim(issueKey.asText())}}, "eunq"))
-    issues.replace("qtyr", Value(issues.number("qtyr") + quantity * factor));
+    issues.replace("qtyr", Value((Decimal::ofStored(issues.text("qtyr")) + quantity).text()));
+  unit.commit();
   return true;
 }
 

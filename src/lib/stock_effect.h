@@ -59,8 +59,10 @@ void estkeffBch(Session& session, std::string_view lineKey, double factor = 1);
 // Leaves the output rows on the first row of the raw-material row.
 void estkeffPrp(Session& session, std::string_view rawKey, double factor = 1);
 // Adds the receive line's quantity times the factor to the received-back
-// quantity `qtyr` of the godown issue line. False, changing nothing, when a
-// key is not a text of trimmed length 9.
+// quantity `qtyr` of the godown issue line, exactly. One unit (joining the
+// caller's) that locks the receive lines (invfll) and then `tgdwnl` before
+// either is read, and holds both to the unit's end. False, changing
+// nothing, when a key is not a text of trimmed length 9.
 bool UpdateGodownIssueStock(Session& session, const engine::Value& issueKey,
                             const engine::Value& receiveKey, double factor = 1);
 // The older whole-document effect: every unbilled sales line (books S0 to

@@ -26,6 +26,7 @@
 #include "programs/stock/agent_demo.h"
 #include "programs/stock/demo_additions.h"
 #include "programs/stock/godown_demo.h"
+#include "programs/stock/godown_storage.h"
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
 #include "programs/util/cess_demo.h"
@@ -262,6 +263,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
       return err.str();
     }
     out << "a tax category " << cess.category << " with cess and two invoices with cess lines\n";
+    // godown storage
+    const auto storage = stock::postDemoGodownStorage(dir);
+    if (!storage.refusal.empty()) {
+      err << "the demo's godown storage stopped at " << storage.refusal;
+      return err.str();
+    }
+    out << "goods of " << storage.issued.text() << " stored at an outside godown, " << storage.received.text()
+        << " taken back\n";
   return {};
 }
 

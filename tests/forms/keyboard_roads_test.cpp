@@ -76,6 +76,7 @@
 #include "programs/inv/document_context.h"
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
+#include "forms/inv/gdwnstk.h"
 #include "forms/masters/master_list.h"
 #include "forms/util/dprateupdate.h"
 #include "lib/amount.h"
@@ -2011,6 +2012,36 @@ std::vector<RoadCase> roads() {
                        EXPECT_EQ(h.number("pono"), 5555);
                      }
                    EXPECT_EQ(found, 1);
+                 }});
+  // godown storage: what the demo's outside godown still holds of its challan
+  out.push_back({"stock at godown", "gwdnstk", 1,
+                 {{"gdwnmanage", [](KeyboardRoads& r, QDialog& d) {
+                     r.pressButton(d, "cmdstock");
+                     r.leave(d);
+                   }},
+                  {"gdwnstk", [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<inv::gdwnstk&>(d);
+                     ASSERT_TRUE(holds(s.cmbgodown, focused())) << orv::testing::focusName();
+                     type("SAI WAREHOUSING");
+                     press(Qt::Key_Return);
+                     ASSERT_TRUE(tabTo(s.txtchallan));
+                     type("WH/101");
+                     press(Qt::Key_Tab);
+                     for (const programs::stock::GodownHolding& h : s.challanRows())
+                       r.noted[h.productName] = h.left.text() + " " + h.ownerName;
+                     r.noted["stamp"] = s.txtstamp1->text().toStdString();
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   EXPECT_TRUE(r.messages().empty()) << ::testing::PrintToString(r.messages());
+                   std::vector<std::string> left;
+                   for (const auto& [item, what] : r.noted)
+                     if (item != "stamp") left.push_back(what);
+                   std::sort(left.begin(), left.end());
+                   EXPECT_EQ(left, (std::vector<std::string>{"6.000 SHREE GANESH AGENCIES", "6.500 SHREE GANESH AGENCIES"}))
+                       << "10 issued less 4 taken back, and 6.5 untouched";
+                   EXPECT_FALSE(r.noted["stamp"].empty()) << "the stamp box follows the first line";
                  }});
   return out;
 }
