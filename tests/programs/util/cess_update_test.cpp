@@ -106,9 +106,10 @@ TEST_P(CessUpdateCases, SummaryRowsFollowTheLines) {
   std::vector<std::string> expected;
   for (const std::string& u : c.unkept) expected.insert(expected.end(), {u, u});  // once per side
   EXPECT_EQ(unkept, expected);
-  if (!c.unkept.empty())
+  if (!c.unkept.empty()) {
     EXPECT_NE(cessUpdateReport(r).find("Purchase P01 No. B1 (000001) category T12 cess 2.50"), std::string::npos)
         << cessUpdateReport(r);
+  }
 
   // A second run finds nothing to change.
   const CessUpdateResult again = cessUpdate(session);

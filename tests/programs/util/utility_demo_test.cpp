@@ -75,7 +75,9 @@ TEST_F(CessUpdateDemo, AnOrderNumberSavedInTheGridIsTheChallans) {
   ASSERT_TRUE(s.saved()) << s.refusal;
   EXPECT_EQ(s.challansWritten, 1);
   for (const DealerPriceRow& r : dealerPriceRows(session))
-    if (r.unq == rows[0].unq) EXPECT_EQ(r.pono, "4321");
+    if (r.unq == rows[0].unq) {
+      EXPECT_EQ(r.pono, "4321");
+    }
 }
 
 }  // namespace
