@@ -95,7 +95,10 @@ DemoEmployees postDemoEmployees(const std::string& dir) {
     check(voucher, "the expense voucher");
     std::optional<ExpenseVoucher> v = readExpenseVoucher(session, voucher.unq);
     if (!v) throw Refused{"the voucher just saved"};
-    for (ExpenseRow& r : v->rows) r.amount = r.head == made.heads[0] ? *Amount::parse("420.00") : *Amount::parse("180.00");
+    for (ExpenseRow& r : v->rows) {
+      if (r.head == made.heads[0]) r.amount = Amount::rupees(420);
+      if (r.head == made.heads[1]) r.amount = Amount::rupees(180);
+    }
     check(saveExpenses(session, *v), "the expenses");
     made.voucher = voucher.unq;
   } catch (const Refused& r) {
