@@ -1,6 +1,10 @@
 #include "forms/employees/chart_parts.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+
+#include "controls/lbl.h"
+#include "engine/text.h"
 
 #include "engine/value.h"
 #include "lib/date.h"
@@ -67,6 +71,75 @@ std::unique_ptr<engine::Cursor> accountCursor(const std::vector<programs::employ
     c->appendRecord({{"name", Value(a.name)}, {"city", Value(a.city)}, {"code", Value(a.code)}});
   c->goTop();
   return c;
+}
+
+controls::dropdownlst* accountList(QWidget* parent, const QString& name, const char* alias,
+                                   std::function<std::unique_ptr<engine::Cursor>(Session&)> accounts) {
+  auto* list = new controls::dropdownlst(parent, name);
+  list->source = std::move(accounts);
+  list->ialias = alias;
+  list->iorder = "name";
+  list->codevalue = "code";
+  list->cols = 2;
+  list->colwidth = "220,120";
+  list->setMinimumWidth(320);
+  list->setSourcetype(3);
+  return list;
+}
+
+AccountPickScreen::AccountPickScreen(Shell& shell, const char* name, const char* scx, const QString& title,
+                                     const QString& caption, const char* listName, const char* alias,
+                                     std::function<std::vector<programs::employees::EmployeeAccount>(Session&)> accounts,
+                                     Add add, QWidget* parent)
+    : QDialog(parent), shell_(shell), ctx_(shell.session, shell.company, scx), add_(std::move(add)) {
+  setObjectName(name);
+  ctx_.attach(this);
+  setWindowTitle(title);
+  setModal(true);
+  auto* grid = new QGridLayout;
+  grid->addWidget(new controls::lbl(this, QString("lbl") + listName, caption), 0, 0);
+  const std::string cursor = alias;
+  cmblist = accountList(this, listName, alias,
+                        [accounts, cursor](Session& s) { return accountCursor(accounts(s), cursor.c_str()); });
+  grid->addWidget(cmblist, 0, 1);
+  grid->setColumnStretch(1, 1);
+  cmdsave = new controls::btn(this, "cmdsave", "&Save");
+  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cmdsave);
+  buttons->addWidget(cmdexit);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(grid);
+  top->addLayout(buttons);
+  connect(cmdsave, &QPushButton::clicked, this, [this] { save(); });
+  connect(cmdexit, &QPushButton::clicked, this, [this] { reject(); });
+  setTabOrder(cmblist, cmdsave);
+  setTabOrder(cmdsave, cmdexit);
+  cmblist->setSelevalNew("");
+  cmblist->setFocus();
+}
+
+bool AccountPickScreen::save() {
+  const std::string code(engine::trim(cmblist->seleval()));
+  if (code.empty()) return false;
+  const programs::employees::EmployeeSave done = add_(shell_.session, code);
+  if (done.rightsRefused) return false;
+  if (!done.saved()) {
+    shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
+    cmblist->setFocus();
+    return false;
+  }
+  accept();
+  return true;
+}
+
+void AccountPickScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool askedYes(Session& session, const std::string& question, const char* title) {

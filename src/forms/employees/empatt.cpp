@@ -153,22 +153,15 @@ pe::Sheet empatt::gridSheet() const {
   return out;
 }
 
-void empatt::move(int step) {
-  int at = -1;
-  for (std::size_t k = 0; k < entries_.size(); ++k)
-    if (entries_[k].unq == unq_) at = static_cast<int>(k);
-  const int to = steppedEntry(at < 0 ? 0 : at, static_cast<int>(entries_.size()), step);
-  showSheet(to < 0 ? std::string() : entries_[static_cast<std::size_t>(to)].unq);
-}
+void empatt::move(int step) { showSheet(movedTo(entries_, unq_, step)); }
 
 void empatt::find() {
-  const std::string date(engine::trim(buttons.txtfind->value().asText()));
-  for (const pe::SheetEntry& e : entries_)
-    if (e.date == date) {
-      showSheet(e.unq);
-      return;
-    }
-  shell_.session.ui().message(pe::kDateNotFound, "ORV:Error", MsgIcon::Stop);
+  const std::string found = entryOfDate(entries_, std::string(engine::trim(buttons.txtfind->value().asText())));
+  if (found.empty()) {
+    shell_.session.ui().message(pe::kDateNotFound, "ORV:Error", MsgIcon::Stop);
+    return;
+  }
+  showSheet(found);
 }
 
 void empatt::addSheet() {
@@ -188,15 +181,11 @@ void empatt::editSheet() {
 void empatt::deleteSheet() {
   if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, pe::kSheetMenu, "1")) return;
   if (!askedYes(shell_.session, "Are You Sure", "ORV:Confirmation")) return;
-  std::string noted = unq_;
-  for (std::size_t k = 0; k + 1 < entries_.size(); ++k)
-    if (entries_[k].unq == unq_) noted = entries_[k + 1].unq;
+  const std::string noted = entryAfter(entries_, unq_);
   const pe::EmployeeSave done = pe::deleteSheet(shell_.session, unq_);
   if (!done.saved() && !done.rightsRefused) shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
   reloadList();
-  bool there = false;
-  for (const pe::SheetEntry& e : entries_) there = there || e.unq == noted;
-  showSheet(there ? noted : entries_.empty() ? std::string() : entries_.back().unq);
+  showSheet(stillThereOrLast(entries_, noted));
 }
 
 void empatt::addRow() {
@@ -230,17 +219,11 @@ void empatt::refreshGrid() { showSheet(unq_); }
 
 void empatt::exitScreen() {
   if (!exitConfirmed(shell_.session)) return;
-  closing_ = true;
   QDialog::reject();
 }
 
-void empatt::reject() {
-  if (closing_) {
-    QDialog::reject();
-    return;
-  }
-  exitScreen();
-}
+// Esc leaves at once, as every screen does; "Exit" asks first.
+void empatt::reject() { QDialog::reject(); }
 
 void empatt::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {

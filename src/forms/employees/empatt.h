@@ -65,7 +65,6 @@ class empatt : public QDialog {
   programs::employees::Sheet sheet_;
   std::string unq_;
   bool rowVisited_ = false;  // the cursor has stood on a row of the grid
-  bool closing_ = false;
 };
 
 // The day's name: "Sunday" .. "Saturday"; blank for no date.

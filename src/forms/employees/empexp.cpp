@@ -177,22 +177,15 @@ pe::ExpenseVoucher empexp::gridVoucher() const {
   return out;
 }
 
-void empexp::move(int step) {
-  int at = -1;
-  for (std::size_t k = 0; k < entries_.size(); ++k)
-    if (entries_[k].unq == unq_) at = static_cast<int>(k);
-  const int to = steppedEntry(at < 0 ? 0 : at, static_cast<int>(entries_.size()), step);
-  showVoucher(to < 0 ? std::string() : entries_[static_cast<std::size_t>(to)].unq);
-}
+void empexp::move(int step) { showVoucher(movedTo(entries_, unq_, step)); }
 
 void empexp::find() {
-  const std::string date = dateOf(buttons.txtfind);
-  for (const pe::ExpenseEntry& e : entries_)
-    if (e.date == date) {
-      showVoucher(e.unq);
-      return;
-    }
-  shell_.session.ui().message(pe::kDateNotFound, "ORV:Error", MsgIcon::Stop);
+  const std::string found = entryOfDate(entries_, std::string(engine::trim(buttons.txtfind->value().asText())));
+  if (found.empty()) {
+    shell_.session.ui().message(pe::kDateNotFound, "ORV:Error", MsgIcon::Stop);
+    return;
+  }
+  showVoucher(found);
 }
 
 void empexp::addVoucher() {
@@ -212,15 +205,11 @@ void empexp::editVoucher() {
 void empexp::deleteVoucher() {
   if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, pe::kExpenseMenu, "1")) return;
   if (!askedYes(shell_.session, "Are You Sure", "ORV:Confirmation")) return;
-  std::string noted = unq_;
-  for (std::size_t k = 0; k + 1 < entries_.size(); ++k)
-    if (entries_[k].unq == unq_) noted = entries_[k + 1].unq;
+  const std::string noted = entryAfter(entries_, unq_);
   const pe::EmployeeSave done = pe::deleteExpenseVoucher(shell_.session, unq_);
   if (!done.saved() && !done.rightsRefused) shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
   reloadList();
-  bool there = false;
-  for (const pe::ExpenseEntry& e : entries_) there = there || e.unq == noted;
-  showVoucher(there ? noted : entries_.empty() ? std::string() : entries_.back().unq);
+  showVoucher(stillThereOrLast(entries_, noted));
 }
 
 void empexp::addRow() {
@@ -255,17 +244,11 @@ void empexp::refreshGrid() { showVoucher(unq_); }
 
 void empexp::exitScreen() {
   if (!exitConfirmed(shell_.session)) return;
-  closing_ = true;
   QDialog::reject();
 }
 
-void empexp::reject() {
-  if (closing_) {
-    QDialog::reject();
-    return;
-  }
-  exitScreen();
-}
+// Esc leaves at once, as every screen does; "Exit" asks first.
+void empexp::reject() { QDialog::reject(); }
 
 void empexp::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {

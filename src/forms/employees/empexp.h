@@ -68,7 +68,6 @@ class empexp : public QDialog, public accr::LedgerPanel {
   programs::accounts::AccountLedger shown_;
   std::string unq_;
   bool rowVisited_ = false;
-  bool closing_ = false;
 };
 
 void openempexp(Shell& shell);

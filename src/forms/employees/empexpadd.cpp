@@ -7,7 +7,6 @@
 #include "controls/lbl.h"
 #include "engine/text.h"
 #include "forms/employees/chart_parts.h"
-#include "forms/employees/empattmasadd.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "programs/employees/employee_sheets.h"

@@ -219,6 +219,32 @@ bool inYear(const std::string& date, const std::string& begin, const std::string
   return !date.empty() && (begin.empty() || date >= begin) && (end.empty() || date <= end);
 }
 
+// Deletes row `eunq` of sheet or voucher `unq` (blank: all its rows) after
+// the delete right, and posts what is left again by `post`, in one unit
+// under the table's lock. Nothing changes when `post` refuses.
+EmployeeSave deleteAndPost(Session& session, const char* menu, const char* alias, const std::string& unq,
+                           const std::string& eunq, const std::function<std::string(Table&)>& post) {
+  if (!allowed(session, menu, "1")) return rightsRefusal();
+  Table& t = detail::openTable(session, alias);
+  detail::KeepPlace keep(t);
+  engine::Unit unit(t);
+  TableLock lock(session, t);
+  const std::vector<std::uint32_t> rows =
+      trimmed(eunq).empty()
+          ? rowsOf(t, unq)
+          : detail::recordsWith(t, "eunq", eunq, [&](const Record& r) { return r.trimmed("unq") == trimmed(unq); });
+  if (rows.empty()) return refused("Entry Not Found");
+  for (std::uint32_t r : rows) {
+    t.go(r);
+    t.deleteRecord();
+  }
+  if (std::string refusal = post(t); !refusal.empty()) return refused(refusal);
+  unit.commit();
+  EmployeeSave out;
+  out.unq = trimmed(unq);
+  return out;
+}
+
 }  // namespace
 
 std::vector<EmployeeAccount> employeeAccounts(Session& session) {
@@ -420,40 +446,12 @@ EmployeeSave saveSheet(Session& session, const Sheet& sheet) {
 }
 
 EmployeeSave deleteSheetRow(Session& session, const std::string& unq, const std::string& eunq) {
-  if (!allowed(session, kSheetMenu, "1")) return rightsRefusal();
-  Table& tatt = detail::openTable(session, "tatt");
-  detail::KeepPlace keep(tatt);
-  engine::Unit unit(tatt);
-  TableLock lock(session, tatt);
-  const std::vector<std::uint32_t> at =
-      detail::recordsWith(tatt, "eunq", eunq, [&](const Record& r) { return r.trimmed("unq") == trimmed(unq); });
-  if (at.empty()) return refused("Row Not Found");
-  tatt.go(at.front());
-  tatt.deleteRecord();
-  if (std::string refusal = postSheet(session, tatt, unq); !refusal.empty()) return refused(refusal);
-  unit.commit();
-  EmployeeSave out;
-  out.unq = trimmed(unq);
-  return out;
+  return deleteAndPost(session, kSheetMenu, "tatt", unq, eunq,
+                       [&](Table& tatt) { return postSheet(session, tatt, unq); });
 }
 
 EmployeeSave deleteSheet(Session& session, const std::string& unq) {
-  if (!allowed(session, kSheetMenu, "1")) return rightsRefusal();
-  Table& tatt = detail::openTable(session, "tatt");
-  detail::KeepPlace keep(tatt);
-  engine::Unit unit(tatt);
-  TableLock lock(session, tatt);
-  const std::vector<std::uint32_t> rows = rowsOf(tatt, unq);
-  if (rows.empty()) return refused("Sheet Not Found");
-  for (std::uint32_t r : rows) {
-    tatt.go(r);
-    tatt.deleteRecord();
-  }
-  if (std::string refusal = postSheet(session, tatt, unq); !refusal.empty()) return refused(refusal);
-  unit.commit();
-  EmployeeSave out;
-  out.unq = trimmed(unq);
-  return out;
+  return deleteAndPost(session, kSheetMenu, "tatt", unq, {}, [&](Table& tatt) { return postSheet(session, tatt, unq); });
 }
 
 std::vector<PostingPlan> planAdvanceSheets(Session& session, const std::string& yearBegin, const std::string& yearEnd,
@@ -671,42 +669,15 @@ EmployeeSave saveExpenses(Session& session, const ExpenseVoucher& voucher) {
 }
 
 EmployeeSave deleteExpenseRow(Session& session, const std::string& unq, const std::string& eunq) {
-  if (!allowed(session, kExpenseMenu, "1")) return rightsRefusal();
-  Table& tempex = detail::openTable(session, "tempex");
-  detail::KeepPlace keep(tempex);
-  engine::Unit unit(tempex);
-  TableLock lock(session, tempex);
-  const std::vector<std::uint32_t> at =
-      detail::recordsWith(tempex, "eunq", eunq, [&](const Record& r) { return r.trimmed("unq") == trimmed(unq); });
-  if (at.empty()) return refused("Row Not Found");
-  tempex.go(at.front());
-  tempex.deleteRecord();
-  if (std::string refusal = postVoucher(session, tempex, unq, session.globals().branchcode); !refusal.empty())
-    return refused(refusal);
-  unit.commit();
-  EmployeeSave out;
-  out.unq = trimmed(unq);
-  return out;
+  return deleteAndPost(session, kExpenseMenu, "tempex", unq, eunq, [&](Table& tempex) {
+    return postVoucher(session, tempex, unq, session.globals().branchcode);
+  });
 }
 
 EmployeeSave deleteExpenseVoucher(Session& session, const std::string& unq) {
-  if (!allowed(session, kExpenseMenu, "1")) return rightsRefusal();
-  Table& tempex = detail::openTable(session, "tempex");
-  detail::KeepPlace keep(tempex);
-  engine::Unit unit(tempex);
-  TableLock lock(session, tempex);
-  const std::vector<std::uint32_t> rows = rowsOf(tempex, unq);
-  if (rows.empty()) return refused("Voucher Not Found");
-  for (std::uint32_t r : rows) {
-    tempex.go(r);
-    tempex.deleteRecord();
-  }
-  if (std::string refusal = postVoucher(session, tempex, unq, session.globals().branchcode); !refusal.empty())
-    return refused(refusal);
-  unit.commit();
-  EmployeeSave out;
-  out.unq = trimmed(unq);
-  return out;
+  return deleteAndPost(session, kExpenseMenu, "tempex", unq, {}, [&](Table& tempex) {
+    return postVoucher(session, tempex, unq, session.globals().branchcode);
+  });
 }
 
 std::vector<PostingPlan> planExpenseVouchers(Session& session, const std::string& yearBegin,
