@@ -1,5 +1,6 @@
 #include "lib/rows.h"
 
+#include "engine/table_place.h"
 #include "engine/text.h"
 
 namespace orv::rows {
@@ -81,6 +82,12 @@ std::vector<std::uint32_t> findAll(engine::Table& table, const Match& match, std
     if (matches(table.record(), match)) out.push_back(table.recno());
   table.setOrder(order);
   return out;
+}
+
+std::string fieldByCode(engine::Table& table, std::string_view code, std::string_view field) {
+  if (engine::trim(code).empty()) return {};
+  engine::TablePlace keep(table);
+  return find(table, {{"code", code}}, "code") ? std::string(engine::trim(table.record().text(field))) : std::string();
 }
 
 }  // namespace orv::rows

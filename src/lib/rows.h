@@ -5,6 +5,7 @@
 // field's value; a miss (or a tag whose keys are not that field's text)
 // falls back to a scan in record order, so the answer never depends on the
 // tags a caller has defined.
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,5 +30,10 @@ std::vector<std::uint32_t> findAll(engine::Table& table, const Match& match,
 // Makes `tag` current when the table has it (ignoring case); record order
 // is kept otherwise.
 void orderBy(engine::Table& table, std::string_view tag);
+
+// The `field` of the master row whose "code" is `code` (a name unless told),
+// the table's place and order kept; blank when the code is blank or no
+// visible row has it.
+std::string fieldByCode(engine::Table& table, std::string_view code, std::string_view field = "name");
 
 }  // namespace orv::rows

@@ -1203,8 +1203,12 @@ void partyBillsListed(KeyboardRoads& r) {
   EXPECT_NE(book.find("Cash Sales"), std::string::npos);
   EXPECT_NE(book.find("Credit Sales"), std::string::npos);
   EXPECT_NE(book.find(numberText(cash + credit)), std::string::npos) << "Total " << cellTexts(book);
-  if (!credit.isZero()) EXPECT_NE(book.find(numberText(credit)), std::string::npos) << cellTexts(book);
-  if (!cash.isZero()) EXPECT_NE(book.find(numberText(cash)), std::string::npos) << cellTexts(book);
+  if (!credit.isZero()) {
+    EXPECT_NE(book.find(numberText(credit)), std::string::npos) << cellTexts(book);
+  }
+  if (!cash.isZero()) {
+    EXPECT_NE(book.find(numberText(cash)), std::string::npos) << cellTexts(book);
+  }
 }
 
 // The PO-wise ledger of the year: Down into the agent list, F10 ticks every
@@ -1590,8 +1594,9 @@ std::vector<RoadCase> roads() {
          ASSERT_FALSE(r.noted["key"].empty());
          engine::Table& h = r.table("twslh");
          for (h.goTop(); !h.eof(); h.skip())
-           if (h.trimmed("f_mbook") + h.trimmed("unq") == r.noted["key"])
+           if (h.trimmed("f_mbook") + h.trimmed("unq") == r.noted["key"]) {
              EXPECT_EQ(Amount::ofStored(h.text("rtoamt")), Amount::rupees(1500));
+           }
          EXPECT_EQ(partyLedger(r) - Amount::ofStored(r.noted["before"]), Amount::rupees(-1500))
              << "the party's ledger is debited the RTO charge";
        }});

@@ -41,9 +41,7 @@ std::string dateOf(const controls::txt* t) {
 // A master row's field by code ("" when the code is blank or missing).
 std::string nameOf(Session& session, const char* alias, const std::string& code, const char* field = "name") {
   engine::Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr || trimmed(code).empty()) return {};
-  engine::TablePlace keep(*t);
-  return rows::find(*t, {{"code", trimmed(code)}}) ? t->trimmed(field) : std::string();
+  return t == nullptr ? std::string() : rows::fieldByCode(*t, trimmed(code), field);
 }
 
 // Every account by name, with address and city (the filter and ledger lists).

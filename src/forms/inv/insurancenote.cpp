@@ -1,6 +1,5 @@
 #include "forms/inv/insurancenote.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -9,6 +8,8 @@
 #include "engine/text.h"
 #include "engine/workspace.h"
 #include "forms/inv/insurancenoteadd.h"
+#include "forms/inv/line_screen_parts.h"
+#include "forms/inv/note_browser.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
 #include "lib/rows.h"
@@ -23,13 +24,11 @@ namespace {
 
 std::string nameIn(Session& session, const char* alias, const std::string& code) {
   engine::Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr || std::string(engine::trim(code)).empty()) return {};
-  engine::TablePlace keep(*t);
-  return rows::find(*t, {{"code", code}}, "code") ? t->trimmed("name") : std::string();
+  return t == nullptr ? std::string() : rows::fieldByCode(*t, code);
 }
 
 // The details page: caption and the field its box shows.
-const std::pair<const char*, const char*> kDetails[] = {
+const note_browser::DetailField kDetails[] = {
     {"Date", "date"},          {"Serial No.", "slno"},       {"Cover Note No.", "coverno"},
     {"Debit Party", "debit"},  {"Credit Party", "credit"},   {"Customer", "pname"},
     {"Address", "padd1"},      {"City", "pcity"},            {"Make", "make"},
@@ -66,25 +65,7 @@ insurancenote::insurancenote(Shell& shell, QWidget* parent)
   lstnotes->InteractiveChange = [this] { selectRow(lstnotes->list1->currentRowIndex()); };
   listBox->addWidget(lstnotes, 1);
   pages->addTab(listPage, "Covernote List");
-  auto* detailPage = new QWidget(pages);
-  detailPage->setObjectName("pgdetail");
-  auto* grid = new QGridLayout(detailPage);
-  int i = 0;
-  for (const auto& [caption, field] : kDetails) {
-    auto* box = new controls::txt(detailPage, QString("txtd") + field);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    const bool wide = std::string(field) == "chassis" || std::string(field) == "pdi";
-    box->setMinimumWidth(wide ? 360 : 160);
-    details[field] = box;
-    const int row = i % 12, column = (i / 12) * 2;
-    grid->addWidget(new controls::lbl(detailPage, QString("lbld") + field, caption), row, column);
-    grid->addWidget(box, row, column + 1);
-    ++i;
-  }
-  grid->setColumnStretch(4, 1);
-  grid->setRowStretch(12, 1);
-  pages->addTab(detailPage, "Covernote Detail");
+  note_browser::addDetailsPage(pages, "Covernote Detail", kDetails, 12, 160, 360, {"chassis", "pdi"}, details);
   top->addWidget(pages, 1);
 
   const masters::ListButtons b = masters::makeListButtons(this, {[this] { add(); }, [this] { edit(); },
@@ -93,14 +74,8 @@ insurancenote::insurancenote(Shell& shell, QWidget* parent)
   cmdedit = b.edit;
   cmddel = b.del;
   cmdexit = b.exit;
-  auto* buttons = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(cmdadd), static_cast<QWidget*>(cmdedit), static_cast<QWidget*>(cmddel),
-                     static_cast<QWidget*>(cmdexit)})
-    buttons->addWidget(w);
-  buttons->addStretch(1);
-  top->addLayout(buttons);
-  QWidget* order[] = {lstnotes->list1, cmdadd, cmdedit, cmddel, cmdexit};
-  for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
+  note_browser::addButtonRow(top, {cmdadd, cmdedit, cmddel, cmdexit});
+  line_parts::tabChain({lstnotes->list1, cmdadd, cmdedit, cmddel, cmdexit});
   lstnotes->list1->installEventFilter(this);
   lstnotes->start();
   reload();
@@ -115,16 +90,11 @@ void insurancenote::reload() {
     cells.push_back({c8toc(r.date), std::to_string(r.slno), r.debitName, r.creditName, r.coverno, r.amount.text()});
   controls::fillTextRows(lstnotes, {"Date", "SLNO", "Debit Party", "Credit Party", "Cover Note", "Amount"},
                          "85,60,230,230,130,110", cells);
-  int at = static_cast<int>(rows_.size()) - 1;
-  for (std::size_t k = 0; k < rows_.size(); ++k)
-    if (!remembered_.empty() && rows_[k].unq == remembered_) at = static_cast<int>(k);
-  selectRow(at);
+  selectRow(note_browser::rowAfterReload(rows_, remembered_));
 }
 
 void insurancenote::selectRow(int row) {
-  if (row >= 0 && row < static_cast<int>(rows_.size()) && lstnotes->list1->currentRowIndex() != row)
-    lstnotes->list1->setCurrentRowIndex(row);
-  unq21_ = row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row)].unq : std::string();
+  unq21_ = note_browser::selectListRow(*lstnotes, rows_, row);
   showDetails();
 }
 
@@ -183,9 +153,7 @@ void insurancenote::edit() {
 void insurancenote::del() {
   if (!data::getrights(shell_.session, shell_.company.usercd, pp::kCoverNoteMenu, "1")) return;
   if (unq21_.empty()) return;
-  if (shell_.session.ui().message(pp::kCoverNoteDeleteQuestion, "ORV::Confirm", MsgIcon::Question, MsgButtons::YesNo,
-                                  2) != MsgAnswer::Yes)
-    return;
+  if (!note_browser::confirmDelete(shell_.session, pp::kCoverNoteDeleteQuestion)) return;
   pp::deleteCoverNote(shell_.session, unq21_);
   reload();
 }
@@ -200,12 +168,9 @@ void insurancenote::keyPressEvent(QKeyEvent* event) {
 }
 
 bool insurancenote::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4) {
-      keyPressEvent(static_cast<QKeyEvent*>(event));
-      return true;
-    }
+  if (note_browser::isListFunctionKey(event)) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -45,58 +45,21 @@ insurancenoteadd::insurancenoteadd(Shell& shell, const CoverNoteHandOver& handOv
 
   auto* page = new QGroupBox("Cover note", this);
   page->setObjectName("pgcovernote");
-  auto* grid = new QGridLayout(page);
-  auto label = [&](const char* name, const char* caption, int row, int column) {
-    grid->addWidget(new controls::lbl(page, name, caption), row, column);
-  };
-  int row = 0;
-  label("lblslno", "Serial No.", row, 0);
-  txtslno = numberBox(page, "txtslno", 7, 0);
-  grid->addWidget(txtslno, row, 1);
-  label("lbldate", "Date", row, 2);
-  txtdate = new controls::txt(page, "txtdate", controls::txt::Kind::Date);
-  txtdate->setMaximumWidth(110);
-  grid->addWidget(txtdate, row, 3);
-  ++row;
-  label("lblcoverno", "Cover No.", row, 0);
+  EntryGrid form(page);
+  QGridLayout* grid = form.grid;
+  addSerialAndDate(form, txtslno, txtdate);
   txtcoverno = new controls::txt(page, "txtcoverno");
   txtcoverno->setMaxLength(15);
-  grid->addWidget(txtcoverno, row, 1, 1, 3);
-  ++row;
-  auto accountList = [&](const char* name, const char* alias) {
-    auto* l = new controls::dropdownlst(page, name);
-    const std::string cursor = alias;
-    l->source = [cursor](Session& s) { return acc::accountsByName(s, "", false, cursor.c_str()); };
-    l->ialias = alias;
-    l->cols = 3;
-    l->colwidth = "220,150,100";
-    l->setMinimumWidth(300);
-    return l;
-  };
-  label("lbldebit", "Debit Party", row, 0);
-  cmbdebit = accountList("cmbdebit", "cinsdebit");
-  grid->addWidget(cmbdebit, row, 1, 1, 3);
-  ++row;
-  label("lblcredit", "Credit Party", row, 0);
-  cmbcredit = accountList("cmbcredit", "cinscredit");
-  grid->addWidget(cmbcredit, row, 1, 1, 3);
-  ++row;
+  form.wide("lblcoverno", "Cover No.", txtcoverno);
+  cmbdebit = accountList(page, "cmbdebit", "cinsdebit");
+  form.wide("lbldebit", "Debit Party", cmbdebit);
+  cmbcredit = accountList(page, "cmbcredit", "cinscredit");
+  form.wide("lblcredit", "Credit Party", cmbcredit);
   vehicles = std::make_unique<VehicleChoice>(page, "cins");
-  label("lblmake", "Make", row, 0);
-  grid->addWidget(vehicles->make, row, 1, 1, 3);
-  ++row;
-  label("lblmodel", "Modal", row, 0);
-  grid->addWidget(vehicles->model, row, 1, 1, 3);
-  ++row;
-  label("lblpdi", "PDI", row, 0);
-  grid->addWidget(vehicles->vehicle, row, 1);
-  grid->addWidget(vehicles->pdiline, row, 2, 1, 2);
-  ++row;
-  label("lblchessdtl", "Chessis Details", row, 0);
+  addVehicleRows(form, *vehicles);
   txtchessdtl = new controls::txt(page, "txtchessdtl");
   txtchessdtl->setMaxLength(120);
-  grid->addWidget(txtchessdtl, row, 1, 1, 3);
-  ++row;
+  form.wide("lblchessdtl", "Chessis Details", txtchessdtl);
   auto* types = new QGroupBox(page);
   types->setObjectName("fraPoltype");
   auto* typesRow = new QHBoxLayout(types);
@@ -109,28 +72,11 @@ insurancenoteadd::insurancenoteadd(Shell& shell, const CoverNoteHandOver& handOv
     typesRow->addWidget(b);
   }
   typesRow->addStretch(1);
-  grid->addWidget(types, row, 1, 1, 3);
-  ++row;
-  label("lblcustomer", "Customer", row, 0);
-  txtpname = new controls::txt(page, "txtpname");
-  txtpname->setMaxLength(30);
-  txtpadd1 = new controls::txt(page, "txtpadd1");
-  txtpadd1->setMaxLength(30);
-  txtpcity = new controls::txt(page, "txtpcity");
-  txtpcity->setMaxLength(20);
-  grid->addWidget(txtpname, row, 1, 1, 3);
-  grid->addWidget(txtpadd1, row + 1, 1, 1, 3);
-  grid->addWidget(txtpcity, row + 2, 1, 1, 3);
-  row += 3;
+  grid->addWidget(types, form.row, 1, 1, 3);
+  ++form.row;
+  addCustomerRows(form, txtpname, txtpadd1, txtpcity);
 
   // The premium, in a column of its own.
-  int r = 0;
-  const int c = 4;
-  auto figure = [&](const char* lname, const char* caption, controls::txt* t) {
-    grid->addWidget(new controls::lbl(page, lname, caption), r, c);
-    grid->addWidget(t, r, c + 1);
-    ++r;
-  };
   txtprice = numberBox(page, "txtprice", 7, 2);
   txtlesspr = numberBox(page, "txtlesspr", 2, 2);
   txtless = numberBox(page, "txtless", 7, 2);
@@ -142,18 +88,18 @@ insurancenoteadd::insurancenoteadd(Shell& shell, const CoverNoteHandOver& handOv
   txttaxpr = numberBox(page, "txttaxpr", 2, 2);
   txttax = numberBox(page, "txttax", 7, 2);
   txtamount = shownNumber(page, "txtamount");
-  figure("lblprice", "Price", txtprice);
-  figure("lbllesspr", "Less %", txtlesspr);
-  figure("lblless", "Less", txtless);
-  figure("lbltotal1", "Total", txttotal1);
-  figure("lblbasicpr", "Basic Pre %", txtbasicpr);
-  figure("lblbasic", "Basic Premium", txtbasic);
-  figure("lblother", "Others", txtother);
-  figure("lbltotal2", "Total", txttotal2);
-  figure("lbltaxpr", "Tax %", txttaxpr);
-  figure("lbltax", "Tax", txttax);
-  figure("lblamount", "Amount", txtamount);
-  grid->setColumnMinimumWidth(c, 90);
+  form.figure("lblprice", "Price", txtprice);
+  form.figure("lbllesspr", "Less %", txtlesspr);
+  form.figure("lblless", "Less", txtless);
+  form.figure("lbltotal1", "Total", txttotal1);
+  form.figure("lblbasicpr", "Basic Pre %", txtbasicpr);
+  form.figure("lblbasic", "Basic Premium", txtbasic);
+  form.figure("lblother", "Others", txtother);
+  form.figure("lbltotal2", "Total", txttotal2);
+  form.figure("lbltaxpr", "Tax %", txttaxpr);
+  form.figure("lbltax", "Tax", txttax);
+  form.figure("lblamount", "Amount", txtamount);
+  grid->setColumnMinimumWidth(4, 90);
   grid->setColumnStretch(3, 1);
 
   cmdsave = new controls::btn(this, "cmdsave", "&Save");
@@ -350,10 +296,7 @@ void insurancenoteadd::keyPressEvent(QKeyEvent* event) {
 }
 
 CoverNoteHandOver openinsurancenoteadd(Shell& shell, const CoverNoteHandOver& handOver) {
-  insurancenoteadd screen(shell, handOver);
-  if (screen.refused()) return handOver;
-  masters::runModal(shell.session, screen);
-  return screen.handOver();
+  return openSideEntry<insurancenoteadd>(shell, handOver);
 }
 
 }  // namespace orv::forms::inv

@@ -1,13 +1,14 @@
 #include "forms/inv/rto.h"
 
 #include <QHBoxLayout>
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "data/rights.h"
 #include "engine/table_place.h"
 #include "engine/text.h"
 #include "engine/workspace.h"
+#include "forms/inv/line_screen_parts.h"
+#include "forms/inv/note_browser.h"
 #include "forms/inv/rtoadd.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -23,12 +24,10 @@ namespace {
 
 std::string nameIn(Session& session, const char* alias, const std::string& code) {
   engine::Table* t = session.workspace().byAlias(alias);
-  if (t == nullptr || std::string(engine::trim(code)).empty()) return {};
-  engine::TablePlace keep(*t);
-  return rows::find(*t, {{"code", code}}, "code") ? t->trimmed("name") : std::string();
+  return t == nullptr ? std::string() : rows::fieldByCode(*t, code);
 }
 
-const std::pair<const char*, const char*> kDetails[] = {
+const note_browser::DetailField kDetails[] = {
     {"Date", "date"},           {"Serial No.", "slno"},     {"REG. No", "regno"},        {"Amount", "amount"},
     {"Debit Party", "debit"},   {"Credit Party", "credit"}, {"Price", "price"},          {"RTO %", "rtoper"},
     {"RTO", "rto"},             {"Hyp Fee", "hypfee"},      {"Num Plate", "numplate"},   {"Smart Card", "smart"},
@@ -66,25 +65,7 @@ rto::rto(Shell& shell, QWidget* parent)
   lstregs->InteractiveChange = [this] { selectRow(lstregs->list1->currentRowIndex()); };
   listBox->addWidget(lstregs, 1);
   pages->addTab(listPage, "Reg.No List");
-  auto* detailPage = new QWidget(pages);
-  detailPage->setObjectName("pgdetail");
-  auto* grid = new QGridLayout(detailPage);
-  int i = 0;
-  for (const auto& [caption, field] : kDetails) {
-    auto* box = new controls::txt(detailPage, QString("txtd") + field);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    const bool wide = std::string(field) == "chassis" || std::string(field) == "pdi";
-    box->setMinimumWidth(wide ? 300 : 140);
-    details[field] = box;
-    const int row = i % 13, column = (i / 13) * 2;
-    grid->addWidget(new controls::lbl(detailPage, QString("lbld") + field, caption), row, column);
-    grid->addWidget(box, row, column + 1);
-    ++i;
-  }
-  grid->setColumnStretch(4, 1);
-  grid->setRowStretch(13, 1);
-  pages->addTab(detailPage, "Registration Details");
+  note_browser::addDetailsPage(pages, "Registration Details", kDetails, 13, 140, 300, {"chassis", "pdi"}, details);
   top->addWidget(pages, 1);
   const masters::ListButtons b =
       masters::makeListButtons(this, {[this] { add(); }, [this] { edit(); }, [this] { del(); }, {}});
@@ -92,14 +73,8 @@ rto::rto(Shell& shell, QWidget* parent)
   cmdedit = b.edit;
   cmddel = b.del;
   cmdexit = b.exit;
-  auto* buttons = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(cmdadd), static_cast<QWidget*>(cmdedit), static_cast<QWidget*>(cmddel),
-                     static_cast<QWidget*>(cmdexit)})
-    buttons->addWidget(w);
-  buttons->addStretch(1);
-  top->addLayout(buttons);
-  QWidget* order[] = {lstregs->list1, cmdadd, cmdedit, cmddel, cmdexit};
-  for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
+  note_browser::addButtonRow(top, {cmdadd, cmdedit, cmddel, cmdexit});
+  line_parts::tabChain({lstregs->list1, cmdadd, cmdedit, cmddel, cmdexit});
   lstregs->list1->installEventFilter(this);
   lstregs->start();
   reload();
@@ -114,16 +89,11 @@ void rto::reload() {
                      r.amount.text()});
   controls::fillTextRows(lstregs, {"Date", "SLNO", "Posting", "Debit Party", "Credit Party", "Veh.Reg.No", "Amount"},
                          kWidths, cells);
-  int at = static_cast<int>(rows_.size()) - 1;
-  for (std::size_t k = 0; k < rows_.size(); ++k)
-    if (!remembered_.empty() && rows_[k].unq == remembered_) at = static_cast<int>(k);
-  selectRow(at);
+  selectRow(note_browser::rowAfterReload(rows_, remembered_));
 }
 
 void rto::selectRow(int row) {
-  const bool inside = row >= 0 && row < static_cast<int>(rows_.size());
-  if (inside && lstregs->list1->currentRowIndex() != row) lstregs->list1->setCurrentRowIndex(row);
-  unq21_ = inside ? rows_[static_cast<std::size_t>(row)].unq : std::string();
+  unq21_ = note_browser::selectListRow(*lstregs, rows_, row);
   showDetails();
 }
 
@@ -179,9 +149,7 @@ void rto::edit() {
 void rto::del() {
   if (!data::getrights(shell_.session, shell_.company.usercd, pp::kRegistrationMenu, "1")) return;
   if (unq21_.empty()) return;
-  if (shell_.session.ui().message("Are you sure to Delete this voucher    ", "ORV::Confirm", MsgIcon::Question,
-                                  MsgButtons::YesNo, 2) != MsgAnswer::Yes)
-    return;
+  if (!note_browser::confirmDelete(shell_.session, "Are you sure to Delete this voucher    ")) return;
   pp::deleteRegistration(shell_.session, unq21_);
   reload();
 }
@@ -213,12 +181,12 @@ void rto::keyPressEvent(QKeyEvent* event) {
 }
 
 bool rto::eventFilter(QObject* watched, QEvent* event) {
+  if (note_browser::isListFunctionKey(event)) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4) {
-      keyPressEvent(static_cast<QKeyEvent*>(event));
-      return true;
-    }
     if (watched == lstregs->list1 && key == Qt::Key_Space) {
       togglePosting();
       return true;

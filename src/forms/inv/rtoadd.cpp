@@ -41,84 +41,30 @@ rtoadd::rtoadd(Shell& shell, const RegistrationHandOver& handOver, QWidget* pare
   }
   auto* page = new QGroupBox("Registration Details", this);
   page->setObjectName("pgregistration");
-  auto* grid = new QGridLayout(page);
-  auto label = [&](const char* name, const char* caption, int row, int column) {
-    grid->addWidget(new controls::lbl(page, name, caption), row, column);
-  };
-  int row = 0;
-  label("lblslno", "Serial No.", row, 0);
-  txtslno = numberBox(page, "txtslno", 7, 0);
-  grid->addWidget(txtslno, row, 1);
-  label("lbldate", "Date", row, 2);
-  txtdate = new controls::txt(page, "txtdate", controls::txt::Kind::Date);
-  txtdate->setMaximumWidth(110);
-  grid->addWidget(txtdate, row, 3);
-  ++row;
-  label("lblregno", "Reg No.", row, 0);
+  EntryGrid form(page);
+  QGridLayout* grid = form.grid;
+  addSerialAndDate(form, txtslno, txtdate);
   txtregno = new controls::txt(page, "txtregno");
   txtregno->setMaxLength(15);
-  grid->addWidget(txtregno, row, 1, 1, 3);
-  ++row;
-  auto accountList = [&](const char* name, const char* alias) {
-    auto* l = new controls::dropdownlst(page, name);
-    const std::string cursor = alias;
-    l->source = [cursor](Session& s) { return acc::accountsByName(s, "", false, cursor.c_str()); };
-    l->ialias = alias;
-    l->cols = 3;
-    l->colwidth = "220,150,100";
-    l->setMinimumWidth(300);
-    return l;
-  };
-  label("lbldebit", "Debit Party", row, 0);
-  cmbdebit = accountList("cmbdebit", "crtodebit");
-  grid->addWidget(cmbdebit, row, 1, 1, 3);
-  ++row;
-  label("lblposting", "Posting In A/c", row, 0);
+  form.wide("lblregno", "Reg No.", txtregno);
+  cmbdebit = accountList(page, "cmbdebit", "crtodebit");
+  form.wide("lbldebit", "Debit Party", cmbdebit);
+  form.label("lblposting", "Posting In A/c", form.row, 0);
   cmbposting = new QComboBox(page);
   cmbposting->setObjectName("cmbposting");
   cmbposting->addItems({"Yes", "No"});
-  grid->addWidget(cmbposting, row, 1);
-  ++row;
-  label("lblcredit", "Credit Party", row, 0);
-  cmbcredit = accountList("cmbcredit", "crtocredit");
-  grid->addWidget(cmbcredit, row, 1, 1, 3);
-  ++row;
+  grid->addWidget(cmbposting, form.row, 1);
+  ++form.row;
+  cmbcredit = accountList(page, "cmbcredit", "crtocredit");
+  form.wide("lblcredit", "Credit Party", cmbcredit);
   vehicles = std::make_unique<VehicleChoice>(page, "crto");
-  label("lblmake", "Make", row, 0);
-  grid->addWidget(vehicles->make, row, 1, 1, 3);
-  ++row;
-  label("lblmodel", "Modal", row, 0);
-  grid->addWidget(vehicles->model, row, 1, 1, 3);
-  ++row;
-  label("lblpdi", "PDI", row, 0);
-  grid->addWidget(vehicles->vehicle, row, 1);
-  grid->addWidget(vehicles->pdiline, row, 2, 1, 2);
-  ++row;
-  label("lblchessdtl", "Chessis Details", row, 0);
+  addVehicleRows(form, *vehicles);
   txtchessdtl = new controls::txt(page, "txtchessdtl");
   txtchessdtl->setReadOnly(true);
   txtchessdtl->setFocusPolicy(Qt::NoFocus);
-  grid->addWidget(txtchessdtl, row, 1, 1, 3);
-  ++row;
-  label("lblcustomer", "Customer", row, 0);
-  txtpname = new controls::txt(page, "txtpname");
-  txtpname->setMaxLength(30);
-  txtpadd1 = new controls::txt(page, "txtpadd1");
-  txtpadd1->setMaxLength(30);
-  txtpcity = new controls::txt(page, "txtpcity");
-  txtpcity->setMaxLength(20);
-  grid->addWidget(txtpname, row, 1, 1, 3);
-  grid->addWidget(txtpadd1, row + 1, 1, 1, 3);
-  grid->addWidget(txtpcity, row + 2, 1, 1, 3);
-  row += 3;
+  form.wide("lblchessdtl", "Chessis Details", txtchessdtl);
+  addCustomerRows(form, txtpname, txtpadd1, txtpcity);
 
-  int r = 0;
-  const int c = 4;
-  auto figure = [&](const char* lname, const char* caption, controls::txt* t) {
-    grid->addWidget(new controls::lbl(page, lname, caption), r, c);
-    grid->addWidget(t, r, c + 1);
-    ++r;
-  };
   txtprice = numberBox(page, "txtprice", 7, 2);
   txtrtoper = numberBox(page, "txtrtoper", 2, 3);
   txtrto = numberBox(page, "txtrto", 7, 2);
@@ -137,21 +83,21 @@ rtoadd::rtoadd(Shell& shell, const RegistrationHandOver& handOver, QWidget* pare
   txtrecdate->datecheck = false;
   txtrecdate->setMaximumWidth(110);
   txtrecamt = numberBox(page, "txtrecamt", 7, 2);
-  figure("lblprice", "Price", txtprice);
-  figure("lblrtoper", "RTO %", txtrtoper);
-  figure("lblrto", "RTO", txtrto);
-  figure("lblhypfee", "Hyp Fee", txthypfee);
-  figure("lblnumplate", "Num Plate", txtnumplate);
-  figure("lblsmart", "Smart Card", txtsmart);
-  figure("lblregfee", "Reg.Fee", txtregfee);
-  figure("lblgreen", "Green Tax", txtgreen);
-  figure("lbloth", "Others", txtoth);
-  figure("lbloffexp", "Office Exp", txtoffexp);
-  figure("lblamount", "Amount", txtamount);
-  figure("lblrecno", "Receipt No", txtrecno);
-  figure("lblrecdate", "Receipt Date", txtrecdate);
-  figure("lblrecamt", "Receipt Amt", txtrecamt);
-  grid->setColumnMinimumWidth(c, 90);
+  form.figure("lblprice", "Price", txtprice);
+  form.figure("lblrtoper", "RTO %", txtrtoper);
+  form.figure("lblrto", "RTO", txtrto);
+  form.figure("lblhypfee", "Hyp Fee", txthypfee);
+  form.figure("lblnumplate", "Num Plate", txtnumplate);
+  form.figure("lblsmart", "Smart Card", txtsmart);
+  form.figure("lblregfee", "Reg.Fee", txtregfee);
+  form.figure("lblgreen", "Green Tax", txtgreen);
+  form.figure("lbloth", "Others", txtoth);
+  form.figure("lbloffexp", "Office Exp", txtoffexp);
+  form.figure("lblamount", "Amount", txtamount);
+  form.figure("lblrecno", "Receipt No", txtrecno);
+  form.figure("lblrecdate", "Receipt Date", txtrecdate);
+  form.figure("lblrecamt", "Receipt Amt", txtrecamt);
+  grid->setColumnMinimumWidth(4, 90);
   grid->setColumnStretch(3, 1);
 
   cmdsave = new controls::btn(this, "cmdsave", "&Save");
@@ -347,10 +293,7 @@ void rtoadd::keyPressEvent(QKeyEvent* event) {
 }
 
 RegistrationHandOver openrtoadd(Shell& shell, const RegistrationHandOver& handOver) {
-  rtoadd screen(shell, handOver);
-  if (screen.refused()) return handOver;
-  masters::runModal(shell.session, screen);
-  return screen.handOver();
+  return openSideEntry<rtoadd>(shell, handOver);
 }
 
 }  // namespace orv::forms::inv

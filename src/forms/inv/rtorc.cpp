@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "data/rights.h"
+#include "forms/inv/line_screen_parts.h"
+#include "forms/inv/note_browser.h"
 #include "forms/inv/rtorcadd.h"
 #include "forms/masters/master_list.h"
 #include "lib/date.h"
@@ -62,14 +64,8 @@ rtorc::rtorc(Shell& shell, QWidget* parent)
   cmdexit = b.exit;
   cmdreload = new controls::btn(this, "cmdreload", "Re-&Load");
   connect(cmdreload, &QPushButton::clicked, this, [this] { reload(); });
-  auto* buttons = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(cmdadd), static_cast<QWidget*>(cmdedit), static_cast<QWidget*>(cmddel),
-                     static_cast<QWidget*>(cmdreload), static_cast<QWidget*>(cmdexit)})
-    buttons->addWidget(w);
-  buttons->addStretch(1);
-  top->addLayout(buttons);
-  QWidget* order[] = {lstreceipts->list1, optfilter->button(0), cmdadd, cmdedit, cmddel, cmdreload, cmdexit};
-  for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
+  note_browser::addButtonRow(top, {cmdadd, cmdedit, cmddel, cmdreload, cmdexit});
+  line_parts::tabChain({lstreceipts->list1, optfilter->button(0), cmdadd, cmdedit, cmddel, cmdreload, cmdexit});
   lstreceipts->list1->installEventFilter(this);
   lstreceipts->start();
   reload();
@@ -86,16 +82,11 @@ void rtorc::reload() {
   for (const pp::ReceiptRow& r : rows_)
     cells.push_back({c8toc(r.date), std::to_string(r.recno), r.party, r.amt.text(), r.registration});
   controls::fillTextRows(lstreceipts, {"Date", "SLNO", "Party", "Amount", "Registration Detail"}, kWidths, cells);
-  int at = static_cast<int>(rows_.size()) - 1;
-  for (std::size_t k = 0; k < rows_.size(); ++k)
-    if (!remembered_.empty() && rows_[k].unq == remembered_) at = static_cast<int>(k);
-  selectRow(at);
+  selectRow(note_browser::rowAfterReload(rows_, remembered_));
 }
 
 void rtorc::selectRow(int row) {
-  const bool inside = row >= 0 && row < static_cast<int>(rows_.size());
-  if (inside && lstreceipts->list1->currentRowIndex() != row) lstreceipts->list1->setCurrentRowIndex(row);
-  unq21_ = inside ? rows_[static_cast<std::size_t>(row)].unq : std::string();
+  unq21_ = note_browser::selectListRow(*lstreceipts, rows_, row);
 }
 
 void rtorc::add() {
@@ -114,9 +105,7 @@ void rtorc::edit() {
 void rtorc::del() {
   if (!data::getrights(shell_.session, shell_.company.usercd, pp::kReceiptMenu, "1")) return;
   if (unq21_.empty()) return;
-  if (shell_.session.ui().message("Are you sure to Delete this voucher    ", "ORV::Confirm", MsgIcon::Question,
-                                  MsgButtons::YesNo, 2) != MsgAnswer::Yes)
-    return;
+  if (!note_browser::confirmDelete(shell_.session, "Are you sure to Delete this voucher    ")) return;
   pp::deleteReceipt(shell_.session, unq21_);
   reload();
 }
@@ -132,12 +121,9 @@ void rtorc::keyPressEvent(QKeyEvent* event) {
 }
 
 bool rtorc::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4) {
-      keyPressEvent(static_cast<QKeyEvent*>(event));
-      return true;
-    }
+  if (note_browser::isListFunctionKey(event)) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -39,11 +39,7 @@ rtorcadd::rtorcadd(Shell& shell, const RegistrationHandOver& handOver, QWidget* 
   txtdate->setMaximumWidth(110);
   grid->addWidget(txtdate, 1, 1);
   grid->addWidget(new controls::lbl(this, "lblparty", "Party "), 2, 0);
-  cmbparty = new controls::dropdownlst(this, "cmbparty");
-  cmbparty->source = [](Session& s) { return acc::accountsByName(s, "", false, "crtorcparty"); };
-  cmbparty->ialias = "crtorcparty";
-  cmbparty->cols = 3;
-  cmbparty->colwidth = "220,150,100";
+  cmbparty = accountList(this, "cmbparty", "crtorcparty");
   cmbparty->setMinimumWidth(320);
   grid->addWidget(cmbparty, 2, 1, 1, 2);
   grid->addWidget(new controls::lbl(this, "lblamt", "Amount"), 3, 0);
@@ -124,10 +120,7 @@ void rtorcadd::keyPressEvent(QKeyEvent* event) {
 }
 
 RegistrationHandOver openrtorcadd(Shell& shell, const RegistrationHandOver& handOver) {
-  rtorcadd screen(shell, handOver);
-  if (screen.refused()) return handOver;
-  masters::runModal(shell.session, screen);
-  return screen.handOver();
+  return openSideEntry<rtorcadd>(shell, handOver);
 }
 
 }  // namespace orv::forms::inv

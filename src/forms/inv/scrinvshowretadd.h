@@ -37,8 +37,8 @@ struct BillLinkCall {
   // Before the line's save: the quantity about to be saved (free goods with
   // it, in `unit` of `pack`); `eunq21` is the edited line, blank for a new one.
   bool beforeSave = false;
-  Decimal qty, qtyf;
-  std::string pack, unit;
+  Decimal qty{}, qtyf{};
+  std::string pack{}, unit{};
 };
 
 class scrinvshowretadd : public QDialog {

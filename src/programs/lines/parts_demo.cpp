@@ -45,7 +45,7 @@ std::string freeBookCode(engine::Table& books, char kind) {
       high = std::max(high, std::atoi(code.c_str() + 1));
   }
   books.setShowDeleted(false);
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%c%02d", kind, std::max(high + 1, 5));
   return text;
 }

@@ -211,9 +211,7 @@ VehicleHistory VehicleRegister::history(Session& session, std::string_view code)
   if (key == 0) return out;
   engine::Table* mas = session.workspace().byAlias("mas");
   const auto partyName = [&](const std::string& party) {
-    if (mas == nullptr || party.empty()) return std::string();
-    engine::TablePlace keep(*mas);
-    return rows::find(*mas, {{"code", party}}, "code") ? mas->trimmed("name") : std::string();
+    return mas == nullptr ? std::string() : rows::fieldByCode(*mas, party);
   };
   if (const auto it = refs_.find(key); it != refs_.end()) {
     for (const Ref& ref : it->second) {

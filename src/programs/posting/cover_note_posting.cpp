@@ -9,6 +9,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "lib/rows.h"
 #include "programs/lines/line_save.h"
 #include "programs/posting/posting_keys.h"
 #include "programs/posting/table_access.h"
@@ -27,16 +28,7 @@ bool percentFits(const Decimal& d, int decimals, const Decimal& most) {
   return !d.negative() && d.rounded(decimals) == d && d <= most;
 }
 
-std::string nameIn(engine::Table& mas, const std::string& code) {
-  std::string name;
-  if (trimmed(code).empty()) return name;
-  detail::KeepPlace keep(mas);
-  detail::eachWith(mas, "code", code, [&](const engine::Record& r) {
-    name = r.trimmed("name");
-    return false;
-  });
-  return name;
-}
+std::string nameIn(engine::Table& mas, const std::string& code) { return rows::fieldByCode(mas, code); }
 
 CoverNote noteOf(const engine::Record& r) {
   CoverNote n;
@@ -251,32 +243,10 @@ bool deleteCoverNote(Session& session, const std::string& unq) {
 }
 
 std::optional<CoverNote> readCoverNote(Session& session, const std::string& unq) {
-  engine::Table* vins = session.workspace().byAlias("vins");
-  if (vins == nullptr || trimmed(unq).empty()) return std::nullopt;
-  detail::KeepPlace keep(*vins);
-  std::optional<CoverNote> out;
-  detail::eachWith(*vins, "unq", unq, [&](const engine::Record& r) {
-    out = noteOf(r);
-    return false;
-  });
-  return out;
+  return detail::readByKey<CoverNote>(session, "vins", unq, noteOf);
 }
 
-std::int64_t nextCoverSerial(Session& session) {
-  engine::Table* vins = session.workspace().byAlias("vins");
-  if (vins == nullptr) return 1;
-  detail::KeepPlace keep(*vins);
-  vins->setOrder("");
-  bool any = false;
-  std::pair<std::string, std::int64_t> last;
-  for (vins->goTop(); !vins->eof(); vins->skip()) {
-    const engine::Record r = vins->record();
-    std::pair<std::string, std::int64_t> at{r.trimmed("date"), static_cast<std::int64_t>(r.number("slno"))};
-    if (!any || at > last) last = at;
-    any = true;
-  }
-  return any ? last.second + 1 : 1;
-}
+std::int64_t nextCoverSerial(Session& session) { return detail::nextAfterLatest(session, "vins", "slno"); }
 
 std::vector<CoverNoteRow> coverNoteList(Session& session) {
   std::vector<CoverNoteRow> out;

@@ -7,6 +7,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "lib/rows.h"
 #include "programs/posting/table_access.h"
 
 namespace orv::programs::posting {
@@ -132,15 +133,7 @@ std::vector<std::pair<std::string, engine::Value>> headerValues(const engine::Ta
   return v;
 }
 
-std::string nameIn(engine::Table& mas, const std::string& code) {
-  std::string name;
-  detail::KeepPlace keep(mas);
-  detail::eachWith(mas, "code", code, [&](const engine::Record& r) {
-    name = r.trimmed("name");
-    return false;
-  });
-  return name;
-}
+std::string nameIn(engine::Table& mas, const std::string& code) { return rows::fieldByCode(mas, code); }
 
 }  // namespace
 

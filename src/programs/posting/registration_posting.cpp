@@ -9,6 +9,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "lib/locks.h"
+#include "lib/rows.h"
 #include "programs/lines/line_save.h"
 #include "programs/posting/cover_note_posting.h"
 #include "programs/posting/posting_keys.h"
@@ -25,16 +26,7 @@ std::string rightTrimmed(std::string_view s) { return std::string(engine::trimRi
 constexpr std::int64_t kMoneyLimitPaise = 999999999;  // N10.2: 9999999.99
 bool moneyFits(const Amount& a) { return a.paise() >= 0 && a.paise() <= kMoneyLimitPaise; }
 
-std::string nameIn(engine::Table& mas, const std::string& code) {
-  std::string name;
-  if (trimmed(code).empty()) return name;
-  detail::KeepPlace keep(mas);
-  detail::eachWith(mas, "code", code, [&](const engine::Record& r) {
-    name = r.trimmed("name");
-    return false;
-  });
-  return name;
-}
+std::string nameIn(engine::Table& mas, const std::string& code) { return rows::fieldByCode(mas, code); }
 
 bool inOpenYear(const data::CompanyGlobals& g, const std::string& date) {
   return data::openYearDateRefusal(g, trimmed(date)).empty();
@@ -345,31 +337,10 @@ bool toggleAllRegistrations(Session& session) {
 }
 
 std::optional<Registration> readRegistration(Session& session, const std::string& unq) {
-  engine::Table* vrto = session.workspace().byAlias("vrto");
-  if (vrto == nullptr || trimmed(unq).empty()) return std::nullopt;
-  detail::KeepPlace keep(*vrto);
-  std::optional<Registration> out;
-  detail::eachWith(*vrto, "unq", unq, [&](const engine::Record& r) {
-    out = registrationOf(r);
-    return false;
-  });
-  return out;
+  return detail::readByKey<Registration>(session, "vrto", unq, registrationOf);
 }
 
-std::int64_t nextRegistrationSerial(Session& session) {
-  engine::Table* vrto = session.workspace().byAlias("vrto");
-  if (vrto == nullptr) return 1;
-  detail::KeepPlace keep(*vrto);
-  vrto->setOrder("");
-  bool any = false;
-  std::pair<std::string, std::int64_t> last;
-  for (vrto->goTop(); !vrto->eof(); vrto->skip()) {
-    std::pair<std::string, std::int64_t> at{vrto->trimmed("date"), static_cast<std::int64_t>(vrto->number("slno"))};
-    if (!any || at > last) last = at;
-    any = true;
-  }
-  return any ? last.second + 1 : 1;
-}
+std::int64_t nextRegistrationSerial(Session& session) { return detail::nextAfterLatest(session, "vrto", "slno"); }
 
 std::vector<RegistrationRow> registrationList(Session& session) {
   std::vector<RegistrationRow> out;
@@ -498,32 +469,10 @@ bool deleteReceipt(Session& session, const std::string& unq) {
 }
 
 std::optional<RegistrationReceipt> readReceipt(Session& session, const std::string& unq) {
-  engine::Table* receipts = session.workspace().byAlias("vrtorc");
-  if (receipts == nullptr || trimmed(unq).empty()) return std::nullopt;
-  detail::KeepPlace keep(*receipts);
-  std::optional<RegistrationReceipt> out;
-  detail::eachWith(*receipts, "unq", unq, [&](const engine::Record& r) {
-    out = receiptOf(r);
-    return false;
-  });
-  return out;
+  return detail::readByKey<RegistrationReceipt>(session, "vrtorc", unq, receiptOf);
 }
 
-std::int64_t nextReceiptNumber(Session& session) {
-  engine::Table* receipts = session.workspace().byAlias("vrtorc");
-  if (receipts == nullptr) return 1;
-  detail::KeepPlace keep(*receipts);
-  receipts->setOrder("");
-  bool any = false;
-  std::pair<std::string, std::int64_t> last;
-  for (receipts->goTop(); !receipts->eof(); receipts->skip()) {
-    std::pair<std::string, std::int64_t> at{receipts->trimmed("date"),
-                                            static_cast<std::int64_t>(receipts->number("recno"))};
-    if (!any || at > last) last = at;
-    any = true;
-  }
-  return any ? last.second + 1 : 1;
-}
+std::int64_t nextReceiptNumber(Session& session) { return detail::nextAfterLatest(session, "vrtorc", "recno"); }
 
 std::vector<ReceiptRow> receiptList(Session& session, ReceiptFilter filter) {
   std::vector<ReceiptRow> out;

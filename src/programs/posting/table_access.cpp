@@ -45,4 +45,20 @@ std::vector<std::uint32_t> recordsWith(engine::Table& table, std::string_view fi
   return out;
 }
 
+std::int64_t nextAfterLatest(Session& session, std::string_view alias, std::string_view numberField) {
+  engine::Table* t = session.workspace().byAlias(alias);
+  if (t == nullptr) return 1;
+  KeepPlace keep(*t);
+  t->setOrder("");
+  bool any = false;
+  std::pair<std::string, std::int64_t> last;
+  for (t->goTop(); !t->eof(); t->skip()) {
+    const engine::Record r = t->record();
+    std::pair<std::string, std::int64_t> at{r.trimmed("date"), static_cast<std::int64_t>(r.number(numberField))};
+    if (!any || at > last) last = at;
+    any = true;
+  }
+  return any ? last.second + 1 : 1;
+}
+
 }  // namespace orv::programs::posting::detail

@@ -70,7 +70,7 @@ CategoryRebuild catrepl(Session& session, std::string_view unq) {
   categories.setFilter({});
   categories.setOrder("");
   std::vector<CategorySum> sums;
-  for (categories.goTop(); !categories.eof(); categories.skip()) sums.push_back({categories.trimmed("code")});
+  for (categories.goTop(); !categories.eof(); categories.skip()) sums.emplace_back().code = categories.trimmed("code");
   std::stable_sort(sums.begin(), sums.end(), [](const CategorySum& a, const CategorySum& b) { return a.code < b.code; });
   std::map<std::string, std::size_t, std::less<>> at;
   for (std::size_t i = 0; i < sums.size(); ++i) at.emplace(sums[i].code, i);

@@ -1,6 +1,7 @@
 #include "programs/vouchers/instalment_post.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,17 +28,28 @@ Amount amountOf(const engine::Record& r, const char* field) { return Amount::ofS
 
 bool voucherKey(const std::string& unq) { return !unq.empty() && (unq[0] == 'C' || unq[0] == 'B' || unq[0] == 'J'); }
 
-// Keys drawn under the table's lock, the highest read at the first draw.
+// Keys drawn under the table's lock, the highest read at the first draw
+// into `last`, which a run of several accounts in one unit shares: the
+// locks stay held between them, so no other seat draws meanwhile, and the
+// table is not read again for each account.
 struct Counter {
   Table& t;
   const char* field;
-  long next = -1;
-  Counter(Table& table, const char* f) : t(table), field(f) {}
+  long& next;
+  Counter(Table& table, const char* f, long& last) : t(table), field(f), next(last) {}
   std::string draw() {
     if (next < 0) next = highestKey(t, field);
     return nineDigits(++next);
   }
 };
+
+// The highest keys of the three tables as drawn so far in one unit; -1
+// while not read.
+struct DrawnKeys {
+  long eunq = -1, eiunq = -1, erunq = -1;
+};
+
+RebuildCount rebuildOne(Session& session, const std::string& accountCode, const std::string& asOn, DrawnKeys& keys);
 
 // The ledger's figures of one account, by voucher key.
 struct Movement {
@@ -210,6 +222,13 @@ void newadj(Table& heads, Table& lines, const VoucherDebit& d, const std::string
 }
 
 RebuildCount rebuildAccount(Session& session, const std::string& accountCode, const std::string& asOn) {
+  DrawnKeys keys;
+  return rebuildOne(session, accountCode, asOn, keys);
+}
+
+namespace {
+
+RebuildCount rebuildOne(Session& session, const std::string& accountCode, const std::string& asOn, DrawnKeys& drawn) {
   RebuildCount count;
   Table* headsP = session.workspace().byAlias("twslhi");
   Table* linesP = session.workspace().byAlias("twshil");
@@ -282,7 +301,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
   // Rows of the account's voucher plans whose header is not the account's
   // (a corrected party) are the rows of a plan made again below.
   {
-    Counter headKeys(heads, "eunq"), lineKeys(lines, "eiunq");
+    Counter headKeys(heads, "eunq", drawn.eunq), lineKeys(lines, "eiunq", drawn.eiunq);
     for (const VoucherDebit& d : debits) {
       if (standing.count(d.key)) continue;
       VoucherDebit cut = d;
@@ -354,7 +373,7 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
     ++count.written;
   }
   {
-    Counter keys(allocs, "erunq");
+    Counter keys(allocs, "erunq", drawn.erunq);
     for (const auto& k : wantOrder) {
       if (kept.count(k)) continue;
       const Allocation& a = want[k];
@@ -393,6 +412,8 @@ RebuildCount rebuildAccount(Session& session, const std::string& accountCode, co
   unit.commit();
   return count;
 }
+
+}  // namespace
 
 RebuildCount ipost(Session& session, const std::string& account) { return rebuildAccount(session, account); }
 
@@ -456,9 +477,42 @@ RebuildCount instchk(Session& session) {
   return count;
 }
 
+std::size_t rebuildAccounts(Session& session, const std::vector<std::string>& accounts, const std::string& asOn,
+                            RebuildCount& count) {
+  // Each commit syncs the journal and the tables it wrote, tens of
+  // milliseconds on a busy disk: a unit an account made a run of thousands
+  // of accounts last a minute. The accounts are rebuilt a batch at a time in
+  // one unit instead, each account whole inside one batch, and a batch
+  // commits after about a quarter of a second, so other seats wait for the
+  // locks no longer than that.
+  constexpr auto kBatchTime = std::chrono::milliseconds(250);
+  Table* heads = session.workspace().byAlias("twslhi");
+  std::size_t i = 0;
+  while (i < accounts.size()) {
+    const std::size_t first = i;
+    RebuildCount batch;
+    DrawnKeys drawn;  // the batch's unit holds the locks: its keys run on
+    try {
+      std::optional<engine::Unit> unit;
+      if (heads != nullptr) unit.emplace(*heads);
+      const auto start = std::chrono::steady_clock::now();
+      do {
+        batch += rebuildOne(session, accounts[i], asOn, drawn);
+        ++i;
+      } while (i < accounts.size() && std::chrono::steady_clock::now() - start < kBatchTime);
+      if (unit) unit->commit();
+    } catch (const LockCancelled&) {
+      return first;  // the batch's unit is rolled back: its accounts are not rebuilt
+    }
+    count += batch;
+  }
+  return accounts.size();
+}
+
 RebuildCount instpost(Session& session, const std::vector<std::string>& accounts, const std::string& asOn) {
   RebuildCount count = instchk(session);
-  for (const std::string& account : accounts) count += rebuildAccount(session, account, asOn);
+  if (rebuildAccounts(session, accounts, asOn, count) < accounts.size())
+    throw LockCancelled("the wait for the instalment tables' locks was cancelled");
   return count;
 }
 

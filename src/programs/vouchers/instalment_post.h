@@ -64,8 +64,17 @@ RebuildCount rebuildAccount(Session& session, const std::string& account, const 
 // schedule entry works on.
 RebuildCount ipost(Session& session, const std::string& account);
 
+// The rebuild of each of `accounts` in the given order as on `asOn`
+// (yyyymmdd), several accounts to a unit (each account whole in one), the
+// counts added to `count`. A cancelled lock wait stops the run and rolls
+// back the unit it fell in: returns how many accounts, from the first, were
+// rebuilt and committed (all of them when none was cancelled).
+std::size_t rebuildAccounts(Session& session, const std::vector<std::string>& accounts, const std::string& asOn,
+                            RebuildCount& count);
+
 // The orphan clean-up, then the rebuild of each of `accounts` (in the
-// given order) as on `asOn` (yyyymmdd).
+// given order) as on `asOn` (yyyymmdd). Throws LockCancelled when a lock
+// wait is stopped.
 RebuildCount instpost(Session& session, const std::vector<std::string>& accounts, const std::string& asOn);
 
 // Removes the plans of sales bills that are no longer in `twslh` (header,

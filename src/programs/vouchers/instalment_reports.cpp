@@ -414,15 +414,10 @@ PostingRun postInstalments(Session& session, const std::vector<std::string>& acc
     run.notRebuilt = accounts;
     return run;
   }
-  for (std::size_t i = 0; i < accounts.size(); ++i) {
-    try {
-      rebuildAccount(session, accounts[i], asOn);
-      run.rebuilt.push_back(accounts[i]);
-    } catch (const LockCancelled&) {
-      run.notRebuilt.assign(accounts.begin() + static_cast<long>(i), accounts.end());
-      break;
-    }
-  }
+  RebuildCount count;
+  const auto done = static_cast<long>(rebuildAccounts(session, accounts, asOn, count));
+  run.rebuilt.assign(accounts.begin(), accounts.begin() + done);
+  run.notRebuilt.assign(accounts.begin() + done, accounts.end());
   return run;
 }
 

@@ -110,8 +110,8 @@ struct PostingRun {
   bool completed() const { return !refused && notRebuilt.empty(); }
 };
 // After the rights check of the menu item (level "1", as the ledger rebuild
-// asks), the orphan clean-up, then each account rebuilt as on `asOn` in its
-// own unit; a cancelled lock wait stops the run there.
+// asks), the orphan clean-up, then each account rebuilt as on `asOn`, a few
+// accounts to a unit; a cancelled lock wait stops the run there.
 PostingRun postInstalments(Session& session, const std::vector<std::string>& accounts, const std::string& asOn);
 // The message of a run stopped by a cancelled wait, naming the accounts
 // not rebuilt by name.

@@ -22,7 +22,7 @@ Amount rs(double rupees) { return Amount::ofNumber(rupees); }
 struct LedgerLine {
   std::string key, date;
   double amt;
-  std::string pstunq;
+  std::string pstunq{};
 };
 
 struct Instalment {
