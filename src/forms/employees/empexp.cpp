@@ -85,6 +85,7 @@ empexp::empexp(Shell& shell, QWidget* parent)
   cmbaccount->invokemaster = true;
   cmbaccount->invokealias = "acc";
   cmbaccount->setMinimumWidth(260);
+  cmbaccount->setSourcetype(3);
   panelHead->addWidget(cmbaccount, 0, 1, 1, 4);
   panelHead->addWidget(new controls::lbl(this, "lblfrom", "From"), 1, 0);
   txtfrom = new controls::txt(this, "txtfrom", controls::txt::Kind::Date);

@@ -84,6 +84,7 @@ TEST_F(EmployeeExpenseScreen, ThePanelSetsAdvancesAgainstExpensesAndClosesOverTh
     const std::string raju = employeeCode(programs::employees::kDemoSalesman);
     ASSERT_FALSE(raju.empty());
     EXPECT_EQ(screen.cmbaccount->seleval(), raju);
+    EXPECT_FALSE(screen.cmbaccount->notFound()) << "the panel's list holds the employee";
     EXPECT_EQ(screen.txtemployee->text().toStdString(), programs::employees::kDemoSalesman);
     // Advances of 500.00 (5th) and 300.00 (8th), expenses of 600.00 (9th).
     const auto& whole = screen.shown();
