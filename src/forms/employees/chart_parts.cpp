@@ -22,6 +22,7 @@ ChartButtons makeChartButtons(QDialog* screen, QVBoxLayout* top) {
   b.cmdfind = new controls::btn(screen, "cmdfind", "Find");
   b.txtfind = new controls::txt(screen, "txtfind", controls::txt::Kind::Date);
   b.txtfind->setValue(Value::date(Date::today().stored()));
+  b.txtfind->setMinimumWidth(100);
   b.txtfind->setMaximumWidth(110);
   auto* row = new QHBoxLayout;
   for (QWidget* w : {static_cast<QWidget*>(b.cmdfirst), static_cast<QWidget*>(b.cmdprev),
