@@ -607,12 +607,19 @@ struct Fields {
 std::string rawKey(const Record& r, int field) { return field < 0 ? std::string() : keyText(r.raw(field)); }
 std::string rawTrimmed(const Record& r, int field) { return field < 0 ? std::string() : trimmed(r.raw(field)); }
 
+// A row of the staff's advances or expenses (posting key "SAL" / "EXP").
+bool staffPosting(const std::string& pstunq) {
+  const std::string p = trimmed(pstunq);
+  return p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0;
+}
+bool inTheYear(const std::string& date, const std::string& begin, const std::string& end) {
+  return !date.empty() && (begin.empty() || date >= begin) && (end.empty() || date <= end);
+}
 // An advance's cash-book row of the open year: it goes with the wipe, so
 // the advance of a sheet no longer there goes with it.
 bool wipedAdvance(const std::string& pstunq, const std::string& date, const std::string& begin,
                   const std::string& end) {
-  return trimmed(pstunq).rfind("SAL", 0) == 0 && !date.empty() && (begin.empty() || date >= begin) &&
-         (end.empty() || date <= end);
+  return trimmed(pstunq).rfind("SAL", 0) == 0 && inTheYear(date, begin, end);
 }
 
 // Where a row of `zlgr`, kept by no source, comes from, for the note.
@@ -789,7 +796,11 @@ RebuildResult recreateLedger(Session& session, std::string_view menuid, const Re
                               return false;
                             const bool refused = planned.refusedKeys.count(unq) > 0 ||
                                                  (!pstunq.empty() && planned.refusedKeys.count(pstunq) > 0);
-                            if (!refused && wiped(r, unq)) return false;
+                            // The staff's rows of other years stay, though an advance's
+                            // key begins with its cash book's "C".
+                            const bool staffOfAnotherYear =
+                                staffPosting(pstunq) && !inTheYear(rawTrimmed(r, lf.date), yearBegin, yearEnd);
+                            if (!refused && !staffOfAnotherYear && wiped(r, unq)) return false;
                             countKept(unq, pstunq, kept);
                             return true;
                           },
