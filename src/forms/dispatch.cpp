@@ -22,6 +22,8 @@
 #include "forms/accr/registers.h"
 #include "engine/path.h"
 #include "forms/inv/insurancenote.h"
+#include "forms/employees/empatt.h"
+#include "forms/employees/empexp.h"
 #include "forms/inv/rto.h"
 #include "forms/inv/rtorc.h"
 #include "forms/inv/invbkslc.h"
@@ -160,8 +162,8 @@ const std::vector<DispatchEntry> kTable = {
      false, PdiCondition::Any, &inv::openinvproductionshow},
     {"chtoinv", MenuAction::Screen, "inv/invbkslc", [](G& g, Id id) { bookLetter<'S'>(g, "SIP", id); },
      false, PdiCondition::Any, &inv::openinvbkslc},
-    {"empatt", MenuAction::Screen, "inv/empatt"},
-    {"empexp", MenuAction::Screen, "inv/empexp"},
+    {"empatt", MenuAction::Screen, "inv/empatt", nullptr, false, PdiCondition::Any, &employees::openempatt},
+    {"empexp", MenuAction::Screen, "inv/empexp", nullptr, false, PdiCondition::Any, &employees::openempexp},
     {"gdwnin", MenuAction::Screen, "inv/invshowgdwntr", nullptr, true, PdiCondition::Enabled,
      &inv::openinvshowgdwntr},
     {"gdwnin", MenuAction::Screen, "inv/invgdwnslc",

@@ -5,6 +5,7 @@
 #include "data/installation.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/accounts/demo_openings.h"
+#include "programs/employees/employee_demo.h"
 #include "programs/journal/demo_journal.h"
 #include "programs/lines/chassis_followup_demo.h"
 #include "programs/lines/medical_return_demo.h"
@@ -271,6 +272,13 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "goods of " << storage.issued.text() << " stored at an outside godown, " << storage.received.text()
         << " taken back\n";
+    const auto staff = employees::postDemoEmployees(dir);
+    if (!staff.refusal.empty()) {
+      err << "the demo's employees stopped at " << staff.refusal;
+      return err.str();
+    }
+    out << staff.employees.size() << " employees on " << staff.sheets.size() << " work-chart sheets, advances of "
+        << staff.advances.text() << " paid from the cash book, and an expense voucher against them\n";
   return {};
 }
 

@@ -43,6 +43,8 @@
 #include "forms/accr/installmentpost.h"
 #include "forms/accr/ledger.h"
 #include "forms/dispatch.h"
+#include "forms/employees/empatt.h"
+#include "forms/employees/empattadd.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/invbkslc.h"
@@ -2043,6 +2045,70 @@ std::vector<RoadCase> roads() {
                        << "10 issued less 4 taken back, and 6.5 untouched";
                    EXPECT_FALSE(r.noted["stamp"].empty()) << "the stamp box follows the first line";
                  }});
+  // ---- employees: a new work-chart sheet, an advance typed in its grid and
+  // saved, paid from the cash book and mirrored in the employee's ledger.
+  out.push_back(
+      {"employee work chart pays an advance", "empatt", 1,
+       {{"empatt",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& s = static_cast<employees::empatt&>(d);
+           ASSERT_FALSE(s.entries().empty()) << "the demo's sheets";
+           const std::string shownFirst = s.current();
+           EXPECT_EQ(shownFirst, s.entries().back().unq) << "the latest sheet first";
+           press(Qt::Key_F2);
+           backTo(d);
+           ASSERT_NE(s.current(), shownFirst) << "the new sheet is shown " << ::testing::PrintToString(r.messages());
+           r.noted["sheet"] = s.current();
+           ASSERT_TRUE(tabTo(s.buttons.cmdrowadd));
+           ASSERT_TRUE(tabTo(s.grid));
+           ASSERT_TRUE(s.grid->currentIndex().isValid());
+           // Along the row's editable cells to "Advance".
+           auto column = [&] { return s.grid->columns()[static_cast<std::size_t>(s.grid->currentIndex().column())].name; };
+           const int key = s.grid->currentIndex().column() < s.grid->column("advance") ? Qt::Key_Tab : Qt::Key_Backtab;
+           for (int i = 0; i < 12 && column() != "advance" && focused() == s.grid; ++i) press(key);
+           ASSERT_EQ(column(), "advance");
+           r.noted["employee"] = s.grid->value(s.grid->currentIndex().row(), s.grid->column("f_mas")).toStdString();
+           type("250");
+           press(Qt::Key_Return);
+           ASSERT_TRUE(tabTo(s.buttons.cmdrowsave));
+           press(Qt::Key_Space);
+           r.ui.messageAnswers.push_back(MsgAnswer::Yes);  // "Are You Sure to Exit? ..."
+           ASSERT_TRUE(tabTo(s.buttons.cmdexit));
+           press(Qt::Key_Space);
+           EXPECT_FALSE(d.isVisible());
+         }},
+        {"empattadd",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& a = static_cast<employees::empattadd&>(d);
+           ASSERT_EQ(focused(), a.txtdate);
+           // The 20th of the year's first month: no sheet of the demo has it.
+           const std::string start(engine::trim(r.shell.company.dtbegfyr));
+           r.noted["date"] = start.substr(0, 6) + "20";
+           retype("20/" + start.substr(4, 2) + "/" + start.substr(0, 4));
+           r.pressButton(d, "cmdsave");
+         }}},
+       {},
+       [](KeyboardRoads& r) {
+         EXPECT_EQ(r.messages(), std::vector<std::string>{"ORV:Alert: Are You Sure to Exit? Save your work before exit"})
+             << "only the exit's question";
+         const std::string key = "SAL" + r.noted["sheet"];
+         std::vector<std::string> cash, ledger;
+         engine::Table& tcbl = r.table("tcbl");
+         for (tcbl.goTop(); !tcbl.eof(); tcbl.skip())
+           if (tcbl.trimmed("pstunq") == key)
+             cash.push_back(tcbl.trimmed("f_mas") + " " + Amount::ofStored(tcbl.text("amt")).text() + " " +
+                            tcbl.trimmed("date") + " " + tcbl.trimmed("desa") + " " + tcbl.trimmed("f_mbook") +
+                            tcbl.trimmed("unq"));
+         engine::Table& lgr = r.table("lgr");
+         for (lgr.goTop(); !lgr.eof(); lgr.skip())
+           if (lgr.trimmed("pstunq") == key)
+             ledger.push_back(lgr.trimmed("f_mas") + " " + Amount::ofStored(lgr.text("amt")).text() + " " +
+                              lgr.trimmed("date") + " " + lgr.trimmed("desa") + " " + lgr.trimmed("unq"));
+         ASSERT_EQ(cash.size(), 1u);
+         EXPECT_EQ(cash[0].substr(0, cash[0].size() - 9),
+                   r.noted["employee"] + " -250.00 " + r.noted["date"] + " ADVANCE PAID ");
+         EXPECT_EQ(ledger, cash) << "the ledger's mirror: the same amount under book + the cash row's key";
+       }});
   return out;
 }
 

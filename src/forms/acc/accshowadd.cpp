@@ -66,6 +66,7 @@ std::optional<pv::StoredVoucher> lastOfKind(Session& session, const std::string&
     if (book[0] == 'C' && r.trimmed("f_mbrnch") != branch) continue;
     const std::string key = r.text("unq");
     if (key.empty() || key[0] == ' ' || bookAccount(r.trimmed("f_mas"))) continue;
+    if (!r.trimmed("pstunq").empty()) continue;  // posted by another entry
     if (Amount::ofStored(r.text("amt")).negative() == receipt) continue;
     if (r.trimmed("date") >= bestDate) {
       bestDate = r.trimmed("date");

@@ -182,11 +182,16 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
 
   // The key's date is that of its first ledger row.
   std::string date = line.date;
+  bool autoposted = false;
   {
     Table& ledger = companyTable(session, "lgr");
     KeepPlace keep(ledger);
     ledger.setOrder("unq");
     if (ledger.seek(key, engine::CompareMode::Exact)) date = ledger.text("date");
+    // A row posted by another entry (a work chart's advance) carries its
+    // posting key: its voucher key opens no voucher.
+    for (; !ledger.eof() && ledger.text("unq") == key; ledger.skip())
+      if (!ledger.trimmed("pstunq").empty()) autoposted = true;
   }
   const char first = p[0];
   const bool inventory = first == 'P' || first == 'S';
@@ -225,7 +230,7 @@ LedgerDrill ledgerDrillDown(Session& session, const std::string& account, const 
       drill.kind = LedgerDrill::Kind::Refused;
       return drill;
     }
-    if (drill.unq.substr(0, 3) == "   " || account.substr(0, 3) == p) {
+    if (drill.unq.substr(0, 3) == "   " || account.substr(0, 3) == p || autoposted) {
       session.ui().message("Autoposted Entry found, Cann't Edit", "ORV:Error", MsgIcon::Stop);
       drill.kind = LedgerDrill::Kind::Refused;
       return drill;

@@ -61,6 +61,28 @@ std::string nextVoucherKey(Table& tcbl) {
   return candidate.text();
 }
 
+std::vector<std::string> nextVoucherKeys(Table& tcbl, std::size_t count) {
+  std::vector<std::string> keys;
+  if (count == 0) return keys;
+  keys.push_back(nextVoucherKey(tcbl));
+  KeepPlace keep(tcbl);
+  tcbl.setShowDeleted(true);
+  const bool tagged = detail::hasTag(tcbl, "unq");
+  if (tagged) tcbl.setOrder("unq");
+  ZeroCode candidate = ZeroCode::parse(keys.front(), 6);
+  while (keys.size() < count) {
+    candidate = candidate.next();
+    bool taken = false;
+    if (tagged) {
+      taken = tcbl.seek(candidate.text(), engine::CompareMode::Exact);
+    } else {
+      for (tcbl.goTop(); !tcbl.eof() && !taken; tcbl.skip()) taken = tcbl.record().text("unq") == candidate.text();
+    }
+    if (!taken) keys.push_back(candidate.text());
+  }
+  return keys;
+}
+
 std::string appendVoucher(Session& session, const std::vector<VoucherRow>& rows) {
   Table& tcbl = cashBook(session);
   TableLock lock(session, tcbl);

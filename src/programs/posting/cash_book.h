@@ -22,6 +22,10 @@ namespace orv::programs::posting {
 // Keys beginning with a blank (rows posted from documents) never count.
 // REQUIRES: the caller holds the table lock of `tcbl`.
 std::string nextVoucherKey(engine::Table& tcbl);
+// `count` distinct keys from nextVoucherKey on, none held by a row (for
+// the several rows that one posting numbers at once). REQUIRES: the lock
+// of `tcbl`, held until the rows are appended.
+std::vector<std::string> nextVoucherKeys(engine::Table& tcbl, std::size_t count);
 
 // One row of a voucher; `amt` positive for a receipt into the book, negative
 // for a payment. `cd` is set from the sign.

@@ -31,6 +31,7 @@
 #include "engine/unit.h"
 #include "engine/workspace.h"
 #include "programs/inv/document_context.h"
+#include "programs/employees/employee_sheets.h"
 #include "programs/journal/journal_plan.h"
 #include "programs/posting/cover_note_posting.h"
 #include "programs/posting/posting_input.h"
@@ -63,6 +64,7 @@ const std::vector<data::SeatHold::Wanted>& rebuildTables() {
       {"mas", false},    {"stc", false},    {"bk", false},     {"agt", true},    {"hyp", true},
       {"vins", true},    {"vrto", true},    {"vrtorc", true},
       {"stph", true},    {"smtax", true},
+      {"tatt", true},    {"tempex", true},
   };
   return tables;
 }
@@ -538,6 +540,25 @@ void planShareSources(Session& session, Planned& out) {
   }
 }
 
+// The employees' advances and expense vouchers of the open year, each
+// replacing its rows by its posting key in their branch (advances under
+// their cash-book keys); sheets and vouchers of other years keep theirs.
+void planStaffSources(Session& session, Planned& out) {
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  const std::string begin = trimmed(g.dtbegfyr), end = trimmed(g.dtendfyr), branch = session.globals().branchcode;
+  for (auto* planAll : {&employees::planAdvanceSheets, &employees::planExpenseVouchers}) {
+    const bool advances = planAll == &employees::planAdvanceSheets;
+    for (PostingPlan& p : planAll(session, begin, end, branch)) {
+      if (std::string refusal = refusalOf(p); !refusal.empty()) {
+        out.refuse(std::string(advances ? "Work chart " : "Expense voucher ") + keyText(p.key) + ": " + refusal, p.key);
+        continue;
+      }
+      ++(advances ? out.counts.advanceSheets : out.counts.expenseVouchers);
+      out.take({std::move(p)}, {});
+    }
+  }
+}
+
 void planCoverNoteSources(Session& session, const PostingInputReader& reader, Planned& out) {
   planSideSources(session, reader, out, "vins", "INS", "Cover note", out.counts.coverNotes, &planCoverNotes);
 }
@@ -586,12 +607,19 @@ struct Fields {
 std::string rawKey(const Record& r, int field) { return field < 0 ? std::string() : keyText(r.raw(field)); }
 std::string rawTrimmed(const Record& r, int field) { return field < 0 ? std::string() : trimmed(r.raw(field)); }
 
-// Whether a ledger row comes from a source this version does not plan
-// again (staff advances and expenses):
-// it stays as it is.
-bool unplannedSource(const std::string& /*unq*/, const std::string& pstunq) {
+// A row of the staff's advances or expenses (posting key "SAL" / "EXP").
+bool staffPosting(const std::string& pstunq) {
   const std::string p = trimmed(pstunq);
   return p.rfind("SAL", 0) == 0 || p.rfind("EXP", 0) == 0;
+}
+bool inTheYear(const std::string& date, const std::string& begin, const std::string& end) {
+  return !date.empty() && (begin.empty() || date >= begin) && (end.empty() || date <= end);
+}
+// An advance's cash-book row of the open year: it goes with the wipe, so
+// the advance of a sheet no longer there goes with it.
+bool wipedAdvance(const std::string& pstunq, const std::string& date, const std::string& begin,
+                  const std::string& end) {
+  return trimmed(pstunq).rfind("SAL", 0) == 0 && inTheYear(date, begin, end);
 }
 
 // Where a row of `zlgr`, kept by no source, comes from, for the note.
@@ -717,6 +745,8 @@ RebuildResult recreateLedger(Session& session, std::string_view menuid, const Re
   planDocuments(session, reader, planned, progress);
   if (progress) progress("Posting Shares");
   planShareSources(session, planned);
+  if (progress) progress("Posting Employee Advances and Expenses");
+  planStaffSources(session, planned);
   if (progress) progress("Posting Insurance Covernote");
   planCoverNoteSources(session, reader, planned);
   if (progress) progress("Posting RTO");
@@ -766,7 +796,11 @@ RebuildResult recreateLedger(Session& session, std::string_view menuid, const Re
                               return false;
                             const bool refused = planned.refusedKeys.count(unq) > 0 ||
                                                  (!pstunq.empty() && planned.refusedKeys.count(pstunq) > 0);
-                            if (!refused && !unplannedSource(unq, pstunq) && wiped(r, unq)) return false;
+                            // The staff's rows of other years stay, though an advance's
+                            // key begins with its cash book's "C".
+                            const bool staffOfAnotherYear =
+                                staffPosting(pstunq) && !inTheYear(rawTrimmed(r, lf.date), yearBegin, yearEnd);
+                            if (!refused && !staffOfAnotherYear && wiped(r, unq)) return false;
                             countKept(unq, pstunq, kept);
                             return true;
                           },
@@ -786,6 +820,10 @@ RebuildResult recreateLedger(Session& session, std::string_view menuid, const Re
                         [&](const Record& r) {
                           const Removal* x = removalOf(rawKey(r, cf.pstunq));
                           if (x != nullptr && removes(x->cashByPstunq, rawTrimmed(r, cf.f_mas))) return false;
+                          const std::string pstunq = rawKey(r, cf.pstunq);
+                          if (planned.refusedKeys.count(pstunq) == 0 &&
+                              wipedAdvance(pstunq, rawTrimmed(r, cf.date), yearBegin, yearEnd))
+                            return false;
                           const std::string_view unq = r.raw(cf.unq);
                           if (unq == "   PRC" || unq == "   TCE") ++c.keptCashRows;
                           return true;

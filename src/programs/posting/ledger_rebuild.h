@@ -11,7 +11,7 @@
 //
 // Only rows that a source of this version writes again are removed: the
 // rows of every source planned without refusal, found by the keys its plan
-// removes. Rows of sources not built here (staff advances and expenses), the cash-book rows keyed
+// removes. Rows of sources not built here (staff advances and expenses of other years), the cash-book rows keyed
 // "   PRC" / "   TCE" and the rows of a document whose posting is refused
 // stay as they are and are counted in the closing note.
 //
@@ -37,6 +37,7 @@ namespace orv::programs::posting {
 struct RebuildCounts {
   long vouchers = 0, journals = 0, documents = 0, challans = 0, charges = 0, coverNotes = 0, registrations = 0;
   long shareBills = 0;  // broker bills posted again (a bill of amount 0 has no rows)
+  long advanceSheets = 0, expenseVouchers = 0;  // employees' work-chart sheets and expense vouchers
   long refused = 0;  // sources whose plan was refused: their rows kept
   std::string firstRefusal;
   long ledgerWritten = 0, ledgerRemoved = 0;

@@ -111,6 +111,7 @@ std::optional<StoredVoucher> readVoucher(Session& session, const std::string& bo
     v.commission = Amount::ofStored(r.text("commi"));
     v.tds = Amount::ofStored(r.text("tds"));
     v.bank = r.trimmed("bank");
+    v.pstunq = r.trimmed("pstunq");
     out = v;
   });
   return out;
@@ -186,8 +187,9 @@ VoucherSave saveVoucher(Session& session, VoucherInput in, std::string_view menu
   if (std::string refusal = inputRefusal(session, in); !refusal.empty()) return {{}, refusal};
   // An edit names a voucher of this book; a key that is not there is not
   // written as a new voucher under a key of its own choosing.
-  if (edit && !readVoucher(session, in.book, in.voucherKey))
-    return {{}, "Error in Entry Please Edit Directly from Book"};
+  const auto stored = edit ? readVoucher(session, in.book, in.voucherKey) : std::nullopt;
+  if (edit && !stored) return {{}, "Error in Entry Please Edit Directly from Book"};
+  if (stored && !stored->pstunq.empty()) return {{}, "Autoposted Entry found, Cann't Edit"};
   fillFromCompany(session, in);
   return write(session, planVoucher(in));
 }
@@ -197,6 +199,7 @@ VoucherSave deleteVoucher(Session& session, const std::string& book, const std::
   if (!data::getrights(session, data::companyGlobals(session).usercd, menuid, "1")) return {{}, kNotAuthorized};
   const auto old = readVoucher(session, book, key);
   if (!old) return {{}, "Error in Entry Please Edit Directly from Book"};
+  if (!old->pstunq.empty()) return {{}, "Autoposted Entry found, Cann't Delete"};
   const data::CompanyGlobals& g = data::companyGlobals(session);
   const bool instalments = tableOf(session, "twslhr") != nullptr && tableOf(session, "twshil") != nullptr;
   return write(session, planVoucherRemoval(book, key, old->date, old->account, g.ACCTLOCKDT, instalments));

@@ -21,6 +21,7 @@ struct StoredVoucher {
   bool receipt = true;  // the row's amount is zero or more
   Amount amount, discount, interest, commission, tds;
   std::string bank;
+  std::string pstunq;  // set on a row another entry posted (a work chart's advance)
 };
 
 // The voucher `key` as its row of `book` holds it; std::nullopt when the

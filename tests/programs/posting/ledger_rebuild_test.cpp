@@ -216,7 +216,7 @@ TEST_F(LedgerRebuild, KeepsTheRowsOfSourcesItDoesNotRecreate) {
     std::string date;
   };
   const std::string before = Date::fromStored(date).addDays(-1).stored();
-  const Dated rows[] = {{{"C01 77777", "SAL000001"}, date}, {{"D01000001", ""}, before}};
+  const Dated rows[] = {{{"C01 77777", "SAL000001"}, before}, {{"D01000001", ""}, before}};
   for (const Dated& r : rows)
     lgr.appendRecord({{"unq", Value(r.unq)}, {"date", Value(r.date)}, {"f_mas", Value("S00001")},
                       {"amt", Value(std::string("-10.00"))}, {"cd", Value("D")}, {"pstunq", Value(r.pstunq)}});
@@ -224,17 +224,23 @@ TEST_F(LedgerRebuild, KeepsTheRowsOfSourcesItDoesNotRecreate) {
   tcbl.appendRecord({{"unq", Value("   PRC")}, {"f_mbook", Value("C01")}, {"f_mas", Value("S00001")},
                      {"date", Value(date)}, {"amt", Value(std::string("5.00"))}, {"cd", Value("C")}});
   tcbl.appendRecord({{"unq", Value(" 77777")}, {"f_mbook", Value("C01")}, {"f_mas", Value("S00001")},
-                     {"date", Value(date)}, {"amt", Value(std::string("10.00"))}, {"cd", Value("C")},
+                     {"date", Value(before)}, {"amt", Value(std::string("10.00"))}, {"cd", Value("C")},
                      {"pstunq", Value("SAL000001")}});
   lgr.flush();
   tcbl.flush();
   const Snapshot kept = snapshot();
-  // Cover notes and registrations are planned again: a row of a note or a
-  // registration that is not there goes with the wipe.
-  for (const char* unq : {"INS000001", "RTR000001"})
+  // Cover notes, registrations and the staff's advances and expenses are
+  // planned again: a row of a note, a registration, a sheet or a voucher
+  // of the year that is not there goes with the wipe.
+  for (const auto& [unq, pstunq] : std::vector<std::pair<const char*, const char*>>{
+           {"INS000001", ""}, {"RTR000001", ""}, {"C01777778", "SAL000002"}, {"  EXP", "EXP000003"}})
     lgr.appendRecord({{"unq", Value(unq)}, {"date", Value(date)}, {"f_mas", Value("S00001")},
-                      {"amt", Value(std::string("-10.00"))}, {"cd", Value("D")}});
+                      {"amt", Value(std::string("-10.00"))}, {"cd", Value("D")}, {"pstunq", Value(pstunq)}});
+  tcbl.appendRecord({{"unq", Value("777778")}, {"f_mbook", Value("C01")}, {"f_mas", Value("S00001")},
+                     {"date", Value(date)}, {"amt", Value(std::string("-10.00"))}, {"cd", Value("D")},
+                     {"pstunq", Value("SAL000002")}});
   lgr.flush();
+  tcbl.flush();
   const RebuildResult r = rebuild();
   ASSERT_TRUE(r.done);
   expectSame(kept);
