@@ -399,7 +399,9 @@ TEST_P(EmployeeExpensePosting, TheEmployeeIsCreditedAndEachHeadDebited) {
   saveAmounts(unq, c.amounts);
   EXPECT_EQ(posted("lgr", voucherPostingKey(unq)), c.rows);
   EXPECT_TRUE(ledgerSum().isZero());
-  for (const ExpenseRow& r : readExpenseVoucher(session_, unq)->rows) EXPECT_FALSE(r.amount.negative());
+  const std::optional<ExpenseVoucher> stored = readExpenseVoucher(session_, unq);
+  ASSERT_TRUE(stored.has_value());
+  for (const ExpenseRow& r : stored->rows) EXPECT_FALSE(r.amount.negative());
 }
 
 INSTANTIATE_TEST_SUITE_P(
