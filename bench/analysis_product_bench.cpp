@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "sales_lines_bench.h"
 #include "data/company_globals.h"
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
@@ -36,89 +37,47 @@
 namespace fs = std::filesystem;
 namespace pr = orv::programs::registers;
 
-namespace {
-
-double lastCpu = 0;
-
-double timed(int runs, const std::function<void()>& body) {
-  const double cpu0 = orv::bench::cpuMs();
-  const double wall = orv::bench::medianMs(runs, body);
-  lastCpu = (orv::bench::cpuMs() - cpu0) / runs;
-  return wall;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const long lines = argc > 1 ? std::stol(argv[1]) : 300000;
   bool own = false;
   const fs::path dir = orv::bench::benchFolder(argc, argv, 2, "orv_analysis_product_bench", own);
-  if (own) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const orv::programs::stock::DemoLines made = orv::programs::stock::buildDemoLines(dir.string(), lines);
-    std::printf("demo of %ld line rows built in %.1f s\n", made.lines,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
+  orv::bench::makeSalesLinesDemo(dir, lines, own);
   orv::ScriptedUi ui;
   orv::Session session(ui);
   orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const std::string from = g.dtbegfyr, to = g.dtendfyr;
-  {
-    orv::engine::Table& h = orv::programs::accounts::companyTable(session, "twslh");
-    std::set<std::string> have;
-    long number = 0;
-    for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
-      have.insert(h.trimmed("unq"));
-      if (h.trimmed("f_mbook") == "S01") number = std::max(number, std::stol("0" + h.trimmed("bn")));
-    }
-    std::map<std::string, std::string> dates;
-    orv::engine::Table& l = orv::programs::accounts::companyTable(session, "twsll");
-    for (l.setOrder(""), l.goTop(); !l.eof(); l.skip()) {
-      const std::string unq = l.trimmed("unq");
-      if (!have.count(unq)) dates.try_emplace(unq, l.trimmed("date"));
-    }
-    for (const auto& [unq, date] : dates) {
-      char bn[16];
-      std::snprintf(bn, sizeof bn, "%10ld", ++number);
-      h.appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mbook", orv::engine::Value("S01")},
-                      {"date", orv::engine::Value(date)}, {"bn", orv::engine::Value(bn)},
-                      {"f_mas", orv::engine::Value("A00001")}, {"f_mbrnch", orv::engine::Value("000000")},
-                      {"cscr", orv::engine::Value(1)}});
-    }
-    h.flush();
-    std::printf("%zu sales headers added for the lines' keys\n", dates.size());
-  }
+  orv::bench::addSalesHeadersForLines(session);
 
   pr::ProductSalesOptions o;
   o.book = "S01";
   o.from = from;
   o.to = to;
   long rows = 0;
-  const double plain = timed(7, [&] {
+  const double plain = orv::bench::timed(7, [&] {
     orv::report::xmlobj x(session, g);
     rows = pr::productSales(session, x, o).rows;
   });
-  std::printf("product sales of S01 in cases and pieces (%ld rows): %.1f ms, CPU %.1f ms\n", rows, plain, lastCpu);
-  const double batch = timed(7, [&] {
+  std::printf("product sales of S01 in cases and pieces (%ld rows): %.1f ms, CPU %.1f ms\n", rows, plain, orv::bench::lastCpu);
+  const double batch = orv::bench::timed(7, [&] {
     orv::report::xmlobj x(session, g);
     rows = pr::productSalesWithBatch(session, x, o).rows;
   });
-  std::printf("product sales of S01 with batch and cartons (%ld rows): %.1f ms, CPU %.1f ms\n", rows, batch, lastCpu);
+  std::printf("product sales of S01 with batch and cartons (%ld rows): %.1f ms, CPU %.1f ms\n", rows, batch, orv::bench::lastCpu);
 
   for (const auto& [limit, code, what] :
        {std::tuple{pr::ProductLimit::TaxCategory, "T01", "tax category T01"},
         std::tuple{pr::ProductLimit::ProductGroup, "001", "product group 001"}}) {
-    const double ms = timed(7, [&] {
+    const double ms = orv::bench::timed(7, [&] {
       orv::report::xmlobj x(session, g);
       rows = pr::productTaxSales(session, x, {limit, code, "", from, to, ""}).rows;
     });
-    std::printf("product sales of %s (%ld rows): %.1f ms, CPU %.1f ms\n", what, rows, ms, lastCpu);
+    std::printf("product sales of %s (%ld rows): %.1f ms, CPU %.1f ms\n", what, rows, ms, orv::bench::lastCpu);
   }
 
   std::size_t products = 0;
   const std::string mid = from.substr(0, 4) + "1001";
-  const double scheme = timed(7, [&] { products = pr::schemeDiscountRows(session, {mid, to, ""}).rows.size(); });
+  const double scheme = orv::bench::timed(7, [&] { products = pr::schemeDiscountRows(session, {mid, to, ""}).rows.size(); });
   std::printf("scheme and trade discount, four groupings from %s (%zu products): %.1f ms, CPU %.1f ms\n", mid.c_str(),
-              products, scheme, lastCpu);
+              products, scheme, orv::bench::lastCpu);
   return 0;
 }

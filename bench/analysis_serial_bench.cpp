@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "sales_lines_bench.h"
 #include "data/company_globals.h"
 #include "engine/table.h"
 #include "lib/scripted_ui.h"
@@ -35,67 +36,16 @@ namespace fs = std::filesystem;
 namespace pr = orv::programs::registers;
 using orv::Amount;
 
-namespace {
-
-double lastCpu = 0;
-
-double timed(int runs, const std::function<void()>& body) {
-  const double cpu0 = orv::bench::cpuMs();
-  const double wall = orv::bench::medianMs(runs, body);
-  lastCpu = (orv::bench::cpuMs() - cpu0) / runs;
-  return wall;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const long lines = argc > 1 ? std::stol(argv[1]) : 300000;
   bool own = false;
   const fs::path dir = orv::bench::benchFolder(argc, argv, 2, "orv_analysis_serial_bench", own);
-  if (own) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const orv::programs::stock::DemoLines made = orv::programs::stock::buildDemoLines(dir.string(), lines);
-    std::printf("demo of %ld line rows and %ld serial rows built in %.1f s\n", made.lines, made.serialRows,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
+  orv::bench::makeSalesLinesDemo(dir, lines, own);
   orv::ScriptedUi ui;
   orv::Session session(ui);
   orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const std::string from = g.dtbegfyr, to = g.dtendfyr;
-  {
-    // The sales lines' keys without a header get one.
-    orv::engine::Table& h = orv::programs::accounts::companyTable(session, "twslh");
-    std::set<std::string> have;
-    long number = 0;
-    for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
-      have.insert(h.trimmed("unq"));
-      if (h.trimmed("f_mbook") == "S01") number = std::max(number, std::stol("0" + h.trimmed("bn")));
-    }
-    struct Head {
-      std::string date;
-      Amount net;
-    };
-    std::map<std::string, Head> heads;
-    orv::engine::Table& l = orv::programs::accounts::companyTable(session, "twsll");
-    for (l.setOrder(""), l.goTop(); !l.eof(); l.skip()) {
-      const std::string unq = l.trimmed("unq");
-      if (have.count(unq)) continue;
-      Head& head = heads[unq];
-      if (head.date.empty()) head.date = l.trimmed("date");
-      head.net += Amount::ofStored(l.text("amt"));
-    }
-    for (const auto& [unq, head] : heads) {
-      char bn[16];
-      std::snprintf(bn, sizeof bn, "%10ld", ++number);
-      h.appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mbook", orv::engine::Value("S01")},
-                      {"date", orv::engine::Value(head.date)}, {"bn", orv::engine::Value(bn)},
-                      {"f_mas", orv::engine::Value("A00001")}, {"f_mbrnch", orv::engine::Value("000000")},
-                      {"name", orv::engine::Value("BENCH PARTY")}, {"cscr", orv::engine::Value(1)},
-                      {"amt", orv::engine::Value(head.net.text())}, {"netamt", orv::engine::Value(head.net.text())}});
-    }
-    h.flush();
-    std::printf("%zu sales headers added for the lines' keys\n", heads.size());
-  }
+  orv::bench::addSalesHeadersForLines(session);
 
   {
     // The lines carry no make or party: every line and serial row gets a
@@ -132,29 +82,29 @@ int main(int argc, char** argv) {
     d.flush();
   }
   long rows = 0;
-  const double serial = timed(7, [&] {
+  const double serial = orv::bench::timed(7, [&] {
     orv::report::xmlobj y(session, g);
     rows = pr::productSerialAnalysis(session, y, {from, to, "", pr::Side::Sales, "", "001"}).totals.rows;
   });
-  std::printf("product and serial analysis of make 001 (%ld lines): %.1f ms, CPU %.1f ms\n", rows, serial, lastCpu);
+  std::printf("product and serial analysis of make 001 (%ld lines): %.1f ms, CPU %.1f ms\n", rows, serial, orv::bench::lastCpu);
   for (const bool serials : {false, true}) {
     pr::MultipleAnalysisOptions o;
     o.from = from;
     o.to = to;
     o.serials = serials;
-    const double multi = timed(7, [&] {
+    const double multi = orv::bench::timed(7, [&] {
       orv::report::xmlobj y(session, g);
       rows = pr::multipleAnalysis(session, y, o).totals.rows;
     });
     std::printf("multiple analysis, no box ticked%s (%ld lines): %.1f ms, CPU %.1f ms\n",
-                serials ? ", serials listed" : "", rows, multi, lastCpu);
+                serials ? ", serials listed" : "", rows, multi, orv::bench::lastCpu);
   }
   long parties = 0;
-  const double cross = timed(7, [&] {
+  const double cross = orv::bench::timed(7, [&] {
     orv::report::xmlobj y(session, g);
     parties = pr::ledgerCrossTable(session, y, {from, to, "001", "DEMO BRANDS", {"R01"}}).parties;
   });
   std::printf("cross-table of make 001 over group R01 (%ld parties with balances): %.1f ms, CPU %.1f ms\n", parties,
-              cross, lastCpu);
+              cross, orv::bench::lastCpu);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "sales_lines_bench.h"
 #include "data/company_globals.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
@@ -45,76 +46,25 @@ namespace pr = orv::programs::registers;
 namespace pv = orv::programs::vat;
 using orv::Amount;
 
-namespace {
-
-double lastCpu = 0;
-
-double timed(int runs, const std::function<void()>& body) {
-  const double cpu0 = orv::bench::cpuMs();
-  const double wall = orv::bench::medianMs(runs, body);
-  lastCpu = (orv::bench::cpuMs() - cpu0) / runs;
-  return wall;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const long lines = argc > 1 ? std::stol(argv[1]) : 300000;
   bool own = false;
   const fs::path dir = orv::bench::benchFolder(argc, argv, 2, "orv_register_bench", own);
-  if (own) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const orv::programs::stock::DemoLines made = orv::programs::stock::buildDemoLines(dir.string(), lines);
-    std::printf("demo of %ld line rows and %ld serial rows built in %.1f s\n", made.lines, made.serialRows,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
+  orv::bench::makeSalesLinesDemo(dir, lines, own);
   orv::ScriptedUi ui;
   orv::Session session(ui);
   orv::data::CompanyGlobals& g = orv::programs::accounts::openDemoCompany(session, dir.string());
   const std::string from = g.dtbegfyr, to = g.dtendfyr;
-  {
-    // The sales lines' keys without a header get one.
-    orv::engine::Table& h = orv::programs::accounts::companyTable(session, "twslh");
-    std::set<std::string> have;
-    long number = 0;
-    for (h.setOrder(""), h.goTop(); !h.eof(); h.skip()) {
-      have.insert(h.trimmed("unq"));
-      if (h.trimmed("f_mbook") == "S01") number = std::max(number, std::stol("0" + h.trimmed("bn")));
-    }
-    struct Head {
-      std::string date;
-      Amount net;
-    };
-    std::map<std::string, Head> heads;
-    orv::engine::Table& l = orv::programs::accounts::companyTable(session, "twsll");
-    for (l.setOrder(""), l.goTop(); !l.eof(); l.skip()) {
-      const std::string unq = l.trimmed("unq");
-      if (have.count(unq)) continue;
-      Head& head = heads[unq];
-      if (head.date.empty()) head.date = l.trimmed("date");
-      head.net += Amount::ofStored(l.text("amt"));
-    }
-    for (const auto& [unq, head] : heads) {
-      char bn[16];
-      std::snprintf(bn, sizeof bn, "%10ld", ++number);
-      h.appendRecord({{"unq", orv::engine::Value(unq)}, {"f_mbook", orv::engine::Value("S01")},
-                      {"date", orv::engine::Value(head.date)}, {"bn", orv::engine::Value(bn)},
-                      {"f_mas", orv::engine::Value("A00001")}, {"f_mbrnch", orv::engine::Value("000000")},
-                      {"name", orv::engine::Value("BENCH PARTY")}, {"cscr", orv::engine::Value(1)},
-                      {"amt", orv::engine::Value(head.net.text())}, {"netamt", orv::engine::Value(head.net.text())}});
-    }
-    h.flush();
-    std::printf("%zu sales headers added for the lines' keys\n", heads.size());
-  }
+  orv::bench::addSalesHeadersForLines(session);
 
   long docs = 0, kept = 0;
   Amount check;
-  const double scan = timed(7, [&] {
+  const double scan = orv::bench::timed(7, [&] {
     const pv::LineScan s = pv::scanLines(session, pv::accountSelection(pv::RegisterMode::SAL, from, to));
     docs = static_cast<long>(s.docs.size());
     kept = static_cast<long>(s.lines.size());
   });
-  std::printf("scanLines (vataccreg_s) of %ld bills and %ld lines: %.1f ms, CPU %.1f ms\n", docs, kept, scan, lastCpu);
+  std::printf("scanLines (vataccreg_s) of %ld bills and %ld lines: %.1f ms, CPU %.1f ms\n", docs, kept, scan, orv::bench::lastCpu);
 
   pr::RegisterRequest q;
   q.side = pv::Side::Sales;
@@ -124,7 +74,7 @@ int main(int argc, char** argv) {
   q.serials = true;
   // As the Print gathers: the bills' texts for the bills the row limit lets through.
   q.billFields = false;
-  const double gather = timed(7, [&] {
+  const double gather = orv::bench::timed(7, [&] {
     pr::RegisterGather r = pr::gatherRegister(session, q);
     pr::readBillFields(session, r, orv::report::kLastRow);
     docs = static_cast<long>(r.scan.docs.size());
@@ -140,7 +90,7 @@ int main(int argc, char** argv) {
   std::printf("sales register gather (bills, lines, masters, first serial rows, texts to the row limit) of %ld bills and "
               "%ld lines: %.1f ms, "
               "CPU %.1f ms (amount %s)\n",
-              docs, kept, gather, lastCpu, check.text().c_str());
+              docs, kept, gather, orv::bench::lastCpu, check.text().c_str());
 
   pr::RegisterOptions o;
   o.from = from;
@@ -148,37 +98,37 @@ int main(int argc, char** argv) {
   o.busstype = 1;
   pr::RegisterRun run;
   orv::report::xmlobj x(session, g);
-  const double print = timed(3, [&] { run = pr::printRegister(session, x, o); });
-  const double printCpu = lastCpu;
-  const double show = timed(3, [&] { x.xmlshow(); });
+  const double print = orv::bench::timed(3, [&] { run = pr::printRegister(session, x, o); });
+  const double printCpu = orv::bench::lastCpu;
+  const double show = orv::bench::timed(3, [&] { x.xmlshow(); });
   std::printf("sales register print to the row limit (%ld rows, %ld left out): %.1f ms, CPU %.1f ms; workbook "
               "written: %.1f ms, CPU %.1f ms\n",
-              run.rows, run.leftOut, print, printCpu, show, lastCpu);
+              run.rows, run.leftOut, print, printCpu, show, orv::bench::lastCpu);
 
   long bills = 0;
-  const double style2 = timed(7, [&] {
+  const double style2 = orv::bench::timed(7, [&] {
     orv::report::xmlobj y(session, g);
     bills = pr::printStyle2(session, y, {"S01", from, to, ""}).bills;
   });
-  std::printf("style 2 of book S01 (%ld bills): %.1f ms, CPU %.1f ms\n", bills, style2, lastCpu);
+  std::printf("style 2 of book S01 (%ld bills): %.1f ms, CPU %.1f ms\n", bills, style2, orv::bench::lastCpu);
 
   std::size_t missing = 0;
-  const double gaps = timed(7, [&] {
+  const double gaps = orv::bench::timed(7, [&] {
     orv::report::xmlobj y(session, g);
     missing = pr::printMissingBills(session, y, "S01", "SALES", 1, 999999).missing.size();
   });
-  std::printf("missing bills of S01 over 1..999999 (%zu missing): %.1f ms, CPU %.1f ms\n", missing, gaps, lastCpu);
+  std::printf("missing bills of S01 over 1..999999 (%zu missing): %.1f ms, CPU %.1f ms\n", missing, gaps, orv::bench::lastCpu);
 
   // The sales analyses, each to its rows in the writer's memory (no
   // workbook file): the make, party and salesman reports over every book,
   // the group and account group reports of one book, the collection.
   auto analysis = [&](const char* what, const std::function<pr::AnalysisRun(orv::report::xmlobj&)>& run) {
     long rows = 0;
-    const double ms = timed(7, [&] {
+    const double ms = orv::bench::timed(7, [&] {
       orv::report::xmlobj y(session, g);
       rows = run(y).totals.rows;
     });
-    std::printf("%s (%ld rows): %.1f ms, CPU %.1f ms\n", what, rows, ms, lastCpu);
+    std::printf("%s (%ld rows): %.1f ms, CPU %.1f ms\n", what, rows, ms, orv::bench::lastCpu);
   };
   analysis("make / party sales of make 001", [&](orv::report::xmlobj& y) {
     return pr::makePartySales(session, y, {from, to, "001", "DEMO BRANDS", ""});
