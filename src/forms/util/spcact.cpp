@@ -7,6 +7,7 @@
 #include "controls/lbl.h"
 #include "data/rights.h"
 #include "forms/masters/master_list.h"
+#include "lib/work_areas.h"
 #include "programs/lines/serial_capture.h"
 #include "programs/stock/stock_repairs.h"
 #include "programs/util/cess_update.h"
@@ -98,11 +99,19 @@ bool spcact::confirmed(const std::string& question) {
 
 void spcact::openScreen(const std::string& screen) {
   const auto found = openers().find(screen);
-  if (found == openers().end() || !found->second) {
+  if (found != openers().end() && found->second) {
+    found->second(shell_);
+    return;
+  }
+  // A screen with no menu item of its own has a dispatch row under its own
+  // name (so the screen check opens it too); the button opens that.
+  const DispatchEntry* entry = findDispatch(screen, shell_.company);
+  if (!entry || !entry->open) {
     shell_.session.ui().message("not available in this version", kAlert, MsgIcon::Information);
     return;
   }
-  found->second(shell_);
+  entry->open(shell_);
+  FLUSH(shell_.session);
 }
 
 bool spcact::renumberVouchers() {

@@ -4,8 +4,9 @@
 // imports, and the repairs run here (voucher renumbering, outstanding
 // repair, cess update, unwanted PDI rows). Every button that writes needs
 // the full right ("1") of `spcact` and asks first (No preselected), then
-// says what was done. A screen not built in this version says so until its
-// opener is registered (setSpcactOpener).
+// says what was done. A button's screen is the dispatch row of its name
+// (or an opener registered by setSpcactOpener); without one it says it is
+// not available in this version.
 #include <QDialog>
 #include <QKeyEvent>
 #include <functional>
