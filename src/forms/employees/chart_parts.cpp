@@ -5,6 +5,7 @@
 
 #include "controls/lbl.h"
 #include "data/rights.h"
+#include "forms/masters/master_list.h"
 #include "engine/text.h"
 
 #include "engine/value.h"
@@ -206,12 +207,9 @@ void ChartScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ChartScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && takesEntryKeys(watched)) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4) && !grid->editing()) {
-      keyPressEvent(static_cast<QKeyEvent*>(event));
-      return true;
-    }
+  if (masters::isListFunctionKey(event) && takesEntryKeys(watched) && !grid->editing()) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
   }
   return QDialog::eventFilter(watched, event);
 }
