@@ -8,14 +8,15 @@
 //   hsn_import_bench [ROWS] [DIR]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
 #include "data/company_globals.h"
 #include "data/installation.h"
 #include "engine/table.h"
@@ -30,6 +31,22 @@
 namespace fs = std::filesystem;
 namespace pu = orv::programs::util;
 using orv::engine::Value;
+
+namespace {
+
+// The median wall time of `runs` runs of `body`, in milliseconds.
+double hsnMedianMs(int runs, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    body();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const long rows = argc > 1 ? std::stol(argv[1]) : 20000;
@@ -85,14 +102,14 @@ int main(int argc, char** argv) {
   }
 
   int updated = 0, written = 0;
-  const double runMs = orv::bench::medianMs(3, [&] {
+  const double runMs = hsnMedianMs(3, [&] {
     pu::HsnWorkbook wb = pu::HsnWorkbook::load(sheet, dir / "excel");
     const pu::HsnRun run = pu::runHsnImport(session, wb, {1, 2, 3, 4}, pu::HsnRunKind::Hsn);
     updated = run.updated;
     written = run.pricesWritten;
   });
   long cells = 0;
-  const double readMs = orv::bench::medianMs(5, [&] {
+  const double readMs = hsnMedianMs(5, [&] {
     orv::report::WorkbookReader book(sheet);
     if (!book.selectSheet("sheet1")) std::abort();
     cells = 0;
@@ -100,7 +117,7 @@ int main(int argc, char** argv) {
       for (long c = 1; c <= 4; ++c) cells += book.cell(c, r).empty() ? 0 : 1;
   });
   std::size_t nodes = 0;
-  const double pugiMs = orv::bench::medianMs(5, [&] {
+  const double pugiMs = hsnMedianMs(5, [&] {
     const orv::report::XlsxPackage pkg = orv::report::XlsxPackage::read(sheet);
     pugi::xml_document doc;
     const std::string& part = pkg.part("xl/worksheets/sheet1.xml");

@@ -13,7 +13,6 @@
 #include <system_error>
 
 #include "report/cell_reference.h"
-#include "report/xlobj.h"
 #include "report/xlsx_package.h"
 
 namespace orv::report {
@@ -369,24 +368,5 @@ long WorkbookReader::lastColumn() const {
 }
 
 bool WorkbookReader::binary() const { return book_->binary; }
-
-}  // namespace orv::report
-
-namespace orv::report {
-
-void copyCells(const WorkbookReader& book, xlobj& sheet) {
-  const long lastRow = book.lastRow(), lastCol = book.lastColumn();
-  for (long r = 1; r <= lastRow; ++r) {
-    for (long c = 1; c <= lastCol; ++c) {
-      const CellRead cell = book.cell(c, r);
-      if (cell.empty()) continue;
-      const std::string ref = colno(c) + std::to_string(r);
-      if (cell.kind == CellKind::Number || cell.kind == CellKind::Logical)
-        sheet.setvalue(ref, engine::Value(cell.number));
-      else
-        sheet.setvalue(ref, engine::Value(cell.text));
-    }
-  }
-}
 
 }  // namespace orv::report
