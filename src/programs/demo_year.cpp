@@ -31,6 +31,7 @@
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
 #include "programs/util/cess_demo.h"
+#include "programs/util/hsn_demo.h"
 
 namespace orv::programs {
 
@@ -279,6 +280,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << staff.employees.size() << " employees on " << staff.sheets.size() << " work-chart sheets, advances of "
         << staff.advances.text() << " paid from the cash book, and an expense voucher against them\n";
+    // hsn import: item codes, a price row for every pack, a sample list
+    const auto hsn = util::postDemoHsn(dir);
+    if (!hsn.refusal.empty()) {
+      err << "the demo's item codes and price list stopped at " << hsn.refusal;
+      return err.str();
+    }
+    out << hsn.itemCodes << " item codes, " << hsn.priceRows << " price rows for packs without one, and "
+        << hsn.listed.size() << " items listed in " << util::kDemoHsnList << "\n";
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 
 #include <cstdio>
@@ -56,6 +57,41 @@ double serialOf(std::string_view text, bool time) {
     days = static_cast<double>((day - base).count());
   }
   return days + (h * 3600 + mi * 60 + se) / 86400.0;
+}
+
+// The shortest decimal text that reads back as the same double (0.18, not
+// 0.17999999999999999), as a spreadsheet program shows a binary cell.
+std::string shortestText(double value) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec != std::errc()) return "0";
+  std::string text(buf, end);
+  // to_chars may choose an exponent form; the amount parser reads plain digits.
+  if (text.find('e') != std::string::npos) {
+    char fixed[400];
+    const auto [fend, fec] = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed);
+    if (fec == std::errc()) text.assign(fixed, fend);
+  }
+  return text;
+}
+
+// The column of a cell reference as a sheet part stores it: letters, then
+// a row number, the column at most XFD (16384); 0 for anything else.
+long columnOf(std::string_view ref) {
+  constexpr long kLastColumn = 16384;
+  long col = 0;
+  std::size_t i = 0;
+  for (; i < ref.size(); ++i) {
+    char c = ref[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') break;
+    col = col * 26 + (c - 'A' + 1);
+    if (col > kLastColumn) return 0;
+  }
+  if (col == 0 || i == ref.size() || i + 9 < ref.size()) return 0;
+  for (; i < ref.size(); ++i)
+    if (ref[i] < '0' || ref[i] > '9') return 0;
+  return col;
 }
 
 struct XlsCloser {
@@ -122,6 +158,7 @@ struct WorkbookReader::Book {
       if (freexl_select_active_worksheet(raw, i) != FREEXL_OK ||
           freexl_worksheet_dimensions(raw, &rows, &cols) != FREEXL_OK)
         throw WorkbookRefused(name + ": the sheet \"" + sh.name + "\" cannot be read");
+      if (rows > kMaxRows) throw WorkbookRefused(name + ": the sheet \"" + sh.name + "\" has over 1,000,000 rows");
       for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < cols; ++c) {
           FreeXL_CellValue v;
@@ -151,11 +188,7 @@ struct WorkbookReader::Book {
               break;
             default: continue;
           }
-          if (cell.kind == CellKind::Number) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.15g", cell.number);
-            cell.text = buf;
-          }
+          if (cell.kind == CellKind::Number) cell.text = shortestText(cell.number);
           sh.rows[static_cast<long>(r) + 1][static_cast<long>(c) + 1] = std::move(cell);
         }
       }
@@ -172,24 +205,36 @@ struct WorkbookReader::Book {
     for (auto r : doc.child("worksheet").child("sheetData").children("row")) {
       long rowNo = r.attribute("r").as_int(0);
       if (rowNo <= 0) rowNo = sh.rows.empty() ? 1 : sh.rows.rbegin()->first + 1;
+      if (rowNo > kMaxRows)
+        throw WorkbookRefused(file.string() + ": the sheet \"" + sh.name + "\" has over 1,000,000 rows");
       auto& row = sh.rows[rowNo];
       long col = 0;
       for (auto c : r.children("c")) {
+        // A cell whose reference cannot be read is left out: it reads as
+        // empty, and the cells after it keep their own references.
         const auto ref = c.attribute("r");
-        try {
-          col = ref ? parseRef(ref.value()).col : col + 1;
-        } catch (const std::invalid_argument&) {
-          throw WorkbookRefused(file.string() + ": the workbook is damaged (a bad cell reference)");
+        if (ref) {
+          const long at = columnOf(ref.value());
+          if (at == 0) continue;
+          col = at;
+        } else {
+          ++col;
         }
         CellRead cell;
         const std::string_view t = c.attribute("t").value();
         const char* v = c.child_value("v");
         const bool hasValue = static_cast<bool>(c.child("v"));
         if (t == "s") {
+          // An index past the shared strings reads as an empty cell.
+          long i = -1;
           if (hasValue) {
-            const long i = std::atol(v);
+            const std::string_view digits = v;
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
+            if (ec != std::errc() || end != digits.data() + digits.size()) i = -1;
+          }
+          if (i >= 0 && i < static_cast<long>(shared.size())) {
             cell.kind = CellKind::Text;
-            if (i >= 0 && i < static_cast<long>(shared.size())) cell.text = shared[static_cast<std::size_t>(i)];
+            cell.text = shared[static_cast<std::size_t>(i)];
           }
         } else if (t == "inlineStr") {
           cell.kind = CellKind::Text;

@@ -4,6 +4,10 @@
 // through XlsxPackage or a binary one (Excel 5.0/95, 97-2003 .xls) read
 // through FreeXL, whose cells formatted as dates give back their serial day. Texts come from the shared strings or inline, a
 // formula gives its cached value, a logical 0/1, an error its code text.
+// A number keeps the text it was stored as (a binary cell's double its
+// shortest decimal form), so that money is read exactly from `text`. A cell
+// whose reference is malformed, or whose shared-string index is out of
+// range, reads as empty.
 //
 // A file is refused before anything is read when it is missing or
 // unreadable, larger than kMaxFile, encrypted, or not a workbook at all; the refusal's text names the file and why.
@@ -17,6 +21,8 @@
 #include <vector>
 
 namespace orv::report {
+
+class xlobj;
 
 enum class CellKind { Empty, Number, Text, Logical, Error };
 
@@ -41,6 +47,8 @@ class WorkbookRefused : public std::runtime_error {
 class WorkbookReader {
  public:
   static constexpr std::uintmax_t kMaxFile = 50ull * 1024 * 1024;
+  // A sheet holding a row past this is refused when it is read.
+  static constexpr long kMaxRows = 1'000'000;
   // Reads the workbook's sheet list. Throws WorkbookRefused.
   explicit WorkbookReader(const std::filesystem::path& file);
   ~WorkbookReader();
@@ -49,7 +57,8 @@ class WorkbookReader {
   // The sheets' names in workbook order.
   std::vector<std::string> sheetNames() const;
   // Makes the sheet of that name (letter case ignored) the one read; false
-  // when there is none. The first sheet is chosen at opening.
+  // when there is none. The first sheet is chosen at opening. Throws
+  // WorkbookRefused when that sheet is damaged or has too many rows.
   [[nodiscard]] bool selectSheet(std::string_view name);
   // The cell at "B3" of the chosen sheet.
   CellRead cell(std::string_view ref) const;
@@ -65,5 +74,10 @@ class WorkbookReader {
   struct Book;
   std::unique_ptr<Book> book_;
 };
+
+// Writes every cell of the reader's chosen sheet into the writer's active
+// sheet at the same reference: numbers and logicals as numbers, the rest as
+// texts. Makes an .xlsx copy of a binary sheet to mark.
+void copyCells(const WorkbookReader& book, xlobj& sheet);
 
 }  // namespace orv::report

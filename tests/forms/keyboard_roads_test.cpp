@@ -83,6 +83,9 @@
 #include "forms/inv/gdwnstk.h"
 #include "forms/masters/master_list.h"
 #include "forms/util/dprateupdate.h"
+#include "forms/util/exclimporthsnpricelist_new.h"
+#include "programs/util/hsn_demo.h"
+#include "report/workbook_reader.h"
 #include "lib/amount.h"
 #include "lib/date.h"
 #include "programs/accounts/demo_documents.h"
@@ -2016,6 +2019,68 @@ std::vector<RoadCase> roads() {
                        EXPECT_EQ(h.number("pono"), 5555);
                      }
                    EXPECT_EQ(found, 1);
+                 }});
+  // hsn import: the demo's sample list read from the installation folder,
+  // its columns chosen by arrow keys; the products take its HSN codes and
+  // their price rows its MRPs, the net rate a new invoice line takes with them.
+  out.push_back({"hsn import", "spcact", 6,
+                 {{"spcact",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     r.pressButton(d, "cmdhsnimport");
+                     r.leave(d);
+                   }},
+                  {"exclimporthsnpricelist_new",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<util::exclimporthsnpricelist_new&>(d);
+                     r.ui.fileAnswers = {(std::filesystem::path(r.tmp.str()) / programs::util::kDemoHsnList).string()};
+                     ASSERT_TRUE(holds(s.cmdload, focused())) << orv::testing::focusName();
+                     press(Qt::Key_Space);
+                     ASSERT_TRUE(s.cmdhsnimport->isEnabled()) << ::testing::PrintToString(r.messages());
+                     ASSERT_TRUE(holds(s.cmbpartno, focused())) << orv::testing::focusName();
+                     // The n-th heading is column n: Down n times on the n-th list.
+                     for (int column = 1; column <= 4; ++column) {
+                       for (int i = 0; i < column; ++i) press(Qt::Key_Down);
+                       press(Qt::Key_Tab);
+                     }
+                     ASSERT_TRUE(holds(s.cmdhsnimport, focused())) << orv::testing::focusName();
+                     press(Qt::Key_Space);
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   EXPECT_EQ(r.messages(), std::vector<std::string>{"ORVAlert: Process Updated"});
+                   report::WorkbookReader list(std::filesystem::path(r.tmp.str()) / programs::util::kDemoHsnList);
+                   ASSERT_GE(list.lastRow(), 2);
+                   engine::Table& prd = r.table("prd");
+                   engine::Table& rate = r.table("rate");
+                   for (long row = 2; row <= list.lastRow(); ++row) {
+                     const std::string icode = list.cell(1, row).asText();
+                     SCOPED_TRACE(icode);
+                     std::string code;
+                     for (prd.goTop(); !prd.eof(); prd.skip())
+                       if (prd.trimmed("icode") == icode) {
+                         code = prd.trimmed("code");
+                         const std::optional<std::string> hsn = programs::util::hsnCodeOf(list.cell(2, row));
+                         ASSERT_TRUE(hsn.has_value());
+                         EXPECT_EQ(prd.trimmed("hsncode"), *hsn);
+                         EXPECT_EQ(prd.trimmed("tik"), "#");
+                         break;
+                       }
+                     ASSERT_FALSE(code.empty());
+                     const Decimal mrp = *programs::util::numberOf(list.cell(4, row));
+                     int priced = 0;
+                     for (rate.goTop(); !rate.eof(); rate.skip()) {
+                       if (rate.trimmed("f_mprd") != code) continue;
+                       ++priced;
+                       EXPECT_EQ(Decimal::ofStored(rate.text("svatpaid")), mrp);
+                       const Decimal net = Decimal::ofStored(rate.text("sprice")) -
+                                           Decimal::ofStored(rate.text("schless")) -
+                                           Decimal::ofStored(rate.text("rcvless"));
+                       EXPECT_EQ(Decimal::ofStored(rate.text("netprice")), net);
+                       EXPECT_EQ(Decimal::ofStored(rate.text("netsv")), net + Decimal::ofStored(rate.text("sv")));
+                     }
+                     EXPECT_GT(priced, 0);
+                   }
                  }});
   // godown storage: what the demo's outside godown still holds of its challan
   out.push_back({"stock at godown", "gwdnstk", 1,

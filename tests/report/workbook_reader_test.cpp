@@ -218,6 +218,77 @@ TEST_F(WorkbookReaderTest, TruncatedBinaryWorkbookIsRefused) {
   }
 }
 
+// Damage inside a sheet that a well-formed part can still carry: the cell
+// reads as empty, its neighbours as they are; a sheet past the row limit
+// is refused whole.
+struct DamageCase {
+  const char* name;
+  const char* cells;  // the <row> elements of the sheet
+  const char* ref;    // a cell that must read as empty
+  const char* neighbour;  // a cell that must still read "7"
+  bool refused;
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+const DamageCase kDamage[] = {
+    {"MalformedReference", R"(<row r="1"><c r="1A"><v>5</v></c><c r="B1"><v>7</v></c></row>)", "A1", "B1", false},
+    {"ReferenceOfNoColumn", R"(<row r="1"><c r="!"><v>5</v></c><c r="B1"><v>7</v></c></row>)", "A1", "B1", false},
+    {"ColumnPastTheLast", R"(<row r="1"><c r="ZZZZ1"><v>5</v></c><c r="B1"><v>7</v></c></row>)", "A1", "B1", false},
+    {"SharedIndexPastTheEnd", R"(<row r="1"><c r="A1" t="s"><v>99</v></c><c r="B1"><v>7</v></c></row>)", "A1", "B1",
+     false},
+    {"NegativeSharedIndex", R"(<row r="1"><c r="A1" t="s"><v>-1</v></c><c r="B1"><v>7</v></c></row>)", "A1", "B1",
+     false},
+    {"SharedIndexNotANumber", R"(<row r="1"><c r="A1" t="s"><v>x</v></c><c r="B1"><v>7</v></c></row>)", "A1", "B1",
+     false},
+    {"RowPastTheLimit", R"(<row r="1"><c r="B1"><v>7</v></c></row><row r="1000001"><c r="A1000001"><v>1</v></c></row>)",
+     "A1", "B1", true},
+};
+
+class WorkbookReaderDamage : public ReportTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(WorkbookReaderDamage, DamagedCellReadsEmptyNeverACrash) {
+  XlsxPackage pkg = XlsxPackage::empty();
+  pkg.set("xl/worksheets/sheet1.xml",
+          std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)") +
+              GetParam().cells + "</sheetData></worksheet>");
+  pkg.set("xl/sharedStrings.xml", kShared);
+  const auto file = folder_ / "damaged.xlsx";
+  pkg.write(file);
+  if (GetParam().refused) {
+    try {
+      WorkbookReader book(file);
+      FAIL() << "read";
+    } catch (const WorkbookRefused& e) {
+      EXPECT_NE(std::string(e.what()).find("1,000,000 rows"), std::string::npos) << e.what();
+    }
+    return;
+  }
+  WorkbookReader book(file);
+  EXPECT_EQ(book.cell(GetParam().ref).kind, CellKind::Empty);
+  EXPECT_EQ(book.cell(GetParam().neighbour).asText(), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, WorkbookReaderDamage, ::testing::ValuesIn(kDamage),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A binary sheet's doubles read as the shortest decimal that gives them
+// back, so that money read from the text is exact.
+TEST_F(WorkbookReaderTest, BinaryDoublesReadAsTheirShortestDecimal) {
+  const auto csv = folder_ / "rates.csv", xls = folder_ / "rates.xls";
+  std::ofstream(csv) << "RATE\n0.18\n0.07\n1234.5678\n0.1\n";
+  ASSERT_EQ(std::system(("ssconvert -T Gnumeric_Excel:excel_biff8 '" + csv.string() + "' '" + xls.string() +
+                         "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  WorkbookReader book(xls);
+  const char* want[] = {"0.18", "0.07", "1234.5678", "0.1"};
+  for (long r = 2; r <= 5; ++r) {
+    EXPECT_EQ(book.cell(1, r).kind, CellKind::Number);
+    EXPECT_EQ(book.cell(1, r).asText(), want[r - 2]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, WorkbookReaderRefusals, ::testing::ValuesIn(kRefusals),
                          [](const auto& i) { return std::string(i.param.name); });
 

@@ -116,18 +116,7 @@ CountImport importCountSheet(Session& session, const std::filesystem::path& file
     if (binary) {
       // A new workbook of one sheet "sheet1" holding the sheet's cells.
       if (!x.openfile(copy.string())) return refuse(copy.string() + ": the marked copy cannot be made");
-      const long lastRow = book->lastRow(), lastCol = book->lastColumn();
-      for (long r = 1; r <= lastRow; ++r) {
-        for (long c = 1; c <= lastCol; ++c) {
-          const report::CellRead cell = book->cell(c, r);
-          if (cell.empty()) continue;
-          const std::string ref = report::colno(c) + std::to_string(r);
-          if (cell.kind == report::CellKind::Number || cell.kind == report::CellKind::Logical)
-            x.setvalue(ref, engine::Value(cell.number));
-          else
-            x.setvalue(ref, engine::Value(cell.text));
-        }
-      }
+      report::copyCells(*book, x);
     } else if (!x.openfile(file.string()) || !x.selectsheet(kCountSheetName)) {
       return refuse(file.string() + ": the workbook cannot be marked");
     }
