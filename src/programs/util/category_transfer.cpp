@@ -214,10 +214,19 @@ std::string categoryChangeQuestion(Session& session, std::string_view fromCode, 
     const std::string code = r.trimmed("code");
     if (code == from || code == to) rates.emplace(code, std::pair{r.trimmed("name"), Decimal::ofStored(r.text("strate"))});
   });
+  // "12.50" -> "12.5", "5.00" -> "5".
+  auto rate = [](const Decimal& d) {
+    std::string t = d.text();
+    if (t.find('.') != std::string::npos) {
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+    }
+    return t;
+  };
   const auto a = rates.find(from), b = rates.find(to);
   if (a == rates.end() || b == rates.end() || a->second.second == b->second.second) return {};
-  return a->second.first + " is taxed at " + a->second.second.text() + "% and " + b->second.first + " at " +
-         b->second.second.text() + "%: the price rows keep their figures at the old rate. Change the category";
+  return a->second.first + " is taxed at " + rate(a->second.second) + "% and " + b->second.first + " at " +
+         rate(b->second.second) + "%: the price rows keep their figures at the old rate. Change the category";
 }
 
 CategoryChangeResult changeCategory(Session& session, std::string_view fromCode, std::string_view toCode) {
