@@ -31,6 +31,7 @@
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
 #include "programs/util/cess_demo.h"
+#include "programs/util/merge_demo.h"
 
 namespace orv::programs {
 
@@ -279,6 +280,13 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << staff.employees.size() << " employees on " << staff.sheets.size() << " work-chart sheets, advances of "
         << staff.advances.text() << " paid from the cash book, and an expense voucher against them\n";
+    // product rewrites: entries made twice, left for the merges
+    const auto twice = util::postDemoMergeCandidates(dir);
+    if (!twice.refusal.empty()) {
+      err << "the demo's twice-entered products stopped at " << twice.refusal;
+      return err.str();
+    }
+    out << "earphones entered twice under two names and a phone whose IMEI was entered twice, each bought and sold\n";
   return {};
 }
 
