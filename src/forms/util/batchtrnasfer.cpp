@@ -129,7 +129,9 @@ batchtrnasfer::batchtrnasfer(Shell& shell) : shell_(shell), ctx_(shell.session, 
     if (pack == pack_) return;
     pack_ = pack;
     cmbfrom->refresh();
+    cmbfrom->setSelevalNew();
     cmbto->refresh();
+    cmbto->setSelevalNew();
   };
   cmbfrom->interchange = [this] { showHistory(); };
   connect(cmdtransfer, &QPushButton::clicked, this, [this] { transfer(); });
@@ -149,9 +151,12 @@ void batchtrnasfer::showProduct() {
   product_ = cmbproduct->seleval();
   pack_.clear();
   cmbpack->refresh();
+  cmbpack->setSelevalNew();  // the product's first pack
   pack_ = cmbpack->seleval();
   cmbfrom->refresh();
+  cmbfrom->setSelevalNew();
   cmbto->refresh();
+  cmbto->setSelevalNew();
   showHistory();
 }
 

@@ -63,7 +63,7 @@ cat_change::cat_change(Shell& shell) : shell_(shell), ctx_(shell.session, shell.
   setTabOrder(cmbfrom, cmbto);
   setTabOrder(cmbto, cmdtransfer);
   setTabOrder(cmdtransfer, cmdexit);
-  setMinimumSize(440, 150);
+  setMinimumSize(480, 400);
   cmbfrom->setFocus();
 }
 

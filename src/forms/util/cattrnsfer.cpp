@@ -103,7 +103,7 @@ cattrnsfer::cattrnsfer(Shell& shell)
   setTabOrder(txtfrom, txtto);
   setTabOrder(txtto, cmdtransfer);
   setTabOrder(cmdtransfer, cmdexit);
-  setMinimumSize(560, 220);
+  setMinimumSize(600, 440);
   cmbgroup->setFocus();
 }
 

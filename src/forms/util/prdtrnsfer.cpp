@@ -20,8 +20,15 @@ namespace pu = programs::util;
 std::unique_ptr<engine::Cursor> pickerCursor(const std::vector<std::string>& columns,
                                              const std::vector<std::vector<std::string>>& rows,
                                              const char* alias) {
+  // Each column as wide as its longest value, so a code comes back as
+  // stored, without blanks after it.
   std::vector<engine::Field> fields;
-  for (const std::string& c : columns) fields.push_back({c, 'C', 40, 0});
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::size_t width = 1;
+    for (const std::vector<std::string>& r : rows)
+      if (i < r.size()) width = std::max(width, r[i].size());
+    fields.push_back({columns[i], 'C', static_cast<int>(std::min<std::size_t>(width, 254)), 0});
+  }
   auto out = std::make_unique<engine::Cursor>(std::move(fields), alias);
   for (const std::vector<std::string>& r : rows) {
     std::vector<std::pair<std::string, engine::Value>> values;
@@ -107,7 +114,7 @@ prdtrnsfer::prdtrnsfer(Shell& shell) : shell_(shell), ctx_(shell.session, shell.
   setTabOrder(cmbfrom, cmbto);
   setTabOrder(cmbto, cmdtransfer);
   setTabOrder(cmdtransfer, cmdexit);
-  setMinimumSize(560, 170);
+  setMinimumSize(600, 400);
   cmbfrom->setFocus();
 }
 

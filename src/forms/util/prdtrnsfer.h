@@ -17,9 +17,8 @@
 
 namespace orv::forms::util {
 
-// Rows for a picker of the special activity's rewrite screens: fields
-// `columns` (each 40 characters of text, the value among them), in the
-// order given.
+// Rows for a picker of the special activity's rewrite screens: text fields
+// `columns` (the value among them), the rows in the order given.
 std::unique_ptr<engine::Cursor> pickerCursor(const std::vector<std::string>& columns,
                                              const std::vector<std::vector<std::string>>& rows,
                                              const char* alias);
