@@ -22,26 +22,6 @@ namespace pu = programs::util;
 
 namespace {
 
-// The rows of `alias` passing `keep`, as picker rows of `fields`, ordered by
-// the first.
-std::vector<std::vector<std::string>> rowsOf(Session& s, const char* alias, const std::vector<std::string>& fields,
-                                             const std::function<bool(const engine::Record&)>& keep) {
-  std::vector<std::vector<std::string>> out;
-  engine::Table* t = s.workspace().byAlias(alias);
-  if (t == nullptr) return out;
-  engine::TablePlace place(*t);
-  t->setFilter({});
-  t->setOrder("");
-  for (t->goTop(); !t->eof(); t->skip()) {
-    const engine::Record r = t->record();
-    if (!keep(r)) continue;
-    std::vector<std::string>& row = out.emplace_back();
-    for (const std::string& f : fields) row.push_back(r.trimmed(f));
-  }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
-  return out;
-}
-
 std::vector<std::vector<std::string>> historyRows(const std::vector<pu::SerialHistoryRow>& rows) {
   std::vector<std::vector<std::string>> out;
   for (const pu::SerialHistoryRow& r : rows) out.push_back({r.bn, r.date, r.qty, r.party});
@@ -65,10 +45,10 @@ batchtrnasfer::batchtrnasfer(Shell& shell) : shell_(shell), ctx_(shell.session, 
   cmdshow = new controls::btn(this, "cmdshow", "&Show Product Details");
   cmbpack = rewritePicker(this, "cmbpack", "cbchtrnpack", 1, "250", [this](Session& s) {
     std::map<std::string, std::string> names;
-    for (const auto& row : rowsOf(s, "mpack", {"code", "name"}, [](const engine::Record&) { return true; }))
+    for (const auto& row : pickerRows(s, "mpack", {"code", "name"}))
       names[row[0]] = row[1];
     std::vector<std::vector<std::string>> rows;
-    for (const auto& p : rowsOf(s, "mprdp", {"f_mpack"}, [this](const engine::Record& r) { return r.trimmed("code") == product_; })) {
+    for (const auto& p : pickerRows(s, "mprdp", {"f_mpack"}, [this](const engine::Record& r) { return r.trimmed("code") == product_; })) {
       const auto n = names.find(p[0]);
       rows.push_back({n == names.end() ? p[0] : n->second, p[0]});
     }
@@ -78,7 +58,7 @@ batchtrnasfer::batchtrnasfer(Shell& shell) : shell_(shell), ctx_(shell.session, 
   auto serials = [this](const char* alias) {
     return [this, alias](Session& s) {
       return pickerCursor({"batch", "rsn", "code"},
-                          rowsOf(s, "BATCH", {"batch", "rsn", "code"},
+                          pickerRows(s, "BATCH", {"batch", "rsn", "code"},
                                  [this](const engine::Record& r) {
                                    return r.trimmed("f_mprd") == product_ && r.trimmed("f_mpack") == pack_;
                                  }),

@@ -21,15 +21,7 @@ namespace pu = programs::util;
 namespace {
 
 std::unique_ptr<engine::Cursor> categoriesByName(Session& s, const char* alias) {
-  std::vector<std::vector<std::string>> rows;
-  if (engine::Table* t = s.workspace().byAlias("stc")) {
-    engine::TablePlace place(*t);
-    t->setFilter({});
-    t->setOrder("");
-    for (t->goTop(); !t->eof(); t->skip()) rows.push_back({t->trimmed("name"), t->trimmed("code")});
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
-  return pickerCursor({"name", "code"}, rows, alias);
+  return pickerCursor({"name", "code"}, pickerRows(s, "stc", {"name", "code"}), alias);
 }
 
 }  // namespace

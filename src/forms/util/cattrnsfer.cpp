@@ -18,22 +18,6 @@ namespace orv::forms::util {
 
 namespace pu = programs::util;
 
-namespace {
-
-std::vector<std::vector<std::string>> groupsByName(Session& s) {
-  std::vector<std::vector<std::string>> out;
-  engine::Table* t = s.workspace().byAlias("grp");
-  if (t == nullptr) return out;
-  engine::TablePlace place(*t);
-  t->setFilter({});
-  t->setOrder("");
-  for (t->goTop(); !t->eof(); t->skip()) out.push_back({t->trimmed("name"), t->trimmed("code")});
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
-  return out;
-}
-
-}  // namespace
-
 cattrnsfer::cattrnsfer(Shell& shell)
     : shell_(shell), ctx_(shell.session, shell.company, "CATTRNSFER.SCX"), group_(pu::kNoChoice), product_(pu::kNoChoice) {
   setObjectName("cattrnsfer");
@@ -44,7 +28,7 @@ cattrnsfer::cattrnsfer(Shell& shell)
   auto* grid = new QGridLayout;
   box->addLayout(grid);
   cmbgroup = rewritePicker(this, "cmbgroup", "ccattrngrp", 1, "300",
-                           [](Session& s) { return pickerCursor({"name", "code"}, groupsByName(s), "ccattrngrp"); });
+                           [](Session& s) { return pickerCursor({"name", "code"}, pickerRows(s, "grp", {"name", "code"}), "ccattrngrp"); });
   cmbproduct = rewritePicker(this, "cmbproduct", "ccattrnprd", 1, "300", [this](Session& s) {
     return pickerCursor({"name", "code"},
                         productsByName(s, [this](const engine::Record& r) { return r.trimmed("f_mgrp") == group_; }),

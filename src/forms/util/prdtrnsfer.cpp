@@ -61,17 +61,20 @@ controls::dropdownlst* rewritePicker(QWidget* parent, const char* name, const ch
   return list;
 }
 
-std::vector<std::vector<std::string>> productsByName(Session& session,
-                                                     const std::function<bool(const engine::Record&)>& keep) {
+std::vector<std::vector<std::string>> pickerRows(Session& session, const char* alias,
+                                                 const std::vector<std::string>& fields,
+                                                 const std::function<bool(const engine::Record&)>& keep) {
   std::vector<std::vector<std::string>> out;
-  engine::Table* prd = session.workspace().byAlias("prd");
-  if (prd == nullptr) throw engine::UsageError("table prd (mprd) is not open");
-  engine::TablePlace place(*prd);
-  prd->setFilter({});
-  prd->setOrder("");
-  for (prd->goTop(); !prd->eof(); prd->skip()) {
-    const engine::Record r = prd->record();
-    if (!keep || keep(r)) out.push_back({r.trimmed("name"), r.trimmed("code")});
+  engine::Table* t = session.workspace().byAlias(alias);
+  if (t == nullptr) return out;
+  engine::TablePlace place(*t);
+  t->setFilter({});
+  t->setOrder("");
+  for (t->goTop(); !t->eof(); t->skip()) {
+    const engine::Record r = t->record();
+    if (keep && !keep(r)) continue;
+    std::vector<std::string>& row = out.emplace_back();
+    for (const std::string& f : fields) row.push_back(r.trimmed(f));
   }
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
   return out;

@@ -28,10 +28,17 @@ controls::dropdownlst* rewritePicker(QWidget* parent, const char* name, const ch
                                      const std::string& widths,
                                      std::function<std::unique_ptr<engine::Cursor>(Session&)> rows,
                                      const char* order = "name");
-// The products of the master ordered by name: name, code; `keep` chooses
-// which (all when empty).
-std::vector<std::vector<std::string>> productsByName(Session& session,
-                                                     const std::function<bool(const engine::Record&)>& keep = {});
+// The rows of the open table `alias` that `keep` chooses (all when empty),
+// as picker rows of `fields`, ordered by the first; none when the table is
+// not open.
+std::vector<std::vector<std::string>> pickerRows(Session& session, const char* alias,
+                                                 const std::vector<std::string>& fields,
+                                                 const std::function<bool(const engine::Record&)>& keep = {});
+// The products of the master by name: name, code.
+inline std::vector<std::vector<std::string>> productsByName(
+    Session& session, const std::function<bool(const engine::Record&)>& keep = {}) {
+  return pickerRows(session, "prd", {"name", "code"}, keep);
+}
 
 class prdtrnsfer : public controls::ExitOnlyDialog {
  public:

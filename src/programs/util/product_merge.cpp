@@ -160,6 +160,24 @@ std::uint32_t firstRow(Table& t, std::string_view field, std::string_view code) 
   return rows.empty() ? 0 : rows.front();
 }
 
+// The open tables a merge rewrites (of the product field, or of the serial
+// field), in catalogue order, each added to `toLock` with its place in the
+// lock order.
+std::vector<std::pair<const MergeTable*, Table*>> tablesToRewrite(MergeTables& open, bool product,
+                                                                  std::vector<std::pair<int, Table*>>& toLock) {
+  std::vector<std::pair<const MergeTable*, Table*>> out;
+  int at = 0;
+  for (const MergeTable& t : mergeTables()) {
+    ++at;
+    if (product ? !t.product || !t.productLeft.empty() : !t.serial || !t.serialLeft.empty()) continue;
+    if (Table* table = open.find(t)) {
+      out.emplace_back(&t, table);
+      toLock.emplace_back(lockRank(t.alias, at), table);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 const std::vector<MergeTable>& mergeTables() {
@@ -211,17 +229,7 @@ ProductMergeResult mergeProducts(Session& session, std::string_view fromCode, st
 
   engine::Unit unit(*prd);
   std::vector<std::pair<int, Table*>> toLock;
-  std::vector<std::pair<const MergeTable*, Table*>> rewritten;
-  const std::vector<data::TableSpec>& catalogue = data::companyTables();
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    for (const MergeTable& t : mergeTables()) {
-      if (t.stem != catalogue[i].stem || !t.product || !t.productLeft.empty()) continue;
-      if (Table* table = open.find(t)) {
-        rewritten.emplace_back(&t, table);
-        toLock.emplace_back(lockRank(t.alias, static_cast<int>(i)), table);
-      }
-    }
-  }
+  const std::vector<std::pair<const MergeTable*, Table*>> rewritten = tablesToRewrite(open, true, toLock);
   const std::pair<const char*, Table*> stockTables[] = {
       {"prd", prd}, {"mprdp", packs}, {"mprdu", units}, {"tbrstk", branchStock}, {"tpkstk", packStock}};
   for (const auto& [alias, t] : stockTables)
@@ -327,17 +335,7 @@ SerialMergeResult mergeSerials(Session& session, std::string_view productCode, s
 
   engine::Unit unit(*batch);
   std::vector<std::pair<int, Table*>> toLock;
-  std::vector<std::pair<const MergeTable*, Table*>> rewritten;
-  const std::vector<data::TableSpec>& catalogue = data::companyTables();
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    for (const MergeTable& t : mergeTables()) {
-      if (t.stem != catalogue[i].stem || !t.serial || !t.serialLeft.empty()) continue;
-      if (Table* table = open.find(t)) {
-        rewritten.emplace_back(&t, table);
-        toLock.emplace_back(lockRank(t.alias, static_cast<int>(i)), table);
-      }
-    }
-  }
+  const std::vector<std::pair<const MergeTable*, Table*>> rewritten = tablesToRewrite(open, false, toLock);
   toLock.emplace_back(lockRank("BATCH", 0), batch);
   const std::vector<TableLock> locks = lockInOrder(session, toLock);
 
