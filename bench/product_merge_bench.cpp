@@ -29,7 +29,11 @@
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
 #include "programs/util/product_merge.h"
+// The shared demo header leaves a parameter unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "stock_bench_demo.h"
+#pragma GCC diagnostic pop
 
 namespace pu = orv::programs::util;
 
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO l VALUES(?, ?)", -1, &ins, nullptr);
-  char code[16], key[16];
+  char code[32], key[32];
   for (long n = 0; n < lines; ++n) {
     std::snprintf(key, sizeof key, "%09ld", n);
     std::snprintf(code, sizeof code, "%06ld", n % 2000);
