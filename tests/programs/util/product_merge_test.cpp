@@ -355,6 +355,59 @@ TEST_F(SerialMergeCompany, TheSaleMovesToThePurchasedSerialAndBothAreCountedAgai
   EXPECT_TRUE(left.sales.empty());
 }
 
+// Every registry table naming a serial: a row of the product naming From
+// names To after the merge (with To's text where the table keeps one), or
+// the table is listed as left on purpose with why.
+TEST_F(SerialMergeCompany, EveryRegistryTableNamingASerialIsRewrittenOrLeftWithWhy) {
+  std::vector<std::string> written;
+  for (const MergeTable& t : mergeTables()) {
+    if (!t.serial) continue;
+    const bool here = session.workspace().byAlias(t.alias) == nullptr;
+    if (here) {
+      const std::filesystem::path file = data::companyFile(data::companyGlobals(session), t.stem);
+      if (!std::filesystem::exists(file)) continue;
+      session.workspace().open(file.string(), t.alias);
+    }
+    engine::Table& table = *session.workspace().byAlias(t.alias);
+    std::vector<std::pair<std::string, engine::Value>> row = {{"f_mbatch", engine::Value(kSerial2)}};
+    if (t.product) row.emplace_back("f_mprd", engine::Value(kPhone));
+    if (t.serialText) row.emplace_back("batch", engine::Value("S2"));
+    table.appendRecord(row);
+    table.flush();
+    if (here) session.workspace().close(t.alias);
+    written.push_back(t.stem);
+  }
+  ASSERT_GE(written.size(), 15u) << "the line, serial and side tables";
+
+  const SerialMergeResult r = mergeSerials(session, kPhone, kSerial2, kSerial1);
+  ASSERT_TRUE(r.merged()) << r.refusal;
+  for (const MergeTable& t : mergeTables()) {
+    if (!t.serial || std::find(written.begin(), written.end(), t.stem) == written.end()) continue;
+    SCOPED_TRACE(t.stem);
+    const bool here = session.workspace().byAlias(t.alias) == nullptr;
+    if (here) session.workspace().open(data::companyFile(data::companyGlobals(session), t.stem).string(), t.alias);
+    engine::Table& table = *session.workspace().byAlias(t.alias);
+    int from = 0, to = 0;
+    table.setFilter({});
+    for (table.goTop(); !table.eof(); table.skip()) {
+      from += table.trimmed("f_mbatch") == kSerial2;
+      if (table.trimmed("f_mbatch") == kSerial1) {
+        ++to;
+        if (t.serialText) {
+          EXPECT_EQ(table.trimmed("batch"), "S1");
+        }
+      }
+    }
+    if (here) session.workspace().close(t.alias);
+    if (t.serialLeft.empty()) {
+      EXPECT_EQ(from, 0);
+      EXPECT_GE(to, 1) << "rewritten";
+    } else {
+      EXPECT_GT(t.serialLeft.size(), 20u) << "left on purpose, with why";
+    }
+  }
+}
+
 TEST_F(SerialMergeCompany, BatchKeptLinesFollowAndABlankBillNumberReadsBillNo) {
   add("BATCH", {{"code", kBatch2}, {"batch", "B11"}, {"f_mprd", kMedicine}, {"f_mpack", kPack}});
   line("tpurl", "000000021", "000021", "P02", "20240601", kBranchA, kMedicine, kPcs, 10,
