@@ -9,6 +9,10 @@
 #include "forms/util/errlst.h"
 #include "forms/util/dprateupdate.h"
 #include "forms/util/exclimporthsnpricelist_new.h"
+#include "forms/util/prdtrnsfer.h"
+#include "forms/util/batchtrnasfer.h"
+#include "forms/util/cattrnsfer.h"
+#include "forms/util/cat_change.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
@@ -231,6 +235,12 @@ const std::vector<DispatchEntry> kTable = {
     {"spcact", MenuAction::Screen, "util/spcact", nullptr, false, PdiCondition::Any, &util::openspcact},
     {"exclimporthsnpricelist_new", MenuAction::Screen, "util/exclimporthsnpricelist_new", nullptr, false,
      PdiCondition::Any, &util::openexclimporthsnpricelist_new, "spcact"},
+    // product rewrites of the special activity screen
+    {"prdtrnsfer", MenuAction::Screen, "util/prdtrnsfer", nullptr, false, PdiCondition::Any, &util::openprdtrnsfer, "spcact"},
+    {"batchtrnasfer", MenuAction::Screen, "util/batchtrnasfer", nullptr, false, PdiCondition::Any,
+     &util::openbatchtrnasfer, "spcact"},
+    {"cattrnsfer", MenuAction::Screen, "util/cattrnsfer", nullptr, false, PdiCondition::Any, &util::opencattrnsfer, "spcact"},
+    {"cat_change", MenuAction::Screen, "util/cat_change", nullptr, false, PdiCondition::Any, &util::opencat_change, "spcact"},
     {"lastbal", MenuAction::Screen, "util/balancetransfer"},
     {"dematmas", MenuAction::Screen, "shares/s_demat", nullptr, false, PdiCondition::Any, &shares::opens_demat},
     {"shrtax", MenuAction::Screen, "shares/s_taxmas", nullptr, false, PdiCondition::Any, &shares::opens_taxmas},

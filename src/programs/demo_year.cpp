@@ -32,6 +32,7 @@
 #include "programs/vouchers/instalment_demo.h"
 #include "programs/util/cess_demo.h"
 #include "programs/util/hsn_demo.h"
+#include "programs/util/merge_demo.h"
 
 namespace orv::programs {
 
@@ -288,6 +289,13 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << hsn.itemCodes << " item codes, " << hsn.priceRows << " price rows for packs without one, and "
         << hsn.listed.size() << " items listed in " << util::kDemoHsnList << "\n";
+    // product rewrites: entries made twice, left for the merges
+    const auto twice = util::postDemoMergeCandidates(dir);
+    if (!twice.refusal.empty()) {
+      err << "the demo's twice-entered products stopped at " << twice.refusal;
+      return err.str();
+    }
+    out << "earphones entered twice under two names and a phone whose IMEI was entered twice, each bought and sold\n";
   return {};
 }
 

@@ -86,6 +86,11 @@
 #include "forms/util/exclimporthsnpricelist_new.h"
 #include "programs/util/hsn_demo.h"
 #include "report/workbook_reader.h"
+// product rewrites
+#include "forms/util/batchtrnasfer.h"
+#include "forms/util/prdtrnsfer.h"
+#include "programs/stock/stock_rebuild.h"
+#include "programs/util/product_merge.h"
 #include "lib/amount.h"
 #include "lib/date.h"
 #include "programs/accounts/demo_documents.h"
@@ -2081,6 +2086,76 @@ std::vector<RoadCase> roads() {
                      }
                      EXPECT_GT(priced, 0);
                    }
+                 }});
+  // ---- product rewrites: the demo's earphones entered twice merged into
+  // one product, and the phone's IMEI entered twice merged into one serial
+  out.push_back({"product merge of the earphones entered twice", "spcact", 6,
+                 {{"spcact", buttons({"cmdprdtrnsfer"})},
+                  {"prdtrnsfer",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<util::prdtrnsfer&>(d);
+                     ASSERT_TRUE(holds(s.cmbfrom, focused())) << orv::testing::focusName();
+                     type("EAR PHONE");
+                     press(Qt::Key_Return);
+                     ASSERT_EQ(s.cmbfrom->seleval(), "J00002");
+                     ASSERT_TRUE(tabTo(s.cmbto));
+                     type("EARPHONE");
+                     press(Qt::Key_Return);
+                     ASSERT_EQ(s.cmbto->seleval(), "J00001");
+                     r.ui.messageAnswers = {MsgAnswer::Yes};
+                     ASSERT_TRUE(tabTo(s.cmdtransfer));
+                     press(Qt::Key_Space);
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   ASSERT_FALSE(r.messages().empty());
+                   EXPECT_EQ(r.messages().back().rfind("ORV:Message: Process Complete", 0), 0u)
+                       << ::testing::PrintToString(r.messages());
+                   engine::Table& prd = r.table("prd");
+                   int earphones = 0;
+                   double qty = 0;
+                   for (prd.goTop(); !prd.eof(); prd.skip())
+                     if (prd.trimmed("name") == "EARPHONE WIRED" || prd.trimmed("name") == "EAR PHONE WIRED") {
+                       ++earphones;
+                       qty = prd.number("qty");
+                     }
+                   EXPECT_EQ(earphones, 1) << "the stock summary shows one earphone";
+                   EXPECT_DOUBLE_EQ(qty, 10) << "15 bought, 5 sold";
+                   EXPECT_TRUE(programs::stock::stockDifferences(r.session, "").empty());
+                 }});
+  out.push_back({"serial merge of the IMEI entered twice", "spcact", 6,
+                 {{"spcact", buttons({"cmdbatchtrnasfer"})},
+                  {"batchtrnasfer",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<util::batchtrnasfer&>(d);
+                     ASSERT_TRUE(holds(s.cmbproduct, focused())) << orv::testing::focusName();
+                     type("DEMO SMART");
+                     press(Qt::Key_Return);
+                     ASSERT_EQ(s.cmbproduct->seleval(), "J00003");
+                     ASSERT_TRUE(tabTo(s.cmdshow));
+                     press(Qt::Key_Space);
+                     ASSERT_TRUE(tabTo(s.cmbpack));
+                     ASSERT_FALSE(s.cmbpack->seleval().empty());
+                     ASSERT_TRUE(tabTo(s.cmbfrom));
+                     press(Qt::Key_Down);
+                     press(Qt::Key_Return);
+                     ASSERT_EQ(s.cmbfrom->seleval(), "000000952") << "the entry typed again";
+                     ASSERT_GT(s.lstpurchase->list1->rowCount(), 0) << "its purchase listed";
+                     ASSERT_TRUE(tabTo(s.cmbto));
+                     ASSERT_EQ(s.cmbto->seleval(), "000000951");
+                     r.ui.questionAnswers = {true};
+                     ASSERT_TRUE(tabTo(s.cmdtransfer));
+                     press(Qt::Key_Space);
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   EXPECT_EQ(r.messages(), std::vector<std::string>{"ORV:Error: Process Complete"});
+                   const programs::util::SerialHistory h = programs::util::serialHistory(r.session, "J00003", "000000951");
+                   EXPECT_EQ(h.purchases.size(), 1u) << "the phone's purchase under the first entry";
+                   EXPECT_EQ(h.sales.size(), 1u) << "and its sale";
+                   EXPECT_TRUE(programs::stock::stockDifferences(r.session, "").empty());
                  }});
   // godown storage: what the demo's outside godown still holds of its challan
   out.push_back({"stock at godown", "gwdnstk", 1,

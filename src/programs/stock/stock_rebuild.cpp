@@ -1464,6 +1464,46 @@ RebuildResult stprdupd(Session& session, std::string_view date, std::string_view
   return rebuildRunningStock(session, date);
 }
 
+// Writes a plan's changes, each table's in one write: its rows replaced,
+// then its new rows appended (the planner lists a table's changes
+// together).
+class ChangeWriter {
+ public:
+  void take(Change&& ch) {
+    if (ch.table != table_) {
+      write();
+      table_ = ch.table;
+    }
+    if (ch.recno == 0) {
+      std::vector<std::pair<std::string, Value>>& row = added_.emplace_back(std::move(ch.keys));
+      row.insert(row.end(), std::make_move_iterator(ch.values.begin()), std::make_move_iterator(ch.values.end()));
+    } else {
+      replaced_.push_back({ch.recno, std::move(ch.values)});
+    }
+  }
+  // A table's replaced rows made elsewhere, written at once.
+  void replaceAll(Table* table, std::vector<Table::RowValues> rows) {
+    write();
+    table_ = table;
+    replaced_ = std::move(rows);
+    write();
+    table_ = nullptr;
+  }
+  void write() {
+    if (table_ != nullptr) {
+      table_->replaceRecords(replaced_);
+      table_->appendRecords(added_);
+    }
+    replaced_.clear();
+    added_.clear();
+  }
+
+ private:
+  Table* table_ = nullptr;
+  std::vector<Table::RowValues> replaced_;
+  std::vector<std::vector<std::pair<std::string, Value>>> added_;
+};
+
 RebuildResult rebuildRunningStock(Session& session, std::string_view date) {
   RebuildResult result;
   engine::Unit unit(companyTable(session));
@@ -1476,47 +1516,45 @@ RebuildResult rebuildRunningStock(Session& session, std::string_view date) {
   count.run();
   Planner planner(count, false);
   Plan plan = planner.plan(session);
-  // Each table's changes in one write: its rows replaced, then its new rows
-  // appended (the planner lists a table's changes together).
-  Table* table = nullptr;
-  std::vector<Table::RowValues> replaced;
-  std::vector<std::vector<std::pair<std::string, Value>>> added;
-  auto write = [&] {
-    if (table != nullptr) {
-      table->replaceRecords(replaced);
-      table->appendRecords(added);
-    }
-    replaced.clear();
-    added.clear();
-  };
-  auto take = [&](Change&& ch) {
-    if (ch.table != table) {
-      write();
-      table = ch.table;
-    }
-    if (ch.recno == 0) {
-      std::vector<std::pair<std::string, Value>>& row = added.emplace_back(std::move(ch.keys));
-      row.insert(row.end(), std::make_move_iterator(ch.values.begin()), std::make_move_iterator(ch.values.end()));
-    } else {
-      replaced.push_back({ch.recno, std::move(ch.values)});
-    }
-  };
-  for (std::size_t i = 0; i < plan.serialsAt; ++i) take(std::move(plan.changes[i]));
-  if (!plan.serials.empty()) {
-    write();
-    table = plan.batch;
-    replaced = planner.serialRows(plan);
-    write();
-    table = nullptr;
-  }
-  for (std::size_t i = plan.serialsAt; i < plan.changes.size(); ++i) take(std::move(plan.changes[i]));
-  write();
+  ChangeWriter writer;
+  for (std::size_t i = 0; i < plan.serialsAt; ++i) writer.take(std::move(plan.changes[i]));
+  if (!plan.serials.empty()) writer.replaceAll(plan.batch, planner.serialRows(plan));
+  for (std::size_t i = plan.serialsAt; i < plan.changes.size(); ++i) writer.take(std::move(plan.changes[i]));
+  writer.write();
   unit.commit();
   result.rebuilt = true;
   result.rowsCounted = count.rowsCounted;
   result.rowsWritten = static_cast<long>(plan.changes.size() + plan.serials.size());
   result.notes = std::move(count.notes);
   return result;
+}
+
+long recountStockOf(Session& session, const std::vector<std::string>& products,
+                    const std::vector<std::string>& serials) {
+  engine::Unit unit(companyTable(session));
+  std::optional<std::vector<TableLock>> locks = takeLocks(session);
+  if (!locks) throw LockCancelled("stock recount: a lock wait was cancelled");
+  const std::unordered_set<std::string> productSet(products.begin(), products.end());
+  const std::unordered_set<std::string> serialSet(serials.begin(), serials.end());
+  Count count(session, "");
+  count.run();
+  // The check's planner names every row it changes: a serial by its code,
+  // the other rows by their product first ("product|branch", ...).
+  Planner planner(count, true);
+  Plan plan = planner.plan(session);
+  ChangeWriter writer;
+  long written = 0;
+  planner.visit(plan, [&](Change&& ch) {
+    const bool ours = std::string_view(ch.alias) == "BATCH" ? serialSet.count(ch.row) > 0
+                                                            : productSet.count(ch.row.substr(0, ch.row.find('|'))) > 0;
+    if (!ours) return;
+    ch.running.clear();
+    writer.take(std::move(ch));
+    ++written;
+  });
+  writer.write();
+  unit.commit();
+  return written;
 }
 
 std::vector<StockDifference> stockDifferences(Session& session, std::string_view date,

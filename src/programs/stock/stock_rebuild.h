@@ -75,6 +75,18 @@ RebuildResult stprdupd(Session& session, std::string_view date, std::string_view
 // its own is checked.
 RebuildResult rebuildRunningStock(Session& session, std::string_view date);
 
+// The running figures of a few products and serials counted again, as the
+// rebuild counts them: every figure of `products` (product, branch, pack
+// and pack-in-branch rows whose product is one of them) and of `serials`
+// (serial master rows by code) takes what the count gives it over every
+// row; no other row is written. For the merges, which move rows from one
+// code to another. Takes the rebuild's locks (joining any the caller
+// holds) and writes in the caller's unit when one runs, else in one of its
+// own; throws LockCancelled when the user stops a wait. Returns the rows
+// written.
+long recountStockOf(Session& session, const std::vector<std::string>& products,
+                    const std::vector<std::string>& serials);
+
 // One figure where the running stock and the count disagree.
 struct StockDifference {
   std::string table;    // prd, BATCH, tbrstk, mprdp, tpkstk

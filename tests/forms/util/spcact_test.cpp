@@ -106,7 +106,7 @@ TEST_F(SpecialActivity, CessUpdateOnYesUpdatesAndSaysWhatChanged) {
 TEST_F(SpecialActivity, AScreenOfAnotherVersionSaysSoUntilItsOpenerIsRegistered) {
   spcact s(shell);
   orv::testing::showAndActivate(s);
-  s.cmdprdtrnsfer->click();
+  s.cmdold_data_import->click();
   EXPECT_EQ(messages(), std::vector<std::string>{"not available in this version"});
   int opened = 0;
   setSpcactOpener("delacs", [&](Shell&) { ++opened; });
