@@ -290,7 +290,9 @@ void mainmenu::runUtility(const DispatchEntry& entry) {
     showWorking(false);
     if (!rebuilt.done) return;  // refused: nothing was changed, the menu stays
   } else if (id == "yend") {
-    if (!util::openyearend(shell_)) return;  // refused or left: nothing was changed, the menu stays
+    // However the screen is left, the menu closes its tables and itself:
+    // after a year end the company is to be opened again.
+    (void)util::openyearend(shell_);
   } else {
     session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
     return;
