@@ -272,7 +272,7 @@ TransferPlan planBalanceTransfer(Session& session, const ListedYear* year) {
         if (++highest > 99999)
           return refuse("No new account code is left for " + a.name + ": the numbers of the codes pass 99999.",
                         "ORV::Error");
-        char digits[8];
+        char digits[24];
         std::snprintf(digits, sizeof digits, "%05ld", highest);
         line.code = std::string(1, a.name.empty() ? 'X' : a.name[0]) + digits;
         here.push_back({line.code, a.name, a.add1, a.city});
@@ -390,9 +390,9 @@ TransferResult applyBalanceTransfer(Session& session, const TransferPlan& plan) 
       std::vector<std::pair<std::string, Value>> row;
       for (const auto& [name, value] : rows[l.otherCode]) {
         if (!mas.hasField(name)) continue;
-        if (name == "code") row.emplace_back(name, Value(l.code));
-        else if (name == "opbal") row.emplace_back(name, Value(l.carried.text()));
-        else if (name == "clbal") row.emplace_back(name, Value(std::string("0")));
+        if (engine::equalsIgnoreCase(name, "code")) row.emplace_back(name, Value(l.code));
+        else if (engine::equalsIgnoreCase(name, "opbal")) row.emplace_back(name, Value(l.carried.text()));
+        else if (engine::equalsIgnoreCase(name, "clbal")) row.emplace_back(name, Value(std::string("0")));
         else row.emplace_back(name, value);
       }
       mas.appendRecord(row);

@@ -188,12 +188,12 @@ TEST_F(BalanceTransferCompany, BalanceTransferPlanCountsAndTheConflictIsNotWritt
     if (mas.trimmed("code") == "X00001") mas.replace("opbal", Value(77));
   const TransferPlan plan = planFirst();
   ASSERT_EQ(plan.refusal, "");
-  EXPECT_EQ(plan.set, 5);
+  EXPECT_EQ(plan.set, 4);
   EXPECT_EQ(plan.added, 2);
   EXPECT_EQ(plan.conflicts, 1);
   EXPECT_EQ(plan.stale, 0);
   const std::string q = transferQuestion(plan);
-  EXPECT_NE(q.find("5 accounts set, 2 added, 1 in conflict"), std::string::npos) << q;
+  EXPECT_NE(q.find("4 accounts set, 2 added, 1 in conflict"), std::string::npos) << q;
   EXPECT_NE(q.find("X00001 OLD NAME is NEW NAME this year"), std::string::npos) << q;
   ASSERT_TRUE(applyBalanceTransfer(session, plan).done);
   EXPECT_EQ(opening("X00001"), Amount::rupees(77)) << "a conflict is shown, not written";

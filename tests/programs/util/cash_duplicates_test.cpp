@@ -141,7 +141,7 @@ class CashDuplicatesRepair : public CashDuplicatesCompany {};
 
 TEST_F(CashDuplicatesRepair, WithNoDuplicateNothingIsWrittenAndTheWorkbookHoldsTheHeadsOnly) {
   voucher("C01", true, 500, pt::kShyam);
-  voucher("C01", true, 700, pt::kRam);
+  voucher("C01", true, 700, pt::kFreight);
   const CashDuplicates found = findCashDuplicates(session);
   EXPECT_TRUE(found.lines.empty());
   const CashRepairResult r = repairCashDuplicates(session, found);
@@ -190,7 +190,7 @@ TEST_F(CashDuplicatesRepair, AnExactCopyIsDeletedAndTheLedgerHoldsOneVouchers) {
 
 TEST_F(CashDuplicatesRepair, TwoGenuineReceiptsOnOneKeyInTwoBooksAreKeptAndRenumbered) {
   const std::string a = voucher("C01", true, 500, pt::kShyam);
-  const std::string b = voucher("B01", true, 700, pt::kRam);
+  const std::string b = voucher("B01", true, 700, pt::kFreight);
   rekey("B01", b, a);
   const auto before = balances();
   const CashDuplicates found = findCashDuplicates(session);
