@@ -2061,6 +2061,7 @@ std::vector<RoadCase> roads() {
   out.push_back({"previous year balance transfer", "lastbal", 6,
                  {{"balancetransfer",
                    [](KeyboardRoads& r, QDialog& d) {
+                     press(Qt::Key_Tab);  // leaving the list of years enables Continue
                      r.pressButton(d, "cmdok");
                      r.leave(d);
                    }}},
