@@ -42,6 +42,7 @@ balancetransfer::balancetransfer(Shell& shell)
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
   setTabOrder(lstyears->list1, cmdok);
   setTabOrder(cmdok, cmdexit);
+  setMinimumSize(560, 320);
   resize(560, 320);
   lstyears->list1->setFocus();
 }

@@ -17,6 +17,7 @@
 #include "lib/date.h"
 #include "lib/locks.h"
 #include "programs/posting/posting_keys.h"
+#include "programs/util/error_lists.h"
 #include "programs/vouchers/ledger_repair.h"
 #include "report/workbook_xlsx.h"
 
@@ -44,15 +45,6 @@ std::string sameLine(const engine::Record& r) {
   for (const char* f : {"f_mbook", "f_mas", "amt", "date", "vn", "desa", "desb", "des3", "des4"})
     if (r.table().hasField(f)) k += r.trimmed(f) + '\x1f';
   return k;
-}
-
-void writeLine(report::xmlobj& x, const std::vector<Value>& values) {
-  report::ReportState& r = x.state();
-  r.xmlrow1.clear();
-  r.xmlrows1.clear();
-  for (std::size_t i = 0; i < values.size(); ++i) r.xmlrow1[static_cast<long>(i + 1)] = values[i];
-  r.nolnprint = 1;
-  x.pg_line();
 }
 
 // A name in `dir` for today's backup that no file holds yet.
@@ -182,12 +174,12 @@ void printCashDuplicates(report::xmlobj& x, const CashDuplicates& found) {
     const bool payment = l.amt.negative();
     char vn[16];
     std::snprintf(vn, sizeof vn, "%7lld", static_cast<long long>(l.vn));
-    writeLine(x, {Value(c8toc(l.date)), Value(l.bookName), Value(l.accountName),
+    writeListLine(x, {Value(c8toc(l.date)), Value(l.bookName), Value(l.accountName),
                   payment ? Value(l.amt.magnitude().toNumber()) : Value(),
                   payment || l.amt.isZero() ? Value() : Value(l.amt.toNumber()), Value(std::string(vn)),
                   Value(l.desa + l.desb)});
   }
-  writeLine(x, {Value(), Value(), Value(), Value(), Value(), Value(), Value()});
+  writeListLine(x, {Value(), Value(), Value(), Value(), Value(), Value(), Value()});
 }
 
 CashRepairResult repairCashDuplicates(Session& session, const CashDuplicates& found) {
