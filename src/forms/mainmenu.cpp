@@ -290,9 +290,7 @@ void mainmenu::runUtility(const DispatchEntry& entry) {
     showWorking(false);
     if (!rebuilt.done) return;  // refused: nothing was changed, the menu stays
   } else if (id == "yend") {
-    // However the screen is left, the menu closes its tables and itself:
-    // after a year end the company is to be opened again.
-    (void)util::openyearend(shell_);
+    if (!util::openyearend(shell_)) return;  // refused or left: nothing was changed, the menu stays
   } else {
     session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
     return;

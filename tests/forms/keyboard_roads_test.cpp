@@ -2053,13 +2053,6 @@ std::vector<RoadCase> roads() {
                    EXPECT_EQ(lines, 1) << "the copy went " << ::testing::PrintToString(r.messages());
                    workbookHolds({"Cash/Bank Error List", "BOOK NAME", "NARATION"})(r);
                  }});
-  out.push_back({"year end left by exit closes the menu", "yend", 6,
-                 {{"yearend", [](KeyboardRoads& r, QDialog& d) { r.leave(d); }}},
-                 {},
-                 [](KeyboardRoads& r) {
-                   EXPECT_EQ(r.session.workspace().byAlias("mas"), nullptr) << "the menu closed the company's tables";
-                   EXPECT_TRUE(r.messages().empty()) << ::testing::PrintToString(r.messages());
-                 }});
   out.push_back({"previous year balance transfer", "lastbal", 6,
                  {{"balancetransfer",
                    [](KeyboardRoads& r, QDialog& d) {

@@ -75,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(YearEndScreen, YearEndScreenStarts,
                                            YearEndScreenStart{"FirstJanuary2024", "20240101", "20250331"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AccountsUtilitiesScreen, YearEndScreenProposesTheOpenYearsParentFolder) {
+class YearEndScreenPath : public AccountsUtilitiesScreen {};
+
+TEST_F(YearEndScreenPath, ProposesTheOpenYearsParentFolder) {
   yearend s(shell);
   EXPECT_EQ(s.txtpath->text().toStdString(), "./data/") << "the open year is data/TT2024";
   // The proposal alone is refused before anything is asked.
@@ -85,7 +87,9 @@ TEST_F(AccountsUtilitiesScreen, YearEndScreenProposesTheOpenYearsParentFolder) {
   EXPECT_EQ(messages()[0].rfind("Invalid Path      ", 0), 0u) << messages()[0];
 }
 
-TEST_F(AccountsUtilitiesScreen, BalanceTransferContinueWaitsForAChoiceAndAnEmptyListSaysSo) {
+class BalanceTransferScreen : public AccountsUtilitiesScreen {};
+
+TEST_F(BalanceTransferScreen, ContinueWaitsForAChoiceAndAnEmptyListSaysSo) {
   balancetransfer s(shell);
   EXPECT_EQ(s.windowTitle().toStdString(), "Previous Year Balance Transfer");
   EXPECT_TRUE(s.years().empty()) << "a company with one year";
@@ -99,7 +103,7 @@ TEST_F(AccountsUtilitiesScreen, BalanceTransferContinueWaitsForAChoiceAndAnEmpty
   EXPECT_EQ(ui.callsOf(ScriptedUi::Kind::Message).at(0).title, "ORV:Error");
 }
 
-TEST_F(AccountsUtilitiesScreen, BalanceTransferNeedsTheFullRight) {
+TEST_F(BalanceTransferScreen, NeedsTheFullRight) {
   data::setUser(company.dataFolder.string(), "TT", "CLERK", "CLERK", std::nullopt);
   data::grantRights(company.dataFolder.string(), "TT", "CLERK", "lastbal", 6);
   shell.company.usercd = "CLERK";
