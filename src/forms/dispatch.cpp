@@ -6,6 +6,8 @@
 #include "forms/acc/accexpenseadd.h"
 #include "forms/accr/deprichart.h"
 #include "forms/util/spcact.h"
+#include "forms/util/balancetransfer.h"
+#include "forms/util/util_cbkerrorlistdelete.h"
 #include "forms/util/errlst.h"
 #include "forms/util/dprateupdate.h"
 #include "forms/util/exclimporthsnpricelist_new.h"
@@ -241,7 +243,10 @@ const std::vector<DispatchEntry> kTable = {
      &util::openbatchtrnasfer, "spcact"},
     {"cattrnsfer", MenuAction::Screen, "util/cattrnsfer", nullptr, false, PdiCondition::Any, &util::opencattrnsfer, "spcact"},
     {"cat_change", MenuAction::Screen, "util/cat_change", nullptr, false, PdiCondition::Any, &util::opencat_change, "spcact"},
-    {"lastbal", MenuAction::Screen, "util/balancetransfer"},
+    {"lastbal", MenuAction::Screen, "util/balancetransfer", nullptr, false, PdiCondition::Any,
+     &util::openbalancetransfer},
+    {"util_cbkerrorlistdelete", MenuAction::Screen, "util/util_cbkerrorlistdelete", nullptr, false, PdiCondition::Any,
+     &util::openutil_cbkerrorlistdelete, "spcact"},
     {"dematmas", MenuAction::Screen, "shares/s_demat", nullptr, false, PdiCondition::Any, &shares::opens_demat},
     {"shrtax", MenuAction::Screen, "shares/s_taxmas", nullptr, false, PdiCondition::Any, &shares::opens_taxmas},
     {"shrmas", MenuAction::Screen, "shares/s_sharemas", nullptr, false, PdiCondition::Any, &shares::opens_sharemas},

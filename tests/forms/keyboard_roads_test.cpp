@@ -2157,6 +2157,55 @@ std::vector<RoadCase> roads() {
                    EXPECT_EQ(h.sales.size(), 1u) << "and its sale";
                    EXPECT_TRUE(programs::stock::stockDifferences(r.session, "").empty());
                  }});
+  // ---- accounts utilities: the cash and bank duplicate entries repaired from
+  // the special activity menu, and the previous-year balance transfer
+  out.push_back({"cash and bank duplicate entries", "spcact", 6,
+                 {{"spcact",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     r.pressButton(d, "cmdcbkerror");
+                     r.leave(d);
+                   }},
+                  {"util_cbkerrorlistdelete",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     r.ui.questionAnswers = {true};
+                     r.pressButton(d, "cmdgenerate");
+                     r.leave(d);
+                   }}},
+                 [](KeyboardRoads& r) {
+                   // A receipt saved twice under one number: its line copied.
+                   engine::Table& t = r.table("tcbl");
+                   for (t.setOrder(""), t.goTop(); !t.eof(); t.skip())
+                     if (t.trimmed("f_mbook") == "C01" && t.trimmed("f_mas") != "C01BBB" && t.trimmed("pstunq").empty())
+                       break;
+                   ASSERT_FALSE(t.eof());
+                   r.noted["unq"] = t.trimmed("unq");
+                   std::vector<std::pair<std::string, engine::Value>> row;
+                   for (const engine::Field& f : t.fields()) row.emplace_back(f.name, t.value(f.name));
+                   t.appendRecord(row);
+                   t.flush();
+                 },
+                 [](KeyboardRoads& r) {
+                   int lines = 0;
+                   engine::Table& t = r.table("tcbl");
+                   for (t.goTop(); !t.eof(); t.skip())
+                     if (t.trimmed("f_mbook") == "C01" && t.trimmed("unq") == r.noted["unq"] && t.trimmed("f_mas") != "C01BBB")
+                       ++lines;
+                   EXPECT_EQ(lines, 1) << "the copy went " << ::testing::PrintToString(r.messages());
+                   workbookHolds({"Cash/Bank Error List", "BOOK NAME", "NARATION"})(r);
+                 }});
+  out.push_back({"previous year balance transfer", "lastbal", 6,
+                 {{"balancetransfer",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     press(Qt::Key_Tab);  // leaving the list of years enables Continue
+                     r.pressButton(d, "cmdok");
+                     r.leave(d);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   EXPECT_EQ(r.messages(),
+                             std::vector<std::string>{"ORV:Error: No Prevoius Year Exist or selected, please check"})
+                       << "the demo has one year";
+                 }});
   // godown storage: what the demo's outside godown still holds of its challan
   out.push_back({"stock at godown", "gwdnstk", 1,
                  {{"gdwnmanage", [](KeyboardRoads& r, QDialog& d) {

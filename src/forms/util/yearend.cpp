@@ -9,6 +9,8 @@
 #include "engine/text.h"
 #include "lib/date.h"
 
+#include <filesystem>
+
 namespace orv::forms::util {
 
 namespace pa = programs::accounts;
@@ -20,7 +22,6 @@ yearend::yearend(Shell& shell, QWidget* parent)
   setWindowTitle("Year End Process");
   setModal(true);
   auto* box = new QVBoxLayout(this);
-  box->addWidget(new controls::lbl(this, "lblbackup", "Please Be Sure to Take Backup Before Proceeding Year End"));
   auto* form = new QFormLayout;
   txtfrom = new controls::txt(this, "txtfrom", controls::txt::Kind::Date);
   txtto = new controls::txt(this, "txtto", controls::txt::Kind::Date);
@@ -31,13 +32,20 @@ yearend::yearend(Shell& shell, QWidget* parent)
   txtfrom->setReadOnly(true);
   txtfrom->setFocusPolicy(Qt::NoFocus);
   txtto->setValue(engine::Value::date(Date(start.year() + 1, 3, 31).stored()));
-  form->addRow(new controls::lbl(this, "lblfrom", "From"), txtfrom);
-  form->addRow(new controls::lbl(this, "lblto", "To"), txtto);
-  form->addRow(new controls::lbl(this, "lblpath", "New Data Path"), txtpath);
+  txtpath->setText(QString::fromStdString(proposedNewPath(shell)));
+  form->addRow(new controls::lbl(this, "lblfrom", "Financial Year Starting Date"), txtfrom);
+  form->addRow(new controls::lbl(this, "lblto", "Financial Year Ending Date"), txtto);
   box->addLayout(form);
+  box->addWidget(new controls::lbl(this, "lblbackup", "Please Be Sure to Take Backup Before Proceeding Year End"));
+  auto* pathForm = new QFormLayout;
+  pathForm->addRow(new controls::lbl(this, "lblpath", "New Year Path"), txtpath);
+  box->addLayout(pathForm);
+  box->addWidget(new controls::lbl(this, "lblexample", "example : " + QString::fromStdString(proposedNewPath(shell)) +
+                                                           "dx12, " + QString::fromStdString(proposedNewPath(shell)) +
+                                                           "mp13"));
   box->addStretch();
   auto* buttons = new QHBoxLayout;
-  cmdok = new controls::btn(this, "cmdok", "&Proceed");
+  cmdok = new controls::btn(this, "cmdok", "&Continure");
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
   buttons->addStretch();
   buttons->addWidget(cmdok);
@@ -71,6 +79,20 @@ bool yearend::proceed() {
   return result_.done;
 }
 
+std::string proposedNewPath(const Shell& shell) {
+  namespace fs = std::filesystem;
+  const std::string install = shell.session.globals().installFolder.empty() ? "." : shell.session.globals().installFolder;
+  std::error_code ec;
+  fs::path open = shell.company.folder;
+  while (!open.has_filename() && open.has_relative_path()) open = open.parent_path();
+  const fs::path parent = fs::weakly_canonical(open, ec).parent_path();
+  const fs::path root = fs::weakly_canonical(install, ec);
+  fs::path relative = parent.lexically_relative(root);
+  if (relative.empty() || *relative.begin() == "..") return "";
+  if (relative == ".") return "./";
+  return "./" + relative.generic_string() + "/";
+}
+
 std::string yearEndNote(const pa::YearEndResult& r) {
   std::string note = "The new financial year " + c8toc(r.newStart) + " - " + c8toc(r.newEnd) + " is in " +
                      r.newFolder + "; the year as it was before is kept in " + r.backupFolder + ".";
@@ -97,6 +119,11 @@ std::string yearEndNote(const pa::YearEndResult& r) {
 }
 
 void yearend::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F12 && (event->modifiers() & Qt::ControlModifier)) {
+    txtfrom->setReadOnly(true);
+    txtto->setFocus();
+    return;
+  }
   if (event->key() == Qt::Key_Escape) {
     reject();
     return;

@@ -42,6 +42,11 @@ class yearend : public QDialog {
 // Opens the screen modally; true when the year end ran to its end.
 bool openyearend(Shell& shell);
 
+// The new year's path the screen proposes: the open year's parent folder,
+// relative to the installation ("./data/"), to which the user adds the new
+// folder's name; blank when the open year lies outside the installation.
+std::string proposedNewPath(const Shell& shell);
+
 // The closing note of a year end that ran.
 std::string yearEndNote(const programs::accounts::YearEndResult& result);
 

@@ -27,7 +27,9 @@ bool checkedBook(std::string_view book) {
   return book.size() >= 2 && book[0] == 'P' && book[1] >= '0' && book[1] <= '4';
 }
 
-void writeLine(report::xmlobj& x, const std::vector<Value>& values) {
+}  // namespace
+
+void writeListLine(report::xmlobj& x, const std::vector<Value>& values) {
   report::ReportState& r = x.state();
   r.xmlrow1.clear();
   r.xmlrows1.clear();
@@ -35,8 +37,6 @@ void writeLine(report::xmlobj& x, const std::vector<Value>& values) {
   r.nolnprint = 1;
   x.pg_line();
 }
-
-}  // namespace
 
 std::vector<PurchaseBillError> purchaseBillErrors(Session& session) {
   Table& header = openTable(session, "tpurh");
@@ -103,8 +103,8 @@ void printPurchaseBillErrors(report::xmlobj& x, const std::vector<PurchaseBillEr
   r.hdng = "PURCHASE BILL CHECK LIST";
   x.pg_head();
   for (const PurchaseBillError& e : rows)
-    writeLine(x, {Value(e.bn), Value(c8toc8(e.date)), Value(e.party), Value(e.billamt.toNumber())});
-  writeLine(x, {Value(), Value(), Value(), Value()});
+    writeListLine(x, {Value(e.bn), Value(c8toc8(e.date)), Value(e.party), Value(e.billamt.toNumber())});
+  writeListLine(x, {Value(), Value(), Value(), Value()});
 }
 
 }  // namespace orv::programs::util

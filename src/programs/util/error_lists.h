@@ -22,6 +22,9 @@ struct PurchaseBillError {
 // Summary rows marked deleted count as none. Reads only.
 std::vector<PurchaseBillError> purchaseBillErrors(Session& session);
 
+// One row of a list's cells by column (1-based), in the writer's default styles.
+void writeListLine(report::xmlobj& x, const std::vector<engine::Value>& values);
+
 // Writes the list as the workbook "PURCHASE BILL CHECK LIST": bill number,
 // date dd/mm/yy, party name, bill amount, and a blank footer row.
 void printPurchaseBillErrors(report::xmlobj& x, const std::vector<PurchaseBillError>& rows);

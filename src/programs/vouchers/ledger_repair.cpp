@@ -63,7 +63,8 @@ std::vector<std::vector<const CashRef*>> vouchersOf(const std::vector<const Cash
   return out;
 }
 
-// The ledger rows a voucher's `tcbl` row stands for, as its save plans them.
+}  // namespace
+
 std::vector<posting::LedgerRow> plannedLedger(Session& session, Table& tcbl, std::uint32_t recno) {
   tcbl.go(recno);
   const engine::Record r = tcbl.record();
@@ -96,6 +97,8 @@ std::vector<posting::LedgerRow> plannedLedger(Session& session, Table& tcbl, std
   if (in.account.code.empty()) in.account.code = r.trimmed("f_mas");
   return planVoucher(in).ledger;
 }
+
+namespace {
 
 // Moves the rows of `t` whose `field` is `from` and that pass `take` to
 // `to`.

@@ -17,9 +17,16 @@
 // book and key, the journal, purchase documents and notes, sales documents
 // and notes, and sales challans ("SCH"). Keys of no book (opening bills,
 // registration and on-road charges) are never removed.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lib/session.h"
+#include "programs/posting/posting_plan.h"
+
+namespace orv::engine {
+class Table;
+}
 
 namespace orv::programs::vouchers {
 
@@ -42,5 +49,9 @@ struct OutstandingRepairResult {
 };
 
 OutstandingRepairResult upd_repairolgr(Session& session);
+
+// The ledger rows the voucher row `recno` of `tcbl` stands for, as its save
+// plans them (no settlement, allocation or lock date). Moves the table.
+std::vector<posting::LedgerRow> plannedLedger(Session& session, engine::Table& tcbl, std::uint32_t recno);
 
 }  // namespace orv::programs::vouchers
