@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/lbl.h"
 #include "engine/text.h"
 
 namespace orv::forms::inv::gdwn_lists {
@@ -93,6 +94,27 @@ controls::txt* textBox(QWidget* parent, const char* name, int bytes, int width) 
   box->setMaxLength(bytes);
   box->setMinimumWidth(width);
   return box;
+}
+
+QGridLayout* captionedGrid(QWidget* parent, std::initializer_list<CaptionedBox> rows) {
+  auto* grid = new QGridLayout;
+  int row = 0;
+  for (const auto& [name, caption, box] : rows) {
+    grid->addWidget(new controls::lbl(parent, name, caption), row, 0);
+    grid->addWidget(box, row++, 1);
+  }
+  grid->setColumnStretch(1, 1);
+  return grid;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<controls::btn*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (controls::btn* b : buttons) {
+    b->setAutoDefault(true);
+    row->addWidget(b);
+  }
+  return row;
 }
 
 const ps::GodownHolding* chosenLine(controls::dropdownlst* list, const std::vector<ps::GodownHolding>& rows) {

@@ -2,10 +2,15 @@
 // The drop-down lists the godown storage screens share: the owner parties
 // and godowns, the products and packs by name, and the issue lines a
 // receipt or the stock at a godown is looked up by.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <initializer_list>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
+#include "controls/btn.h"
 #include "controls/dropdownlst.h"
 #include "controls/txt.h"
 #include "engine/table.h"
@@ -39,6 +44,12 @@ void listOf(controls::dropdownlst* list, const char* alias, const char* order, i
 controls::txt* readOnlyBox(QWidget* parent, const char* name, int bytes);
 // A text box of at most `bytes` characters.
 controls::txt* textBox(QWidget* parent, const char* name, int bytes, int width);
+
+// A line screen's form: a caption (label name, caption) and its box a row.
+using CaptionedBox = std::tuple<const char*, const char*, QWidget*>;
+QGridLayout* captionedGrid(QWidget* parent, std::initializer_list<CaptionedBox> rows);
+// The buttons at the bottom right, each taking Enter.
+QHBoxLayout* buttonRow(std::initializer_list<controls::btn*> buttons);
 
 // The row of `rows` whose key `list` has chosen (a list just rebuilt
 // stands on its first row); null when none.

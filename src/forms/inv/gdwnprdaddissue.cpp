@@ -59,27 +59,15 @@ gdwnprdaddissue::gdwnprdaddissue(Shell& shell, const LineHandOver& handOver, QWi
     done(QDialog::Accepted);
   });
 
-  auto* grid = new QGridLayout;
-  int row = 0;
-  auto put = [&](const char* name, const char* caption, QWidget* box) {
-    grid->addWidget(new controls::lbl(this, name, caption), row, 0);
-    grid->addWidget(box, row++, 1);
-  };
-  put("lblitem", "Item", cmbitem);
-  put("lblparty", "Party", cmbparty);
-  put("lblpack", "Item Pack", cmbpack);
-  put("lblqty", "Qty", txtqty);
-  put("lblweight", "Weight", txtweight);
-  put("lblstamp", "Stamp", txtstamp);
-  put("lblremark", "Remark", txtremark);
-  put("lblrate", "Rate", txtrate);
-  grid->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (controls::btn* b : {cmdsavebtn, cmdexit}) {
-    b->setAutoDefault(true);
-    buttons->addWidget(b);
-  }
+  auto* grid = gdwn_lists::captionedGrid(this, {{"lblitem", "Item", cmbitem},
+                                                {"lblparty", "Party", cmbparty},
+                                                {"lblpack", "Item Pack", cmbpack},
+                                                {"lblqty", "Qty", txtqty},
+                                                {"lblweight", "Weight", txtweight},
+                                                {"lblstamp", "Stamp", txtstamp},
+                                                {"lblremark", "Remark", txtremark},
+                                                {"lblrate", "Rate", txtrate}});
+  auto* buttons = gdwn_lists::buttonRow({cmdsavebtn, cmdexit});
   auto* box = new QVBoxLayout(this);
   box->addLayout(grid);
   box->addStretch(1);

@@ -97,24 +97,12 @@ gdwnprdaddreceive::gdwnprdaddreceive(Shell& shell, const LineHandOver& handOver,
   connect(cmdsavebtn, &QPushButton::clicked, this, [this] { cmdsave(); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
 
-  auto* grid = new QGridLayout;
-  int row = 0;
-  auto put = [&](const char* name, const char* caption, QWidget* box) {
-    grid->addWidget(new controls::lbl(this, name, caption), row, 0);
-    grid->addWidget(box, row++, 1);
-  };
-  put("lblqty", "Qty", txtqty);
-  put("lblweight", "Weight", txtweight);
-  put("lblstamp", "Stamp", txtstamp);
-  put("lblremark", "Remark", txtremark);
-  put("lblpack", "Item Pack", txtpack);
-  grid->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (controls::btn* b : {cmdsavebtn, cmdexit}) {
-    b->setAutoDefault(true);
-    buttons->addWidget(b);
-  }
+  auto* grid = gdwn_lists::captionedGrid(this, {{"lblqty", "Qty", txtqty},
+                                                {"lblweight", "Weight", txtweight},
+                                                {"lblstamp", "Stamp", txtstamp},
+                                                {"lblremark", "Remark", txtremark},
+                                                {"lblpack", "Item Pack", txtpack}});
+  auto* buttons = gdwn_lists::buttonRow({cmdsavebtn, cmdexit});
   auto* box = new QVBoxLayout(this);
   box->addWidget(pages);
   box->addLayout(grid);

@@ -45,7 +45,7 @@ constexpr const char* kGodownBag = "K00001";
 
 Decimal godownDec(const char* text) { return Decimal::ofStored(text); }
 
-class GodownScreens : public ::testing::Test {
+class GodownScreensStorage : public ::testing::Test {
  protected:
   void SetUp() override {
     data::grantRights(company_.dataFolder.string(), "TT", "ADMIN", "all", 1);
@@ -157,7 +157,7 @@ class GodownScreens : public ::testing::Test {
 
 // ---- the menu and the browser
 
-TEST_F(GodownScreens, TheMenuOpensTheBrowserOfEachBook) {
+TEST_F(GodownScreensStorage, TheMenuOpensTheBrowserOfEachBook) {
   memo(GodownBook::Issue, "WH/1", 1);
   std::vector<std::string> headings;
   clerks["gdwninvshow"] = [&](QDialog& d) {
@@ -172,7 +172,7 @@ TEST_F(GodownScreens, TheMenuOpensTheBrowserOfEachBook) {
   EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
-TEST_F(GodownScreens, TheBrowserShowsTheMemoItsLinesAndTotalOfTheWorkingBranch) {
+TEST_F(GodownScreensStorage, TheBrowserShowsTheMemoItsLinesAndTotalOfTheWorkingBranch) {
   const std::string first = memo(GodownBook::Issue, "WH/1", 1, "20240501");
   issue(first, "10");
   issue(first, "6.5", kGodownWheat);
@@ -201,7 +201,7 @@ TEST_F(GodownScreens, TheBrowserShowsTheMemoItsLinesAndTotalOfTheWorkingBranch) 
   EXPECT_TRUE(b.findNumber());
 }
 
-TEST_F(GodownScreens, AnIssueMemoWithGoodsReceivedIsNotDeletedFromTheBrowser) {
+TEST_F(GodownScreensStorage, AnIssueMemoWithGoodsReceivedIsNotDeletedFromTheBrowser) {
   const std::string issued = memo(GodownBook::Issue, "WH/1", 1);
   const std::string line = issue(issued, "10");
   const std::string back = memo(GodownBook::Receipt, "R1", 1);
@@ -225,7 +225,7 @@ TEST_F(GodownScreens, AnIssueMemoWithGoodsReceivedIsNotDeletedFromTheBrowser) {
   EXPECT_EQ(rows("tgdrl"), 0u) << "the receive line " << taken << " goes with its memo";
 }
 
-TEST_F(GodownScreens, WithoutTheDeleteRightTheBrowserAsksNothingAndDeletesNothing) {
+TEST_F(GodownScreensStorage, WithoutTheDeleteRightTheBrowserAsksNothingAndDeletesNothing) {
   const std::string issued = memo(GodownBook::Issue, "WH/1", 1);
   issue(issued, "10");
   rights(0);
@@ -239,7 +239,7 @@ TEST_F(GodownScreens, WithoutTheDeleteRightTheBrowserAsksNothingAndDeletesNothin
 
 // ---- the entry and the issue lines
 
-TEST_F(GodownScreens, ANewIssueMemoTakesItsLinesAndShowsTheirTotals) {
+TEST_F(GodownScreensStorage, ANewIssueMemoTakesItsLinesAndShowsTheirTotals) {
   memo(GodownBook::Issue, "OLD", 7);
   struct Typed {
     const char *qty, *weight;
@@ -282,7 +282,7 @@ TEST_F(GodownScreens, ANewIssueMemoTakesItsLinesAndShowsTheirTotals) {
   EXPECT_EQ(shown(e.txtpack), "BAG 50 KG") << "the selected line's pack";
 }
 
-TEST_F(GodownScreens, TheSameSerialNoIsRefusedInItsOwnBookOnly) {
+TEST_F(GodownScreensStorage, TheSameSerialNoIsRefusedInItsOwnBookOnly) {
   memo(GodownBook::Issue, "WH/1", 5);
   gdwninvshowadd issues(shell, GodownBook::Issue, GodownMemoHandOver{"......", true, false, {}});
   issues.slno->setText("5");
@@ -300,7 +300,7 @@ TEST_F(GodownScreens, TheSameSerialNoIsRefusedInItsOwnBookOnly) {
   EXPECT_EQ(opened, std::vector<std::string>{"gdwnprdaddreceive"});
 }
 
-TEST_F(GodownScreens, AnIssueLineWithReceiptsIsNotDeletedUntilTheyGoBack) {
+TEST_F(GodownScreensStorage, AnIssueLineWithReceiptsIsNotDeletedUntilTheyGoBack) {
   const std::string issued = memo(GodownBook::Issue, "WH/1", 1);
   const std::string line = issue(issued, "10");
   const std::string back = memo(GodownBook::Receipt, "R1", 1);
@@ -337,10 +337,10 @@ struct GodownReceiveCase {
 };
 std::ostream& operator<<(std::ostream& os, const GodownReceiveCase& c) { return os << c.name; }
 
-class GodownScreensReceive : public GodownScreens, public ::testing::WithParamInterface<GodownReceiveCase> {};
+class GodownScreensStorageReceive : public GodownScreensStorage, public ::testing::WithParamInterface<GodownReceiveCase> {};
 
 // An issue line of 10 with 4 received offers 6.
-TEST_P(GodownScreensReceive, TheReceiveScreenIsHeldToWhatTheIssueLineHolds) {
+TEST_P(GodownScreensStorageReceive, TheReceiveScreenIsHeldToWhatTheIssueLineHolds) {
   const GodownReceiveCase& c = GetParam();
   const std::string issued = memo(GodownBook::Issue, "WH/1", 1);
   const std::string line = issue(issued, "10");
@@ -365,7 +365,7 @@ TEST_P(GodownScreensReceive, TheReceiveScreenIsHeldToWhatTheIssueLineHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GodownScreensReceive,
+    Cases, GodownScreensStorageReceive,
     ::testing::Values(GodownReceiveCase{"SixOfSixLeft", "WH/1", "6", true, ""},
                       GodownReceiveCase{"SevenOverSixLeft", "WH/1", "7", false, ps::kGodownShort},
                       GodownReceiveCase{"ChallanTrimmed", "  WH/1 ", "6", true, ""},
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GodownReceiveCase{"ZeroQty", "WH/1", "0", false, ps::kGodownZeroReceived}),
     [](const ::testing::TestParamInfo<GodownReceiveCase>& i) { return std::string(i.param.name); });
 
-TEST_F(GodownScreens, TheItemPageFillsInTheChallanOfTheLineChosen) {
+TEST_F(GodownScreensStorage, TheItemPageFillsInTheChallanOfTheLineChosen) {
   const std::string first = memo(GodownBook::Issue, "WH/1", 1);
   const std::string full = issue(first, "4");
   const std::string second = memo(GodownBook::Issue, "WH/2", 2);
@@ -398,7 +398,7 @@ TEST_F(GodownScreens, TheItemPageFillsInTheChallanOfTheLineChosen) {
   EXPECT_TRUE(s.chosenIssueLine().empty());
 }
 
-TEST_F(GodownScreens, EditingAReceiveLineOnItsIssueLineCountsItsOwnQuantityAsHeld) {
+TEST_F(GodownScreensStorage, EditingAReceiveLineOnItsIssueLineCountsItsOwnQuantityAsHeld) {
   const std::string issued = memo(GodownBook::Issue, "WH/1", 1);
   const std::string line = issue(issued, "10");
   const std::string back = memo(GodownBook::Receipt, "R1", 1);
