@@ -37,7 +37,6 @@
 #include "forms/inv/gdwnmanage.h"
 #include "forms/inv/gdwninvshow.h"
 #include "forms/inv/gdwninvshowadd.h"
-#include "forms/inv/gdwnstk.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -301,7 +300,7 @@ const std::vector<DispatchEntry> kTable = {
     // the sales analysis centre's "Inventroy Compare" (service centres)
     {"inventoryexcelimport", MenuAction::Screen, "invr/inventoryexcelimport", nullptr, false, PdiCondition::Any,
      &invr::openinventoryexcelimport, "salana"},
-    // godown screens: the management menu's browsers and stock list, the memo entry and its line screens
+    // godown screens: the management menu's browser, the memo entry and its line screens
     {"gdwninvshow", MenuAction::Screen, "inv/gdwninvshow", nullptr, false, PdiCondition::Any,
      &inv::opengdwninvshowissues, "gwdnstk"},
     {"gdwninvshowadd", MenuAction::Screen, "inv/gdwninvshowadd", nullptr, false, PdiCondition::Any,
@@ -310,7 +309,6 @@ const std::vector<DispatchEntry> kTable = {
      &inv::opengdwnprdaddissuenewest, "gwdnstk"},
     {"gdwnprdaddreceive", MenuAction::Screen, "inv/gdwnprdaddreceive", nullptr, false, PdiCondition::Any,
      &inv::opengdwnprdaddreceivenewest, "gwdnstk"},
-    {"gdwnstk", MenuAction::Screen, "inv/gdwnstk", nullptr, false, PdiCondition::Any, &inv::opengdwnstk, "gwdnstk"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},
