@@ -42,6 +42,8 @@
 #include "forms/inv/scrinvshow.h"
 #include "forms/inv/srvmanage.h"
 #include "forms/inv/gdwnmanage.h"
+#include "forms/inv/gdwninvshow.h"
+#include "forms/inv/gdwninvshowadd.h"
 #include "forms/masters/masacc.h"
 #include "forms/masters/masagm.h"
 #include "forms/masters/masagt.h"
@@ -316,6 +318,15 @@ const std::vector<DispatchEntry> kTable = {
     // the sales analysis centre's "Inventroy Compare" (service centres)
     {"inventoryexcelimport", MenuAction::Screen, "invr/inventoryexcelimport", nullptr, false, PdiCondition::Any,
      &invr::openinventoryexcelimport, "salana"},
+    // godown screens: the management menu's browser, the memo entry and its line screens
+    {"gdwninvshow", MenuAction::Screen, "inv/gdwninvshow", nullptr, false, PdiCondition::Any,
+     &inv::opengdwninvshowissues, "gwdnstk"},
+    {"gdwninvshowadd", MenuAction::Screen, "inv/gdwninvshowadd", nullptr, false, PdiCondition::Any,
+     &inv::opengdwninvshowaddissue, "gwdnstk"},
+    {"gdwnprdaddissue", MenuAction::Screen, "inv/gdwnprdaddissue", nullptr, false, PdiCondition::Any,
+     &inv::opengdwnprdaddissuenewest, "gwdnstk"},
+    {"gdwnprdaddreceive", MenuAction::Screen, "inv/gdwnprdaddreceive", nullptr, false, PdiCondition::Any,
+     &inv::opengdwnprdaddreceivenewest, "gwdnstk"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},

@@ -81,6 +81,11 @@
 #include "programs/lines/return_bills.h"
 #include "forms/mainmenu.h"
 #include "forms/inv/gdwnstk.h"
+// godown screens
+#include "forms/inv/gdwninvshow.h"
+#include "forms/inv/gdwninvshowadd.h"
+#include "forms/inv/gdwnprdaddissue.h"
+#include "forms/inv/gdwnprdaddreceive.h"
 #include "forms/masters/master_list.h"
 #include "forms/util/dprateupdate.h"
 #include "forms/util/exclimporthsnpricelist_new.h"
@@ -2236,6 +2241,100 @@ std::vector<RoadCase> roads() {
                        << "10 issued less 4 taken back, and 6.5 untouched";
                    EXPECT_FALSE(r.noted["stamp"].empty()) << "the stamp box follows the first line";
                  }});
+  // godown screens: an issue memo of one line of 8 to the demo's warehouse
+  // under a new challan, a receipt of 3 of it, and the stock at the godown
+  // showing the 5 left, all from the godown management menu by keys.
+  out.push_back(
+      {"godown storage issue and receipt", "gwdnstk", 1,
+       {{"gdwnmanage",
+         [](KeyboardRoads& r, QDialog& d) {
+           r.pressButton(d, "cmdissue");
+           if (::testing::Test::HasFatalFailure()) return;
+           r.pressButton(d, "cmdreceive");
+           if (::testing::Test::HasFatalFailure()) return;
+           r.pressButton(d, "cmdstock");
+           r.leave(d);
+         }},
+        {"gdwninvshow",
+         [](KeyboardRoads& r, QDialog& d) {
+           r.noted["browsed"] += std::string(programs::stock::godownBookCode(static_cast<inv::gdwninvshow&>(d).book()));
+           press(Qt::Key_F2);
+           r.leave(d);
+         }},
+        {"gdwninvshowadd",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& e = dynamic_cast<inv::gdwninvshowadd&>(d);
+           const bool receipt = e.book() == programs::stock::GodownBook::Receipt;
+           ASSERT_TRUE(holds(e.date, focused())) << orv::testing::focusName();
+           retype(Date::fromStored(r.shell.company.dtbegfyr).addDays(receipt ? 50 : 40).display());
+           ASSERT_TRUE(tabTo(e.partylst));
+           type("SAI WAREHOUSING");
+           press(Qt::Key_Return);
+           ASSERT_TRUE(holds(e.psno, focused())) << orv::testing::focusName();
+           type(receipt ? "r/9" : "wh/205");
+           ASSERT_TRUE(tabTo(e.cmdsavebtn));
+           press(Qt::Key_Space);  // the header, then its line screen
+           backTo(d);
+           ASSERT_FALSE(e.memoKey().empty()) << ::testing::PrintToString(r.messages());
+           r.noted[receipt ? "receipt lines" : "issue lines"] = std::to_string(e.lines().size());
+           ASSERT_TRUE(tabTo(e.cmdexitbtn));
+           press(Qt::Key_Space);
+           r.leave(d);
+         }},
+        {"gdwnprdaddissue",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& s = dynamic_cast<inv::gdwnprdaddissue&>(d);
+           ASSERT_TRUE(holds(s.cmbitem, focused())) << orv::testing::focusName();
+           press(Qt::Key_Return);  // the item the list starts on
+           ASSERT_TRUE(holds(s.cmbparty, focused())) << orv::testing::focusName();
+           type("SHREE GANESH");
+           press(Qt::Key_Return);
+           ASSERT_TRUE(holds(s.cmbpack, focused())) << orv::testing::focusName();
+           press(Qt::Key_Return);
+           ASSERT_TRUE(holds(s.txtqty, focused())) << orv::testing::focusName();
+           retype("8");
+           ASSERT_TRUE(tabTo(s.cmdsavebtn));
+           press(Qt::Key_Space);
+           EXPECT_FALSE(s.lastSaved().empty()) << ::testing::PrintToString(r.messages());
+           EXPECT_TRUE(d.isVisible()) << "an added line leaves the screen open for the next";
+           r.leave(d);
+         }},
+        {"gdwnprdaddreceive",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& s = dynamic_cast<inv::gdwnprdaddreceive&>(d);
+           ASSERT_TRUE(holds(s.txtchallan, focused())) << orv::testing::focusName();
+           type("WH/205");
+           press(Qt::Key_Tab);
+           ASSERT_TRUE(holds(s.cmbchallanline, focused())) << orv::testing::focusName();
+           ASSERT_EQ(s.challanRows().size(), 1u) << "the line of the new challan";
+           press(Qt::Key_Return);
+           ASSERT_TRUE(holds(s.txtqty, focused())) << orv::testing::focusName();
+           retype("3");
+           ASSERT_TRUE(tabTo(s.cmdsavebtn));
+           press(Qt::Key_Space);
+           EXPECT_FALSE(s.lastSaved().empty()) << ::testing::PrintToString(r.messages());
+           r.leave(d);
+         }},
+        {"gdwnstk",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& s = dynamic_cast<inv::gdwnstk&>(d);
+           type("SAI WAREHOUSING");
+           press(Qt::Key_Return);
+           ASSERT_TRUE(tabTo(s.txtchallan));
+           type("WH/205");
+           press(Qt::Key_Tab);
+           for (const programs::stock::GodownHolding& h : s.challanRows())
+             r.noted["left"] += h.left.text() + " " + h.ownerName + ";";
+           r.leave(d);
+         }}},
+       {},
+       [](KeyboardRoads& r) {
+         EXPECT_TRUE(r.messages().empty()) << ::testing::PrintToString(r.messages());
+         EXPECT_EQ(r.noted["browsed"], "GDIGDR");
+         EXPECT_EQ(r.noted["issue lines"], "1");
+         EXPECT_EQ(r.noted["receipt lines"], "1");
+         EXPECT_EQ(r.noted["left"], "5.000 SHREE GANESH AGENCIES;") << "8 issued less 3 taken back";
+       }});
   // ---- employees: a new expense voucher by F2, an amount typed against one
   // head and saved: posted as the employee's credit and the head's debit.
   out.push_back(

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "controls/lbl.h"
+#include "forms/inv/gdwninvshow.h"
 #include "forms/inv/gdwnstk.h"
 #include "forms/masters/master_list.h"
 
@@ -22,12 +23,10 @@ gdwnmanage::gdwnmanage(Shell& shell) : shell_(shell), ctx_(shell.session, shell.
   cmdreceive = new controls::btn(this, "cmdreceive", "Stock Receive from Godown");
   cmdstock = new controls::btn(this, "cmdstock", "Stock At Godown");
   cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  // The memo browsers of both books are not on this menu yet.
-  const auto notAvailable = [this] {
-    shell_.session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
-  };
-  connect(cmdissue, &QPushButton::clicked, this, notAvailable);
-  connect(cmdreceive, &QPushButton::clicked, this, notAvailable);
+  connect(cmdissue, &QPushButton::clicked, this,
+          [this] { opengdwninvshow(shell_, programs::stock::GodownBook::Issue); });
+  connect(cmdreceive, &QPushButton::clicked, this,
+          [this] { opengdwninvshow(shell_, programs::stock::GodownBook::Receipt); });
   connect(cmdstock, &QPushButton::clicked, this, [this] { opengdwnstk(shell_); });
   connect(cmdexit, &QPushButton::clicked, this, [this] { accept(); });
   for (controls::btn* b : {cmdissue, cmdreceive, cmdstock}) {

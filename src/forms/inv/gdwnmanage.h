@@ -1,7 +1,9 @@
 #pragma once
 // `gdwnmanage`: the godown management menu behind the main menu's "Third
-// Pary Godown Maintainence" (`gwdnstk`). "Stock At Godown" opens the list of
-// what a godown still holds (`gdwnstk`); Exit (or Esc) leaves.
+// Pary Godown Maintainence" (`gwdnstk`). "Stock Transfer to Godown" and
+// "Stock Receive from Godown" open the memo browser of the issues (GDI) and
+// of the receipts (GDR), "Stock At Godown" the list of what a godown still
+// holds (`gdwnstk`); Exit (or Esc) leaves.
 #include <QDialog>
 #include <QKeyEvent>
 

@@ -6,6 +6,7 @@
 
 #include "engine/table.h"
 #include "engine/text.h"
+#include "forms/inv/gdwn_lists.h"
 #include "forms/masters/master_list.h"
 
 namespace orv::forms::inv {
@@ -14,53 +15,20 @@ namespace ps = programs::stock;
 
 namespace {
 
-std::unique_ptr<engine::Cursor> godownPartyCursor(Session& session) {
-  auto out = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 90, 0}, {"code", 'C', 6, 0}});
-  for (const ps::GodownStorageParty& p : ps::godownParties(session))
-    out->appendRecord({{"name", p.name + "  " + p.add1 + "  " + p.city}, {"code", p.code}});
-  return out;
-}
-
-std::unique_ptr<engine::Cursor> productCursor(Session& session) {
-  auto out = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"name", 'C', 60, 0}, {"code", 'C', 6, 0}});
-  if (engine::Table* prd = session.workspace().byAlias("prd")) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    prd->setOrder("");
-    for (prd->goTop(); !prd->eof(); prd->skip()) rows.emplace_back(prd->trimmed("name"), prd->trimmed("code"));
-    std::stable_sort(rows.begin(), rows.end());
-    for (const auto& [name, code] : rows) out->appendRecord({{"name", name}, {"code", code}});
-  }
-  return out;
-}
+using gdwn_lists::listOf;
+using gdwn_lists::readOnlyBox;
 
 // One issue line as a row: first what the page looks it up by, then what
 // is left, the pack and the owner.
 std::unique_ptr<engine::Cursor> holdingCursor(const std::vector<ps::GodownHolding>& rows, bool byChallan) {
-  auto out = std::make_unique<engine::Cursor>(std::vector<engine::Field>{{"line", 'C', 200, 0}, {"code", 'C', 9, 0}});
+  std::vector<std::string> texts;
   for (const ps::GodownHolding& h : rows) {
     std::string text = (byChallan ? h.productName : h.challan) + " / " + h.left.rounded(3).text() + " / " +
                        h.packName + " / " + h.ownerName;
     if (byChallan) text += " / " + h.stamp + " / " + h.remark;
-    out->appendRecord({{"line", text}, {"code", h.eunq}});
+    texts.push_back(std::move(text));
   }
-  return out;
-}
-
-void listOf(controls::dropdownlst* list, const char* alias, const char* order, int width) {
-  list->ialias = alias;
-  list->iorder = order;
-  list->codevalue = "code";
-  list->cols = 1;
-  list->colwidth = std::to_string(width);
-  list->setMinimumWidth(width);
-}
-
-controls::txt* readOnlyBox(QWidget* parent, const char* name, int bytes) {
-  auto* box = new controls::txt(parent, name);
-  box->setMaxLength(bytes);
-  box->setReadOnly(true);
-  box->setFocusPolicy(Qt::NoFocus);
-  return box;
+  return gdwn_lists::lineCursor(texts, rows);
 }
 
 }  // namespace
@@ -74,7 +42,7 @@ gdwnstk::gdwnstk(Shell& shell, QWidget* parent)
   setModal(true);
 
   cmbgodown = new controls::dropdownlst(this, "cmbgodown");
-  cmbgodown->source = [](Session& s) { return godownPartyCursor(s); };
+  cmbgodown->source = [](Session& s) { return gdwn_lists::partyCursor(s, true); };
   listOf(cmbgodown, "cgdwnstkparty", "name", 520);
   cmbgodown->interchange = [this] { godown_ = std::string(engine::trim(cmbgodown->seleval())); };
 
@@ -99,7 +67,7 @@ gdwnstk::gdwnstk(Shell& shell, QWidget* parent)
 
   auto* itemPage = new QWidget(pages);
   cmbitem = new controls::dropdownlst(itemPage, "cmbitem");
-  cmbitem->source = [](Session& s) { return productCursor(s); };
+  cmbitem->source = [](Session& s) { return gdwn_lists::productCursor(s); };
   listOf(cmbitem, "cgdwnstkitem", "name", 400);
   cmbitem->interchange = [this] { rebuildItemPage(); };
   cmbitemline = new controls::dropdownlst(itemPage, "cmbitemline");
@@ -163,16 +131,12 @@ void gdwnstk::rebuildItemPage() {
 
 void gdwnstk::follow(controls::dropdownlst* list, const std::vector<ps::GodownHolding>& rows, controls::txt* stamp,
                      controls::txt* remark) {
-  std::string code(engine::trim(list->seleval()));
-  // A list just rebuilt stands on its first row.
-  if (code.empty() && !rows.empty()) code = rows.front().eunq;
   stamp->clear();
   remark->clear();
-  for (const ps::GodownHolding& h : rows)
-    if (h.eunq == code) {
-      stamp->setText(QString::fromStdString(h.stamp));
-      remark->setText(QString::fromStdString(h.remark));
-    }
+  if (const ps::GodownHolding* h = gdwn_lists::chosenLine(list, rows)) {
+    stamp->setText(QString::fromStdString(h->stamp));
+    remark->setText(QString::fromStdString(h->remark));
+  }
 }
 
 void gdwnstk::keyPressEvent(QKeyEvent* event) {
