@@ -18,6 +18,7 @@
 #include "programs/posting/cover_note_demo.h"
 #include "programs/production/production_demo.h"
 #include "programs/registers/analysis_demo.h"
+#include "programs/registers/analysis_product_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
 #include "programs/service/job_card_demo.h"
@@ -279,6 +280,13 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << staff.employees.size() << " employees on " << staff.sheets.size() << " work-chart sheets, advances of "
         << staff.advances.text() << " paid from the cash book, and an expense voucher against them\n";
+    const auto discounts = registers::postDemoDiscounts(dir);
+    if (!discounts.refusal.empty()) {
+      err << "the demo's scheme and trade discounts stopped at " << discounts.refusal;
+      return err.str();
+    }
+    if (!discounts.sale.empty())
+      out << "a purchase and an invoice of chargers with scheme and trade discount on their lines\n";
   return {};
 }
 
