@@ -18,6 +18,7 @@
 #include "programs/posting/cover_note_demo.h"
 #include "programs/production/production_demo.h"
 #include "programs/registers/analysis_demo.h"
+#include "programs/registers/analysis_product_demo.h"
 #include "programs/registers/register_demo.h"
 #include "programs/service/service_demo.h"
 #include "programs/service/job_card_demo.h"
@@ -296,6 +297,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
       return err.str();
     }
     out << "earphones entered twice under two names and a phone whose IMEI was entered twice, each bought and sold\n";
+    // analyses: scheme and trade discount on a purchase and an invoice
+    const auto discounts = registers::postDemoDiscounts(dir);
+    if (!discounts.refusal.empty()) {
+      err << "the demo's scheme and trade discounts stopped at " << discounts.refusal;
+      return err.str();
+    }
+    if (!discounts.sale.empty())
+      out << "a purchase and an invoice of chargers with scheme and trade discount on their lines\n";
   return {};
 }
 

@@ -566,9 +566,11 @@ StatementTotals printStockStatement(report::xmlobj& x, const Statement& statemen
   const char* rateHeadings[] = {"Pur.RATE", "Pur.RATE", "Sale RATE", "MRP", "L.Pur.RATE"};
   const std::string rateHeading = rateHeadings[std::clamp(print.rateChoice, 1, 4)];
   x.sv = 1;
-  std::map<std::string, Amount> byCategory;
+  // Sums of the rows' exact values, each taken to the paisa once at the end.
+  Decimal total;
+  std::map<std::string, Decimal> byCategory;
   auto rateOf = [](const StatementRow& s) { return s.row.tbal.notation.isZero() ? Value("") : number(s.row.price); };
-  auto valueOf = [](const StatementRow& s) { return s.row.tbal.notation.isZero() ? Amount() : Amount::of(s.row.tbalval); };
+  auto exactValueOf = [](const StatementRow& s) { return s.row.tbal.notation.isZero() ? Decimal() : s.row.tbalval; };
 
   if (print.layout == StatementLayout::QuantityAndWeight) {
     x.pgorient = "Landscape";
@@ -580,8 +582,9 @@ StatementTotals printStockStatement(report::xmlobj& x, const Statement& statemen
     for (const StatementRow& s : statement.rows) {
       if (!s.printed()) continue;
       const StockSummaryRow& r = s.row;
-      const Amount value = valueOf(s);
-      totals.total += value;
+      const Decimal exact = exactValueOf(s);
+      const Amount value = Amount::of(exact);
+      total = total + exact;
       // The rate of the closing stock per base unit: the engine's price,
       // not the value over the closing in stock notation.
       line(x,
@@ -590,13 +593,14 @@ StatementTotals printStockStatement(report::xmlobj& x, const Statement& statemen
             number(s.outwardW), number(r.tbal.notation), number(r.tbal.weight), rateOf(s), money(value)},
            {"", "", "", qty, qty, qty, qty, qty, qty, qty, qty, "", ""});
     }
-    std::vector<Value> total(13, Value(""));
-    total[0] = Value("Total Values");
-    total[12] = money(totals.total);
+    totals.total = Amount::of(total);
+    std::vector<Value> totalRow(13, Value(""));
+    totalRow[0] = Value("Total Values");
+    totalRow[12] = money(totals.total);
     std::vector<std::string> styles(13, qtyTotal);
     styles[0] = styles[1] = styles[2] = "";
     styles[12] = qtyTotal;
-    totalLine(x, total, styles);
+    totalLine(x, totalRow, styles);
     return totals;
   }
 
@@ -616,9 +620,10 @@ StatementTotals printStockStatement(report::xmlobj& x, const Statement& statemen
   for (const StatementRow& s : statement.rows) {
     if (!s.printed()) continue;
     const StockSummaryRow& r = s.row;
-    const Amount value = valueOf(s);
-    totals.total += value;
-    byCategory[s.category] += value;
+    const Decimal exact = exactValueOf(s);
+    const Amount value = Amount::of(exact);
+    total = total + exact;
+    byCategory[s.category] = byCategory[s.category] + exact;
     std::vector<Value> row = {parts ? Value(s.icode) : Value(properCase(s.makeName)), Value(properCase(r.name)),
                               Value(properCase(r.packname)), number(r.tobal.notation), number(s.inward),
                               number(s.outward), number(r.tbal.notation), rateOf(s), money(value)};
@@ -630,22 +635,25 @@ StatementTotals printStockStatement(report::xmlobj& x, const Statement& statemen
     line(x, row, styles);
   }
   const std::size_t columns = headings.size();
-  std::vector<Value> total(columns, Value(""));
-  total[0] = Value("Total Values");
-  total[8] = money(totals.total);
+  totals.total = Amount::of(total);
+  std::vector<Value> totalRow(columns, Value(""));
+  totalRow[0] = Value("Total Values");
+  totalRow[8] = money(totals.total);
   std::vector<std::string> styles(columns, "");
   for (int c = 3; c <= 6; ++c) styles[static_cast<std::size_t>(c)] = qtyTotal;
-  totalLine(x, total, styles);
+  totalLine(x, totalRow, styles);
 
   // Three empty lines, then the tax categories' totals.
   for (int i = 0; i < 3; ++i) x.newline();
   Amount sum;
   for (const TaxCategoryName& c : print.categories) {
     auto it = byCategory.find(c.code);
-    if (it == byCategory.end() || it->second.isZero()) continue;
-    totals.byCategory.emplace_back(c.code, it->second);
-    sum += it->second;
-    line(x, {Value(""), Value(properCase(c.name)), Value(""), money(it->second)}, {"", "", "", qty});
+    if (it == byCategory.end()) continue;
+    const Amount categoryTotal = Amount::of(it->second);
+    if (categoryTotal.isZero()) continue;
+    totals.byCategory.emplace_back(c.code, categoryTotal);
+    sum += categoryTotal;
+    line(x, {Value(""), Value(properCase(c.name)), Value(""), money(categoryTotal)}, {"", "", "", qty});
   }
   line(x, {Value(""), Value("Total"), Value(""), money(sum)}, {"", "Str_Ar-B-10", "", qtyTotal});
   return totals;

@@ -152,8 +152,11 @@ struct StatementPrint {
 };
 std::vector<TaxCategoryName> taxCategories(Session& session);
 
-// The printed value total (the sum of the printed rows' values, each to the
-// paisa) and the per-category summary totals, as the print writes them.
+// The printed value total and the per-category summary totals, as the print
+// writes them: each the sum of the printed rows' values as the engine holds
+// them (five decimals), taken to the paisa once, so that a category's total
+// is the closing stock the valuation gives it (a row of 12,399.996 and one of
+// 15,513.40564 total 27,913.40, not 27,913.41).
 struct StatementTotals {
   Amount total;
   std::vector<std::pair<std::string, Amount>> byCategory;  // code order, non-zero only

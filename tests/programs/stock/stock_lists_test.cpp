@@ -531,6 +531,64 @@ TEST_F(Statements, TotalsAreThePrintedValuesAndTheSummaryTheirCategories) {
   EXPECT_TRUE(sawPhone);
 }
 
+// Two rows whose values run past the paisa: 1 box 4 pieces of 12 at
+// 1,200.00 a box is 1.33333 boxes, 1,599.996; 2 pieces at 100.00 for 3 is
+// 66.66666. Their category's total is 1,666.66 (1,666.66266 taken to the
+// paisa once), as the trial balance's valuation of the same stock gives
+// it, not 1,666.67 (each row rounded first), in every layout.
+struct StatementRoundingLayout {
+  const char* name;
+  StatementLayout layout;
+  bool summary;  // prints the tax categories' totals
+};
+void PrintTo(const StatementRoundingLayout& l, std::ostream* os) { *os << l.name; }
+
+class StatementRounding : public Statements, public ::testing::WithParamInterface<StatementRoundingLayout> {};
+
+TEST_P(StatementRounding, TotalsTakeTheRowsExactValuesToThePaisaOnce) {
+  add("stc", {{"code", "T18"}, {"name", "GST 18%"}, {"strate", 18}});
+  product("H00001", "GLASS GUARD", kAcme, kAccessories, "T18", true);
+  product("H00002", "GLASS CLOTH", kAcme, kAccessories, "T18");
+  bought("H00001", kBranchA, kPcs, 24, 2400);
+  sold("H00001", kBranchA, kPcs, 8);
+  bought("H00002", kBranchA, kPcs, 3, 100);
+  sold("H00002", kBranchA, kPcs, 1);
+  const data::CompanyGlobals& g = data::companyGlobals(session);
+  StatementChoice choice = period();
+  choice.from = g.dtbegfyr;
+  choice.rateChoice = 4;
+  const Statement s = stockStatement(session, choice);
+  ASSERT_NE(find(s, "H00001"), nullptr);
+  ASSERT_NE(find(s, "H00002"), nullptr);
+  ASSERT_EQ(find(s, "H00001")->row.tbalval, Decimal::ofStored("1599.996"));
+  ASSERT_EQ(find(s, "H00002")->row.tbalval, Decimal::ofStored("66.66666"));
+
+  const Valuation v = valueClosingStock(session, choice.to);
+  Amount valued, valuedT18;
+  for (const auto& [code, value] : v.categories) {
+    valued += value;
+    if (code == "T18") valuedT18 = value;
+  }
+  EXPECT_FIGURE(valuedT18, 1666.66);
+
+  const StatementRoundingLayout& l = GetParam();
+  report::xmlobj x(session, g);
+  const StatementTotals t = printStockStatement(x, s, choice, {l.layout, 3, 4, taxCategories(session)});
+  EXPECT_EQ(t.total, valued);
+  if (!l.summary) return;
+  Amount printedT18;
+  for (const auto& [code, value] : t.byCategory)
+    if (code == "T18") printedT18 = value;
+  EXPECT_EQ(printedT18, valuedT18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, StatementRounding,
+                         ::testing::Values(StatementRoundingLayout{"Standard", StatementLayout::Standard, true},
+                                           StatementRoundingLayout{"PartNumber", StatementLayout::PartNumber, true},
+                                           StatementRoundingLayout{"QuantityAndWeight",
+                                                                   StatementLayout::QuantityAndWeight, false}),
+                         [](const ::testing::TestParamInfo<StatementRoundingLayout>& i) { return i.param.name; });
+
 TEST_F(Statements, ListLinesShowRowsWithAKnownMakeAndGroup) {
   const std::vector<std::vector<std::string>> lines = statementListLines(stockStatement(session, period()));
   for (const auto& l : lines) EXPECT_NE(l[1], "UNBRANDED PHONE");
