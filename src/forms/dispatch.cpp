@@ -8,6 +8,7 @@
 #include "forms/util/spcact.h"
 #include "forms/util/errlst.h"
 #include "forms/util/dprateupdate.h"
+#include "forms/util/old_data_import.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
@@ -228,6 +229,8 @@ const std::vector<DispatchEntry> kTable = {
     {"errlst", MenuAction::Screen, "util/errlst", nullptr, false, PdiCondition::Any, &util::openerrlst},
     {"dprateupd", MenuAction::Screen, "util/dprateupdate", nullptr, false, PdiCondition::Any, &util::opendprateupdate},
     {"spcact", MenuAction::Screen, "util/spcact", nullptr, false, PdiCondition::Any, &util::openspcact},
+    {"old_data_import", MenuAction::Screen, "util/old_data_import", nullptr, false, PdiCondition::Any,
+     &util::openold_data_import, "spcact"},
     {"lastbal", MenuAction::Screen, "util/balancetransfer"},
     {"dematmas", MenuAction::Screen, "shares/s_demat", nullptr, false, PdiCondition::Any, &shares::opens_demat},
     {"shrtax", MenuAction::Screen, "shares/s_taxmas", nullptr, false, PdiCondition::Any, &shares::opens_taxmas},
