@@ -31,6 +31,7 @@
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
 #include "programs/util/cess_demo.h"
+#include "programs/util/old_import_demo.h"
 
 namespace orv::programs {
 
@@ -279,6 +280,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << staff.employees.size() << " employees on " << staff.sheets.size() << " work-chart sheets, advances of "
         << staff.advances.text() << " paid from the cash book, and an expense voucher against them\n";
+    // old data import
+    const auto oldData = util::writeDemoOldData(dir);
+    if (!oldData.refusal.empty()) {
+      err << "the demo's old data folder stopped at " << oldData.refusal;
+      return err.str();
+    }
+    out << "an old data folder " << oldData.folder << " of the company, named in DATAPATH.TXT, with "
+        << oldData.accounts.size() << " accounts and a book the company lacks\n";
   return {};
 }
 

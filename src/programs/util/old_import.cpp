@@ -159,7 +159,9 @@ OldImportLoad loadOldData(Session& session, std::string_view folderText) {
     out.problem = "Old Data Path is blank";
     return out;
   }
-  const fs::path folder = data::dataFolderOf(text);
+  // A relative folder is one of the installation folder (where DATAPATH.TXT lies).
+  fs::path folder = data::dataFolderOf(text);
+  if (folder.is_relative()) folder = data::dataFolderOf((fs::path(session.globals().installFolder) / folder).string());
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     out.problem = "Old data folder " + text + " does not exist";
