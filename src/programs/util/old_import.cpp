@@ -263,7 +263,7 @@ struct MastersMerge {
       const engine::Record r = old.record();
       for (std::size_t i = 0; i < old.fields().size(); ++i) {
         const engine::Field& f = old.fields()[i];
-        if (kindOf(f.type) != 'N' || f.type != 'N' || ours.fieldIndex(f.name) < 0) continue;
+        if ((f.type != 'N' && f.type != 'F') || ours.fieldIndex(f.name) < 0) continue;
         const std::string raw = trimmedText(r.raw(static_cast<int>(i)));
         if (!raw.empty() && !Decimal::parse(raw))
           plan->refused.push_back(master + " " + r.trimmed("name") + ": " + upper(f.name) + " \"" + raw +

@@ -1,5 +1,6 @@
 #include "programs/util/old_import_demo.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,6 +74,20 @@ std::string textOf(const Row& row, const char* field) {
 
 }  // namespace
 
+void writeOldTables(const fs::path& folder, const std::string& compcode, const OldTableRows& rows) {
+  fs::create_directories(folder);
+  for (const char* stem : kOldImportTables) {
+    std::string upper = stem;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto t = Table::create((folder / (compcode + upper + ".DBF")).string(), oldFieldsOf(stem),
+                           engine::TableLayout::DBase3);
+    const auto it = rows.find(stem);
+    if (it != rows.end())
+      for (const Row& row : it->second) t->appendRecord(row);
+    t->flush();
+  }
+}
+
 DemoOldData writeDemoOldData(const std::string& dir) {
   DemoOldData made;
   ScriptedUi ui;
@@ -97,10 +112,9 @@ DemoOldData writeDemoOldData(const std::string& dir) {
 
     made.folder = "olddata/";
     const fs::path folder = fs::path(dir) / "olddata";
-    fs::create_directories(folder);
     made.accounts = {"OLD YEAR CUSTOMER", "OLD YEAR SUPPLIER"};
     made.book = "OLD YEAR CASH";
-    const std::map<std::string, std::vector<Row>> rows = {
+    const OldTableRows rows = {
         {"msch", schedules},
         {"mas",
          {{{"code", "O00001"}, {"name", textOf(party, "name")}, {"f_msch", partySchedule}, {"add1", textOf(party, "add1")},
@@ -114,16 +128,7 @@ DemoOldData writeDemoOldData(const std::string& dir) {
          {{{"code", "C01"}, {"name", textOf(cash, "name")}, {"f_msch", cashSchedule}},
           {{"code", "C02"}, {"name", made.book}, {"f_msch", cashSchedule}, {"city", "SATARA"}}}},
     };
-    for (const char* stem : kOldImportTables) {
-      std::string upper = stem;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      auto t = Table::create((folder / (g.compcode + upper + ".DBF")).string(), oldFieldsOf(stem),
-                             engine::TableLayout::DBase3);
-      const auto it = rows.find(stem);
-      if (it != rows.end())
-        for (const Row& row : it->second) t->appendRecord(row);
-      t->flush();
-    }
+    writeOldTables(folder, g.compcode, rows);
     std::ofstream list(fs::path(dir) / "DATAPATH.TXT", std::ios::binary | std::ios::trunc);
     list << "firmcode,PATH\r\n" << g.compcode << "," << made.folder << "\r\n";
     if (!list) made.refusal = "DATAPATH.TXT could not be written";

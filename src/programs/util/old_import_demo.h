@@ -5,8 +5,13 @@
 // `DATAPATH.TXT` naming it for the company. It holds one account and one
 // book the demo has, and two accounts and a cash book it lacks, so the old
 // data import proposes the folder and adds those three.
+#include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/value.h"
 
 namespace orv::programs::util {
 
@@ -19,5 +24,10 @@ struct DemoOldData {
 
 // Writes them for the demo installation in `dir` (after its documents).
 DemoOldData writeDemoOldData(const std::string& dir);
+
+// The fourteen old tables of company `compcode` in `folder`, in the older
+// layouts, holding `rows` (by table stem, fields by name).
+using OldTableRows = std::map<std::string, std::vector<std::vector<std::pair<std::string, engine::Value>>>>;
+void writeOldTables(const std::filesystem::path& folder, const std::string& compcode, const OldTableRows& rows);
 
 }  // namespace orv::programs::util
