@@ -207,7 +207,10 @@ OldImportLoad loadOldData(Session& session, std::string_view folderText) {
       }
       const int j = ours.fieldIndex(field);
       const char had = t->fields()[static_cast<std::size_t>(i)].type;
-      if (j >= 0 && kindOf(had) != kindOf(ours.fields()[static_cast<std::size_t>(j)].type)) {
+      // A date goes into a date or a date kept as text; a number only into a number.
+      const char want = kindOf(ours.fields()[static_cast<std::size_t>(j < 0 ? 0 : j)].type);
+      const bool dateAsText = (want == 'C' && kindOf(had) == 'D') || (want == 'D' && kindOf(had) == 'C');
+      if (j >= 0 && kindOf(had) != want && !dateAsText) {
         out.problem = *file + ": field " + upper(field) + " is of type " + std::string(1, had) +
                       ", which cannot be taken as the company's type " +
                       std::string(1, ours.fields()[static_cast<std::size_t>(j)].type);
@@ -241,6 +244,7 @@ namespace {
 // A merge pass over the masters; with `write` false it only counts (the
 // plan), with `write` true it writes inside the run's unit.
 struct MastersMerge {
+  MastersMerge(OldImportRun& r, OldImportPlan* p) : run(r), plan(p) {}
   OldImportRun& run;
   OldImportPlan* plan = nullptr;  // counting pass
   bool write() const { return plan == nullptr; }

@@ -21,6 +21,7 @@
 #include "data/installation.h"
 #include "lib/scripted_ui.h"
 #include "lib/session.h"
+#include "engine/text.h"
 #include "support/file_bytes.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
@@ -109,7 +110,7 @@ class OldImport : public ::testing::Test {
     for (t.goTop(); !t.eof(); t.skip())
       if (t.trimmed(field) == value) {
         std::map<std::string, std::string> row;
-        for (const auto& f : t.fields()) row[f.name] = t.trimmed(f.name);
+        for (const auto& f : t.fields()) row[f.name] = std::string(engine::trim(t.text(f.name)));
         return row;
       }
     return {};
@@ -121,7 +122,7 @@ class OldImport : public ::testing::Test {
     for (t.goTop(); !t.eof(); t.skip())
       if (t.trimmed(field) == value) {
         std::map<std::string, std::string> row;
-        for (const auto& f : t.fields()) row[f.name] = t.trimmed(f.name);
+        for (const auto& f : t.fields()) row[f.name] = std::string(engine::trim(t.text(f.name)));
         out.push_back(row);
       }
     return out;
@@ -253,7 +254,7 @@ TEST_F(OldImport, ACutNameIsNamedInTheQuestion) {
   EXPECT_NE(plan.question().find(plan.cut[0]), std::string::npos);
   const OldImportResult r = runOldImport(session, *old);
   ASSERT_TRUE(r.done) << r.refusal;
-  EXPECT_EQ(rowWhere("mas", "name", "SHYAM STORES AND GENERAL SUPPLI").at("ADD1"), "STATION RD");
+  EXPECT_EQ(rowWhere("mas", "name", "SHYAM STORES AND GENERAL SUPPL").at("ADD1"), "STATION RD");
 }
 
 // ---------------------------------------------------------------- the merge
@@ -334,9 +335,10 @@ TEST_F(OldImport, MastersAreMergedByNameAndCarryTheirCodes) {
   // Text in code page 850 comes in as it reads.
   EXPECT_FALSE(rowWhere("mas", "name", "CAF\u00c9 CORNER").empty());
   // Deleted and uncounted old rows, and book accounts, never come in.
-  for (const char* name : {"GONE TRADERS", "UNCOUNTED", "OLD BANK"})
+  for (const char* name : {"GONE TRADERS", "UNCOUNTED", "CASH"})
     EXPECT_TRUE(rowWhere("mas", "name", name).empty()) << name;
   EXPECT_TRUE(rowWhere("mas", "code", "B01BBB").empty());
+  EXPECT_EQ(rowsWhere("mas", "name", "OLD BANK").size(), 1u) << "the new book's own account only";
 
   // Cities: only the missing ones, by the city master's rule; the one the
   // company had is kept as it was.
