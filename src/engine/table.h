@@ -44,7 +44,10 @@ struct Field {
 // unless asked otherwise; an opened table keeps the layout it has.
 enum class TableLayout { DBase3, FoxPro, VisualFoxPro };
 
-enum class OpenMode { Shared, Exclusive };
+// ReadOnly opens another installation's table to be read and nothing else:
+// the file is never written, cut back or swept of staging files, and no
+// index file is read or made beside it (its tags live in memory only).
+enum class OpenMode { Shared, Exclusive, ReadOnly };
 
 class Table;
 

@@ -80,6 +80,7 @@ struct Table::Impl {
   // ---- file storage
   int fd = -1;
   bool readOnly = false;        // the file could only be opened for reading
+  bool neverWrite = false;      // opened in OpenMode::ReadOnly: no file beside it is touched
   const std::uint8_t* map = nullptr;
   std::uint8_t* writableMap = nullptr;  // map itself when the file is writable
   size_t mapLength = 0;         // bytes reserved in the address space

@@ -187,13 +187,14 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
   d->path = *resolved;
   d->name = stemOf(d->path);
   d->exclusiveUse = mode == OpenMode::Exclusive;
+  d->neverWrite = mode == OpenMode::ReadOnly;
   refuseLinkedFiles(d->path);
   struct stat st {};
   // A pack renames a new file over the table: a lock taken on the file the
   // path named a moment ago may be on a file no longer in place. Open again.
   for (int attempt = 0;; ++attempt) {
-    d->readOnly = false;
-    d->fd = ::open(d->path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    d->readOnly = d->neverWrite;
+    d->fd = ::open(d->path.c_str(), (d->neverWrite ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
     if (d->fd < 0 && (errno == EACCES || errno == EROFS)) {
       d->fd = ::open(d->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       d->readOnly = true;
@@ -245,6 +246,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
   }
   for (const std::string& note : d->header.notes) d->warnings.push_back(d->path + ": " + note);
   if (!d->header.writeRefusal.empty() && d->refusal.empty()) d->refusal = d->header.writeRefusal;
+  if (d->neverWrite && d->refusal.empty()) d->refusal = "opened to be read only";
   if (d->readOnly && d->refusal.empty()) d->refusal = "the file may only be read";
   d->header.recordCount = rows;
   d->cachedStamp = d->header.stamp;
@@ -264,7 +266,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode) {
     }
     d->memoKind = dbt ? MemoKind::Dbt : MemoKind::Fpt;
     if (!resolvePath(memoPath)) throw FileError(d->path + ": its memo file " + memoPath + " is missing");
-    d->memoFile = std::make_unique<MemoFile>(memoPath, d->memoKind, true);
+    d->memoFile = std::make_unique<MemoFile>(memoPath, d->memoKind, !d->neverWrite);
   }
   auto table = std::unique_ptr<Table>(new Table(std::move(d)));
   table->d_->tagsAfterOpen();

@@ -362,7 +362,7 @@ Table::Impl::~Impl() {
 
 void Table::Impl::tagsAfterOpen() {
   tags = std::make_unique<TagState>();
-  if (!memory) {
+  if (!memory && !neverWrite) {
     std::string cdxPath = companionPath(path, ".cdx");
     if (auto existing = resolvePath(cdxPath); existing && !CdxFile::isEngineIndex(*existing)) {
       // Another program's index: left byte for byte; our tags live beside it.

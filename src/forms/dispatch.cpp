@@ -15,6 +15,7 @@
 #include "forms/util/batchtrnasfer.h"
 #include "forms/util/cattrnsfer.h"
 #include "forms/util/cat_change.h"
+#include "forms/util/old_data_import.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
@@ -249,6 +250,8 @@ const std::vector<DispatchEntry> kTable = {
      &util::openbalancetransfer},
     {"util_cbkerrorlistdelete", MenuAction::Screen, "util/util_cbkerrorlistdelete", nullptr, false, PdiCondition::Any,
      &util::openutil_cbkerrorlistdelete, "spcact"},
+    {"old_data_import", MenuAction::Screen, "util/old_data_import", nullptr, false, PdiCondition::Any,
+     &util::openold_data_import, "spcact"},
     {"dematmas", MenuAction::Screen, "shares/s_demat", nullptr, false, PdiCondition::Any, &shares::opens_demat},
     {"shrtax", MenuAction::Screen, "shares/s_taxmas", nullptr, false, PdiCondition::Any, &shares::opens_taxmas},
     {"shrmas", MenuAction::Screen, "shares/s_sharemas", nullptr, false, PdiCondition::Any, &shares::opens_sharemas},

@@ -34,6 +34,7 @@
 #include "programs/util/cess_demo.h"
 #include "programs/util/hsn_demo.h"
 #include "programs/util/merge_demo.h"
+#include "programs/util/old_import_demo.h"
 
 namespace orv::programs {
 
@@ -305,6 +306,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     if (!discounts.sale.empty())
       out << "a purchase and an invoice of chargers with scheme and trade discount on their lines\n";
+    // old data import
+    const auto oldData = util::writeDemoOldData(dir);
+    if (!oldData.refusal.empty()) {
+      err << "the demo's old data folder stopped at " << oldData.refusal;
+      return err.str();
+    }
+    out << "an old data folder " << oldData.folder << " of the company, named in DATAPATH.TXT, with "
+        << oldData.accounts.size() << " accounts and a book the company lacks\n";
   return {};
 }
 

@@ -96,6 +96,7 @@
 #include "forms/util/prdtrnsfer.h"
 #include "programs/stock/stock_rebuild.h"
 #include "programs/util/product_merge.h"
+#include "forms/util/old_data_import.h"
 #include "lib/amount.h"
 #include "lib/date.h"
 #include "programs/accounts/demo_documents.h"
@@ -2210,6 +2211,44 @@ std::vector<RoadCase> roads() {
                    EXPECT_EQ(r.messages(),
                              std::vector<std::string>{"ORV:Error: No Prevoius Year Exist or selected, please check"})
                        << "the demo has one year";
+                 }});
+  // ---- old data import: the demo's old folder proposed from DATAPATH.TXT,
+  // loaded and merged; its two accounts and its cash book come in
+  out.push_back({"old data import", "spcact", 6,
+                 {{"spcact",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     r.pressButton(d, "cmdold_data_import");
+                     r.leave(d);
+                   }},
+                  {"old_data_import",
+                   [](KeyboardRoads& r, QDialog& d) {
+                     auto& s = dynamic_cast<util::old_data_import&>(d);
+                     ASSERT_TRUE(holds(s.txtpath, focused()));
+                     EXPECT_EQ(s.txtpath->text().toStdString(), "olddata/");
+                     EXPECT_FALSE(s.cmdstart->isEnabled()) << "nothing to start before the old files are loaded";
+                     ASSERT_TRUE(tabTo(s.cmdload));
+                     press(Qt::Key_Space);
+                     ASSERT_TRUE(s.loaded()) << ::testing::PrintToString(r.messages());
+                     r.ui.questionAnswers = {true};
+                     ASSERT_TRUE(tabTo(s.cmdstart));
+                     press(Qt::Key_Space);
+                   }}},
+                 {},
+                 [](KeyboardRoads& r) {
+                   EXPECT_EQ(r.messages(), std::vector<std::string>{": Process Over"});
+                   ASSERT_EQ(r.ui.callsOf(ScriptedUi::Kind::Question).size(), 1u);
+                   EXPECT_NE(r.ui.callsOf(ScriptedUi::Kind::Question)[0].text.find("Accounts: 2"), std::string::npos)
+                       << r.ui.callsOf(ScriptedUi::Kind::Question)[0].text;
+                   std::map<std::string, int> found;
+                   engine::Table& mas = r.table("mas");
+                   for (mas.goTop(); !mas.eof(); mas.skip()) ++found[mas.trimmed("name")];
+                   EXPECT_EQ(found["OLD YEAR CUSTOMER"], 1);
+                   EXPECT_EQ(found["OLD YEAR SUPPLIER"], 1);
+                   EXPECT_EQ(found["OLD YEAR CASH"], 1) << "the new book's own account";
+                   engine::Table& books = r.table("bk");
+                   int book = 0;
+                   for (books.goTop(); !books.eof(); books.skip()) book += books.trimmed("name") == "OLD YEAR CASH";
+                   EXPECT_EQ(book, 1);
                  }});
   // godown storage: what the demo's outside godown still holds of its challan
   out.push_back({"stock at godown", "gwdnstk", 1,
