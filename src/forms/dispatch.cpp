@@ -8,6 +8,10 @@
 #include "forms/util/spcact.h"
 #include "forms/util/errlst.h"
 #include "forms/util/dprateupdate.h"
+#include "forms/util/delacs.h"
+#include "forms/util/delbch.h"
+#include "forms/util/delbchtran.h"
+#include "forms/util/delprdcmp.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
@@ -298,6 +302,13 @@ const std::vector<DispatchEntry> kTable = {
     // the sales analysis centre's "Inventroy Compare" (service centres)
     {"inventoryexcelimport", MenuAction::Screen, "invr/inventoryexcelimport", nullptr, false, PdiCondition::Any,
      &invr::openinventoryexcelimport, "salana"},
+    // the special activity screen's deletions of unused masters
+    {"delacs", MenuAction::Screen, "util/delacs", nullptr, false, PdiCondition::Any, &util::opendelacs, "spcact"},
+    {"delprdcmp", MenuAction::Screen, "util/delprdcmp", nullptr, false, PdiCondition::Any, &util::opendelprdcmp,
+     "spcact"},
+    {"delbch", MenuAction::Screen, "util/delbch", nullptr, false, PdiCondition::Any, &util::opendelbch, "spcact"},
+    {"delbchtran", MenuAction::Screen, "util/delbchtran", nullptr, false, PdiCondition::Any, &util::opendelbchtran,
+     "spcact"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},

@@ -31,6 +31,7 @@
 #include "programs/vouchers/demo_vouchers.h"
 #include "programs/vouchers/instalment_demo.h"
 #include "programs/util/cess_demo.h"
+#include "programs/util/unused_demo.h"
 
 namespace orv::programs {
 
@@ -279,6 +280,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << staff.employees.size() << " employees on " << staff.sheets.size() << " work-chart sheets, advances of "
         << staff.advances.text() << " paid from the cash book, and an expense voucher against them\n";
+    // unused masters
+    const auto unused = util::postDemoUnused(dir);
+    if (!unused.refusal.empty()) {
+      err << "the demo's unused masters stopped at " << unused.refusal;
+      return err.str();
+    }
+    out << "an unused account " << unused.accountName << ", a make " << unused.makeName << " with one unused product"
+        << " and an unused serial " << unused.serialText << "\n";
   return {};
 }
 
