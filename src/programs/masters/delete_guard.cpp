@@ -231,7 +231,18 @@ std::vector<CodeField> makeFields() {
                                                          {"BATCH", " Serials "},
                                                          {"tgdtrn", " Chassis Transfers"},
                                                          {"vins", " Cover Notes"},
-                                                         {"vrto", " Registrations"}})
+                                                         {"vrto", " Registrations"},
+                                                         {"twsld", " Sales Invoices"},
+                                                         {"topnld", " Challans"},
+                                                         {"tpurld", " Incomeing Bills"},
+                                                         {"tjobld", " Job Cards"},
+                                                         {"tpdild", " PDI Entries"},
+                                                         {"tsopl", " Production Entries"},
+                                                         {"tsrvl", " Service Memos"},
+                                                         {"tsrvd", " Service Memos"},
+                                                         {"tgdin", " Godown Entries"},
+                                                         {"tgdout", " Godown Entries"},
+                                                         {"rate", " Price Lists"}})
     f.push_back({t.alias, "f_mcmpny", t.words});
   return f;
 }
@@ -324,13 +335,23 @@ std::vector<CodeField> accountFields() {
   // The headers' other accounts: insurance, registration, exchange,
   // finance and the on-road charges.
   for (const char* alias : {"twslh", "topenh", "tpurh", "tjobh", "tslsh", "tsoph", "tpdih", "tordh"})
-    for (const char* field : {"f_masins", "f_masrto", "f_masexc", "f_masf", "rdr_mas", "fee_mas", "ins_mas",
+    for (const char* field : {"f_masins", "f_masrto", "f_masexc", "rdr_mas", "fee_mas", "ins_mas",
                               "wallet_mas", "hpn_mas", "oth_mas"})
       add(alias, field);
   for (const char* alias : {"olgr", "tordh", "tpdih", "tsrvh", "tgdwnh", "tgdrh", "twslhi", "twshil", "twslhr",
                             "tatt", "tempex", "hyp", "agt", "bk", "gstr2a"})
     add(alias, "f_mas");
   add("tempex", "f_expac");
+  // Lines and serial rows carry their document's party (and a service
+  // line its second account, a godown line its financier's): a line left
+  // without its header still names the account.
+  for (const char* alias : {"twsll", "twsld", "topenl", "topnld", "tpurl", "tpurld", "tjobl", "tjobld", "tslsl",
+                            "tsopl", "tordl", "tpdil", "tpdild", "tsrvl", "tsrvd", "tgdwnl", "tgdrl"})
+    add(alias, "f_mas");
+  add("tsrvl", "f_mas2"), add("tsrvd", "f_mas2"), add("tgdwnl", "f_masf"), add("tgdrl", "f_masf");
+  // Share lines and sale headers: a broker's code there may look like an
+  // account's; keeping such an account is the safe side.
+  for (const char* alias : {"stpl", "stsh", "stsl"}) add(alias, "f_mas");
   add("mas", "pcode");
   // A tax category posts to its accounts: none may go while it stands.
   for (const char* field : {"f_maso", "f_masp", "f_mass", "f_masc", "f_mast", "f_masr", "f_maspr", "f_maspos",

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/table.h"
@@ -42,6 +43,9 @@ LinkSearch fieldSearch(std::string alias, std::string field, std::string code, s
 // master's fields are its delete searches and the set of codes in use that
 // the unused-masters tool gathers, so the two never disagree.
 struct CodeField {
+  CodeField() = default;
+  CodeField(std::string table, std::string name, std::string refusalWords = {})
+      : alias(std::move(table)), field(std::move(name)), words(std::move(refusalWords)) {}
   std::string alias;
   std::string field;
   std::string words;                                // as LinkSearch::words

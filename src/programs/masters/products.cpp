@@ -350,6 +350,9 @@ std::vector<CodeField> productFields() {
       {"tgdin", "f_mprd", " Godown Entries"},
       {"tgdout", "f_mprd", " Godown Entries"},
       {"tgdtrn", "f_mprd", " Chassis Transfers"},
+      {"tslsl1", "f_mprd", " Cash Memos"},
+      {"tpurl1", "f_mprd", " Incomeing Bills"},
+      {"twsl1", "f_mprd", " Sales Invoices"},
   };
   // Running stock left anywhere: deleting would lose it with the rows.
   for (const auto& [alias, field] : std::vector<std::pair<const char*, const char*>>{

@@ -129,7 +129,8 @@ std::vector<CodeField> serialFields() {
           {"tpdild", "f_mbatch", " PDI Entries"},
           {"tsrvl", "f_mbatch", " Service Memos"},
           {"tsrvd", "f_mbatch", " Service Memos"},
-          {"tgdtrn", "f_mbatch", " Chassis Transfers"}};
+          {"tgdtrn", "f_mbatch", " Chassis Transfers"},
+          {"prd", "f_mbatch", " Products "}};
 }
 
 std::vector<LinkSearch> serialSearches(const std::string& code) { return codeSearches(serialFields(), code); }

@@ -21,6 +21,7 @@ namespace orv::programs::util {
 namespace {
 
 namespace pm = programs::masters;
+using pm::RowValues;
 using pm::testing::AccountCompany;
 
 // One row to add before the scan.
@@ -49,8 +50,8 @@ void PrintTo(const UnusedAccountCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<UnusedAccountCase> kUnusedAccountCases = {
     {"NothingNamesIt", {}, {}, true},
     {"OneLedgerRow", {}, {{"lgr", {{"unq", "000000001"}, {"f_mas", kUnusedAccount}}}}, false},
-    {"AnOpeningBalance", {{"opbal", "250.00"}}, {}, false},
-    {"ASpecialType", {{"atype", "7"}}, {}, false},
+    {"AnOpeningBalance", {{"opbal", engine::Value(250.0)}}, {}, false},
+    {"ASpecialType", {{"atype", engine::Value(7)}}, {}, false},
     {"ATaxCategorysPurchaseAccount", {}, {{"stc", {{"code", "Z01"}, {"f_masp", kUnusedAccount}}}}, false},
     {"ATaxCategorysSgstAccount", {}, {{"stc", {{"code", "Z02"}, {"f_massgst", kUnusedAccount}}}}, false},
     {"OnlyACoverNotesInsurer", {}, {{"vins", {{"f_mas2", kUnusedAccount}}}}, false},
@@ -59,8 +60,8 @@ const std::vector<UnusedAccountCase> kUnusedAccountCases = {
     {"OnlyABroker", {}, {{"smtax", {{"code", "000001"}, {"f_mas", kUnusedAccount}}}}, false},
     {"OnlyAFinancier", {}, {{"hyp", {{"code", "000001"}, {"f_mas", kUnusedAccount}}}}, false},
     {"AnotherAccountsParent", {}, {{"mas", {{"code", "Z00009"}, {"name", "CHILD"}, {"pcode", kUnusedAccount}}}}, false},
-    {"ABranchOpeningNotZero", {}, {{"masot", {{"code", kUnusedAccount}, {"f_mbrnch", "000002"}, {"opbal", "-5"}}}}, false},
-    {"ABranchOpeningOfZero", {}, {{"masot", {{"code", kUnusedAccount}, {"f_mbrnch", "000002"}, {"opbal", "0"}}}}, true},
+    {"ABranchOpeningNotZero", {}, {{"masot", {{"code", kUnusedAccount}, {"f_mbrnch", "000002"}, {"opbal", engine::Value(-5.0)}}}}, false},
+    {"ABranchOpeningOfZero", {}, {{"masot", {{"code", kUnusedAccount}, {"f_mbrnch", "000002"}, {"opbal", engine::Value(0.0)}}}}, true},
     {"AnExpenseVouchersHead", {}, {{"tempex", {{"f_expac", kUnusedAccount}}}}, false},
 };
 
@@ -76,7 +77,9 @@ TEST_P(UnusedAccountsListing, IsListedOnlyWhenNothingNamesIt) {
   EXPECT_EQ(listedCode(found, kUnusedAccount), c.listed);
   // The master list's Delete reads the same tables.
   const bool deletable = !pm::firstLink(session, pm::accountSearches(kUnusedAccount)).has_value();
-  if (c.account.empty()) EXPECT_EQ(deletable, c.listed);
+  if (c.account.empty()) {
+    EXPECT_EQ(deletable, c.listed);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusedAccountsListing, ::testing::ValuesIn(kUnusedAccountCases),
@@ -140,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnusedAccountsStop,
 TEST_F(UnusedAccounts, DeleteTakesEveryBranchsOpeningAndItsRates) {
   add("mas", {{"code", "Z00001"}, {"name", "ZED"}});
   add("mas", {{"code", "Z00002"}, {"name", "KEPT"}});
-  for (const char* branch : {"000000", "000002"}) add("masot", {{"code", "Z00001"}, {"f_mbrnch", branch}, {"opbal", "0"}});
-  add("masot", {{"code", "Z00002"}, {"f_mbrnch", "000002"}, {"opbal", "0"}});
+  for (const char* branch : {"000000", "000002"}) add("masot", {{"code", "Z00001"}, {"f_mbrnch", branch}, {"opbal", engine::Value(0.0)}});
+  add("masot", {{"code", "Z00002"}, {"f_mbrnch", "000002"}, {"opbal", engine::Value(0.0)}});
   add("masprd", {{"f_mas", "Z00001"}, {"f_mprd", "M00001"}});
   std::vector<UnusedAccount> rows = unusedAccounts(session);
   for (UnusedAccount& a : rows) a.ticked = a.code == "Z00001";
@@ -197,9 +200,9 @@ const std::vector<UnusedProductCase> kUnusedProductCases = {
     {"AChallanSerialRow", {}, {{"topnld", {{"f_mprd", "Z00001"}, {"f_mbatch", "000000001"}}}}, false},
     {"OnlyAServiceMemoLine", {}, {{"tsrvl", {{"f_mprd", "Z00001"}}}}, false},
     {"OnlyAGodownIssueLine", {}, {{"tgdwnl", {{"f_mprd", "Z00001"}}}}, false},
-    {"OnlyAPdiLine", {}, {{"tpdil", {{"f_mprd", "Z00001"}}}}, false},
+    {"OnlyAServiceSerialRow", {}, {{"tsrvd", {{"f_mprd", "Z00001"}}}}, false},
     {"APriceRowIsNoUse", {}, {{"rate", {{"code", "000000001"}, {"f_mprd", "Z00001"}}}}, true},
-    {"RunningStockNotZero", {{"qty", "3"}}, {}, false},
+    {"RunningStockNotZero", {{"qty", engine::Value(3.0)}}, {}, false},
     {"AMakeThatIsGone", {{"f_mcmpny", "Z99"}}, {}, false},
 };
 
@@ -283,8 +286,8 @@ const std::vector<UnusedSerialCase> kUnusedSerialCases = {
     {"OnlyAGodownRegisterRow", {}, {{"tgdin", {{"unq", "000000001"}, {"f_mprd", "M00001"}, {"batch", "SN-501"}}}}, false},
     {"AGodownRowOfAnotherProduct", {}, {{"tgdout", {{"unq", "000000001"}, {"f_mprd", "M00002"}, {"batch", "SN-501"}}}}, true},
     {"OnlyAChassisTransfer", {}, {{"tgdtrn", {{"f_mbatch", "000000501"}}}}, false},
-    {"OnlyAPdiSerialRow", {}, {{"tpdild", {{"f_mbatch", "000000501"}}}}, false},
-    {"StockNotZero", {{"qty", "1"}}, {}, false},
+    {"OnlyAServiceMemoLine", {}, {{"tsrvl", {{"f_mbatch", "000000501"}}}}, false},
+    {"StockNotZero", {{"qty", engine::Value(1.0)}}, {}, false},
 };
 
 class UnusedSerialsListing : public AccountCompany, public ::testing::WithParamInterface<UnusedSerialCase> {};
@@ -300,7 +303,9 @@ TEST_P(UnusedSerialsListing, IsListedOnlyWhenNothingNamesIt) {
   std::vector<pm::LinkSearch> searches = lines::vehicleSearches("000000501");
   for (pm::LinkSearch& s : pm::serialTextSearches("M00001", "SN-501")) searches.push_back(std::move(s));
   const bool deletable = !pm::firstLink(session, searches).has_value();
-  if (c.serial.empty()) EXPECT_EQ(deletable, c.listed);
+  if (c.serial.empty()) {
+    EXPECT_EQ(deletable, c.listed);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusedSerialsListing, ::testing::ValuesIn(kUnusedSerialCases),
@@ -339,7 +344,7 @@ TEST_P(OrphanSerialRowsTables, OnlyRowsOfAMissingSerialGo) {
   serials.deleteRecord();  // 000000602 is deleted: it counts as missing
   serials.flush();
   add(c.alias, {{"erunq", "0000000002"}, {"f_mbatch", "000000601"}, {"bn", "LIVE1"}, {c.mark, "X"}});
-  add(c.alias, {{"erunq", "0000000001"}, {"f_mbatch", "000000602"}, {"bn", "GONE1"}, {"date", "20240510"},
+  add(c.alias, {{"erunq", "0000000001"}, {"f_mbatch", "000000602"}, {"bn", "GONE1"},
                 {"f_mprd", "M00001"}});
   add(c.alias, {{"erunq", "0000000003"}, {"f_mbatch", "000000999"}, {"bn", "GONE2"}});
   add(c.alias, {{"erunq", "0000000004"}, {"f_mbatch", ""}, {"bn", "BLANK"}});
