@@ -2,7 +2,8 @@
 // on the service-centre demo (`orv-admin demo --busstype 5`): the clerk
 // types "Service Centre/Warranty" in the main menu, chooses a book with
 // the keyboard, and prints the memo the browser shows; then leaves every
-// screen with Esc.
+// screen with Esc. On the same demo a parts invoice is entered by keys and
+// its part sold below its price reaches the rate change log.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,9 +17,15 @@
 #include "data/company_globals.h"
 #include "data/installation.h"
 #include "engine/table.h"
+#include "engine/text.h"
+#include "lib/amount.h"
 #include "forms/accactcomp.h"
 #include "forms/dispatch.h"
 #include "forms/inv/document_screens.h"
+#include "forms/inv/invbkslc.h"
+#include "forms/inv/invshow.h"
+#include "forms/inv/invshowadd.h"
+#include "forms/inv/invshowprdadd_parts.h"
 #include "forms/inv/srvinvshow.h"
 #include "forms/inv/srvinvshowadd.h"
 #include "forms/inv/srvinvshowbchadd.h"
@@ -28,6 +35,7 @@
 #include "forms/masters/master_list.h"
 #include "programs/accounts/demo_documents.h"
 #include "programs/lines/parts_demo.h"
+#include "programs/lines/line_locks.h"
 #include "programs/masters/accounts.h"
 #include "programs/service/memo_save.h"
 #include "report/xlsx_package.h"
@@ -41,6 +49,7 @@ using orv::testing::backTo;
 using orv::testing::focused;
 using orv::testing::holds;
 using orv::testing::press;
+using orv::testing::retype;
 using orv::testing::showAndActivate;
 using orv::testing::tabTo;
 using orv::testing::type;
@@ -286,6 +295,80 @@ TEST_F(ServiceRoad, AMemoIsAddedWithALineAndItsSerial) {
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"srvmanage", "srvinvshow", "srvinvshowadd", "srvinvshowprdaddparts",
                                             "srvinvshowbchadd", "srvinvbchadd"}));
+}
+
+// A parts invoice by keys on the service centre's parts book: the party
+// typed, the header saved, a part chosen by its item number and sold below
+// its price. The rate change log holds the line's old and new rate, and
+// the invoice's line keeps the rate typed.
+TEST_F(ServiceRoad, APartSoldBelowItsPriceIsInTheRateChangeLog) {
+  std::string invoice, offered;
+  screens["invbkslc"] = [this](QDialog& d) {
+    auto& books = static_cast<inv::invbkslc&>(d);
+    ASSERT_TRUE(tabTo(books.cmbbook));
+    retype("PARTS SALES");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(books.cmdcontinue));
+    press(Qt::Key_Space);
+    leave(d);
+  };
+  std::vector<std::string> sold, logged;
+  screens["invshow"] = [&](QDialog& d) {
+    press(Qt::Key_F2);
+    backTo(d);
+    // Back in the browser: the stored line and the log.
+    engine::Table& lines = table("twsll");
+    for (lines.goTop(); !lines.eof(); lines.skip())
+      if (lines.trimmed("unq") == invoice)
+        sold.push_back(lines.trimmed("f_mprd") + " " + Amount::ofStored(lines.text("rate")).text());
+    programs::lines::PieceTableOpen open(session, "trtlog");
+    engine::Table& log = table("trtlog");
+    for (log.goTop(); !log.eof(); log.skip())
+      if (log.trimmed("f_mas") == "A00001" && log.trimmed("f_mprd") == "Q00001")
+        logged.push_back(Amount::ofStored(log.text("oldrate")).text() + " " + Amount::ofStored(log.text("newrate")).text() + " " +
+                         log.trimmed("bksubtype"));
+    leave(d);
+  };
+  screens["invshowadd"] = [&](QDialog& d) {
+    auto& entry = static_cast<inv::invshowadd&>(d);
+    ASSERT_TRUE(tabTo(entry.pnmlst));
+    retype("ANAND");
+    press(Qt::Key_Return);
+    ASSERT_EQ(std::string(engine::trim(entry.pnmlst->seleval())), "A00001");
+    ASSERT_TRUE(tabTo(entry.cmdsavebtn));
+    press(Qt::Key_Space);  // the header, then the line entry
+    backTo(d);
+    invoice = entry.invunq();
+    press(Qt::Key_Escape);  // to the footer
+    ui.questionAnswers = {false};  // another entry? No leaves
+    press(Qt::Key_Escape);
+  };
+  screens["invshowprdaddparts"] = [&](QDialog& d) {
+    auto& line = static_cast<inv::invshowprdaddparts&>(d);
+    ASSERT_TRUE(holds(line.cmbitemno, focused())) << "the line starts at the item number";
+    retype("DSP-650");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(line.txtqty));
+    retype("1");
+    offered = Amount::ofNumber(line.txtrate->value().asNumber()).text();
+    EXPECT_TRUE(offered == "1800.00" || offered == "1620.00") << offered << ": a price row's sale price is offered";
+    // The rate is worked out from the tax-inclusive rate (leaving the call
+    // date does it again): 2035.50 with GST 18 % is 1725.00.
+    ASSERT_TRUE(tabTo(line.txtnetrate));
+    retype("2035.50");
+    press(Qt::Key_Return);
+    EXPECT_EQ(Amount::ofNumber(line.txtrate->value().asNumber()).text(), "1725.00");
+    const std::string before = line.savedEunq();
+    ASSERT_TRUE(tabTo(line.cmdsave));
+    press(Qt::Key_Space);
+    EXPECT_NE(line.savedEunq(), before) << "the line is saved";
+    leave(d);
+  };
+  fromTheCompanySelection("salinv");
+  EXPECT_EQ(seen, (std::vector<std::string>{"invbkslc", "invshow", "invshowadd", "invshowprdaddparts"}));
+  ASSERT_FALSE(invoice.empty());
+  EXPECT_EQ(sold, std::vector<std::string>{"Q00001 1725.00"});
+  EXPECT_EQ(logged, std::vector<std::string>{offered + " 1725.00 SLI"}) << "the demo's own row is another party's";
 }
 
 }  // namespace
