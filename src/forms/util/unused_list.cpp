@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 #include "data/rights.h"
 #include "forms/masters/master_list.h"
@@ -11,6 +12,19 @@
 namespace orv::forms::util {
 
 namespace pu = programs::util;
+
+namespace {
+
+// "a,b,c" -> {"a", "b", "c"}.
+std::vector<std::string> commaParts(std::string rest) {
+  std::vector<std::string> parts;
+  for (std::size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1))
+    parts.push_back(rest.substr(0, at));
+  parts.push_back(rest);
+  return parts;
+}
+
+}  // namespace
 
 UnusedList::UnusedList(Shell& shell, const UnusedListLook& look)
     : controls::ExitOnlyDialog(), shell_(shell), look_(look), ctx_(shell.session, shell.company, look.file) {
@@ -27,11 +41,14 @@ UnusedList::UnusedList(Shell& shell, const UnusedListLook& look)
   box->addLayout(top);
   lstunused = new controls::clist(this, "lstunused");
   lstunused->title = look.listTitle;
-  const int columns = static_cast<int>(std::count(look.headings.begin(), look.headings.end(), ',')) + 1;
-  lstunused->setColnos(columns);
+  lstunused->setColnos(static_cast<int>(commaParts(look.headings).size()));
   lstunused->setColwdth(look.widths);
   lstunused->setColhdng(look.headings);
   lstunused->setMinimumHeight(300);
+  // Wide enough for every column: the headings lie over them.
+  int width = 0;
+  for (const std::string& w : commaParts(look.widths)) width += std::atoi(w.c_str());
+  lstunused->setMinimumWidth(width + 30);
   box->addWidget(lstunused, 1);
   auto* buttons = new QHBoxLayout;
   cmddelete = new controls::btn(this, "cmddelete", QString::fromStdString(look.deleteCaption));
@@ -91,12 +108,7 @@ void UnusedList::fill(int current) {
     row.push_back(ticks_[i] ? "#" : "");
     rows.push_back(std::move(row));
   }
-  std::vector<std::string> headings;
-  std::string rest = look_.headings;
-  for (std::size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1))
-    headings.push_back(rest.substr(0, at));
-  headings.push_back(rest);
-  controls::fillTextRows(lstunused, headings, look_.widths, rows);
+  controls::fillTextRows(lstunused, commaParts(look_.headings), look_.widths, rows);
   if (current >= 0 && current < rowCount()) lstunused->list1->setCurrentRowIndex(current);
   cmddelete->setEnabled(std::find(ticks_.begin(), ticks_.end(), true) != ticks_.end());
 }
