@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
 #include "data/company_globals.h"
 #include "data/fileload.h"
 #include "engine/table.h"
@@ -28,7 +27,12 @@
 #include "programs/accounts/demo_ledger.h"
 #include "programs/stock/stock_demo.h"
 #include "programs/util/unused_masters.h"
+// The shared bench headers keep a parameter they do not read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "bench_support.h"
 #include "stock_bench_demo.h"
+#pragma GCC diagnostic pop
 
 namespace fs = std::filesystem;
 namespace pu = orv::programs::util;
