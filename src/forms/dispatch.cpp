@@ -16,6 +16,10 @@
 #include "forms/util/cattrnsfer.h"
 #include "forms/util/cat_change.h"
 #include "forms/util/old_data_import.h"
+#include "forms/util/delacs.h"
+#include "forms/util/delbch.h"
+#include "forms/util/delbchtran.h"
+#include "forms/util/delprdcmp.h"
 #include "forms/acc/accopbal.h"
 #include "forms/acc/jrnlshow.h"
 #include "forms/accr/bpt_trial.h"
@@ -330,6 +334,13 @@ const std::vector<DispatchEntry> kTable = {
      &inv::opengdwnprdaddissuenewest, "gwdnstk"},
     {"gdwnprdaddreceive", MenuAction::Screen, "inv/gdwnprdaddreceive", nullptr, false, PdiCondition::Any,
      &inv::opengdwnprdaddreceivenewest, "gwdnstk"},
+    // the special activity screen's deletions of unused masters
+    {"delacs", MenuAction::Screen, "util/delacs", nullptr, false, PdiCondition::Any, &util::opendelacs, "spcact"},
+    {"delprdcmp", MenuAction::Screen, "util/delprdcmp", nullptr, false, PdiCondition::Any, &util::opendelprdcmp,
+     "spcact"},
+    {"delbch", MenuAction::Screen, "util/delbch", nullptr, false, PdiCondition::Any, &util::opendelbch, "spcact"},
+    {"delbchtran", MenuAction::Screen, "util/delbchtran", nullptr, false, PdiCondition::Any, &util::opendelbchtran,
+     "spcact"},
 
     // ---- utility ids: the main menu runs them and then leaves
     {"reindex", MenuAction::Utility, ""},

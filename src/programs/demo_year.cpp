@@ -35,6 +35,7 @@
 #include "programs/util/hsn_demo.h"
 #include "programs/util/merge_demo.h"
 #include "programs/util/old_import_demo.h"
+#include "programs/util/unused_demo.h"
 
 namespace orv::programs {
 
@@ -314,6 +315,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "an old data folder " << oldData.folder << " of the company, named in DATAPATH.TXT, with "
         << oldData.accounts.size() << " accounts and a book the company lacks\n";
+    // unused masters
+    const auto unused = util::postDemoUnused(dir);
+    if (!unused.refusal.empty()) {
+      err << "the demo's unused masters stopped at " << unused.refusal;
+      return err.str();
+    }
+    out << "an unused account " << unused.accountName << ", a make " << unused.makeName << " with one unused product"
+        << " and an unused serial " << unused.serialText << "\n";
   return {};
 }
 

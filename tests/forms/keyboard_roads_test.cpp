@@ -122,6 +122,9 @@
 #include "report/xlsx_package.h"
 #include "support/keyboard.h"
 #include "support/temp_dir.h"
+// unused masters
+#include "forms/util/unused_list.h"
+#include "programs/util/unused_demo.h"
 
 namespace orv::forms {
 namespace {
@@ -2000,6 +2003,82 @@ std::vector<RoadCase> roads() {
                  [](KeyboardRoads& r) {
                    EXPECT_EQ(r.messages(), std::vector<std::string>{": Process Over\nNo cess changed."});
                  }});
+  // ---- unused masters: the demo's unused account, its make with the one
+  // unused product and its unused serial are listed and deleted from the
+  // special activity menu, every other row unticked; the ledger and the
+  // openings are untouched.
+  {
+    const auto onlyTicked = [](const char* keep) -> Clerk {
+      return [keep](KeyboardRoads& r, QDialog& d) {
+        auto& s = dynamic_cast<util::UnusedList&>(d);
+        r.pressButton(d, "cmdprocess");
+        if (::testing::Test::HasFatalFailure()) return;
+        int kept = 0;
+        ASSERT_TRUE(tabTo(s.lstunused->list1));
+        for (int i = 0; i < s.rowCount(); ++i) {
+          ASSERT_EQ(s.lstunused->list1->currentRowIndex(), i);
+          if (s.firstCell(i) == keep)
+            ++kept;
+          else
+            press(Qt::Key_Space);
+          press(Qt::Key_Down);
+        }
+        ASSERT_EQ(kept, 1) << keep << " is listed once";
+        r.ui.messageAnswers = {MsgAnswer::Yes, MsgAnswer::Ok};
+        r.pressButton(d, "cmddelete");
+        r.leave(d);
+      };
+    };
+    const auto named = [](KeyboardRoads& r, const char* alias, const char* field, const std::string& value) {
+      engine::Table& t = r.table(alias);
+      int n = 0;
+      for (t.setOrder(""), t.goTop(); !t.eof(); t.skip()) n += t.trimmed(field) == value;
+      return n;
+    };
+    // The ledger rows and every opening, as one text to compare.
+    const auto books = [](KeyboardRoads& r) {
+      Amount openings;
+      for (const char* alias : {"mas", "masot"}) {
+        engine::Table& t = r.table(alias);
+        for (t.setOrder(""), t.goTop(); !t.eof(); t.skip()) openings += Amount::ofStored(t.text("opbal"));
+      }
+      return std::to_string(r.table("lgr").count()) + " ledger rows, openings " + openings.text();
+    };
+    out.push_back({"unused masters deleted", "spcact", 6,
+                   {{"spcact",
+                     [](KeyboardRoads& r, QDialog& d) {
+                       for (const char* b : {"cmddelacs", "cmddelprdcmp", "cmddelbch"}) {
+                         r.pressButton(d, b);
+                         if (::testing::Test::HasFatalFailure()) return;
+                       }
+                       r.leave(d);
+                     }},
+                    {"delacs", onlyTicked(programs::util::kDemoUnusedAccount)},
+                    {"delprdcmp", onlyTicked(programs::util::kDemoUnusedProduct)},
+                    {"delbch", onlyTicked(programs::util::kDemoUnusedSerial)}},
+                   [named, books](KeyboardRoads& r) {
+                     ASSERT_EQ(named(r, "mas", "name", programs::util::kDemoUnusedAccount), 1);
+                     ASSERT_EQ(named(r, "prd", "name", programs::util::kDemoUnusedProduct), 1);
+                     ASSERT_EQ(named(r, "cmp", "name", programs::util::kDemoUnusedMake), 1);
+                     ASSERT_EQ(named(r, "BATCH", "batch", programs::util::kDemoUnusedSerial), 1);
+                     r.noted["books"] = books(r);
+                   },
+                   [named, books](KeyboardRoads& r) {
+                     EXPECT_EQ(r.seen, (std::vector<std::string>{"spcact", "delacs", "delprdcmp", "delbch"}));
+                     EXPECT_EQ(named(r, "mas", "name", programs::util::kDemoUnusedAccount), 0);
+                     EXPECT_EQ(named(r, "prd", "name", programs::util::kDemoUnusedProduct), 0);
+                     EXPECT_EQ(named(r, "cmp", "name", programs::util::kDemoUnusedMake), 0) << "its last product went";
+                     EXPECT_EQ(named(r, "BATCH", "batch", programs::util::kDemoUnusedSerial), 0);
+                     EXPECT_EQ(books(r), r.noted["books"]);
+                     EXPECT_EQ(r.messages(), (std::vector<std::string>{
+                                                 "ORV::Alert: Are You Sure to Delete Selected A/cs,\nThe process cant be Rolled Back",
+                                                 "ORV::Info: Process Completed .......",
+                                                 "ORV::Alert: Are You Sure to Delete Selected Items,\nThe process cant be Rolled Back",
+                                                 "ORV::Info: Process Completed .......",
+                                                 "ORV::Alert: Are You Sure to Delete Selected Items,\nThe process cant be Rolled Back",
+                                                 "ORV::Info: Process Completed ......."}));
+                   }});
+  }
   out.push_back({"purchase bill check list", "errlst", 6,
                  {{"errlst", buttons({"cmdpurchase"})}, {"purchklst", buttons({"cmdview"})}}, {},
                  workbookHolds({"PURCHASE BILL CHECK LIST", "BILL NO.", "BILL AMOUNT"})});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "lib/amount.h"
 #include "lib/locks.h"
 
 namespace orv::programs::masters {
@@ -71,6 +72,24 @@ LinkSearch fieldSearch(std::string alias, std::string field, std::string code, s
   return search;
 }
 
+std::vector<LinkSearch> codeSearches(const std::vector<CodeField>& fields, const std::string& code) {
+  const std::string wanted = trimmedCopy(code);
+  std::vector<LinkSearch> out;
+  out.reserve(fields.size());
+  for (const CodeField& f : fields) {
+    LinkSearch search;
+    search.alias = f.alias;
+    search.refers = [field = f.field, holds = f.holds, wanted](const engine::Record& r) {
+      return r.trimmed(field) == wanted && (!holds || holds(r));
+    };
+    search.words = f.words;
+    search.text = f.text;
+    search.title = f.title;
+    out.push_back(std::move(search));
+  }
+  return out;
+}
+
 int countLinks(Session& session, const LinkSearch& search) {
   engine::Table* table = openTable(session, search.alias);
   if (table == nullptr) return 0;
@@ -135,7 +154,7 @@ int deleteRows(Session& session, std::string_view alias,
 
 bool deleteGuarded(Session& session, engine::Table& master, std::string_view keyField,
                    std::string_view key, const std::vector<LinkSearch>& searches,
-                   const std::function<void()>& alsoDelete) {
+                   const std::function<void()>& alsoDelete, LinkRefusal* refused) {
   std::optional<LinkRefusal> refusal;
   {
     // The master and every table searched stay locked from the first search
@@ -161,7 +180,10 @@ bool deleteGuarded(Session& session, engine::Table& master, std::string_view key
   }
   // The refusal is shown once every lock is let go: a seat that waits for
   // one of these tables does not wait on this seat's answer.
-  showRefusal(session, *refusal);
+  if (refused != nullptr)
+    *refused = *refusal;
+  else
+    showRefusal(session, *refusal);
   return false;
 }
 
@@ -199,11 +221,33 @@ std::vector<LinkSearch> locationSearches(const std::string& code) {
   return {fieldSearch("prd", "f_mlct", code, " Products Masters ")};
 }
 
-std::vector<LinkSearch> makeSearches(const std::string& code) {
-  std::vector<LinkSearch> s = {fieldSearch("prd", "f_mcmpny", code, " Model Masters ")};
-  addCurrent(s, {kSalesLines, kChallanLines, kJobLines, kPurchaseLines}, "f_mcmpny", code);
-  return s;
+std::vector<CodeField> makeFields() {
+  std::vector<CodeField> f = {{"prd", "f_mcmpny", " Model Masters "}};
+  for (const Current& t : {kSalesLines, kChallanLines, kJobLines, kPurchaseLines})
+    f.push_back({t.alias, "f_mcmpny", t.words});
+  for (const Current& t : std::initializer_list<Current>{{"tslsl", " Cash Memos"},
+                                                         {"tordl", " Orders"},
+                                                         {"tpdil", " PDI Entries"},
+                                                         {"BATCH", " Serials "},
+                                                         {"tgdtrn", " Chassis Transfers"},
+                                                         {"vins", " Cover Notes"},
+                                                         {"vrto", " Registrations"},
+                                                         {"twsld", " Sales Invoices"},
+                                                         {"topnld", " Challans"},
+                                                         {"tpurld", " Incomeing Bills"},
+                                                         {"tjobld", " Job Cards"},
+                                                         {"tpdild", " PDI Entries"},
+                                                         {"tsopl", " Production Entries"},
+                                                         {"tsrvl", " Service Memos"},
+                                                         {"tsrvd", " Service Memos"},
+                                                         {"tgdin", " Godown Entries"},
+                                                         {"tgdout", " Godown Entries"},
+                                                         {"rate", " Price Lists"}})
+    f.push_back({t.alias, "f_mcmpny", t.words});
+  return f;
 }
+
+std::vector<LinkSearch> makeSearches(const std::string& code) { return codeSearches(makeFields(), code); }
 
 std::vector<LinkSearch> transporterSearches(const std::string& code) {
   std::vector<LinkSearch> s = {fieldSearch("tpurh", "f_mtpt", code, " INCOMING INVOICES"),
@@ -265,6 +309,59 @@ std::vector<LinkSearch> bookSearches(const std::string& code) {
   return s;
 }
 
+std::vector<CodeField> accountFields() {
+  std::vector<CodeField> f;
+  auto add = [&f](const char* alias, const char* field, std::function<bool(const engine::Record&)> holds = {}) {
+    CodeField c;
+    c.alias = alias;
+    c.field = field;
+    c.text = "Account Transacted ";
+    c.title = "Accounts";
+    c.holds = std::move(holds);
+    f.push_back(std::move(c));
+  };
+  for (const char* alias : {"twslh", "topenh", "tpurh", "lgr", "tjobh", "tslsh", "tsoph", "tcbl", "tjll"})
+    add(alias, "f_mas");
+  // A cover note and a registration name two accounts each (the party
+  // charged and the insurer or the one paid); a registration receipt its payer.
+  add("vins", "f_mas"), add("vins", "f_mas2"), add("vrto", "f_mas"), add("vrto", "f_mas2"), add("vrtorc", "f_mas");
+  // A share broker posts to its own account and its posting account; a
+  // share transfer names its party (a broker bill names a broker row).
+  add("smtax", "f_mas"), add("smtax", "f_masp"), add("smtax", "f_mass");
+  add("stph", "f_mas", [](const engine::Record& r) {
+    const std::string type = r.trimmed("type");
+    return type == "I" || type == "O";
+  });
+  // The headers' other accounts: insurance, registration, exchange,
+  // finance and the on-road charges.
+  for (const char* alias : {"twslh", "topenh", "tpurh", "tjobh", "tslsh", "tsoph", "tpdih", "tordh"})
+    for (const char* field : {"f_masins", "f_masrto", "f_masexc", "rdr_mas", "fee_mas", "ins_mas",
+                              "wallet_mas", "hpn_mas", "oth_mas"})
+      add(alias, field);
+  for (const char* alias : {"olgr", "tordh", "tpdih", "tsrvh", "tgdwnh", "tgdrh", "twslhi", "twshil", "twslhr",
+                            "tatt", "tempex", "hyp", "agt", "bk", "gstr2a"})
+    add(alias, "f_mas");
+  add("tempex", "f_expac");
+  // Lines and serial rows carry their document's party (and a service
+  // line its second account, a godown line its financier's): a line left
+  // without its header still names the account.
+  for (const char* alias : {"twsll", "twsld", "topenl", "topnld", "tpurl", "tpurld", "tjobl", "tjobld", "tslsl",
+                            "tsopl", "tordl", "tpdil", "tpdild", "tsrvl", "tsrvd", "tgdwnl", "tgdrl"})
+    add(alias, "f_mas");
+  add("tsrvl", "f_mas2"), add("tsrvd", "f_mas2"), add("tgdwnl", "f_masf"), add("tgdrl", "f_masf");
+  // Share lines and sale headers: a broker's code there may look like an
+  // account's; keeping such an account is the safe side.
+  for (const char* alias : {"stpl", "stsh", "stsl"}) add(alias, "f_mas");
+  add("mas", "pcode");
+  // A tax category posts to its accounts: none may go while it stands.
+  for (const char* field : {"f_maso", "f_masp", "f_mass", "f_masc", "f_mast", "f_masr", "f_maspr", "f_maspos",
+                            "f_massgst", "f_mascgst", "f_masigst", "f_mascess"})
+    add("stc", field);
+  // A branch's opening balance would be lost with the account.
+  add("masot", "code", [](const engine::Record& r) { return !Amount::ofStored(r.text("opbal")).isZero(); });
+  return f;
+}
+
 std::vector<LinkSearch> accountSearches(const std::string& code) {
   const std::string account = trimmedCopy(code);
   std::vector<LinkSearch> s;
@@ -277,38 +374,7 @@ std::vector<LinkSearch> accountSearches(const std::string& code) {
     book.title = "ORV:Error";
     s.push_back(book);
   }
-  for (const char* alias : {"twslh", "topenh", "tpurh", "lgr", "tjobh", "tslsh", "tsoph", "tcbl", "tjll"}) {
-    LinkSearch t = fieldSearch(alias, "f_mas", account, "");
-    t.text = "Account Transacted ";
-    t.title = "Accounts";
-    s.push_back(std::move(t));
-  }
-  // A cover note and a registration name two accounts each (the party
-  // charged and the insurer or the one paid); a registration receipt its payer.
-  for (const auto& [alias, field] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"vins", "f_mas"}, {"vins", "f_mas2"}, {"vrto", "f_mas"}, {"vrto", "f_mas2"}, {"vrtorc", "f_mas"}}) {
-    LinkSearch t = fieldSearch(alias, field, account, "");
-    t.text = "Account Transacted ";
-    t.title = "Accounts";
-    s.push_back(std::move(t));
-  }
-  // A share broker posts to its own account and its posting account; a
-  // share transfer names its party (a broker bill names a broker row).
-  for (const char* field : {"f_mas", "f_masp"}) {
-    LinkSearch t = fieldSearch("smtax", field, account, "");
-    t.text = "Account Transacted ";
-    t.title = "Accounts";
-    s.push_back(std::move(t));
-  }
-  LinkSearch transfers;
-  transfers.alias = "stph";
-  transfers.refers = [account](const engine::Record& r) {
-    const std::string type = r.trimmed("type");
-    return (type == "I" || type == "O") && r.trimmed("f_mas") == account;
-  };
-  transfers.text = "Account Transacted ";
-  transfers.title = "Accounts";
-  s.push_back(std::move(transfers));
+  for (LinkSearch& t : codeSearches(accountFields(), account)) s.push_back(std::move(t));
   return s;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/table.h"
@@ -36,6 +37,24 @@ struct LinkSearch {
 
 // A search of the rows whose `field`, trimmed, equals `code`, trimmed.
 LinkSearch fieldSearch(std::string alias, std::string field, std::string code, std::string words);
+
+// One field of a table that names a master's code: a row holding the code
+// there holds the master (only rows passing `holds`, when it is set). A
+// master's fields are its delete searches and the set of codes in use that
+// the unused-masters tool gathers, so the two never disagree.
+struct CodeField {
+  CodeField() = default;
+  CodeField(std::string table, std::string name, std::string refusalWords = {})
+      : alias(std::move(table)), field(std::move(name)), words(std::move(refusalWords)) {}
+  std::string alias;
+  std::string field;
+  std::string words;                                // as LinkSearch::words
+  std::string text;                                 // as LinkSearch::text
+  std::string title = "Deletion Aborted";
+  std::function<bool(const engine::Record&)> holds;  // unset: every row
+};
+// The searches of `code` in `fields`, in their order.
+std::vector<LinkSearch> codeSearches(const std::vector<CodeField>& fields, const std::string& code);
 
 // Rows of the table under `alias` passing `refers` (visible rows only); 0
 // when the table is not open. The table's position is kept.
@@ -71,9 +90,10 @@ class LinkLocks {
 // visible row of `master` whose `keyField`, trimmed, equals `key`, trimmed
 // (and calls `alsoDelete`, still under the lock, for rows of other tables
 // that go with it). Returns true when deleted, false when refused.
+// With `refused` given, a refusal is stored there instead of shown.
 bool deleteGuarded(Session& session, engine::Table& master, std::string_view keyField,
                    std::string_view key, const std::vector<LinkSearch>& searches,
-                   const std::function<void()>& alsoDelete = {});
+                   const std::function<void()>& alsoDelete = {}, LinkRefusal* refused = nullptr);
 
 // Marks deleted every visible row of the table under `alias` passing
 // `which`; returns how many. The caller holds what locks it needs.
@@ -90,6 +110,9 @@ std::vector<LinkSearch> agentSearches(const std::string& code);
 std::vector<LinkSearch> productGroupSearches(const std::string& code);
 std::vector<LinkSearch> locationSearches(const std::string& code);
 std::vector<LinkSearch> makeSearches(const std::string& code);
+// The fields naming a make: products, serials, document lines and the
+// vehicle side tables.
+std::vector<CodeField> makeFields();
 std::vector<LinkSearch> transporterSearches(const std::string& code);
 std::vector<LinkSearch> scheduleSearches(const std::string& code);
 // Branches: ledger rows only; financiers: accounts, then sales documents;
@@ -107,5 +130,12 @@ std::vector<LinkSearch> bookSearches(const std::string& code);
 // row naming it as the broker's or the posting account, and a share
 // transfer naming it as its party, hold it too.
 std::vector<LinkSearch> accountSearches(const std::string& code);
+// Every field naming an account (the book's own account aside): documents'
+// parties and their insurance, registration, exchange, on-road and finance
+// accounts, ledger, outstanding, cash/bank and journal rows, the vehicle,
+// share, attendance and expense tables, instalment tables, financiers,
+// agents, books, a parent account, a tax category's posting and GST
+// accounts, and a branch opening that is not zero.
+std::vector<CodeField> accountFields();
 
 }  // namespace orv::programs::masters

@@ -325,53 +325,68 @@ bool savePackUnits(Session& session, const PackUnits& entry) {
   return true;
 }
 
-std::vector<LinkSearch> productSearches(const std::string& product) {
-  std::vector<LinkSearch> searches = {
-      fieldSearch("twsll", "f_mprd", product, " Sales Invoices"),
-      fieldSearch("tpurl", "f_mprd", product, " Purchase,Opening Stock,In,Out Vouchers"),
-      fieldSearch("topenl", "f_mprd", product, " Challans"),
-      fieldSearch("tjobl", "f_mprd", product, " Job Cards"),
-      fieldSearch("tsopl", "f_mprd", product, " Production Entries"),
-      fieldSearch("tslsl", "f_mprd", product, " Cash Memos"),
-      fieldSearch("vins", "f_mprd", product, " Cover Notes"),
-      fieldSearch("vrto", "f_mprd", product, " Registrations"),
+std::vector<CodeField> productFields() {
+  std::vector<CodeField> f = {
+      {"twsll", "f_mprd", " Sales Invoices"},
+      {"tpurl", "f_mprd", " Purchase,Opening Stock,In,Out Vouchers"},
+      {"topenl", "f_mprd", " Challans"},
+      {"tjobl", "f_mprd", " Job Cards"},
+      {"tsopl", "f_mprd", " Production Entries"},
+      {"tslsl", "f_mprd", " Cash Memos"},
+      {"vins", "f_mprd", " Cover Notes"},
+      {"vrto", "f_mprd", " Registrations"},
+      {"BATCH", "f_mprd", " Serials "},
+      {"twsld", "f_mprd", " Sales Invoices"},
+      {"tpurld", "f_mprd", " Incomeing Bills"},
+      {"topnld", "f_mprd", " Challans"},
+      {"tjobld", "f_mprd", " Job Cards"},
+      {"tordl", "f_mprd", " Orders"},
+      {"tpdil", "f_mprd", " PDI Entries"},
+      {"tpdild", "f_mprd", " PDI Entries"},
+      {"tsrvl", "f_mprd", " Service Memos"},
+      {"tsrvd", "f_mprd", " Service Memos"},
+      {"tgdwnl", "f_mprd", " Godown Issues"},
+      {"tgdrl", "f_mprd", " Godown Receipts"},
+      {"tgdin", "f_mprd", " Godown Entries"},
+      {"tgdout", "f_mprd", " Godown Entries"},
+      {"tgdtrn", "f_mprd", " Chassis Transfers"},
+      {"tslsl1", "f_mprd", " Cash Memos"},
+      {"tpurl1", "f_mprd", " Incomeing Bills"},
+      {"twsl1", "f_mprd", " Sales Invoices"},
   };
   // Running stock left anywhere: deleting would lose it with the rows.
-  const std::string text = "Stock of this Product is not Zero, Cant Delete";
   for (const auto& [alias, field] : std::vector<std::pair<const char*, const char*>>{
            {"prd", "code"}, {"mprdp", "code"}, {"tpkstk", "f_mprd"}, {"tbrstk", "f_mprd"}, {"BATCH", "f_mprd"}}) {
-    LinkSearch stock;
-    stock.alias = alias;
-    stock.refers = [product, field = std::string(field)](const engine::Record& r) {
-      return r.trimmed(field) == product && r.number("qty") != 0;
-    };
-    stock.text = text;
-    searches.push_back(std::move(stock));
+    CodeField stock{alias, field};
+    stock.text = "Stock of this Product is not Zero, Cant Delete";
+    stock.holds = [](const engine::Record& r) { return r.number("qty") != 0; };
+    f.push_back(std::move(stock));
   }
-  return searches;
+  return f;
 }
 
-bool deleteProduct(Session& session, const std::string& product) {
+std::vector<LinkSearch> productSearches(const std::string& product) {
+  return codeSearches(productFields(), product);
+}
+
+bool deleteProduct(Session& session, const std::string& product, LinkRefusal* refused) {
   engine::Table& products = requireTable(session, "prd");
-  return deleteGuarded(session, products, "code", product, productSearches(product), [&] {
-    auto own = [&](const char* field) {
-      return [&product, field](const engine::Record& r) { return r.trimmed(field) == product; };
-    };
-    for (const char* alias : {"mprdp", "mprdu"}) {
-      if (engine::Table* t = masterTable(session, alias)) {
-        TableLock lock(session, *t);
-        deleteRows(session, alias, own("code"));
-        t->flush();
-      }
-    }
-    for (const char* alias : {"tpkstk", "tbrstk"}) {
-      if (engine::Table* t = masterTable(session, alias)) {
-        TableLock lock(session, *t);
-        deleteRows(session, alias, own("f_mprd"));
-        t->flush();
-      }
-    }
-  });
+  return deleteGuarded(
+      session, products, "code", product, productSearches(product),
+      [&] {
+        // Packs, units, stock, price and last purchase rate rows: nothing
+        // reads them without the product.
+        for (const auto& [alias, field] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"mprdp", "code"}, {"mprdu", "code"}, {"tpkstk", "f_mprd"}, {"tbrstk", "f_mprd"},
+                 {"rate", "f_mprd"}, {"masprd", "f_mprd"}}) {
+          if (engine::Table* t = masterTable(session, alias)) {
+            TableLock lock(session, *t);
+            deleteRows(session, alias, [&product, field](const engine::Record& r) { return r.trimmed(field) == product; });
+            t->flush();
+          }
+        }
+      },
+      refused);
 }
 
 std::vector<engine::Record> packUnitRows(Session& session, const std::string& product, const std::string& pack,

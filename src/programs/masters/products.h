@@ -99,10 +99,17 @@ bool savePackUnits(Session& session, const PackUnits& entry);
 // count, title "Deletion Aborted"; then refuses while the product's running
 // stock, a pack's stock, a branch's or a serial's is not zero ("Stock of this
 // Product is not Zero, Cant Delete", same title). Otherwise deletes the
-// product and its `mprdp`, `mprdu`, `tpkstk` and `tbrstk` rows. True when
-// deleted.
-bool deleteProduct(Session& session, const std::string& product);
-// The searches of that delete, in the order they run.
+// product and its `mprdp`, `mprdu`, `tpkstk`, `tbrstk`, price (`mrate`)
+// and last purchase rate (`masprd`) rows. True when deleted; with `refused`
+// given, a refusal is stored there instead of shown.
+bool deleteProduct(Session& session, const std::string& product, LinkRefusal* refused = nullptr);
+// The searches of that delete, in the order they run: the fields of
+// productFields.
 std::vector<LinkSearch> productSearches(const std::string& product);
+// Every field naming a product (document lines and serial rows of every
+// kind, serials, the vehicle, PDI, service and godown tables), then the
+// stock rows that hold it while their quantity is not zero. Price rows
+// (`mrate`) and a party's last purchase rate (`masprd`) go with it.
+std::vector<CodeField> productFields();
 
 }  // namespace orv::programs::masters

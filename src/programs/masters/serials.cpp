@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "engine/error.h"
+#include "engine/table_place.h"
+#include "engine/text.h"
 #include "engine/unit.h"
 #include "lib/locks.h"
 #include "programs/masters/codes.h"
@@ -109,23 +111,58 @@ std::optional<std::string> saveSerial(Session& session, const Serial& serial, co
 
 std::string serialCompareText(std::string_view text) { return lowerTrimmed(text); }
 
-std::vector<LinkSearch> serialSearches(const std::string& code) {
-  return {fieldSearch("tpurl", "f_mbatch", code, " Purchase Invoice "),
-          fieldSearch("twsll", "f_mbatch", code, " Sales Invoice "),
-          fieldSearch("tslsl", "f_mbatch", code, " Cash Memos "),
-          fieldSearch("twsld", "f_mbatch", code, " Wholesale Invoice "),
-          fieldSearch("tsopl", "f_mbatch", code, " Cash Challans "),
-          fieldSearch("topnld", "f_mbatch", code, " Cash/Credit Challans "),
-          fieldSearch("tpurld", "f_mbatch", code, " Incomeing Bills"),
-          fieldSearch("topenl", "f_mbatch", code, " Challans"),
-          fieldSearch("tjobl", "f_mbatch", code, " Job Cards"),
-          fieldSearch("tjobld", "f_mbatch", code, " Job Cards"),
-          fieldSearch("vins", "f_mbatch", code, " Cover Notes"),
-          fieldSearch("vrto", "f_mbatch", code, " Registrations")};
+std::vector<CodeField> serialFields() {
+  return {{"tpurl", "f_mbatch", " Purchase Invoice "},
+          {"twsll", "f_mbatch", " Sales Invoice "},
+          {"tslsl", "f_mbatch", " Cash Memos "},
+          {"twsld", "f_mbatch", " Wholesale Invoice "},
+          {"tsopl", "f_mbatch", " Cash Challans "},
+          {"topnld", "f_mbatch", " Cash/Credit Challans "},
+          {"tpurld", "f_mbatch", " Incomeing Bills"},
+          {"topenl", "f_mbatch", " Challans"},
+          {"tjobl", "f_mbatch", " Job Cards"},
+          {"tjobld", "f_mbatch", " Job Cards"},
+          {"vins", "f_mbatch", " Cover Notes"},
+          {"vrto", "f_mbatch", " Registrations"},
+          {"tordl", "f_mbatch", " Orders"},
+          {"tpdil", "f_mbatch", " PDI Entries"},
+          {"tpdild", "f_mbatch", " PDI Entries"},
+          {"tsrvl", "f_mbatch", " Service Memos"},
+          {"tsrvd", "f_mbatch", " Service Memos"},
+          {"tgdtrn", "f_mbatch", " Chassis Transfers"},
+          {"prd", "f_mbatch", " Products "}};
+}
+
+std::vector<LinkSearch> serialSearches(const std::string& code) { return codeSearches(serialFields(), code); }
+
+std::vector<LinkSearch> serialTextSearches(const std::string& product, const std::string& batch) {
+  std::vector<LinkSearch> out;
+  if (batch.empty()) return out;
+  for (const char* alias : {"tgdin", "tgdout"}) {
+    LinkSearch search;
+    search.alias = alias;
+    search.refers = [product, batch](const engine::Record& r) {
+      return r.trimmed("f_mprd") == product && r.trimmed("batch") == batch;
+    };
+    search.words = " Godown Entries ";
+    out.push_back(std::move(search));
+  }
+  return out;
 }
 
 bool deleteSerial(Session& session, const std::string& code) {
-  return deleteGuarded(session, requireTable(session, "BATCH"), "code", code, serialSearches(code));
+  engine::Table& serials = requireTable(session, "BATCH");
+  std::vector<LinkSearch> searches = serialSearches(code);
+  {
+    engine::TablePlace keep(serials);
+    for (serials.goTop(); !serials.eof(); serials.skip())
+      if (serials.trimmed("code") == engine::trimmed(code)) {
+        for (LinkSearch& s : serialTextSearches(serials.trimmed("f_mprd"), serials.trimmed("batch")))
+          searches.push_back(std::move(s));
+        break;
+      }
+  }
+  return deleteGuarded(session, serials, "code", code, searches);
 }
 
 }  // namespace orv::programs::masters

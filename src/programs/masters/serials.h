@@ -52,6 +52,12 @@ std::string serialCompareText(std::string_view text);
 // legacy lines, sales details, production lines, challan details, purchase
 // details, then the current challan and job card lines and details.
 std::vector<LinkSearch> serialSearches(const std::string& code);
+// Every field naming a serial: document lines and serial rows of every
+// kind, the vehicle, PDI, service and godown tables and chassis transfers.
+std::vector<CodeField> serialFields();
+// The godown register names a serial by its product and serial text
+// (`batch`), not by its code: the searches of those rows.
+std::vector<LinkSearch> serialTextSearches(const std::string& product, const std::string& batch);
 bool deleteSerial(Session& session, const std::string& code);
 
 }  // namespace orv::programs::masters
