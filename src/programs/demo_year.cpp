@@ -279,6 +279,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << staff.employees.size() << " employees on " << staff.sheets.size() << " work-chart sheets, advances of "
         << staff.advances.text() << " paid from the cash book, and an expense voucher against them\n";
+    // ---- share transfers
+    const auto shareTransfers = shares::postDemoShareTransfers(dir, portfolio);
+    if (!shareTransfers.refusal.empty()) {
+      err << "the demo's share transfers stopped at " << shareTransfers.refusal;
+      return err.str();
+    }
+    out << "an opening-stock inward transfer of HDFC BANK shares on the year's first day and an outward transfer of "
+           "TATA STEEL shares\n";
   return {};
 }
 
