@@ -922,6 +922,16 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
     }
   }
 
+  // ---- share transfers: the entry on the demo's outward transfer.
+  {
+    const std::string demat = firstCode(shell, "smbook", "smbook");
+    std::vector<programs::shares::ShareDocument> out = programs::shares::shareDocuments(shell.session, demat, "O");
+    const std::string transfer = out.empty() ? std::string() : out.back().unq;
+    ScreenCatcher catcher(&menu, "s_invioadd", dir, "edit");
+    controls::ScreenVerdict v = catcher.run([&] { forms::shares::openShareTransfer(shell, demat, "O", transfer); });
+    tally.add(v, "share transfer screen s_invioadd", catcher.notes_);
+  }
+
   // The side screens of the documents, as the browser, the entry screen and
   // the registers open them, on the first sales book.
   try {
