@@ -1,6 +1,5 @@
 #include "forms/shares/s_stkstmt.h"
 
-#include <QGroupBox>
 #include <QVBoxLayout>
 
 #include "forms/invr/report_buttons.h"
@@ -13,11 +12,10 @@ namespace ps = programs::shares;
 s_stkstmt::s_stkstmt(Shell& shell) : ShareReportScreen(shell, "s_stkstmt", "S_STKSTMT.SCX") {
   setWindowTitle("Stock Statement");
   auto* outer = new QVBoxLayout(this);
-  auto* range = new QGroupBox("Date Range", this);
-  auto* inner = new QVBoxLayout(range);
-  daterange = new controls::date(range, "daterange");
-  inner->addWidget(daterange);
-  outer->addWidget(range);
+  // The control draws its own "Date Range" frame at a fixed size.
+  daterange = new controls::date(this, "daterange");
+  daterange->setFixedSize(daterange->size());
+  outer->addWidget(daterange, 0, Qt::AlignHCenter);
   invr::printAndExit(this, outer, cmdview, cmdexit, [this] { view(); }, [this] { leave(); }, "cmdview", "&View");
   setMinimumSize(420, 200);
   daterange->Date1->setFocus();

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/table.h"
-#include "engine/table_place.h"
+#include "engine/query.h"
 #include "engine/text.h"
 #include "lib/date.h"
 
@@ -33,16 +33,22 @@ bool yes(std::string_view raw) {
 }
 std::int64_t magnitude(std::int64_t n) { return n < 0 ? -n : n; }
 
-// Visits every visible row of table `alias` in record order; false (and
-// nothing visited) when the table is not open. The table is left as it was.
-bool scan(Session& session, const char* alias, const std::function<void(engine::Table&, const engine::Record&)>& visit) {
+// Visits every visible row of table `alias` in record order, in `parts`
+// runs of consecutive rows on threads of their own (`visit(part, table,
+// row)`); false (and nothing visited) when the table is not open. The
+// table's order and position are left alone.
+bool scanParts(Session& session, const char* alias, unsigned parts,
+               const std::function<void(unsigned, engine::Table&, const engine::Record&)>& visit) {
   engine::Table* t = session.workspace().byAlias(alias);
   if (t == nullptr) return false;
-  engine::TablePlace keep(*t);
-  t->setOrder("");
-  for (t->goTop(); !t->eof(); t->skip()) visit(*t, t->record());
+  engine::query::scanRecords(*t, parts, [&](unsigned part, const engine::Record& r) { visit(part, *t, r); });
   return true;
 }
+bool scan(Session& session, const char* alias, const std::function<void(engine::Table&, const engine::Record&)>& visit) {
+  return scanParts(session, alias, 1, [&](unsigned, engine::Table& t, const engine::Record& r) { visit(t, r); });
+}
+// The share lines are read in this many runs at once.
+constexpr unsigned kLineParts = 4;
 
 // code -> trimmed `field` of every row of `alias`.
 std::unordered_map<std::string, std::string> namesOf(Session& session, const char* alias, const char* field) {
@@ -131,8 +137,10 @@ std::unordered_map<std::string, Header> headers(Session& session) {
 struct LineFields {
   int share = -1, date = -1, qty = -1, amt = -1, type = -1, trantype = -1, opening = -1, unq = -1, eunq = -1,
       rate = -1, demat = -1, account = -1;
+  explicit LineFields(Session& session, const char* alias) {
+    if (const engine::Table* t = session.workspace().byAlias(alias)) find(*t);
+  }
   void find(const engine::Table& t) {
-    if (share >= 0) return;
     share = t.fieldIndex("f_smas");
     date = t.fieldIndex("date");
     qty = t.fieldIndex("qty");
@@ -179,17 +187,19 @@ std::vector<StockLedgerRow> stockLedger(Session& session, std::string_view share
   const std::string code = text(share), first(bare(from)), last(bare(to));
   std::int64_t opening = 0;
   std::vector<StockLedgerRow> rows;
-  // Both line tables alike; the older sales lines are outward rows.
+  // Both line tables alike; the older sales lines are outward rows. Each
+  // run of the scan keeps its own rows, joined afterwards in record order.
   auto read = [&](const char* alias, bool older) {
-    LineFields f;
-    scan(session, alias, [&](engine::Table& t, const engine::Record& r) {
-      f.find(t);
+    const LineFields f(session, alias);
+    std::vector<std::int64_t> before(kLineParts, 0);
+    std::vector<std::vector<StockLedgerRow>> found(kLineParts);
+    scanParts(session, alias, kLineParts, [&](unsigned part, engine::Table&, const engine::Record& r) {
       if (bare(r.raw(f.share)) != code) return;
       const std::string_view date = bare(r.raw(f.date));
       std::int64_t qty = wholeIn(r.raw(f.qty));
       if (older) qty = -magnitude(qty);
       if (date < first) {
-        opening += qty;
+        before[part] += qty;
         return;
       }
       if (date > last) return;
@@ -212,8 +222,12 @@ std::vector<StockLedgerRow> stockLedger(Session& session, std::string_view share
         l.qtyout = ledgerQuantity(magnitude(qty));
       }
       if (l.opening) l.idx = '0';
-      rows.push_back(std::move(l));
+      found[part].push_back(std::move(l));
     });
+    for (unsigned p = 0; p < kLineParts; ++p) {
+      opening += before[p];
+      for (StockLedgerRow& l : found[p]) rows.push_back(std::move(l));
+    }
   };
   read("stpl", false);
   read("stsl", true);
@@ -287,9 +301,8 @@ std::vector<AdjustmentRow> adjustmentRows(Session& session, std::string_view sha
     const Header* header;
   };
   std::vector<Purchase> purchases;
-  LineFields f;
-  scan(session, "stpl", [&](engine::Table& t, const engine::Record& r) {
-    f.find(t);
+  const LineFields f(session, "stpl");
+  scan(session, "stpl", [&](engine::Table&, const engine::Record& r) {
     if (bare(r.raw(f.share)) != code || wholeIn(r.raw(f.trantype)) != 1) return;
     auto h = docs.find(text(r.raw(f.unq)));
     purchases.push_back({text(r.raw(f.eunq)), text(r.raw(f.type)), text(r.raw(f.date)), wholeIn(r.raw(f.qty)),
@@ -370,14 +383,16 @@ std::vector<StatementRow> s_stkgen(Session& session, std::string_view from, std:
     at.emplace(s.code, out.size());
     out.push_back(std::move(s));
   });
-  LineFields f;
-  scan(session, "stpl", [&](engine::Table& t, const engine::Record& r) {
-    f.find(t);
+  // Each run of the scan sums into its own copy of the rows; the copies are
+  // added together afterwards (exact sums, so in any order).
+  const LineFields f(session, "stpl");
+  std::vector<std::vector<StatementRow>> sums(kLineParts, std::vector<StatementRow>(out.size()));
+  scanParts(session, "stpl", kLineParts, [&](unsigned part, engine::Table&, const engine::Record& r) {
     const std::string_view date = bare(r.raw(f.date));
     if (date > last) return;
     auto it = at.find(std::string(bare(r.raw(f.share))));
     if (it == at.end()) return;
-    StatementRow& s = out[it->second];
+    StatementRow& s = sums[part][it->second];
     const std::int64_t qty = wholeIn(r.raw(f.qty));
     const Amount amt = Amount::ofStored(r.raw(f.amt));
     if (date < first || yes(r.raw(f.opening))) {
@@ -405,6 +420,21 @@ std::vector<StatementRow> s_stkgen(Session& session, std::string_view from, std:
       }
     }
   });
+  for (const std::vector<StatementRow>& part : sums)
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      StatementRow& s = out[i];
+      const StatementRow& p = part[i];
+      s.opnstk += p.opnstk;
+      s.opnval += p.opnval;
+      s.pur += p.pur;
+      s.purval += p.purval;
+      s.rec += p.rec;
+      s.recval += p.recval;
+      s.sal += p.sal;
+      s.salval += p.salval;
+      s.issue += p.issue;
+      s.issueval += p.issueval;
+    }
   for (StatementRow& s : out) {
     s.stkbal = s.opnstk + s.rec + s.pur - s.issue - s.sal;
     const Amount cost = s.opnval + s.purval;
