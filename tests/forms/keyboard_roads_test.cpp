@@ -46,6 +46,8 @@
 #include "forms/dispatch.h"
 #include "forms/employees/empatt.h"
 #include "forms/employees/empattadd.h"
+#include "forms/employees/empexp.h"
+#include "forms/employees/empexpadd.h"
 #include "forms/inv/document_screens.h"
 #include "forms/inv/duechallantoinv.h"
 #include "forms/inv/invbkslc.h"
@@ -2131,6 +2133,65 @@ std::vector<RoadCase> roads() {
                        << "10 issued less 4 taken back, and 6.5 untouched";
                    EXPECT_FALSE(r.noted["stamp"].empty()) << "the stamp box follows the first line";
                  }});
+  // ---- employees: a new expense voucher by F2, an amount typed against one
+  // head and saved: posted as the employee's credit and the head's debit.
+  out.push_back(
+      {"employee expense chart posts a voucher", "empexp", 1,
+       {{"empexp",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& s = static_cast<employees::empexp&>(d);
+           const std::string shownFirst = s.current();
+           press(Qt::Key_F2);
+           backTo(d);
+           ASSERT_NE(s.current(), shownFirst) << "the new voucher is shown " << ::testing::PrintToString(r.messages());
+           r.noted["voucher"] = s.current();
+           ASSERT_TRUE(tabTo(s.grid));
+           ASSERT_GT(s.grid->rows(), 0) << "a row for every expense head";
+           auto column = [&] { return s.grid->columns()[static_cast<std::size_t>(s.grid->currentIndex().column())].name; };
+           for (int i = 0; i < 4 && column() != "amount" && focused() == s.grid; ++i) press(Qt::Key_Tab);
+           ASSERT_EQ(column(), "amount");
+           const int row = s.grid->currentIndex().row();
+           r.noted["head"] = s.grid->value(row, s.grid->column("f_expac")).toStdString();
+           type("175.50");
+           press(Qt::Key_Return);
+           ASSERT_TRUE(tabTo(s.buttons.cmdrowsave));
+           press(Qt::Key_Space);
+           r.noted["employee"] = std::string(engine::trim(s.cmbaccount->seleval()));
+           r.ui.messageAnswers.push_back(MsgAnswer::Yes);  // "Are You Sure to Exit? ..."
+           ASSERT_TRUE(tabTo(s.buttons.cmdexit));
+           press(Qt::Key_Space);
+           EXPECT_FALSE(d.isVisible());
+         }},
+        {"empexpadd",
+         [](KeyboardRoads& r, QDialog& d) {
+           auto& a = static_cast<employees::empexpadd&>(d);
+           ASSERT_EQ(focused(), a.txtdate);
+           const std::string start(engine::trim(r.shell.company.dtbegfyr));
+           r.noted["date"] = start.substr(0, 6) + "21";
+           retype("21/" + start.substr(4, 2) + "/" + start.substr(0, 4));
+           // Past the employee, the first one offered; its list has a window
+           // of its own here, which takes the focus from the screen.
+           press(Qt::Key_Tab);
+           backTo(d);
+           r.pressButton(d, "cmdsave");
+         }}},
+       {},
+       [](KeyboardRoads& r) {
+         EXPECT_EQ(r.messages(), std::vector<std::string>{"ORV:Alert: Are You Sure to Exit? Save your work before exit"})
+             << "only the exit's question";
+         ASSERT_FALSE(r.noted["employee"].empty()) << "the panel shows the voucher's employee";
+         std::vector<std::string> ledger;
+         engine::Table& lgr = r.table("lgr");
+         for (lgr.goTop(); !lgr.eof(); lgr.skip())
+           if (lgr.trimmed("pstunq") == "EXP" + r.noted["voucher"])
+             ledger.push_back(lgr.trimmed("f_mas") + " " + Amount::ofStored(lgr.text("amt")).text() + " " +
+                              lgr.trimmed("date"));
+         std::sort(ledger.begin(), ledger.end());
+         std::vector<std::string> expected = {r.noted["employee"] + " 175.50 " + r.noted["date"],
+                                              r.noted["head"] + " -175.50 " + r.noted["date"]};
+         std::sort(expected.begin(), expected.end());
+         EXPECT_EQ(ledger, expected) << "the employee credited, the head debited, on the voucher's date";
+       }});
   // ---- employees: a new work-chart sheet, an advance typed in its grid and
   // saved, paid from the cash book and mirrored in the employee's ledger.
   out.push_back(

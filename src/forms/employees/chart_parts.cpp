@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 
 #include "controls/lbl.h"
+#include "data/rights.h"
+#include "forms/masters/master_list.h"
 #include "engine/text.h"
 
 #include "engine/value.h"
@@ -62,6 +64,154 @@ int steppedEntry(int at, int count, int step) {
   if (step == 2) return count - 1;
   const int to = at + step;
   return to < 0 || to >= count ? at : to;
+}
+
+std::string movedTo(const std::vector<ChartEntry>& entries, const std::string& current, int step) {
+  int at = 0;
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (entries[k].unq == current) at = static_cast<int>(k);
+  const int to = steppedEntry(at, static_cast<int>(entries.size()), step);
+  return to < 0 ? std::string() : entries[static_cast<std::size_t>(to)].unq;
+}
+
+std::string entryOfDate(const std::vector<ChartEntry>& entries, const std::string& date) {
+  for (const ChartEntry& e : entries)
+    if (e.date == date) return e.unq;
+  return {};
+}
+
+std::string entryAfter(const std::vector<ChartEntry>& entries, const std::string& current) {
+  for (std::size_t k = 0; k + 1 < entries.size(); ++k)
+    if (entries[k].unq == current) return entries[k + 1].unq;
+  return current;
+}
+
+std::string stillThereOrLast(const std::vector<ChartEntry>& entries, const std::string& noted) {
+  for (const ChartEntry& e : entries)
+    if (e.unq == noted) return noted;
+  return entries.empty() ? std::string() : entries.back().unq;
+}
+
+ChartScreen::ChartScreen(Shell& shell, const char* scx, const char* menu, QWidget* parent)
+    : QDialog(parent), shell_(shell), ctx_(shell.session, shell.company, scx), menu_(menu) {}
+
+void ChartScreen::wireChart(const std::vector<QWidget*>& order) {
+  const ChartButtons& b = buttons;
+  connect(b.cmdfirst, &QPushButton::clicked, this, [this] { move(-2); });
+  connect(b.cmdprev, &QPushButton::clicked, this, [this] { move(-1); });
+  connect(b.cmdnext, &QPushButton::clicked, this, [this] { move(1); });
+  connect(b.cmdlast, &QPushButton::clicked, this, [this] { move(2); });
+  connect(b.cmdfind, &QPushButton::clicked, this, [this] { find(); });
+  connect(b.cmdrowadd, &QPushButton::clicked, this, [this] { addRow(); });
+  connect(b.cmdrowdel, &QPushButton::clicked, this, [this] { deleteRow(); });
+  connect(b.cmdrowsave, &QPushButton::clicked, this, [this] { saveGrid(); });
+  connect(b.cmdrefresh, &QPushButton::clicked, this, [this] { refreshGrid(); });
+  connect(b.cmdadd, &QPushButton::clicked, this, [this] { addEntry(); });
+  connect(b.cmdedit, &QPushButton::clicked, this, [this] { editEntry(); });
+  connect(b.cmddel, &QPushButton::clicked, this, [this] { deleteEntry(); });
+  connect(b.cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
+  connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& at) { rowVisited_ = rowVisited_ || at.isValid(); });
+  for (std::size_t k = 1; k < order.size(); ++k) setTabOrder(order[k - 1], order[k]);
+  for (QWidget* w : order) w->installEventFilter(this);
+  reloadList();
+  showEntry(entries_.empty() ? std::string() : entries_.back().unq);
+  (entries_.empty() ? static_cast<QWidget*>(b.cmdadd) : static_cast<QWidget*>(grid))->setFocus();
+}
+
+void ChartScreen::reloadList() { entries_ = listEntries(); }
+
+void ChartScreen::tell(const programs::employees::EmployeeSave& done) {
+  if (!done.saved() && !done.rightsRefused) shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
+}
+
+void ChartScreen::move(int step) { showEntry(movedTo(entries_, unq_, step)); }
+
+void ChartScreen::find() {
+  const std::string found = entryOfDate(entries_, std::string(engine::trim(buttons.txtfind->value().asText())));
+  if (found.empty()) {
+    shell_.session.ui().message(programs::employees::kDateNotFound, "ORV:Error", MsgIcon::Stop);
+    return;
+  }
+  showEntry(found);
+}
+
+void ChartScreen::addEntry() {
+  if (!data::getrights(shell_.session, shell_.company.usercd, menu_, "136")) return;
+  const std::string saved = openEntry(true, "xxx222xxx");
+  reloadList();
+  showEntry(saved.empty() ? unq_ : saved);
+}
+
+void ChartScreen::editEntry() {
+  if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, menu_, "146")) return;
+  openEntry(false, unq_);
+  reloadList();
+  showEntry(unq_);
+}
+
+void ChartScreen::deleteEntry() {
+  if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, menu_, "1")) return;
+  if (!askedYes(shell_.session, "Are You Sure", "ORV:Confirmation")) return;
+  const std::string noted = entryAfter(entries_, unq_);
+  tell(removeEntry(unq_));
+  reloadList();
+  showEntry(stillThereOrLast(entries_, noted));
+}
+
+void ChartScreen::addRow() {
+  if (!rowVisited_ || unq_.empty()) return;
+  if (!data::getrights(shell_.session, shell_.company.usercd, menu_, "136")) return;
+  openRowAdd(unq_);
+  showEntry(unq_);
+}
+
+void ChartScreen::deleteRow() {
+  if (!rowVisited_ || unq_.empty()) return;
+  const int row = grid->currentIndex().row();
+  if (row < 0 || row >= grid->rows()) return;
+  if (!askedYes(shell_.session, "Are You Sure", "ORV:Alert")) return;
+  tell(removeRow(unq_, grid->value(row, grid->column("eunq")).toStdString()));
+  showEntry(unq_);
+}
+
+void ChartScreen::saveGrid() {
+  if (!rowVisited_ || unq_.empty()) return;
+  const programs::employees::EmployeeSave done = saveRows();
+  if (!done.saved() && !done.rightsRefused) {
+    tell(done);
+    return;  // the typed values stay for mending
+  }
+  showEntry(unq_);
+}
+
+void ChartScreen::refreshGrid() { showEntry(unq_); }
+
+void ChartScreen::exitScreen() {
+  if (!exitConfirmed(shell_.session)) return;
+  QDialog::reject();
+}
+
+void ChartScreen::reject() { QDialog::reject(); }
+
+bool ChartScreen::takesEntryKeys(QObject*) const { return true; }
+
+void ChartScreen::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F2: addEntry(); return;
+    case Qt::Key_F3: editEntry(); return;
+    case Qt::Key_F4: deleteEntry(); return;
+    default: break;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool ChartScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (masters::isListFunctionKey(event) && takesEntryKeys(watched) && !grid->editing()) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 std::unique_ptr<engine::Cursor> accountCursor(const std::vector<programs::employees::EmployeeAccount>& accounts,

@@ -14,6 +14,7 @@
 
 #include "controls/btn.h"
 #include "controls/dropdownlst.h"
+#include "controls/editgrid.h"
 #include "controls/screen.h"
 #include "controls/txt.h"
 #include "forms/dispatch.h"
@@ -41,38 +42,90 @@ void addBottomButtons(const ChartButtons& b, QVBoxLayout* top);
 // first, +2: the last); at either end the entry stays.
 int steppedEntry(int at, int count, int step);
 
-// The same over a list of sheets or vouchers (each with `unq` and `date`),
-// by key: the key moved to from `current` (blank for an empty list).
+// A sheet or voucher of a chart's list: its key and date.
+struct ChartEntry {
+  std::string unq, date;
+};
 template <class Entry>
-std::string movedTo(const std::vector<Entry>& entries, const std::string& current, int step) {
-  int at = 0;
-  for (std::size_t k = 0; k < entries.size(); ++k)
-    if (entries[k].unq == current) at = static_cast<int>(k);
-  const int to = steppedEntry(at, static_cast<int>(entries.size()), step);
-  return to < 0 ? std::string() : entries[static_cast<std::size_t>(to)].unq;
+std::vector<ChartEntry> chartEntries(const std::vector<Entry>& list) {
+  std::vector<ChartEntry> out;
+  out.reserve(list.size());
+  for (const Entry& e : list) out.push_back({e.unq, e.date});
+  return out;
 }
+
+// The key moved to from `current` (blank for an empty list).
+std::string movedTo(const std::vector<ChartEntry>& entries, const std::string& current, int step);
 // The first entry of `date`; blank when none.
-template <class Entry>
-std::string entryOfDate(const std::vector<Entry>& entries, const std::string& date) {
-  for (const Entry& e : entries)
-    if (e.date == date) return e.unq;
-  return {};
-}
+std::string entryOfDate(const std::vector<ChartEntry>& entries, const std::string& date);
 // The entry after `current` (itself when it is the last): the one a delete
 // shows next.
-template <class Entry>
-std::string entryAfter(const std::vector<Entry>& entries, const std::string& current) {
-  for (std::size_t k = 0; k + 1 < entries.size(); ++k)
-    if (entries[k].unq == current) return entries[k + 1].unq;
-  return current;
-}
+std::string entryAfter(const std::vector<ChartEntry>& entries, const std::string& current);
 // `noted` when the list still has it, else its last entry (blank: none).
-template <class Entry>
-std::string stillThereOrLast(const std::vector<Entry>& entries, const std::string& noted) {
-  for (const Entry& e : entries)
-    if (e.unq == noted) return noted;
-  return entries.empty() ? std::string() : entries.back().unq;
-}
+std::string stillThereOrLast(const std::vector<ChartEntry>& entries, const std::string& noted);
+
+// What the work chart and the expense chart share: the list of entries,
+// the entry shown, the moves, Find, and the handlers of the buttons over
+// whole entries (F2, F3, F4) and over the grid's rows. A chart supplies how
+// an entry is shown and the programs of its sheet or voucher.
+class ChartScreen : public QDialog {
+ public:
+  ChartScreen(Shell& shell, const char* scx, const char* menu, QWidget* parent);
+
+  // The entry shown; blank for none.
+  const std::string& current() const { return unq_; }
+  const std::vector<ChartEntry>& entries() const { return entries_; }
+  // Reads the date list again.
+  void reloadList();
+
+  void move(int step);
+  void find();
+  void addEntry();
+  void editEntry();
+  void deleteEntry();
+  void addRow();
+  void deleteRow();
+  void saveGrid();
+  void refreshGrid();
+  void exitScreen();
+
+  controls::editgrid* grid = nullptr;
+  ChartButtons buttons{};
+
+ protected:
+  // Shows entry `unq` (blank: none), read again from the tables.
+  virtual void showEntry(const std::string& unq) = 0;
+  virtual std::vector<ChartEntry> listEntries() = 0;
+  // The entry screen (add, or edit `unq`); the key saved, blank when none.
+  virtual std::string openEntry(bool add, const std::string& unq) = 0;
+  virtual programs::employees::EmployeeSave removeEntry(const std::string& unq) = 0;
+  virtual void openRowAdd(const std::string& unq) = 0;
+  virtual programs::employees::EmployeeSave removeRow(const std::string& unq, const std::string& eunq) = 0;
+  // Saves the grid's rows as typed.
+  virtual programs::employees::EmployeeSave saveRows() = 0;
+  // Whether F2/F3/F4 pressed on `watched` work the entries.
+  virtual bool takesEntryKeys(QObject* watched) const;
+
+  // Connects the buttons, sets the Tab order of `order` (each watched for
+  // the entry keys), and shows the latest entry.
+  void wireChart(const std::vector<QWidget*>& order);
+
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Esc leaves at once, as every screen does; "Exit" asks first.
+  void reject() override;
+
+  Shell& shell_;
+  controls::ScreenContext ctx_;
+  std::string unq_;
+  bool rowVisited_ = false;  // the cursor has stood on a row of the grid
+
+ private:
+  // A refusal of a save or delete, unless it was the rights check's.
+  void tell(const programs::employees::EmployeeSave& done);
+  const char* menu_;
+  std::vector<ChartEntry> entries_;
+};
 
 // The accounts as a drop-down list's cursor: name, city, code.
 std::unique_ptr<engine::Cursor> accountCursor(const std::vector<programs::employees::EmployeeAccount>& accounts,

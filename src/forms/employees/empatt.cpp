@@ -46,7 +46,7 @@ std::string dayName(const std::string& date) {
 }
 
 empatt::empatt(Shell& shell, QWidget* parent)
-    : QDialog(parent), shell_(shell), ctx_(shell.session, shell.company, "EMPATT.SCX") {
+    : ChartScreen(shell, "EMPATT.SCX", pe::kSheetMenu, parent) {
   setObjectName("empatt");
   ctx_.attach(this);
   setWindowTitle("Employee Work Chart/Attendance ");
@@ -85,31 +85,11 @@ empatt::empatt(Shell& shell, QWidget* parent)
   addBottomButtons(buttons, top);
 
   const ChartButtons& b = buttons;
-  connect(b.cmdfirst, &QPushButton::clicked, this, [this] { move(-2); });
-  connect(b.cmdprev, &QPushButton::clicked, this, [this] { move(-1); });
-  connect(b.cmdnext, &QPushButton::clicked, this, [this] { move(1); });
-  connect(b.cmdlast, &QPushButton::clicked, this, [this] { move(2); });
-  connect(b.cmdfind, &QPushButton::clicked, this, [this] { find(); });
-  connect(b.cmdrowadd, &QPushButton::clicked, this, [this] { addRow(); });
-  connect(b.cmdrowdel, &QPushButton::clicked, this, [this] { deleteRow(); });
-  connect(b.cmdrowsave, &QPushButton::clicked, this, [this] { saveGrid(); });
-  connect(b.cmdrefresh, &QPushButton::clicked, this, [this] { refreshGrid(); });
-  connect(b.cmdadd, &QPushButton::clicked, this, [this] { addSheet(); });
-  connect(b.cmdedit, &QPushButton::clicked, this, [this] { editSheet(); });
-  connect(b.cmddel, &QPushButton::clicked, this, [this] { deleteSheet(); });
-  connect(b.cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
-  connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& at) { rowVisited_ = rowVisited_ || at.isValid(); });
-  QWidget* order[] = {b.cmdfirst, b.cmdprev, b.cmdnext, b.cmdlast, b.txtfind, b.cmdfind, grid,
-                      b.cmdrowadd, b.cmdrowdel, b.cmdrowsave, b.cmdrefresh, b.cmdadd, b.cmdedit, b.cmddel, b.cmdexit};
-  for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
-  for (QWidget* w : order) w->installEventFilter(this);
-  reloadList();
-  showSheet(entries_.empty() ? std::string() : entries_.back().unq);
-  (entries_.empty() ? static_cast<QWidget*>(b.cmdadd) : static_cast<QWidget*>(grid))->setFocus();
+  wireChart({b.cmdfirst, b.cmdprev, b.cmdnext, b.cmdlast, b.txtfind, b.cmdfind, grid, b.cmdrowadd, b.cmdrowdel,
+             b.cmdrowsave, b.cmdrefresh, b.cmdadd, b.cmdedit, b.cmddel, b.cmdexit});
 }
 
-void empatt::reloadList() { entries_ = pe::sheetList(shell_.session); }
+std::vector<ChartEntry> empatt::listEntries() { return chartEntries(pe::sheetList(shell_.session)); }
 
 void empatt::showSheet(const std::string& unq) {
   unq_ = unq;
@@ -153,98 +133,17 @@ pe::Sheet empatt::gridSheet() const {
   return out;
 }
 
-void empatt::move(int step) { showSheet(movedTo(entries_, unq_, step)); }
+std::string empatt::openEntry(bool add, const std::string& unq) { return openempattadd(shell_, {add, unq}); }
 
-void empatt::find() {
-  const std::string found = entryOfDate(entries_, std::string(engine::trim(buttons.txtfind->value().asText())));
-  if (found.empty()) {
-    shell_.session.ui().message(pe::kDateNotFound, "ORV:Error", MsgIcon::Stop);
-    return;
-  }
-  showSheet(found);
+pe::EmployeeSave empatt::removeEntry(const std::string& unq) { return pe::deleteSheet(shell_.session, unq); }
+
+void empatt::openRowAdd(const std::string& unq) { openempattmasadd(shell_, unq); }
+
+pe::EmployeeSave empatt::removeRow(const std::string& unq, const std::string& eunq) {
+  return pe::deleteSheetRow(shell_.session, unq, eunq);
 }
 
-void empatt::addSheet() {
-  if (!data::getrights(shell_.session, shell_.company.usercd, pe::kSheetMenu, "136")) return;
-  const std::string saved = openempattadd(shell_, {true, "xxx222xxx"});
-  reloadList();
-  showSheet(saved.empty() ? unq_ : saved);
-}
-
-void empatt::editSheet() {
-  if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, pe::kSheetMenu, "146")) return;
-  openempattadd(shell_, {false, unq_});
-  reloadList();
-  showSheet(unq_);
-}
-
-void empatt::deleteSheet() {
-  if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, pe::kSheetMenu, "1")) return;
-  if (!askedYes(shell_.session, "Are You Sure", "ORV:Confirmation")) return;
-  const std::string noted = entryAfter(entries_, unq_);
-  const pe::EmployeeSave done = pe::deleteSheet(shell_.session, unq_);
-  if (!done.saved() && !done.rightsRefused) shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
-  reloadList();
-  showSheet(stillThereOrLast(entries_, noted));
-}
-
-void empatt::addRow() {
-  if (!rowVisited_ || unq_.empty()) return;
-  if (!data::getrights(shell_.session, shell_.company.usercd, pe::kSheetMenu, "136")) return;
-  openempattmasadd(shell_, unq_);
-  showSheet(unq_);
-}
-
-void empatt::deleteRow() {
-  if (!rowVisited_ || unq_.empty()) return;
-  const int row = grid->currentIndex().row();
-  if (row < 0 || row >= grid->rows()) return;
-  if (!askedYes(shell_.session, "Are You Sure", "ORV:Alert")) return;
-  const pe::EmployeeSave done = pe::deleteSheetRow(shell_.session, unq_, s(grid->value(row, grid->column("eunq"))));
-  if (!done.saved() && !done.rightsRefused) shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
-  showSheet(unq_);
-}
-
-void empatt::saveGrid() {
-  if (!rowVisited_ || unq_.empty()) return;
-  const pe::EmployeeSave done = pe::saveSheet(shell_.session, gridSheet());
-  if (!done.saved() && !done.rightsRefused) {
-    shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
-    return;  // the typed values stay for mending
-  }
-  showSheet(unq_);
-}
-
-void empatt::refreshGrid() { showSheet(unq_); }
-
-void empatt::exitScreen() {
-  if (!exitConfirmed(shell_.session)) return;
-  QDialog::reject();
-}
-
-// Esc leaves at once, as every screen does; "Exit" asks first.
-void empatt::reject() { QDialog::reject(); }
-
-void empatt::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_F2: addSheet(); return;
-    case Qt::Key_F3: editSheet(); return;
-    case Qt::Key_F4: deleteSheet(); return;
-    default: break;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-bool empatt::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4) && !grid->editing()) {
-      keyPressEvent(static_cast<QKeyEvent*>(event));
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
+pe::EmployeeSave empatt::saveRows() { return pe::saveSheet(shell_.session, gridSheet()); }
 
 void openempatt(Shell& shell) {
   empatt screen(shell);

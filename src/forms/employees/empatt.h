@@ -21,50 +21,31 @@
 
 namespace orv::forms::employees {
 
-class empatt : public QDialog {
+class empatt : public ChartScreen {
   Q_OBJECT
  public:
   explicit empatt(Shell& shell, QWidget* parent = nullptr);
 
-  // The sheet shown; blank for none.
-  const std::string& current() const { return unq_; }
   // Shows sheet `unq` (blank: none), the grid read again from the table.
   void showSheet(const std::string& unq);
-  // Reads the date list again.
-  void reloadList();
-  const std::vector<programs::employees::SheetEntry>& entries() const { return entries_; }
-
-  void move(int step);
-  void find();
-  void addSheet();
-  void editSheet();
-  void deleteSheet();
-  void addRow();
-  void deleteRow();
-  void saveGrid();
-  void refreshGrid();
-  void exitScreen();
 
   controls::txt* txtdate;
   QCheckBox *chksunday, *chkholiday;
   controls::lbl* lblday;
-  controls::editgrid* grid;
-  ChartButtons buttons;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void reject() override;
+  void showEntry(const std::string& unq) override { showSheet(unq); }
+  std::vector<ChartEntry> listEntries() override;
+  std::string openEntry(bool add, const std::string& unq) override;
+  programs::employees::EmployeeSave removeEntry(const std::string& unq) override;
+  void openRowAdd(const std::string& unq) override;
+  programs::employees::EmployeeSave removeRow(const std::string& unq, const std::string& eunq) override;
+  programs::employees::EmployeeSave saveRows() override;
 
  private:
   // The grid's rows as the sheet to save.
   programs::employees::Sheet gridSheet() const;
-  Shell& shell_;
-  controls::ScreenContext ctx_;
-  std::vector<programs::employees::SheetEntry> entries_;
   programs::employees::Sheet sheet_;
-  std::string unq_;
-  bool rowVisited_ = false;  // the cursor has stood on a row of the grid
 };
 
 // The day's name: "Sunday" .. "Saturday"; blank for no date.

@@ -41,7 +41,7 @@ std::string nameOf(Session& session, const std::string& code) {
 }  // namespace
 
 empexp::empexp(Shell& shell, QWidget* parent)
-    : QDialog(parent), shell_(shell), ctx_(shell.session, shell.company, "EMPEXP.SCX") {
+    : ChartScreen(shell, "EMPEXP.SCX", pe::kExpenseMenu, parent) {
   setObjectName("empexp");
   ctx_.attach(this);
   setWindowTitle("Employee Expenses Chart");
@@ -99,35 +99,15 @@ empexp::empexp(Shell& shell, QWidget* parent)
   right->addLayout(buildLedgerPanel(this, right, "80,150,85,85,85,30"));
   lstledger->setMinimumHeight(200);
 
-  const ChartButtons& b = buttons;
-  connect(b.cmdfirst, &QPushButton::clicked, this, [this] { move(-2); });
-  connect(b.cmdprev, &QPushButton::clicked, this, [this] { move(-1); });
-  connect(b.cmdnext, &QPushButton::clicked, this, [this] { move(1); });
-  connect(b.cmdlast, &QPushButton::clicked, this, [this] { move(2); });
-  connect(b.cmdfind, &QPushButton::clicked, this, [this] { find(); });
-  connect(b.cmdrowadd, &QPushButton::clicked, this, [this] { addRow(); });
-  connect(b.cmdrowdel, &QPushButton::clicked, this, [this] { deleteRow(); });
-  connect(b.cmdrowsave, &QPushButton::clicked, this, [this] { saveGrid(); });
-  connect(b.cmdrefresh, &QPushButton::clicked, this, [this] { refreshGrid(); });
-  connect(b.cmdadd, &QPushButton::clicked, this, [this] { addVoucher(); });
-  connect(b.cmdedit, &QPushButton::clicked, this, [this] { editVoucher(); });
-  connect(b.cmddel, &QPushButton::clicked, this, [this] { deleteVoucher(); });
-  connect(b.cmdexit, &QPushButton::clicked, this, [this] { exitScreen(); });
   connect(cmdview, &QPushButton::clicked, this, [this] { view(); });
-  connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& at) { rowVisited_ = rowVisited_ || at.isValid(); });
-  QWidget* order[] = {b.cmdfirst, b.cmdprev,   b.cmdnext,    b.cmdlast,    b.txtfind, b.cmdfind,
-                      grid,       b.cmdrowadd, b.cmdrowdel,  b.cmdrowsave, b.cmdrefresh, b.cmdadd,
-                      b.cmdedit,  b.cmddel,    b.cmdexit,    cmbaccount,   txtfrom,   txtto,
-                      cmdview,    lstledger->list1};
-  for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
-  for (QWidget* w : order) w->installEventFilter(this);
-  reloadList();
-  showVoucher(entries_.empty() ? std::string() : entries_.back().unq);
-  (entries_.empty() ? static_cast<QWidget*>(b.cmdadd) : static_cast<QWidget*>(grid))->setFocus();
+  const ChartButtons& b = buttons;
+  wireChart({b.cmdfirst, b.cmdprev,   b.cmdnext,    b.cmdlast,     b.txtfind, b.cmdfind,
+             grid,       b.cmdrowadd, b.cmdrowdel,  b.cmdrowsave,  b.cmdrefresh, b.cmdadd,
+             b.cmdedit,  b.cmddel,    b.cmdexit,    cmbaccount,    txtfrom,   txtto,
+             cmdview,    lstledger->list1});
 }
 
-void empexp::reloadList() { entries_ = pe::expenseList(shell_.session); }
+std::vector<ChartEntry> empexp::listEntries() { return chartEntries(pe::expenseList(shell_.session)); }
 
 void empexp::showVoucher(const std::string& unq) {
   unq_ = unq;
@@ -178,99 +158,17 @@ pe::ExpenseVoucher empexp::gridVoucher() const {
   return out;
 }
 
-void empexp::move(int step) { showVoucher(movedTo(entries_, unq_, step)); }
+std::string empexp::openEntry(bool add, const std::string& unq) { return openempexpadd(shell_, {add, unq}); }
 
-void empexp::find() {
-  const std::string found = entryOfDate(entries_, std::string(engine::trim(buttons.txtfind->value().asText())));
-  if (found.empty()) {
-    shell_.session.ui().message(pe::kDateNotFound, "ORV:Error", MsgIcon::Stop);
-    return;
-  }
-  showVoucher(found);
+pe::EmployeeSave empexp::removeEntry(const std::string& unq) { return pe::deleteExpenseVoucher(shell_.session, unq); }
+
+void empexp::openRowAdd(const std::string& unq) { openempexpmasadd(shell_, unq); }
+
+pe::EmployeeSave empexp::removeRow(const std::string& unq, const std::string& eunq) {
+  return pe::deleteExpenseRow(shell_.session, unq, eunq);
 }
 
-void empexp::addVoucher() {
-  if (!data::getrights(shell_.session, shell_.company.usercd, pe::kExpenseMenu, "136")) return;
-  const std::string saved = openempexpadd(shell_, {true, "xxx222xxx"});
-  reloadList();
-  showVoucher(saved.empty() ? unq_ : saved);
-}
-
-void empexp::editVoucher() {
-  if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, pe::kExpenseMenu, "146")) return;
-  openempexpadd(shell_, {false, unq_});
-  reloadList();
-  showVoucher(unq_);
-}
-
-void empexp::deleteVoucher() {
-  if (unq_.empty() || !data::getrights(shell_.session, shell_.company.usercd, pe::kExpenseMenu, "1")) return;
-  if (!askedYes(shell_.session, "Are You Sure", "ORV:Confirmation")) return;
-  const std::string noted = entryAfter(entries_, unq_);
-  const pe::EmployeeSave done = pe::deleteExpenseVoucher(shell_.session, unq_);
-  if (!done.saved() && !done.rightsRefused) shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
-  reloadList();
-  showVoucher(stillThereOrLast(entries_, noted));
-}
-
-void empexp::addRow() {
-  if (!rowVisited_ || unq_.empty()) return;
-  if (!data::getrights(shell_.session, shell_.company.usercd, pe::kExpenseMenu, "136")) return;
-  openempexpmasadd(shell_, unq_);
-  showVoucher(unq_);
-}
-
-void empexp::deleteRow() {
-  if (!rowVisited_ || unq_.empty()) return;
-  const int row = grid->currentIndex().row();
-  if (row < 0 || row >= grid->rows()) return;
-  if (!askedYes(shell_.session, "Are You Sure", "ORV:Alert")) return;
-  const pe::EmployeeSave done =
-      pe::deleteExpenseRow(shell_.session, unq_, s(grid->value(row, grid->column("eunq"))));
-  if (!done.saved() && !done.rightsRefused) shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
-  showVoucher(unq_);
-}
-
-void empexp::saveGrid() {
-  if (!rowVisited_ || unq_.empty()) return;
-  const pe::EmployeeSave done = pe::saveExpenses(shell_.session, gridVoucher());
-  if (!done.saved() && !done.rightsRefused) {
-    shell_.session.ui().message(done.refusal, "ORV:Error", MsgIcon::Stop);
-    return;
-  }
-  showVoucher(unq_);
-}
-
-void empexp::refreshGrid() { showVoucher(unq_); }
-
-void empexp::exitScreen() {
-  if (!exitConfirmed(shell_.session)) return;
-  QDialog::reject();
-}
-
-// Esc leaves at once, as every screen does; "Exit" asks first.
-void empexp::reject() { QDialog::reject(); }
-
-void empexp::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_F2: addVoucher(); return;
-    case Qt::Key_F3: editVoucher(); return;
-    case Qt::Key_F4: deleteVoucher(); return;
-    default: break;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-bool empexp::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched != cmbaccount) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4) && !grid->editing()) {
-      keyPressEvent(static_cast<QKeyEvent*>(event));
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
+pe::EmployeeSave empexp::saveRows() { return pe::saveExpenses(shell_.session, gridVoucher()); }
 
 void openempexp(Shell& shell) {
   empexp screen(shell);

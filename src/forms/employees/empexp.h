@@ -22,52 +22,37 @@
 
 namespace orv::forms::employees {
 
-class empexp : public QDialog, public accr::LedgerPanel {
+class empexp : public ChartScreen, public accr::LedgerPanel {
   Q_OBJECT
  public:
   explicit empexp(Shell& shell, QWidget* parent = nullptr);
 
-  const std::string& current() const { return unq_; }
   void showVoucher(const std::string& unq);
-  void reloadList();
-  const std::vector<programs::employees::ExpenseEntry>& entries() const { return entries_; }
   // The panel's account from "From" to "To" (the working branch); the
   // closing balance counts every later row of the year too.
   void view();
   const programs::accounts::AccountLedger& shown() const { return shown_; }
 
-  void move(int step);
-  void find();
-  void addVoucher();
-  void editVoucher();
-  void deleteVoucher();
-  void addRow();
-  void deleteRow();
-  void saveGrid();
-  void refreshGrid();
-  void exitScreen();
-
   controls::txt *txtdate, *txtemployee;
-  controls::editgrid* grid;
-  ChartButtons buttons;
   controls::dropdownlst* cmbaccount;
   controls::txt *txtfrom, *txtto;
   controls::btn* cmdview;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void reject() override;
+  void showEntry(const std::string& unq) override { showVoucher(unq); }
+  std::vector<ChartEntry> listEntries() override;
+  std::string openEntry(bool add, const std::string& unq) override;
+  programs::employees::EmployeeSave removeEntry(const std::string& unq) override;
+  void openRowAdd(const std::string& unq) override;
+  programs::employees::EmployeeSave removeRow(const std::string& unq, const std::string& eunq) override;
+  programs::employees::EmployeeSave saveRows() override;
+  // The account list keeps its own keys.
+  bool takesEntryKeys(QObject* watched) const override { return watched != cmbaccount; }
 
  private:
   programs::employees::ExpenseVoucher gridVoucher() const;
-  Shell& shell_;
-  controls::ScreenContext ctx_;
-  std::vector<programs::employees::ExpenseEntry> entries_;
   programs::employees::ExpenseVoucher voucher_;
   programs::accounts::AccountLedger shown_;
-  std::string unq_;
-  bool rowVisited_ = false;
 };
 
 void openempexp(Shell& shell);

@@ -168,7 +168,7 @@ void insurancenote::keyPressEvent(QKeyEvent* event) {
 }
 
 bool insurancenote::eventFilter(QObject* watched, QEvent* event) {
-  if (note_browser::isListFunctionKey(event)) {
+  if (masters::isListFunctionKey(event)) {
     keyPressEvent(static_cast<QKeyEvent*>(event));
     return true;
   }

@@ -40,12 +40,6 @@ void addButtonRow(QVBoxLayout* top, std::initializer_list<QWidget*> buttons) {
   top->addLayout(row);
 }
 
-bool isListFunctionKey(const QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<const QKeyEvent*>(event)->key();
-  return key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4;
-}
-
 bool confirmDelete(Session& session, const std::string& question) {
   return session.ui().message(question, "ORV::Confirm", MsgIcon::Question, MsgButtons::YesNo, 2) == MsgAnswer::Yes;
 }

@@ -33,10 +33,6 @@ void addDetailsPage(QTabWidget* pages, const char* title, std::span<const Detail
 // The buttons in a row at the bottom of `top`, left to right.
 void addButtonRow(QVBoxLayout* top, std::initializer_list<QWidget*> buttons);
 
-// Whether `event` is F2, F3 or F4 pressed: the browser's Add, Edit and Del,
-// which act wherever the focus is.
-bool isListFunctionKey(const QEvent* event);
-
 // The browser's delete question (No preselected): whether the user said Yes.
 bool confirmDelete(Session& session, const std::string& question);
 

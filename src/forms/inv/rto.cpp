@@ -181,7 +181,7 @@ void rto::keyPressEvent(QKeyEvent* event) {
 }
 
 bool rto::eventFilter(QObject* watched, QEvent* event) {
-  if (note_browser::isListFunctionKey(event)) {
+  if (masters::isListFunctionKey(event)) {
     keyPressEvent(static_cast<QKeyEvent*>(event));
     return true;
   }

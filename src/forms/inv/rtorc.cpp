@@ -121,7 +121,7 @@ void rtorc::keyPressEvent(QKeyEvent* event) {
 }
 
 bool rtorc::eventFilter(QObject* watched, QEvent* event) {
-  if (note_browser::isListFunctionKey(event)) {
+  if (masters::isListFunctionKey(event)) {
     keyPressEvent(static_cast<QKeyEvent*>(event));
     return true;
   }

@@ -188,6 +188,12 @@ ListButtons makeListButtons(QDialog* screen, const ListKeys& keys) {
   return b;
 }
 
+bool isListFunctionKey(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_F2 || key == Qt::Key_F3 || key == Qt::Key_F4;
+}
+
 bool handleListKey(const QKeyEvent& event, const ListKeys& keys) {
   const std::function<void()>* run = nullptr;
   switch (event.key()) {

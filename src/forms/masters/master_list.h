@@ -49,6 +49,10 @@ struct ListKeys {
   std::function<void()> add, edit, del, refresh;
 };
 bool handleListKey(const QKeyEvent& event, const ListKeys& keys);
+// Whether `event` is F2, F3 or F4 pressed: a list's Add, Edit and Del,
+// which act wherever the focus is on its screen (an event filter of the
+// screen's controls passes them to the screen).
+bool isListFunctionKey(const QEvent* event);
 
 // The buttons of a master list, "Add (F2)", "Edit (F3)", "Del (F4)" and
 // "Exit", made on `screen` and connected to `keys` (Exit closes the screen).

@@ -26,6 +26,7 @@
 #include "programs/lines/vehicle_demo.h"
 #include "programs/posting/cover_note_demo.h"
 #include "report/xlsx_package.h"
+#include "support/dealer_demo.h"
 #include "support/temp_dir.h"
 #include "support/test_company.h"
 
@@ -199,13 +200,7 @@ std::vector<std::string> sheets(const controls::ScriptedControlUi& ui) {
 const std::filesystem::path& dealerDemo() {
   static orv::testing::TempDir made{"orv_vehicle_registers_demo"};
   static const bool built = [] {
-    const std::string dir = made.str();
-    data::buildDemo(dir);
-    if (!programs::accounts::postDemoDocuments(dir).noteRefusal.empty()) throw std::runtime_error("demo documents");
-    if (!programs::lines::postDemoVehicles(dir).refusal.empty()) throw std::runtime_error("demo vehicles");
-    programs::lines::setDemoTrade(dir, 4, 2);
-    if (!programs::posting::postDemoCoverNotes(dir).refusal.empty()) throw std::runtime_error("demo cover notes");
-    if (!programs::posting::postDemoRegistrations(dir).refusal.empty()) throw std::runtime_error("demo registrations");
+    orv::testing::buildDealerDemo(made.str());
     return true;
   }();
   (void)built;

@@ -37,6 +37,7 @@
 #include "programs/posting/cover_note_demo.h"
 #include "programs/posting/ledger_rebuild.h"
 #include "programs/posting/posting_keys.h"
+#include "support/dealer_demo.h"
 #include "support/keyboard.h"
 #include "support/temp_dir.h"
 
@@ -57,15 +58,7 @@ using orv::testing::type;
 const std::filesystem::path& dealerDemo() {
   static orv::testing::TempDir made{"orv_cover_note_demo"};
   static const bool built = [] {
-    const std::string dir = made.str();
-    data::buildDemo(dir);
-    if (!programs::accounts::postDemoDocuments(dir).noteRefusal.empty()) throw std::runtime_error("demo documents");
-    if (!programs::lines::postDemoVehicles(dir).refusal.empty()) throw std::runtime_error("demo vehicles");
-    programs::lines::setDemoTrade(dir, 4, 2);
-    const pp::DemoCoverNotes notes = pp::postDemoCoverNotes(dir);
-    if (!notes.refusal.empty() || notes.notes.size() != 2) throw std::runtime_error("demo cover notes: " + notes.refusal);
-    const pp::DemoRegistrations regs = pp::postDemoRegistrations(dir);
-    if (!regs.refusal.empty()) throw std::runtime_error("demo registrations: " + regs.refusal);
+    orv::testing::buildDealerDemo(made.str());
     return true;
   }();
   (void)built;

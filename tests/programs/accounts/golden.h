@@ -2,6 +2,7 @@
 // Golden workbooks of the account reports: the written workbook text is
 // compared with tests/programs/accounts/golden/<name>; with ORV_UPDATE_GOLDEN
 // set in the environment the file is rewritten instead.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,6 +54,33 @@ inline std::vector<std::string> rowTexts(const report::xmlobj& x, long row) {
     if (c.row != row) continue;
     if (out.size() < static_cast<std::size_t>(c.column)) out.resize(static_cast<std::size_t>(c.column));
     out[static_cast<std::size_t>(c.column - 1)] = c.value;
+  }
+  return out;
+}
+
+// The row whose first cell is `first` (0: none).
+inline long workbookRowOf(const report::xmlobj& x, const std::string& first) {
+  for (const report::Cell& c : x.workbook().cells)
+    if (c.column == 1 && c.value == first) return c.row;
+  return 0;
+}
+
+// The last row holding a cell (0: an empty workbook).
+inline long workbookLastRow(const report::xmlobj& x) {
+  long last = 0;
+  for (const report::Cell& c : x.workbook().cells) last = std::max<long>(last, c.row);
+  return last;
+}
+
+// Every row from `from` (1-based) to the last, each without its trailing
+// empty cells; none when `from` is 0.
+inline std::vector<std::vector<std::string>> workbookRowsFrom(const report::xmlobj& x, long from) {
+  std::vector<std::vector<std::string>> out;
+  const long last = workbookLastRow(x);
+  for (long n = from; from > 0 && n <= last; ++n) {
+    std::vector<std::string> t = rowTexts(x, n);
+    while (!t.empty() && t.back().empty()) t.pop_back();
+    out.push_back(std::move(t));
   }
   return out;
 }

@@ -59,11 +59,7 @@ class AnalysisDemoCompany : public ::testing::Test {
     return false;
   }
   // The row whose first cell is `first` (0: none).
-  long rowOf(const std::string& first) const {
-    for (const report::Cell& c : x.workbook().cells)
-      if (c.column == 1 && c.value == first) return c.row;
-    return 0;
-  }
+  long rowOf(const std::string& first) const { return accounts::testing::workbookRowOf(x, first); }
 
   static orv::testing::TempDir* dir_;
   static AnalysisDemo* made_;

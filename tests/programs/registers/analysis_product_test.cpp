@@ -15,6 +15,8 @@ namespace {
 
 using accounts::testing::expectGolden;
 using accounts::testing::rowTexts;
+using accounts::testing::workbookRowOf;
+using accounts::testing::workbookRowsFrom;
 using accounts::testing::workbookText;
 using engine::Value;
 using vat::testing::Doc;
@@ -103,23 +105,10 @@ class ProductSalesAnalysis : public vat::testing::VatCompany {
     o.to = "20240430";
     return o;
   }
-  long rowOf(const std::string& first) {
-    for (const report::Cell& c : x.workbook().cells)
-      if (c.column == 1 && c.value == first) return c.row;
-    return 0;
-  }
+  long rowOf(const std::string& first) { return workbookRowOf(x, first); }
   // The rows from the column headings' row to the end, blanks trimmed.
   std::vector<Texts> rowsFrom(const std::string& first) {
-    const long from = rowOf(first);
-    long last = 0;
-    for (const report::Cell& c : x.workbook().cells) last = std::max<long>(last, c.row);
-    std::vector<Texts> out;
-    for (long n = from; from > 0 && n <= last; ++n) {
-      Texts t = rowTexts(x, n);
-      while (!t.empty() && t.back().empty()) t.pop_back();
-      out.push_back(std::move(t));
-    }
-    return out;
+    return workbookRowsFrom(x, rowOf(first));
   }
   report::xmlobj x{session, report::CompanyHeading{"PRODUCT TEST TRADERS", "1 MARKET ROAD", "", "NASIK"}};
 };

@@ -19,6 +19,8 @@ namespace {
 
 using accounts::testing::expectGolden;
 using accounts::testing::rowTexts;
+using accounts::testing::workbookRowOf;
+using accounts::testing::workbookRowsFrom;
 using accounts::testing::workbookText;
 using engine::Value;
 using vat::testing::Doc;
@@ -153,26 +155,11 @@ class SerialAnalysisCompany : public vat::testing::VatCompany {
                                {"unq", Value(std::string("L") + date)}});
   }
 
-  long rowOf(const std::string& first) {
-    for (const report::Cell& c : x.workbook().cells)
-      if (c.column == 1 && c.value == first) return c.row;
-    return 0;
-  }
-  long lastRow() {
-    long last = 0;
-    for (const report::Cell& c : x.workbook().cells) last = std::max<long>(last, c.row);
-    return last;
-  }
+  long rowOf(const std::string& first) { return workbookRowOf(x, first); }
   std::vector<Texts> body(const std::string& first) {
     const long head = rowOf(first);
     EXPECT_GT(head, 0) << first;
-    std::vector<Texts> out;
-    for (long n = head + 1; head > 0 && n <= lastRow(); ++n) {
-      Texts t = rowTexts(x, n);
-      while (!t.empty() && t.back().empty()) t.pop_back();
-      out.push_back(std::move(t));
-    }
-    return out;
+    return head > 0 ? workbookRowsFrom(x, head + 1) : std::vector<Texts>{};
   }
   Texts row(long n) { return rowTexts(x, n); }
   std::vector<std::vector<std::string>> shared() {

@@ -15,6 +15,8 @@ namespace {
 
 using accounts::testing::expectGolden;
 using accounts::testing::rowTexts;
+using accounts::testing::workbookRowOf;
+using accounts::testing::workbookRowsFrom;
 using accounts::testing::workbookText;
 using engine::Value;
 using vat::testing::Doc;
@@ -118,28 +120,13 @@ class Analyses : public vat::testing::VatCompany {
                                 {"f_magt", Value(agent)}, {"amt", Value(amt)}, {"f_mbrnch", Value(branch)}});
   }
 
-  long rowOf(const std::string& first) {
-    for (const report::Cell& c : x.workbook().cells)
-      if (c.column == 1 && c.value == first) return c.row;
-    return 0;
-  }
-  long lastRow() {
-    long last = 0;
-    for (const report::Cell& c : x.workbook().cells) last = std::max<long>(last, c.row);
-    return last;
-  }
+  long rowOf(const std::string& first) { return workbookRowOf(x, first); }
   // The rows under the column headings (whose first heading is `first`),
   // each without its trailing empty cells.
   std::vector<Texts> body(const std::string& first) {
     const long head = rowOf(first);
     EXPECT_GT(head, 0) << first;
-    std::vector<Texts> out;
-    for (long n = head + 1; head > 0 && n <= lastRow(); ++n) {
-      Texts t = rowTexts(x, n);
-      while (!t.empty() && t.back().empty()) t.pop_back();
-      out.push_back(std::move(t));
-    }
-    return out;
+    return head > 0 ? workbookRowsFrom(x, head + 1) : std::vector<Texts>{};
   }
   Texts row(long n) { return rowTexts(x, n); }
 

@@ -14,6 +14,8 @@ namespace {
 
 using accounts::testing::expectGolden;
 using accounts::testing::rowTexts;
+using accounts::testing::workbookRowOf;
+using accounts::testing::workbookRowsFrom;
 using accounts::testing::workbookText;
 using engine::Value;
 using vat::testing::Doc;
@@ -65,22 +67,8 @@ class PartySales : public vat::testing::VatCompany {
     line("000007", "000000071", "PR0001", "1", "80", "80.00");
   }
   Texts row(long n) { return rowTexts(x, n); }
-  long rowOf(const std::string& first) {
-    for (const report::Cell& c : x.workbook().cells)
-      if (c.column == 1 && c.value == first) return c.row;
-    return 0;
-  }
-  std::vector<Texts> rowsFrom(long first) {
-    long last = 0;
-    for (const report::Cell& c : x.workbook().cells) last = std::max<long>(last, c.row);
-    std::vector<Texts> out;
-    for (long n = first; n <= last; ++n) {
-      Texts t = row(n);
-      while (!t.empty() && t.back().empty()) t.pop_back();
-      out.push_back(std::move(t));
-    }
-    return out;
-  }
+  long rowOf(const std::string& first) { return workbookRowOf(x, first); }
+  std::vector<Texts> rowsFrom(long first) { return workbookRowsFrom(x, first); }
   report::xmlobj x{session, report::CompanyHeading{"PARTY TEST TRADERS", "1 MARKET ROAD", "", "NASIK"}};
 };
 

@@ -17,6 +17,8 @@ namespace {
 
 using accounts::testing::expectGolden;
 using accounts::testing::rowTexts;
+using accounts::testing::workbookRowOf;
+using accounts::testing::workbookRowsFrom;
 using accounts::testing::workbookText;
 using engine::Value;
 using vat::testing::Doc;
@@ -194,24 +196,10 @@ class SalesRegisters : public vat::testing::VatCompany {
     return o;
   }
   Texts row(long n) { return rowTexts(x, n); }
-  long rowOf(const std::string& first) {
-    for (const report::Cell& c : x.workbook().cells)
-      if (c.column == 1 && c.value == first) return c.row;
-    return 0;
-  }
+  long rowOf(const std::string& first) { return workbookRowOf(x, first); }
   // Every row from `first` on, up to the last row written, each without
   // its trailing empty cells.
-  std::vector<Texts> rowsFrom(long first) {
-    long last = 0;
-    for (const report::Cell& c : x.workbook().cells) last = std::max<long>(last, c.row);
-    std::vector<Texts> out;
-    for (long n = first; n <= last; ++n) {
-      Texts t = row(n);
-      while (!t.empty() && t.back().empty()) t.pop_back();
-      out.push_back(std::move(t));
-    }
-    return out;
-  }
+  std::vector<Texts> rowsFrom(long first) { return workbookRowsFrom(x, first); }
 
   report::xmlobj x{session, report::CompanyHeading{"REGISTER TEST TRADERS", "1 MARKET ROAD", "", "NASIK"}};
 };

@@ -16,6 +16,8 @@ namespace {
 
 using accounts::testing::expectGolden;
 using accounts::testing::rowTexts;
+using accounts::testing::workbookRowOf;
+using accounts::testing::workbookRowsFrom;
 using accounts::testing::workbookText;
 using engine::Value;
 using vat::testing::Doc;
@@ -68,22 +70,8 @@ class StockOut : public vat::testing::VatCompany {
     return o;
   }
   Texts row(long n) { return rowTexts(x, n); }
-  long rowOf(const std::string& first) {
-    for (const report::Cell& c : x.workbook().cells)
-      if (c.column == 1 && c.value == first) return c.row;
-    return 0;
-  }
-  std::vector<Texts> rowsFrom(long first) {
-    long last = 0;
-    for (const report::Cell& c : x.workbook().cells) last = std::max<long>(last, c.row);
-    std::vector<Texts> out;
-    for (long n = first; n <= last; ++n) {
-      Texts t = row(n);
-      while (!t.empty() && t.back().empty()) t.pop_back();
-      out.push_back(std::move(t));
-    }
-    return out;
-  }
+  long rowOf(const std::string& first) { return workbookRowOf(x, first); }
+  std::vector<Texts> rowsFrom(long first) { return workbookRowsFrom(x, first); }
   report::xmlobj x{session, report::CompanyHeading{"STOCK TEST TRADERS", "1 MARKET ROAD", "", "NASIK"}};
 };
 
