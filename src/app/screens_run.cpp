@@ -80,6 +80,7 @@
 #include "forms/shares/s_inv.h"
 #include "forms/shares/s_invadd.h"
 #include "forms/shares/s_invladd.h"
+#include "forms/shares/s_invioadd.h"
 #include "forms/inv/invshow_log.h"
 #include "forms/inv/invshow.h"
 #include "forms/inv/invshowadd.h"
@@ -920,6 +921,24 @@ int runScreenCheck(forms::mainmenu& menu, forms::Shell& shell, const QString& di
       controls::ScreenVerdict v = catcher.run(sc.open);
       tally.add(v, std::string("share bill screen ") + sc.name, catcher.notes_);
     }
+  }
+
+  // ---- share transfers: the entry on the demo's outward transfer.
+  {
+    const std::string demat = firstCode(shell, "smbook", "smbook");
+    std::vector<programs::shares::ShareDocument> out = programs::shares::shareDocuments(shell.session, demat, "O");
+    const std::string transfer = out.empty() ? std::string() : out.back().unq;
+    // Saved once, as its Save does, so its lines and footer are enabled: Esc
+    // then runs the totals step and the screen stays open (leaving it says
+    // "Entry Completed", a message the check could not answer mid-probe).
+    ScreenCatcher catcher(&menu, "s_invioadd", dir, "edit");
+    catcher.escCloses = false;
+    controls::ScreenVerdict v = catcher.run([&] {
+      forms::shares::s_invioadd screen(shell, demat, "O", transfer);
+      screen.saveHeader();
+      forms::masters::runModal(shell.session, screen);
+    });
+    tally.add(v, "share transfer screen s_invioadd", catcher.notes_);
   }
 
   // The side screens of the documents, as the browser, the entry screen and

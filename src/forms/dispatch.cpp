@@ -80,6 +80,9 @@
 #include "forms/invr/srvbchlog.h"
 #include "forms/invr/srvstklgr.h"
 #include "forms/shares/s_demat.h"
+#include "forms/shares/s_stkadjrpt.h"
+#include "forms/shares/s_stklgr.h"
+#include "forms/shares/s_stkstmt.h"
 #include "forms/insure/i_mas.h"
 #include "forms/insure/i_trn.h"
 #include "forms/insure/i_warn.h"
@@ -265,9 +268,9 @@ const std::vector<DispatchEntry> kTable = {
      &shares::opens_bkslc},
     {"shrstkout", MenuAction::Screen, "shares/s_bkslc", [](G& g, Id) { shares(g, "O", -1); }, false, PdiCondition::Any,
      &shares::opens_bkslc},
-    {"shrstklgr", MenuAction::Screen, "shares/s_stklgr"},
-    {"shrstkrpt", MenuAction::Screen, "shares/s_stkadjrpt"},
-    {"shrstkstmt", MenuAction::Screen, "shares/s_stkstmt"},
+    {"shrstklgr", MenuAction::Screen, "shares/s_stklgr", nullptr, false, PdiCondition::Any, &shares::opens_stklgr},
+    {"shrstkrpt", MenuAction::Screen, "shares/s_stkadjrpt", nullptr, false, PdiCondition::Any, &shares::opens_stkadjrpt},
+    {"shrstkstmt", MenuAction::Screen, "shares/s_stkstmt", nullptr, false, PdiCondition::Any, &shares::opens_stkstmt},
     {"insmas", MenuAction::Screen, "insure/i_mas", nullptr, false, PdiCondition::Any, &insure::openi_mas},
     {"instrn", MenuAction::Screen, "insure/i_trn", nullptr, false, PdiCondition::Any, &insure::openi_trn},
     {"insdue", MenuAction::Screen, "insure/i_warn", nullptr, false, PdiCondition::Any, &insure::openi_warn},

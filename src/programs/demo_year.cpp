@@ -323,6 +323,14 @@ std::string buildDemoYear(const std::string& dir, const DemoYearOptions& options
     }
     out << "an unused account " << unused.accountName << ", a make " << unused.makeName << " with one unused product"
         << " and an unused serial " << unused.serialText << "\n";
+    // ---- share transfers
+    const auto shareTransfers = shares::postDemoShareTransfers(dir, portfolio);
+    if (!shareTransfers.refusal.empty()) {
+      err << "the demo's share transfers stopped at " << shareTransfers.refusal;
+      return err.str();
+    }
+    out << "an opening-stock inward transfer of HDFC BANK shares on the year's first day and an outward transfer of "
+           "TATA STEEL shares\n";
   return {};
 }
 

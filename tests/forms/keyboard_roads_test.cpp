@@ -10,6 +10,7 @@
 #include "programs/shares/share_bills.h"
 #include "programs/shares/share_holdings.h"
 #include "programs/shares/share_posting.h"
+#include "programs/shares/share_transfers.h"
 
 #include <QApplication>
 #include <QDate>
@@ -1593,6 +1594,91 @@ std::vector<RoadCase> roads() {
     out.push_back({"broker bill added line by line", "shrpur", 7,
                    {{"s_bkslc", chooseDemat}, {"s_inv", addBill}, {"s_invadd", billHeader}, {"s_invladd", billLine}},
                    {}, billStored});
+  }
+  // ---- share reports: an inward transfer added from the browser with its
+  // first line, the stock ledger of a share shown and exported, the stock
+  // statement of the year viewed.
+  {
+    const Clerk chooseDemat = [](KeyboardRoads& r, QDialog& d) {
+      auto* list = d.findChild<QComboBox*>("cbodemat");
+      ASSERT_NE(list, nullptr);
+      ASSERT_TRUE(tabTo(list));
+      press(Qt::Key_Down);
+      r.pressButton(d, "cmdcontinue");
+      r.leave(d);
+    };
+    const Clerk addTransfer = [](KeyboardRoads& r, QDialog& d) {
+      press(Qt::Key_F2);
+      r.leave(d);
+    };
+    const Clerk transferHeader = [](KeyboardRoads& r, QDialog& d) {
+      r.pressButton(d, "cmdsave");  // opens the first line
+      r.pressButton(d, "cmdexit");
+    };
+    const Clerk transferLine = [](KeyboardRoads& r, QDialog& d) {
+      for (const auto& [name, text] : {std::pair<const char*, const char*>{"txtqty", "25"}, {"txtrate", "40"}}) {
+        auto* box = d.findChild<QLineEdit*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        ASSERT_TRUE(tabTo(box)) << name;
+        type(text);
+      }
+      r.pressButton(d, "cmdsave");
+      r.leave(d);
+    };
+    const auto transferStored = [](KeyboardRoads& r) {
+      std::string unq;
+      engine::Table& h = r.table("stph");
+      for (h.setOrder(""), h.goTop(); !h.eof(); h.skip())
+        if (h.trimmed("type") == "I" && !h.logical("opening")) unq = h.trimmed("unq");
+      ASSERT_FALSE(unq.empty()) << ::testing::PrintToString(r.messages());
+      const std::vector<programs::shares::ShareLine> lines = programs::shares::shareLines(r.session, unq);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].qty, 25);
+      EXPECT_EQ(lines[0].trantype, 1);
+      EXPECT_EQ(lines[0].amt.text(), "1000.00");
+      EXPECT_TRUE(programs::shares::holdingMismatches(r.session).empty());
+      EXPECT_EQ(r.ui.count(ScriptedUi::Kind::Message, programs::shares::kEntryCompleted), 1)
+          << ::testing::PrintToString(r.messages());
+    };
+    out.push_back({"share transfer inward added", "shrstkin", 7,
+                   {{"s_bkslc", chooseDemat}, {"s_inv", addTransfer}, {"s_invioadd", transferHeader},
+                    {"s_invladd", transferLine}},
+                   {}, transferStored});
+    // The first share by name (HDFC BANK LTD, brought in as opening stock).
+    const Clerk ledgerShown = [](KeyboardRoads& r, QDialog& d) {
+      r.pressButton(d, "cmdshow");
+      auto* list = d.findChild<QTreeWidget*>("lstledger");
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->topLevelItemCount(), 2);
+      EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "Opn     1");
+      EXPECT_EQ(list->topLevelItem(1)->text(5).trimmed().toStdString(), "200");
+      r.pressButton(d, "cmdexport");
+      r.leave(d);
+    };
+    out.push_back({"share stock ledger shown and exported", "shrstklgr", 7, {{"s_stklgr", ledgerShown}}, {},
+                   [](KeyboardRoads& r) {
+                     const std::vector<std::string> books = r.workbooks();
+                     ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+                     EXPECT_NE(books[0].find("Share : HDFC BANK LTD,  BSE"), std::string::npos);
+                     EXPECT_NE(books[0].find("Opn     1"), std::string::npos);
+                   }});
+    const Clerk statementViewed = [](KeyboardRoads& r, QDialog& d) {
+      auto* from = d.findChild<QLineEdit*>("Date1");
+      ASSERT_NE(from, nullptr);
+      ASSERT_TRUE(tabTo(from));
+      retype(Date::fromStored(r.shell.company.dtbegfyr).display());
+      r.pressButton(d, "cmdview");
+      r.leave(d);
+    };
+    out.push_back({"share stock statement viewed", "shrstkstmt", 7, {{"s_stkstmt", statementViewed}}, {},
+                   [](KeyboardRoads& r) {
+                     const std::vector<std::string> books = r.workbooks();
+                     ASSERT_EQ(books.size(), 1u) << ::testing::PrintToString(r.messages());
+                     // TATA STEEL: 100 bought at 245.75, 30 moved out: 70 at that average.
+                     EXPECT_NE(books[0].find("17202.5"), std::string::npos) << books[0].substr(0, 400);
+                     // HDFC BANK: 200 brought in at 1450 as opening stock.
+                     EXPECT_NE(books[0].find("290000"), std::string::npos);
+                   }});
   }
   // ---- insurance policies: a policy added by keys, a premium paid, the due list
   {

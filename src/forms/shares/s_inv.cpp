@@ -42,10 +42,6 @@ ShareBook shareBookOf(const std::string& type) {
   return {"T", "Shares Transaction", "shrpur"};
 }
 
-void openShareTransfer(Shell& shell, const std::string&, const std::string&, const std::string&) {
-  shell.session.ui().message(kNotAvailable, "ORV", MsgIcon::Information, MsgButtons::Ok);
-}
-
 s_inv::s_inv(Shell& shell, const std::string& demat, const std::string& type)
     : shell_(shell), ctx_(shell.session, shell.company, "S_INV.SCX"), demat_(demat), book_(shareBookOf(type)) {
   setObjectName("s_inv");

@@ -77,7 +77,7 @@ class s_inv : public QDialog {
   bool red_ = false;
 };
 
-// Opens the transfer entry (`s_invioadd`): not in this version yet.
+// Opens the transfer entry (`s_invioadd`, in s_invioadd.cpp).
 void openShareTransfer(Shell& shell, const std::string& demat, const std::string& type, const std::string& unq);
 
 }  // namespace orv::forms::shares

@@ -17,6 +17,7 @@
 #include "programs/shares/share_holdings.h"
 #include "programs/shares/share_posting.h"
 #include "programs/shares/share_sign.h"
+#include "programs/shares/share_transfers.h"
 
 namespace orv::programs::shares {
 
@@ -222,7 +223,8 @@ std::optional<std::string> saveShareHeader(Session& session, std::string_view un
   pm::RowValues fields = {{"f_smbook", Value(e.demat)}, {"type", Value(e.type)},
                           {"slno", Value(static_cast<double>(e.slno))}, {"date", Value(e.date)},
                           {"bn", Value(e.bn)},         {"billdate", Value(e.billdate)},
-                          {"billamt", V(e.billamt)},   {"f_mas", Value(e.broker)}};
+                          {"billamt", V(e.billamt)},   {"f_mas", Value(e.broker)},
+                          {"opening", Value(e.type != "T" && e.opening)}};
   for (std::size_t i = 0; i < rates.size(); ++i) fields.emplace_back(kDocumentRateFields[i], V(rates[i]));
   std::string key = trimmed(unq);
   {
@@ -265,6 +267,9 @@ TotalsRun cmdcalc(Session& session, std::string_view unq, const ShareFooter& f) 
   TotalsRun run;
   engine::Table& stph = open(session, "stph");
   engine::Table& stpl = open(session, "stpl");
+  // A transfer has totals of its own and is never posted.
+  if (const std::string type = headerOf(stph, unq).type; type == "I" || type == "O")
+    return transferTotals(session, unq);
   engine::Unit unit(stph);
   const Header h = headerOf(stph, unq);
   std::vector<TotalsLine> lines;

@@ -63,6 +63,7 @@ struct ShareHeaderEntry {
   Amount billamt;
   std::string broker;  // `f_mas`: the broker row (type T) or the party
   std::string branch;  // `f_mbrnch` of a new document
+  bool opening = false;  // types I and O: holdings brought forward ("Op.Stock")
 };
 
 // What a new document of `demat` and `type` is offered: the highest serial

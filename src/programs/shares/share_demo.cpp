@@ -9,6 +9,7 @@
 #include "programs/masters/accounts.h"
 #include "programs/shares/share_bills.h"
 #include "programs/shares/share_masters.h"
+#include "programs/shares/share_transfers.h"
 
 namespace orv::programs::shares {
 
@@ -106,6 +107,45 @@ DemoShareBill postDemoShareBill(const std::string& dir, const DemoShares& portfo
     save({infosys, 20, *Decimal::parse("1600.00"), *Decimal::parse("0.80"), 1, 2}, spread, "the spread sale");
   }
   if (made.refusal.empty()) (void)leaveShareDocument(session, *unq, "", "");
+  session.workspace().closeAll();
+  return made;
+}
+
+DemoShareTransfers postDemoShareTransfers(const std::string& dir, const DemoShares& portfolio) {
+  DemoShareTransfers made;
+  ScriptedUi ui;
+  Session session(ui);
+  const data::CompanyGlobals& g = accounts::openDemoCompany(session, dir);
+  if (portfolio.shares.size() < 3) {
+    made.refusal = "the shares";
+    session.workspace().closeAll();
+    return made;
+  }
+  // A transfer as its screen makes it: the header, its one line, leaving.
+  auto transfer = [&](const char* type, int days, bool opening, const ShareLineEntry& line, const char* what) {
+    TransferHeaderEntry e;
+    e.demat = portfolio.demat;
+    e.type = type;
+    e.date = Date::fromStored(g.dtbegfyr).addDays(days).stored();
+    e.party = portfolio.postingAccount;
+    e.opening = opening;
+    e.branch = session.globals().branchcode;
+    e.slno = proposeShareHeader(session, e.demat, e.type, e.date).slno;
+    const std::optional<TransferSaved> saved = saveTransferHeader(session, "", e);
+    if (!saved) {
+      if (made.refusal.empty()) made.refusal = std::string(what) + "'s header";
+      return std::string();
+    }
+    const LineSave line_ = saveShareLine(session, saved->unq, "", line, {}, {});
+    if (!line_.ok() && made.refusal.empty()) made.refusal = std::string(what) + ": " + line_.refusal;
+    (void)leaveShareDocument(session, saved->unq, opening ? "HOLDINGS BROUGHT FORWARD" : "", "");
+    return saved->unq;
+  };
+  const std::string tata = portfolio.shares[0], hdfc = portfolio.shares[2];
+  made.inward = transfer("I", 0, true, {hdfc, 200, *Decimal::parse("1450.00"), Decimal(), 2, 1},
+                         "the opening-stock transfer");
+  made.outward = transfer("O", 60, false, {tata, 30, *Decimal::parse("250.00"), Decimal(), 2, 2},
+                          "the outward transfer");
   session.workspace().closeAll();
   return made;
 }

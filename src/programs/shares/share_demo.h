@@ -33,4 +33,14 @@ struct DemoShareBill {
 };
 DemoShareBill postDemoShareBill(const std::string& dir, const DemoShares& portfolio);
 
+// Two transfers of the demo's portfolio through the transfer screen's
+// saves: holdings of HDFC BANK brought forward on the year's first day (an
+// opening-stock inward transfer from the investment account) and TATA
+// STEEL shares moved out to it after the broker bill bought them.
+struct DemoShareTransfers {
+  std::string inward, outward;  // the documents' keys
+  std::string refusal;          // blank when all was saved
+};
+DemoShareTransfers postDemoShareTransfers(const std::string& dir, const DemoShares& portfolio);
+
 }  // namespace orv::programs::shares
