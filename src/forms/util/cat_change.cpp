@@ -31,32 +31,11 @@ cat_change::cat_change(Shell& shell) : shell_(shell), ctx_(shell.session, shell.
   ctx_.attach(this);
   setWindowTitle("Tax Category Change");
   setModal(true);
-  auto* box = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  box->addLayout(grid);
   cmbfrom = rewritePicker(this, "cmbfrom", "ccatchgfrom", 1, "300", [](Session& s) { return categoriesByName(s, "ccatchgfrom"); });
   cmbto = rewritePicker(this, "cmbto", "ccatchgto", 1, "300", [](Session& s) { return categoriesByName(s, "ccatchgto"); });
-  grid->addWidget(new controls::lbl(this, "lblfrom", "From"), 0, 0);
-  grid->addWidget(cmbfrom, 0, 1);
-  grid->addWidget(new controls::lbl(this, "lblto", "To"), 1, 0);
-  grid->addWidget(cmbto, 1, 1);
-  grid->setColumnStretch(1, 1);
-  cmdtransfer = new controls::btn(this, "cmdtransfer", "&Transfer");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdtransfer);
-  buttons->addWidget(cmdexit);
-  box->addLayout(buttons);
-  box->addStretch(1);
-  for (controls::btn* b : {cmdtransfer, cmdexit}) b->setAutoDefault(true);
-  connect(cmdtransfer, &QPushButton::clicked, this, [this] { transfer(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
-  setTabOrder(cmbfrom, cmbto);
-  setTabOrder(cmbto, cmdtransfer);
-  setTabOrder(cmdtransfer, cmdexit);
-  setMinimumSize(480, 400);
-  cmbfrom->setFocus();
+  const FromToButtons b = layFromTo(this, cmbfrom, cmbto, "From", "To", 480, [this] { transfer(); }, [this] { leave(); });
+  cmdtransfer = b.transfer;
+  cmdexit = b.exit;
 }
 
 bool cat_change::transfer() {

@@ -80,6 +80,35 @@ std::vector<std::vector<std::string>> pickerRows(Session& session, const char* a
   return out;
 }
 
+FromToButtons layFromTo(QDialog* screen, controls::dropdownlst* from, controls::dropdownlst* to,
+                        const QString& fromCaption, const QString& toCaption, int minimumWidth,
+                        std::function<void()> transfer, std::function<void()> leave) {
+  auto* box = new QVBoxLayout(screen);
+  auto* grid = new QGridLayout;
+  box->addLayout(grid);
+  grid->addWidget(new controls::lbl(screen, "lblfrom", fromCaption), 0, 0);
+  grid->addWidget(from, 0, 1);
+  grid->addWidget(new controls::lbl(screen, "lblto", toCaption), 1, 0);
+  grid->addWidget(to, 1, 1);
+  grid->setColumnStretch(1, 1);
+  FromToButtons b{new controls::btn(screen, "cmdtransfer", "&Transfer"), new controls::btn(screen, "cmdexit", "E&xit")};
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(b.transfer);
+  buttons->addWidget(b.exit);
+  box->addLayout(buttons);
+  box->addStretch(1);
+  for (controls::btn* button : {b.transfer, b.exit}) button->setAutoDefault(true);
+  QObject::connect(b.transfer, &QPushButton::clicked, screen, std::move(transfer));
+  QObject::connect(b.exit, &QPushButton::clicked, screen, std::move(leave));
+  QWidget::setTabOrder(from, to);
+  QWidget::setTabOrder(to, b.transfer);
+  QWidget::setTabOrder(b.transfer, b.exit);
+  screen->setMinimumSize(minimumWidth, 400);
+  from->setFocus();
+  return b;
+}
+
 namespace {
 
 std::unique_ptr<engine::Cursor> allProducts(Session& s, const char* alias) {
@@ -93,32 +122,12 @@ prdtrnsfer::prdtrnsfer(Shell& shell) : shell_(shell), ctx_(shell.session, shell.
   ctx_.attach(this);
   setWindowTitle("Product Transfer");
   setModal(true);
-  auto* box = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  box->addLayout(grid);
   cmbfrom = rewritePicker(this, "cmbfrom", "cprdtrnfrom", 2, "300,200", [](Session& s) { return allProducts(s, "cprdtrnfrom"); });
   cmbto = rewritePicker(this, "cmbto", "cprdtrnto", 2, "300,200", [](Session& s) { return allProducts(s, "cprdtrnto"); });
-  grid->addWidget(new controls::lbl(this, "lblfrom", "Transfer From"), 0, 0);
-  grid->addWidget(cmbfrom, 0, 1);
-  grid->addWidget(new controls::lbl(this, "lblto", "Transfer To"), 1, 0);
-  grid->addWidget(cmbto, 1, 1);
-  grid->setColumnStretch(1, 1);
-  cmdtransfer = new controls::btn(this, "cmdtransfer", "&Transfer");
-  cmdexit = new controls::btn(this, "cmdexit", "E&xit");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdtransfer);
-  buttons->addWidget(cmdexit);
-  box->addLayout(buttons);
-  box->addStretch(1);
-  for (controls::btn* b : {cmdtransfer, cmdexit}) b->setAutoDefault(true);
-  connect(cmdtransfer, &QPushButton::clicked, this, [this] { transfer(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { leave(); });
-  setTabOrder(cmbfrom, cmbto);
-  setTabOrder(cmbto, cmdtransfer);
-  setTabOrder(cmdtransfer, cmdexit);
-  setMinimumSize(600, 400);
-  cmbfrom->setFocus();
+  const FromToButtons b = layFromTo(this, cmbfrom, cmbto, "Transfer From", "Transfer To", 600, [this] { transfer(); },
+                                    [this] { leave(); });
+  cmdtransfer = b.transfer;
+  cmdexit = b.exit;
 }
 
 bool prdtrnsfer::transfer() {

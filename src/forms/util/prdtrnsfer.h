@@ -40,6 +40,18 @@ inline std::vector<std::vector<std::string>> productsByName(
   return pickerRows(session, "prd", {"name", "code"}, keep);
 }
 
+// The layout of a rewrite screen that takes a From and a To: the two
+// pickers under their captions, "&Transfer" and "E&xit" under them, the Tab
+// order from From to Exit and the focus on From. Transfer runs `transfer`,
+// Exit `leave`; the buttons are handed back.
+struct FromToButtons {
+  controls::btn* transfer;
+  controls::btn* exit;
+};
+FromToButtons layFromTo(QDialog* screen, controls::dropdownlst* from, controls::dropdownlst* to,
+                        const QString& fromCaption, const QString& toCaption, int minimumWidth,
+                        std::function<void()> transfer, std::function<void()> leave);
+
 class prdtrnsfer : public controls::ExitOnlyDialog {
  public:
   explicit prdtrnsfer(Shell& shell);

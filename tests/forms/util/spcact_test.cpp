@@ -103,11 +103,14 @@ TEST_F(SpecialActivity, CessUpdateOnYesUpdatesAndSaysWhatChanged) {
   EXPECT_EQ(messages().back(), "Process Over\nNo cess changed.");
 }
 
-TEST_F(SpecialActivity, AScreenOfAnotherVersionSaysSoUntilItsOpenerIsRegistered) {
+TEST_F(SpecialActivity, AButtonOpensItsRegisteredOpenerAndAScreenWithoutARowIsNotAvailable) {
   spcact s(shell);
   orv::testing::showAndActivate(s);
-  s.cmdold_data_import->click();
+  // Every button has a screen now; a screen name without a dispatch row
+  // says so.
+  s.openScreen("nosuchscreen");
   EXPECT_EQ(messages(), std::vector<std::string>{"not available in this version"});
+  // An opener registered for a button takes the place of its dispatch row.
   int opened = 0;
   setSpcactOpener("delacs", [&](Shell&) { ++opened; });
   s.cmddelacs->click();
