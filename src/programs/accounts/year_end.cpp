@@ -1242,11 +1242,7 @@ void openNewYear(FolderSession& fresh, const Carry& carry, const std::string& e8
 // which names the folder itself.
 fs::path companyFolder(const data::CompanyGlobals& g) {
   const std::optional<std::string> found = engine::resolvePath(g.path);
-  fs::path p = fs::path(found ? *found : engine::normalizePath(g.path)).lexically_normal();
-  while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
-  std::error_code ec;
-  const fs::path canonical = fs::weakly_canonical(p, ec);
-  return ec ? p : canonical;
+  return canonicalFolder(found ? *found : engine::normalizePath(g.path));
 }
 
 // A typed folder as a path, backslashes read as separators and closing
@@ -1639,6 +1635,14 @@ bool recoverYearEnd(const std::string& installFolder, std::string* report) {
 std::string newPathRule(const std::string& typed) {
   if (trimmed(typed).size() >= 11) return {};
   return "Invalid Path      \nThe new year's path must have at least 11 characters, for example data/DT2027.";
+}
+
+std::filesystem::path canonicalFolder(const std::filesystem::path& folder) {
+  std::filesystem::path p = folder.lexically_normal();
+  while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+  return ec ? p : canonical;
 }
 
 }  // namespace orv::programs::accounts

@@ -35,6 +35,7 @@
 // "yearend:old-placed", "yearend:new-placed", "yearend:listed".
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@
 #include "lib/session.h"
 
 namespace orv::programs::accounts {
+
+// A folder as the company opening names it: normal form, a closing
+// separator dropped, and the real path where it exists.
+std::filesystem::path canonicalFolder(const std::filesystem::path& folder);
 
 struct YearEndRequest {
   std::string yearEnd;  // E, yyyymmdd

@@ -19,6 +19,7 @@
 #include "lib/locks.h"
 #include "programs/accounts/money.h"
 #include "programs/accounts/openings.h"
+#include "programs/accounts/year_end.h"
 #include "programs/posting/cash_book.h"
 
 namespace orv::programs::util {
@@ -35,24 +36,16 @@ std::string branchOf(const std::string& b) { return b.empty() ? std::string(kHea
 bool sameText(const std::string& a, const std::string& b) { return engine::equalsIgnoreCase(trimmed(a), trimmed(b)); }
 bool resultSchedule(const std::string& sch) { return !sch.empty() && (sch[0] == 'C' || sch[0] == 'D'); }
 
-fs::path canonicalFolder(const fs::path& p) {
-  fs::path q = p.lexically_normal();
-  while (!q.has_filename() && q.has_relative_path()) q = q.parent_path();
-  std::error_code ec;
-  const fs::path c = fs::weakly_canonical(q, ec);
-  return ec ? q : c;
-}
-
 fs::path openFolder(const data::CompanyGlobals& g) {
   const std::optional<std::string> found = engine::resolvePath(g.path);
-  return canonicalFolder(found ? *found : engine::normalizePath(g.path));
+  return accounts::canonicalFolder(found ? *found : engine::normalizePath(g.path));
 }
 
 // The folder a list row names, as the company opening checks it; nullopt
 // with `why` when it is refused.
 std::optional<fs::path> listedFolder(const std::string& install, const std::string& datapath, std::string* why) {
   try {
-    return canonicalFolder(data::checkDataFolder(install, trimmed(datapath), data::outsideDataAllowed(install)));
+    return accounts::canonicalFolder(data::checkDataFolder(install, trimmed(datapath), data::outsideDataAllowed(install)));
   } catch (const std::exception& e) {
     if (why) *why = e.what();
     return std::nullopt;
